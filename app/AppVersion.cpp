@@ -1,0 +1,2 @@
+// The app library collects the application frame; the program entry lives
+// in main/.
