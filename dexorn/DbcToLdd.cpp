@@ -1,0 +1,357 @@
+#include "dexorn/DbcToLdd.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <limits>
+#include <new>
+
+#include "platform/Cp1252.h"
+
+namespace {
+
+constexpr int32_t kMainSampling = 400;
+
+std::string Trim(std::string_view s) {
+  std::size_t b = 0, e = s.size();
+  while (b < e && static_cast<unsigned char>(s[b]) <= ' ') ++b;
+  while (e > b && static_cast<unsigned char>(s[e - 1]) <= ' ') --e;
+  return std::string(s.substr(b, e - b));
+}
+
+// The n-th (1-based) run of characters outside the delimiter set.
+std::string ExtractWord(int n, std::string_view text, std::string_view delims) {
+  std::size_t i = 0;
+  const std::size_t len = text.size();
+  for (int w = 1;; ++w) {
+    while (i < len && delims.find(text[i]) != std::string_view::npos) ++i;
+    if (i >= len) return {};
+    std::size_t start = i;
+    while (i < len && delims.find(text[i]) == std::string_view::npos) ++i;
+    if (w == n) return std::string(text.substr(start, i - start));
+  }
+}
+
+std::string NotAnInteger(std::string_view text) {
+  return "'" + std::string(text) + "' is not a valid integer value";
+}
+
+// A whole decimal integer with an optional sign; nothing else.
+template <typename Int>
+bool DecimalToInt(std::string_view text, Int& out) {
+  if (!text.empty() && text.front() == '+') text.remove_prefix(1);
+  if (text.empty()) return false;
+  const char* end = text.data() + text.size();
+  auto [ptr, ec] = std::from_chars(text.data(), end, out, 10);
+  return ec == std::errc() && ptr == end;
+}
+
+int32_t StrToInt(std::string_view text) {
+  int32_t v = 0;
+  if (!DecimalToInt(text, v)) throw EDbcConversionError(NotAnInteger(text));
+  return v;
+}
+
+// The number at the start of the text, read leniently: a "," where the
+// number stops is taken as the decimal point, any other character ends it.
+double TextToReal(std::string_view text) {
+  std::string s = Trim(text);
+  for (;;) {
+    const char* b = s.c_str();
+    char* e = nullptr;
+    errno = 0;
+    double v = std::strtod(b, &e);  // C locale: "." is the decimal point
+    if (*e == ',') {
+      s[static_cast<std::size_t>(e - b)] = '.';
+      continue;
+    }
+    if (e == b || !std::isfinite(v)) return 0;
+    return v;
+  }
+}
+
+// A message identifier as a DBC line writes it: bit 31 marks an extended
+// identifier, the identifier itself is the low 29 bits.
+bool ReadIdentifier(std::string_view text, int32_t& identifier, bool& extended) {
+  int64_t v = 0;
+  if (!DecimalToInt(text, v)) return false;
+  const auto low = static_cast<uint32_t>(static_cast<uint64_t>(v));
+  extended = (low & 0x80000000u) != 0;
+  identifier = static_cast<int32_t>(low & 0x1FFFFFFFu);
+  return true;
+}
+
+int32_t IdentifierOrZero(std::string_view text) {
+  int32_t id = 0;
+  bool extended = false;
+  return ReadIdentifier(text, id, extended) ? id : 0;
+}
+
+char UpperCp1252(char c) {
+  auto b = static_cast<unsigned char>(c);
+  if (b >= 'a' && b <= 'z') return static_cast<char>(b - 0x20);
+  if (b >= 0xE0 && b <= 0xFE && b != 0xF7) return static_cast<char>(b - 0x20);
+  switch (b) {
+    case 0x9A: return static_cast<char>(0x8A);
+    case 0x9C: return static_cast<char>(0x8C);
+    case 0x9E: return static_cast<char>(0x8E);
+    case 0xFF: return static_cast<char>(0x9F);
+    default: return c;
+  }
+}
+
+std::string UpperCase(std::string_view s) {
+  std::string r(s);
+  for (char& c : r) c = UpperCp1252(c);
+  return r;
+}
+
+bool StartsWith(std::string_view s, std::string_view prefix) {
+  return s.size() >= prefix.size() && s.compare(0, prefix.size(), prefix) == 0;
+}
+
+std::string Cut(std::string_view s, std::size_t n) { return std::string(s.substr(0, n)); }
+
+// The text after the first ":", trimmed (the whole text when there is none).
+std::string AfterColon(const std::string& s) {
+  std::size_t p = s.find(':');
+  return Trim(p == std::string::npos ? std::string_view(s) : std::string_view(s).substr(p + 1));
+}
+
+// Characters after the first double quote up to the next one or the end;
+// empty when there is no double quote.
+std::string Quoted(std::string_view s) {
+  std::size_t q = s.find('"');
+  if (q == std::string_view::npos) return {};
+  std::size_t e = s.find('"', q + 1);
+  return std::string(s.substr(q + 1, e == std::string_view::npos ? std::string_view::npos : e - q - 1));
+}
+
+}  // namespace
+
+std::string DecodeDbcText(std::string_view bytes) {
+  auto at = [&](std::size_t i) { return static_cast<unsigned char>(bytes[i]); };
+  if (bytes.size() >= 3 && at(0) == 0xEF && at(1) == 0xBB && at(2) == 0xBF)
+    return platform::Utf8ToCp1252(bytes.substr(3));
+  if (bytes.size() >= 2 && ((at(0) == 0xFF && at(1) == 0xFE) || (at(0) == 0xFE && at(1) == 0xFF))) {
+    const bool little = at(0) == 0xFF;
+    std::u16string units;
+    units.reserve(bytes.size() / 2);
+    for (std::size_t i = 2; i + 1 < bytes.size(); i += 2) {
+      const auto lo = little ? at(i) : at(i + 1);
+      const auto hi = little ? at(i + 1) : at(i);
+      units.push_back(static_cast<char16_t>(lo | (hi << 8)));
+    }
+    return platform::Utf16ToCp1252(units);
+  }
+  return std::string(bytes);
+}
+
+std::vector<std::string> SplitDbcLines(std::string_view text) {
+  std::vector<std::string> lines;
+  std::size_t start = 0;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (c != '\r' && c != '\n') continue;
+    lines.emplace_back(text.substr(start, i - start));
+    if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
+    start = i + 1;
+  }
+  if (start < text.size()) lines.emplace_back(text.substr(start));
+  return lines;
+}
+
+TDbcToLdd::TDbcToLdd(TDbcConversionUi& ui) : ui_(ui) {}
+
+void TDbcToLdd::ConvertLines(const std::vector<std::string>& lines, const std::string& caption) {
+  lines_ = &lines;
+  pos_ = 0;
+  DbcMultiplexerByte = 0;
+  channels_.clear();
+  ui_.OpenProgressWindow(caption);
+  ui_.SetProgressMax(static_cast<int>(std::min<std::size_t>(lines.size(), std::numeric_limits<int>::max())));
+  while (!ListEmpty()) ParseDbcMessage();
+
+  IndexChannels();
+  for (const std::string& line : lines) {
+    const std::string t = Trim(line);
+    ApplySignalComments(t);
+    ApplyCycleTimes(t);
+    ApplySignalValueTypes(t);
+  }
+}
+
+void TDbcToLdd::SkipToNextMessage() {
+  while (!ListEmpty() && ExtractWord(1, Trim(FirstLine()), " ") != "BO_") {
+    ++pos_;
+    ui_.StepProgress();
+  }
+}
+
+void TDbcToLdd::ParseDbcMessage() {
+  SkipToNextMessage();
+  DbcMultiplexerByte = 0;
+  if (ListEmpty()) return;
+  // The switch of the message may follow the signals it switches, so the
+  // message's own signal lines are looked through first.
+  for (std::size_t i = pos_ + 1; i < lines_->size(); ++i) {
+    const std::string& line = (*lines_)[i];
+    if (ExtractWord(1, Trim(line), " ") != "SG_") break;
+    FindMultiplexerByte(line);
+  }
+
+  const std::string head = Trim(FirstLine());
+  int32_t identifier = 0;
+  if (!ReadIdentifier(ExtractWord(2, head, " "), identifier, DbcExtendedMessage))
+    throw EDbcConversionError("Error converting message: " + head + "  " +
+                              NotAnInteger(ExtractWord(2, head, " ")));
+  ++pos_;
+  while (!ListEmpty() && ExtractWord(1, Trim(FirstLine()), " ") == "SG_") {
+    if (identifier != 0) ParseDbcSignal(identifier, FirstLine());
+    ui_.StepProgress();
+    ++pos_;
+  }
+}
+
+void TDbcToLdd::FindMultiplexerByte(const std::string& line) {
+  const std::string s = Trim(line);
+  const std::string indicator = ExtractWord(3, s, " :");
+  const std::string r = AfterColon(s);
+  const std::string startText = ExtractWord(1, r, " |");
+  int32_t startBit = 0;
+  if (!DecimalToInt(startText, startBit)) {
+    ui_.ShowMessageHidingStatus("Error checking linefor multiplexor: " + s + "  " + NotAnInteger(startText));
+    return;
+  }
+  if (indicator == "M") DbcMultiplexerByte = std::max(startBit, 0) / 8;
+}
+
+void TDbcToLdd::ParseDbcSignal(int32_t identifier, const std::string& line) {
+  const std::string s = Trim(line);
+  try {
+    const std::string name = ExtractWord(2, s, " ");
+    const std::string indicator = ExtractWord(3, s, " :");
+    const bool isSwitch = indicator == "M";
+    const bool multiplexed = !isSwitch && indicator.size() > 1 && indicator[0] == 'm';
+    int32_t multiplexerValue = 0;
+    if (multiplexed) multiplexerValue = StrToInt(Trim(std::string_view(indicator).substr(1)));
+
+    const std::string r = AfterColon(s);
+    int32_t startBit = StrToInt(ExtractWord(1, r, " |"));
+    if (isSwitch) DbcMultiplexerByte = std::max(startBit, 0) / 8;
+    const int32_t length = StrToInt(ExtractWord(2, r, " |@"));
+    const std::string orderSign = ExtractWord(3, r, " |@(");
+    const bool intel = orderSign.find('1') != std::string::npos;
+    const bool isSigned = orderSign.find('-') != std::string::npos;
+    const auto factor = static_cast<float>(TextToReal(ExtractWord(2, r, "(,")));
+    const auto offset = static_cast<float>(TextToReal(ExtractWord(3, r, "(,)")));
+    std::string unit = Quoted(r);
+    if (StartsWith(unit, "Unit_")) unit.erase(0, 5);
+
+    // The channel record holds the start bit in 8 bits, the length in 7,
+    // the multiplexer value in 8 and the switch byte in 4: a signal beyond
+    // that would land on another signal's bits.
+    if (length < 0 || length > 127)
+      throw EDbcConversionError("signal length " + std::to_string(length) + " outside 0..127");
+    if (startBit > 255)
+      throw EDbcConversionError("start bit " + std::to_string(startBit) + " above 255");
+    if (multiplexed && (multiplexerValue < 0 || multiplexerValue > 255))
+      throw EDbcConversionError("multiplexer value " + std::to_string(multiplexerValue) +
+                                " outside 0..255");
+    if (multiplexed && DbcMultiplexerByte > 15)
+      throw EDbcConversionError("multiplexer switch byte " + std::to_string(DbcMultiplexerByte) +
+                                " above 15");
+
+    AddCanChannel(name, unit, identifier, std::max(startBit, 0), length, factor, offset, isSigned,
+                  intel, multiplexed, DbcMultiplexerByte, multiplexerValue);
+  } catch (const EDbcConversionError& e) {
+    ui_.ShowMessageHidingStatus("Error converting line: " + s + "  " + e.what());
+  }
+}
+
+void TDbcToLdd::AddCanChannel(const std::string& name, const std::string& unit, int32_t identifier,
+                              int32_t startBit, int32_t length, float factor, float offset,
+                              bool isSigned, bool intel, bool multiplexed, int32_t multiplexerByte,
+                              int32_t multiplexerValue) {
+  DbcChannelDraft& c = channels_.emplace_back();
+  c.Status.MainSampling = kMainSampling;
+  c.Status.Typ = 4;
+  c.Status.SubTyp = 0xCCF;
+  c.Status.Mode = 0x40 | (DbcExtendedMessage ? 0x800 : 0) | (multiplexed ? 0x400 : 0);
+  c.Status.Status = 0;
+  c.Status.Sampling = 400.0f;
+  c.Status.Resolution = length > 16 ? 32 : 16;
+  c.Name.Name = Cut(name, 128);
+  c.Name.Dimension = Cut(unit, 16);
+  c.Calc.Calibration.M1 = factor;
+  c.Calc.Calibration.M2 = offset;
+  c.Calc.Calibration.D1 = 0;
+  c.Calc.Calibration.D2 = 1;
+  if (isSigned) {
+    c.Calc.DataType = 1;
+    c.Calc.GotDataType = true;
+  }
+  c.Format.Format.Post = 1;
+  c.Format.Format.Pre = 6;
+  c.Params.P1 = identifier;
+  c.Params.P2 = (startBit & 0xFF) | (length << 8) | (intel ? 0 : 0x8000);
+  c.Params.P3 = multiplexed ? (multiplexerValue << 8) | (multiplexerByte << 4) : 0;
+}
+
+void TDbcToLdd::IndexChannels() {
+  byIdentifier_.clear();
+  byIdentifier_.reserve(channels_.size());
+  for (std::size_t i = 0; i < channels_.size(); ++i)
+    byIdentifier_.emplace(channels_[i].Params.P1, i);
+}
+
+void TDbcToLdd::ApplySignalComments(const std::string& t) {
+  static constexpr std::string_view kKey = "CM_ SG_ ";
+  if (!StartsWith(t, kKey)) return;
+  std::string r = Trim(std::string_view(t).substr(kKey.size()));
+  const int32_t identifier = IdentifierOrZero(ExtractWord(1, r, " "));
+  std::size_t blank = r.find(' ');
+  r = blank == std::string::npos ? std::string() : r.substr(blank + 1);
+  const std::string name = Trim(ExtractWord(1, r, "\""));
+  const std::string comment = Cut(Trim(Quoted(r)), 255);
+  auto [b, e] = byIdentifier_.equal_range(identifier);
+  for (auto it = b; it != e; ++it) {
+    DbcChannelDraft& c = channels_[it->second];
+    if (c.Name.Name == name) c.Name.SensorInfo = comment;
+  }
+}
+
+void TDbcToLdd::ApplyCycleTimes(const std::string& t) {
+  static constexpr std::string_view kKey = "BA_ \"GENMSGCYCLETIME\" BO_ ";
+  if (!StartsWith(UpperCase(std::string_view(t).substr(0, kKey.size())), kKey)) return;
+  const std::string r = Trim(std::string_view(t).substr(kKey.size()));
+  const int32_t identifier = IdentifierOrZero(ExtractWord(1, r, " "));
+  int32_t cycle = 10;
+  if (!DecimalToInt(ExtractWord(2, r, " ;"), cycle)) cycle = 10;
+  // A cycle of 0 or less says nothing about the rate; the default stays.
+  if (cycle <= 0) return;
+  auto [b, e] = byIdentifier_.equal_range(identifier);
+  for (auto it = b; it != e; ++it)
+    channels_[it->second].Status.Sampling = static_cast<float>(1000.0 / cycle);
+}
+
+void TDbcToLdd::ApplySignalValueTypes(const std::string& t) {
+  static constexpr std::string_view kKey = "SIG_VALTYPE_";
+  if (!StartsWith(UpperCase(std::string_view(t).substr(0, kKey.size())), kKey)) return;
+  const std::string r = Trim(std::string_view(t).substr(std::min<std::size_t>(13, t.size())));
+  const int32_t identifier = IdentifierOrZero(ExtractWord(1, r, " "));
+  if (ExtractWord(4, r, " ;") != "1") return;
+  const std::string name = UpperCase(ExtractWord(2, r, " "));
+  auto [b, e] = byIdentifier_.equal_range(identifier);
+  for (auto it = b; it != e; ++it) {
+    DbcChannelDraft& c = channels_[it->second];
+    if (UpperCase(c.Name.Name) == name) {
+      c.Calc.DataType |= 0x2;
+      c.Calc.GotDataType = true;
+    }
+  }
+}
