@@ -1,0 +1,80 @@
+#pragma once
+// Private folders and environment for the frame tests: each test gets its
+// own temporary folder tree and XDG folders inside it.
+#include <QCoreApplication>
+#include <QElapsedTimer>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace testsupport {
+
+inline std::string MakeTempDir() {
+  std::string pattern = (std::filesystem::temp_directory_path() / "frame-XXXXXX").string();
+  char* made = mkdtemp(pattern.data());
+  return made ? std::string(made) : std::string();
+}
+
+// A temporary folder that also carries the XDG folders of the test.
+class TempHome {
+ public:
+  TempHome() : root_(MakeTempDir()) {
+    for (const char* var : kVars) {
+      const char* old = std::getenv(var);
+      saved_.emplace_back(var, old ? std::optional<std::string>(old) : std::nullopt);
+    }
+    for (const char* sub : {"config", "data", "runtime", "cache"}) {
+      std::filesystem::create_directories(root_ + "/" + sub);
+    }
+    std::filesystem::permissions(root_ + "/runtime", std::filesystem::perms::owner_all);
+    setenv("XDG_CONFIG_HOME", (root_ + "/config").c_str(), 1);
+    setenv("XDG_DATA_HOME", (root_ + "/data").c_str(), 1);
+    setenv("XDG_RUNTIME_DIR", (root_ + "/runtime").c_str(), 1);
+    setenv("XDG_CACHE_HOME", (root_ + "/cache").c_str(), 1);
+  }
+  ~TempHome() {
+    for (const auto& [var, old] : saved_) {
+      if (old) setenv(var, old->c_str(), 1);
+      else unsetenv(var);
+    }
+    std::error_code ec;
+    std::filesystem::remove_all(root_, ec);
+  }
+  const std::string& Root() const { return root_; }
+  std::string Path(const std::string& rel) const { return root_ + "/" + rel; }
+
+ private:
+  static constexpr const char* kVars[] = {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_RUNTIME_DIR", "XDG_CACHE_HOME"};
+  std::string root_;
+  std::vector<std::pair<const char*, std::optional<std::string>>> saved_;
+};
+
+inline void WriteFile(const std::string& path, const std::string& bytes) {
+  std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+  std::ofstream(path, std::ios::binary) << bytes;
+}
+
+inline std::string ReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// Runs the event loop until the condition holds or a generous limit passes
+// (the limit only keeps a broken test from hanging; nothing is timed).
+template <typename F>
+bool ProcessEventsUntil(F&& done, int limitMs = 20000) {
+  QElapsedTimer t;
+  t.start();
+  while (!done()) {
+    if (t.elapsed() > limitMs) return false;
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+  }
+  return true;
+}
+
+}  // namespace testsupport
