@@ -1,0 +1,78 @@
+#include "app/core/HelperLibraries.h"
+
+#include "TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <dlfcn.h>
+
+namespace {
+using Handshakes = int (*)(std::int32_t*, std::int32_t*);
+using Answer = int (*)();
+
+std::string LibraryOf(void* symbol) {
+  Dl_info info{};
+  return dladdr(symbol, &info) && info.dli_fname ? info.dli_fname : "";
+}
+}  // namespace
+
+TEST(HelperLibraries, ListNameIsUpperCaseWithDllExtension) {
+  EXPECT_EQ(HelperListName("Help", false), "HELP.DLL");
+  EXPECT_EQ(HelperListName("C:\\Prog\\quorvel.dll", false), "QUORVEL.DLL");
+  EXPECT_EQ(HelperListName("/opt/x/Gorvin.so", false), "GORVIN.DLL");
+  EXPECT_EQ(HelperListName("/opt/x/Gorvin", true), "/OPT/X/GORVIN.DLL");
+}
+
+TEST(HelperLibraries, HandshakeHappensOnceAndLaterExportsReuseTheLibrary) {
+  SetMainFormHandle(4711);
+  SetMainApplicationHandle(815);
+  auto shakes = reinterpret_cast<Handshakes>(LoadHelperDll("FixtureHandshakes", "FrameFixtureHelper", false));
+  ASSERT_NE(shakes, nullptr);
+  std::int32_t form = 0, app = 0;
+  EXPECT_EQ(shakes(&form, &app), 1);
+  EXPECT_EQ(form, 4711);
+  EXPECT_EQ(app, 815);
+
+  auto answer = reinterpret_cast<Answer>(LoadHelperDll("FixtureAnswer", "frameFIXTUREhelper.DLL", false));
+  ASSERT_NE(answer, nullptr);
+  EXPECT_EQ(answer(), 42);
+  EXPECT_EQ(shakes(&form, &app), 1) << "a second export must not repeat the handshake";
+  EXPECT_EQ(LoadHelperDll("NoSuchExport", "FrameFixtureHelper", false), nullptr);
+}
+
+TEST(HelperLibraries, LoadsOnlyFromTheProgramFolder) {
+  testsupport::TempHome home;
+  // A copy of the library in another folder: with keep path false the name
+  // alone counts and the program folder's library is loaded.
+  const std::string foreign = home.Path("FrameFixtureHelper.so");
+  std::filesystem::copy_file(ProgramFolder() + "FrameFixtureHelper.so", foreign);
+  void* viaForeignPath = LoadHelperDll("FixtureAnswer", foreign, false);
+  ASSERT_NE(viaForeignPath, nullptr);
+  EXPECT_EQ(LibraryOf(viaForeignPath), ProgramFolder() + "FrameFixtureHelper.so");
+  // With keep path set, a folder other than the program's is refused.
+  EXPECT_EQ(LoadHelperDll("FixtureAnswer", home.Path("Other.so"), true), nullptr);
+  EXPECT_EQ(LoadHelperDll("FixtureAnswer", "NoSuchLibrary", false), nullptr);
+}
+
+TEST(HelperLibraries, StandInsExportTheirEntries) {
+  EXPECT_NE(LoadHelperDll("ForwardHelpId", "Help", false), nullptr);
+  EXPECT_NE(LoadHelperDll("ShowAbout", "Quorvel", false), nullptr);
+  EXPECT_NE(LoadHelperDll("Choose_Measurements", "Gorvin", false), nullptr);
+}
+
+TEST(HelperLibraries, CopyFileSimpleCopiesTimesAndLeavesNoPartialTarget) {
+  testsupport::TempHome home;
+  std::string bytes(10000, '\0');
+  for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<char>(i * 7);
+  testsupport::WriteFile(home.Path("a.bin"), bytes);
+  auto past = std::filesystem::last_write_time(home.Path("a.bin")) - std::chrono::hours(48);
+  std::filesystem::last_write_time(home.Path("a.bin"), past);
+  EXPECT_EQ(CopyFileSimple(home.Path("a.bin"), home.Path("b.bin")), 0);
+  EXPECT_EQ(testsupport::ReadFile(home.Path("b.bin")), bytes);
+  EXPECT_EQ(std::filesystem::last_write_time(home.Path("b.bin")), past);
+  EXPECT_EQ(CopyFileSimple(home.Path("missing"), home.Path("c.bin")), 1);
+  EXPECT_FALSE(std::filesystem::exists(home.Path("c.bin")));
+  EXPECT_EQ(CopyFileSimple(home.Path("a.bin"), home.Path("no/such/folder/c.bin")), 2);
+  EXPECT_TRUE(PathIsDirectory(home.Root()));
+  EXPECT_FALSE(PathIsDirectory(home.Path("a.bin")));
+}
