@@ -27,6 +27,16 @@ public:
   virtual void ShowMessageHidingStatus(const std::string& text) = 0;
 };
 
+// Shows nothing: for conversions without a user (fuzzing, benchmarks).
+class TQuietDbcConversionUi : public TDbcConversionUi {
+public:
+  void OpenProgressWindow(const std::string&) override {}
+  void SetProgressMax(int) override {}
+  void StepProgress() override {}
+  void CloseProgressWindow() override {}
+  void ShowMessageHidingStatus(const std::string&) override {}
+};
+
 // The text of a DBC file as Windows-1252 bytes: a UTF-8 or UTF-16 byte-order
 // mark selects that encoding, otherwise the bytes are taken as they are.
 std::string DecodeDbcText(std::string_view fileBytes);
