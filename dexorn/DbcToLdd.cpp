@@ -11,6 +11,8 @@
 #include <new>
 
 #include "platform/Cp1252.h"
+#include "platform/Cp1252Case.h"
+#include "settings/TextHelpers.h"
 
 namespace {
 
@@ -21,19 +23,6 @@ std::string Trim(std::string_view s) {
   while (b < e && static_cast<unsigned char>(s[b]) <= ' ') ++b;
   while (e > b && static_cast<unsigned char>(s[e - 1]) <= ' ') --e;
   return std::string(s.substr(b, e - b));
-}
-
-// The n-th (1-based) run of characters outside the delimiter set.
-std::string ExtractWord(int n, std::string_view text, std::string_view delims) {
-  std::size_t i = 0;
-  const std::size_t len = text.size();
-  for (int w = 1;; ++w) {
-    while (i < len && delims.find(text[i]) != std::string_view::npos) ++i;
-    if (i >= len) return {};
-    std::size_t start = i;
-    while (i < len && delims.find(text[i]) == std::string_view::npos) ++i;
-    if (w == n) return std::string(text.substr(start, i - start));
-  }
 }
 
 std::string NotAnInteger(std::string_view text) {
@@ -56,24 +45,6 @@ int32_t StrToInt(std::string_view text) {
   return v;
 }
 
-// The number at the start of the text, read leniently: a "," where the
-// number stops is taken as the decimal point, any other character ends it.
-double TextToReal(std::string_view text) {
-  std::string s = Trim(text);
-  for (;;) {
-    const char* b = s.c_str();
-    char* e = nullptr;
-    errno = 0;
-    double v = std::strtod(b, &e);  // C locale: "." is the decimal point
-    if (*e == ',') {
-      s[static_cast<std::size_t>(e - b)] = '.';
-      continue;
-    }
-    if (e == b || !std::isfinite(v)) return 0;
-    return v;
-  }
-}
-
 // A message identifier as a DBC line writes it: bit 31 marks an extended
 // identifier, the identifier itself is the low 29 bits.
 bool ReadIdentifier(std::string_view text, int32_t& identifier, bool& extended) {
@@ -85,29 +56,18 @@ bool ReadIdentifier(std::string_view text, int32_t& identifier, bool& extended) 
   return true;
 }
 
+// Factor and offset are kept as singles; a number beyond their range cannot
+// be stored.
+float ToSingle(double v) {
+  if (!(std::fabs(v) <= std::numeric_limits<float>::max()))
+    throw EDbcConversionError("Floating point overflow");
+  return static_cast<float>(v);
+}
+
 int32_t IdentifierOrZero(std::string_view text) {
   int32_t id = 0;
   bool extended = false;
   return ReadIdentifier(text, id, extended) ? id : 0;
-}
-
-char UpperCp1252(char c) {
-  auto b = static_cast<unsigned char>(c);
-  if (b >= 'a' && b <= 'z') return static_cast<char>(b - 0x20);
-  if (b >= 0xE0 && b <= 0xFE && b != 0xF7) return static_cast<char>(b - 0x20);
-  switch (b) {
-    case 0x9A: return static_cast<char>(0x8A);
-    case 0x9C: return static_cast<char>(0x8C);
-    case 0x9E: return static_cast<char>(0x8E);
-    case 0xFF: return static_cast<char>(0x9F);
-    default: return c;
-  }
-}
-
-std::string UpperCase(std::string_view s) {
-  std::string r(s);
-  for (char& c : r) c = UpperCp1252(c);
-  return r;
 }
 
 bool StartsWith(std::string_view s, std::string_view prefix) {
@@ -247,8 +207,8 @@ void TDbcToLdd::ParseDbcSignal(int32_t identifier, const std::string& line) {
     const std::string orderSign = ExtractWord(3, r, " |@(");
     const bool intel = orderSign.find('1') != std::string::npos;
     const bool isSigned = orderSign.find('-') != std::string::npos;
-    const auto factor = static_cast<float>(TextToReal(ExtractWord(2, r, "(,")));
-    const auto offset = static_cast<float>(TextToReal(ExtractWord(3, r, "(,)")));
+    const float factor = ToSingle(TextToReal(ExtractWord(2, r, "(,")));
+    const float offset = ToSingle(TextToReal(ExtractWord(3, r, "(,)")));
     std::string unit = Quoted(r);
     if (StartsWith(unit, "Unit_")) unit.erase(0, 5);
 
@@ -327,7 +287,7 @@ void TDbcToLdd::ApplySignalComments(const std::string& t) {
 
 void TDbcToLdd::ApplyCycleTimes(const std::string& t) {
   static constexpr std::string_view kKey = "BA_ \"GENMSGCYCLETIME\" BO_ ";
-  if (!StartsWith(UpperCase(std::string_view(t).substr(0, kKey.size())), kKey)) return;
+  if (!StartsWith(platform::Cp1252UpperText(std::string_view(t).substr(0, kKey.size())), kKey)) return;
   const std::string r = Trim(std::string_view(t).substr(kKey.size()));
   const int32_t identifier = IdentifierOrZero(ExtractWord(1, r, " "));
   int32_t cycle = 10;
@@ -341,15 +301,15 @@ void TDbcToLdd::ApplyCycleTimes(const std::string& t) {
 
 void TDbcToLdd::ApplySignalValueTypes(const std::string& t) {
   static constexpr std::string_view kKey = "SIG_VALTYPE_";
-  if (!StartsWith(UpperCase(std::string_view(t).substr(0, kKey.size())), kKey)) return;
+  if (!StartsWith(platform::Cp1252UpperText(std::string_view(t).substr(0, kKey.size())), kKey)) return;
   const std::string r = Trim(std::string_view(t).substr(std::min<std::size_t>(13, t.size())));
   const int32_t identifier = IdentifierOrZero(ExtractWord(1, r, " "));
   if (ExtractWord(4, r, " ;") != "1") return;
-  const std::string name = UpperCase(ExtractWord(2, r, " "));
+  const std::string name = platform::Cp1252UpperText(ExtractWord(2, r, " "));
   auto [b, e] = byIdentifier_.equal_range(identifier);
   for (auto it = b; it != e; ++it) {
     DbcChannelDraft& c = channels_[it->second];
-    if (UpperCase(c.Name.Name) == name) {
+    if (platform::Cp1252UpperText(c.Name.Name) == name) {
       c.Calc.DataType |= 0x2;
       c.Calc.GotDataType = true;
     }

@@ -221,7 +221,11 @@ INSTANTIATE_TEST_SUITE_P(
                     "multiplexer value 256 outside 0..255"},
         RefusedCase{"switch byte 16",
                     "BO_ 1 M: 8 E\n SG_ Sw M : 128|8@1+ (1,0) [0|0] \"\" X\n SG_ Bad m1 : 8|8@1+ (1,0) [0|0] \"\" X\n",
-                    "multiplexer switch byte 16 above 15"}));
+                    "multiplexer switch byte 16 above 15"},
+        RefusedCase{"factor beyond the single range", Message("1", "Bad : 0|8@1+ (1E39,0) [0|0] \"\" X"),
+                    "Floating point overflow"},
+        RefusedCase{"offset beyond the single range", Message("1", "Bad : 0|8@1+ (1,-1E300) [0|0] \"\" X"),
+                    "Floating point overflow"}));
 
 TEST(DbcConversion, CommentReachesOnlyTheSignalOfItsMessage) {
   Converted r = Convert(Message("256", kSpeed) + Message("512", kSpeed) +

@@ -1,0 +1,81 @@
+#include "editors/interface/DbcConverterBinding.h"
+
+#include <dlfcn.h>
+#include <unistd.h>
+
+#include <utility>
+
+#include "app/core/HelperLibraries.h"
+#include "app/core/MessageBoxes.h"
+#include "platform/Cp1252.h"
+
+namespace {
+
+// The export's arguments: a length byte, then that many bytes.
+using ConvertEntry = void (*)(const unsigned char* dbcPath, const unsigned char* lddPath);
+
+constexpr std::size_t kMaxPathBytes = 255;
+
+std::string LengthPrefixed(const std::string& path) {
+  std::string s(1, static_cast<char>(path.size()));
+  return s + path;
+}
+
+}  // namespace
+
+TDbcConverterBinding::TDbcConverterBinding(std::string libraryFile, MessageFn showMessage)
+    : libraryFile_(std::move(libraryFile)), showMessage_(std::move(showMessage)) {}
+
+bool TDbcConverterBinding::LoadDbcConverter() {
+  if (!loaded_ && !failed_) {
+    // An empty name would give the program itself.
+    if (!libraryFile_.empty()) handle_ = ::dlopen(libraryFile_.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (handle_) {
+      loaded_ = true;
+    } else {
+      failed_ = true;
+      showMessage_("Error loading library Dexorn.DLL");
+    }
+  }
+  return loaded_;
+}
+
+void TDbcConverterBinding::CallConvertDbcToLdd(const std::string& dbcPath, const std::string& lddPath) {
+  // A cut path could name another file.
+  for (const std::string* path : {&dbcPath, &lddPath}) {
+    if (path->size() > kMaxPathBytes) {
+      showMessage_("Path too long for the DBC conversion (more than 255 bytes): " +
+                   platform::Utf8ToCp1252(*path));
+      return;
+    }
+  }
+  // Whatever happens next, an .LDD file left from an earlier conversion
+  // must not pass for the result of this one.
+  ::unlink(lddPath.c_str());
+  if (!LoadDbcConverter()) return;
+  auto convert = reinterpret_cast<ConvertEntry>(::dlsym(handle_, "ConvertDBCToLDD"));
+  if (!convert) {
+    showMessage_("Error loading ConvertDBCToLDD from library Dexorn.DLL");
+    return;
+  }
+  const std::string dbc = LengthPrefixed(dbcPath);
+  const std::string ldd = LengthPrefixed(lddPath);
+  convert(reinterpret_cast<const unsigned char*>(dbc.data()),
+          reinterpret_cast<const unsigned char*>(ldd.data()));
+}
+
+namespace {
+
+TDbcConverterBinding& ProgramBinding() {
+  static TDbcConverterBinding binding(HelperLibraryFile("Dexorn.DLL", false),
+                                      [](const std::string& text) { ShowMessageHidingStatus(text); });
+  return binding;
+}
+
+}  // namespace
+
+bool LoadDbcConverter() { return ProgramBinding().LoadDbcConverter(); }
+
+void CallConvertDbcToLdd(const std::string& dbcPath, const std::string& lddPath) {
+  ProgramBinding().CallConvertDbcToLdd(dbcPath, lddPath);
+}
