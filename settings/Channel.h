@@ -1,0 +1,49 @@
+#pragma once
+// One channel at run time: its record, the current raw value, an optional
+// moving-average filter and a value-changed callback.
+#include <cstdint>
+#include <functional>
+#include <memory>
+
+#include "settings/ChannelFilter.h"
+#include "settings/LoggerChannel.h"
+
+class T_Channel;
+using TChannelValueChangedProc = std::function<void(T_Channel&)>;
+
+class T_Channel {
+public:
+  T_Channel();
+  // A copy has the same record, value, filter state and Disabled flag; its
+  // record's value cell is its own, and it has no callback (observers of the
+  // original do not follow the copy).
+  T_Channel(const T_Channel& other);
+  T_Channel& operator=(const T_Channel& other);
+  virtual ~T_Channel();
+
+  std::uint32_t Value() const { return fValue; }
+  // Stores the digits (also in the cell the record refers to), feeds the
+  // filter of a sampled channel and calls the callback.
+  void SetValue(std::uint32_t v);
+
+  std::uint32_t FilteredDigits() const;
+
+  bool SwitchedOn() const;
+  void SetSwitchedOn(bool on);
+  bool IsAlarm() const;
+  void SetIsAlarm(bool on);
+  bool UseCalibration() const;
+  bool HasToBeCalibratedOverFixpoint() const;
+  bool GetIsInGroup(std::int32_t GroupId) const;
+
+  const TChannelValueChangedProc& ChannelValueChangedProc() const { return FChannelValueChangedProc; }
+  void SetChannelValueChangedProc(TChannelValueChangedProc proc) { FChannelValueChangedProc = std::move(proc); }
+
+  TLoggerChannel Data;
+  std::unique_ptr<TChannelFilter> Filter;  // created on demand
+  bool Disabled = false;
+
+private:
+  std::uint32_t fValue = 0;
+  TChannelValueChangedProc FChannelValueChangedProc;
+};
