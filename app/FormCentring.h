@@ -1,0 +1,7 @@
+#pragma once
+// Placing a dialog where it belongs.
+class QWidget;
+
+// Centres a window inside its parent control, else over the window it
+// belongs to, else on the screen; a negative left or top becomes 0.
+void Zentrieren(QWidget* form);
