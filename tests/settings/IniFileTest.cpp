@@ -10,7 +10,7 @@
 #include "settings/IniDatei.h"
 #include "settings/MyMemIniFile.h"
 #include "settings/ProtIniDatei.h"
-#include "TempFolder.h"
+#include "tests/support/TempFolder.h"
 
 namespace {
 
