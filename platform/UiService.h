@@ -1,0 +1,128 @@
+#pragma once
+// The one way any part of the system shows a message box or asks the user a
+// question. Libraries and logic call Ui(); the program installs the widget
+// implementation at start, tests install a ScriptedUi with the answers given
+// in advance. Without an installed service the NullUi answers (so a library
+// never blocks on a dialog nobody can see).
+//
+// Texts are Windows-1252, like every text of the system.
+#include <deque>
+#include <functional>
+#include <mutex>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace platform {
+
+enum class MessageKind { Information, Warning, Error };
+enum class QuestionKind { YesNo, YesNoCancel };
+enum class Answer { Yes, No, Cancel };
+
+class UiService {
+ public:
+  virtual ~UiService() = default;
+
+  // A message box with one OK button; returns when the user closed it.
+  virtual void ShowMessage(const std::string& text, MessageKind kind = MessageKind::Information,
+                           const std::string& caption = {}) = 0;
+
+  // A question; `defaultAnswer` is the button that has the focus (and what a
+  // service without a user answers).
+  virtual Answer Ask(const std::string& text, QuestionKind kind, Answer defaultAnswer,
+                     const std::string& caption = {}) = 0;
+
+  bool AskYesNo(const std::string& text, bool defaultYes = true, const std::string& caption = {});
+  Answer AskYesNoCancel(const std::string& text, Answer defaultAnswer = Answer::Yes, const std::string& caption = {});
+};
+
+// The installed service, or the NullUi when none is installed.
+UiService& Ui();
+// Installs `service` (nullptr: back to the NullUi) and returns the previous
+// one. The caller keeps ownership; the service must outlive its installation.
+UiService* SetUi(UiService* service);
+
+// Installs a service for the length of a scope (tests, dialog-free runs).
+class ScopedUi {
+ public:
+  explicit ScopedUi(UiService& service) : previous_(SetUi(&service)) {}
+  ~ScopedUi() { SetUi(previous_); }
+  ScopedUi(const ScopedUi&) = delete;
+  ScopedUi& operator=(const ScopedUi&) = delete;
+
+ private:
+  UiService* previous_;
+};
+
+// Shows nothing and never blocks: a message is dropped, a question gets its
+// default answer.
+class NullUi : public UiService {
+ public:
+  void ShowMessage(const std::string&, MessageKind, const std::string&) override {}
+  Answer Ask(const std::string&, QuestionKind, Answer defaultAnswer, const std::string&) override {
+    return defaultAnswer;
+  }
+};
+
+// Thrown (by default) when a ScriptedUi meets a dialog it was not told about.
+class UnexpectedDialog : public std::logic_error {
+ public:
+  using std::logic_error::logic_error;
+};
+
+// Answers dialogs from a script given in advance. Each expectation names a
+// part of the text the dialog must contain ("" matches any text). A dialog
+// that does not match the next expectation, or comes when the script is
+// used up, is recorded in Unexpected() and reported to the failure handler,
+// which by default throws UnexpectedDialog; tests may pass one that records
+// a test failure instead. Either way the call returns at once (a question
+// then gets its default answer), so no test hangs on a dialog.
+class ScriptedUi : public UiService {
+ public:
+  using FailureHandler = std::function<void(const std::string& description)>;
+
+  ScriptedUi();
+  explicit ScriptedUi(FailureHandler onUnexpected);
+
+  ScriptedUi& ExpectMessage(const std::string& textPart = {});
+  ScriptedUi& ExpectQuestion(Answer answer, const std::string& textPart = {});
+
+  void ShowMessage(const std::string& text, MessageKind kind = MessageKind::Information,
+                   const std::string& caption = {}) override;
+  Answer Ask(const std::string& text, QuestionKind kind, Answer defaultAnswer,
+             const std::string& caption = {}) override;
+
+  struct Shown {
+    bool question = false;
+    std::string text;
+    std::string caption;
+    MessageKind messageKind = MessageKind::Information;
+    QuestionKind questionKind = QuestionKind::YesNo;
+    std::optional<Answer> answer;
+  };
+  // Every dialog shown so far, in order, with the answer given.
+  std::vector<Shown> History() const;
+  // Dialogs that did not fit the script.
+  std::vector<std::string> Unexpected() const;
+  // Expectations not yet met.
+  std::size_t Pending() const;
+
+ private:
+  struct Expectation {
+    bool question = false;
+    std::string textPart;
+    Answer answer = Answer::Yes;
+  };
+  // The matching expectation, removed from the script; nullopt after a
+  // reported mismatch.
+  std::optional<Expectation> Take(bool question, const std::string& text);
+
+  FailureHandler onUnexpected_;
+  mutable std::mutex mutex_;
+  std::deque<Expectation> script_;
+  std::vector<Shown> history_;
+  std::vector<std::string> unexpected_;
+};
+
+}  // namespace platform
