@@ -2,6 +2,7 @@
 
 #include "app/core/LanguageNames.h"
 #include "app/core/MessageBoxes.h"
+#include "platform/ProgramFile.h"
 
 #include <atomic>
 #include <cctype>
@@ -65,10 +66,7 @@ std::int32_t GetMainFormHandle() { return gMainFormHandle; }
 std::int32_t GetMainApplicationHandle() { return gMainApplicationHandle; }
 
 std::string ProgramFolder() {
-  char buf[PATH_MAX];
-  ssize_t n = ::readlink("/proc/self/exe", buf, sizeof(buf) - 1);
-  if (n <= 0) return "./";
-  std::string exe(buf, static_cast<std::size_t>(n));
+  const std::string exe = platform::ExecutablePath();
   return exe.substr(0, exe.rfind('/') + 1);
 }
 
