@@ -5,7 +5,8 @@
 // in advance. Without an installed service the NullUi answers (so a library
 // never blocks on a dialog nobody can see).
 //
-// Texts are Windows-1252, like every text of the system.
+// Texts are Windows-1252, like every text of the system; a "\r" in them is a
+// line break, as in the system's own messages.
 #include <deque>
 #include <functional>
 #include <mutex>

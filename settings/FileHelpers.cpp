@@ -378,6 +378,8 @@ std::string ExpandLongPathName(std::string_view pathIn) {
     const std::string current = std::filesystem::current_path(error).string();
     path = AddBackslash(current) + path;
   }
+  // "." and ".." go by the text, as a full path name is formed.
+  path = std::filesystem::path(path).lexically_normal().string();
   const auto found = platform::FindPathNoCase(path);
   if (!found) throw std::runtime_error("Path " + platform::PathToText(pathIn) + " does not exist!");
   return *found;

@@ -41,8 +41,8 @@ bool SetFileHiddenResult(std::string_view path, bool hidden);
 // case.
 void ListSubfolders(std::string_view folder, std::string_view pattern, std::vector<std::string>& list);
 
-// The full path (relative ones taken from the current folder) with every
-// component in its on-disk spelling. Throws std::runtime_error
+// The full path (relative ones taken from the current folder, "." and ".."
+// resolved) with every component in its on-disk spelling. Throws std::runtime_error
 // "Path <path> does not exist!" for a missing component.
 std::string ExpandLongPathName(std::string_view path);
 // File name of the running executable.

@@ -224,6 +224,7 @@ TEST(FileHelpers, ExpandLongPathNameGivesOnDiskSpelling) {
   TempFolder temp;
   Touch(temp.File("System/Mivo.ini"));
   EXPECT_EQ(ExpandLongPathName(temp.Path() + "\\SYSTEM\\MIVO.INI"), temp.File("System/Mivo.ini"));
+  EXPECT_EQ(ExpandLongPathName(temp.File("system/./x/../mivo.ini")), temp.File("System/Mivo.ini"));
   try {
     ExpandLongPathName(temp.File("System/Missing/x"));
     FAIL() << "no error for a missing component";
