@@ -5,7 +5,8 @@
 #include "platform/AtomicFile.h"
 #include "platform/Cp1252.h"
 #include "settings/LogClient.h"
-#include "settings/PendingHelpers.h"
+#include "platform/PathNames.h"
+#include "platform/UiService.h"
 #include "settings/TextHelpers.h"
 
 namespace {
@@ -59,13 +60,13 @@ TMyMemIniFile::TMyMemIniFile(const std::string& FileName, bool BRemoveComments)
 
 TMyMemIniFile::TMyMemIniFile(const std::string& FileName, bool BRemoveComments, TParseRules Rules)
     : TCustomIniFile(FileName), FRemoveComments(BRemoveComments), FRules(Rules) {
-  if (FileName.empty() || !FileExists(pending::FsPath(FileName))) return;
+  if (FileName.empty() || !FileExists(platform::ResolvePathNoCase(FileName))) return;
   std::string bytes, error;
-  if (platform::ReadWholeFile(pending::FsPath(FileName), bytes, &error)) {
+  if (platform::ReadWholeFile(platform::ResolvePathNoCase(FileName), bytes, &error)) {
     SetStrings(SplitFileText(bytes));
   } else {
     FUnreadable = true;
-    ProtError("Unable to read from file: " + FileName + " (" + error + ")");
+    ProtError("Unable to read from file: " + platform::PathToText(FileName) + " (" + error + ")");
   }
 }
 
@@ -179,13 +180,14 @@ std::string TMyMemIniFile::ReadString(const std::string& Section, const std::str
 }
 
 void TMyMemIniFile::CleanEntry(std::string& Section, std::string& Ident, std::string& Value) const {
+  const std::string file = platform::PathToText(FFileName);
   if (ReplaceByBlank(Section, "\r\n]"))
-    ProtWarning(FFileName + ": line break or \"]\" in section name \"" + Section + "\" replaced by a blank");
+    ProtWarning(file + ": line break or \"]\" in section name \"" + Section + "\" replaced by a blank");
   if (ReplaceByBlank(Ident, "\r\n]"))
-    ProtWarning(FFileName + ": line break or \"]\" in key \"" + Ident + "\" of section \"" + Section +
+    ProtWarning(file + ": line break or \"]\" in key \"" + Ident + "\" of section \"" + Section +
                 "\" replaced by a blank");
   if (ReplaceByBlank(Value, "\r\n"))
-    ProtWarning(FFileName + ": line break in the value of key \"" + Ident + "\" of section \"" + Section +
+    ProtWarning(file + ": line break in the value of key \"" + Ident + "\" of section \"" + Section +
                 "\" replaced by a blank");
 }
 
@@ -250,17 +252,18 @@ void TMyMemIniFile::DeleteKey(const std::string& Section, const std::string& Ide
 void TMyMemIniFile::UpdateFile() {
   std::vector<std::string> content;
   GetStrings(content);
-  if (FFileName.empty() || !FileExists(pending::FsPath(FFileName))) return;
+  if (FFileName.empty() || !FileExists(platform::ResolvePathNoCase(FFileName))) return;
   std::string scratch, error;
-  if (!platform::ReadWholeFile(pending::FsPath(FFileName), scratch, &error))
-    ProtError("Unable to read from file: " + FFileName);
+  if (!platform::ReadWholeFile(platform::ResolvePathNoCase(FFileName), scratch, &error))
+    platform::Ui().ShowMessage("Unable to read from file: " + platform::PathToText(FFileName),
+                               platform::MessageKind::Error);
 }
 
 bool TMyMemIniFile::LoadFromFile(const std::string& FileName) {
   std::string name = FileName.empty() ? FFileName : FileName;
-  if (FileName.empty() && (name.empty() || !FileExists(pending::FsPath(name)))) return true;
+  if (FileName.empty() && (name.empty() || !FileExists(platform::ResolvePathNoCase(name)))) return true;
   std::string bytes, error;
-  if (!platform::ReadWholeFile(pending::FsPath(name), bytes, &error)) return false;
+  if (!platform::ReadWholeFile(platform::ResolvePathNoCase(name), bytes, &error)) return false;
   FFileName = name;
   FUnreadable = false;
   SetStrings(SplitFileText(bytes));
@@ -280,11 +283,11 @@ bool TMyMemIniFile::TryWriteFile(const std::string& FileName, std::string& Error
     Error = "the file could not be read, so it is not overwritten";
     return false;
   }
-  return platform::WriteFileAtomic(pending::FsPath(FileName), FileText(), &Error);
+  return platform::WriteFileAtomic(platform::ResolvePathNoCase(FileName), FileText(), &Error);
 }
 
 void TMyMemIniFile::ReportSaveFailure(const std::string& FileName, const std::string& Error) const {
-  ProtError("Unable to write to file: " + FileName + " (" + Error + ")");
+  ProtError("Unable to write to file: " + platform::PathToText(FileName) + " (" + Error + ")");
 }
 
 bool TMyMemIniFile::SaveToFile(const std::string& FileName) {

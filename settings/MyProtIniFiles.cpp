@@ -1,5 +1,6 @@
 #include "settings/MyProtIniFiles.h"
 
+#include "platform/PathNames.h"
 #include "settings/LogClient.h"
 #include "settings/TextHelpers.h"
 
@@ -26,11 +27,12 @@ std::string TMyMemIniFile::ReadString(const std::string& Section, const std::str
   if (i >= 0) return s->Lines[static_cast<std::size_t>(i)].substr(Ident.size() + 1);
   if (!Default.empty()) {
     const std::string shown = IsSecretKey(Section, Ident) ? "<hidden>" : Default;
+    const std::string file = platform::PathToText(FFileName);
     if (s)
-      ProtError(FFileName + ": In section \"" + Section + "\" ident \"" + Ident +
+      ProtError(file + ": In section \"" + Section + "\" ident \"" + Ident +
                 "\" not found! Using default value \"" + shown + "\"");
     else
-      ProtError(FFileName + ": section \"" + Section + "\" not found! Using default value \"" + shown +
+      ProtError(file + ": section \"" + Section + "\" not found! Using default value \"" + shown +
                 "\" for ident \"" + Ident + "\"");
   }
   return Default;

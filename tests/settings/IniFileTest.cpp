@@ -7,9 +7,11 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/UiService.h"
 #include "settings/IniDatei.h"
 #include "settings/MyMemIniFile.h"
 #include "settings/ProtIniDatei.h"
+#include "tests/settings/LogCapture.h"
 #include "tests/support/TempFolder.h"
 
 namespace {
@@ -40,6 +42,8 @@ struct GoldenCase {
   bool removeComments;
   const char* golden;
 };
+
+void PrintTo(const GoldenCase& c, std::ostream* os) { *os << c.golden; }
 
 class IniGolden : public ::testing::TestWithParam<GoldenCase> {};
 
@@ -364,6 +368,24 @@ TEST_F(IniSave, AnUnreadableFileIsNeverOverwritten) {
   EXPECT_EQ(ReadBytes(dir.File("elsewhere.ini")), "[S]\r\nk=1\r\n\r\n");
 }
 
+TEST_F(IniSave, UpdateFileWritesNothingAndReportsAnUnreadableFile) {
+  const std::string path = dir.File("update.ini");
+  WriteBytes(path, "[S]\r\nk=disk\r\n");
+  TMyMemIniFile ini(path, true);
+  ini.WriteString("S", "k", "memory");
+  platform::ScriptedUi ui;  // no dialog expected
+  platform::ScopedUi scoped(ui);
+  ini.UpdateFile();
+  EXPECT_EQ(ReadBytes(path), "[S]\r\nk=disk\r\n");
+
+  const std::string folder = dir.File("folder.ini");
+  std::filesystem::create_directory(folder);
+  TMyMemIniFile blocked(folder, true);
+  ui.ExpectMessage("Unable to read from file: " + folder);
+  blocked.UpdateFile();
+  EXPECT_EQ(ui.Pending(), 0u);
+}
+
 TEST_F(IniSave, LoadFromFile) {
   const std::string path = dir.File("load.ini");
   TMyMemIniFile ini("", true);
@@ -420,4 +442,61 @@ TEST_F(IniSave, ProtIniDateiKeepsBlanksAroundEquals) {
   TProtIniDatei ini(path, true);
   EXPECT_EQ(ini.ReadString("S", "Key", ""), "");
   EXPECT_EQ(ini.ReadString("S", "Key ", ""), " 1");
+}
+
+// ---- what the ini classes write to the log ----
+
+class IniLog : public ::testing::Test {
+ protected:
+  void SetUp() override { LogTestHome(); }
+};
+
+TEST_F(IniLog, TheLoggingVariantWritesTheExactMissingKeyLines) {
+  LogCapture log;
+  TProtIniDatei ini("S", true);  // a name whose file does not exist
+  ini.SetStrings({"[COM]", "Port=1"});
+  EXPECT_EQ(ini.ReadString("COM", "X", "9600"), "9600");
+  EXPECT_EQ(ini.ReadString("Missing", "Y", "7"), "7");
+  EXPECT_EQ(ini.ReadString("COM", "X", ""), "");  // probing with an empty default
+  EXPECT_EQ(ini.ReadInteger("COM", "X", 5), 5);    // typed readers do not log
+  EXPECT_EQ(ini.ReadString("COM", "Port", "2"), "1");
+  EXPECT_EQ(log.Lines(), (std::vector<std::string>{
+                             "Error: S: In section \"COM\" ident \"X\" not found! Using default value \"9600\"",
+                             "Error: S: section \"Missing\" not found! Using default value \"7\" for ident \"Y\"",
+                         }));
+
+  TIniDatei plain("S", true);  // the plain classes never log a default
+  plain.ReadString("COM", "X", "9600");
+  EXPECT_EQ(log.Lines().size(), 2u);
+}
+
+TEST_F(IniLog, SecretKeysNeverShowTheirDefault) {
+  LogCapture log;
+  TProtIniDatei ini("Settings.ini", true);
+  ini.SetStrings({"[Proxy]"});
+  ini.MarkSecretKey("", "Password");
+  ini.MarkSecretKey("Device", "PIN");
+  ini.ReadString("Proxy", "password", "secret1");
+  ini.ReadString("Device", "Pin", "1234");
+  ini.ReadString("Other", "PIN", "4321");  // marked for [Device] only
+  EXPECT_EQ(log.Lines(),
+            (std::vector<std::string>{
+                "Error: Settings.ini: In section \"Proxy\" ident \"password\" not found! Using default value \"<hidden>\"",
+                "Error: Settings.ini: section \"Device\" not found! Using default value \"<hidden>\" for ident \"Pin\"",
+                "Error: Settings.ini: section \"Other\" not found! Using default value \"4321\" for ident \"PIN\"",
+            }));
+}
+
+TEST_F(IniLog, ReplacedCharactersAndFailedSavesAreLoggedWithoutTheValue) {
+  LogCapture log;
+  TempFolder dir;
+  const std::string missing = dir.File("no-such-folder/x.ini");
+  TProtIniDatei ini(missing, true);
+  ini.WriteString("Sec]", "Key", "pass\nword");
+  const auto lines = log.Lines();
+  ASSERT_EQ(lines.size(), 3u);  // one save attempt, one error line
+  EXPECT_EQ(lines[0], "Warning: " + missing + ": line break or \"]\" in section name \"Sec \" replaced by a blank");
+  EXPECT_EQ(lines[1], "Warning: " + missing + ": line break in the value of key \"Key\" of section \"Sec \" replaced by a blank");
+  EXPECT_EQ(lines[2].rfind("Error: Unable to write to file: " + missing + " (", 0), 0u) << lines[2];
+  for (const auto& line : lines) EXPECT_EQ(line.find("pass"), std::string::npos) << line;
 }
