@@ -1,0 +1,42 @@
+#pragma once
+// The widget side of the frame services: message boxes and questions
+// (the UI service), the status window, the wait cursor and the password
+// prompt. A program with widgets calls InstallWidgetServices() once its
+// QApplication exists.
+#include <string>
+
+#include "app/core/FrameWidgets.h"
+#include "platform/UiService.h"
+
+class QString;
+class QWidget;
+
+class TQtUiService : public platform::UiService {
+ public:
+  void ShowMessage(const std::string& text, platform::MessageKind kind, const std::string& caption) override;
+  platform::Answer Ask(const std::string& text, platform::QuestionKind kind, platform::Answer defaultAnswer,
+                       const std::string& caption) override;
+};
+
+class TQtFrameWidgets : public TFrameWidgets {
+ public:
+  std::unique_ptr<TStatusWindowView> CreateStatusWindow(QWidget* owner) override;
+  void SetWaitCursor(bool busy) override;
+  void SetDialogOwner(QWidget* form) override { owner_ = form; }
+  QWidget* DialogOwner() const { return owner_; }
+  QWidget* MainForm() override { return mainForm_; }
+  void SetMainForm(QWidget* form) { mainForm_ = form; }
+  bool AskPassword(const std::string& caption, const std::string& prompt, std::string& text) override;
+
+ private:
+  QWidget* owner_ = nullptr;
+  QWidget* mainForm_ = nullptr;
+  bool waitCursor_ = false;
+};
+
+// Installs both for the rest of the program; returns the frame widgets so
+// the main window can name itself the main form.
+TQtFrameWidgets& InstallWidgetServices();
+
+// Text of the system (Windows-1252, CR line breaks) for a widget.
+QString WidgetText(const std::string& text);
