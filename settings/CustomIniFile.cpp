@@ -6,14 +6,9 @@
 
 #include "platform/ConvertError.h"
 #include "settings/TextHelpers.h"
+#include "settings/TextTrim.h"
 
 namespace {
-
-std::string_view TrimView(std::string_view text) {
-  while (!text.empty() && static_cast<unsigned char>(text.front()) <= ' ') text.remove_prefix(1);
-  while (!text.empty() && static_cast<unsigned char>(text.back()) <= ' ') text.remove_suffix(1);
-  return text;
-}
 
 bool ReadNumber(std::string_view text, std::size_t& i, int& value) {
   std::size_t start = i;

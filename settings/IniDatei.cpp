@@ -3,14 +3,9 @@
 #include <chrono>
 #include <thread>
 
-namespace {
+#include "settings/TextTrim.h"
 
-std::string Trim(const std::string& s) {
-  std::size_t b = 0, e = s.size();
-  while (b < e && static_cast<unsigned char>(s[b]) <= ' ') ++b;
-  while (e > b && static_cast<unsigned char>(s[e - 1]) <= ' ') --e;
-  return s.substr(b, e - b);
-}
+namespace {
 
 const int kSaveAttempts = 10;
 

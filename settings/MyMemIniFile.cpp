@@ -8,12 +8,9 @@
 #include "platform/PathNames.h"
 #include "platform/UiService.h"
 #include "settings/TextHelpers.h"
+#include "settings/TextTrim.h"
 
 namespace {
-
-void TrimRight(std::string& s) {
-  while (!s.empty() && static_cast<unsigned char>(s.back()) <= ' ') s.pop_back();
-}
 
 // "a = b" -> "a=b": every blank directly before or after any "=" goes.
 std::string DropBlanksAroundEquals(const std::string& line) {
@@ -112,7 +109,7 @@ void TMyMemIniFile::SetStrings(const std::vector<std::string>& List) {
         std::size_t semicolon = line.find(';');
         if (semicolon != std::string::npos) line.erase(semicolon);
       }
-      TrimRight(line);
+      line = TrimRight(line);
       if (line.empty()) continue;
     }
     std::string name;
