@@ -1,0 +1,234 @@
+#include "settings/ChannelValues.h"
+
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <cstring>
+
+#include "platform/UiService.h"
+#include "settings/Channel.h"
+#include "settings/Setting.h"
+#include "tests/settings/TestSettingsServices.h"
+
+namespace {
+
+T_Channel Plain(int resolution, TCalibration calibration = {1, 0, 0, 1}, int dataType = 0) {
+  T_Channel ch;
+  ch.Data.Status.Resolution = resolution;
+  ch.Data.Calc.Calibration = calibration;
+  ch.Data.Calc.DataType = dataType;
+  ch.Data.Calc.GotDataType = dataType != 0;
+  ch.Data.Format.Format = {1, 5};  // Post 1, Pre 5
+  return ch;
+}
+
+}  // namespace
+
+TEST(SignedChannelDigits, WidthRules) {
+  struct Case {
+    const char* what;
+    int typ, subTyp, mode, resolution, p2, mask, dataType;
+    bool gotFix;
+    std::uint32_t digits;
+    std::int64_t expected;
+  } cases[] = {
+      {"unsigned", 0, 0, 0, 12, 0, 0, 0, false, 0xFFF, 0xFFF},
+      {"signed 12-bit", 0, 0, 0, 12, 0, 0, 1, false, 0xFFF, -1},
+      {"signed 12-bit positive", 0, 0, 0, 12, 0, 0, 1, false, 0x7FF, 0x7FF},
+      {"fixpoint by mode", 0, 0x8000, 0x8000, 12, 0, 0, 1, false, 0xFFF, 4095},
+      {"fixpoint by formula", 0, 0, 0, 12, 0, 0, 1, true, 0xFFF, 4095},
+      {"sub-type decides: no fixpoint", 0, 0x8000, 0, 12, 0, 0, 1, true, 0xFFF, -1},
+      {"CAN signal length", 4, 0, 0, 16, 10 << 8, 0, 1, false, 0x200, -512},
+      {"CAN low mask", 4, 0, 0x100, 16, 16 << 8, 0x0FFF, 1, false, 0x800, -2048},
+      {"CAN high mask", 4, 0, 0x100, 16, 16 << 8, 0xFFF0, 1, false, 0x800, -2048},
+      {"CAN zero mask: signal length", 4, 0, 0x100, 16, 10 << 8, 0, 1, false, 0x200, -512},
+      {"CAN complement 0: 16 bits", 4, 0, 0x100, 16, 16 << 8, 0xFFFF, 1, false, 0x8000, -32768},
+      {"CAN 32-bit low mask", 4, 0, 0x100, 32, 32 << 8, 0x00FFFFFF, 1, false, 0x800000, -8388608},
+      {"CAN 32-bit high mask", 4, 0, 0x100, 32, 32 << 8, static_cast<int>(0xFFF00000), 1, false, 0x800, -2048},
+      {"CAN 32-bit complement 0", 4, 0, 0x100, 32, 32 << 8, -1, 1, false, 0xFFFFFFFF, -1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    T_Channel ch = Plain(c.resolution, {1, 0, 0, 1}, c.dataType);
+    ch.Data.Status.Typ = c.typ;
+    ch.Data.Status.SubTyp = c.subTyp;
+    ch.Data.Status.Mode = c.mode;
+    ch.Data.Params.P2 = c.p2;
+    ch.Data.Calc.MaskValue = c.mask;
+    ch.Data.FixFormula.GotFixFormula = c.gotFix;
+    EXPECT_EQ(SignedChannelDigits(c.digits, ch), c.expected);
+  }
+}
+
+TEST(ChannelValues, PhysicalValuesByDataType) {
+  TestSettingsServices services;
+  T_Channel u = Plain(12, {2, 1, 0, 1});
+  u.SetValue(100);
+  EXPECT_DOUBLE_EQ(GetChannelValue(&u), 201);
+
+  T_Channel s = Plain(12, {2, 1, 0, 1}, 1);
+  s.SetValue(0xFFF);
+  EXPECT_DOUBLE_EQ(GetChannelValue(&s), -1);  // (2 * -1 + 1)
+
+  T_Channel f = Plain(32, {2, 1, 1, 3}, 2);
+  f.SetValue(std::bit_cast<std::uint32_t>(1.0f));
+  EXPECT_DOUBLE_EQ(GetChannelValue(&f), 3.0 / 4.0);  // (M1 + M2) / (D1 + D2)
+  f.Data.Calc.Calibration = {1, 0, -1, 1};            // denominator 0 at 1.0
+  EXPECT_EQ(GetChannelValue(&f), 0);
+
+  T_Channel w = Plain(32, {1, 0, 0, 1}, 2);
+  w.Data.Status.Typ = 4;  // CAN in: its two words come swapped
+  w.Data.SwapWords = true;
+  const std::uint32_t bits = std::bit_cast<std::uint32_t>(-2.5f);
+  w.SetValue((bits << 16) | (bits >> 16));
+  EXPECT_DOUBLE_EQ(GetChannelValue(&w), -2.5);
+  // The value of given digits is taken without the swap.
+  EXPECT_FLOAT_EQ(GetChannelValueOfDigits(&w, bits), -2.5f);
+
+  EXPECT_EQ(GetChannelValue(nullptr), 0);
+  EXPECT_EQ(GetChannelValueAsString(nullptr), "");
+  T_Channel cellless = Plain(12);
+  cellless.Data.Status.LastValue = nullptr;
+  EXPECT_EQ(GetChannelValue(&cellless), 0);
+  EXPECT_EQ(GetChannelDigitsAfterTable(&cellless), 0);
+}
+
+TEST(ChannelValues, FilteredValuesWhileTheSwitchIsOn) {
+  T_Channel ch = Plain(12);
+  ch.Data.Status.Sampling = 10;
+  ch.SetValue(0);
+  ch.SetValue(10);
+  EXPECT_EQ(GetChannelValue(&ch), 10);
+  UseFilteredValues = true;
+  EXPECT_EQ(GetChannelValue(&ch), 5);
+  UseFilteredValues = false;
+}
+
+TEST(ChannelValues, GapTablesAndSwitchedOffTablesAreCalibrated) {
+  TestSettingsServices services;
+  TSetting setting;
+  setting.TableSetting.resize(2);
+  setting.TableSetting[0].Name = "gap";
+  setting.TableSetting[1].Name = "GEAR";
+  setting.TableSetting[1].Typ = 0x200;
+  int logger = 0;
+  services.Loggers[&logger] = &setting;
+
+  T_Channel ch = Plain(8, {3, 0, 0, 1});
+  ch.Data.MyLogger = &logger;
+  ch.Data.Status.Mode = 1;
+  ch.SetValue(4);
+  EXPECT_FALSE(ChannelUsesTable(&ch));  // table "GAP"
+  EXPECT_DOUBLE_EQ(GetChannelValue(&ch), 12);
+
+  ch.Data.Format.TabNr = 1;
+  EXPECT_TRUE(ChannelUsesTable(&ch));
+  EXPECT_TRUE(ChannelUsesStringTable(&ch));
+  ch.Data.Status.Mode = 0x10001;  // internal linearisation: no table
+  EXPECT_FALSE(ChannelUsesTable(&ch));
+  ch.Data.Format.TabNr = 7;       // outside the tables: the table by name
+  ch.Data.Status.Mode = 1;
+  EXPECT_TRUE(ChannelUsesTable(&ch));
+  EXPECT_FALSE(ChannelUsesStringTable(&ch));
+  ch.Data.MyLogger = nullptr;     // no owning setting
+  EXPECT_TRUE(ChannelUsesTable(&ch));
+}
+
+TEST(ChannelValues, DisplayTextWidensTheMaskUpTo20Characters) {
+  T_Channel ch = Plain(32, {1, 0, 0, 1}, 2);
+  ch.Data.Format.Format = {1, 3};  // "#.#"
+  ch.SetValue(std::bit_cast<std::uint32_t>(1234.5f));
+  const std::string wide = GetChannelValueAsString(&ch);
+  EXPECT_EQ(wide.find('*'), std::string::npos) << wide;
+  EXPECT_NE(wide.find("1234"), std::string::npos) << wide;
+
+  ch.SetValue(std::bit_cast<std::uint32_t>(1e30f));
+  const std::string stars = GetChannelValueAsString(&ch);
+  EXPECT_EQ(stars.size(), 20u);
+  EXPECT_EQ(stars.find_first_not_of("*,"), std::string::npos) << stars;
+}
+
+TEST(ChannelValues, ValueMaskCoversTheRange) {
+  EXPECT_EQ(ChannelValueMask(nullptr), "#####.#");
+  T_Channel u = Plain(12);  // 0 .. 4095
+  EXPECT_EQ(ChannelValueMask(&u), "####.#");
+  T_Channel s = Plain(16, {1, 0, 0, 1}, 1);  // -32768 .. 32767
+  EXPECT_EQ(ChannelValueMask(&s), "######.#");
+  T_Channel n = Plain(8, {-1, 0, 0, 1});  // -255 .. 0, ends exchanged
+  EXPECT_EQ(ChannelValueMask(&n), "####.#");
+  EXPECT_EQ(n.Data.Format.Format, (TFrmtRec{1, 5}));  // the channel keeps its format
+}
+
+TEST(ChannelValues, DigitsOfValues) {
+  T_Channel ch = Plain(12, {2, 0, 0, 1});
+  EXPECT_EQ(GetDigitsOfChannelValue(&ch, 7), 4);  // 3.5 rounds to even
+  EXPECT_EQ(GetDigitsOfChannelValue(&ch, 5), 2);  // 2.5 too
+  ch.SetValue(9);
+  EXPECT_EQ(GetChannelDigitsAfterTable(&ch), 9);
+}
+
+TEST(AdjustFixOffset, MovesTheOffsetWithinSixteenBits) {
+  T_Channel ch = Plain(16, {1, 0, 0, 1});
+  ch.Data.Calc.Multi = 1;
+  ch.Data.Calc.Divi = 1;
+  ch.Data.FixFormula.FixOffset = 100;
+  EXPECT_TRUE(AdjustFixOffset(ch, 10, 30));  // 20 more
+  EXPECT_EQ(ch.Data.FixFormula.FixOffset, 120);
+  EXPECT_EQ(ch.Data.FixFormula.TempFixOffset, 120);
+
+  EXPECT_FALSE(AdjustFixOffset(ch, 0, 39880));  // would move it to 40000
+  EXPECT_EQ(ch.Data.FixFormula.FixOffset, 120);
+  EXPECT_EQ(ch.Data.FixFormula.TempFixOffset, 120);
+
+  ch.Data.Calc.Multi = 0;  // the calibration gives the step
+  ch.Data.Calc.Calibration = {2, 0, 0, 1};
+  EXPECT_TRUE(AdjustFixOffset(ch, 0, 10));  // 10 / 2
+  EXPECT_EQ(ch.Data.FixFormula.FixOffset, 125);
+}
+
+TEST(RecalcDigitsAfterFormulaChange, KeepsThePhysicalValue) {
+  const TCalibration old{2, 0, 0, 1}, now{4, 0, 0, 1};
+  EXPECT_EQ(RecalcDigitsAfterFormulaChange(10, old, now), 5);
+  EXPECT_EQ(RecalcDigitsAfterFormulaChange(10, old, {0, 0, 0, 0}), 0);  // degenerate: 0
+  // Failures keep the old digits: an infinite value, and digits beyond Integer.
+  EXPECT_EQ(RecalcDigitsAfterFormulaChange(10000, {1e38f, 0, 0, 1}, now), 10000);
+  EXPECT_EQ(RecalcDigitsAfterFormulaChange(1000, {1, 0, 0, 1}, {1e-9f, 0, 0, 1}), 1000);
+
+  TSetting before, after;
+  before.ChannelSetting.emplace().SetLength(2);
+  after.ChannelSetting.emplace().SetLength(3);
+  for (int i = 0; i < 2; ++i) {
+    auto& o = before.ChannelSetting->GetObject(i)->Data;
+    o.Calc.Calibration = old;
+    o.Params.MinWarn = 10;
+    o.Params.MaxWarn = 20;
+    after.ChannelSetting->GetObject(i)->Data.Params.MinWarn = 1;
+  }
+  after.ChannelSetting->GetObject(0)->Data.Calc.Calibration = now;
+  after.ChannelSetting->GetObject(1)->Data.Calc.Calibration = old;  // unchanged
+  RecalcWarnLimits(before, after);
+  EXPECT_EQ(after.ChannelSetting->GetObject(0)->Data.Params.MinWarn, 5);
+  EXPECT_EQ(after.ChannelSetting->GetObject(0)->Data.Params.MaxWarn, 10);
+  EXPECT_EQ(after.ChannelSetting->GetObject(1)->Data.Params.MinWarn, 1);
+}
+
+TEST(SaveValuesToFile, HeaderThenValues) {
+  TestSettingsServices services;
+  Kanal_Werte_Ptr v;
+  KP_Alloc(v, 2, -4);
+  const std::int32_t stamps[2] = {0x01020304, -1};
+  std::memcpy(v.Buffer.data(), stamps, 8);
+  const std::string file = services.Root.File("run.LAP");
+  SaveValuesToFile(v, file, 250);
+  EXPECT_EQ(ReadBytes(file), std::string("\x02\0\0\0\xFA\0\0\0\0\0\0\0\x04\x03\x02\x01\xFF\xFF\xFF\xFF", 20));
+
+  platform::ScriptedUi ui;
+  platform::ScopedUi scoped(ui);
+  ui.ExpectMessage("T1000905");
+  SaveValuesToFile(v, services.Root.File("no/such/folder/run.LAP"), 250);
+  ASSERT_EQ(ui.History().size(), 1u);
+  EXPECT_EQ(ui.History()[0].caption, "T2000011");
+  EXPECT_EQ(ui.History()[0].messageKind, platform::MessageKind::Warning);
+}
+
+TEST(ErrorFlagsText, NoFlagSet) { EXPECT_EQ(ErrorFlagsText("ERRORS", 0), "*  No error bit set!  *"); }
