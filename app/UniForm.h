@@ -1,0 +1,67 @@
+#pragma once
+// The base of the main window and of the long-lived windows: their place,
+// size and state are kept in the registry per user, program and layout
+// template; they translate themselves when shown after a language change;
+// they tell the main window when shown or closed; F11 toggles maximised.
+#include <QMainWindow>
+
+#include <memory>
+#include <string>
+
+#include "platform/WindowMessages.h"
+
+class TfUniForm : public QMainWindow {
+ public:
+  // className names the window for messages ("TfChannelSetting", ...);
+  // formName is the component name the registry key ends in ("fChannelSetting").
+  TfUniForm(const std::string& className, const std::string& formName, QWidget* parent = nullptr,
+            bool ignoreTemplate = false);
+  ~TfUniForm() override;
+
+  platform::WindowHandle Handle() const { return window_->Handle(); }
+  std::string FormName() const;
+  std::string GetUserKey() const;
+
+  void Reg_WriteBool(const std::string& ValueName, bool B);
+  void Reg_WriteInteger(const std::string& ValueName, int I);
+  void Reg_Write(const std::string& ValueName, const std::string& Entry);
+  int Reg_ReadInteger(const std::string& ValueName, int Default) const;
+
+  // The windows with a sizeable border can be resized and maximised by F11.
+  void SetSizeable(bool sizeable) { sizeable_ = sizeable; }
+  bool Sizeable() const { return sizeable_; }
+
+  // Reload (1026) and store (1027) the geometry.
+  void LoadGeometry();
+  void SaveGeometry();
+
+  // The program's version text ("1.0.0.0"); empty when it has none.
+  static std::string GetProgramFileVersion();
+
+  int LanguageIndex = -1;
+  int Userlevel = -1;
+  int OrigLeft = 0, OrigTop = 0, OrigWidth = 0, OrigHeight = 0;
+  bool OrigValid = false;
+  int ScreenTop = 0, ScreenWidth = 0, ScreenHeight = 0;
+  int FormVersion = 1;
+  bool UseDefaultGeometry = false;
+  bool IgnoreTemplate = false;
+
+ protected:
+  // Derived windows call these first in their own handlers.
+  virtual std::int64_t HandleMessage(const platform::WindowMessage& m);
+  void showEvent(QShowEvent* e) override;
+  void closeEvent(QCloseEvent* e) override;
+  void keyPressEvent(QKeyEvent* e) override;
+  void resizeEvent(QResizeEvent* e) override;
+  void moveEvent(QMoveEvent* e) override;
+
+ private:
+  void ComputeReferenceArea();
+  void MoveClient(int left, int top);
+  void RememberNormalBounds();
+
+  bool sizeable_ = true;
+  bool loading_ = false;
+  std::unique_ptr<platform::MessageWindow> window_;
+};

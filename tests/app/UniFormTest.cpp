@@ -1,0 +1,158 @@
+#include "app/UniForm.h"
+#include "app/core/FormGeometry.h"
+#include "app/core/Translator.h"
+#include "platform/ProgramFile.h"
+#include "platform/RegistryStore.h"
+
+#include "TestSupport.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScreen>
+#include <gtest/gtest.h>
+
+namespace {
+
+const std::string kKey = "Software\\Zorq Brevik\\Programm\\Telvano\\_NoTemplate\\fGeoTest";
+
+platform::RegistryStore Reg() { return platform::RegistryStore::CurrentUser(); }
+
+QRect WorkArea() { return QGuiApplication::primaryScreen()->availableGeometry(); }
+
+}  // namespace
+
+TEST(FormGeometry, KeysAndRelativeCoordinates) {
+  EXPECT_EQ(UniFormKey("Telvano", "", false, "fMain"), "Software\\Zorq Brevik\\Programm\\Telvano\\_NoTemplate\\fMain");
+  EXPECT_EQ(UniFormKey("Telvano", "Race", false, "fMain"), "Software\\Zorq Brevik\\Programm\\Telvano\\_T_Race\\fMain");
+  EXPECT_EQ(UniFormKey("Telvano", "Race", true, "fMain"), "Software\\Zorq Brevik\\Programm\\Telvano\\_NoTemplate\\fMain");
+  EXPECT_EQ(ToRelative(400, 0, 800, kReferenceWidth), 409600);
+  EXPECT_EQ(FromRelative(409600, 0, 1600, kReferenceWidth), 800) << "keeps the proportional place";
+  EXPECT_EQ(ToRelative(50, 0, 0, kReferenceWidth), 0) << "no division by a zero work area";
+  std::vector<TRect> monitors = {{0, 0, 800, 600}};
+  EXPECT_FALSE(HorizontallyVisible({5000, 10, 5300, 200}, monitors));
+  EXPECT_TRUE(HorizontallyVisible({-280, 10, 24, 200}, monitors));
+  EXPECT_FALSE(VerticallyVisible({10, 597, 300, 700}, monitors));
+}
+
+TEST(UniForm, GeometryRoundTripAndMaximisedRestore) {
+  testsupport::TempHome home;
+  {
+    TfUniForm f("TfGeoTest", "fGeoTest");
+    f.setGeometry(40, 50, 300, 200);
+    f.show();
+  }  // destroyed: geometry saved
+  EXPECT_EQ(Reg().ReadInteger(kKey, "frmVersion"), 2);
+  EXPECT_EQ(Reg().ReadInteger(kKey, "frmWidth"), 300);
+  EXPECT_EQ(Reg().ReadInteger(kKey, "frmVisible"), 1);
+  {
+    TfUniForm f("TfGeoTest", "fGeoTest");
+    EXPECT_EQ(f.width(), 300);
+    EXPECT_EQ(f.height(), 200);
+    EXPECT_EQ(f.geometry().x(), 40);
+    f.show();
+    f.showMaximized();
+    QCoreApplication::processEvents();
+  }
+  EXPECT_EQ(Reg().ReadInteger(kKey, "frmWindowState"), 2);
+  EXPECT_EQ(Reg().ReadInteger(kKey, "frmWidth"), 300) << "the normal bounds are stored, not the maximised ones";
+  TfUniForm f("TfGeoTest", "fGeoTest");
+  f.show();
+  ASSERT_TRUE(testsupport::ProcessEventsUntil([&] { return f.isMaximized(); }));
+  EXPECT_EQ(f.OrigWidth, 300);
+  EXPECT_EQ(f.OrigLeft, 40);
+}
+
+TEST(UniForm, OffScreenPositionIsClampedAndVersionOneIsUpgraded) {
+  testsupport::TempHome home;
+  auto reg = Reg();
+  reg.WriteInteger(kKey, "frmLeft", 5000);  // a monitor that no longer exists
+  reg.WriteInteger(kKey, "frmTop", 20);
+  reg.WriteInteger(kKey, "frmWidth", 250);
+  reg.WriteInteger(kKey, "frmHeight", 150);
+  TfUniForm f("TfGeoTest", "fGeoTest");
+  EXPECT_EQ(f.geometry().x(), 0);
+  EXPECT_EQ(f.geometry().y(), 20);
+  EXPECT_EQ(f.width(), 250);
+  // Rewritten at once in the current form.
+  EXPECT_EQ(reg.ReadInteger(kKey, "frmVersion"), 2);
+  EXPECT_EQ(reg.ReadInteger(kKey, "frmWidthRel"), ToRelative(250, 0, WorkArea().width(), kReferenceWidth));
+}
+
+TEST(UniForm, RelativeValuesWinAndTemplatesKeepTheirOwnKeys) {
+  testsupport::TempHome home;
+  auto reg = Reg();
+  const QRect area = WorkArea();
+  reg.WriteInteger(kKey, "frmVersion", 2);
+  reg.WriteInteger(kKey, "frmLeft", 1);
+  reg.WriteInteger(kKey, "frmLeftRel", 409600);  // half the width
+  reg.WriteInteger(kKey, "frmTop", 0);
+  reg.WriteInteger(kKey, "frmWidthRel", 204800);  // a quarter
+  reg.WriteInteger(kKey, "frmHeight", 100);
+  {
+    TfUniForm f("TfGeoTest", "fGeoTest");
+    EXPECT_EQ(f.geometry().x(), area.width() / 2);
+    EXPECT_EQ(f.width(), area.width() / 4);
+  }
+  Geometries[0].geoName = "Race";
+  {
+    TfUniForm f("TfGeoTest", "fGeoTest");
+    EXPECT_TRUE(f.UseDefaultGeometry) << "no geometry under the template yet";
+    EXPECT_NE(f.GetUserKey().find("\\_T_Race\\fGeoTest"), std::string::npos);
+  }
+  Geometries[0].geoName.clear();
+  EXPECT_TRUE(reg.KeyExists("Software\\Zorq Brevik\\Programm\\Telvano\\_T_Race\\fGeoTest"));
+}
+
+TEST(UniForm, TranslateFormByTags) {
+  testsupport::TempHome home;
+  platform::SetExecutablePathForTesting(home.Path("prog/telvano"));
+  testsupport::WriteFile(home.Path("prog/Mivo.ini"), "");
+  testsupport::WriteFile(home.Path("prog/LANDIR/TelvanoENG.LAN"),
+                         "[Common]\r\n1=Common*Tip\r\n"
+                         "[fTranslated]\r\n1=&Start*Starts it\r\n2=Mode|Serial|TCP*Pick\r\n3=~keep*List hint\r\n"
+                         "4=Window title\r\n5=*\r\n6=Options\r\n");
+  Translator = new TTranslator("Telvano");
+  {
+    TfUniForm form("TfTranslated", "fTranslated");
+    form.setProperty("Tag", 4);
+    auto* central = new QWidget(&form);
+    form.setCentralWidget(central);
+    auto* button = new QPushButton("designed", central);
+    button->setProperty("Tag", 1);
+    auto* untagged = new QLabel("keep me", central);
+    auto* group = new QGroupBox(central);
+    group->setProperty("Tag", 2);
+    group->setProperty("RadioGroup", true);
+    auto* r1 = new QRadioButton(group);
+    auto* r2 = new QRadioButton(group);
+    auto* combo = new QComboBox(central);
+    combo->addItems({"a", "b"});
+    combo->setCurrentIndex(1);
+    combo->setProperty("Tag", 3);
+    auto* empty = new QLabel("x", central);
+    empty->setProperty("Tag", 5);
+    auto* box = new QGroupBox("x", central);
+    box->setProperty("Tag", 6);
+    Translator->TranslateForm(&form);
+    EXPECT_EQ(form.windowTitle(), "Window title");
+    EXPECT_EQ(button->text(), "&Start");
+    EXPECT_EQ(button->toolTip(), "Starts it 1");
+    EXPECT_EQ(untagged->text(), "keep me");
+    EXPECT_EQ(group->title(), "Mode");
+    EXPECT_EQ(r1->text(), "Serial");
+    EXPECT_EQ(r2->text(), "TCP");
+    EXPECT_EQ(combo->count(), 2) << "a caption beginning with ~ keeps the items";
+    EXPECT_EQ(combo->currentIndex(), 1);
+    EXPECT_EQ(combo->toolTip(), "List hint 3");
+    EXPECT_EQ(empty->text(), " ") << "an empty caption is one blank";
+    EXPECT_EQ(box->title(), " Options ");
+  }
+  delete Translator;
+  Translator = nullptr;
+  platform::SetExecutablePathForTesting("");
+}
