@@ -36,7 +36,6 @@ T_Channels& T_Channels::operator=(const T_Channels& other) {
 void T_Channels::SetLength(int c) {
   if (c < 0) c = 0;
   while (Count() > c) channels_.pop_back();
-  channels_.reserve(static_cast<std::size_t>(c));
   while (Count() < c) channels_.push_back(std::make_unique<T_Channel>());
   RaPosOfChannels.resize(static_cast<std::size_t>(c));
 }
