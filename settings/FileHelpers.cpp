@@ -269,9 +269,11 @@ bool FileExistsText(std::string_view path) {
 }
 
 bool FileFound(std::string_view pathOrPattern) {
-  const auto [folderPart, pattern] = SplitFolder(platform::NativePath(pathOrPattern));
+  // No structured binding here: clang 14 cannot capture one in the lambda below.
+  const auto parts = SplitFolder(platform::NativePath(pathOrPattern));
+  const std::string& pattern = parts.second;
   if (pattern.empty()) return false;
-  std::string folder = folderPart;
+  std::string folder = parts.first;
   if (!folder.empty()) {
     const auto found = platform::FindPathNoCase(folder);
     if (!found) return false;
