@@ -102,20 +102,19 @@ std::string ChannelLabel(const T_Channel& channel) {
   return std::to_string(channel.Data.User.ChannelNr) + ": " + channel.Data.Name.Name.str();
 }
 
-// The table numbers a calculation text refers to as "TAB(n" (n 1-based,
-// read from the next three characters).
-std::vector<int> CalcTableRefs(const T_Channel& channel) {
+// Whether a calculation text refers to the table index as "TAB(n" (n
+// 1-based, read from the next three characters). Every occurrence up to the
+// first match is examined; one that is no number raises.
+bool CalcUsesTable(const T_Channel& channel, int tableIndex) {
   const std::string text = platform::Cp1252UpperText(channel.Data.Name.SensorInfo.view());
-  std::vector<int> refs;
   for (size_t p = text.find("TAB("); p != std::string::npos; p = text.find("TAB(", p + 4)) {
     const std::string next = Trim(text.substr(p + 4, 3));
     size_t digits = 0;
     while (digits < next.size() && next[digits] >= '0' && next[digits] <= '9') ++digits;
-    if (digits == 0)
-      throw std::invalid_argument("'" + next + "' is not a valid table number");
-    refs.push_back(std::stoi(next.substr(0, digits)));
+    if (digits == 0) throw std::invalid_argument("'" + next + "' is not a valid table number");
+    if (std::stoi(next.substr(0, digits)) - 1 == tableIndex) return true;
   }
-  return refs;
+  return false;
 }
 
 void ShowWarning(const std::string& text, const std::string& caption = {}) {
@@ -321,8 +320,7 @@ bool AskReplaceTable(const TSetting& Setting, int TableIndex) {
       if ((d.Status.Mode & 1) && d.Format.TabNr == TableIndex) users.push_back(ChannelLabel(*channel));
       if ((d.Status.Typ & 0x100) && (d.Status.Mode & 0xC0)) {
         try {
-          for (int n : CalcTableRefs(*channel))
-            if (n - 1 == TableIndex) users.push_back(ChannelLabel(*channel));
+          if (CalcUsesTable(*channel, TableIndex)) users.push_back(ChannelLabel(*channel));
         } catch (const std::exception& e) {
           ProtError("Parsing calc line of channel " + std::to_string(d.User.ChannelNr) +
                     " excepted: " + e.what());

@@ -1,9 +1,12 @@
 #include "settings/SettingsServices.h"
 
+#include <algorithm>
 #include <atomic>
+#include <vector>
 #include <filesystem>
 #include <system_error>
 
+#include "platform/Cp1252Case.h"
 #include "platform/PathNames.h"
 
 namespace fs = std::filesystem;
@@ -17,21 +20,28 @@ TSettingsServices& DefaultServices() {
 
 std::atomic<TSettingsServices*> installed{nullptr};
 
-// Depth-first below folder; symbolic links to folders are not followed, so
-// a loop cannot trap the search.
-bool FindBelow(const fs::path& folder, const fs::path& name, fs::path& found) {
+bool SameNameNoCase(const std::string& a, const std::string& b) {
+  return platform::Cp1252EqualNoCase(platform::PathToText(a), platform::PathToText(b));
+}
+
+// Depth-first below folder, names compared without regard to case; symbolic
+// links to folders are not followed, so a loop cannot trap the search.
+bool FindBelow(const fs::path& folder, const std::string& name, fs::path& found) {
   std::error_code ec;
-  const fs::path candidate = folder / name;
-  if (fs::is_regular_file(candidate, ec)) {
-    found = candidate;
-    return true;
-  }
+  std::vector<fs::path> subfolders;
   for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
     const auto& entry = *it;
-    if (entry.is_symlink(ec) || !entry.is_directory(ec)) continue;
-    if (entry.path().filename().string().starts_with(".")) continue;
-    if (FindBelow(entry.path(), name, found)) return true;
+    const std::string entryName = entry.path().filename().string();
+    if (entry.is_regular_file(ec) && SameNameNoCase(entryName, name)) {
+      found = entry.path();
+      return true;
+    }
+    if (!entry.is_symlink(ec) && entry.is_directory(ec) && !entryName.starts_with("."))
+      subfolders.push_back(entry.path());
   }
+  std::sort(subfolders.begin(), subfolders.end());
+  for (const auto& sub : subfolders)
+    if (FindBelow(sub, name, found)) return true;
   return false;
 }
 
@@ -39,8 +49,8 @@ bool FindBelow(const fs::path& folder, const fs::path& name, fs::path& found) {
 
 bool TSettingsServices::FindFileInTree(const std::string& Folder, std::string& FileName) {
   if (Folder.empty() || FileName.empty()) return false;
-  const fs::path name(platform::NativePath(FileName));
-  if (name.has_parent_path()) return false;  // a plain file name only
+  const std::string name = platform::NativePath(FileName);
+  if (name.find('/') != std::string::npos || name == "." || name == "..") return false;  // a plain file name only
   fs::path found;
   if (!FindBelow(fs::path(platform::NativePath(Folder)), name, found)) return false;
   FileName = found.string();

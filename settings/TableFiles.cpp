@@ -14,7 +14,8 @@
 #include "settings/SettingsServices.h"
 #include "settings/Table2D.h"
 #include "platform/PathNames.h"
-#include "settings/TablesPending.h"
+#include "settings/SettingTextReader.h"
+#include "settings/SettingTextWriter.h"
 #include "settings/TextHelpers.h"
 #include "settings/TextTrim.h"
 
@@ -66,7 +67,7 @@ bool FirstTableOfFile(const std::string& path, TLoggerTable& table) {
   std::vector<std::string> lines;
   if (!ReadTextFile(path, lines)) return false;
   TSetting scratch;
-  tables_pending::ReadSettingText(lines, scratch);
+  ReadSettingText(lines, scratch);
   if (scratch.TableSetting.empty()) return false;
   table = scratch.TableSetting.front();
   return true;
@@ -198,7 +199,7 @@ void WriteTableFile(const TLoggerTable& Table) {
     error = "unusable table name";
   } else {
     std::ofstream out(platform::ResolvePathNoCase(path), std::ios::binary | std::ios::trunc);
-    const std::string text = tables_pending::BuildSingleTableCommmand(Table);
+    const std::string text = BuildSingleTableCommmand(Table);
     out.write(text.data(), static_cast<std::streamsize>(text.size()));
     out.close();
     if (!out) error = std::strerror(errno);
