@@ -56,6 +56,12 @@ public:
     out_ += '=';
   }
   void EndLine() { out_ += "\r\n"; }
+  // A raw line that brings its own key: the key is noted for reports only.
+  void RawLine(std::string_view line, std::string_view field) {
+    key_ = line.substr(0, line.find('='));
+    AppendText(line, field, TextKind::Raw, false);
+    EndLine();
+  }
 
   void Hex(std::uint32_t v) {
     AppendHexTo(out_, v, 1);
@@ -687,9 +693,7 @@ void WriteChannelTail(Writer& w, const TLoggerChannel& ch) {
     const std::size_t lf = additional.find('\n');
     const std::string_view line = additional.substr(0, lf);
     additional = lf == std::string_view::npos ? std::string_view() : additional.substr(lf + 1);
-    if (line.empty()) continue;
-    w.RawText(line, "Additional");
-    w.EndLine();
+    if (!line.empty()) w.RawLine(line, "Additional");
   }
   const TLEDUsage& led = ch.LEDUsage;
   if (led.GotLEDUsage) {
