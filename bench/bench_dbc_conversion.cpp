@@ -4,6 +4,10 @@
 // the size of the file.
 #include <benchmark/benchmark.h>
 
+#include <stdlib.h>
+
+#include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "dexorn/DbcToLdd.h"
@@ -35,19 +39,40 @@ std::string GenerateDbc(int messages) {
   return dbc;
 }
 
-void BM_DbcConversion(benchmark::State& state) {
+// The signal lines and second-pass lines only, into channel records.
+void BM_DbcParse(benchmark::State& state) {
   const std::string dbc = GenerateDbc(static_cast<int>(state.range(0)));
   TQuietDbcConversionUi ui;
   for (auto _ : state) {
     TDbcToLdd conv(ui);
     conv.ConvertLines(SplitDbcLines(DecodeDbcText(dbc)), "bench");
-    benchmark::DoNotOptimize(conv.Channels().data());
+    benchmark::DoNotOptimize(conv.Channels().Count());
   }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(dbc.size()));
   state.counters["dbc_MB"] = static_cast<double>(dbc.size()) / 1e6;
 }
 
+// The whole export: DBC file read, converted, written as an .LDD file.
+void BM_DbcFileToLdd(benchmark::State& state) {
+  const std::string dbc = GenerateDbc(static_cast<int>(state.range(0)));
+  std::string dir = (std::filesystem::temp_directory_path() / "dexorn-bench-XXXXXX").string();
+  if (!::mkdtemp(dir.data())) {
+    state.SkipWithError("no temporary folder");
+    return;
+  }
+  const std::string dbcPath = dir + "/in.dbc", lddPath = dir + "/out.LDD";
+  std::ofstream(dbcPath, std::ios::binary) << dbc;
+  TQuietDbcConversionUi ui;
+  for (auto _ : state) {
+    if (!ConvertDbcFileToLdd(dbcPath, lddPath, ui)) state.SkipWithError("conversion failed");
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(dbc.size()));
+  state.counters["dbc_MB"] = static_cast<double>(dbc.size()) / 1e6;
+  std::filesystem::remove_all(dir);
+}
+
 }  // namespace
 
 // 1024 messages make about 1 MB of DBC text.
-BENCHMARK(BM_DbcConversion)->RangeMultiplier(4)->Range(64, 4096)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DbcParse)->RangeMultiplier(4)->Range(64, 4096)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DbcFileToLdd)->RangeMultiplier(4)->Range(64, 4096)->Unit(benchmark::kMillisecond);

@@ -10,20 +10,20 @@
 #include <limits>
 #include <new>
 
+#include <unistd.h>
+
+#include "app/core/MessageBoxes.h"
+#include "app/core/StatusWindow.h"
 #include "platform/Cp1252.h"
 #include "platform/Cp1252Case.h"
+#include "settings/ChannelFunctions.h"
+#include "settings/SettingTextWriter.h"
 #include "settings/TextHelpers.h"
+#include "settings/TextTrim.h"
 
 namespace {
 
 constexpr int32_t kMainSampling = 400;
-
-std::string Trim(std::string_view s) {
-  std::size_t b = 0, e = s.size();
-  while (b < e && static_cast<unsigned char>(s[b]) <= ' ') ++b;
-  while (e > b && static_cast<unsigned char>(s[e - 1]) <= ' ') --e;
-  return std::string(s.substr(b, e - b));
-}
 
 std::string NotAnInteger(std::string_view text) {
   return "'" + std::string(text) + "' is not a valid integer value";
@@ -74,7 +74,20 @@ bool StartsWith(std::string_view s, std::string_view prefix) {
   return s.size() >= prefix.size() && s.compare(0, prefix.size(), prefix) == 0;
 }
 
-std::string Cut(std::string_view s, std::size_t n) { return std::string(s.substr(0, n)); }
+// StartsWith without regard to case; the prefix is given in upper case.
+bool StartsWithUpper(std::string_view s, std::string_view upperPrefix) {
+  if (s.size() < upperPrefix.size()) return false;
+  for (std::size_t i = 0; i < upperPrefix.size(); ++i)
+    if (platform::Cp1252Upper(s[i]) != upperPrefix[i]) return false;
+  return true;
+}
+
+// Word 1 for " " of the trimmed line is `word` (asked of every line, so
+// without copying the line).
+bool FirstWordIs(std::string_view line, std::string_view word) {
+  const std::string_view t = TrimView(line);
+  return t.substr(0, t.find(' ')) == word;
+}
 
 // The text after the first ":", trimmed (the whole text when there is none).
 std::string AfterColon(const std::string& s) {
@@ -131,14 +144,14 @@ void TDbcToLdd::ConvertLines(const std::vector<std::string>& lines, const std::s
   lines_ = &lines;
   pos_ = 0;
   DbcMultiplexerByte = 0;
-  channels_.clear();
+  channels_.SetLength(0);
   ui_.OpenProgressWindow(caption);
   ui_.SetProgressMax(static_cast<int>(std::min<std::size_t>(lines.size(), std::numeric_limits<int>::max())));
   while (!ListEmpty()) ParseDbcMessage();
 
   IndexChannels();
   for (const std::string& line : lines) {
-    const std::string t = Trim(line);
+    const std::string_view t = TrimView(line);
     ApplySignalComments(t);
     ApplyCycleTimes(t);
     ApplySignalValueTypes(t);
@@ -146,7 +159,7 @@ void TDbcToLdd::ConvertLines(const std::vector<std::string>& lines, const std::s
 }
 
 void TDbcToLdd::SkipToNextMessage() {
-  while (!ListEmpty() && ExtractWord(1, Trim(FirstLine()), " ") != "BO_") {
+  while (!ListEmpty() && !FirstWordIs(FirstLine(), "BO_")) {
     ++pos_;
     ui_.StepProgress();
   }
@@ -160,7 +173,7 @@ void TDbcToLdd::ParseDbcMessage() {
   // message's own signal lines are looked through first.
   for (std::size_t i = pos_ + 1; i < lines_->size(); ++i) {
     const std::string& line = (*lines_)[i];
-    if (ExtractWord(1, Trim(line), " ") != "SG_") break;
+    if (!FirstWordIs(line, "SG_")) break;
     FindMultiplexerByte(line);
   }
 
@@ -170,7 +183,7 @@ void TDbcToLdd::ParseDbcMessage() {
     throw EDbcConversionError("Error converting message: " + head + "  " +
                               NotAnInteger(ExtractWord(2, head, " ")));
   ++pos_;
-  while (!ListEmpty() && ExtractWord(1, Trim(FirstLine()), " ") == "SG_") {
+  while (!ListEmpty() && FirstWordIs(FirstLine(), "SG_")) {
     if (identifier != 0) ParseDbcSignal(identifier, FirstLine());
     ui_.StepProgress();
     ++pos_;
@@ -237,20 +250,20 @@ void TDbcToLdd::AddCanChannel(const std::string& name, const std::string& unit, 
                               int32_t startBit, int32_t length, float factor, float offset,
                               bool isSigned, bool intel, bool multiplexed, int32_t multiplexerByte,
                               int32_t multiplexerValue) {
-  DbcChannelDraft& c = channels_.emplace_back();
-  c.Status.MainSampling = kMainSampling;
-  c.Status.Typ = 4;
+  const int index = channels_.Count();
+  channels_.SetLength(index + 1);
+  T_Channel& channel = *channels_.GetObject(index);
+  ClearChannel(channel, kMainSampling);
+  TLoggerChannel& c = channel.Data;
+  c.Status.Typ = ChTypCanIn;
   c.Status.SubTyp = 0xCCF;
   c.Status.Mode = 0x40 | (DbcExtendedMessage ? 0x800 : 0) | (multiplexed ? 0x400 : 0);
   c.Status.Status = 0;
   c.Status.Sampling = 400.0f;
   c.Status.Resolution = length > 16 ? 32 : 16;
-  c.Name.Name = Cut(name, 128);
-  c.Name.Dimension = Cut(unit, 16);
-  c.Calc.Calibration.M1 = factor;
-  c.Calc.Calibration.M2 = offset;
-  c.Calc.Calibration.D1 = 0;
-  c.Calc.Calibration.D2 = 1;
+  c.Name.Name = name;  // the short texts cut to their length
+  c.Name.Dimension = unit;
+  c.Calc.Calibration = TCalibration{factor, offset, 0, 1};
   if (isSigned) {
     c.Calc.DataType = 1;
     c.Calc.GotDataType = true;
@@ -260,35 +273,36 @@ void TDbcToLdd::AddCanChannel(const std::string& name, const std::string& unit, 
   c.Params.P1 = identifier;
   c.Params.P2 = (startBit & 0xFF) | (length << 8) | (intel ? 0 : 0x8000);
   c.Params.P3 = multiplexed ? (multiplexerValue << 8) | (multiplexerByte << 4) : 0;
+  CalibrationToMultiDivi(c, false);
 }
 
 void TDbcToLdd::IndexChannels() {
   byIdentifier_.clear();
-  byIdentifier_.reserve(channels_.size());
-  for (std::size_t i = 0; i < channels_.size(); ++i)
-    byIdentifier_.emplace(channels_[i].Params.P1, i);
+  byIdentifier_.reserve(static_cast<std::size_t>(channels_.Count()));
+  for (int i = 0; i < channels_.Count(); ++i)
+    byIdentifier_.emplace(channels_.GetObject(i)->Data.Params.P1, i);
 }
 
-void TDbcToLdd::ApplySignalComments(const std::string& t) {
+void TDbcToLdd::ApplySignalComments(std::string_view t) {
   static constexpr std::string_view kKey = "CM_ SG_ ";
   if (!StartsWith(t, kKey)) return;
-  std::string r = Trim(std::string_view(t).substr(kKey.size()));
+  std::string r = Trim(t.substr(kKey.size()));
   const int32_t identifier = IdentifierOrZero(ExtractWord(1, r, " "));
   std::size_t blank = r.find(' ');
   r = blank == std::string::npos ? std::string() : r.substr(blank + 1);
   const std::string name = Trim(ExtractWord(1, r, "\""));
-  const std::string comment = Cut(Trim(Quoted(r)), 255);
+  const std::string comment = Trim(Quoted(r));
   auto [b, e] = byIdentifier_.equal_range(identifier);
   for (auto it = b; it != e; ++it) {
-    DbcChannelDraft& c = channels_[it->second];
-    if (c.Name.Name == name) c.Name.SensorInfo = comment;
+    TLoggerChannel& c = channels_.GetObject(it->second)->Data;
+    if (c.Name.Name.view() == name) c.Name.SensorInfo = comment;
   }
 }
 
-void TDbcToLdd::ApplyCycleTimes(const std::string& t) {
+void TDbcToLdd::ApplyCycleTimes(std::string_view t) {
   static constexpr std::string_view kKey = "BA_ \"GENMSGCYCLETIME\" BO_ ";
-  if (!StartsWith(platform::Cp1252UpperText(std::string_view(t).substr(0, kKey.size())), kKey)) return;
-  const std::string r = Trim(std::string_view(t).substr(kKey.size()));
+  if (!StartsWithUpper(t, kKey)) return;
+  const std::string r = Trim(t.substr(kKey.size()));
   const int32_t identifier = IdentifierOrZero(ExtractWord(1, r, " "));
   int32_t cycle = 10;
   if (!DecimalToInt(ExtractWord(2, r, " ;"), cycle)) cycle = 10;
@@ -296,22 +310,106 @@ void TDbcToLdd::ApplyCycleTimes(const std::string& t) {
   if (cycle <= 0) return;
   auto [b, e] = byIdentifier_.equal_range(identifier);
   for (auto it = b; it != e; ++it)
-    channels_[it->second].Status.Sampling = static_cast<float>(1000.0 / cycle);
+    channels_.GetObject(it->second)->Data.Status.Sampling = static_cast<float>(1000.0 / cycle);
 }
 
-void TDbcToLdd::ApplySignalValueTypes(const std::string& t) {
+void TDbcToLdd::ApplySignalValueTypes(std::string_view t) {
   static constexpr std::string_view kKey = "SIG_VALTYPE_";
-  if (!StartsWith(platform::Cp1252UpperText(std::string_view(t).substr(0, kKey.size())), kKey)) return;
-  const std::string r = Trim(std::string_view(t).substr(std::min<std::size_t>(13, t.size())));
+  if (!StartsWithUpper(t, kKey)) return;
+  const std::string r = Trim(t.substr(std::min<std::size_t>(13, t.size())));
   const int32_t identifier = IdentifierOrZero(ExtractWord(1, r, " "));
   if (ExtractWord(4, r, " ;") != "1") return;
   const std::string name = platform::Cp1252UpperText(ExtractWord(2, r, " "));
   auto [b, e] = byIdentifier_.equal_range(identifier);
   for (auto it = b; it != e; ++it) {
-    DbcChannelDraft& c = channels_[it->second];
+    TLoggerChannel& c = channels_.GetObject(it->second)->Data;
     if (platform::Cp1252UpperText(c.Name.Name) == name) {
       c.Calc.DataType |= 0x2;
       c.Calc.GotDataType = true;
     }
   }
 }
+
+namespace {
+
+std::string ShownPath(const std::string& path) { return platform::Utf8ToCp1252(path); }
+
+std::string ReadDbcFile(const std::string& path) {
+  std::FILE* f = std::fopen(path.c_str(), "rb");
+  if (!f) throw EDbcConversionError("Error reading file " + ShownPath(path) + " :" + std::strerror(errno));
+  std::string bytes;
+  char buffer[65536];
+  std::size_t n;
+  while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0) bytes.append(buffer, n);
+  const int err = std::ferror(f) ? errno : 0;
+  std::fclose(f);
+  if (err) throw EDbcConversionError("Error reading file " + ShownPath(path) + " :" + std::strerror(err));
+  return bytes;
+}
+
+// The lines as 8-bit text, each ending in CR LF.
+void WriteChannelFile(const std::string& path, const std::vector<std::string>& lines) {
+  auto fail = [&](int err) {
+    ::unlink(path.c_str());
+    throw EDbcConversionError("Error writing file " + ShownPath(path) + " :" + std::strerror(err));
+  };
+  std::FILE* f = std::fopen(path.c_str(), "wb");
+  if (!f) throw EDbcConversionError("Error writing file " + ShownPath(path) + " :" + std::strerror(errno));
+  std::string text;
+  for (const std::string& line : lines) {
+    text += line;
+    text += "\r\n";
+  }
+  const bool written = std::fwrite(text.data(), 1, text.size(), f) == text.size();
+  int err = written ? 0 : errno;
+  if (std::fclose(f) != 0 && err == 0) err = errno;
+  if (!written || err) fail(err ? err : EIO);
+}
+
+}  // namespace
+
+bool ConvertDbcFileToLdd(const std::string& dbcPath, const std::string& lddPath, TDbcConversionUi& ui) {
+  struct CloseProgress {
+    TDbcConversionUi& ui;
+    ~CloseProgress() { ui.CloseProgressWindow(); }
+  } closeProgress{ui};
+  std::string failure;
+  try {
+    const std::string bytes = ReadDbcFile(dbcPath);
+    TDbcToLdd conv(ui);
+    conv.ConvertLines(SplitDbcLines(DecodeDbcText(bytes)), "Importing " + ShownPath(dbcPath) + "...");
+    // The file is read back as a setting file, and the settings text reader
+    // numbers the channels, settles each storage type (whole-byte integers:
+    // "I" signed, "W" unsigned) and reads a sampling divider of 0 as 1 (a
+    // channel is never sampled faster than the main rate; a 1 ms cycle
+    // would give 0). Written in that form already, the file never changes
+    // when it is read and written again.
+    T_Channels& channels = conv.Channels();
+    channels.NumberChannels();
+    for (int i = 0; i < channels.Count(); ++i) {
+      TLoggerChannel& c = channels.GetObject(i)->Data;
+      c.User.StorageType = (c.Calc.DataType & 1) ? "I" : "W";
+      c.Status.Sampling = std::min(c.Status.Sampling, static_cast<float>(c.Status.MainSampling));
+    }
+    std::vector<std::string> lines;
+    WriteChannelsToStrings(channels, lines);
+    WriteChannelFile(lddPath, lines);
+    return true;
+  } catch (const EDbcConversionError& e) {
+    failure = e.what();
+  } catch (const std::bad_alloc&) {
+    failure = "Error converting file " + ShownPath(dbcPath) + " :Out of memory";
+  } catch (const std::exception& e) {
+    failure = "Error converting file " + ShownPath(dbcPath) + " :" + e.what();
+  }
+  // Nothing is left that could pass for a result.
+  ::unlink(lddPath.c_str());
+  ui.ShowMessageHidingStatus(failure);
+  return false;
+}
+
+void TFrameDbcConversionUi::OpenProgressWindow(const std::string& caption) { ::OpenProgressWindow(caption); }
+void TFrameDbcConversionUi::SetProgressMax(int max) { ::SetProgressMax(max); }
+void TFrameDbcConversionUi::StepProgress() { ::StepProgress(); }
+void TFrameDbcConversionUi::CloseProgressWindow() { ::CloseProgressWindow(); }
+void TFrameDbcConversionUi::ShowMessageHidingStatus(const std::string& text) { ::ShowMessageHidingStatus(text); }

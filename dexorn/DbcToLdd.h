@@ -13,7 +13,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "dexorn/DbcChannelDraft.h"
+#include "settings/Channels.h"
 
 // What a conversion shows the user: the progress of its first pass and its
 // messages. Texts are Windows-1252 bytes.
@@ -52,7 +52,8 @@ public:
   // when a message identifier cannot be read (the conversion cannot go on).
   void ConvertLines(const std::vector<std::string>& lines, const std::string& caption);
 
-  const std::vector<DbcChannelDraft>& Channels() const { return channels_; }
+  // The channels made so far, in the order of the signal lines.
+  T_Channels& Channels() { return channels_; }
 
 private:
   // First pass; pos_ is the head of the line list (lines before it are
@@ -70,24 +71,35 @@ private:
 
   // Second pass.
   void IndexChannels();
-  void ApplySignalComments(const std::string& line);
-  void ApplyCycleTimes(const std::string& line);
-  void ApplySignalValueTypes(const std::string& line);
+  void ApplySignalComments(std::string_view line);
+  void ApplyCycleTimes(std::string_view line);
+  void ApplySignalValueTypes(std::string_view line);
 
   TDbcConversionUi& ui_;
   const std::vector<std::string>* lines_ = nullptr;
   std::size_t pos_ = 0;
   int32_t DbcMultiplexerByte = 0;
   bool DbcExtendedMessage = false;
-  std::vector<DbcChannelDraft> channels_;
+  T_Channels channels_;
   // Channel positions by message identifier, for the second pass.
-  std::unordered_multimap<int32_t, std::size_t> byIdentifier_;
+  std::unordered_multimap<int32_t, int> byIdentifier_;
 };
 
 // A failure that ends the conversion; what() is the text shown to the user.
 class EDbcConversionError : public std::runtime_error {
 public:
   using std::runtime_error::runtime_error;
+};
+
+// The conversion's progress window and messages: the shared status window
+// and the message boxes of the application frame.
+class TFrameDbcConversionUi : public TDbcConversionUi {
+public:
+  void OpenProgressWindow(const std::string& caption) override;
+  void SetProgressMax(int max) override;
+  void StepProgress() override;
+  void CloseProgressWindow() override;
+  void ShowMessageHidingStatus(const std::string& text) override;
 };
 
 // The whole conversion of a DBC file into an .LDD file; true when the .LDD

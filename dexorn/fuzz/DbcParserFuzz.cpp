@@ -4,8 +4,10 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "dexorn/DbcToLdd.h"
+#include "settings/SettingTextWriter.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string text =
@@ -14,6 +16,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   TDbcToLdd conv(ui);
   try {
     conv.ConvertLines(SplitDbcLines(text), "fuzz");
+    std::vector<std::string> lines;
+    WriteChannelsToStrings(conv.Channels(), lines);
   } catch (const EDbcConversionError&) {
     // An unreadable message identifier ends a conversion on purpose.
   }

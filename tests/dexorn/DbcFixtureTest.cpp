@@ -17,7 +17,7 @@ namespace fs = std::filesystem;
 const fs::path kFixtures = DEXORN_DBC_FIXTURES;
 
 struct Result {
-  std::vector<DbcChannelDraft> channels;
+  std::vector<TLoggerChannel> channels;
   RecordingUi ui;
 };
 
@@ -27,13 +27,13 @@ Result ConvertFixture(const std::string& name) {
   Result r;
   TDbcToLdd conv(r.ui);
   conv.ConvertLines(SplitDbcLines(DecodeDbcText(bytes)), "Importing " + name + "...");
-  r.channels = conv.Channels();
+  for (int i = 0; i < conv.Channels().Count(); ++i) r.channels.push_back(conv.Channels().GetObject(i)->Data);
   return r;
 }
 
-const DbcChannelDraft* Find(const Result& r, int32_t p1, const std::string& name) {
+const TLoggerChannel* Find(const Result& r, int32_t p1, const std::string& name) {
   for (const auto& c : r.channels)
-    if (c.Params.P1 == p1 && c.Name.Name == name) return &c;
+    if (c.Params.P1 == p1 && c.Name.Name.view() == name) return &c;
   return nullptr;
 }
 
@@ -83,7 +83,7 @@ protected:
 TEST_P(FixtureSignal, MatchesTheDbcText) {
   const Expected& e = GetParam();
   Result r = ConvertFixture(e.file);
-  const DbcChannelDraft* c = Find(r, e.p1, e.name);
+  const TLoggerChannel* c = Find(r, e.p1, e.name);
   ASSERT_NE(c, nullptr) << e.file << " " << e.name;
   EXPECT_EQ(c->Params.P2, e.p2);
   EXPECT_EQ(c->Params.P3, e.p3);
@@ -135,7 +135,7 @@ TEST_F(DbcFixtures, SocialledgeCycleTimesReachTheirMessages) {
   int seen = 0;
   for (const auto& c : r.channels) {
     if (c.Params.P1 != 100 && c.Params.P1 != 500) continue;
-    EXPECT_EQ(c.Status.Sampling, c.Params.P1 == 100 ? 1.0f : 10.0f) << c.Name.Name;
+    EXPECT_EQ(c.Status.Sampling, c.Params.P1 == 100 ? 1.0f : 10.0f) << c.Name.Name.view();
     ++seen;
   }
   EXPECT_EQ(seen, 5);

@@ -10,7 +10,7 @@
 namespace {
 
 struct Converted {
-  std::vector<DbcChannelDraft> channels;
+  std::vector<TLoggerChannel> channels;
   RecordingUi ui;
 };
 
@@ -18,7 +18,7 @@ Converted Convert(const std::string& text) {
   Converted out;
   TDbcToLdd conv(out.ui);
   conv.ConvertLines(SplitDbcLines(text), "Importing x.dbc...");
-  out.channels = conv.Channels();
+  for (int i = 0; i < conv.Channels().Count(); ++i) out.channels.push_back(conv.Channels().GetObject(i)->Data);
   return out;
 }
 
@@ -42,7 +42,7 @@ TEST_P(SignalRule, LastChannelHasExpectedFields) {
   const SignalCase& c = GetParam();
   Converted r = Convert(c.dbc);
   ASSERT_FALSE(r.channels.empty()) << c.what;
-  const DbcChannelDraft& ch = r.channels.back();
+  const TLoggerChannel& ch = r.channels.back();
   EXPECT_TRUE(r.ui.messages.empty()) << r.ui.messages.front();
   EXPECT_EQ(ch.Status.Typ, 4);
   EXPECT_EQ(ch.Status.SubTyp, 0xCCF);
@@ -254,9 +254,9 @@ TEST(DbcConversion, TextsAreCutToTheirFieldLengths) {
   Converted r = Convert(Message("256", longName + " : 0|8@1+ (1,0) [0|0] \"" + longUnit + "\" X") +
                         "CM_ SG_ 256 " + longName.substr(0, 128) + " \"" + longComment + "\";\n");
   ASSERT_EQ(r.channels.size(), 1u);
-  EXPECT_EQ(r.channels[0].Name.Name, longName.substr(0, 128));
-  EXPECT_EQ(r.channels[0].Name.Dimension, longUnit.substr(0, 16));
-  EXPECT_EQ(r.channels[0].Name.SensorInfo, longComment.substr(0, 255));
+  EXPECT_EQ(r.channels[0].Name.Name.view(), longName.substr(0, 128));
+  EXPECT_EQ(r.channels[0].Name.Dimension.view(), longUnit.substr(0, 16));
+  EXPECT_EQ(r.channels[0].Name.SensorInfo.view(), longComment.substr(0, 255));
 }
 
 TEST(DbcConversion, ProgressCountsEveryConsumedLineButMessageLines) {

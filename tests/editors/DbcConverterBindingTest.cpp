@@ -1,14 +1,12 @@
 // Loading the conversion library and calling its export.
 #include <gtest/gtest.h>
 
-#include <stdlib.h>
-
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
 #include "editors/interface/DbcConverterBinding.h"
+#include "tests/support/TempFolder.h"
 
 namespace {
 
@@ -16,32 +14,19 @@ namespace fs = std::filesystem;
 
 class BindingTest : public testing::Test {
 protected:
-  void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "dexorn-binding-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    dir_ = pattern;
-  }
-  void TearDown() override {
-    std::error_code ec;
-    fs::remove_all(dir_, ec);
-  }
-
-  std::string File(const std::string& name) const { return dir_ + "/" + name; }
-  static void Write(const std::string& path, const std::string& bytes) {
-    std::ofstream(path, std::ios::binary) << bytes;
-  }
+  std::string File(const std::string& name) const { return dir_.File(name); }
   TDbcConverterBinding Binding(const std::string& library) {
     return TDbcConverterBinding(library, [this](const std::string& m) { messages_.push_back(m); });
   }
 
-  std::string dir_;
+  TempFolder dir_;
   std::vector<std::string> messages_;
 };
 
 TEST_F(BindingTest, MissingLibraryIsReportedOnceAndNeverRetried) {
   TDbcConverterBinding binding = Binding(File("Dexorn.so"));
   const std::string ldd = File("out.LDD");
-  Write(ldd, "from an earlier import");
+  WriteBytes(ldd, "from an earlier import");
   binding.CallConvertDbcToLdd(File("in.dbc"), ldd);
   EXPECT_FALSE(binding.LoadDbcConverter());
   binding.CallConvertDbcToLdd(File("in.dbc"), ldd);
@@ -68,11 +53,11 @@ TEST_F(BindingTest, LibraryWithoutTheExportIsReportedOnEveryCall) {
 
 TEST_F(BindingTest, PathOver255BytesIsRefusedBeforeAnythingHappens) {
   // 255 bytes would still do; 256 would reach the library cut.
-  std::string deep = dir_;
+  std::string deep = dir_.Path();
   while (deep.size() < 300) deep += "/" + std::string(60, 'd');
   fs::create_directories(deep);
   const std::string longLdd = deep + "/out.LDD";
-  Write(longLdd, "keep");
+  WriteBytes(longLdd, "keep");
   TDbcConverterBinding binding = Binding(File("Dexorn.so"));
   binding.CallConvertDbcToLdd(File("in.dbc"), longLdd);
   binding.CallConvertDbcToLdd(deep + "/in.dbc", File("out.LDD"));
@@ -80,6 +65,24 @@ TEST_F(BindingTest, PathOver255BytesIsRefusedBeforeAnythingHappens) {
   EXPECT_EQ(messages_[0], "Path too long for the DBC conversion (more than 255 bytes): " + longLdd);
   EXPECT_EQ(messages_[1].rfind("Path too long for the DBC conversion", 0), 0u);
   EXPECT_TRUE(fs::exists(longLdd));
+}
+
+TEST_F(BindingTest, LibraryConvertsIntoTheNamedFileWithItsExactBytes) {
+  const std::string library = std::string(TELVANO_BIN_DIR) + "/Dexorn.so";
+  if (!fs::exists(library)) GTEST_SKIP() << library << " not built";
+  TDbcConverterBinding binding = Binding(library);
+  // File names are passed as the file system's bytes (here UTF-8).
+  const std::string dbc = File("Messwerte_\xC3\xA4.dbc");
+  const std::string ldd = File("Messwerte_\xC3\xA4.LDD");
+  WriteBytes(dbc, "BO_ 256 M: 8 E\r\n SG_ Speed : 8|16@1+ (0.1,0) [0|0] \"km/h\" X\r\n");
+  WriteBytes(ldd, "from an earlier import");
+  binding.CallConvertDbcToLdd(dbc, ldd);
+  EXPECT_TRUE(messages_.empty());
+  EXPECT_EQ(ReadBytes(ldd).substr(0, 18), "[300]\r\n1=4,CCF,40,");
+
+  // A source that cannot be read leaves no result behind.
+  binding.CallConvertDbcToLdd(File("missing.dbc"), ldd);
+  EXPECT_FALSE(fs::exists(ldd));
 }
 
 }  // namespace
