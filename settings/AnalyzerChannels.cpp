@@ -63,7 +63,7 @@ constexpr bool kRemoveComments = false;
 std::string AnalyzerChannelsFileName() {
   const std::string folder = SettingsServices().GetUserSettingsDir();
   if (folder.empty()) return {};
-  const std::string path = platform::NativePath(folder + "/Channels.txt");
+  const std::string path = platform::NativePath(AddBackslash(folder) + "Channels.txt");
   return platform::FindPathNoCase(path).value_or(path);
 }
 
