@@ -731,9 +731,8 @@ struct InterfaceLine {
         }
       });
     } else if (key == 3) {
-      // Every comma gets a blank after it, so that an empty text keeps its
-      // place; the blank is taken off again. That is the same as splitting
-      // at every comma and dropping only an empty first piece.
+      // The six texts keep their places: an empty one (even the first)
+      // reads as empty.
       std::vector<std::string_view> pieces;
       std::size_t i = 0;
       for (;;) {
@@ -742,7 +741,6 @@ struct InterfaceLine {
         if (comma == std::string_view::npos) break;
         i = comma + 1;
       }
-      if (!pieces.empty() && pieces.front().empty()) pieces.erase(pieces.begin());
       ShortString<32>* f32[] = {&g.FtpAddress, nullptr, &g.FtpUser, &g.FtpPassword};
       for (std::size_t n = 0; n < pieces.size() && n < 6; ++n) {
         if (n == 1) g.FtpPort = pieces[n];
