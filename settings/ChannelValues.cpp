@@ -14,6 +14,7 @@
 #include "settings/LogClient.h"
 #include "settings/Setting.h"
 #include "settings/SettingsServices.h"
+#include "settings/SingleRange.h"
 #include "settings/TableFiles.h"
 #include "settings/TableHandler.h"
 #include "platform/PathNames.h"
@@ -94,7 +95,9 @@ std::string FormatValue(const T_Channel& channel, double value) {
 }
 
 int IntegerDigits(double v) {
-  int n = std::fabs(v) < 1 ? 1 : static_cast<int>(std::trunc(std::log10(std::fabs(v)))) + 1;
+  // A Single has at most 39 integer digits; beyond (an infinity) counts as that.
+  const double a = std::fabs(v);
+  int n = a < 1 ? 1 : !(a < 1e39) ? 39 : static_cast<int>(std::trunc(std::log10(a))) + 1;
   return v < 0 ? n + 1 : n;
 }
 
@@ -171,7 +174,7 @@ float GetChannelValueOfDigits(const T_Channel* Channel, std::int64_t Digits) {
   if (!HasValueCell(Channel)) return 0;
   if (ChannelUsesTable(Channel))
     return TableHandler().PhysicalValueOfDigits(*Channel, static_cast<std::int32_t>(Digits));
-  return static_cast<float>(PlainValueOfDigits(*Channel, static_cast<std::uint32_t>(Digits)));
+  return SaturateToSingle(PlainValueOfDigits(*Channel, static_cast<std::uint32_t>(Digits)));
 }
 
 float ChannelValueOfDigits(const T_Channel* Channel, std::int64_t Digits) {
@@ -398,7 +401,7 @@ bool ImportTableFile(TSetting& Setting, int TableIndex, const std::string& FileN
 
 std::int32_t RecalcDigitsAfterFormulaChange(std::int32_t Digits, const TCalibration& OldCalibration,
                                             const TCalibration& NewCalibration) {
-  const float value = static_cast<float>(CalibratedValue(OldCalibration, Digits));
+  const float value = SaturateToSingle(CalibratedValue(OldCalibration, Digits));
   const double digits = std::nearbyint(UncalibratedValue(NewCalibration, value));
   if (!std::isfinite(value) || !std::isfinite(digits) ||
       digits < std::numeric_limits<std::int32_t>::min() || digits > std::numeric_limits<std::int32_t>::max()) {

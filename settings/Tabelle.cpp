@@ -1,5 +1,7 @@
 #include "settings/Tabelle.h"
 
+#include "settings/SingleRange.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -61,7 +63,7 @@ bool TTabelle::Entry(std::int32_t i, double& v) const {
 float TTabelle::Calibrated(double v) const {
   const double den = v * D1 + D2;
   if (den == 0) return 0.0f;
-  return static_cast<float>((v * M1 + M2) / den);
+  return SaturateToSingle((v * M1 + M2) / den);
 }
 
 float TTabelle::GetValue(std::int32_t Digits) const {

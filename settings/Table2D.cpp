@@ -9,6 +9,7 @@
 #include "platform/Cp1252Case.h"
 #include "settings/LogClient.h"
 #include "settings/MyMemIniFile.h"
+#include "settings/SingleRange.h"
 #include "platform/PathNames.h"
 #include "settings/TextHelpers.h"
 #include "settings/TextTrim.h"
@@ -68,6 +69,10 @@ void FreeTable2D(TTable2D& Table) {
 void ImportCsvTable2D(const std::string& FileName, TTable2D& Table) {
   std::vector<std::string> lines;
   ReadLines(FileName, lines);
+  ImportCsvLines(FileName, std::move(lines), Table);
+}
+
+void ImportCsvLines(const std::string& FileName, std::vector<std::string> lines, TTable2D& Table) {
   lines.erase(std::remove_if(lines.begin(), lines.end(),
                              [](const std::string& l) { return TrimView(l).empty(); }),
               lines.end());
@@ -93,7 +98,7 @@ void ImportCsvTable2D(const std::string& FileName, TTable2D& Table) {
     const auto words = Words(spaced, separator);
     for (size_t c = 0; c < columns && c < words.size(); ++c) {
       const std::string_view cell = TrimView(words[c]);
-      Table.Lines[r][c] = static_cast<float>(TextToReal(cell));
+      Table.Lines[r][c] = SaturateToSingle(TextToReal(cell));
       Table.GotValue[r][c] = !cell.empty();
     }
   }

@@ -31,6 +31,8 @@ class ETable2DError : public std::runtime_error {
 // Raises ETable2DError from ImportCsvTable2D.
 bool LoadTable2DFromFile(std::string FileName, TTable2D& Table);
 void ImportCsvTable2D(const std::string& FileName, TTable2D& Table);
+// The same for the lines of a CSV file (FileName only names it in the log).
+void ImportCsvLines(const std::string& FileName, std::vector<std::string> Lines, TTable2D& Table);
 void FreeTable2D(TTable2D& Table);
 // A blank after every separator, trimmed, one blank in front, so that empty
 // cells still count as words.

@@ -232,6 +232,12 @@ bool ConvertCsvToTblFile(const std::string& CsvName, std::string& TblName) {
               " cells, a table holds at most " + std::to_string(CsvTableMaxEntries) + "!");
     return false;
   }
+  for (const auto& line : map.Lines)
+    for (float v : line)
+      if (!std::isfinite(v)) {
+        ProtError("CSV to TBL conversion error: " + textName + " holds a value beyond the range of the table!");
+        return false;
+      }
   double xMin = map.Lines[0][1], xMax = xMin;
   for (size_t c = 1; c < columns; ++c) {
     xMin = std::min<double>(xMin, map.Lines[0][c]);

@@ -61,6 +61,10 @@ TEST(ConvertCsvToTblFile, RefusesMapsATableCannotHold) {
   WriteBytes(services.Root.File("big.csv"), big);
   EXPECT_FALSE(ConvertCsvToTblFile(services.Root.File("big.csv"), tbl));
 
+  // A value no table entry can stand for.
+  WriteBytes(services.Root.File("huge.csv"), ";1;2\n1;4;1e300\n2;4;5\n");
+  EXPECT_FALSE(ConvertCsvToTblFile(services.Root.File("huge.csv"), tbl));
+
   // Too small, and missing.
   WriteBytes(services.Root.File("row.csv"), "1;2;3\n");
   EXPECT_FALSE(ConvertCsvToTblFile(services.Root.File("row.csv"), tbl));
