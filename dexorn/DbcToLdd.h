@@ -6,7 +6,6 @@
 // One TDbcToLdd object holds the state of one conversion, so conversions on
 // different threads never share anything.
 #include <cstdint>
-#include <memory>
 #include <stdexcept>
 #include <string>
 #include <string_view>

@@ -85,4 +85,13 @@ TEST_F(BindingTest, LibraryConvertsIntoTheNamedFileWithItsExactBytes) {
   EXPECT_FALSE(fs::exists(ldd));
 }
 
+TEST_F(BindingTest, ProgramBindingFindsTheLibraryInTheProgramFolder) {
+  // This test program lives in the folder the library is built into.
+  if (!fs::exists(std::string(TELVANO_BIN_DIR) + "/Dexorn.so")) GTEST_SKIP() << "Dexorn.so not built";
+  WriteBytes(File("in.dbc"), "BO_ 1 M: 8 E\n SG_ S : 0|8@1+ (1,0) [0|0] \"\" X\n");
+  ASSERT_TRUE(LoadDbcConverter());
+  CallConvertDbcToLdd(File("in.dbc"), File("out.LDD"));
+  EXPECT_EQ(ReadBytes(File("out.LDD")).substr(0, 7), "[300]\r\n");
+}
+
 }  // namespace
