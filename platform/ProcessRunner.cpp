@@ -42,6 +42,11 @@ std::string FindExecutable(const std::string& name) {
 }
 
 ProcessResult RunProcess(const std::string& program, const std::vector<std::string>& arguments, bool wait) {
+  return RunProcess(program, arguments, wait, {});
+}
+
+ProcessResult RunProcess(const std::string& program, const std::vector<std::string>& arguments, bool wait,
+                         const std::string& workingFolder) {
   ProcessResult result;
   std::vector<char*> argv;
   argv.reserve(arguments.size() + 2);
@@ -55,6 +60,7 @@ ProcessResult RunProcess(const std::string& program, const std::vector<std::stri
   posix_spawnattr_init(&attributes);
   // Nothing but the standard descriptors reaches the new program.
   posix_spawn_file_actions_addclosefrom_np(&actions, 3);
+  if (!workingFolder.empty()) posix_spawn_file_actions_addchdir_np(&actions, workingFolder.c_str());
   // A process group of its own: a Ctrl+C meant for us does not end it.
   posix_spawnattr_setpgroup(&attributes, 0);
   posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);

@@ -23,6 +23,9 @@ struct ProcessResult {
 // With `wait` the call blocks until the program ends and reports how it
 // ended; without, the program runs on by itself (reaped in the background).
 ProcessResult RunProcess(const std::string& program, const std::vector<std::string>& arguments, bool wait);
+// The same with `workingFolder` as the new program's current folder.
+ProcessResult RunProcess(const std::string& program, const std::vector<std::string>& arguments, bool wait,
+                         const std::string& workingFolder);
 
 // Full path of an executable `name` along PATH ("" when none); a name with a
 // "/" is returned as given when it is executable.

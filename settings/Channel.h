@@ -42,6 +42,9 @@ public:
   TLoggerChannel Data;
   std::unique_ptr<TChannelFilter> Filter;  // created on demand
   bool Disabled = false;
+  // Free for the caller (the live views keep their tree node here); a copy
+  // starts with 0.
+  std::intptr_t Tag = 0;
 
 private:
   std::uint32_t fValue = 0;

@@ -31,6 +31,19 @@ void RunProgram(const std::string& program, const std::vector<std::string>& argu
   platform::Ui().ShowMessage(message, platform::MessageKind::Error);
 }
 
+void RunProgramIn(const std::string& program, const std::vector<std::string>& arguments,
+                  const std::string& workingFolder, int /*showMode*/, bool wait) {
+  std::error_code error;
+  const std::string absolute = std::filesystem::absolute(platform::NativePath(program), error).string();
+  const auto result =
+      platform::RunProcess(error ? platform::NativePath(program) : absolute, arguments, wait,
+                           platform::NativePath(workingFolder));
+  if (result.started) return;
+  const std::string message = "Error executing " + platform::PathToText(program);
+  ProtError(message + " (" + result.errorText + ")");
+  platform::Ui().ShowMessage(message, platform::MessageKind::Error);
+}
+
 bool RunElevated(const std::string& program, const std::vector<std::string>& arguments) {
   const std::string pkexec = platform::FindExecutable("pkexec");
   if (pkexec.empty()) {

@@ -21,6 +21,12 @@ constexpr int kShowHidden = 3;
 void RunProgram(const std::string& program, const std::vector<std::string>& arguments, bool wait,
                 int showMode = kShowNormal);
 
+// Starts the program (made absolute first) with `workingFolder` as its
+// current folder; with `wait` blocks until it ends. A failed start shows
+// "Error executing <program>" through the UI service and logs it.
+void RunProgramIn(const std::string& program, const std::vector<std::string>& arguments,
+                  const std::string& workingFolder, int showMode, bool wait);
+
 // Starts the program with administrator rights through pkexec, which asks
 // the user; `program` is made absolute first. Returns once the start is
 // handed over; true when it was. Where pkexec is not installed the start is

@@ -22,6 +22,9 @@ struct TSettingTextContext {
   // Reader: a stored shadow setting is being merged into a setting read from
   // the logger; channel keys 4 and 7 then keep what the device sent.
   bool ShadowMergeActive = false;
+  // Reader: the text is another device's setting being copied in; what is
+  // read is not marked as received from the device.
+  bool CopyOption = false;
 
   // Writer findings.
   std::vector<TTextReplacement> Replacements;

@@ -950,7 +950,7 @@ void ReadChannelKey7(Reader& r, TLoggerChannel& ch, std::string_view v, bool acc
       case 4: d.AnzeigeFormat = Hex(t); break;
       default: return;
     }
-    if (!shadowMerge) d.ReceivedFromDevice = true;
+    if (!shadowMerge && !r.ctx_.CopyOption) d.ReceivedFromDevice = true;
   });
 }
 

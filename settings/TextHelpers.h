@@ -63,6 +63,8 @@ std::string TodayText();
 // year below 50 gets 2000 added, 50..99 gets 1900 added. Throws
 // platform::ConvertError when that is no valid date.
 std::chrono::year_month_day TextToDate(std::string_view text);
+// The name the update downloader uses for the same.
+inline std::chrono::year_month_day DateTextToDate(std::string_view text) { return TextToDate(text); }
 // d.m.y h:m:s, all two-digit except the year ("05.03.2020 07:08:09").
 std::string DateTimeToText(std::chrono::local_seconds moment);
 // "59 sec", "1:01 min", "1:01:01 h".
@@ -109,6 +111,14 @@ std::size_t WordCount(std::string_view text, std::string_view delimiters);
 // Start of the n-th word (1-based), 0 when there is none.
 std::size_t WordPosition(std::size_t n, std::string_view text, std::string_view delimiters);
 std::string ExtractWord(std::size_t n, std::string_view text, std::string_view delimiters);
+// The names the editors and the update downloader use for the same: runs of
+// delimiters separate, so there are no empty words.
+inline std::size_t CountDelimitedWords(std::string_view text, std::string_view delimiters) {
+  return WordCount(text, delimiters);
+}
+inline std::string GetDelimitedWord(std::size_t n, std::string_view text, std::string_view delimiters) {
+  return ExtractWord(n, text, delimiters);
+}
 
 // "ABC" gives "41 42 43".
 std::string TextToHexDump(std::string_view text);
