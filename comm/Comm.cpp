@@ -287,7 +287,14 @@ bool TComm::WriteComm(std::uint32_t BytesToWrite, const void* Buffer) {
     DisConnect();
     Connect();
   }
-  bool ok = CommOK && BytesToWrite > 0 && hComm >= 0;
+  if (CommOK && hComm < 0) {
+    // The port was closed under us (an adapter pulled out): a failed write,
+    // after which the next one reopens the port.
+    SetLastCommSystemError(EBADF);
+    CommError();
+    return false;
+  }
+  bool ok = CommOK && BytesToWrite > 0;
   if (!ok) return false;
   SetLastCommSystemError(0);
   const auto* bytes = static_cast<const std::uint8_t*>(Buffer);
