@@ -2,7 +2,11 @@
 
 #include "app/core/LanguageNames.h"
 #include "app/core/MessageBoxes.h"
+#include "app/core/Translator.h"
+#include "platform/PathNames.h"
 #include "platform/ProgramFile.h"
+#include "settings/FileHelpers.h"
+#include "settings/IniDatei.h"
 
 #include <atomic>
 #include <cctype>
@@ -13,6 +17,7 @@
 #include <dirent.h>
 #include <dlfcn.h>
 #include <fcntl.h>
+#include <memory>
 #include <mutex>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -197,4 +202,55 @@ int CopyFileSimple(const std::string& source, const std::string& target) {
 bool PathIsDirectory(const std::string& path) {
   struct stat st {};
   return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+// --- context help ---------------------------------------------------------------
+
+namespace {
+std::mutex gHelpMutex;
+std::unique_ptr<TIniDatei> gHelpIds;
+HelpPageViewer gHelpViewer = nullptr;
+bool gHelpPanelActive = false;
+int gLastHelpId = 0;
+
+std::string HelpFolder() { return (Translator ? Translator->AppDataPath() : std::string()) + "HelpDir/Telvano/"; }
+}  // namespace
+
+void OpenHelpIdIni() {
+  std::lock_guard lock(gHelpMutex);
+  if (!gHelpIds) {
+    gHelpIds = std::make_unique<TIniDatei>(platform::ResolvePathNoCase(HelpFolder() + "HelpID_To_Filename.ini"), true);
+  }
+}
+
+std::string HelpFileOfId(int helpId) {
+  OpenHelpIdIni();
+  std::lock_guard lock(gHelpMutex);
+  const std::string section = LanguageCode(CurrentLanguageIndex);
+  const std::string fallback = gHelpIds->ReadString(section, "0", "");
+  std::string page = gHelpIds->ReadString(section, std::to_string(helpId), fallback);
+  // The page is a name inside the help folder, never a path.
+  page = platform::MakePathComponent(platform::PathFromText(page)).value_or(std::string());
+  const auto dot = page.rfind('.');
+  if (dot != std::string::npos) page.erase(dot);
+  if (page.empty()) return {};
+  return platform::ResolvePathNoCase(HelpFolder() + page + ".HTM");
+}
+
+void SetContextHelpViewer(HelpPageViewer viewer) { gHelpViewer = viewer; }
+void SetHelpPanelActive(bool active) { gHelpPanelActive = active; }
+
+void ShowContextHelp(int helpId) {
+  if (gHelpPanelActive) {
+    const std::string page = HelpFileOfId(helpId);
+    if (!page.empty() && FileExistsText(page) && gHelpViewer) gHelpViewer(page);
+  }
+  gLastHelpId = helpId;
+}
+
+int LastHelpId() { return gLastHelpId; }
+
+void CloseHelpIdIni() {
+  std::lock_guard lock(gHelpMutex);
+  gHelpIds.reset();
 }

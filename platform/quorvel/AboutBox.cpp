@@ -10,6 +10,10 @@ extern "C" __attribute__((visibility("default"))) void ShowAbout() {
   if (!helperlib::HasWidgets()) return;
   const QString name = QCoreApplication::applicationName().isEmpty() ? QString("Telvano")
                                                                       : QCoreApplication::applicationName();
-  QMessageBox::about(helperlib::HostWindow(), "About " + name,
-                     name + " " + QCoreApplication::applicationVersion() + "\nData logger suite");
+  // Not modal: the program goes on while the box is open.
+  auto* box = new QMessageBox(QMessageBox::Information, "About " + name,
+                              name + " " + QCoreApplication::applicationVersion() + "\nData logger suite",
+                              QMessageBox::Ok, helperlib::HostWindow());
+  box->setAttribute(Qt::WA_DeleteOnClose);
+  box->open();
 }

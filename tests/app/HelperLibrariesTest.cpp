@@ -1,4 +1,8 @@
 #include "app/core/HelperLibraries.h"
+#include "app/core/LanguageNames.h"
+#include "app/core/Translator.h"
+#include "platform/ProgramFile.h"
+#include "platform/UiService.h"
 
 #include "TestSupport.h"
 
@@ -75,4 +79,54 @@ TEST(HelperLibraries, CopyFileSimpleCopiesTimesAndLeavesNoPartialTarget) {
   EXPECT_EQ(CopyFileSimple(home.Path("a.bin"), home.Path("no/such/folder/c.bin")), 2);
   EXPECT_TRUE(PathIsDirectory(home.Root()));
   EXPECT_FALSE(PathIsDirectory(home.Path("a.bin")));
+}
+
+// Runs in a fresh process (the loaded-library list is process-wide).
+TEST(HelperLibraries, MissingAboutLibraryGivesItsMessage) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        testsupport::TempHome home;
+        // A program folder without the helper libraries.
+        platform::SetExecutablePathForTesting(home.Path("telvano"));
+        platform::ScriptedUi ui([](const std::string&) { std::_Exit(2); });
+        ui.ExpectMessage("Quorvel.dll not found!").ExpectMessage("Help dll missing:");
+        platform::ScopedUi scoped(ui);
+        ShowAboutWindow();
+        HelpForwarder(205310);
+        const bool ok = ui.Pending() == 0 &&
+                        ui.History().at(1).text == "Help dll missing:\r\n[" + home.Root() + "/HELP.DLL]";
+        std::_Exit(ok ? 0 : 1);
+      },
+      ::testing::ExitedWithCode(0), "");
+}
+
+TEST(HelperLibraries, ContextHelpPageByNumberWithTheLanguageDefault) {
+  testsupport::TempHome home;
+  platform::SetExecutablePathForTesting(home.Path("prog/telvano"));
+  testsupport::WriteFile(home.Path("prog/Mivo.ini"), "");
+  testsupport::WriteFile(home.Path("prog/HelpDir/Telvano/HelpID_To_Filename.ini"),
+                         "[ENG]\r\n0=Start.htm\r\n202100=Options.html\r\n300=../../secret.txt\r\n");
+  testsupport::WriteFile(home.Path("prog/HelpDir/Telvano/Options.HTM"), "<p>x</p>");
+  Translator = new TTranslator("Telvano");
+  CurrentLanguageIndex = 1;
+  CloseHelpIdIni();
+  EXPECT_EQ(HelpFileOfId(202100), home.Path("prog/HelpDir/Telvano/Options.HTM"));
+  EXPECT_EQ(HelpFileOfId(4711), home.Path("prog/HelpDir/Telvano/Start.HTM")) << "missing number: the default page";
+  EXPECT_EQ(std::filesystem::path(HelpFileOfId(300)).parent_path(), home.Path("prog/HelpDir/Telvano"))
+      << "a page name never leaves the help folder";
+  static std::string shown;
+  SetContextHelpViewer([](const std::string& f) { shown = f; });
+  ShowContextHelp(202100);
+  EXPECT_TRUE(shown.empty()) << "panel not active";
+  SetHelpPanelActive(true);
+  ShowContextHelp(202100);
+  EXPECT_EQ(shown, home.Path("prog/HelpDir/Telvano/Options.HTM"));
+  EXPECT_EQ(LastHelpId(), 202100);
+  SetHelpPanelActive(false);
+  SetContextHelpViewer(nullptr);
+  CloseHelpIdIni();
+  delete Translator;
+  Translator = nullptr;
+  platform::SetExecutablePathForTesting("");
 }
