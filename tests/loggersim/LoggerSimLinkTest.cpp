@@ -2,6 +2,8 @@
 // over TCP and over a pseudo-terminal.
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <cstdio>
 #include <thread>
 
 #include "RawLink.h"
@@ -287,6 +289,68 @@ TEST_F(SimTcp, DeviceCommandsAreRecorded) {
   ASSERT_GE(frames.size(), 4u);
   EXPECT_EQ(frames[0].Raw, Cmd(0xF3, "HL", "7F"));
   EXPECT_EQ(frames[3].Address, 0);
+}
+
+TEST_F(SimTcp, ANewFrameAbortsABankInFlight) {
+  Start({"kind4.LDD"});
+  SimLogger& lg = sim.Logger(0);
+  lg.AddFault({FaultKind::SlowAnswer, "YK", 300, 1});  // still queued when the next frame comes
+  link.Send(Cmd(0x21, "YK", "0"));
+  link.Send(Cmd(0x21, "SE"));
+  EXPECT_EQ(link.ReadQuiet(500), Framed("h00C0FFEE"));
+  EXPECT_EQ(lg.Counters().BanksAborted, 1);
+  EXPECT_EQ(lg.Counters().BanksSent, 0);
+}
+
+TEST_F(SimTcp, BroadcastResetIsAcknowledgedOnceForTheBus) {
+  Start({"basic.LDD", "kind4.LDD"});
+  EXPECT_EQ(link.Ask(Cmd(0, "RS", "5")), std::string(1, ACK));
+  ASSERT_TRUE(sim.WaitUntil([&] { return sim.Logger(0).Counters().Resets == 1 && sim.Logger(1).Counters().Resets == 1; }));
+}
+
+TEST_F(SimTcp, FlashBlockRestartsTheLogger) {
+  Start({"basic.LDD"});
+  SimLogger& lg = sim.Logger(0);
+  lg.Knobs().RawQuietMs = 50;
+  EXPECT_EQ(link.Ask(Cmd(0x11, "FP", "1003")), std::string(1, ACK));
+  link.Send(std::string(300, 'F'));
+  ASSERT_TRUE(sim.WaitUntil([&] { return lg.Counters().FlashBlocks == 1; }));
+  EXPECT_EQ(lg.LastFlashBlock(), std::string(300, 'F'));
+  EXPECT_EQ(lg.Counters().Resets, 1);
+  ASSERT_TRUE(sim.WaitUntil([&] { return !lg.Restarting(); }));
+  EXPECT_EQ(lg.LineRate(), 38400);  // it comes back at 38400
+}
+
+TEST_F(SimTcp, FramesAreLoggedWhenAsked) {
+  char tmpl[] = "/tmp/simlogXXXXXX";
+  int fd = mkstemp(tmpl);
+  ASSERT_GE(fd, 0);
+  close(fd);
+  ASSERT_TRUE(sim.SetFrameLog(tmpl));
+  Start({"basic.LDD"});
+  link.Ask(Cmd(0x11, "SE"));
+  std::string log = rawlink::ReadFile(tmpl);
+  unlink(tmpl);
+  EXPECT_NE(log.find(" RX 04 31 31 53 45 05 | .11SE."), std::string::npos);
+  EXPECT_NE(log.find(" TX 02 68 30 30 30 30 31 41 32 42 03 | .h00001A2B."), std::string::npos);
+}
+
+TEST(SimProgram, ServesOverTcpAndPrintsThePort) {
+  std::string cmd = std::string(TELVANO_BIN_DIR) + "/loggersim --tcp 0 --ldd " + TELVANO_FIXTURES +
+                    "/loggersim/basic.LDD --address 18";
+  FILE* p = popen(("exec " + cmd + " & echo $!; wait").c_str(), "r");
+  ASSERT_NE(p, nullptr);
+  char line[256] = {};
+  ASSERT_NE(fgets(line, sizeof line, p), nullptr);
+  const int pid = std::atoi(line);
+  ASSERT_NE(fgets(line, sizeof line, p), nullptr);
+  std::string served = line;
+  ASSERT_EQ(served.rfind("TCP 127.0.0.1:", 0), 0u) << served;
+  rawlink::Link l;
+  ASSERT_TRUE(l.ConnectTcp(std::atoi(served.c_str() + 14)));
+  EXPECT_EQ(l.Ask(Cmd(0x12, "SE")), Framed("h00001A2B"));
+  kill(pid, SIGTERM);
+  pclose(p);
 }
 
 // ---- pseudo-terminal

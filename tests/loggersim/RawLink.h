@@ -18,11 +18,15 @@
 
 namespace rawlink {
 
-inline std::string Fixture(const std::string& name) {
-  std::ifstream in(std::string(TELVANO_FIXTURES) + "/loggersim/" + name, std::ios::binary);
+inline std::string ReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
   std::ostringstream s;
   s << in.rdbuf();
   return s.str();
+}
+
+inline std::string Fixture(const std::string& name) {
+  return ReadFile(std::string(TELVANO_FIXTURES) + "/loggersim/" + name);
 }
 
 inline std::string Cmd(int address, const std::string& cmd, const std::string& param = "", bool withParam = false) {
