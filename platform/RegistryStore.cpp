@@ -1,5 +1,7 @@
 #include "platform/RegistryStore.h"
 
+#include "platform/AtomicFile.h"
+
 #include <QStandardPaths>
 
 #include <cctype>
@@ -113,23 +115,7 @@ bool ReadWhole(const std::string& path, std::string& out) {
   return ok;
 }
 
-bool WriteWhole(const std::string& path, const std::string& text) {
-  const std::string tmp = path + ".tmp" + std::to_string(getpid());
-  int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-  if (fd < 0) return false;
-  std::size_t done = 0;
-  while (done < text.size()) {
-    ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
-    done += static_cast<std::size_t>(n);
-  }
-  bool ok = done == text.size() && ::fsync(fd) == 0;
-  ok = ::close(fd) == 0 && ok;
-  if (ok) ok = std::rename(tmp.c_str(), path.c_str()) == 0;
-  if (!ok) ::unlink(tmp.c_str());
-  return ok;
-}
+bool WriteWhole(const std::string& path, const std::string& text) { return WriteFileAtomic(path, text); }
 
 // Holds the lock file of the store while an operation runs.
 class StoreLock {
