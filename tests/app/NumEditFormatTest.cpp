@@ -33,3 +33,22 @@ TEST(NumEditFormat, SinglesBySignificantDigits) {
   EXPECT_TRUE(NumEditReadSingle(" 2.5 ", v));
   EXPECT_EQ(v, 2.5f);
 }
+
+#include "app/NumEdit.h"
+
+TEST(NumEdit, FieldKeepsItsValueAcrossModesAndRepairsUnreadableText) {
+  TNumEdit edit;
+  edit.SetNachKomma(4);
+  edit.SetZahlInteger(255);
+  EXPECT_EQ(edit.text(), "255");
+  edit.SetShowAsHex(true);
+  EXPECT_EQ(edit.text(), "00FFh");
+  EXPECT_EQ(edit.ZahlInteger(), 255);
+  edit.setText("abc");
+  EXPECT_EQ(edit.AsSingle(), 0.0f);
+  EXPECT_EQ(edit.text(), "0");
+  TNumEdit d;
+  d.SetZahlDouble(2.5);
+  EXPECT_EQ(d.NachKomma(), 15) << "0 decimals become 15";
+  EXPECT_EQ(d.text(), "2.5");
+}

@@ -147,3 +147,25 @@ TEST_F(ParamHandlerTest, ReadsFromAnotherThreadWhileTheGuiWrites) {
   reader.join();
   EXPECT_EQ(GetSendIDIncrement(), 199);
 }
+
+#include "app/FontSetting.h"
+
+#include <QColor>
+#include <QFont>
+
+TEST_F(ParamHandlerTest, FontSettingsOnWidgetFonts) {
+  Open("[User Interface]\r\nChannelGrid FontName=Courier\r\nChannelGrid FontSize=11\r\n"
+       "ChannelGrid FontStyle=5\r\nChannelGrid FontColor=255\r\n");
+  QFont font;
+  QColor color;
+  ReadFontSetting("ChannelGrid", font, &color);
+  EXPECT_EQ(font.family(), "Courier");
+  EXPECT_EQ(font.pointSize(), 11);
+  EXPECT_TRUE(font.bold());
+  EXPECT_FALSE(font.italic());
+  EXPECT_TRUE(font.underline());
+  EXPECT_EQ(color, QColor(255, 0, 0));
+  WriteFontSetting("Other", font, color);
+  EXPECT_EQ(ReadFontSetting("Other").Style, 5);
+  EXPECT_EQ(ReadFontSetting("Other").Color, 255);
+}
