@@ -4,14 +4,9 @@
 
 #include "platform/Cp1252Case.h"
 #include "settings/TextHelpers.h"
+#include "settings/TextTrim.h"
 
 namespace {
-
-std::string_view TrimBlanks(std::string_view t) {
-  while (!t.empty() && static_cast<unsigned char>(t.front()) <= ' ') t.remove_prefix(1);
-  while (!t.empty() && static_cast<unsigned char>(t.back()) <= ' ') t.remove_suffix(1);
-  return t;
-}
 
 bool NameMatches(std::string_view name, std::string_view text, bool prefix) {
   if (prefix) return name.substr(0, text.size()) == text;
@@ -100,7 +95,7 @@ void T_Channels::MakeNamesUnique(std::string& report) {
   report.clear();
   auto rename = [&report](TLoggerChannel& d) {
     const std::string old = d.Name.Name.str();
-    std::string renamed(TrimBlanks(old.substr(0, 125)));
+    std::string renamed(TrimView(old.substr(0, 125)));
     renamed += IntToText(d.User.ChannelNr);
     d.Name.Name = renamed;
     report += old + " -> " + renamed + "\r";
@@ -172,8 +167,8 @@ T_Channel* T_Channels::FindByNameTypAndRaPos(std::string_view text, std::int32_t
 }
 
 int T_Channels::IndexOfName(std::string_view text) const {
-  const std::string_view wanted = TrimBlanks(text);
+  const std::string_view wanted = TrimView(text);
   for (int i = 0; i < Count(); ++i)
-    if (SameTextNoCase(TrimBlanks(channels_[i]->Data.Name.Name), wanted)) return i;
+    if (SameTextNoCase(TrimView(channels_[i]->Data.Name.Name), wanted)) return i;
   return -1;
 }

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <bit>
+#include <functional>
 
 #include "settings/SettingTextReader.h"
 #include "settings/SettingTextWriter.h"
@@ -118,7 +119,7 @@ TEST(SettingTextWriter, ChannelsComeFromTheRecordArrayWhenItIsFilled) {
   TSetting s = SampleSetting();
   for (int i = 0; i < s.ChannelSetting->Count(); ++i) s.LoggerChannels.push_back(s.ChannelSetting->GetObject(i)->Data);
   s.ChannelSetting.reset();
-  s.LoggerChannels[0].Status.LastValue = nullptr;  // a record outside an object has no value cell
+  for (TLoggerChannel& c : s.LoggerChannels) c.Status.LastValue = nullptr;  // records outside objects have no cell
   std::vector<std::string> expected = GoldenChannel0Lines();
   expected[1] = "1=2,10,80,0,A,C,3E8,0,0,0,";
   for (const auto& l : GoldenChannel2And3Lines()) expected.push_back(l);
@@ -399,4 +400,78 @@ TEST(SettingTextWriter, ChannelsToStrings) {
   std::vector<std::string> expected = GoldenChannel0Lines();
   for (const auto& l : GoldenChannel2And3Lines()) expected.push_back(l);
   EXPECT_EQ(lines, expected);
+}
+
+// The edge cases of the format in one table: what is done, what must come out.
+TEST(SettingTextWriter, FormatEdgeCasesAsOneTable) {
+  const auto trailer = [](std::string t) {
+    AppendSettingChecksum(t);
+    return t;
+  };
+  const auto channelLine = [](const std::string& key, auto change) {
+    TSetting s = OneChannelSetting();
+    change(s.ChannelSetting->GetObject(0)->Data);
+    return LineOf(ChannelsText(*s.ChannelSetting, 0), key);
+  };
+  const auto readWrite = [](const std::string& text, int channels, const std::string& key, char selector) {
+    TSetting s;
+    s.LoggerSetting.ChannelCount = static_cast<std::uint16_t>(channels);
+    if (channels) {
+      s.ChannelSetting.emplace().SetLength(channels);
+      for (int i = 0; i < channels; ++i) ClearChannel(*s.ChannelSetting->GetObject(i), 0);
+    }
+    ReadSettingText(text, s);
+    const std::string out = BuildSettingText(s, std::string(1, selector), -1);
+    return key.empty() ? out : LineOf(out, key);
+  };
+  struct Case {
+    const char* what;
+    std::function<std::string()> produce;
+    std::string expected;
+  } cases[] = {
+      {"\"AB\" CR LF gets 009A", [&] { return trailer("AB\r\n"); }, "AB\r\n009A"},
+      {"an empty text gets CR LF 0017", [&] { return trailer(""); }, "\r\n0017"},
+      {"position 256 is [3100]",
+       [] {
+         T_Channels c;
+         c.SetLength(257);
+         return ChannelSectionText(c, 256, 0);
+       },
+       "[3100]\r\n"},
+      {"negative numbers are 32-bit two's complement",
+       [&] { return channelLine("2", [](TLoggerChannel& c) { c.Params = {-1, -2, INT32_MIN, 0, 0, 0, 0, false}; }); },
+       "2=FFFFFFFF,FFFFFFFE,80000000,0,0,0,0,"},
+      {"Singles 0.0, -0.0, 1.0",
+       [&] { return channelLine("3", [](TLoggerChannel& c) { c.Calc.Calibration = {0.0f, -0.0f, 1.0f, 0.5f}; }); },
+       "3=0,0,0,0,80000000,3F800000,3F000000,"},
+      {"infinity and NaN are written as they are",
+       [&] {
+         return channelLine("7", [](TLoggerChannel& c) {
+           c.Diverse.GrenzeUnten = std::bit_cast<float>(0x7F800000u);
+           c.Diverse.GrenzeOben = std::bit_cast<float>(0x7FC00000u);
+         });
+       },
+       "7=0,0,7F800000,7FC00000,0,"},
+      {"... and read as 0", [&] { return readWrite("[300]\r\n7=0,0,7F800000,7FC00000,0,\r\n", 1, "7", '3'); },
+       "7=0,0,0,0,0,"},
+      {"padded texts lose trailing blanks, empty ones become 0x7F",
+       [&] { return channelLine("4", [](TLoggerChannel& c) { c.Name.Name = "Oil  "; c.Name.Dimension = "  "; }); },
+       "4=Oil,\x7F,\x7F,0,\"\x7F\",0,\x7F,"},
+      {"rate codes",
+       [] {
+         TSetting s;
+         s.LoggerSetting.Comm.COMBaud = 1152000;
+         s.LoggerSetting.Comm.DTXBaud = 19200;
+         return LineOf(LoggerSectionText(s), "5");
+       },
+       "5=0,2D02,3A9A,0,0,"},
+      {"... read back", [&] { return readWrite("[200]\r\n5=0,2D02,3A9A,0,0,\r\n", 0, "5", '2'); }, "5=0,2D02,16E360,0,0,"},
+      {"[3FF] into three channels is the fourth",
+       [&] {
+         const std::string out = readWrite("[3FF]\r\n6=2,W,Zorq,X,,0,\r\n", 3, "", '3');
+         return LineOf(out.substr(out.find("[303]")), "6");
+       },
+       "6=2,W,Zorq,X,,4,"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(c.produce(), c.expected) << c.what;
 }
