@@ -27,7 +27,7 @@ function(telvano_test name)
   target_compile_definitions(test_${name} PRIVATE
     TELVANO_FIXTURES="${CMAKE_SOURCE_DIR}/tests/fixtures"
     TELVANO_BIN_DIR="${CMAKE_BINARY_DIR}/bin")
-  gtest_discover_tests(test_${name} DISCOVERY_MODE PRE_TEST
+  gtest_discover_tests(test_${name} DISCOVERY_MODE PRE_TEST NO_PRETTY_VALUES
     PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 300)
 endfunction()
 
