@@ -69,9 +69,9 @@ TEST_P(Protocol, FramesReachTheLoggerAsBuilt) {
 TEST_P(Protocol, AcknowledgeForms) {
   Start({"basic.LDD"});
   EXPECT_TRUE(ds->WriteDataAcknowledged(0x11, "AE", "", false, false));
-  Logger().Knobs().AckByte = static_cast<char>(0xFC);
+  Logger().Knobs()->AckByte = static_cast<char>(0xFC);
   EXPECT_TRUE(ds->WriteDataAcknowledged(0x11, "AA", "", false, false));
-  Logger().Knobs().AckByte = 0x06;
+  Logger().Knobs()->AckByte = 0x06;
   // Refused three times: three attempts, then failure.
   Logger().AddFault({FaultKind::Refuse, "AE", 0, 3});
   EXPECT_FALSE(ds->WriteDataAcknowledged(0x11, "AE", "", false, false));
@@ -123,7 +123,7 @@ TEST_P(Protocol, SettingBlocksAreSumCheckedAndRead) {
   EXPECT_EQ(s.LoggerSetting.Version.SerienNr, 0x1A2B);
   EXPECT_EQ(ds->LoggerBufferSize, 0x100);  // the logger's frame size from now on
   EXPECT_TRUE(s.LoggerRead);
-  Logger().Knobs().WrongSumAnswers = -1;
+  Logger().Knobs()->WrongSumAnswers = -1;
   Logger().ResetCounters();
   TSetting t = SettingAt(0x11);
   EXPECT_FALSE(ds->ReadLoggerSetting(t));
@@ -202,7 +202,7 @@ TEST_P(Protocol, ABurstOfABankIsReadWithoutLoss) {
 TEST_P(Protocol, QQProbe) {
   Start({"basic.LDD"});
   EXPECT_TRUE(ds->TestQQCommand(0x11));  // bank data comes: accepted
-  Logger().Knobs().QQRefused = true;
+  Logger().Knobs()->QQRefused = true;
   EXPECT_FALSE(ds->TestQQCommand(0x11));
   Logger().AddFault({FaultKind::NoAnswer, "QQ", 0, -1});
   EXPECT_TRUE(ds->TestQQCommand(0x11));  // silence counts as accepted when written
@@ -248,7 +248,7 @@ TEST(ProtocolSerial, QQAnswerIsCachedPerSerial) {
   std::filesystem::create_directories(dir);
   ParamHandler = new TParamHandler((dir / "Telvano.Ini").string());
   LoggerSim sim;
-  sim.AddLogger(simfix::Ldd("basic.LDD")).Knobs().QQRefused = true;
+  sim.AddLogger(simfix::Ldd("basic.LDD")).Knobs()->QQRefused = true;
   TLDataSourceComm ds(std::make_unique<TTcpCom>("127.0.0.1", std::to_string(sim.StartTcp(0))));
   TSetting s;
   s.LoggerSetting.Comm.Adresse = 0x11;

@@ -50,7 +50,7 @@ TEST_F(SimTcp, DuplicateAddressesAnswerTwiceAndFixAddressSeparatesThem) {
   EXPECT_EQ(link.Ask(Cmd(0, "FA", std::to_string(0x1A2C) + " 18")), std::string(1, ACK));
   EXPECT_EQ(sim.Logger(1).Address(), 0x12);
   EXPECT_EQ(link.Ask(Cmd(0x12, "SE")), Framed("h00001A2C"));
-  sim.Logger(0).Knobs().FaRefused = true;
+  sim.Logger(0).Knobs()->FaRefused = true;
   EXPECT_EQ(link.Ask(Cmd(0, "FA", std::to_string(0x1A2B) + " 19")), std::string(1, NAK));
   EXPECT_EQ(sim.Logger(0).Address(), 0x11);
 }
@@ -66,13 +66,13 @@ TEST_F(SimTcp, SettingPartsCarryTheirSumLine) {
   EXPECT_EQ(tables.find("2="), std::string::npos);
   EXPECT_NE(tables.find("[401]"), std::string::npos);
   EXPECT_EQ(link.Ask(Cmd(0x11, "TR", "1")), Framed(rawlink::WithSum(s.SectionText("401"))));
-  sim.Logger(0).Knobs().WrongSumAnswers = 1;
+  sim.Logger(0).Knobs()->WrongSumAnswers = 1;
   std::string wrong = link.Ask(Cmd(0x11, "LR"));
   EXPECT_NE(wrong, Framed(rawlink::WithSum(s.PartText('2'))));
   EXPECT_EQ(wrong.size(), Framed(rawlink::WithSum(s.PartText('2'))).size());
   EXPECT_EQ(link.Ask(Cmd(0x11, "LR")), Framed(rawlink::WithSum(s.PartText('2'))));
-  sim.Logger(0).Knobs().RefuseWholeChannelRead = true;
-  sim.Logger(0).Knobs().RefuseChannelReadBack = true;
+  sim.Logger(0).Knobs()->RefuseWholeChannelRead = true;
+  sim.Logger(0).Knobs()->RefuseChannelReadBack = true;
   EXPECT_EQ(link.Ask(Cmd(0x11, "CR")), std::string(1, NAK));
   EXPECT_EQ(link.Ask(Cmd(0x11, "RR")), std::string(1, NAK));
   EXPECT_EQ(link.Ask(Cmd(0x11, "CR", "0")), Framed(rawlink::WithSum(s.SectionText("300"))));
@@ -95,7 +95,7 @@ TEST_F(SimTcp, ChecksummedPacketsAreCheckedAndTheBufferIsEnforced) {
 
 TEST_F(SimTcp, AddressRateAndBufferTakeEffectAtTheNextReset) {
   Start({"basic.LDD"});
-  sim.Logger(0).Knobs().RestartMs = 20;
+  sim.Logger(0).Knobs()->RestartMs = 20;
   EXPECT_EQ(link.Ask(Cmd(0x11, "CW", "[200]\r\n5=12,,,200,\r\n")), std::string(1, ACK));
   EXPECT_EQ(sim.Logger(0).Address(), 0x11);
   EXPECT_EQ(link.Ask(Cmd(0x11, "RS", "F")), std::string(1, ACK));
@@ -110,7 +110,7 @@ TEST_F(SimTcp, AddressRateAndBufferTakeEffectAtTheNextReset) {
 
 TEST_F(SimTcp, StoringResetAcknowledgesAndRatesAreIgnoredOnTcp) {
   Start({"kind4.LDD"});
-  sim.Logger(0).Knobs().StoreMs = 10;
+  sim.Logger(0).Knobs()->StoreMs = 10;
   EXPECT_EQ(link.Ask(Cmd(0x21, "RS")), std::string(1, ACK));
   ASSERT_TRUE(sim.WaitUntil([&] { return !sim.Logger(0).Restarting(); }));
   int before = sim.Logger(0).LineRate();
@@ -169,7 +169,7 @@ TEST_F(SimTcp, BankOfKind4CarriesTrailerAndSum) {
 TEST_F(SimTcp, BankWithBlockSumsOfKind2) {
   Start({"basic.LDD"});
   SimLogger& lg = sim.Logger(0);
-  lg.Knobs().VectorSize = 12;  // block length 504
+  lg.Knobs()->VectorSize = 12;  // block length 504
   std::vector<std::uint8_t> data = lg.BankData(0);
   ASSERT_EQ(data.size(), 64u * 504);
   link.Send(Cmd(0x11, "YK", "0"));
@@ -254,7 +254,7 @@ TEST_F(SimTcp, LinkDroppedInTheMiddleOfAnAnswer) {
 TEST_F(SimTcp, UploadEndsWhenTheLineFallsQuietAndChecksTheSum) {
   Start({"basic.LDD"});  // kind 2: 64 blocks
   SimLogger& lg = sim.Logger(0);
-  lg.Knobs().RawQuietMs = 50;
+  lg.Knobs()->RawQuietMs = 50;
   std::string block(1000, '\x5A');
   unsigned sum = 0;
   for (unsigned char c : block) sum += c;
@@ -311,7 +311,7 @@ TEST_F(SimTcp, BroadcastResetIsAcknowledgedOnceForTheBus) {
 TEST_F(SimTcp, FlashBlockRestartsTheLogger) {
   Start({"basic.LDD"});
   SimLogger& lg = sim.Logger(0);
-  lg.Knobs().RawQuietMs = 50;
+  lg.Knobs()->RawQuietMs = 50;
   EXPECT_EQ(link.Ask(Cmd(0x11, "FP", "1003")), std::string(1, ACK));
   link.Send(std::string(300, 'F'));
   ASSERT_TRUE(sim.WaitUntil([&] { return lg.Counters().FlashBlocks == 1; }));

@@ -137,7 +137,19 @@ class SimLogger {
   LoggerCounters Counters() const;
   void ResetCounters();
 
-  LoggerKnobs& Knobs() { return knobs_; }  // set before the link starts, or under the bus lock
+  // The knobs under the bus lock for the length of one expression:
+  // logger.Knobs()->QQRefused = true.
+  class KnobsAccess {
+   public:
+    KnobsAccess(std::recursive_mutex& lock, LoggerKnobs& knobs) : lock_(lock), knobs_(knobs) {}
+    LoggerKnobs* operator->() { return &knobs_; }
+    LoggerKnobs& operator*() { return knobs_; }
+
+   private:
+    std::unique_lock<std::recursive_mutex> lock_;
+    LoggerKnobs& knobs_;
+  };
+  KnobsAccess Knobs() { return KnobsAccess(lock_, knobs_); }
   int AddFault(const Fault& fault);        // returns an id
   int FaultHits(int id) const;             // how often the fault acted
   void ClearFaults();
