@@ -107,7 +107,10 @@ TEST_F(LogClientTest, TimeStampsOnceActivatedPrefixEveryLine) {
 TEST_F(LogClientTest, ALongTextIsCutTo255Bytes) {
   LogCapture log;
   ProtWrite(std::string(300, 'x'));
-  ProtSaveComplete(std::string(300, 'y'));  // a path cut to 255 bytes names another folder: no crash
+  // A path cut to 255 bytes names another folder: no crash. It stays inside
+  // the test's own folder so the cut path never lands in the working folder.
+  const std::string base = LogTestHome() + "/";
+  ProtSaveComplete(base + std::string(300, 'y'));
   EXPECT_EQ(log.Lines(), std::vector<std::string>{std::string(255, 'x')});
 }
 
