@@ -1,0 +1,154 @@
+#include "comm/LDataSourceFile.h"
+
+#include <filesystem>
+#include <stdexcept>
+
+#include <unistd.h>
+
+#include "app/core/LinkHelpers.h"
+#include "app/core/ParamHandler.h"
+#include "comm/DeviceSettingText.h"
+#include "comm/SettingChecker.h"
+#include "comm/SettingReadSteps.h"
+#include "platform/AtomicFile.h"
+#include "platform/Cp1252Case.h"
+#include "platform/UiService.h"
+#include "settings/AnalyzerChannels.h"
+#include "settings/ChannelValues.h"
+#include "settings/LogClient.h"
+#include "settings/SettingTextWriter.h"
+#include "settings/TextTrim.h"
+
+namespace {
+
+std::string Companion(const std::string& fileName, const char* ext) {
+  std::filesystem::path p(fileName);
+  p.replace_extension(ext);
+  return p.string();
+}
+
+bool IsFile(const std::string& path) {
+  std::error_code ec;
+  return std::filesystem::is_regular_file(path, ec);
+}
+
+}  // namespace
+
+TLDataSourceFile::TLDataSourceFile(const std::string& FileName) : fFileName(FileName) {
+  fError = 0;
+  LoggerBufferSize = 58;
+}
+
+bool TLDataSourceFile::SendCommandAndReadAnswer(int, const std::string&, const std::string&, std::string& Answer) {
+  Answer.clear();
+  return true;
+}
+
+bool TLDataSourceFile::ReadDataCount(int, int& Count, void*) {
+  Count = 0;
+  return true;
+}
+
+bool TLDataSourceFile::SaveSettingFile(TSetting& Setting) {
+  if (fFileName.empty() || Setting.SettingAsText.empty()) return false;
+  const std::string factory = Companion(fFileName, ".FLDD");
+  const std::string dealer = Companion(fFileName, ".DLDD");
+  std::string error;
+  // The file is replaced by rename, which a read-only file would not stop:
+  // such a file is refused as the user protected it.
+  bool ok = !(IsFile(fFileName) && ::access(fFileName.c_str(), W_OK) != 0);
+  if (!ok) error = "the file is write-protected";
+  if (ok) ok = platform::WriteFileAtomic(fFileName, JoinSettingLines(Setting.SettingAsText), &error);
+  if (ok) {
+    std::error_code ec;
+    std::filesystem::remove(factory, ec);
+    std::filesystem::remove(dealer, ec);
+    if (ok && !Trim(Setting.FactorySetting).empty())
+      ok = platform::WriteFileAtomic(factory, Setting.FactorySetting, &error);
+    if (ok && !Trim(Setting.DealerSetting).empty()) ok = platform::WriteFileAtomic(dealer, Setting.DealerSetting, &error);
+  }
+  if (!ok) {
+    ProtError("Error writing file: " + fFileName + "! " + error);
+    platform::Ui().ShowMessage("Error writing file: " + fFileName + "!\rWrite-protected?", platform::MessageKind::Error);
+  }
+  return ok;
+}
+
+bool TLDataSourceFile::WriteLoggerSetting(TSetting& Setting) {
+  SettingToText(Setting, Setting.SettingAsText, true);
+  // A file that could not be written is reported as such, not as success.
+  return SaveSettingFile(Setting);
+}
+
+bool TLDataSourceFile::WriteChannelSetting(TSetting& Setting) { return WriteLoggerSetting(Setting); }
+
+bool TLDataSourceFile::ReadRestOfIncompleteLogger(TSetting&) { return true; }
+
+bool TLDataSourceFile::ReadCompleteSetting(TSetting& Setting) {
+  if (!IsFile(fFileName)) return false;
+  try {
+    std::string text, error;
+    if (!platform::ReadWholeFile(fFileName, text, &error)) throw std::runtime_error(error);
+    TextToSetting(SplitSettingLines(text), Setting);
+    std::string companion;
+    if (IsFile(Companion(fFileName, ".FLDD")) && platform::ReadWholeFile(Companion(fFileName, ".FLDD"), companion))
+      Setting.FactorySetting = companion;
+    if (IsFile(Companion(fFileName, ".DLDD")) && platform::ReadWholeFile(Companion(fFileName, ".DLDD"), companion))
+      Setting.DealerSetting = companion;
+    SettingChecker().CheckCompleteSetting(Setting);
+    SettingToText(Setting, Setting.SettingAsText, true);
+    if (Setting.ChannelSetting) Setting.ChannelSetting->NumberChannels();
+    const int address = Setting.LoggerSetting.Comm.Adresse;
+    if (IsMasterAdress(address)) MakeChannelNamesUnique(Setting);
+    if (address < 240 && GetReadFromAnalyzer() && Setting.ChannelSetting) ReadAnalyzerChannels(*Setting.ChannelSetting);
+    if (Setting.TableSetting.size() > 2) {
+      EnsureDefaultTables(Setting);
+      CountTableUsage(Setting);
+      SetChannelTableNames(Setting);
+    }
+    return true;
+  } catch (const std::exception& e) {
+    ProtError("Can not load file " + fFileName + "! Exception: " + e.what());
+    platform::Ui().ShowMessage("Can not load file " + fFileName + "!\r\rException: " + e.what(),
+                               platform::MessageKind::Error);
+    return false;
+  }
+}
+
+bool TLDataSourceFile::ReadTablesContentWhenNeeded(TSetting& Setting) {
+  for (const TLoggerTable& t : Setting.TableSetting) {
+    if (platform::Cp1252UpperText(t.Name.view()) == "EMPTY" || t.Count <= 0) continue;
+    if (TableContentNeeded(Setting, t) && !t.ContentsRead) return false;
+  }
+  return true;
+}
+
+bool TLDataSourceFile::WriteCompleteSetting(TSetting& Setting, bool) {
+  SetChannelTableNames(Setting);
+  SettingToText(Setting, Setting.SettingAsText, false);
+  TextToSetting(Setting.SettingAsText, Setting);
+  const bool ok = SaveSettingFile(Setting);
+  if (Setting.LoggerSetting.Comm.Adresse < 240 && GetWriteToAnalyzer() && Setting.ChannelSetting)
+    WriteAnalyzerChannels(*Setting.ChannelSetting);
+  return ok;
+}
+
+bool TLDataSourceFile::SetDTXRate(int, int) { return true; }
+bool TLDataSourceFile::ReadLoggerName(int, std::string&) { return true; }
+void TLDataSourceFile::StopRecording(int) {}
+
+int TLDataSourceFile::ReadBank(TSetting&, Kanal_Werte_Ptr&, std::uint16_t, int&) { return 2; }
+
+bool TLDataSourceFile::Reset(int, int) { return true; }
+bool TLDataSourceFile::ReadChannelValues(TSetting&) { return true; }
+
+bool TLDataSourceFile::ReadAktualValueString(int, std::string& ValueString) {
+  ValueString.assign(17, static_cast<char>((GetMilliseconds() % 7) * 16));
+  return true;
+}
+
+bool TLDataSourceFile::FixLoggerAdress(const std::string&, int) { return true; }
+
+bool TLDataSourceFile::IsCalibrationFile() {
+  return platform::Cp1252UpperText(std::filesystem::path(fFileName).extension().string()) == ".DDD";
+}

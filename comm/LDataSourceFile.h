@@ -1,0 +1,49 @@
+#pragma once
+// TLDataSourceFile: a setting file standing in for a device. Reading the
+// "device" reads the file (.LDD, or .DDD for a calibration file, with the
+// raw factory and dealer settings in the companions .FLDD and .DLDD),
+// writing it writes the file. Commands that only make sense for a real
+// device succeed without doing anything, so editors and menus need no
+// special cases.
+#include <string>
+
+#include "comm/LoggerDataSource.h"
+
+class TLDataSourceFile : public TLoggerDataSource {
+ public:
+  explicit TLDataSourceFile(const std::string& FileName);
+
+  std::string ClassName() const override { return "TLDataSourceFile"; }
+  const std::string& FileName() const { return fFileName; }
+  void SetFileName(const std::string& name) { fFileName = name; }
+
+  bool SendCommandAndReadAnswer(int Adresse, const std::string& Cmd, const std::string& Param,
+                                std::string& Answer) override;
+  bool ReadDataCount(int Wanted, int& Count, void* Buffer) override;
+  bool WriteLoggerSetting(TSetting& Setting) override;
+  bool ReadRestOfIncompleteLogger(TSetting& Setting) override;
+  bool WriteChannelSetting(TSetting& Setting) override;
+  bool ReadCompleteSetting(TSetting& Setting) override;
+  bool ReadTablesContentWhenNeeded(TSetting& Setting) override;
+  bool WriteCompleteSetting(TSetting& Setting, bool Minimize) override;
+  bool SetDTXRate(int Adresse, int Rate) override;
+  bool ReadLoggerName(int Adresse, std::string& Name) override;
+  void StopRecording(int Adresse) override;
+  int ReadBank(TSetting& Setting, Kanal_Werte_Ptr& Data, std::uint16_t Bank, int& FehlerAnzahl) override;
+  bool Reset(int Adresse, int Grad) override;
+  bool ReadChannelValues(TSetting& Setting) override;
+  // 17 equal bytes that change every few milliseconds (a dummy value for
+  // the live views).
+  bool ReadAktualValueString(int Adresse, std::string& ValueString) override;
+  bool FixLoggerAdress(const std::string& SerialAsHexStr, int NewAdress) override;
+  // The file's extension is ".DDD" in any letter case.
+  bool IsCalibrationFile() override;
+
+  // Saves SettingAsText under the file name and the raw factory and dealer
+  // settings as companions (a companion whose text is empty is deleted).
+  // A failure is shown ("Write-protected?") and gives false.
+  bool SaveSettingFile(TSetting& Setting);
+
+ private:
+  std::string fFileName;
+};

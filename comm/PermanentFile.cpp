@@ -1,0 +1,94 @@
+#include "comm/PermanentFile.h"
+
+#include <filesystem>
+#include <memory>
+#include <mutex>
+
+#include "app/core/ParamHandler.h"
+#include "app/core/SettingsHelpers.h"
+#include "comm/BasicLogger.h"
+#include "platform/Cp1252Case.h"
+#include "platform/PathNames.h"
+#include "settings/FileHelpers.h"
+#include "settings/LogClient.h"
+#include "settings/MyMemIniFile.h"
+#include "settings/TextTrim.h"
+
+namespace {
+std::mutex g_mutex;
+std::shared_ptr<TChoosePermanentFile> g_chooser;
+std::string g_cancelledIdentifier;
+
+bool Exists(const std::string& path) {
+  std::error_code ec;
+  return std::filesystem::is_regular_file(path, ec);
+}
+
+// The name the logger had in its last settings text (field 1 of key 1 of
+// section "200"); the current name when there is none.
+std::string NameInSettingText(const TBasicLogger& logger) {
+  TMyMemIniFile ini("", false);
+  ini.SetStrings(logger.Setting.SettingAsText);
+  const std::string value = ini.ReadString("200", "1", logger.LoggerName());
+  return Trim(value.substr(0, value.find(',')));
+}
+
+bool Copy(const std::string& from, const std::string& to) {
+  std::error_code ec;
+  std::filesystem::copy_file(from, to, std::filesystem::copy_options::overwrite_existing, ec);
+  if (ec) ProtError("Could not copy " + from + " to " + to + ": " + ec.message());
+  return !ec;
+}
+}  // namespace
+
+std::string PermanentFileName(const std::string& LoggerName) {
+  // Never one of "", "." or "..": the prefix and extension see to that.
+  return platform::MakePathComponent("P_" + LoggerName + ".HED").value_or("P_.HED");
+}
+
+std::string PermanentFilePath(const std::string& LoggerName) {
+  return GetDataFolder() + platform::PathFromText(PermanentFileName(LoggerName));
+}
+
+void SetChoosePermanentFile(TChoosePermanentFile chooser) {
+  std::lock_guard lock(g_mutex);
+  g_chooser = chooser ? std::make_shared<TChoosePermanentFile>(std::move(chooser)) : nullptr;
+}
+
+void ForgetCancelledPermanentFile() {
+  std::lock_guard lock(g_mutex);
+  g_cancelledIdentifier.clear();
+}
+
+void CheckPermanentFile(TBasicLogger* logger) {
+  if (!logger || !logger->fLDataSource) return;
+  if (logger->fLDataSource->ClassName() == "TLDataSourceFile" || DataDirMissing.load()) return;
+  const std::string nameInText = NameInSettingText(*logger);
+  const std::string current = logger->LoggerName();
+  const bool changed = !platform::Cp1252EqualNoCase(nameInText, current);
+  const std::string a = PermanentFilePath(nameInText);
+  const std::string b = PermanentFilePath(current);
+  bool ask = (changed && Exists(a) && Exists(b)) || !Exists(a);
+  std::shared_ptr<TChoosePermanentFile> chooser;
+  {
+    std::lock_guard lock(g_mutex);
+    if (ask && !g_cancelledIdentifier.empty() && logger->Identifier() == g_cancelledIdentifier) {
+      ProtWrite("No question for permanent file, since it was canceled before!");
+      ask = false;
+    }
+    chooser = g_chooser;
+  }
+  if (GetAskNoPermanentFileQuestion()) ask = false;
+  if (ask) {
+    std::string chosen;
+    if (chooser && (*chooser)(nameInText, current, chosen)) {
+      const std::string chosenPath = GetDataFolder() + platform::PathFromText(chosen);
+      if (!platform::Cp1252EqualNoCase(chosenPath, b)) Copy(chosenPath, b);
+    } else {
+      std::lock_guard lock(g_mutex);
+      g_cancelledIdentifier = logger->Identifier();
+    }
+  } else if (Exists(a) && !platform::Cp1252EqualNoCase(a, b)) {
+    Copy(a, b);
+  }
+}

@@ -1,0 +1,28 @@
+#pragma once
+// The permanent spec sheet of a logger ("P_" + logger name + ".HED" in the
+// data folder), from which every measurement's spec sheet is made. One
+// helper builds its name everywhere; a renamed logger (or one without a
+// sheet yet) is asked which existing sheet to take over.
+#include <functional>
+#include <string>
+
+class TBasicLogger;
+
+// "P_" + the logger name + ".HED" as one path component ("/", "\", ":" and
+// control bytes of the name become "_").
+std::string PermanentFileName(const std::string& LoggerName);
+// The data folder + that name.
+std::string PermanentFilePath(const std::string& LoggerName);
+
+// The dialog that lets the user choose a permanent file for a logger whose
+// name was OldName and is NewName; it returns the chosen file's name (with
+// ".HED") and false when cancelled. The dialog's window installs it.
+using TChoosePermanentFile =
+    std::function<bool(const std::string& OldName, const std::string& NewName, std::string& Chosen)>;
+void SetChoosePermanentFile(TChoosePermanentFile chooser);
+
+// Before a download and when settings are applied: makes sure the logger's
+// permanent spec sheet exists under its current name.
+void CheckPermanentFile(TBasicLogger* logger);
+// Tests: forgets the identifier of the last cancelled question.
+void ForgetCancelledPermanentFile();

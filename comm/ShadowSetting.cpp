@@ -1,0 +1,157 @@
+#include "comm/ShadowSetting.h"
+
+#include <atomic>
+#include <filesystem>
+#include <memory>
+
+#include "app/core/ParamHandler.h"
+#include "app/core/SettingsHelpers.h"
+#include "app/core/Translator.h"
+#include "comm/CommEvents.h"
+#include "comm/LoggerDataSource.h"
+#include "platform/AtomicFile.h"
+#include "platform/PathNames.h"
+#include "settings/ChannelValues.h"
+#include "settings/FileHelpers.h"
+#include "settings/LogClient.h"
+#include "settings/SettingTextReader.h"
+#include "settings/SettingTextWriter.h"
+#include "settings/TextHelpers.h"
+
+namespace {
+
+std::atomic<int> g_mergeDepth{0};
+
+struct MergeMark {
+  MergeMark() { ++g_mergeDepth; }
+  ~MergeMark() { --g_mergeDepth; }
+};
+
+bool Exists(const std::string& path) {
+  std::error_code ec;
+  return std::filesystem::is_regular_file(path, ec);
+}
+
+void WriteShadowCopy(TLoggerDataSource& Source, TSetting& Setting, const std::string& folder,
+                     const std::string& path) {
+  ForceFolder(folder);
+  RotateBackups(path);
+  if (Source.WriteSettingToFile(Setting, path)) ProtWrite("Shadow setting written to " + path);
+}
+
+}  // namespace
+
+bool ShadowMergeActive() { return g_mergeDepth.load() > 0; }
+
+TShadowPaths CurrentShadowPaths() {
+  TShadowPaths p;
+  if (!Translator) return p;
+  p.DataFolderMissing = DataDirMissing.load();
+  p.SystemLddFolder = AddBackslash(Translator->SystemPath() + "LddFiles");
+  if (!p.DataFolderMissing) {
+    p.LddFolder = AddBackslash(Translator->LDDPath());
+    const std::string sub = platform::PathFromText(GetShadowSettingSubDir());
+    p.SubFolder = sub.empty() ? p.LddFolder : AddBackslash(p.LddFolder + sub);
+  }
+  return p;
+}
+
+std::string ShadowFileNameOf(const TSetting& Setting) {
+  // The identifier is hex digits and "h"; the component rule keeps it so.
+  return platform::MakePathComponent(LoggerIdText(Setting) + ".LDD").value_or("_.LDD");
+}
+
+void ShadowSettingWrite(TLoggerDataSource& Source, TSetting& Setting) {
+  const TShadowPaths paths = CurrentShadowPaths();
+  if (paths.SystemLddFolder.empty()) {
+    ProtWarning("No folders known: shadow setting not written");
+    return;
+  }
+  const std::string name = ShadowFileNameOf(Setting);
+  if (!paths.DataFolderMissing) {
+    const std::string path = paths.SubFolder + name;
+    Setting.ShadowFileName = path;
+    PostCommEvent(kMsgCommEvent, 8010, 1);
+    WriteShadowCopy(Source, Setting, paths.SubFolder, path);
+    PostCommEvent(kMsgCommEvent, 8011, 0);
+  }
+  const std::string second = paths.SystemLddFolder + name;
+  if (paths.DataFolderMissing) Setting.ShadowFileName = second;
+  WriteShadowCopy(Source, Setting, paths.SystemLddFolder, second);
+}
+
+void ShadowSettingRead(TLoggerDataSource& Source, TSetting& Setting) {
+  ProtWrite("Reading shadow setting:");
+  const TShadowPaths paths = CurrentShadowPaths();
+  const std::string name = ShadowFileNameOf(Setting);
+  const std::string systemCopy = paths.SystemLddFolder.empty() ? std::string() : paths.SystemLddFolder + name;
+  std::string path;
+  if (!paths.DataFolderMissing) {
+    path = paths.SubFolder + name;
+    if (!Exists(path)) path = paths.LddFolder + name;
+    ProtWrite("Trying to read shadow setting from data directory");
+  } else {
+    ProtWrite("Trying to read shadow setting from system directory, since data directory is not available.");
+    path = systemCopy;
+  }
+  MergeMark active;
+  PostCommEvent(kMsgCommEvent, 8010, 0);
+
+  if (!Exists(path)) {
+    path = systemCopy;
+  } else if (!systemCopy.empty() && Exists(systemCopy) && path != systemCopy) {
+    std::error_code e1, e2;
+    const auto t1 = std::filesystem::last_write_time(path, e1);
+    const auto t2 = std::filesystem::last_write_time(systemCopy, e2);
+    if (!e1 && !e2 && t2 > t1) {
+      path = systemCopy;
+      ProtWrite("Using " + path + " for shadowsetting since the file is newer than the one in the data directory!");
+    }
+  }
+  ProtWrite("Filename of shadow setting: " + path);
+  std::string bytes;
+  if (path.empty() || !Exists(path) || !platform::ReadWholeFile(path, bytes)) {
+    ProtWrite("Shadow setting file not found!");
+    Setting.ShadowFileName = "No shadow setting found!";
+    PostCommEvent(kMsgCommEvent, 8011, 0);
+    return;
+  }
+  Setting.ShadowFileName = path;
+  std::vector<std::string> fileLines = SplitSettingLines(bytes);
+  RemoveOpModeLine(fileLines);
+  Source.SettingToText(Setting, Setting.SettingAsText, true);
+
+  TSettingTextContext ctx;
+  ctx.ShadowMergeActive = true;
+  TSetting shadow;
+  shadow.LoggerSetting = Setting.LoggerSetting;
+  T_Channels& scratch = shadow.ChannelSetting.emplace();
+  ReadChannelSettingText(fileLines, scratch, ctx);
+  RestoreLongChannelNames(Setting, fileLines);
+  RestoreSensorTexts(Setting, fileLines);
+
+  const std::string logger = Setting.LoggerSetting.Name;
+  T_Channels* channels = Setting.ChannelSetting.get();
+  const int deviceCount = channels ? channels->Count() : 0;
+  const bool sameCount = deviceCount == scratch.Count();
+  if (!sameCount)
+    ProtWarning("Shadow setting of " + logger + " does not fit to current setting! Number of channels changed!");
+  for (int i = 0; i < std::min(deviceCount, scratch.Count()); ++i) {
+    TLoggerChannel& dev = channels->GetObject(i)->Data;
+    const TLoggerChannel& sh = scratch.GetObject(i)->Data;
+    if (dev.Status.Typ != sh.Status.Typ) {
+      ProtWarning("Shadow setting of " + logger + " does not fit to current setting! Channel type different!");
+    } else if (dev.Name.Name != sh.Name.Name) {
+      ProtWarning("Shadow setting of " + logger +
+                  " does not fit to current setting! Channel name different! Channel in device: " +
+                  dev.Name.Name.str() + " in shadow setting: " + sh.Name.Name.str());
+    } else {
+      dev.User = sh.User;
+      dev.Diverse = sh.Diverse;
+    }
+  }
+  if (channels) channels->NumberChannels();
+  Source.SettingToText(Setting, Setting.SettingAsText, true);
+  if (sameCount && channels) RecalcWarnLimits(shadow, Setting);
+  PostCommEvent(kMsgCommEvent, 8011, 0);
+}
