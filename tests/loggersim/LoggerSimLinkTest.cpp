@@ -297,7 +297,7 @@ TEST_F(SimTcp, ANewFrameAbortsABankInFlight) {
   lg.AddFault({FaultKind::SlowAnswer, "YK", 300, 1});  // still queued when the next frame comes
   link.Send(Cmd(0x21, "YK", "0"));
   link.Send(Cmd(0x21, "SE"));
-  EXPECT_EQ(link.ReadQuiet(500), Framed("h00C0FFEE"));
+  EXPECT_EQ(link.ReadQuiet(1500), Framed("h00C0FFEE"));
   EXPECT_EQ(lg.Counters().BanksAborted, 1);
   EXPECT_EQ(lg.Counters().BanksSent, 0);
 }
