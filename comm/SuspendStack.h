@@ -1,0 +1,72 @@
+#pragma once
+// The suspend stack: the nesting counter through which every command,
+// dialog or editor that talks to a device pauses the search thread first
+// and lets it run again afterwards. The first push asks the thread to
+// pause and waits for it (up to 30000 ms, then event 1046/8000); nested
+// pushes only count; the last pop resumes the thread.
+//
+// Also the process-wide flags of the search that the main window reads.
+#include <atomic>
+#include <mutex>
+
+namespace platform {
+class PausableThread;
+}
+
+// A pause request is being waited for.
+extern std::atomic<bool> SuspendPending;
+// A full search is under way (the main window defers some events meanwhile).
+extern std::atomic<bool> InSearch;
+
+// Message 1046 code of a pause that did not happen in time.
+constexpr int kEventThreadDidNotPause = 8000;
+
+class TSuspendStack {
+ public:
+  int SuspendCount() const;
+  bool Suspended() const { return SuspendCount() > 0; }
+
+  // A push that could not pause the thread does not count; its pop then
+  // resumes nothing. Both are meant for the GUI thread; the counter is
+  // guarded all the same.
+  void Push(platform::PausableThread* SearchThread);
+  void Pop(platform::PausableThread* SearchThread);
+  void SetSuspendCount(int n);
+
+ private:
+  mutable std::mutex mutex_;
+  int FSuspendCount = 0;
+};
+
+extern TSuspendStack SearchSuspendStack;
+
+// Asks Thread to pause and waits until it has (at most the pause limit).
+// Ok is true only when this call made the thread pause; a thread that was
+// paused already leaves it false.
+void SuspendSearchThreadAndWait(platform::PausableThread* Thread, bool& Ok);
+
+void PushSearchSuspend(platform::PausableThread* Thread);
+void PopSearchSuspend(platform::PausableThread* Thread);
+void SetSearchSuspendCount(int n);
+
+// The longest wait for a pause, 30000 ms; tests shorten it.
+int SuspendWaitLimitMs();
+void SetSuspendWaitLimitMs(int ms);
+
+// The search thread of the running communication (set by the main window
+// between its start and stop), which the settings model's suspend services
+// pause; nullptr when communication is stopped.
+void SetCurrentSearchThread(platform::PausableThread* Thread);
+platform::PausableThread* CurrentSearchThread();
+
+// Pushes on construction and pops on destruction, on the current thread.
+class TSuspendGuard {
+ public:
+  TSuspendGuard() : thread_(CurrentSearchThread()) { PushSearchSuspend(thread_); }
+  ~TSuspendGuard() { PopSearchSuspend(thread_); }
+  TSuspendGuard(const TSuspendGuard&) = delete;
+  TSuspendGuard& operator=(const TSuspendGuard&) = delete;
+
+ private:
+  platform::PausableThread* thread_;
+};
