@@ -50,6 +50,8 @@ class TfUniForm : public QMainWindow {
  protected:
   // Derived windows call these first in their own handlers.
   virtual std::int64_t HandleMessage(const platform::WindowMessage& m);
+  // The main window also takes messages from other programs.
+  bool ListenForOtherPrograms() { return window_->ListenForOtherPrograms(); }
   void showEvent(QShowEvent* e) override;
   void closeEvent(QCloseEvent* e) override;
   void keyPressEvent(QKeyEvent* e) override;

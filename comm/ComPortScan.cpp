@@ -38,8 +38,6 @@ std::string ReadSetting(const std::string& key, const std::string& def) {
   return Settings() ? Settings()->ReadString("COM", key, def) : def;
 }
 
-std::string Text(int number) { return SettingsServices().TranslatorText(number); }
-
 std::string PortName(int port) { return "COM" + std::to_string(port); }
 
 // A device data source on the port at the rate, as every link to a device
@@ -168,12 +166,14 @@ void TComPortScan::Run() {
   const std::string list = FoundListText();
   if (StatusCancelPressed) return;
   if (list == "None") {
-    ShowMessageHidingStatus(Text(2600003));
+    ShowMessageHidingStatus(SettingsServices().TranslatorText(2600003));
   } else if (ReadSetting("WINCOM_PORT", "").empty()) {
     SaveFoundPorts();
-  } else if (AskYesNoOverForm(Form, Text(2400001) + "\r" + Text(2400002) + " " + list + "\r" + Text(2400003) +
-                                        "\r\r" + Text(2400004))) {
-    SaveFoundPorts();
+  } else {
+    auto& texts = SettingsServices();
+    if (AskYesNoOverForm(Form, texts.TranslatorText(2400001) + "\r" + texts.TranslatorText(2400002) + " " + list +
+                                   "\r" + texts.TranslatorText(2400003) + "\r\r" + texts.TranslatorText(2400004)))
+      SaveFoundPorts();
   }
 }
 

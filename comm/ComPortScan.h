@@ -44,6 +44,7 @@ class TComPortScan {
   // Every scan line goes to the log and to this sink (the window's memo).
   using TLineSink = std::function<void(const std::string& line)>;
   explicit TComPortScan(TLineSink memo = {});
+  void SetMemo(TLineSink memo) { memo_ = std::move(memo); }
 
   // What the window lends the scan; tests replace them.
   std::function<void(int ms)> Wait;                // the pause before reading (500 ms)

@@ -1,7 +1,3 @@
-#include <cstdio>
+#include "app/start/ProgramBlock.h"
 
-// The main window does not exist yet; the program says so and ends.
-int main() {
-  std::puts("Telvano: the main window is not built yet; nothing to show.");
-  return 0;
-}
+int main(int argc, char** argv) { return RunTelvano(argc, argv); }
