@@ -1,10 +1,16 @@
 #include "comm/DeviceSettingText.h"
 
 #include <algorithm>
+#include <cctype>
+#include <filesystem>
 #include <set>
 
 #include "comm/BasicLogger.h"
 #include "comm/SettingReadSteps.h"
+#include "platform/AtomicFile.h"
+#include "platform/PathNames.h"
+#include "settings/FileHelpers.h"
+#include "settings/LogClient.h"
 #include "settings/SettingTextDiff.h"
 #include "settings/SettingTextReader.h"
 #include "settings/TextHelpers.h"
@@ -160,4 +166,22 @@ std::string SingleParameterText(int Group, int GroupIndex, const std::string& Ro
                                 const std::string& Value) {
   return "[" + IntToHexText(Group + GroupIndex, 3) + "]\r\n" + Row + "=" +
          std::string(static_cast<std::size_t>(std::max(0, Index - 1)), ',') + Value + ",";
+}
+
+std::atomic<bool> WriteSettingDifferenceFile{false};
+
+std::string SettingDifferenceFolder() { return GetDataFolder() + "Temp/"; }
+
+void SaveSettingDifferenceFile(const std::string& LoggerName, const std::vector<std::string>& Text) {
+  const auto name = platform::MakePathComponent(LoggerName + "_Diff.DSF");
+  if (!name) return;
+  const std::string folder = SettingDifferenceFolder();
+  std::error_code ec;
+  std::filesystem::create_directories(folder, ec);
+  // The text may hold PINs and passwords: the folder is the user's alone.
+  std::filesystem::permissions(folder, std::filesystem::perms::owner_all, std::filesystem::perm_options::replace, ec);
+  std::string error;
+  const std::string path = folder + platform::PathFromText(*name);
+  if (!platform::WriteFileAtomic(path, JoinSettingLines(Text), &error))
+    ProtWarning("Could not save " + path + ": " + error);
 }

@@ -3,6 +3,7 @@
 // minimised difference against the text last read, the string limits of the
 // logger, the sections and keys the device must not get, and the text of a
 // single parameter.
+#include <atomic>
 #include <string>
 #include <vector>
 
@@ -45,3 +46,12 @@ std::string SingleParameterText(int Group, int GroupIndex, const std::string& Ro
                                 const std::string& Value);
 
 std::string JoinSettingLines(const std::vector<std::string>& Lines);
+
+// The main window's switch (a hot key): every complete write also saves the
+// text it sends as logger name + "_Diff.DSF".
+extern std::atomic<bool> WriteSettingDifferenceFile;
+// The folder of those files: "Temp" in the user's data folder, private to
+// the user (0700), never a shared temporary folder.
+std::string SettingDifferenceFolder();
+// Saves the text (owner-only); errors are logged and otherwise ignored.
+void SaveSettingDifferenceFile(const std::string& LoggerName, const std::vector<std::string>& Text);

@@ -36,6 +36,71 @@ class TLDataSourceComm : public TLoggerDataSource {
   void ReleaseComInterface() override;
   void ReAssignComInterface() override;
 
+  // ---- the setting: reading, writing, the shadow (LDataSourceCommSetting.cpp) ----
+  bool ReadLoggerSetting(TSetting& Setting) override;
+  bool WriteLoggerSetting(TSetting& Setting) override;
+  bool ReadChannelsAfterAutoZero(TSetting& Setting, const std::string& ChannelName) override;
+  bool WriteChannelSetting(TSetting& Setting) override;
+  bool WriteTableSetting(TSetting& Setting, int TableNumber) override;
+  bool WriteInterfaceSetting(TSetting& Setting) override;
+  bool ReadTablesContent(TSetting& Setting, int Number) override;
+  bool ReadTablesContentWhenNeeded(TSetting& Setting) override;
+  bool WriteCompleteSetting(TSetting& Setting, bool Minimize) override;
+  void MinimizeSettingText(TSetting& Setting, const std::vector<std::string>& OldText,
+                           const std::vector<std::string>& KeepSections, std::vector<std::string>& NewText) override;
+  bool SendOneSingleParameter(int Adresse, int Group, int GroupIndex, const std::string& Row, int Index,
+                              const std::string& Value) override;
+  bool SendDealerSetting(TSetting& Setting, const std::string& SettingFileText) override;
+  bool SendFactorySetting(TSetting& Setting, const std::string& SettingFileText) override;
+  bool ReadDealerSetting(TSetting& Setting) override;
+  bool ReadFactorySetting(TSetting& Setting) override;
+  // "RR": the channel part read back after a complete write.
+  bool ReReadChannelSetting(TSetting& Setting);
+
+  // ---- live values (LDataSourceCommLive.cpp) ----
+  bool ReadAktualValueString(int Adresse, std::string& ValueString) override;
+  bool ReadChannelValues(TSetting& Setting) override;
+  bool StartAutoReadChannels(TSetting& Setting) override;
+  void StopAutoReadChannels(TSetting& Setting) override;
+  void GetAutoReadResults(TSetting& Setting, bool& SomethingReceived) override;
+  bool SetTransmitList(TSetting& Setting, const TTransmitList& TransmitList) override;
+
+  // ---- device commands (LDataSourceCommCommands.cpp) ----
+  bool Reset(int Adresse, int Grad) override;
+  bool SetDTXRate(int Adresse, int Rate) override;
+  bool ReadLoggerName(int Adresse, std::string& Name) override;
+  void StopRecording(int Adresse) override;
+  bool ReadLoggerIdentifier(int Adresse, std::string& Identifier) override;
+  bool ReadLoggerMemoryPointer(TSetting& Setting) override;
+  void LeereSpeicher(TSetting& Setting) override;
+  bool FixLoggerAdress(const std::string& SerialAsHexStr, int NewAdress) override;
+  void SendAufzeichnungAus(TSetting& Setting) override;
+  void SendAufzeichnungEin(TSetting& Setting) override;
+  void PleaseZero() override;
+  void PleaseZeroByName(TSetting& Setting, const std::string& ChannelName, bool ToAll) override;
+  bool FlashProgram(TSetting& Setting, const std::string& HexFileAsString, int NumberOf16KBlock) override;
+  bool SendTableSetCommand(TSetting& Setting, int TabNr) override;
+  bool SendContrastToDisplay(TSetting& Setting, int Contrast) override;
+  bool SendBackLightToDisplay(TSetting& Setting, int BackLight) override;
+  bool SendBrightnessToDisplay(TSetting& Setting, int Brightness) override;
+  bool MakeSettingPermanent(TSetting& Setting, bool IsKitTevrin08) override;
+  bool FindDeviceBySerial(std::uint32_t Serial, std::uint8_t& FallBackAdress) override;
+  bool UploadDataBlock(TSetting& Setting, int BlockNumber, Kanal_Werte_Ptr& KP) override;
+  bool GetReplayMode(TSetting& Setting, int& Mode, int& BlockNumber) override;
+  bool SetReplayMode(TSetting& Setting, int Mode, int BlockNumber) override;
+  bool SendQuickDownList(TSetting& Setting) override;
+  int ReadBluetoothMSecsToWait(TSetting& Setting) override;
+  bool SendBtStartScan(TSetting& Setting) override;
+  // The device's communication rate, then the port's own rate (whatever the
+  // device answered).
+  void SetComRate(int Adresse, int Rate);
+  // A plain reset after which the device stores its setting and acknowledges
+  // within 8000 ms.
+  bool StoringReset(int Adresse);
+  // "NA" to every device: the addresses that answered, and those answered
+  // twice in one pass. True when any byte came.
+  bool SomebodyConnected(TAdressenSet& FoundAdresses, TAdressenSet& DoppelteAdressen);
+
   // ---- added operations (virtual, in this order) ----
   // Writes one command, in packets when the parameter does not fit the
   // device's frame; reads no answer.

@@ -4,8 +4,13 @@
 #include <memory>
 
 #include "app/core/ParamHandler.h"
+#include "comm/BasicLogger.h"
 #include "comm/CommEvents.h"
 #include "comm/DeviceProtocol.h"
+#include "comm/SettingChecker.h"
+#include "comm/SettingReadSteps.h"
+#include "comm/ShadowSetting.h"
+#include "settings/ChannelValues.h"
 #include "platform/AtomicFile.h"
 #include "platform/UiService.h"
 #include "settings/Channels.h"
@@ -142,6 +147,7 @@ bool TLoggerDataSource::WriteLoggerSetting(TSetting&) {
 bool TLoggerDataSource::ReadRestOfIncompleteLogger(TSetting& Setting) {
   // The parts the search left out, in order; the interface part is read
   // whatever became of the logger part.
+  const bool missing = !Setting.LoggerRead || !Setting.InterfaceRead || !Setting.ChannelRead || !Setting.TableRead;
   bool ok = true;
   if (!Setting.LoggerRead) ok = ReadLoggerSetting(Setting);
   if (!Setting.InterfaceRead) ok = ReadInterfaceSetting(Setting) && ok;
@@ -149,6 +155,13 @@ bool TLoggerDataSource::ReadRestOfIncompleteLogger(TSetting& Setting) {
   if (ok && !Setting.TableRead) ok = ReadTableSetting(Setting);
   if (ok) ok = ReadDealerSetting(Setting);
   if (ok) ok = ReadFactorySetting(Setting);
+  MarkDisabledChannels(Setting);
+  if (missing && ok) {
+    MergeSettingsRead(Setting);
+    FinishSettingRead(Setting);
+    SetChannelTableNames(Setting);
+    SettingChecker().CheckCompleteSetting(Setting);
+  }
   return ok;
 }
 
@@ -233,8 +246,11 @@ bool TLoggerDataSource::ReadCompleteSetting(TSetting& Setting) {
   if (ok) ok = ReadInterfaceSetting(Setting);
   if (ok) ok = ReadDealerSetting(Setting);
   if (ok) ok = ReadFactorySetting(Setting);
+  MarkDisabledChannels(Setting);
   MergeSettingsRead(Setting);
+  FinishSettingRead(Setting);
   Setting.SettingChanged = false;
+  if (ok) SettingChecker().CheckCompleteSetting(Setting);
   return ok;
 }
 
@@ -337,8 +353,12 @@ void TLoggerDataSource::RestoreSettingFromText(TSetting& Setting) {
 
 void TLoggerDataSource::LeereSpeicher(TSetting&) {}
 bool TLoggerDataSource::SetTransmitList(TSetting&, const TTransmitList&) { return true; }
-void TLoggerDataSource::MergeSettingsWrite(TSetting&) {}
-void TLoggerDataSource::MergeSettingsRead(TSetting&) {}
+void TLoggerDataSource::MergeSettingsWrite(TSetting& Setting) { ShadowSettingWrite(*this, Setting); }
+void TLoggerDataSource::MergeSettingsRead(TSetting& Setting) { ShadowSettingRead(*this, Setting); }
+
+bool TLoggerDataSource::FillString2Channels(TSetting& Setting, std::string_view Data) {
+  return LiveDecoder.Fill(Setting, Data);
+}
 
 bool TLoggerDataSource::FixLoggerAdress(const std::string&, int) {
   AbstractCalled("FixLoggerAdress");

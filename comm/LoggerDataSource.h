@@ -13,8 +13,10 @@
 #include <bitset>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "comm/LiveValueDecoder.h"
 #include "settings/KanalWertePtr.h"
 #include "settings/Setting.h"
 
@@ -137,6 +139,11 @@ class TLoggerDataSource {
   bool ReadChannelSettingOneByOne(TSetting& Setting);
   // Posts event 1046 / 6 with the code to the main window.
   void ReportCommError(std::int64_t Code);
+  // Decodes live value records from Data into the setting's channels.
+  bool FillString2Channels(TSetting& Setting, std::string_view Data);
+
+  // The live value records of this source (never mixed with another's).
+  TLiveValueDecoder LiveDecoder;
 
  protected:
   // The report of an operation this class does not provide.

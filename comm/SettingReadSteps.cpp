@@ -5,9 +5,11 @@
 #include <set>
 #include <stdexcept>
 
+#include "app/core/ParamHandler.h"
 #include "comm/CommEvents.h"
 #include "comm/SettingChecker.h"
 #include "platform/Cp1252Case.h"
+#include "settings/AnalyzerChannels.h"
 #include "settings/LogClient.h"
 #include "settings/TextHelpers.h"
 #include "settings/TextTrim.h"
@@ -43,6 +45,14 @@ void MakeChannelNamesUnique(TSetting& Setting) {
   Setting.ChannelSetting->MakeNamesUnique(report);
   SetRenamedChannelsReport(report);
   if (!report.empty()) PostCommEvent(kMsgCommEvent, 9000, 0);
+}
+
+void FinishSettingRead(TSetting& Setting) {
+  EnsureDefaultTables(Setting);
+  CountTableUsage(Setting);
+  const int address = Setting.LoggerSetting.Comm.Adresse;
+  if (address == 0 || IsMasterAdress(address)) MakeChannelNamesUnique(Setting);
+  if (address < 240 && GetReadFromAnalyzer() && Setting.ChannelSetting) ReadAnalyzerChannels(*Setting.ChannelSetting);
 }
 
 void EnsureDefaultTables(TSetting& Setting) {

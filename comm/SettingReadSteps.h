@@ -11,6 +11,11 @@
 std::string RenamedChannelsReport();
 void SetRenamedChannelsReport(const std::string& text);
 
+// Steps 4 to 6 of a complete read: default tables and their usage, unique
+// channel names (address 0 and masters), the analysis program's channel
+// choices (below address 240, when [Special] ReadFromAnalyzer is on).
+void FinishSettingRead(TSetting& Setting);
+
 // Makes the channel names unique into RenamedChannelsReport and posts event
 // 9000 when something was renamed.
 void MakeChannelNamesUnique(TSetting& Setting);

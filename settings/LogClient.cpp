@@ -110,9 +110,19 @@ void ProtocolCall(const char* exportName, const ProtShortStr& line) {
   fn(buffer);
 }
 
+namespace {
+thread_local bool tThreadLogging = true;
+}  // namespace
+
+bool ProtSetThreadLogging(bool on) {
+  const bool previous = tThreadLogging;
+  tThreadLogging = on;
+  return previous;
+}
+
 void ProtocolPost(const char* exportName, const ProtShortStr& line) {
   Client& c = C();
-  if (!c.opened) return;
+  if (!c.opened || !tThreadLogging) return;
   bool pass, warn = false;
   {
     std::lock_guard<std::mutex> guard(c.burstLock);

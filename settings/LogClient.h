@@ -62,6 +62,11 @@ void ProtocolCall(const char* exportName, const ProtShortStr& line);
 // The burst-guarded, mutex-guarded call of a line export.
 void ProtocolPost(const char* exportName, const ProtShortStr& line);
 
+// Switches the line calls of the calling thread off or on (other threads
+// keep logging); returns the previous state. A device reset silences its
+// polling this way.
+bool ProtSetThreadLogging(bool on);
+
 // Code that runs inside a shared library (Dexorn) sets this: it writes no
 // header lines when it opens the log.
 void ProtSetInsideLibrary(bool inside);
