@@ -66,10 +66,18 @@ void TLiveValueDecoder::Decode(TSetting& Setting) {
   const TLoggerSetting& l = Setting.LoggerSetting;
   const bool timesSixteen = l.Memory.Compression >= 4 && l.Version.SoftwareNr >= 3;
   const bool bigEndian = l.Memory.Compression < 4;
+  // The raw offsets of the channels, as the device lays them out (the rule
+  // of the channel list's record positions). Computed here rather than taken
+  // from the list, whose positions are only as current as its last update
+  // and which the GUI thread reads meanwhile.
   std::unordered_map<std::int32_t, int> firstAt;
   if (channels) {
-    if (static_cast<int>(channels->RaPosOfChannels.size()) != channels->Count()) channels->UpdateRaPositions();
-    for (int i = channels->Count() - 1; i >= 0; --i) firstAt[channels->RaPosOfChannels[static_cast<std::size_t>(i)]] = i;
+    std::int32_t offset = 0;
+    for (int i = 0; i < channels->Count(); ++i) {
+      firstAt.emplace(offset, i);
+      const std::int32_t res = std::max(0, channels->GetObject(i)->Data.Status.Resolution);
+      offset += res / 8 + (res % 8 != 0 ? 1 : 0);
+    }
   }
 
   while (Unread() >= kLiveRecordSize) {

@@ -5,11 +5,18 @@ T_Channel::T_Channel() {
   SetValue(0);
 }
 
+namespace {
+std::unique_ptr<TChannelFilter> CopyFilter(const std::unique_ptr<TChannelFilter>& filter, std::mutex& lock) {
+  std::lock_guard guard(lock);
+  return filter ? std::make_unique<TChannelFilter>(*filter) : nullptr;
+}
+}  // namespace
+
 T_Channel::T_Channel(const T_Channel& other)
     : Data(other.Data),
-      Filter(other.Filter ? std::make_unique<TChannelFilter>(*other.Filter) : nullptr),
+      Filter(CopyFilter(other.Filter, other.filterLock_)),
       Disabled(other.Disabled),
-      fValue(other.fValue) {
+      fValue(other.Value()) {
   Data.Status.LastValue = &fValue;
 }
 
@@ -17,9 +24,13 @@ T_Channel& T_Channel::operator=(const T_Channel& other) {
   if (this != &other) {
     Data = other.Data;
     Data.Status.LastValue = &fValue;
-    Filter = other.Filter ? std::make_unique<TChannelFilter>(*other.Filter) : nullptr;
+    auto filter = CopyFilter(other.Filter, other.filterLock_);
+    {
+      std::lock_guard lock(filterLock_);
+      Filter = std::move(filter);
+    }
     Disabled = other.Disabled;
-    fValue = other.fValue;
+    std::atomic_ref<std::uint32_t>(fValue).store(other.Value(), std::memory_order_relaxed);
   }
   return *this;
 }
@@ -27,16 +38,21 @@ T_Channel& T_Channel::operator=(const T_Channel& other) {
 T_Channel::~T_Channel() = default;
 
 void T_Channel::SetValue(std::uint32_t v) {
-  fValue = v;
-  if (Data.Status.LastValue) *Data.Status.LastValue = v;
+  std::atomic_ref<std::uint32_t>(fValue).store(v, std::memory_order_relaxed);
+  if (Data.Status.LastValue && Data.Status.LastValue != &fValue)
+    std::atomic_ref<std::uint32_t>(*Data.Status.LastValue).store(v, std::memory_order_relaxed);
   if (Data.Status.Sampling != 0) {
+    std::lock_guard lock(filterLock_);
     if (!Filter) Filter = std::make_unique<TChannelFilter>(Data.Status.Resolution, (Data.Calc.DataType & 1) != 0, 5);
     Filter->SetNewValue(v);
   }
   if (FChannelValueChangedProc) FChannelValueChangedProc(*this);
 }
 
-std::uint32_t T_Channel::FilteredDigits() const { return Filter ? Filter->AktValue() : fValue; }
+std::uint32_t T_Channel::FilteredDigits() const {
+  std::lock_guard lock(filterLock_);
+  return Filter ? Filter->AktValue() : Value();
+}
 
 bool T_Channel::SwitchedOn() const { return (Data.Status.Mode & 0x80) != 0; }
 

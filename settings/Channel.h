@@ -1,9 +1,11 @@
 #pragma once
 // One channel at run time: its record, the current raw value, an optional
 // moving-average filter and a value-changed callback.
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <mutex>
 
 #include "settings/ChannelFilter.h"
 #include "settings/LoggerChannel.h"
@@ -21,7 +23,9 @@ public:
   T_Channel& operator=(const T_Channel& other);
   virtual ~T_Channel();
 
-  std::uint32_t Value() const { return fValue; }
+  // The value is written by a read thread while the GUI thread reads it:
+  // the cell is accessed atomically, the filter under its own lock.
+  std::uint32_t Value() const { return std::atomic_ref<const std::uint32_t>(fValue).load(std::memory_order_relaxed); }
   // Stores the digits (also in the cell the record refers to), feeds the
   // filter of a sampled channel and calls the callback.
   void SetValue(std::uint32_t v);
@@ -47,6 +51,7 @@ public:
   std::intptr_t Tag = 0;
 
 private:
-  std::uint32_t fValue = 0;
+  alignas(std::atomic_ref<std::uint32_t>::required_alignment) std::uint32_t fValue = 0;
+  mutable std::mutex filterLock_;
   TChannelValueChangedProc FChannelValueChangedProc;
 };

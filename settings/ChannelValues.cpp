@@ -129,7 +129,7 @@ void ShowWarning(const std::string& text, const std::string& caption = {}) {
 bool CurrentChannelDigits(const T_Channel* Channel, std::uint32_t& Digits) {
   if (!HasValueCell(Channel)) return false;
   Digits = UseFilteredValues.load(std::memory_order_relaxed) ? Channel->FilteredDigits()
-                                                             : *Channel->Data.Status.LastValue;
+                                                             : std::atomic_ref<std::uint32_t>(*Channel->Data.Status.LastValue).load(std::memory_order_relaxed);
   return true;
 }
 
