@@ -5,7 +5,9 @@
 #include "app/core/SettingsHelpers.h"
 #include "app/core/Translator.h"
 #include "comm/ComPortScan.h"
+#include "comm/MainThreadPump.h"
 #include "comm/PortDiscovery.h"
+#include "comm/SuspendStack.h"
 #include "platform/PathNames.h"
 #include "settings/FileHelpers.h"
 #include "settings/LogClient.h"
@@ -81,7 +83,7 @@ void TMainWindowStart::Activate() {
     if (OpenSettingFile(*file)) ++opened;
   }
   if (opened > 0) {
-    if (CommunicationHooks().SetSearchSuspendCount) CommunicationHooks().SetSearchSuspendCount(1);
+    SetSearchSuspendCount(1);  // the search stays paused
   } else {
     platform::PostWindowMessage(window_, kMsgEvent, kEventStartCommunication, 0);
   }
@@ -144,8 +146,12 @@ void TMainWindowStart::StopCommunication() {
   CommunicationStarted = false;
 }
 
-bool TMainWindowStart::CloseQuery() const {
-  return Initialized && !(CommunicationHooks().Busy && CommunicationHooks().Busy());
+bool TMainWindowStart::CloseQuery() {
+  const bool downloading = CommunicationHooks().DownloadRunning && CommunicationHooks().DownloadRunning();
+  if (!Initialized || SuspendPending || downloading || InSearch) return false;
+  PushSearchSuspend(CurrentSearchThread());
+  ProcessMainThreadMessages();
+  return true;
 }
 
 void TMainWindowStart::Close() {

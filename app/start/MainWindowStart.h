@@ -31,10 +31,7 @@ struct TCommunicationHooks {
   std::function<void()> Stop;
   // The polling switch (event 11 switches polling on after the start).
   std::function<void()> ThreadButtonClick;
-  std::function<void(int count)> SetSearchSuspendCount;
-  // A pause of the search thread pending, a download or a search pass
-  // running: the window may not close.
-  std::function<bool()> Busy;
+  // A download runs: the window may not close, hand-overs are ignored.
   std::function<bool()> DownloadRunning;
   // Opens a setting file as a file logger; true when opened.
   std::function<bool(const std::string& file)> OpenFileLogger;
@@ -66,7 +63,10 @@ class TMainWindowStart {
   void StartCommunication(bool WithScan);
   void StopCommunication();
 
-  bool CloseQuery() const;
+  // Closing is refused silently while communication has not been started,
+  // a pause of the search thread is pending, or a download or a search
+  // pass runs. When it goes ahead the search thread is paused.
+  bool CloseQuery();
   // The close steps that apply now: communication stopped when it was
   // started, the log closed.
   void Close();

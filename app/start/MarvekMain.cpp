@@ -1,10 +1,10 @@
 #include "app/start/MarvekMain.h"
 
 #include "app/WidgetServices.h"
-#include "app/core/FrameSettingsServices.h"
 #include "app/core/HelperLibraries.h"
 #include "app/start/ProgramStart.h"
 #include "comm/CommEvents.h"
+#include "comm/CommSettingsServices.h"
 #include "settings/LogClient.h"
 
 #include <QApplication>
@@ -16,26 +16,13 @@
 
 TfMarvekMain* fMarvekMain = nullptr;
 
-namespace {
-
-// The frame's services, with event messages going to the main window.
-class TMainWindowServices : public TFrameSettingsServices {
- public:
-  void PostMainWindowMessage(std::uint32_t Msg, std::int64_t WParam, std::int64_t LParam) override {
-    platform::PostWindowMessage(GetMainFormHandle(), Msg, WParam, LParam);
-  }
-};
-
-}  // namespace
-
 TfMarvekMain::TfMarvekMain(std::vector<std::string> args)
     : TfUniForm("TfMarvekMain", "fMarvekMain"), start_(Handle(), std::move(args)) {
   fMarvekMain = this;
   if (!ListenForOtherPrograms()) ProtWarning("Main window cannot be reached by other programs!");
   SetMainFormHandle(Handle());
   if (auto* widgets = dynamic_cast<TQtFrameWidgets*>(FrameWidgets())) widgets->SetMainForm(this);
-  static TMainWindowServices services;
-  SetSettingsServices(&services);
+  InstallCommSettingsServices();
   SetCommEventSink([](std::uint32_t msg, std::int64_t w, std::int64_t l) {
     platform::PostWindowMessage(GetMainFormHandle(), msg, w, l);
   });

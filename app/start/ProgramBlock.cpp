@@ -5,6 +5,7 @@
 #include "app/start/MarvekMain.h"
 #include "app/start/ProgramStart.h"
 #include "app/start/SplashScreen.h"
+#include "comm/MainThreadPump.h"
 #include "comm/forms/CommForms.h"
 #include "editors/channel/ChannelSetting.h"
 #include "editors/interface/InterfaceEdit.h"
@@ -78,6 +79,7 @@ int RunTelvano(int argc, char** argv) {
   QApplication app(argc, argv);
   InstallWidgetServices();
   InstallCommForms();
+  SetMainThreadMessagePump([] { QCoreApplication::processEvents(); });
 
   // Unit initialisation. The guard's name uses the application window's
   // text before the program sets its title.

@@ -2,6 +2,7 @@
 
 #include "app/core/ParamHandler.h"
 #include "comm/DeviceProtocol.h"
+#include "comm/LiveValueDecoder.h"
 
 std::atomic<int> TrendHystereseCount{20};
 std::atomic<int> TrendHystereseTime{500};
@@ -31,6 +32,7 @@ void ReadStartValues() {
   FilterActive = GetFilterActive();
   FilterDepth = GetFilterDepth();
   ReadChannelValueCycleTime = GetReadChannelValueCycleTime();
+  LogLiveValueBytes = GetWriteErrorsToProtocol();
   DataWaitTime = GetMaxWaitTime();
   const int ack = ParamHandler ? ParamHandler->IniFile->ReadInteger("COM", "DefaultAckTimeout", 500) : 500;
   DefaultAckTimeout = ack;

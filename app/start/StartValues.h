@@ -2,7 +2,7 @@
 // Program-wide values the main unit reads from the program settings once at
 // start (and some again after the settings dialog), for parts that must not
 // look the settings up on every use: the trend grid, the channel filter,
-// the read thread and the device link. Without the
+// the read thread, the live-value decoder and the device link. Without the
 // program settings the defaults hold.
 #include <atomic>
 #include <bitset>
@@ -23,7 +23,8 @@ extern std::bitset<256> RecordingStartAdresses;
 extern std::atomic<int> AdditionalStartAdress;
 void AddStartAdress81();
 
-// Reads the values above and the device link's waits ("COM" "MaxWaitTime"
+// Reads the values above, whether the live-value decoder logs skipped
+// bytes ("Telemetry" WriteErrorsToProtocol), and the device link's waits ("COM" "MaxWaitTime"
 // into the data wait time, "COM" "DefaultAckTimeout" into the default
 // acknowledge time-out) from the program settings.
 void ReadStartValues();

@@ -8,6 +8,7 @@
 #include "app/start/ProgramStart.h"
 #include "comm/ComPortScan.h"
 #include "comm/PortDiscovery.h"
+#include "comm/SuspendStack.h"
 #include "platform/ProgramFile.h"
 #include "platform/UiService.h"
 
@@ -102,7 +103,6 @@ class MainStartTest : public ::testing::Test {
     CommunicationHooks() = {};
     CommunicationHooks().Start = [this](bool scanned) { starts.push_back(scanned); };
     CommunicationHooks().Stop = [this] { ++stops; };
-    CommunicationHooks().SetSearchSuspendCount = [this](int n) { suspendCount = n; };
     SetComPortScanWindow([this](TComPortScan&) { ++scans; });
   }
   void TearDown() override {
@@ -135,7 +135,6 @@ class MainStartTest : public ::testing::Test {
   std::vector<bool> starts;
   int stops = 0;
   int scans = 0;
-  int suspendCount = -1;
 };
 
 TEST_F(MainStartTest, WithoutFilesTheFirstActivationStartsCommunication) {
@@ -160,7 +159,8 @@ TEST_F(MainStartTest, FilesOnTheCommandLineOpenAndKeepTheSearchPaused) {
   ASSERT_TRUE(start.Create());
   start.Activate();
   EXPECT_EQ(start.OpenedFiles, (std::vector<std::string>{home.Path("m/Run1.MES/Run1.DDD"), home.Path("a.LDD")}));
-  EXPECT_EQ(suspendCount, 1);
+  EXPECT_EQ(SearchSuspendStack.SuspendCount(), 1);
+  SetSearchSuspendCount(0);
   EXPECT_FALSE(Posted(kEventStartCommunication));
   // Event 17 came first: communication started without a port scan.
   EXPECT_EQ(starts, std::vector<bool>{false});
@@ -240,12 +240,18 @@ TEST_F(MainStartTest, ClosingWaitsForCommunicationAndStopsItOnce) {
   EXPECT_EQ(stops, 0);  // never started: nothing to stop
   ParamHandler->IniFile->WriteBool("COM", "Serial Communication", false);
   start.StartCommunication(true);
-  EXPECT_TRUE(start.CloseQuery());
-  bool busy = true;
-  CommunicationHooks().Busy = [&] { return busy; };
+  for (auto* flag : {&SuspendPending, &InSearch}) {
+    *flag = true;
+    EXPECT_FALSE(start.CloseQuery());
+    *flag = false;
+  }
+  bool downloading = true;
+  CommunicationHooks().DownloadRunning = [&] { return downloading; };
   EXPECT_FALSE(start.CloseQuery());
-  busy = false;
+  downloading = false;
   EXPECT_TRUE(start.CloseQuery());
+  EXPECT_EQ(SearchSuspendStack.SuspendCount(), 0);  // no search thread to pause
+  SetSearchSuspendCount(0);
   start.Close();
   start.Close();
   EXPECT_EQ(stops, 1);

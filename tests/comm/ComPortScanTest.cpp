@@ -9,6 +9,7 @@
 #include "app/core/ParamHandler.h"
 #include "comm/ComPortScan.h"
 #include "platform/UiService.h"
+#include "tests/comm/RuntimeFolder.h"
 #include "tests/comm/SimFixture.h"
 #include "tests/support/TempFolder.h"
 
@@ -36,10 +37,6 @@ std::string LddAt(int address, const std::string& rateCode) {
 class ComPortScanTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    // The settings file's change notice looks for windows in the runtime folder.
-    std::filesystem::create_directory(folder.File("runtime"));
-    std::filesystem::permissions(folder.File("runtime"), std::filesystem::perms::owner_all);
-    setenv("XDG_RUNTIME_DIR", folder.File("runtime").c_str(), 1);
     ParamHandler = new TParamHandler(folder.File("telvano.Ini"));
     ParamHandler->IniFile->WriteBool("COM", "SearchOnNativeSIO", true);
     ComPortScanCount = 0;
@@ -74,6 +71,7 @@ class ComPortScanTest : public ::testing::Test {
   std::string Setting(const std::string& key) { return ParamHandler->IniFile->ReadString("COM", key, "<none>"); }
 
   TempFolder folder;
+  ScopedRuntimeFolder runtime;  // the settings file's change notice looks for windows
   std::vector<std::unique_ptr<loggersim::LoggerSim>> sims;
   std::vector<std::string> memo;
   int baudQuestions = 0;
