@@ -1,6 +1,7 @@
 #include "comm/ShadowSetting.h"
 
 #include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <memory>
 
@@ -103,7 +104,9 @@ void ShadowSettingRead(TLoggerDataSource& Source, TSetting& Setting) {
     std::error_code e1, e2;
     const auto t1 = std::filesystem::last_write_time(path, e1);
     const auto t2 = std::filesystem::last_write_time(systemCopy, e2);
-    if (!e1 && !e2 && t2 > t1) {
+    // "Later" as the design's file times knew it (two-second steps): the
+    // copy written right after the data folder's one is not newer.
+    if (!e1 && !e2 && t2 > t1 + std::chrono::seconds(2)) {
       path = systemCopy;
       ProtWrite("Using " + path + " for shadowsetting since the file is newer than the one in the data directory!");
     }
