@@ -16,7 +16,7 @@
 namespace {
 
 std::mutex gWindowLock;
-std::function<void(TBluetoothPortCheck&)> gWindow;
+std::function<void(TBluetoothTestWindow&)> gWindow;
 
 }  // namespace
 
@@ -52,7 +52,7 @@ void TBt_PortTest_Thread::SendAvailMessage() {
   platform::PostWindowMessage(window_, kMsgBluetoothPortOpened, 0, 0);
 }
 
-TBluetoothPortCheck::TBluetoothPortCheck(TPortOpener opener, int limitMs)
+TBluetoothTestWindow::TBluetoothTestWindow(TPortOpener opener, int limitMs)
     : opener_(std::move(opener)), limitMs_(limitMs), Timer(std::make_unique<QTimer>()) {
   Timer->setSingleShot(true);
   QObject::connect(Timer.get(), &QTimer::timeout, [this] { Close(); });
@@ -66,27 +66,27 @@ TBluetoothPortCheck::TBluetoothPortCheck(TPortOpener opener, int limitMs)
                                                       });
 }
 
-TBluetoothPortCheck::~TBluetoothPortCheck() = default;
+TBluetoothTestWindow::~TBluetoothTestWindow() = default;
 
-void TBluetoothPortCheck::SetPort(const std::string& ComName) {
+void TBluetoothTestWindow::SetPort(const std::string& ComName) {
   aComName = ComName;
   label_ = "Testing port " + ComName + " ...";
 }
 
-void TBluetoothPortCheck::Start(std::function<void()> close) {
+void TBluetoothTestWindow::Start(std::function<void()> close) {
   close_ = std::move(close);
   TBt_PortTest_Thread::Start(aComName, window_->Handle(), opener_);
   Timer->start(limitMs_);
 }
 
-void TBluetoothPortCheck::Close() {
+void TBluetoothTestWindow::Close() {
   Timer->stop();
   auto close = std::move(close_);
   close_ = nullptr;
   if (close) close();
 }
 
-void SetBluetoothCheckWindow(std::function<void(TBluetoothPortCheck&)> window) {
+void SetBluetoothCheckWindow(std::function<void(TBluetoothTestWindow&)> window) {
   std::lock_guard lock(gWindowLock);
   gWindow = std::move(window);
 }
@@ -95,9 +95,9 @@ bool CheckBluetoothPort(const std::string& ComName, TPortOpener opener, int limi
   const std::uint32_t t0 = GetMilliseconds();
   bool available = false;
   {
-    TBluetoothPortCheck check(std::move(opener), limitMs);
+    TBluetoothTestWindow check(std::move(opener), limitMs);
     check.SetPort(ComName);
-    std::function<void(TBluetoothPortCheck&)> window;
+    std::function<void(TBluetoothTestWindow&)> window;
     {
       std::lock_guard lock(gWindowLock);
       window = gWindow;

@@ -42,10 +42,10 @@ class TBt_PortTest_Thread {
 };
 
 // The test window's logic (TfCheckBluetoothPortForm).
-class TBluetoothPortCheck {
+class TBluetoothTestWindow {
  public:
-  explicit TBluetoothPortCheck(TPortOpener opener = OpenPortForTest, int limitMs = 5000);
-  ~TBluetoothPortCheck();
+  explicit TBluetoothTestWindow(TPortOpener opener = OpenPortForTest, int limitMs = 5000);
+  ~TBluetoothTestWindow();
 
   void SetPort(const std::string& ComName);
   const std::string& LabelText() const { return label_; }
@@ -71,4 +71,4 @@ class TBluetoothPortCheck {
 // the installed window, else waits in an event loop of its own.
 bool CheckBluetoothPort(const std::string& ComName);
 bool CheckBluetoothPort(const std::string& ComName, TPortOpener opener, int limitMs);
-void SetBluetoothCheckWindow(std::function<void(TBluetoothPortCheck& check)> window);
+void SetBluetoothCheckWindow(std::function<void(TBluetoothTestWindow& check)> window);

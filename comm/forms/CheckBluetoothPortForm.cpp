@@ -8,7 +8,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-TfCheckBluetoothPortForm::TfCheckBluetoothPortForm(TBluetoothPortCheck& check, QWidget* parent)
+TfCheckBluetoothPortForm::TfCheckBluetoothPortForm(TBluetoothTestWindow& check, QWidget* parent)
     : QDialog(parent), check_(check) {
   setObjectName("fCheckBluetoothPortForm");
   setWindowTitle("Checking accessibilty of bluetooth device");
@@ -25,7 +25,7 @@ void TfCheckBluetoothPortForm::showEvent(QShowEvent* e) {
   check_.Start([this] { QTimer::singleShot(0, this, [this] { accept(); }); });
 }
 
-void ShowBluetoothCheckWindow(TBluetoothPortCheck& check) {
+void ShowBluetoothCheckWindow(TBluetoothTestWindow& check) {
   TfCheckBluetoothPortForm form(check);
   Zentrieren(&form);
   form.exec();

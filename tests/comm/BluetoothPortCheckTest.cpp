@@ -71,7 +71,7 @@ TEST_F(BluetoothPortCheckTest, ALateAnswerDoesNotCountForTheNextTest) {
 }
 
 TEST_F(BluetoothPortCheckTest, TheWindowShowsThePortAndClosesOnce) {
-  TBluetoothPortCheck check([](const std::string&) { return -1; }, 5000);
+  TBluetoothTestWindow check([](const std::string&) { return -1; }, 5000);
   check.SetPort("COM7");
   EXPECT_EQ(check.LabelText(), "Testing port COM7 ...");
   int closes = 0;
