@@ -1,0 +1,77 @@
+// The main window as far as the start needs it, in this program: its class
+// and socket, the long-lived windows, and its messages.
+#include "app/core/HelperLibraries.h"
+#include "app/start/MarvekMain.h"
+#include "comm/ComPortScan.h"
+#include "comm/PortDiscovery.h"
+#include "editors/channel/ChannelSetting.h"
+#include "editors/interface/InterfaceEdit.h"
+#include "editors/logger/DeviceGrafic.h"
+#include "platform/UiService.h"
+
+#include "TestSupport.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class MarvekMainTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    SetPortEnumerator([] { return std::vector<TFoundPort>{}; });
+    GetAllComPorts(true);
+    CommunicationHooks() = {};
+    CommunicationHooks().Start = [this](bool) { ++starts; };
+    CommunicationHooks().Stop = [this] { ++stops; };
+    SetComPortScanWindow([](TComPortScan&) {});
+  }
+  void TearDown() override {
+    SetComPortScanWindow({});
+    CommunicationHooks() = {};
+    SetPortEnumerator({});
+  }
+  testsupport::TempHome home;
+  int starts = 0, stops = 0;
+};
+
+TEST_F(MarvekMainTest, TheMainWindowCanBeFoundAndTheLongLivedWindowsFollow) {
+  TfMarvekMain main({});
+  ASSERT_TRUE(main.CreatedOk());
+  EXPECT_EQ(fMarvekMain, &main);
+  EXPECT_EQ(GetMainFormHandle(), main.Handle());
+  // Other programs reach it on its socket.
+  EXPECT_TRUE(std::filesystem::exists(platform::MessageSocketFolder() + "/TfMarvekMain." +
+                                      std::to_string(main.Handle())));
+  EXPECT_EQ(platform::FindWindowInProcess("TfMarvekMain"), main.Handle());
+  EXPECT_EQ(main.windowTitle().left(8), "test_app");
+  TfChannelSetting channel;
+  TfInterfaceEdit interfaceEdit;
+  TfDeviceGrafic picture;
+  EXPECT_EQ(fChannelSetting, &channel);
+  EXPECT_EQ(channel.ChannelSettFrame, nullptr);
+  EXPECT_EQ(fInterfaceEdit, &interfaceEdit);
+  EXPECT_EQ(fDeviceGrafic, &picture);
+  EXPECT_NE(platform::FindWindowInProcess("TfDeviceGrafic"), 0);
+}
+
+TEST_F(MarvekMainTest, FirstShowStartsCommunicationAndCloseStopsIt) {
+  TfMarvekMain main({});
+  main.show();
+  ASSERT_TRUE(testsupport::ProcessEventsUntil([&] { return starts == 1; }));
+  EXPECT_TRUE(main.Start().Initialized);
+  main.close();
+  EXPECT_EQ(stops, 1);
+}
+
+TEST_F(MarvekMainTest, AFurtherStartRestoresAMinimisedWindowAndItsFilesAreListed) {
+  testsupport::WriteFile(home.Path("a.LDD"), "x");
+  TfMarvekMain main({});
+  main.showMinimized();
+  ASSERT_TRUE(testsupport::ProcessEventsUntil([&] { return !main.Start().First; }));
+  platform::SendWindowMessage(main.Handle(), 1211, 0, 0);
+  EXPECT_FALSE(main.isMinimized());
+  EXPECT_TRUE(platform::SendCopyData(main.Handle(), home.Path("a.LDD") + ";" + std::string(1, '\0')));
+  EXPECT_EQ(main.Start().OpenedFiles, std::vector<std::string>{home.Path("a.LDD")});
+}
+
+}  // namespace
