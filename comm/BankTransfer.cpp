@@ -249,3 +249,7 @@ int ReadBankOverLink(TLDataSourceComm& DataSource, TSetting& Setting, Kanal_Wert
   Data.Count = 0;
   return transfer.AnyBytes() ? 9 : 2;
 }
+
+int TLDataSourceComm::ReadBank(TSetting& Setting, Kanal_Werte_Ptr& Data, std::uint16_t Bank, int& FehlerAnzahl) {
+  return ReadBankOverLink(*this, Setting, Data, Bank, FehlerAnzahl);
+}

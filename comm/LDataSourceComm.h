@@ -65,6 +65,9 @@ class TLDataSourceComm : public TLoggerDataSource {
   void GetAutoReadResults(TSetting& Setting, bool& SomethingReceived) override;
   bool SetTransmitList(TSetting& Setting, const TTransmitList& TransmitList) override;
 
+  // ---- memory banks (BankTransfer.cpp) ----
+  int ReadBank(TSetting& Setting, Kanal_Werte_Ptr& Data, std::uint16_t Bank, int& FehlerAnzahl) override;
+
   // ---- device commands (LDataSourceCommCommands.cpp) ----
   bool Reset(int Adresse, int Grad) override;
   bool SetDTXRate(int Adresse, int Rate) override;

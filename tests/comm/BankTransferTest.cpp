@@ -81,8 +81,10 @@ class BankLink {
     sim.Stop();
     SetPortEnumerator({});
   }
+  // Through the data source interface, as the download calls it.
   int Read(TSetting& s, Kanal_Werte_Ptr& data, int bank, int& errors) {
-    return ReadBankOverLink(*ds, s, data, static_cast<std::uint16_t>(bank), errors);
+    TLoggerDataSource& source = *ds;
+    return source.ReadBank(s, data, static_cast<std::uint16_t>(bank), errors);
   }
   loggersim::SimLogger& Logger() { return sim.Logger(0); }
   // The device's answers to banks as counted once the last one arrived.
