@@ -421,7 +421,9 @@ bool TLDataSourceComm::UploadDataBlock(TSetting& Setting, int BlockNumber, Kanal
   }
   const std::uint16_t sum = ByteSum16(KP.Buffer.data(), size);
   const std::uint8_t sumBytes[2] = {static_cast<std::uint8_t>(sum & 0xFF), static_cast<std::uint8_t>(sum >> 8)};
-  if (!fComm->WriteComm(2, sumBytes)) {
+  // Written as a packet, not with WriteComm: its purge would throw away the
+  // end of the block still on its way out.
+  if (!fComm->WriteCommPacket(2, 2, 0, sumBytes)) {
     ProtError("Could not send CRC for data block " + n + "!");
     return false;
   }

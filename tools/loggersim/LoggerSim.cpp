@@ -339,10 +339,16 @@ void LoggerSim::ProcessInput(Endpoint& ep, std::string_view bytes) {
   // A logger in an upload or flash transfer takes the bytes as data.
   for (auto& logger : loggers_) {
     if (logger->InRawMode() && (!tcp_ || logger->Endpoint() == ep.Id)) {
-      LogBytes("RX", bytes);
-      if (RateMatches(*logger)) logger->FeedRaw(bytes, *this);
-      else logger->FeedRaw(Garble(std::string(bytes)), *this);
-      return;
+      const bool rateMatches = RateMatches(*logger);
+      const std::string heard = rateMatches ? std::string(bytes) : Garble(std::string(bytes));
+      const std::size_t end = logger->FlashBlockEnd(heard);
+      LogBytes("RX", bytes.substr(0, end));
+      logger->FeedRaw(std::string_view(heard).substr(0, end), *this);
+      if (end == std::string_view::npos) return;
+      logger->EndFlashBlock(*this);
+      if (!rateMatches) return;  // the rest is not understood either
+      bytes.remove_prefix(end);
+      break;
     }
   }
   const int id = ep.Id;

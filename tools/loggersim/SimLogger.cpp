@@ -899,6 +899,19 @@ void SimLogger::FeedRaw(std::string_view bytes, SimLink& link) {
   if (raw_.Expected > 0 && raw_.Data.size() >= raw_.Expected) FinishRaw(link);
 }
 
+std::size_t SimLogger::FlashBlockEnd(std::string_view bytes) const {
+  if (!raw_.Active || !raw_.Flash) return std::string_view::npos;
+  for (std::size_t i = 0; i < bytes.size(); ++i) {
+    const auto b = static_cast<unsigned char>(bytes[i]);
+    if (!((b >= 0x20 && b <= 0x7E) || b == '\r' || b == '\n')) return i;
+  }
+  return std::string_view::npos;
+}
+
+void SimLogger::EndFlashBlock(SimLink& link) {
+  if (raw_.Active && raw_.Flash) FinishRaw(link);
+}
+
 void SimLogger::FinishRaw(SimLink& link) {
   RawReceive r = std::move(raw_);
   raw_ = {};

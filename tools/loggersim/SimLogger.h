@@ -177,6 +177,13 @@ class SimLogger {
   void HandleFrame(const Frame& frame, SimLink& link);
   bool InRawMode() const { return raw_.Active; }
   void FeedRaw(std::string_view bytes, SimLink& link);
+  // A firmware block is hex text: a byte that is neither printable nor a
+  // line end (a start byte, or what the line makes of a byte sent at another
+  // rate) cannot belong to it and ends the block (the program polls the
+  // logger right after sending it). The position of that byte in bytes (as
+  // the logger hears them), or npos.
+  std::size_t FlashBlockEnd(std::string_view bytes) const;
+  void EndFlashBlock(SimLink& link);
   void LooseByte(std::uint8_t byte);
   void AbortBank();
   void Tick(SimLink& link);
