@@ -148,6 +148,8 @@ TEST_P(SettingTransfer, ShadowWrittenByAWriteAndMergedOnTheNextRead) {
   ASSERT_TRUE(std::filesystem::exists(shadow));
   ASSERT_TRUE(std::filesystem::exists(program.System() + "/LddFiles/11h00000077.LDD"));
   EXPECT_EQ(logger->Setting.ShadowFileName, shadow);
+  EXPECT_EQ(std::filesystem::status(shadow).permissions() & std::filesystem::perms::all,
+            std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
   EXPECT_EQ(Held().ChannelSetting->GetObject(1)->Data.Name.Name, "Engine t");  // cut to 8
 
   // A fresh read (a new device object) gets the long name and the colour back.
@@ -341,6 +343,25 @@ TEST_P(SettingTransfer, DealerSettingStoredAndReadBack) {
   sim.ClearReceivedFrames();
   EXPECT_FALSE(ds->SendFactorySetting(logger->Setting, "a\x03" "b"));
   EXPECT_TRUE(Frames("FS").empty());
+}
+
+TEST_P(SettingTransfer, DifferenceFileGoesToAPrivateFolder) {
+  TSetting device = WithTableZero(setfix::LiveSetting(0x11, 2, 0, {16, 16}));
+  Start(device);
+  auto logger = Found(0x11);
+  ASSERT_TRUE(ds->ReadCompleteSetting(logger->Setting));
+  logger->Setting.ChannelSetting->GetObject(0)->Data.Name.Name = "Oil";
+  WriteSettingDifferenceFile = true;
+  const bool written = ds->WriteCompleteSetting(logger->Setting, true);
+  WriteSettingDifferenceFile = false;
+  ASSERT_TRUE(written);
+  const std::string folder = SettingDifferenceFolder();
+  EXPECT_EQ(folder, program.DataFolder() + "Temp/");
+  EXPECT_EQ(std::filesystem::status(folder).permissions() & std::filesystem::perms::all, std::filesystem::perms::owner_all);
+  const std::string file = folder + "Live_Diff.DSF";
+  EXPECT_EQ(std::filesystem::status(file).permissions() & std::filesystem::perms::all,
+            std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+  EXPECT_EQ(ReadBytes(file), "[300]\r\n4=Oil,,,,,,,\r\n");
 }
 
 INSTANTIATE_TEST_SUITE_P(Links, SettingTransfer, ::testing::Values(dsfix::LinkKind::Tcp, dsfix::LinkKind::Pty),
