@@ -10,7 +10,6 @@
 
 #include <filesystem>
 
-std::atomic<bool> AutoDownloadMode{false};
 std::atomic<int> StartType{0};
 std::atomic<bool> EmptyAfterFind{false};
 std::string EventName;

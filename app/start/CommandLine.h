@@ -9,8 +9,9 @@
 #include <string_view>
 #include <vector>
 
-// Program-wide state of the main unit.
-extern std::atomic<bool> AutoDownloadMode;  // "/DL" or the toolbar; read by the search thread
+// Program-wide state of the main unit (the automatic download mode, "/DL"
+// or the toolbar, lives with the search thread that reads it).
+extern std::atomic<bool> AutoDownloadMode;
 extern std::atomic<int> StartType;          // 0 by the settings, 1 "/ALL", 2 "/REC", 3 "/NODES", 4 "/DISPLAY"
 extern std::atomic<bool> EmptyAfterFind;    // "/EMPTY"
 extern std::string EventName;               // "Mivo.ini" "Start" "Event"

@@ -5,6 +5,8 @@
 #include "app/start/MarvekMain.h"
 #include "app/start/ProgramStart.h"
 #include "app/start/SplashScreen.h"
+#include "comm/BluetoothPortTest.h"
+#include "comm/LoggerSystemCollection.h"
 #include "comm/MainThreadPump.h"
 #include "comm/forms/CommForms.h"
 #include "editors/channel/ChannelSetting.h"
@@ -80,6 +82,7 @@ int RunTelvano(int argc, char** argv) {
   InstallWidgetServices();
   InstallCommForms();
   SetMainThreadMessagePump([] { QCoreApplication::processEvents(); });
+  SetBluetoothPortCheck([](const std::string& port) { return CheckBluetoothPort(port); });
 
   // Unit initialisation. The guard's name uses the application window's
   // text before the program sets its title.

@@ -4,6 +4,7 @@
 #include "app/core/Translator.h"
 #include "app/core/LinkHelpers.h"
 #include "app/start/StartValues.h"
+#include "comm/LoggerSystem.h"
 #include "comm/PortDiscovery.h"
 #include "platform/InstanceGuard.h"
 #include "platform/PathNames.h"
@@ -149,7 +150,7 @@ void MainUnitInitialization() {
   ShortDelay(1);
   ProtWrite("Running: " + platform::PathToText(platform::ExecutablePath()));
   LogUsbDriverVersion();
-  AddStartAdress81();
+  SetStartAdress81(true);
 
   // Port numbers map to device nodes through the program settings;
   // numbers proposed for new nodes are kept for the next run.
