@@ -1,6 +1,7 @@
 #include "comm/DataCollectThread.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <memory>
@@ -33,8 +34,11 @@ void TDataCollectThread::SetNumberOfBytesToRead(int n) {
 }
 
 void TDataCollectThread::Execute() {
+  using clock = std::chrono::steady_clock;
   std::uint32_t last = GetMilliseconds();
   int got = 0;
+  int firstChunk = 0;
+  clock::time_point firstAt, lastAt;
   datenGelesen_ = false;
   while (!Terminated()) {
     const int wanted = fNumberOfBytesToRead - got;
@@ -43,6 +47,11 @@ void TDataCollectThread::Execute() {
     if (n > 0) {
       int received = 0;
       if (Comm->ReadComm(n, received, data_.data() + got) && received > 0) {
+        lastAt = clock::now();
+        if (got == 0) {
+          firstChunk = received;
+          firstAt = lastAt;
+        }
         got += received;
         last = GetMilliseconds();
       }
@@ -54,7 +63,11 @@ void TDataCollectThread::Execute() {
     const bool complete = got >= fNumberOfBytesToRead;
     const bool quiet = MillisecondsSince(last) > static_cast<std::uint32_t>(std::max(CollectTimeOutTime, 0));
     if (complete || quiet || cancelled_.load()) {
-      SuspendSelf([this] { datenGelesen_ = true; });
+      SuspendSelf([&] {
+        phase_.Bytes = got - firstChunk;
+        phase_.Seconds = got > 0 ? std::chrono::duration<double>(lastAt - firstAt).count() : 0;
+        datenGelesen_ = true;
+      });
       got = 0;
       datenGelesen_ = false;
       last = GetMilliseconds();

@@ -33,6 +33,15 @@ class TDataCollectThread : public platform::PausableThread {
   // The buffer of the last request (read it while the thread is paused).
   const std::vector<std::uint8_t>& Data() const { return data_; }
 
+  // The data phase of the last request: the bytes that came after the first
+  // read and the seconds from that read to the last one (download
+  // statistics and benchmarks).
+  struct TDataPhase {
+    int Bytes = 0;
+    double Seconds = 0;
+  };
+  TDataPhase DataPhase() const { return phase_; }
+
   // Ends the running request early with the bytes it has (any thread).
   void Cancel() { cancelled_.store(true); }
 
@@ -50,6 +59,7 @@ class TDataCollectThread : public platform::PausableThread {
   std::atomic<bool> datenGelesen_{false};
   std::atomic<int> anzahlGelesen_{0};
   std::atomic<bool> cancelled_{false};
+  TDataPhase phase_;  // written by the thread while a request runs
 };
 
 // The collect gap for a transport: 2000 ms; on a native, FTDI or Bluetooth

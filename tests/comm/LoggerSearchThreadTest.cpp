@@ -102,6 +102,26 @@ TEST_P(BusSearch, MasterSlaveAndDisplayAreFoundAndReadCompletely) {
 INSTANTIATE_TEST_SUITE_P(, BusSearch, ::testing::Values(SearchBus::Link::Pty, SearchBus::Link::Tcp),
                          [](const auto& info) { return info.param == SearchBus::Link::Pty ? "Pty" : "Tcp"; });
 
+TEST(SearchThread, AKitSystemReadsCompletelyOnlyTheAddressesItsKitFrameChose) {
+  SearchBus bus(SearchBus::Link::Tcp);
+  bus.sim.AddLogger(LoggerText(0x12, 0x1A2C, "Module A"));
+  bus.sim.AddLogger(LoggerText(0x13, 0x1A2D, "Module B"));
+  KitFullLoginAddresses.Clear();
+  KitFullLoginAddresses.Include(0x13);
+  bus.Start(Addresses({0}), false, "[Special]\r\nFullLogIn=0\r\n[User Interface]\r\nActAsKitSystem=1\r\n");
+  bus.Run();
+  ASSERT_TRUE(bus.WaitSearchEnd());
+  PushSearchSuspend(bus.thread.get());
+  TLoggerSystem* system = bus.collection->GetLoggerSystem(1);
+  ASSERT_NE(system, nullptr);
+  EXPECT_FALSE(system->GetLoggerByAdress(0x12)->Setting.ChannelRead);
+  EXPECT_TRUE(system->GetLoggerByAdress(0x13)->Setting.ChannelRead);
+  EXPECT_EQ(bus.sim.Logger(0).CommandCount("CR"), 0);
+  EXPECT_EQ(bus.sim.Logger(1).CommandCount("CR"), 1);
+  PopSearchSuspend(bus.thread.get());
+  KitFullLoginAddresses.Clear();
+}
+
 TConnected ConnectedAt(SearchBus& bus, int address) {
   auto lock = bus.collection->Lock();
   return bus.collection->GetLoggerSystem(1)->GetLoggerByAdress(static_cast<std::uint8_t>(address))->Connected();
