@@ -122,6 +122,24 @@ TEST(SearchThread, AKitSystemReadsCompletelyOnlyTheAddressesItsKitFrameChose) {
   KitFullLoginAddresses.Clear();
 }
 
+TEST(SearchThread, TheAutomaticDownloadPassAddsTheRecordingMasterAndPausesForTheDownload) {
+  SearchBus bus(SearchBus::Link::Tcp);
+  AddBus(bus);
+  AutoDownloadMode = true;
+  bus.Start(Addresses({0x12}));
+  bus.Run();
+  const bool asked = bus.events.WaitForEvent(1029, 0);
+  const bool paused = bus.thread->WaitUntilSuspended(20000);
+  AutoDownloadMode = false;
+  ASSERT_TRUE(asked);
+  ASSERT_TRUE(paused);
+  EXPECT_EQ(bus.Addresses(1), (std::vector<int>{0x11, 0x12}));  // the display is not asked for
+  EXPECT_FALSE(bus.collection->SuchFlag);
+  const auto events = bus.events.Events();
+  EXPECT_EQ(events.back(), (RecordedEvent{1029, 0, 0}));
+  EXPECT_EQ(bus.events.Count(1045, 1), 1u);
+}
+
 TConnected ConnectedAt(SearchBus& bus, int address) {
   auto lock = bus.collection->Lock();
   return bus.collection->GetLoggerSystem(1)->GetLoggerByAdress(static_cast<std::uint8_t>(address))->Connected();
@@ -162,11 +180,37 @@ TEST_P(AddressConflict, TwoDevicesAtOneAddressAreMovedApartAndBothFound) {
   EXPECT_EQ(bus.sim.Logger(2).Address(), 0x12);
   EXPECT_EQ(bus.sim.Logger(1).Address(), 0x13);
   EXPECT_EQ(bus.Addresses(1), (std::vector<int>{0x11, 0x12, 0x13}));
+  // The message names the data source by its id.
   EXPECT_EQ(bus.events.Count(1046, 19), 1u);
+  for (const auto& e : bus.events.Events())
+    if (e.Msg == 1046 && e.WParam == 19) EXPECT_EQ(bus.collection->DataSourceById(static_cast<int>(e.LParam)),
+                                                   bus.collection->GetLoggerDataSource(1));
   EXPECT_EQ(SerialAddressList.Entries(),
             (std::vector<TSerialAddressList::Entry>{{"00001A2C", 0x12}, {"00001A2D", 0x13}}));
   // Three address queries and the move.
   EXPECT_EQ(bus.sim.Logger(1).CommandCount("FA"), 4);
+}
+
+TEST(SearchThread, ANewcomerAtAKnownLoggersAddressIsMovedAndTheKnownLoggerKeepsItsAddress) {
+  SearchBus bus(SearchBus::Link::Tcp);
+  bus.sim.AddLogger(LoggerText(0x12, 0x1A2C, "Known"));
+  bus.Start(Addresses({0}));
+  bus.Run();
+  ASSERT_TRUE(bus.WaitSearchEnd());
+  // A second device with a higher serial number joins at the same address,
+  // and the user asks for a new search.
+  PushSearchSuspend(bus.thread.get());
+  {
+    std::lock_guard lock(bus.sim.Lock());
+    bus.sim.AddLogger(LoggerText(0x12, 0x1A2D, "Newcomer"));
+  }
+  bus.collection->SuchFlag = true;
+  PopSearchSuspend(bus.thread.get());
+  ASSERT_TRUE(bus.WaitSearchEnd(2));
+  EXPECT_EQ(bus.sim.Logger(0).Address(), 0x12);
+  EXPECT_EQ(bus.sim.Logger(1).Address(), 0x13);
+  EXPECT_EQ(bus.Addresses(1), (std::vector<int>{0x12, 0x13}));
+  EXPECT_EQ(bus.sim.Logger(0).CommandCount("CW"), 0);  // its address did not change
 }
 
 INSTANTIATE_TEST_SUITE_P(, AddressConflict, ::testing::Bool(),
