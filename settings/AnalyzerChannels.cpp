@@ -38,11 +38,7 @@ bool ApplySection(const TIniDatei& ini, T_Channel& channel) {
   for (const std::string& line : lines) {
     const std::string key = Trim(line.substr(0, line.find('=')));
     if (key == "5") {
-      // Built by appending: gcc 12 warns falsely (-Wrestrict) on "," + temporary at -O3.
-      std::string format = ",";
-      format += Piece(line, 2);
-      format += ',';
-      ReadChannelFormatText(channel, format);
+      ReadChannelFormatText(channel, "," + Piece(line, 2) + ",");
       applied = true;
     } else if (key == "7") {
       std::string text;
