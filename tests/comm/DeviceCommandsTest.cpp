@@ -151,13 +151,17 @@ TEST_P(DeviceCommands, RatesOfTheDeviceAndThePort) {
   EXPECT_EQ(Sent(), std::vector<std::string>{Frame(0x11, "TX", "23041")});
   std::string name;
   ASSERT_TRUE(ds->ReadLoggerName(0x11, name));  // both sides now at the new rate
-  if (GetParam() == dsfix::LinkKind::Pty) EXPECT_EQ(sim.PortRate(), 230400);
+  if (GetParam() == dsfix::LinkKind::Pty) {
+    EXPECT_EQ(sim.PortRate(), 230400);
+  }
   // The communication rate: the port follows even without an acknowledge.
   Lg().AddFault({loggersim::FaultKind::NoAnswer, "SB", 0, -1});
   ds->SetComRate(0x11, 115200);
   EXPECT_EQ(Sent(), (std::vector<std::string>{Frame(0x11, "LN"), Frame(0x11, "SB", "11520"), Frame(0x11, "SB", "11520"),
                                               Frame(0x11, "SB", "11520")}));
-  if (GetParam() == dsfix::LinkKind::Pty) EXPECT_EQ(sim.PortRate(), 115200);
+  if (GetParam() == dsfix::LinkKind::Pty) {
+    EXPECT_EQ(sim.PortRate(), 115200);
+  }
 }
 
 TEST_P(DeviceCommands, BusScanFindsAddressesAndDuplicates) {

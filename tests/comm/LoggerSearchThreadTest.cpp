@@ -183,8 +183,9 @@ TEST_P(AddressConflict, TwoDevicesAtOneAddressAreMovedApartAndBothFound) {
   // The message names the data source by its id.
   EXPECT_EQ(bus.events.Count(1046, 19), 1u);
   for (const auto& e : bus.events.Events())
-    if (e.Msg == 1046 && e.WParam == 19) EXPECT_EQ(bus.collection->DataSourceById(static_cast<int>(e.LParam)),
-                                                   bus.collection->GetLoggerDataSource(1));
+    if (e.Msg == 1046 && e.WParam == 19) {
+      EXPECT_EQ(bus.collection->DataSourceById(static_cast<int>(e.LParam)), bus.collection->GetLoggerDataSource(1));
+    }
   EXPECT_EQ(SerialAddressList.Entries(),
             (std::vector<TSerialAddressList::Entry>{{"00001A2C", 0x12}, {"00001A2D", 0x13}}));
   // Three address queries and the move.
