@@ -1,6 +1,6 @@
 #include "app/FontSetting.h"
 
-#include "app/core/ParamHandler.h"
+#include "frame/ParamHandler.h"
 #include "platform/Cp1252.h"
 
 #include <QColor>

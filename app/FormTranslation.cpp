@@ -3,7 +3,7 @@
 // language file, by its kind.
 #include "app/GradBtn.h"
 #include "app/WidgetServices.h"
-#include "app/core/Translator.h"
+#include "frame/Translator.h"
 #include "platform/Cp1252.h"
 #include "settings/TextHelpers.h"
 

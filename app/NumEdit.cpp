@@ -1,6 +1,6 @@
 #include "app/NumEdit.h"
 
-#include "app/core/NumEditFormat.h"
+#include "frame/NumEditFormat.h"
 #include "platform/Cp1252.h"
 
 

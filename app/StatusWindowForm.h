@@ -9,7 +9,7 @@
 #include <atomic>
 #include <memory>
 
-#include "app/core/StatusWindow.h"
+#include "frame/StatusWindow.h"
 #include "platform/WindowMessages.h"
 
 class QLabel;

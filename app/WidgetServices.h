@@ -5,7 +5,7 @@
 // QApplication exists.
 #include <string>
 
-#include "app/core/FrameWidgets.h"
+#include "frame/FrameWidgets.h"
 #include "platform/UiService.h"
 
 class QString;

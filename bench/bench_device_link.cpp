@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "app/core/LinkHelpers.h"
+#include "comm/LinkHelpers.h"
 #include "comm/PortDiscovery.h"
 #include "comm/Serial.h"
 #include "tools/loggersim/LoggerSim.h"

@@ -12,7 +12,7 @@
 #include <mutex>
 
 #include "SimProcess.h"
-#include "app/core/ParamHandler.h"
+#include "frame/ParamHandler.h"
 #include "comm/CommEvents.h"
 #include "comm/LoggerSearchThread.h"
 #include "comm/LoggerSystemCollection.h"

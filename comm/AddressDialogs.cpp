@@ -1,8 +1,8 @@
 #include "comm/AddressDialogs.h"
 
-#include "app/core/MessageBoxes.h"
-#include "app/core/StatusWindow.h"
-#include "app/core/Translator.h"
+#include "frame/MessageBoxes.h"
+#include "frame/StatusWindow.h"
+#include "frame/Translator.h"
 #include "comm/AddressRepair.h"
 #include "comm/BasicLogger.h"
 #include "comm/CommEvents.h"

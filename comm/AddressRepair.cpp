@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "app/core/LinkHelpers.h"
+#include "comm/LinkHelpers.h"
 #include "comm/CommEvents.h"
 #include "comm/DataSourceForwarders.h"
 #include "comm/DeviceProtocol.h"

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
-#include "app/core/LinkHelpers.h"
-#include "app/core/ParamHandler.h"
+#include "comm/LinkHelpers.h"
+#include "frame/ParamHandler.h"
 #include "comm/DataCollectThread.h"
 #include "comm/DeviceProtocol.h"
 #include "comm/LDataSourceComm.h"

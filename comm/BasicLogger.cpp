@@ -8,7 +8,7 @@
 #include <set>
 #include <vector>
 
-#include "app/core/ParamHandler.h"
+#include "frame/ParamHandler.h"
 #include "comm/CommEvents.h"
 #include "platform/Cp1252Case.h"
 #include "platform/DelphiMath.h"

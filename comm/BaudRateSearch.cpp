@@ -1,6 +1,6 @@
 #include "comm/BaudRateSearch.h"
 
-#include "app/core/LinkHelpers.h"
+#include "comm/LinkHelpers.h"
 #include "comm/CommEvents.h"
 #include "comm/LDataSourceComm.h"
 #include "comm/LoggerSystemCollection.h"

@@ -1,6 +1,6 @@
 #include "comm/BluetoothPortTest.h"
 
-#include "app/core/LinkHelpers.h"
+#include "comm/LinkHelpers.h"
 #include "comm/PortDiscovery.h"
 #include "settings/LogClient.h"
 

@@ -1,9 +1,9 @@
 #include "comm/ComPortScan.h"
 
-#include "app/core/LinkHelpers.h"
-#include "app/core/MessageBoxes.h"
-#include "app/core/ParamHandler.h"
-#include "app/core/StatusWindow.h"
+#include "comm/LinkHelpers.h"
+#include "frame/MessageBoxes.h"
+#include "frame/ParamHandler.h"
+#include "frame/StatusWindow.h"
 #include "comm/Comms.h"
 #include "comm/DeviceProtocol.h"
 #include "comm/LDataSourceComm.h"

@@ -12,7 +12,7 @@
 #include <cstring>
 
 #include "comm/Comms.h"
-#include "app/core/LinkHelpers.h"
+#include "comm/LinkHelpers.h"
 #include "comm/PortDiscovery.h"
 #include "comm/SerialLine.h"
 #include "settings/LogClient.h"

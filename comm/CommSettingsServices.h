@@ -3,7 +3,7 @@
 // frame's: the suspend stack pauses the running search thread, and event
 // messages go to the main window through the link's event sink. The main
 // window derives from this class when it adds services of its own.
-#include "app/core/FrameSettingsServices.h"
+#include "frame/FrameSettingsServices.h"
 
 class TCommSettingsServices : public TFrameSettingsServices {
  public:

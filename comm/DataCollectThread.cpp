@@ -7,8 +7,8 @@
 #include <memory>
 #include <mutex>
 
-#include "app/core/LinkHelpers.h"
-#include "app/core/ParamHandler.h"
+#include "comm/LinkHelpers.h"
+#include "frame/ParamHandler.h"
 #include "comm/Comm.h"
 #include "comm/MainThreadPump.h"
 #include "comm/PortDiscovery.h"

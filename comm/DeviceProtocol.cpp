@@ -4,7 +4,7 @@
 #include <cctype>
 #include <mutex>
 
-#include "app/core/LinkHelpers.h"
+#include "comm/LinkHelpers.h"
 #include "settings/SettingTextWriter.h"
 #include "settings/TextHelpers.h"
 #include "settings/TextTrim.h"

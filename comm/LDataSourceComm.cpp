@@ -5,8 +5,8 @@
 #include <optional>
 #include <vector>
 
-#include "app/core/LinkHelpers.h"
-#include "app/core/ParamHandler.h"
+#include "comm/LinkHelpers.h"
+#include "frame/ParamHandler.h"
 #include "comm/DeviceProtocol.h"
 #include "settings/LogClient.h"
 #include "settings/SettingTextWriter.h"

@@ -7,9 +7,9 @@
 #include <set>
 #include <vector>
 
-#include "app/core/LinkHelpers.h"
-#include "app/core/ParamHandler.h"
-#include "app/core/Translator.h"
+#include "comm/LinkHelpers.h"
+#include "frame/ParamHandler.h"
+#include "frame/Translator.h"
 #include "comm/CommEvents.h"
 #include "comm/DeviceProtocol.h"
 #include "comm/LDataSourceComm.h"

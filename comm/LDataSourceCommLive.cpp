@@ -2,8 +2,8 @@
 // the transmit list that selects them.
 #include <algorithm>
 
-#include "app/core/LinkHelpers.h"
-#include "app/core/SettingsHelpers.h"
+#include "comm/LinkHelpers.h"
+#include "frame/SettingsHelpers.h"
 #include "comm/BasicLogger.h"
 #include "comm/DeviceProtocol.h"
 #include "comm/LDataSourceComm.h"

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <memory>
 
-#include "app/core/LinkHelpers.h"
-#include "app/core/ParamHandler.h"
+#include "comm/LinkHelpers.h"
+#include "frame/ParamHandler.h"
 #include "comm/BasicLogger.h"
 #include "comm/CommEvents.h"
 #include "comm/DeviceProtocol.h"

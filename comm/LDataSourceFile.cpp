@@ -5,8 +5,8 @@
 
 #include <unistd.h>
 
-#include "app/core/LinkHelpers.h"
-#include "app/core/ParamHandler.h"
+#include "comm/LinkHelpers.h"
+#include "frame/ParamHandler.h"
 #include "comm/DeviceSettingText.h"
 #include "comm/SettingChecker.h"
 #include "comm/SettingReadSteps.h"

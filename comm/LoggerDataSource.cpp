@@ -3,7 +3,7 @@
 #include <filesystem>
 #include <memory>
 
-#include "app/core/ParamHandler.h"
+#include "frame/ParamHandler.h"
 #include "comm/BasicLogger.h"
 #include "comm/CommEvents.h"
 #include "comm/DeviceProtocol.h"

@@ -1,6 +1,6 @@
 #include "comm/LoggerReadThread.h"
 
-#include "app/core/LinkHelpers.h"
+#include "comm/LinkHelpers.h"
 #include "comm/LoggerSystem.h"
 #include "comm/ReadThreadPause.h"
 

@@ -2,9 +2,9 @@
 
 #include <cstdlib>
 
-#include "app/core/LinkHelpers.h"
-#include "app/core/ParamHandler.h"
-#include "app/core/StatusWindow.h"
+#include "comm/LinkHelpers.h"
+#include "frame/ParamHandler.h"
+#include "frame/StatusWindow.h"
 #include "comm/AddressRepair.h"
 #include "comm/BasicLogger.h"
 #include "comm/BaudRateSearch.h"

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cctype>
 
-#include "app/core/LinkHelpers.h"
-#include "app/core/ParamHandler.h"
-#include "app/core/StatusWindow.h"
+#include "comm/LinkHelpers.h"
+#include "frame/ParamHandler.h"
+#include "frame/StatusWindow.h"
 #include "comm/AddressRepair.h"
 #include "comm/CommEvents.h"
 #include "comm/Comms.h"

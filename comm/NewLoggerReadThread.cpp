@@ -1,6 +1,6 @@
 #include "comm/NewLoggerReadThread.h"
 
-#include "app/core/LinkHelpers.h"
+#include "comm/LinkHelpers.h"
 #include "comm/BasicLogger.h"
 #include "comm/LiveValueDecoder.h"
 #include "comm/ReadThreadPause.h"

@@ -4,8 +4,8 @@
 #include <memory>
 #include <mutex>
 
-#include "app/core/ParamHandler.h"
-#include "app/core/SettingsHelpers.h"
+#include "frame/ParamHandler.h"
+#include "frame/SettingsHelpers.h"
 #include "comm/BasicLogger.h"
 #include "platform/Cp1252Case.h"
 #include "platform/PathNames.h"

@@ -14,9 +14,9 @@
 #include <cerrno>
 #include <cstring>
 
-#include "app/core/ParamHandler.h"
+#include "frame/ParamHandler.h"
 #include "comm/CommEvents.h"
-#include "app/core/LinkHelpers.h"
+#include "comm/LinkHelpers.h"
 #include "settings/LogClient.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include <mutex>
 #include <optional>
 
-#include "app/core/ParamHandler.h"
+#include "frame/ParamHandler.h"
 #include "comm/Comm.h"
 #include "settings/CustomIniFile.h"
 #include "settings/LogClient.h"

@@ -2,7 +2,7 @@
 
 #include <cerrno>
 
-#include "app/core/LinkHelpers.h"
+#include "comm/LinkHelpers.h"
 #include "comm/PortDiscovery.h"
 #include "comm/SerialLine.h"
 

@@ -5,7 +5,7 @@
 #include <set>
 #include <stdexcept>
 
-#include "app/core/ParamHandler.h"
+#include "frame/ParamHandler.h"
 #include "comm/CommEvents.h"
 #include "comm/SettingChecker.h"
 #include "platform/Cp1252Case.h"

@@ -5,9 +5,9 @@
 #include <filesystem>
 #include <memory>
 
-#include "app/core/ParamHandler.h"
-#include "app/core/SettingsHelpers.h"
-#include "app/core/Translator.h"
+#include "frame/ParamHandler.h"
+#include "frame/SettingsHelpers.h"
+#include "frame/Translator.h"
 #include "comm/CommEvents.h"
 #include "comm/LoggerDataSource.h"
 #include "platform/AtomicFile.h"

@@ -13,7 +13,7 @@
 #include <cerrno>
 #include <cstring>
 
-#include "app/core/LinkHelpers.h"
+#include "comm/LinkHelpers.h"
 #include "comm/Ping.h"
 #include "settings/LogClient.h"
 

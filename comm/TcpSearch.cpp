@@ -1,9 +1,9 @@
 #include "comm/TcpSearch.h"
 
-#include "app/core/MessageBoxes.h"
-#include "app/core/ParamHandler.h"
-#include "app/core/SettingsHelpers.h"
-#include "app/core/StatusWindow.h"
+#include "frame/MessageBoxes.h"
+#include "frame/ParamHandler.h"
+#include "frame/SettingsHelpers.h"
+#include "frame/StatusWindow.h"
 #include "comm/Comms.h"
 #include "comm/LDataSourceComm.h"
 #include "comm/MainThreadPump.h"

@@ -12,8 +12,8 @@
 
 #include <unistd.h>
 
-#include "app/core/MessageBoxes.h"
-#include "app/core/StatusWindow.h"
+#include "frame/MessageBoxes.h"
+#include "frame/StatusWindow.h"
 #include "platform/Cp1252.h"
 #include "platform/Cp1252Case.h"
 #include "settings/ChannelFunctions.h"

@@ -1,8 +1,8 @@
 #include "app/start/CommandLine.h"
 
-#include "app/core/MessageBoxes.h"
-#include "app/core/ParamHandler.h"
-#include "app/core/Translator.h"
+#include "frame/MessageBoxes.h"
+#include "frame/ParamHandler.h"
+#include "frame/Translator.h"
 #include "platform/PathNames.h"
 #include "settings/FileHelpers.h"
 #include "settings/TextHelpers.h"

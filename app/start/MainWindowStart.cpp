@@ -1,9 +1,9 @@
 #include "app/start/MainWindowStart.h"
 
-#include "app/core/MessageBoxes.h"
-#include "app/core/ParamHandler.h"
-#include "app/core/SettingsHelpers.h"
-#include "app/core/Translator.h"
+#include "frame/MessageBoxes.h"
+#include "frame/ParamHandler.h"
+#include "frame/SettingsHelpers.h"
+#include "frame/Translator.h"
 #include "comm/ComPortScan.h"
 #include "comm/MainThreadPump.h"
 #include "comm/PortDiscovery.h"

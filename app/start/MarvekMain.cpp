@@ -1,7 +1,7 @@
 #include "app/start/MarvekMain.h"
 
 #include "app/WidgetServices.h"
-#include "app/core/HelperLibraries.h"
+#include "frame/HelperLibraries.h"
 #include "app/start/ProgramStart.h"
 #include "comm/CommEvents.h"
 #include "comm/CommSettingsServices.h"

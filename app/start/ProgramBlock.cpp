@@ -1,7 +1,7 @@
 #include "app/start/ProgramBlock.h"
 
 #include "app/WidgetServices.h"
-#include "app/core/HelperLibraries.h"
+#include "frame/HelperLibraries.h"
 #include "app/start/MarvekMain.h"
 #include "app/start/ProgramStart.h"
 #include "app/start/SplashScreen.h"

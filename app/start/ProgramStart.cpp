@@ -1,8 +1,8 @@
 #include "app/start/ProgramStart.h"
 
-#include "app/core/ParamHandler.h"
-#include "app/core/Translator.h"
-#include "app/core/LinkHelpers.h"
+#include "frame/ParamHandler.h"
+#include "frame/Translator.h"
+#include "comm/LinkHelpers.h"
 #include "app/start/StartValues.h"
 #include "comm/LoggerSystem.h"
 #include "comm/PortDiscovery.h"

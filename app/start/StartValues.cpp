@@ -1,6 +1,6 @@
 #include "app/start/StartValues.h"
 
-#include "app/core/ParamHandler.h"
+#include "frame/ParamHandler.h"
 #include "comm/DeviceProtocol.h"
 #include "comm/LiveValueDecoder.h"
 

@@ -2,7 +2,7 @@
 
 #include "app/FormCentring.h"
 #include "app/WidgetServices.h"
-#include "app/core/StatusWindow.h"
+#include "frame/StatusWindow.h"
 #include "comm/ComPortScan.h"
 
 #include <QCoreApplication>

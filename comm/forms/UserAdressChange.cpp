@@ -2,8 +2,8 @@
 
 #include "app/FormCentring.h"
 #include "app/WidgetServices.h"
-#include "app/core/FrameWidgets.h"
-#include "app/core/Translator.h"
+#include "frame/FrameWidgets.h"
+#include "frame/Translator.h"
 
 #include <QComboBox>
 #include <QFrame>

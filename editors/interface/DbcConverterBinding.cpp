@@ -5,8 +5,8 @@
 
 #include <utility>
 
-#include "app/core/HelperLibraries.h"
-#include "app/core/MessageBoxes.h"
+#include "frame/HelperLibraries.h"
+#include "frame/MessageBoxes.h"
 #include "platform/Cp1252.h"
 
 namespace {

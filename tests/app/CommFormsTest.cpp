@@ -8,7 +8,7 @@
 #include "comm/forms/GetSingleParameter.h"
 #include "comm/forms/UserAdressChange.h"
 
-#include "TestSupport.h"
+#include "tests/support/TestSupport.h"
 
 #include <QApplication>
 #include <QComboBox>

@@ -1,6 +1,6 @@
 #include "settings/IniDatei.h"
 
-#include "TestSupport.h"
+#include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
 

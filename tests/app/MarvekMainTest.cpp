@@ -1,6 +1,6 @@
 // The main window as far as the start needs it, in this program: its class
 // and socket, the long-lived windows, and its messages.
-#include "app/core/HelperLibraries.h"
+#include "frame/HelperLibraries.h"
 #include "app/start/MarvekMain.h"
 #include "comm/ComPortScan.h"
 #include "comm/PortDiscovery.h"
@@ -9,7 +9,7 @@
 #include "editors/logger/DeviceGrafic.h"
 #include "platform/UiService.h"
 
-#include "TestSupport.h"
+#include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
 

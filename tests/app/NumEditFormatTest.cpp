@@ -1,4 +1,4 @@
-#include "app/core/NumEditFormat.h"
+#include "frame/NumEditFormat.h"
 
 #include <gtest/gtest.h>
 

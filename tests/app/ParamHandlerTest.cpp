@@ -1,6 +1,6 @@
-#include "app/core/ParamHandler.h"
+#include "frame/ParamHandler.h"
 
-#include "TestSupport.h"
+#include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 // Telvano's start without its windows: the hand-over bytes, the command
 // line, the first activation, the hand-over of files, starting
 // communication and the close query.
-#include "app/core/ParamHandler.h"
-#include "app/core/Translator.h"
+#include "frame/ParamHandler.h"
+#include "frame/Translator.h"
 #include "app/start/CommandLine.h"
 #include "app/start/MainWindowStart.h"
 #include "app/start/ProgramStart.h"
@@ -12,7 +12,7 @@
 #include "platform/ProgramFile.h"
 #include "platform/UiService.h"
 
-#include "TestSupport.h"
+#include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 #include "platform/InstanceGuard.h"
 #include "platform/WindowMessages.h"
 
-#include "TestSupport.h"
+#include "tests/support/TestSupport.h"
 
 #include <QProcess>
 #include <QProcessEnvironment>

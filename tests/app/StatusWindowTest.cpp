@@ -1,10 +1,10 @@
 #include "app/StatusWindowForm.h"
 #include "app/WidgetServices.h"
-#include "app/core/MessageBoxes.h"
-#include "app/core/StatusWindow.h"
+#include "frame/MessageBoxes.h"
+#include "frame/StatusWindow.h"
 #include "platform/UiService.h"
 
-#include "TestSupport.h"
+#include "tests/support/TestSupport.h"
 
 #include <QApplication>
 #include <QLabel>

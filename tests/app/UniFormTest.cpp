@@ -1,10 +1,10 @@
 #include "app/UniForm.h"
-#include "app/core/FormGeometry.h"
-#include "app/core/Translator.h"
+#include "frame/FormGeometry.h"
+#include "frame/Translator.h"
 #include "platform/ProgramFile.h"
 #include "platform/RegistryStore.h"
 
-#include "TestSupport.h"
+#include "tests/support/TestSupport.h"
 
 #include <QApplication>
 #include <QComboBox>

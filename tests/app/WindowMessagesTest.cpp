@@ -1,6 +1,6 @@
 #include "platform/WindowMessages.h"
 
-#include "TestSupport.h"
+#include "tests/support/TestSupport.h"
 
 #include <QCoreApplication>
 #include <QProcess>

@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <memory>
 
-#include "app/core/ParamHandler.h"
+#include "frame/ParamHandler.h"
 #include "comm/ComPortScan.h"
 #include "platform/UiService.h"
 #include "tests/comm/RuntimeFolder.h"

@@ -12,9 +12,9 @@
 #include <vector>
 
 #include "SimFixture.h"
-#include "app/core/ParamHandler.h"
-#include "app/core/SettingsHelpers.h"
-#include "app/core/Translator.h"
+#include "frame/ParamHandler.h"
+#include "frame/SettingsHelpers.h"
+#include "frame/Translator.h"
 #include "comm/CommEvents.h"
 #include "comm/DeviceProtocol.h"
 #include "comm/LDataSourceComm.h"

@@ -5,7 +5,7 @@
 
 #include "DataSourceFixture.h"
 #include "SettingFixtures.h"
-#include "app/core/LinkHelpers.h"
+#include "comm/LinkHelpers.h"
 #include "comm/BasicLogger.h"
 
 using loggersim::LoggerSim;

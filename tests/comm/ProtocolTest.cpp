@@ -5,8 +5,8 @@
 #include <filesystem>
 
 #include "SimFixture.h"
-#include "app/core/LinkHelpers.h"
-#include "app/core/ParamHandler.h"
+#include "comm/LinkHelpers.h"
+#include "frame/ParamHandler.h"
 #include "comm/CommEvents.h"
 #include "comm/DeviceProtocol.h"
 #include "comm/LDataSourceComm.h"

@@ -8,7 +8,7 @@
 
 #include "EventRecorder.h"
 #include "SimFixture.h"
-#include "app/core/LinkHelpers.h"
+#include "comm/LinkHelpers.h"
 #include "comm/BasicLogger.h"
 #include "comm/LDataSourceComm.h"
 #include "comm/LoggerReadThread.h"

@@ -8,7 +8,7 @@
 
 #include "EventRecorder.h"
 #include "SimFixture.h"
-#include "app/core/ParamHandler.h"
+#include "frame/ParamHandler.h"
 #include "comm/LoggerSearchThread.h"
 #include "comm/LoggerSystemCollection.h"
 #include "comm/SuspendStack.h"

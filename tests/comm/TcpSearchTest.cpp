@@ -5,8 +5,8 @@
 
 #include <filesystem>
 
-#include "app/core/ParamHandler.h"
-#include "app/core/SettingsHelpers.h"
+#include "frame/ParamHandler.h"
+#include "frame/SettingsHelpers.h"
 #include "comm/TcpSearch.h"
 #include "platform/UiService.h"
 #include "settings/TextHelpers.h"

@@ -5,7 +5,7 @@
 #include <thread>
 
 #include "SimFixture.h"
-#include "app/core/LinkHelpers.h"
+#include "comm/LinkHelpers.h"
 #include "comm/CommEvents.h"
 #include "comm/Comms.h"
 #include "comm/Ping.h"

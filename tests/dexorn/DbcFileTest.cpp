@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "app/core/StatusWindow.h"
+#include "frame/StatusWindow.h"
 #include "dexorn/DbcToLdd.h"
 #include "platform/UiService.h"
 #include "settings/SettingTextReader.h"

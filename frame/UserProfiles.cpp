@@ -1,6 +1,6 @@
-#include "app/core/UserProfiles.h"
+#include "frame/UserProfiles.h"
 
-#include "app/core/Translator.h"
+#include "frame/Translator.h"
 #include "platform/PathNames.h"
 #include "settings/FileHelpers.h"
 #include "settings/TextHelpers.h"

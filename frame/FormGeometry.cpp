@@ -1,4 +1,4 @@
-#include "app/core/FormGeometry.h"
+#include "frame/FormGeometry.h"
 
 #include <cmath>
 

@@ -1,6 +1,6 @@
-#include "app/core/StatusWindow.h"
+#include "frame/StatusWindow.h"
 
-#include "app/core/FrameWidgets.h"
+#include "frame/FrameWidgets.h"
 
 std::atomic<bool> StatusCancelPressed{false};
 

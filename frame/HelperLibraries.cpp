@@ -1,8 +1,8 @@
-#include "app/core/HelperLibraries.h"
+#include "frame/HelperLibraries.h"
 
-#include "app/core/LanguageNames.h"
-#include "app/core/MessageBoxes.h"
-#include "app/core/Translator.h"
+#include "frame/LanguageNames.h"
+#include "frame/MessageBoxes.h"
+#include "frame/Translator.h"
 #include "platform/PathNames.h"
 #include "platform/ProgramFile.h"
 #include "settings/FileHelpers.h"

@@ -1,7 +1,7 @@
-#include "app/core/CodedSettingFile.h"
-#include "app/core/SecretSettings.h"
+#include "frame/CodedSettingFile.h"
+#include "frame/SecretSettings.h"
 
-#include "TestSupport.h"
+#include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
-#include "app/core/Translator.h"
+#include "frame/Translator.h"
 
-#include "app/core/LanguageNames.h"
-#include "app/core/MessageBoxes.h"
+#include "frame/LanguageNames.h"
+#include "frame/MessageBoxes.h"
 #include "platform/PathNames.h"
 #include "platform/ProgramFile.h"
 #include "settings/FileHelpers.h"

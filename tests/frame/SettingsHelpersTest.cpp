@@ -1,13 +1,13 @@
-#include "app/core/FrameWidgets.h"
-#include "app/core/ParamHandler.h"
-#include "app/core/SecretSettings.h"
-#include "app/core/SettingsHelpers.h"
-#include "app/core/Translator.h"
-#include "app/core/UserProfiles.h"
+#include "frame/FrameWidgets.h"
+#include "frame/ParamHandler.h"
+#include "frame/SecretSettings.h"
+#include "frame/SettingsHelpers.h"
+#include "frame/Translator.h"
+#include "frame/UserProfiles.h"
 #include "platform/ProgramFile.h"
 #include "platform/UiService.h"
 
-#include "TestSupport.h"
+#include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
 

@@ -1,12 +1,12 @@
-#include "app/core/FrameSettingsServices.h"
+#include "frame/FrameSettingsServices.h"
 
-#include "app/core/ParamHandler.h"
-#include "app/core/Translator.h"
-#include "app/core/UserProfiles.h"
+#include "frame/ParamHandler.h"
+#include "frame/Translator.h"
+#include "frame/UserProfiles.h"
 #include "platform/ProgramFile.h"
 #include "settings/TableFiles.h"
 
-#include "TestSupport.h"
+#include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,7 @@
 #pragma once
-// Small services of the frame that the device link uses: the millisecond
-// clock of every device time-out, the short delay of the serial transport,
-// the adapter rates of aliased baud rates and the byte sum of a settings
-// text. Widget-free, so the device link can use them.
+// Small services of the device link: the millisecond clock of every device
+// time-out, the short delay of the serial transport, the adapter rates of
+// aliased baud rates and the byte sum of a settings text.
 #include <cstdint>
 #include <string>
 #include <string_view>

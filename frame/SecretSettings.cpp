@@ -1,4 +1,4 @@
-#include "app/core/SecretSettings.h"
+#include "frame/SecretSettings.h"
 
 #include "platform/RegistryStore.h"
 

@@ -1,8 +1,8 @@
-#include "app/core/SupportMail.h"
+#include "frame/SupportMail.h"
 
-#include "app/core/SecretSettings.h"
-#include "app/core/StatusWindow.h"
-#include "app/core/Translator.h"
+#include "frame/SecretSettings.h"
+#include "frame/StatusWindow.h"
+#include "frame/Translator.h"
 #include "platform/Cp1252.h"
 #include "platform/PathNames.h"
 #include "platform/ProcessRunner.h"

@@ -1,8 +1,8 @@
-#include "app/core/FrameSettingsServices.h"
+#include "frame/FrameSettingsServices.h"
 
-#include "app/core/ParamHandler.h"
-#include "app/core/Translator.h"
-#include "app/core/UserProfiles.h"
+#include "frame/ParamHandler.h"
+#include "frame/Translator.h"
+#include "frame/UserProfiles.h"
 
 std::string TFrameSettingsServices::TablePath() {
   return Translator ? Translator->TablePath() : TSettingsServices::TablePath();

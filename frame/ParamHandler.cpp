@@ -1,6 +1,6 @@
-#include "app/core/ParamHandler.h"
+#include "frame/ParamHandler.h"
 
-#include "app/core/Translator.h"
+#include "frame/Translator.h"
 #include "platform/PathNames.h"
 #include "platform/WindowMessages.h"
 #include "settings/FileHelpers.h"

@@ -1,9 +1,9 @@
-#include "app/core/SecretSettings.h"
-#include "app/core/SupportMail.h"
-#include "app/core/Translator.h"
+#include "frame/SecretSettings.h"
+#include "frame/SupportMail.h"
+#include "frame/Translator.h"
 #include "platform/ProgramFile.h"
 
-#include "TestSupport.h"
+#include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
 #include <zip.h>

@@ -7,8 +7,8 @@
 #include <memory>
 #include <string>
 
-#include "app/core/MessageBoxes.h"
-#include "app/core/StatusWindow.h"
+#include "frame/MessageBoxes.h"
+#include "frame/StatusWindow.h"
 
 class QWidget;
 

@@ -1,4 +1,4 @@
-#include "app/core/LanguageNames.h"
+#include "frame/LanguageNames.h"
 
 #include <array>
 

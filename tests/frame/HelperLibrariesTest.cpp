@@ -1,10 +1,10 @@
-#include "app/core/HelperLibraries.h"
-#include "app/core/LanguageNames.h"
-#include "app/core/Translator.h"
+#include "frame/HelperLibraries.h"
+#include "frame/LanguageNames.h"
+#include "frame/Translator.h"
 #include "platform/ProgramFile.h"
 #include "platform/UiService.h"
 
-#include "TestSupport.h"
+#include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
-#include "app/core/CodedSettingFile.h"
+#include "frame/CodedSettingFile.h"
 
-#include "app/core/SecretSettings.h"
+#include "frame/SecretSettings.h"
 #include "platform/RegistryStore.h"
 
 #include <fcntl.h>

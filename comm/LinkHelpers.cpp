@@ -1,4 +1,4 @@
-#include "app/core/LinkHelpers.h"
+#include "comm/LinkHelpers.h"
 
 #include <atomic>
 #include <chrono>

@@ -1,6 +1,6 @@
-#include "app/core/MessageBoxes.h"
+#include "frame/MessageBoxes.h"
 
-#include "app/core/FrameWidgets.h"
+#include "frame/FrameWidgets.h"
 #include "platform/UiService.h"
 #include "platform/WindowMessages.h"
 

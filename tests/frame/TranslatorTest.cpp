@@ -1,8 +1,8 @@
-#include "app/core/LanguageNames.h"
-#include "app/core/Translator.h"
+#include "frame/LanguageNames.h"
+#include "frame/Translator.h"
 #include "platform/ProgramFile.h"
 
-#include "TestSupport.h"
+#include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
