@@ -352,7 +352,8 @@ void TDownloader::Connect() {
     const std::string text = "The update address is not an https address: " + internetPath_;
     Error(text);
     logFile_.push_back(text);
-    if (!cl_.SilentMode) Message(text);
+    // An invisible check run shows no box: it ends without a reply.
+    if (!cl_.SilentMode && !cl_.CheckMode) Message(text);
     if (cl_.CheckMode || cl_.SilentMode) Terminate();
     return;
   }
@@ -375,7 +376,7 @@ void TDownloader::Connect() {
   if (ok) {
     if (OnListShown) OnListShown();
   } else {
-    if (!cl_.SilentMode) Message("Unable to connect to Zorq-Brevik homepage");
+    if (!cl_.SilentMode && !cl_.CheckMode) Message("Unable to connect to Zorq-Brevik homepage");
     Error("Unable to connect to Zorq-Brevik homepage");
     // A check run is invisible: it ends instead of waiting for nobody.
     if (cl_.CheckMode) {

@@ -1,0 +1,71 @@
+#include "DownloaderFixture.h"
+
+#include "platform/AtomicFile.h"
+
+TempFolder* DownloaderFixture::certFolder = nullptr;
+TestCertificate DownloaderFixture::certificate;
+TestCertificate DownloaderFixture::otherCertificate;
+
+void DownloaderFixture::SetUpTestSuite() {
+  if (certFolder) return;
+  certFolder = new TempFolder;
+  std::filesystem::create_directories(certFolder->Path() + "/trusted");
+  std::filesystem::create_directories(certFolder->Path() + "/other");
+  ASSERT_TRUE(certificate.Make(certFolder->Path() + "/trusted"));
+  ASSERT_TRUE(otherCertificate.Make(certFolder->Path() + "/other"));
+}
+
+void DownloaderFixture::TearDownTestSuite() {}
+
+void DownloaderFixture::SetUp() {
+  app = tree.Path() + "/app/";
+  appData = tree.Path() + "/appdata/";
+  user = tree.Path() + "/user/";
+  data = tree.Path() + "/data/";
+  for (const std::string& d : {app, appData, user, data}) std::filesystem::create_directories(d);
+  server = std::make_unique<TestHttpsServer>(certificate);
+  WriteVersionIni(server->Base() + "Downloads/");
+  ui = std::make_unique<platform::ScriptedUi>([this](const std::string& d) { unexpectedDialogs.push_back(d); });
+  scopedUi = std::make_unique<platform::ScopedUi>(*ui);
+}
+
+void DownloaderFixture::TearDown() {
+  scopedUi.reset();
+  EXPECT_TRUE(unexpectedDialogs.empty()) << unexpectedDialogs.front();
+  EXPECT_EQ(ui->Pending(), 0u);
+  server.reset();
+}
+
+void DownloaderFixture::WriteVersionIni(const std::string& internetPath, const std::string& extra) {
+  WriteBytes(app + "Version.Ini", "[Update]\r\nInternetPath=" + internetPath + "\r\nCAFile=" + certificate.CertFile +
+                                      "\r\n" + extra);
+}
+
+std::unique_ptr<TDownloader> DownloaderFixture::Make(std::vector<std::string> args, const std::string& programName) {
+  TDownloaderEnvironment env;
+  env.Folders.AppPath = app;
+  env.Folders.AppDataPath = appData;
+  env.Folders.UserDataPath = user;
+  env.Folders.DataPath = data;
+  env.SystemPath = appData + "System/";
+  env.ProgramPath = app + programName;
+  env.Arguments = std::move(args);
+  env.Protocol = [this](char level, const std::string& text) { protocol.push_back(std::string(1, level) + " " + text); };
+  env.Run = [this](const std::string& p, const std::vector<std::string>& a, const std::string& folder, bool wait, int) {
+    runs.push_back({p, a, folder, wait});
+    if (onRun) onRun(runs.back());
+  };
+  env.AskPassword = [this](const std::string& caption, const std::string& prompt, std::string& text) {
+    return askPassword ? askPassword(caption, prompt, text) : false;
+  };
+  env.ArchivePassword = [this] { return archivePassword; };
+  auto d = std::make_unique<TDownloader>(std::move(env));
+  d->ProxyDialog = &proxy;
+  return d;
+}
+
+bool DownloaderFixture::Logged(const std::string& part) const {
+  for (const std::string& line : protocol)
+    if (line.find(part) != std::string::npos) return true;
+  return false;
+}

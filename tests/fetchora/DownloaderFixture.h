@@ -1,0 +1,83 @@
+#pragma once
+// An installation in a temporary tree, a local HTTPS server with its own
+// certificate (trusted only through the tree's Version.Ini) and a
+// TDownloader wired to both, with its log lines, started programs and
+// dialogs recorded.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <memory>
+
+#include "../support/TempFolder.h"
+#include "TestServer.h"
+#include "fetchora/Downloader.h"
+#include "platform/UiService.h"
+
+struct RunRecord {
+  std::string program;
+  std::vector<std::string> arguments;
+  std::string folder;
+  bool wait;
+};
+
+class ProxyDouble : public TProxyDialog {
+ public:
+  bool Ask(std::string& server, std::int32_t& port, std::string& user, std::string& password) override {
+    ++asked;
+    shownServer = server;
+    shownPort = port;
+    shownUser = user;
+    shownPassword = password;
+    server = Server;
+    port = Port;
+    user = User;
+    password = Password;
+    return Ok;
+  }
+  std::string Server, User, Password;
+  std::int32_t Port = 0;
+  bool Ok = true;
+  int asked = 0;
+  std::string shownServer, shownUser, shownPassword;
+  std::int32_t shownPort = -1;
+};
+
+class DownloaderFixture : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite();
+  static void TearDownTestSuite();
+  void SetUp() override;
+  void TearDown() override;
+
+  // A downloader for the tree, started with the arguments.
+  std::unique_ptr<TDownloader> Make(std::vector<std::string> args, const std::string& programName = "Fetchora");
+  void WriteVersionIni(const std::string& internetPath, const std::string& extra = {});
+  void Serve(const std::string& relative, TestAnswer answer) { server->Set("/Downloads/2017/" + relative, answer); }
+  void ServeDescription(const std::string& text) { Serve("Software-Updates.txt", TestAnswer{200, text}); }
+  int Count(const std::string& relative) const { return server->Count("/Downloads/2017/" + relative); }
+  bool Logged(const std::string& part) const;
+  static mode_t ModeOf(const std::string& path) {
+    struct stat st {};
+    ::stat(path.c_str(), &st);
+    return st.st_mode & 07777;
+  }
+
+  static TempFolder* certFolder;
+  static TestCertificate certificate;
+  static TestCertificate otherCertificate;
+
+  TempFolder tree;
+  std::string app, appData, user, data;
+  std::unique_ptr<TestHttpsServer> server;
+  std::vector<std::string> protocol;   // every log client line, level first
+  std::vector<RunRecord> runs;
+  std::function<void(const RunRecord&)> onRun;
+  std::vector<std::string> unexpectedDialogs;
+  std::unique_ptr<platform::ScriptedUi> ui;
+  std::unique_ptr<platform::ScopedUi> scopedUi;
+  ProxyDouble proxy;
+  std::function<bool(const std::string&, const std::string&, std::string&)> askPassword;
+  std::string archivePassword = "TideLumens";
+};
