@@ -16,6 +16,11 @@
 #include <QStyle>
 #include <QTableWidget>
 #include <QVBoxLayout>
+#include <QPainter>
+#include <QStyledItemDelegate>
+#include <QStyleOptionButton>
+
+#include <algorithm>
 
 #include "app/WidgetServices.h"
 #include "fetchora/UpdateDescription.h"
@@ -28,6 +33,25 @@ const QColor kLime(0x00, 0xFF, 0x00);
 const QColor kLightGrey(0xD5, 0xD5, 0xD5);
 
 QString Text(const std::string& s) { return WidgetText(s); }
+
+// Column 0: the cell's colour with a tick box, ticked when the cell's text
+// is a number other than 0.
+class TickBoxDelegate : public QStyledItemDelegate {
+ public:
+  using QStyledItemDelegate::QStyledItemDelegate;
+  void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+    const QVariant background = index.data(Qt::BackgroundRole);
+    if (background.canConvert<QBrush>()) painter->fillRect(option.rect, background.value<QBrush>());
+    const QString text = index.data(Qt::DisplayRole).toString();
+    if (text.isEmpty()) return;
+    QStyleOptionButton box;
+    const QSize size = QApplication::style()->sizeFromContents(QStyle::CT_CheckBox, &box, QSize()) ;
+    const int side = std::min({size.height(), option.rect.width(), option.rect.height()});
+    box.rect = QRect(option.rect.center().x() - side / 2, option.rect.center().y() - side / 2, side, side);
+    box.state = QStyle::State_Enabled | (text.toInt() != 0 ? QStyle::State_On : QStyle::State_Off);
+    QApplication::style()->drawPrimitive(QStyle::PE_IndicatorCheckBox, &box, painter);
+  }
+};
 
 std::string GridVersion(const std::string& version, const std::string& date) {
   try {
@@ -57,6 +81,7 @@ TfDownloader::TfDownloader(TDownloader& core, QWidget* parent)
   Grid->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
   Grid->installEventFilter(this);
   Grid->viewport()->installEventFilter(this);
+  Grid->setItemDelegateForColumn(0, new TickBoxDelegate(Grid));
 
   PanelPreview = new QWidget(splitter_);
   auto* previewLayout = new QVBoxLayout(PanelPreview);
@@ -66,6 +91,7 @@ TfDownloader::TfDownloader(TDownloader& core, QWidget* parent)
   auto* gbLayout = new QVBoxLayout(gbPreview);
   PreviewFileName = new QLabel(gbPreview);
   PreviewFileName->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+  PreviewFileName->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
   gbLayout->addWidget(PreviewFileName);
   previewSplitter_ = new QSplitter(Qt::Horizontal, gbPreview);
   PreviewCurrentBox = new QGroupBox("Current version", previewSplitter_);
@@ -185,9 +211,6 @@ void TfDownloader::RefreshGrid() {
     const int r = static_cast<int>(i);
     auto* tick = Grid->item(r, 0);
     tick->setText(e.uiDownload ? "1" : "0");
-    tick->setCheckState(e.uiDownload ? Qt::Checked : Qt::Unchecked);
-    tick->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
-    tick->setForeground(Qt::transparent);
     if (!e.uiLocalAvailable && e.uiUpdateOnlyExisting) tick->setBackground(kRed);
     else if (e.uiOptional || !e.uiNeeded) tick->setBackground(kLime);
     else tick->setBackground(kLightGrey);

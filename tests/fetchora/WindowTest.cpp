@@ -1,0 +1,159 @@
+// The downloader's window offscreen: grid rows, colours and marks, the
+// tick box by mouse and Space key, an empty list, the column widths, and a
+// picture of the window for review.
+#include "DownloaderFixture.h"
+
+#include <QApplication>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPlainTextEdit>
+#include <QTableWidget>
+#include <QTimer>
+#include <QLineEdit>
+#include <QLabel>
+#include <QPushButton>
+
+#include "../support/TestSupport.h"
+#include "fetchora/forms/Downloader.h"
+#include "fetchora/forms/GetProxySettings.h"
+
+namespace {
+
+class FetchoraWindow : public DownloaderFixture {
+ protected:
+  testsupport::TempHome home;
+};
+
+void Click(QTableWidget* grid, int row, int column) {
+  const QRect cell = grid->visualItemRect(grid->item(row, column));
+  const QPointF at = cell.center();
+  QMouseEvent press(QEvent::MouseButtonPress, at, grid->viewport()->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,
+                    Qt::NoModifier);
+  QApplication::sendEvent(grid->viewport(), &press);
+}
+
+void Space(QTableWidget* grid) {
+  QKeyEvent key(QEvent::KeyPress, Qt::Key_Space, Qt::NoModifier, " ");
+  QApplication::sendEvent(grid, &key);
+}
+
+TEST_F(FetchoraWindow, RowsColoursTickBoxesAndPreview) {
+  WriteBytes(app + "current.txt", "; Version=1.0\r\nsame\r\n");
+  WriteBytes(app + "older.txt", "; Version=1.0\r\nold\r\n");
+  ServeDescription(
+      "[current.txt]\r\nVersion=1.0\r\nComment=up to date\r\n"
+      "[older.txt]\r\nVersion=1.1\r\nDate=02.03.2017\r\nComment=newer\r\n"
+      "[missing.txt]\r\nComment=missing\r\n"
+      "[absent.txt]\r\nExistingOnly=1\r\nComment=only where installed\r\n"
+      "[extra.txt]\r\nOptional=1\r\nComment=optional\r\n");
+  Serve("older.txt", {200, "; Version=1.1\r\nnew\r\n"});
+  Serve("current.txt", {200, "; Version=1.0\r\nsame\r\n"});
+  auto d = Make({});
+  ASSERT_TRUE(d->Start());
+  TfDownloader w(*d);
+  w.PrepareShow();
+  w.show();
+  d->Connect();
+  QTableWidget* grid = w.Grid;
+  ASSERT_EQ(grid->rowCount(), 5);
+  struct Row {
+    const char* tick;
+    QColor colour;
+    const char* installed;
+    const char* offered;
+    bool mark;
+  };
+  const Row rows[] = {
+      {"0", QColor(0x00, 0xFF, 0x00), "1.0 - ", " - n/a", true},
+      {"1", QColor(0xD5, 0xD5, 0xD5), "1.0 - ", "1.1 - 02.03.2017", false},
+      {"1", QColor(0xD5, 0xD5, 0xD5), "N/A - 01.01.1900", " - n/a", false},
+      {"0", QColor(0xFF, 0x00, 0x00), "N/A - 01.01.1900", " - n/a", false},
+      {"1", QColor(0x00, 0xFF, 0x00), "N/A - 01.01.1900", " - n/a", false},
+  };
+  for (int r = 0; r < 5; ++r) {
+    SCOPED_TRACE(r);
+    EXPECT_EQ(grid->item(r, 0)->text().toStdString(), rows[r].tick);
+    EXPECT_EQ(grid->item(r, 0)->background().color(), rows[r].colour);
+    EXPECT_NE(grid->item(r, 3)->text().toStdString().find(rows[r].installed), std::string::npos);
+    EXPECT_NE(grid->item(r, 4)->text().toStdString().find(rows[r].offered), std::string::npos);
+    EXPECT_EQ(grid->item(r, 3)->background().color(), QColor(0xD5, 0xD5, 0xD5));
+    EXPECT_EQ(!grid->item(r, 3)->icon().isNull(), rows[r].mark);
+  }
+  EXPECT_EQ(w.SelectionPanel->text().toStdString(), "3 files selected to update");
+  EXPECT_TRUE(w.UpdateButton->isEnabled());
+
+  // The tick box by mouse and by the Space key on the current row.
+  Click(grid, 0, 0);
+  EXPECT_EQ(grid->item(0, 0)->text().toStdString(), "1");
+  grid->setCurrentCell(0, 1);
+  Space(grid);
+  EXPECT_EQ(grid->item(0, 0)->text().toStdString(), "0");
+  Click(grid, 3, 0);  // never selectable
+  EXPECT_EQ(grid->item(3, 0)->text().toStdString(), "0");
+  Click(grid, 0, 1);  // other columns leave the tick alone
+  EXPECT_EQ(grid->item(0, 0)->text().toStdString(), "0");
+
+  // The previews of a text file.
+  grid->setCurrentCell(1, 1);
+  EXPECT_EQ(w.MemoPreviewCurrent->toPlainText().toStdString(), "; Version=1.0\nold\n");
+  EXPECT_EQ(w.MemoPreviewInternet->toPlainText().toStdString(), "; Version=1.1\nnew\n");
+
+  // Columns 0, 3 and 4 keep their widths at the minimum size.
+  w.resize(w.minimumSize());
+  QApplication::processEvents();
+  w.LayoutColumns();
+  EXPECT_EQ(grid->columnWidth(0), 30);
+  EXPECT_EQ(grid->columnWidth(3), 130);
+  EXPECT_EQ(grid->columnWidth(4), 130);
+  const int d4 = (grid->viewport()->width() - 298) / 4;
+  EXPECT_EQ(grid->columnWidth(1), d4);
+
+  w.resize(1000, 640);
+  QApplication::processEvents();
+  const QString picture = QString::fromStdString(std::string(TELVANO_BIN_DIR) + "/../fetchora-window.png");
+  EXPECT_TRUE(w.grab().save(picture));
+  w.hide();
+  d->CloseQuery();
+}
+
+TEST_F(FetchoraWindow, EmptyListShowsOneRowThatClicksLeaveAlone) {
+  ServeDescription("");
+  ui->ExpectMessage("No updates available!");
+  auto d = Make({});
+  ASSERT_TRUE(d->Start());
+  TfDownloader w(*d);
+  w.show();
+  d->Connect();
+  ASSERT_EQ(w.Grid->rowCount(), 1);
+  Click(w.Grid, 0, 0);
+  w.Grid->setCurrentCell(0, 1);
+  Space(w.Grid);
+  EXPECT_EQ(w.Grid->item(0, 0)->text().toStdString(), "");
+  EXPECT_EQ(d->DownloadCount(), 0);
+  EXPECT_FALSE(w.UpdateButton->isEnabled());
+  w.hide();
+}
+
+TEST_F(FetchoraWindow, ProxyDialogReturnsItsFieldsAndTrimsThePassword) {
+  TfGetProxySettings dialog;
+  EXPECT_EQ(dialog.PWEdit->echoMode(), QLineEdit::Password);
+  EXPECT_EQ(dialog.ServerEdit->maxLength(), 128);
+  EXPECT_EQ(dialog.PortEdit->maxLength(), 11);
+  QTimer::singleShot(0, &dialog, [&] {
+    dialog.ServerEdit->setText("proxy.example");
+    dialog.PortEdit->setText("3128");
+    dialog.PWEdit->setText("  pw  ");
+    dialog.accept();
+  });
+  std::string server = "old", user = "bob", password = "x";
+  std::int32_t port = 8080;
+  EXPECT_TRUE(dialog.Ask(server, port, user, password));
+  EXPECT_EQ(server, "proxy.example");
+  EXPECT_EQ(port, 3128);
+  EXPECT_EQ(user, "bob");
+  EXPECT_EQ(password, "pw");
+  EXPECT_TRUE(dialog.PWEdit->text().isEmpty());
+}
+
+}  // namespace
