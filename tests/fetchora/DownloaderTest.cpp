@@ -160,6 +160,7 @@ struct FaultRow {
 
 TEST_F(Fetchora, ServerFaultsLeaveTheInstalledFileAlone) {
   const std::string body = "0123456789";
+  TestPlainHttpServer plain;
   TestAnswer chunked{200, std::string(100000, 'x')};
   chunked.Chunked = true;
   TestAnswer dropped{200, body};
@@ -171,7 +172,8 @@ TEST_F(Fetchora, ServerFaultsLeaveTheInstalledFileAlone) {
       {"link dropped", dropped, "", 4, "E Error: Couldn't retrieve a.txt from the internet ! Error: "},
       {"chunked body past FileSize", chunked, "FileSize=1000\r\n", 4, "larger than 1000 bytes"},
       {"wrong SHA256", {200, body}, "SHA256=00\r\n", 4, "does not match its SHA256 value"},
-      {"redirect to http", TestAnswer::Redirect("http://127.0.0.1:9/a.txt"), "", 4, "E Error: Couldn't retrieve a.txt"},
+      {"redirect to http", TestAnswer::Redirect("http://127.0.0.1:" + std::to_string(plain.Port()) + "/a.txt"), "", 4,
+       "E Error: Couldn't retrieve a.txt"},
   };
   for (const auto& r : rows) {
     SCOPED_TRACE(r.name);
@@ -194,8 +196,7 @@ TEST_F(Fetchora, ServerFaultsLeaveTheInstalledFileAlone) {
       EXPECT_EQ(e.path().filename().string().find(".~"), std::string::npos);
     EXPECT_FALSE(std::filesystem::exists(appData + "System/Updates/2017." + Today() + "/Original"));
   }
-  // A size that never matches counts every transfer in the closing line.
-  EXPECT_TRUE(true);
+  EXPECT_EQ(plain.Requests(), 0);  // the redirect to http never reached it
 }
 
 TEST_F(Fetchora, SizeNeverMatchingCountsFourTransfers) {

@@ -189,6 +189,29 @@ void TestHttpsServer::Serve(int fd) {
   SSL_free(ssl);
 }
 
+TestPlainHttpServer::TestPlainHttpServer() {
+  listen_ = ListenLoopback(port_);
+  thread_ = std::thread([this] {
+    while (!stop_) {
+      const int fd = AcceptOrStop(listen_, stop_);
+      if (fd < 0) continue;
+      ++requests_;
+      std::string head;
+      char c;
+      while (head.find("\r\n\r\n") == std::string::npos && head.size() < 65536 && ::recv(fd, &c, 1, 0) == 1)
+        head.push_back(c);
+      WriteAllFd(fd, "HTTP/1.1 200 OK\r\nContent-Length: 5\r\nConnection: close\r\n\r\nplain");
+      ::close(fd);
+    }
+  });
+}
+
+TestPlainHttpServer::~TestPlainHttpServer() {
+  stop_ = true;
+  thread_.join();
+  ::close(listen_);
+}
+
 TestTunnelProxy::TestTunnelProxy(std::string user, std::string password) {
   expected_ = "Proxy-Authorization: Basic " +
               QByteArray::fromStdString(user + ":" + password).toBase64().toStdString();

@@ -62,6 +62,23 @@ class TestHttpsServer {
   std::thread thread_;
 };
 
+// A plain HTTP server (no TLS) answering every request with 200 and a
+// body; it counts the requests it got.
+class TestPlainHttpServer {
+ public:
+  TestPlainHttpServer();
+  ~TestPlainHttpServer();
+  int Port() const { return port_; }
+  int Requests() const { return requests_; }
+
+ private:
+  int listen_ = -1;
+  int port_ = 0;
+  std::atomic<bool> stop_{false};
+  std::atomic<int> requests_{0};
+  std::thread thread_;
+};
+
 // An HTTP proxy that tunnels CONNECT requests for "updates.invalid:<port>"
 // to 127.0.0.1:<port> when the request carries the expected basic
 // credentials.
