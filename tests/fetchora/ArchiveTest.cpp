@@ -4,6 +4,9 @@
 #include "DownloaderFixture.h"
 
 #include "fetchora/UpdateArchive.h"
+#include "../support/TestSupport.h"
+#include "frame/SecretSettings.h"
+#include "platform/RegistryStore.h"
 
 #include <fcntl.h>
 #include <zip.h>
@@ -195,6 +198,19 @@ TEST_F(FetchoraArchive, EntryPathRule) {
   EXPECT_EQ(TUpdateArchive::EntryPathBelow("dir/"), "dir");
   EXPECT_FALSE(TUpdateArchive::EntryPathBelow("C:/x"));
   EXPECT_FALSE(TUpdateArchive::EntryPathBelow("a/../../x"));
+}
+
+}  // namespace
+
+namespace {
+
+TEST(FetchoraArchivePassword, SecretSettingWithItsDefault) {
+  testsupport::TempHome home;
+  EXPECT_EQ(ReadArchivePassword(), "TideLumens");
+  platform::RegistryStore(SecretSettingsFile()).WriteValue("Secrets", "UpdateArchivePassword", "Other Tide");
+  EXPECT_EQ(ReadArchivePassword(), "Other Tide");
+  EXPECT_EQ(std::filesystem::status(SecretSettingsFile()).permissions() & std::filesystem::perms::group_all,
+            std::filesystem::perms::none);
 }
 
 }  // namespace
