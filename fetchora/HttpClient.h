@@ -15,7 +15,7 @@ struct THttpProxy {
 
 class THttpClient {
  public:
-  // Receives the body in pieces; false aborts the transfer.
+  // Receives the body in chunks; false aborts the transfer.
   using Sink = std::function<bool(const char* data, std::size_t size)>;
   // Expected byte count (0 when unknown) and bytes so far.
   using Progress = std::function<void(std::int64_t total, std::int64_t now)>;

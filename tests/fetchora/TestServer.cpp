@@ -170,10 +170,10 @@ void TestHttpsServer::Serve(int fd) {
     out += "Transfer-Encoding: chunked\r\n\r\n";
     WriteAll(ssl, out);
     for (std::size_t i = 0; i < answer.Body.size(); i += 4096) {
-      const std::string piece = answer.Body.substr(i, 4096);
+      const std::string chunk = answer.Body.substr(i, 4096);
       char size[32];
-      std::snprintf(size, sizeof size, "%zx\r\n", piece.size());
-      if (!WriteAll(ssl, size + piece + "\r\n")) break;
+      std::snprintf(size, sizeof size, "%zx\r\n", chunk.size());
+      if (!WriteAll(ssl, size + chunk + "\r\n")) break;
     }
     WriteAll(ssl, "0\r\n\r\n");
   } else {
