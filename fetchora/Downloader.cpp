@@ -558,13 +558,18 @@ bool TDownloader::FetchEntry(const TUpdateInfo& e, const std::string& target, co
   return false;
 }
 
-void TDownloader::SwapReplacer(const std::string& target) {
-  // The replacer in use may be named with or without ".exe".
-  std::string installed = ChangeExtension(target, ".exe");
+// The replacer in use beside its parked update: named with or without
+// ".exe" (letter case ignored); the ".exe" name when there is none.
+static std::string InstalledReplacer(const std::string& target) {
   const std::string folder = FolderOf(target);
   const std::string base = FileNameOf(ChangeExtension(target, ""));
-  if (auto found = platform::FindPathNoCase(folder + base)) installed = *found;
-  else if (auto foundExe = platform::FindPathNoCase(folder + base + ".exe")) installed = *foundExe;
+  if (auto found = platform::FindPathNoCase(folder + base)) return *found;
+  if (auto foundExe = platform::FindPathNoCase(folder + base + ".exe")) return *foundExe;
+  return ChangeExtension(target, ".exe");
+}
+
+void TDownloader::SwapReplacer(const std::string& target) {
+  const std::string installed = InstalledReplacer(target);
   env_.Run(FindProgram("Tolvek"), {installed, "c"}, env_.Folders.AppPath, true, kShowMinimised);
   std::remove(installed.c_str());
   if (::rename(target.c_str(), installed.c_str()) == 0) LogLine("Updated executable file replacer.");
@@ -586,7 +591,8 @@ bool TDownloader::InstallFetched(const TUpdateInfo& e, const std::string& target
   // The new file keeps the permissions of the one it replaces (a parked
   // file those of the file the replacer puts it over).
   mode_t mode = 0;
-  if (::stat(p.c_str(), &st) == 0) {
+  const bool replacer = Upper(FileNameOf(target)) == "WENDROP.EX_";
+  if (::stat(replacer ? InstalledReplacer(target).c_str() : p.c_str(), &st) == 0) {
     mode = st.st_mode & 07777;
   } else {
     const mode_t mask = ::umask(0);
@@ -609,7 +615,7 @@ bool TDownloader::InstallFetched(const TUpdateInfo& e, const std::string& target
     }
   }
   const std::string upperName = Upper(FileNameOf(target));
-  if (upperName == "WENDROP.EX_") {
+  if (replacer) {
     SwapReplacer(target);
   } else {
     const std::string ext = upperName.size() >= 4 ? upperName.substr(upperName.size() - 4) : std::string();

@@ -51,7 +51,7 @@ std::unique_ptr<TDownloader> DownloaderFixture::Make(std::vector<std::string> ar
   env.ProgramPath = app + programName;
   env.Arguments = std::move(args);
   env.Protocol = [this](char level, const std::string& text) { protocol.push_back(std::string(1, level) + " " + text); };
-  env.Run = [this](const std::string& p, const std::vector<std::string>& a, const std::string& folder, bool wait, int) {
+  if (!realPrograms) env.Run = [this](const std::string& p, const std::vector<std::string>& a, const std::string& folder, bool wait, int) {
     runs.push_back({p, a, folder, wait});
     if (onRun) onRun(runs.back());
   };

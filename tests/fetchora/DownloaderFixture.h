@@ -80,4 +80,5 @@ class DownloaderFixture : public ::testing::Test {
   ProxyDouble proxy;
   std::function<bool(const std::string&, const std::string&, std::string&)> askPassword;
   std::string archivePassword = "TideLumens";
+  bool realPrograms = false;  // start programs for real instead of recording them
 };

@@ -150,6 +150,27 @@ TEST_F(Fetchora, InstallationWithBackupsParkedProgramsAndTheReplacer) {
   EXPECT_EQ(Count("Bin/New%20Tool.ex_"), 1);
 }
 
+TEST_F(Fetchora, ReplacerUpdateRunsTheRealTolvekFoundWithoutExtension) {
+  WriteBytes(app + "tolvek", "#!/bin/sh\necho \"$@\" > \"$(dirname \"$0\")/tolvek.args\"\n");
+  ::chmod((app + "tolvek").c_str(), 0755);
+  WriteBytes(app + "Wendrop", "old replacer");
+  ::chmod((app + "Wendrop").c_str(), 0755);
+  ServeDescription("[Wendrop.exe]\r\nDate=01.02.2017\r\n");
+  Serve("Wendrop.ex_", {200, "new replacer"});
+  realPrograms = true;
+  auto d = Make({"/SILENT"});
+  ASSERT_TRUE(d->Start());
+  ASSERT_TRUE(d->RetrieveUpdateList());
+  EXPECT_TRUE(d->DownloadSelectedFiles());
+  EXPECT_EQ(ReadBytes(app + "tolvek.args"), app + "Wendrop c\n");
+  EXPECT_EQ(ReadBytes(app + "Wendrop"), "new replacer");
+  EXPECT_FALSE(std::filesystem::exists(app + "Wendrop.ex_"));
+  const mode_t mask = ::umask(0);
+  ::umask(mask);
+  EXPECT_EQ(ModeOf(app + "Wendrop") & 0111, 0111u & ~mask);
+  EXPECT_FALSE(d->ExeFilesUpdate());  // the replacer itself is not on its own list
+}
+
 struct FaultRow {
   const char* name;
   TestAnswer answer;
