@@ -10,6 +10,11 @@ function(telvano_library target)
   target_link_libraries(${target} PUBLIC ${ARG_DEPS} Threads::Threads)
 endfunction()
 
+# Compile options of the test programs only (CI compiles them at -O1: the
+# tests wait on devices and files, not on the processor, and GoogleTest's
+# macros make -O2 slow to compile).
+set(TELVANO_TEST_FLAGS "" CACHE STRING "Extra compile options of the test programs")
+
 # telvano_test(<folder> DEPS <targets...>)
 # One GoogleTest program per folder of tests/, every .cpp in that folder.
 # Tests are listed when CTest runs, not at build time.
@@ -23,6 +28,9 @@ function(telvano_test name)
   target_link_libraries(test_${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gmock)
   if(NOT ARG_OWN_MAIN)
     target_link_libraries(test_${name} PRIVATE GTest::gtest_main)
+  endif()
+  if(TELVANO_TEST_FLAGS)
+    target_compile_options(test_${name} PRIVATE ${TELVANO_TEST_FLAGS})
   endif()
   target_compile_definitions(test_${name} PRIVATE
     TELVANO_FIXTURES="${CMAKE_SOURCE_DIR}/tests/fixtures"
