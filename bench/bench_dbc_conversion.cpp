@@ -45,8 +45,8 @@ void BM_DbcParse(benchmark::State& state) {
   TQuietDbcConversionUi ui;
   for (auto _ : state) {
     TDbcToLdd conv(ui);
-    conv.ConvertLines(SplitDbcLines(DecodeDbcText(dbc)), "bench");
-    benchmark::DoNotOptimize(conv.Channels().Count());
+    conv.ConvertText(dbc, "bench");
+    benchmark::DoNotOptimize(conv.Signals().size());
   }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(dbc.size()));
   state.counters["dbc_MB"] = static_cast<double>(dbc.size()) / 1e6;
