@@ -305,20 +305,34 @@ std::vector<std::string> SplitDbcLines(std::string_view text) {
 
 TDbcToLdd::TDbcToLdd(TDbcConversionUi& ui) : ui_(ui) {}
 
-void TDbcToLdd::ConvertText(std::string_view text, const std::string& caption) {
-  Convert(SplitLineViews(text), caption);
-}
+void TDbcToLdd::ConvertText(std::string_view text, const std::string& caption) { Convert(text, caption); }
 
 void TDbcToLdd::ConvertLines(const std::vector<std::string>& lines, const std::string& caption) {
-  Convert(std::vector<std::string_view>(lines.begin(), lines.end()), caption);
+  std::string text;
+  for (const std::string& line : lines) {
+    text += line;
+    text += '\n';
+  }
+  Convert(text, caption);
 }
 
-void TDbcToLdd::Convert(const std::vector<std::string_view>& lines, const std::string& caption) {
+std::string_view TDbcToLdd::LineAt(std::size_t at, std::size_t* next) const {
+  const std::size_t size = text_.size();
+  if (at >= size) {
+    if (next) *next = size;
+    return {};
+  }
+  const std::size_t end = NextLineBreak(text_.data(), at, size);
+  if (next) *next = end >= size ? size : end + (end + 1 < size && text_[end] == '\r' && text_[end + 1] == '\n' ? 2 : 1);
+  return text_.substr(at, end - at);
+}
+
+void TDbcToLdd::Convert(std::string_view text, const std::string& caption) {
   // Nothing of the call's text is kept once it returns, however it ends.
   struct EndOfCall {
     TDbcToLdd& conv;
     ~EndOfCall() {
-      conv.lines_ = nullptr;
+      conv.text_ = {};
       conv.byId_ = {};
       conv.byName_ = {};
       conv.byUpperName_ = {};
@@ -326,7 +340,7 @@ void TDbcToLdd::Convert(const std::vector<std::string_view>& lines, const std::s
       conv.upperIndexed_ = false;
     }
   } endOfCall{*this};
-  lines_ = &lines;
+  text_ = text;
   pos_ = 0;
   DbcMultiplexerByte = 0;
   refusedSwitch_.clear();
@@ -337,17 +351,19 @@ void TDbcToLdd::Convert(const std::vector<std::string_view>& lines, const std::s
   refusedBy_.fill(0);
   firstRefused_.clear();
 
-  std::size_t signalLines = 0;
-  for (std::string_view line : lines) signalLines += FirstWordIs(line, "SG_") ? 1 : 0;
+  // The lines and the signal lines among them, counted first: the one for
+  // the progress window, the other so the signals are stored in one piece.
+  std::size_t lines = 0, signalLines = 0;
+  for (std::size_t at = 0; at < text_.size(); ++lines) signalLines += FirstWordIs(LineAt(at, &at), "SG_") ? 1 : 0;
   signals_.reserve(signalLines);
 
   ui_.OpenProgressWindow(caption);
-  ui_.SetProgressMax(static_cast<int>(std::min<std::size_t>(lines.size(), std::numeric_limits<int>::max())));
+  ui_.SetProgressMax(static_cast<int>(std::min<std::size_t>(lines, std::numeric_limits<int>::max())));
   while (!ListEmpty()) ParseDbcMessage();
 
   IndexSignals();
-  for (std::string_view line : lines) {
-    const std::string_view t = TrimView(line);
+  for (std::size_t at = 0; at < text_.size();) {
+    const std::string_view t = TrimView(LineAt(at, &at));
     if (t.empty()) continue;
     // Only three kinds of line matter here; the first letter tells most
     // others apart.
@@ -361,8 +377,10 @@ void TDbcToLdd::Convert(const std::vector<std::string_view>& lines, const std::s
 }
 
 void TDbcToLdd::SkipToNextMessage() {
-  while (!ListEmpty() && !FirstWordIs(FirstLine(), "BO_")) {
-    ++pos_;
+  while (!ListEmpty()) {
+    std::size_t next = 0;
+    if (FirstWordIs(LineAt(pos_, &next), "BO_")) break;
+    pos_ = next;
     ui_.StepProgress();
   }
 }
@@ -374,8 +392,10 @@ void TDbcToLdd::ParseDbcMessage() {
   if (ListEmpty()) return;
   // The switch of the message may follow the signals it switches, so the
   // message's own signal lines are looked through first.
-  for (std::size_t i = pos_ + 1; i < lines_->size(); ++i) {
-    const std::string_view line = (*lines_)[i];
+  std::size_t at = pos_;
+  LineAt(at, &at);
+  while (at < text_.size()) {
+    const std::string_view line = LineAt(at, &at);
     if (!FirstWordIs(line, "SG_")) break;
     FindMultiplexerByte(line);
   }
@@ -385,11 +405,14 @@ void TDbcToLdd::ParseDbcMessage() {
   int32_t identifier = 0;
   if (!ReadIdentifier(idText, identifier, DbcExtendedMessage))
     throw EDbcConversionError("Error converting message: " + std::string(head) + "  " + NotAnInteger(idText));
-  ++pos_;
-  while (!ListEmpty() && FirstWordIs(FirstLine(), "SG_")) {
-    if (identifier != 0) ParseDbcSignal(identifier, FirstLine());
+  DeleteFirstLine();
+  while (!ListEmpty()) {
+    std::size_t next = 0;
+    const std::string_view line = LineAt(pos_, &next);
+    if (!FirstWordIs(line, "SG_")) break;
+    if (identifier != 0) ParseDbcSignal(identifier, line);
     ui_.StepProgress();
-    ++pos_;
+    pos_ = next;
   }
 }
 
@@ -505,7 +528,7 @@ int FindFirst(const auto& table, uint64_t hash, Matches matches) {
 }  // namespace
 
 void TDbcToLdd::IndexSignals() {
-  const std::vector<TDbcSignal>& g = signals_;
+  const TDbcSignals& g = signals_;
   BuildTable(
       byId_, g.size(), [&](std::size_t i) { return Mix(static_cast<uint32_t>(g[i].Identifier)); },
       [&](std::size_t a, std::size_t b) { return g[a].Identifier == g[b].Identifier; });
@@ -663,36 +686,28 @@ std::string ErrorText(const char* what, const std::string& path, int err) {
   return std::string(what) + ShownPath(path) + " :" + std::strerror(err);
 }
 
+// The bytes of the DBC file.
 std::string ReadDbcFile(const std::string& path) {
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) throw EDbcConversionError(ErrorText("Error reading file ", path, errno));
+  struct Closer {
+    int fd;
+    ~Closer() { ::close(fd); }
+  } closer{fd};
   std::string bytes;
   struct stat st {};
   if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0)
     bytes.reserve(static_cast<std::size_t>(st.st_size) + 1);
   char buffer[65536];
   for (;;) {
-    // Straight into the string when it has room, else through the buffer.
-    const std::size_t room = bytes.capacity() - bytes.size();
-    ssize_t n;
-    if (room > 1) {
-      const std::size_t at = bytes.size();
-      bytes.resize(bytes.capacity());
-      n = ::read(fd, bytes.data() + at, room);
-      bytes.resize(at + static_cast<std::size_t>(std::max<ssize_t>(n, 0)));
-    } else {
-      n = ::read(fd, buffer, sizeof buffer);
-      if (n > 0) bytes.append(buffer, static_cast<std::size_t>(n));
-    }
+    const ssize_t n = ::read(fd, buffer, sizeof buffer);
     if (n == 0) break;
     if (n < 0) {
       if (errno == EINTR) continue;
-      const int err = errno;
-      ::close(fd);
-      throw EDbcConversionError(ErrorText("Error reading file ", path, err));
+      throw EDbcConversionError(ErrorText("Error reading file ", path, errno));
     }
+    bytes.append(buffer, static_cast<std::size_t>(n));
   }
-  ::close(fd);
   return bytes;
 }
 
@@ -791,9 +806,10 @@ bool ConvertDbcFileToLdd(const std::string& dbcPath, const std::string& lddPath,
   std::string failure;
   try {
     const std::string bytes = ReadDbcFile(dbcPath);
-    const std::string decoded = HasByteOrderMark(bytes) ? DecodeDbcText(bytes) : std::string();
+    const bool marked = HasByteOrderMark(bytes);
+    const std::string decoded = marked ? DecodeDbcText(bytes) : std::string();
     TDbcToLdd conv(ui);
-    conv.ConvertText(decoded.empty() ? std::string_view(bytes) : std::string_view(decoded),
+    conv.ConvertText(marked ? std::string_view(decoded) : std::string_view(bytes),
                      "Importing " + ShownPath(dbcPath) + "...");
     WriteChannelFile(conv, lddPath, write);
     // The lines left out for a reason of their own, in one message.

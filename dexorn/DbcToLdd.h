@@ -73,6 +73,8 @@ struct TDbcSignal {
 // are counted per reason and shown in one message at the end.
 enum class TDbcRefusal { StartBit, Length, MultiplexerValue, SwitchByte, SwitchRefused, SingleRange, Count };
 
+using TDbcSignals = std::vector<TDbcSignal>;
+
 class TDbcToLdd {
 public:
   explicit TDbcToLdd(TDbcConversionUi& ui);
@@ -83,7 +85,7 @@ public:
   void ConvertLines(const std::vector<std::string>& lines, const std::string& caption);
 
   // The signals converted, in the order of the signal lines.
-  const std::vector<TDbcSignal>& Signals() const { return signals_; }
+  const TDbcSignals& Signals() const { return signals_; }
   // The same as channel records (made on first use after a conversion).
   T_Channels& Channels();
 
@@ -100,12 +102,16 @@ public:
   std::string RefusedSummary() const;
 
 private:
-  void Convert(const std::vector<std::string_view>& lines, const std::string& caption);
+  void Convert(std::string_view text, const std::string& caption);
 
-  // First pass; pos_ is the head of the line list (lines before it are
-  // consumed).
-  bool ListEmpty() const { return pos_ >= lines_->size(); }
-  std::string_view FirstLine() const { return (*lines_)[pos_]; }
+  // First pass; pos_ is where the head of the line list starts in the text
+  // (lines before it are consumed).
+  bool ListEmpty() const { return pos_ >= text_.size(); }
+  std::string_view FirstLine() const { return LineAt(pos_, nullptr); }
+  void DeleteFirstLine() { LineAt(pos_, &pos_); }
+  // The line starting at `at`; `next` (when given) gets where the next one
+  // starts.
+  std::string_view LineAt(std::size_t at, std::size_t* next) const;
   void SkipToNextMessage();
   void ParseDbcMessage();
   void FindMultiplexerByte(std::string_view line);
@@ -121,16 +127,16 @@ private:
   void FillChannel(const TDbcSignal& s, TLoggerChannel& c);
 
   TDbcConversionUi& ui_;
-  // The line table of the running conversion; it points into the caller's
-  // text and is cleared before the conversion returns.
-  const std::vector<std::string_view>* lines_ = nullptr;
+  // The text of the running conversion; it is the caller's and is let go
+  // before the conversion returns.
+  std::string_view text_;
   std::size_t pos_ = 0;
   int32_t DbcMultiplexerByte = 0;
   // The switch line of the current message when it was itself left out;
   // its multiplexed signals are then left out naming it.
   std::string refusedSwitch_;
   bool DbcExtendedMessage = false;
-  std::vector<TDbcSignal> signals_;
+  TDbcSignals signals_;
 
   // Signal positions for the second pass: open addressing, each slot the
   // first signal of its key (-1: empty), Next the further signals of the
