@@ -461,7 +461,7 @@ void TDbcToLdd::ParseDbcSignal(int32_t identifier, std::string_view line) {
     }
   }
   if (!l.error.empty()) {
-    if (l.isSwitch) refusedSwitch_.assign(s);
+    // A refused switch line was marked by the look through the message.
     if (l.refused) Refuse(l.reason, s, l.error);
     else ui_.ShowMessageHidingStatus("Error converting line: " + std::string(s) + "  " + l.error);
     return;
