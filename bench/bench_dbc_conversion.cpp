@@ -165,6 +165,6 @@ void BM_FirstCallInFreshProcess(benchmark::State& state) {
 BENCHMARK(BM_DbcParse)->RangeMultiplier(4)->Range(64, 4096)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DbcFileToLdd)->RangeMultiplier(4)->Range(64, 4096)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FirstCallInFreshProcess)->Arg(1024)->UseManualTime()->Iterations(10)->Unit(benchmark::kMillisecond);
-// 100 000 signals is the full size; the default stops at 50 000.
-BENCHMARK(BM_OneMessageWithComments)->RangeMultiplier(2)->Range(12500, 50000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ManyMessagesWithComments)->RangeMultiplier(2)->Range(12500, 50000)->Unit(benchmark::kMillisecond);
+// Up to 100 000 signals.
+BENCHMARK(BM_OneMessageWithComments)->RangeMultiplier(2)->Range(12500, 100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ManyMessagesWithComments)->RangeMultiplier(2)->Range(12500, 100000)->Unit(benchmark::kMillisecond);
