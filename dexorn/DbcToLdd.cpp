@@ -233,6 +233,18 @@ std::size_t NextLineBreak(const char* data, std::size_t from, std::size_t size) 
   return size;
 }
 
+// The number of lines SplitLineViews finds: every LF, every CR not
+// followed by LF, and a last line without an end.
+std::size_t CountLines(std::string_view text) {
+  const char* data = text.data();
+  const std::size_t size = text.size();
+  std::size_t lines = 0;
+  for (std::size_t i = NextLineBreak(data, 0, size); i < size; i = NextLineBreak(data, i + 1, size))
+    if (data[i] == '\n' || i + 1 == size || data[i + 1] != '\n') ++lines;
+  if (size > 0 && data[size - 1] != '\n' && data[size - 1] != '\r') ++lines;
+  return lines;
+}
+
 std::vector<std::string_view> SplitLineViews(std::string_view text) {
   std::vector<std::string_view> lines;
   lines.reserve(text.size() / 32 + 1);
@@ -351,11 +363,8 @@ void TDbcToLdd::Convert(std::string_view text, const std::string& caption) {
   refusedBy_.fill(0);
   firstRefused_.clear();
 
-  // The lines and the signal lines among them, counted first: the one for
-  // the progress window, the other so the signals are stored in one piece.
-  std::size_t lines = 0, signalLines = 0;
-  for (std::size_t at = 0; at < text_.size(); ++lines) signalLines += FirstWordIs(LineAt(at, &at), "SG_") ? 1 : 0;
-  signals_.reserve(signalLines);
+  // The lines, counted first for the progress window.
+  const std::size_t lines = CountLines(text_);
 
   ui_.OpenProgressWindow(caption);
   ui_.SetProgressMax(static_cast<int>(std::min<std::size_t>(lines, std::numeric_limits<int>::max())));
@@ -471,9 +480,7 @@ void TDbcToLdd::ParseDbcSignal(int32_t identifier, std::string_view line) {
     refusedSwitch_.clear();
   }
 
-  TDbcSignal& g = signals_.emplace_back();
-  g.Name.assign(Cut(l.name, 128));
-  g.Unit.assign(Cut(l.unit, 16));
+  TDbcSignal& g = signals_.emplace_back(TDbcSignal{.Name = std::string(Cut(l.name, 128)), .Unit = std::string(Cut(l.unit, 16))});
   g.Identifier = identifier;
   const int32_t startBit = std::max(l.startBit, 0);
   g.Layout = (startBit & 0xFF) | (l.length << 8) | (l.intel ? 0 : 0x8000);
@@ -663,6 +670,141 @@ void TDbcToLdd::FillLddRecord(int index, TLoggerChannel& record) {
   record.Status.Sampling = std::min(s.Sampling, static_cast<float>(record.Status.MainSampling));
 }
 
+namespace {
+
+// A channel section as the settings text writer writes it: hexadecimal
+// values in upper case, each followed by ",", lines ending in CR LF. Built
+// in place and appended once: a section is well under 1 KB (its texts are
+// at most 128, 16 and 255 bytes).
+class SectionText {
+public:
+  void Raw(std::string_view s) {
+    std::memcpy(p_, s.data(), s.size());
+    p_ += s.size();
+  }
+  void Hex(uint32_t v, int minDigits = 1) {
+    static constexpr char digits[] = "0123456789ABCDEF";
+    int n = v == 0 ? 1 : (35 - std::countl_zero(v)) / 4;
+    n = std::max(n, minDigits);
+    for (int i = n - 1; i >= 0; --i) {
+      p_[i] = digits[v & 0xF];
+      v >>= 4;
+    }
+    p_ += n;
+  }
+  void Value(uint32_t v) {
+    Hex(v);
+    *p_++ = ',';
+  }
+  void Int(int32_t v) { Value(static_cast<uint32_t>(v)); }
+  void Single(float f) { Value(std::bit_cast<uint32_t>(f)); }
+  void Low16Signed(int32_t v) { Int(static_cast<int16_t>(v)); }
+  void Low16Unsigned(int32_t v) { Value(static_cast<uint32_t>(v) & 0xFFFF); }
+  // Trailing blanks and control characters removed; empty becomes 0x7F.
+  void Padded(std::string_view t, bool quoted) {
+    while (!t.empty() && static_cast<unsigned char>(t.back()) <= ' ') t.remove_suffix(1);
+    if (quoted) *p_++ = '"';
+    if (t.empty()) *p_++ = '\x7F';
+    else Raw(t);
+    if (quoted) *p_++ = '"';
+    *p_++ = ',';
+  }
+  void AppendTo(std::string& text) const { text.append(buffer_, static_cast<std::size_t>(p_ - buffer_)); }
+
+private:
+  char buffer_[1024];
+  char* p_ = buffer_;
+};
+
+// Texts the writer takes as they are: nothing that would end a line, and
+// for the fields other than the sensor text no comma and no double quote.
+bool CleanText(std::string_view t, bool quoted) {
+  for (char c : t) {
+    const auto u = static_cast<unsigned char>(c);
+    if (c == '\r' || c == '\n' || (u >= 2 && u <= 5)) return false;
+    if (!quoted && (c == ',' || c == '"')) return false;
+  }
+  return true;
+}
+
+uint32_t SamplingDividerOf(float sampling, int32_t mainSampling) {
+  if (!(sampling > 0)) return 0;
+  const double d = std::nearbyint(static_cast<double>(mainSampling) / sampling);
+  if (!(d >= 0)) return 0;
+  return d > 4294967295.0 ? 0xFFFFFFFFu : static_cast<uint32_t>(d);
+}
+
+}  // namespace
+
+void TDbcToLdd::AppendLddSection(int index, std::string& text) {
+  const TDbcSignal& g = signals_[static_cast<std::size_t>(index)];
+  const std::string_view name = Cut(g.Name, 128), unit = Cut(g.Unit, 16), comment = Cut(g.Comment, 255);
+  if (!CleanText(name, false) || !CleanText(unit, false) || !CleanText(comment, true)) {
+    if (!writerRecord_) {
+      writerRecord_ = std::make_unique<TLoggerChannel>();
+      ClearLoggerChannel(*writerRecord_, kMainSampling);
+      writerContext_ = std::make_unique<TSettingTextContext>();
+    }
+    FillLddRecord(index, *writerRecord_);
+    AppendChannelSection(text, *writerRecord_, index, *writerContext_);
+    return;
+  }
+  // The integer calibration, as FillChannel finds it.
+  const uint64_t key = static_cast<uint64_t>(std::bit_cast<uint32_t>(g.Factor)) << 32 |
+                       std::bit_cast<uint32_t>(g.Offset);
+  auto known = integerCalibration_.find(key);
+  if (known == integerCalibration_.end()) {
+    if (!writerRecord_) {
+      writerRecord_ = std::make_unique<TLoggerChannel>();
+      ClearLoggerChannel(*writerRecord_, kMainSampling);
+      writerContext_ = std::make_unique<TSettingTextContext>();
+    }
+    FillChannel(g, *writerRecord_);
+    known = integerCalibration_.find(key);
+  }
+  const std::array<int32_t, 3>& integer = known->second;
+
+  SectionText w;
+  w.Raw("[3");
+  w.Hex(static_cast<uint32_t>(index), 2);
+  w.Raw("]\r\n1=");
+  w.Int(ChTypCanIn);
+  w.Int(0xCCF);
+  w.Int(g.Mode);
+  w.Int(0);
+  w.Value(SamplingDividerOf(std::min(g.Sampling, static_cast<float>(kMainSampling)), kMainSampling));
+  w.Int(g.Resolution);
+  w.Int(kMainSampling);
+  w.Raw("0,0,0,\r\n2=");
+  w.Int(g.Identifier);
+  w.Int(g.Layout);
+  w.Int(g.Multiplex);
+  w.Raw("0,0,0,0,\r\n3=");
+  w.Low16Signed(integer[0]);
+  w.Low16Unsigned(integer[1]);
+  w.Low16Signed(integer[2]);
+  w.Single(g.Factor);
+  w.Single(g.Offset);
+  w.Single(0);
+  w.Single(1);
+  if (g.GotDataType) {
+    w.Low16Signed(g.DataType);
+    w.Raw("0,");
+  }
+  w.Raw("\r\n4=");
+  w.Padded(name, false);
+  w.Padded(unit, false);
+  w.Raw("\x7F,0,");
+  w.Padded(comment, true);
+  w.Raw("0,\x7F,\r\n5=0,61,0,0,0,0,\r\n6=");
+  // Whole bytes of the resolution: 2, or 4 written as -4.
+  w.Int(g.Resolution > 16 ? -4 : 2);
+  w.Raw((g.DataType & 1) ? "I,Zorq,,," : "W,Zorq,,,");
+  w.Int(index + 1);
+  w.Raw("\r\n7=0,0,0,0,0,\r\n");
+  w.AppendTo(text);
+}
+
 std::string TDbcToLdd::RefusedSummary() const {
   if (refusedTotal_ == 0) return {};
   std::string text = std::to_string(refusedTotal_) +
@@ -777,15 +919,11 @@ constexpr std::size_t kWriteChunk = 64 * 1024;
 
 void WriteChannelFile(TDbcToLdd& conv, const std::string& lddPath, TDbcWriteFunction write) {
   TLddFile file(lddPath, write);
-  auto record = std::make_unique<TLoggerChannel>();
-  ClearLoggerChannel(*record, kMainSampling);
-  TSettingTextContext ctx;
   std::string text;
   text.reserve(kWriteChunk + 8192);
   const int n = static_cast<int>(conv.Signals().size());
   for (int i = 0; i < n; ++i) {
-    conv.FillLddRecord(i, *record);
-    AppendChannelSection(text, *record, i, ctx);
+    conv.AppendLddSection(i, text);
     if (text.size() >= kWriteChunk) {
       file.Write(text);
       text.clear();

@@ -9,6 +9,7 @@
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -17,6 +18,7 @@
 #include <vector>
 
 #include "settings/Channels.h"
+#include "settings/SettingTextContext.h"
 
 // What a conversion shows the user: the progress of its first pass, its
 // messages and the lines it left out. Texts are Windows-1252 bytes.
@@ -54,9 +56,9 @@ std::vector<std::string> SplitDbcLines(std::string_view text);
 // One converted signal: the fields of its channel record that the
 // conversion sets. Texts are already cut to their field lengths.
 struct TDbcSignal {
-  std::string Name;
-  std::string Unit;
-  std::string Comment;
+  std::string Name{};
+  std::string Unit{};
+  std::string Comment{};
   int32_t Identifier = 0;  // Params.P1
   int32_t Layout = 0;      // Params.P2
   int32_t Multiplex = 0;   // Params.P3
@@ -94,6 +96,12 @@ public:
   // written over `record`, which was cleared with main sampling 400 once
   // and has since only been given to this function.
   void FillLddRecord(int index, TLoggerChannel& record);
+
+  // Appends the .LDD file's channel section of signal `index`: the settings
+  // text writer's section of that record, built directly for the records
+  // this conversion makes (they differ in a few fields only); a text the
+  // writer would have to change goes through the writer itself.
+  void AppendLddSection(int index, std::string& text);
 
   // The signal lines left out for a reason of their own (not the messages
   // that show by themselves): how many, and the one message naming them;
@@ -153,6 +161,10 @@ private:
   // Integer calibration (Multi, Divi, Offset) by factor and offset: DBC
   // files repeat a few scalings over thousands of signals.
   std::unordered_map<uint64_t, std::array<int32_t, 3>> integerCalibration_;
+
+  // The record and writer state for sections that go through the writer.
+  std::unique_ptr<TLoggerChannel> writerRecord_;
+  std::unique_ptr<TSettingTextContext> writerContext_;
 
   int refusedTotal_ = 0;
   std::array<int, static_cast<int>(TDbcRefusal::Count)> refusedBy_{};
