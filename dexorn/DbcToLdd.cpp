@@ -233,16 +233,26 @@ std::size_t NextLineBreak(const char* data, std::size_t from, std::size_t size) 
   return size;
 }
 
-// The number of lines SplitLineViews finds: every LF, every CR not
-// followed by LF, and a last line without an end.
-std::size_t CountLines(std::string_view text) {
+// The number of lines SplitLineViews finds (every LF, every CR not
+// followed by LF, and a last line without an end), and how many of them
+// are signal lines.
+struct LineCount {
+  std::size_t lines = 0;
+  std::size_t signalLines = 0;
+};
+
+LineCount CountLines(std::string_view text) {
   const char* data = text.data();
   const std::size_t size = text.size();
-  std::size_t lines = 0;
-  for (std::size_t i = NextLineBreak(data, 0, size); i < size; i = NextLineBreak(data, i + 1, size))
-    if (data[i] == '\n' || i + 1 == size || data[i + 1] != '\n') ++lines;
-  if (size > 0 && data[size - 1] != '\n' && data[size - 1] != '\r') ++lines;
-  return lines;
+  LineCount count;
+  std::size_t start = 0;
+  while (start < size) {
+    const std::size_t end = NextLineBreak(data, start, size);
+    ++count.lines;
+    count.signalLines += FirstWordIs(std::string_view(data + start, end - start), "SG_") ? 1 : 0;
+    start = end + (end + 1 < size && data[end] == '\r' && data[end + 1] == '\n' ? 2 : 1);
+  }
+  return count;
 }
 
 std::vector<std::string_view> SplitLineViews(std::string_view text) {
@@ -363,8 +373,11 @@ void TDbcToLdd::Convert(std::string_view text, const std::string& caption) {
   refusedBy_.fill(0);
   firstRefused_.clear();
 
-  // The lines, counted first for the progress window.
-  const std::size_t lines = CountLines(text_);
+  // The lines, counted first for the progress window, and the signal
+  // lines, so the signals are stored in one piece.
+  const LineCount counted = CountLines(text_);
+  const std::size_t lines = counted.lines;
+  signals_.reserve(counted.signalLines);
 
   ui_.OpenProgressWindow(caption);
   ui_.SetProgressMax(static_cast<int>(std::min<std::size_t>(lines, std::numeric_limits<int>::max())));
