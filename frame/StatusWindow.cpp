@@ -1,6 +1,7 @@
 #include "frame/StatusWindow.h"
 
 #include "frame/FrameWidgets.h"
+#include "settings/LogClient.h"
 
 std::atomic<bool> StatusCancelPressed{false};
 
@@ -88,7 +89,9 @@ void CloseStatusWindow() {
   // schliessen: timer off, button hidden, cancel flag cleared, lines hidden.
   StatusCancelPressed = false;
   gView.reset();
+  std::vector<std::string> text = std::move(gState.Text);
   gState = TStatusWindowState{};
+  gState.Text = std::move(text);
 }
 
 bool IsStatusWindowOpen() { return gState.Open; }
@@ -130,6 +133,11 @@ void CloseProgressWindow() {
 void ArchivProgress(int progress, bool& /*abort*/) {
   SetProgressMax(100);
   SetProgressValue(progress);
+}
+
+void AddStatusText(std::string_view text) {
+  gState.Text.emplace_back(text);
+  ProtWrite(text);
 }
 
 void RememberStatusLines() {

@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 class QWidget;
 
@@ -33,6 +34,8 @@ struct TStatusWindowState {
   long long maxwert = 0;
   long long akt = 0;
   bool TimerOn = false;      // pulls the window to the front every 500 ms
+  // The findings of the operation, line by line (AddStatusText).
+  std::vector<std::string> Text;
 };
 
 // What a status window on screen does for these functions.
@@ -64,6 +67,11 @@ void StepProgress();
 void CloseProgressWindow();
 // The archive writer's progress event.
 void ArchivProgress(int progress, bool& abort);
+
+// Adds a line to the status window's text and writes it to the log. The
+// text outlives the window's closing, so the one who opened it can read it
+// afterwards; it is emptied when a status window opens anew.
+void AddStatusText(std::string_view text);
 
 void RememberStatusLines();
 void HideStatusWindow();

@@ -64,8 +64,17 @@ public:
   }
 
   void Hex(std::uint32_t v) {
-    AppendHexTo(out_, v, 1);
-    out_ += ',';
+    // A channel section holds some fifty of these values.
+    static constexpr char digits[] = "0123456789ABCDEF";
+    char buffer[12];
+    char* const end = buffer + sizeof buffer;
+    char* p = end;
+    *--p = ',';
+    do {
+      *--p = digits[v & 0xF];
+      v >>= 4;
+    } while (v != 0);
+    out_.append(p, static_cast<std::size_t>(end - p));
   }
   void Int(std::int32_t v) { Hex(static_cast<std::uint32_t>(v)); }
   void Hex64(std::uint64_t v) {
@@ -111,13 +120,15 @@ private:
     static constexpr char digits[] = "0123456789ABCDEF";
     int n = v == 0 ? 1 : (35 - std::countl_zero(v)) / 4;
     if (n < minDigits) n = minDigits;
-    const std::size_t at = s.size();
-    s.resize(at + static_cast<std::size_t>(n));
-    char* p = s.data() + at + n;
+    // Built apart and appended once: most values take a digit or two, and
+    // a channel section holds some fifty of them.
+    char buffer[16];
+    char* p = buffer + n;
     for (int i = 0; i < n; ++i) {
       *--p = digits[v & 0xF];
       v >>= 4;
     }
+    s.append(buffer, static_cast<std::size_t>(n));
   }
 
   void AppendText(std::string_view t, std::string_view field, TextKind kind, bool secret) {
@@ -143,7 +154,7 @@ private:
   }
 
   void Report(std::string_view field, bool secret) {
-    TTextReplacement r{section_, key_, std::string(field)};
+    TTextReplacement r{section_, std::string(key_), std::string(field)};
     ProtWarning("Settings text: characters that would break the format replaced in " + r.Section + " key " + r.Key +
                 " field " + r.Field);
     if (secret) ctx_.SecretChanged = true;
@@ -153,7 +164,9 @@ private:
   TSettingTextContext& ctx_;
   std::string out_;
   std::string section_;
-  std::string key_;
+  // The key of the line being written, for reports; a literal or a view
+  // into the raw line, both alive while the line is written.
+  std::string_view key_;
 };
 
 std::string KeyHex(std::uint32_t key) { return IntToHexText(key, 1); }
@@ -909,6 +922,13 @@ void WriteChannelsToStrings(T_Channels& channels, std::vector<std::string>& line
   Writer w(ctx);
   WriteChannelObjects(w, channels, -1, -1, ctx);
   lines = SplitSettingLines(w.Out());
+}
+
+void AppendChannelSection(std::string& text, TLoggerChannel& channel, int position, TSettingTextContext& ctx) {
+  Writer w(ctx);
+  w.Out().swap(text);
+  WriteChannel(w, channel, position, -1, ctx);
+  text.swap(w.Out());
 }
 
 void WriteChannelsToStrings(T_Channels& channels, std::vector<std::string>& lines) {

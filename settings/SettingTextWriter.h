@@ -31,6 +31,11 @@ void WriteSettingText(TSetting& setting, std::string& text, TSettingTextContext&
 void WriteSettingText(TSetting& setting, std::vector<std::string>& lines);
 void WriteSettingText(TSetting& setting, std::vector<std::string>& lines, TSettingTextContext& ctx);
 
+// Appends the section of one channel record at `position` to `text`, as the
+// writers of the whole channel list write it (the storage correction stays
+// in the record). For writers that stream channels out one at a time.
+void AppendChannelSection(std::string& text, TLoggerChannel& channel, int position, TSettingTextContext& ctx);
+
 // All channel sections of the container as lines, no trailer.
 void WriteChannelsToStrings(T_Channels& channels, std::vector<std::string>& lines);
 void WriteChannelsToStrings(T_Channels& channels, std::vector<std::string>& lines, TSettingTextContext& ctx);

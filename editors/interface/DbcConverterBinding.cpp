@@ -1,13 +1,17 @@
 #include "editors/interface/DbcConverterBinding.h"
 
 #include <dlfcn.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <utility>
 
 #include "frame/HelperLibraries.h"
 #include "frame/MessageBoxes.h"
 #include "platform/Cp1252.h"
+#include "platform/PathNames.h"
+#include "settings/FileHelpers.h"
 
 namespace {
 
@@ -62,6 +66,23 @@ void TDbcConverterBinding::CallConvertDbcToLdd(const std::string& dbcPath, const
   const std::string ldd = LengthPrefixed(lddPath);
   convert(reinterpret_cast<const unsigned char*>(dbc.data()),
           reinterpret_cast<const unsigned char*>(ldd.data()));
+}
+
+std::string DbcConversionTarget(const std::string& dbcPath) {
+  const std::size_t slash = dbcPath.find_last_of("/\\");
+  std::string base = slash == std::string::npos ? dbcPath : dbcPath.substr(slash + 1);
+  const std::size_t dot = base.rfind('.');
+  if (dot != std::string::npos && dot > 0) base.erase(dot);
+  const auto name = platform::MakePathComponent(base + ".LDD");
+  if (base.empty() || !name) return {};
+  const std::string temp = GetDataFolder() + "Temp/";
+  const std::string folder = temp + "DbcImport/";
+  for (const std::string& f : {GetDataFolder(), temp, folder}) {
+    if (::mkdir(f.c_str(), 0700) != 0 && errno != EEXIST) return {};
+  }
+  // The folder may have been made by someone else with other rights.
+  if (::chmod(folder.c_str(), 0700) != 0) return {};
+  return folder + *name;
 }
 
 namespace {

@@ -30,6 +30,13 @@ private:
   bool failed_ = false;
 };
 
+// Where every DBC conversion of the program writes its .LDD file:
+// "<data folder>/Temp/DbcImport/" (made, the user's alone) + the DBC file's
+// base name + ".LDD". Converting deletes the target first, so it never
+// names a user's own setting or .LDD file. Empty when the name or the
+// folder cannot be used.
+std::string DbcConversionTarget(const std::string& dbcPath);
+
 // The program's one binding: Dexorn from the program folder, messages as
 // message boxes.
 bool LoadDbcConverter();

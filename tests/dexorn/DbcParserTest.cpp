@@ -12,6 +12,8 @@ namespace {
 struct Converted {
   std::vector<TLoggerChannel> channels;
   RecordingUi ui;
+  int refused = 0;
+  std::string summary;
 };
 
 Converted Convert(const std::string& text) {
@@ -19,6 +21,8 @@ Converted Convert(const std::string& text) {
   TDbcToLdd conv(out.ui);
   conv.ConvertLines(SplitDbcLines(text), "Importing x.dbc...");
   for (int i = 0; i < conv.Channels().Count(); ++i) out.channels.push_back(conv.Channels().GetObject(i)->Data);
+  out.refused = conv.RefusedCount();
+  out.summary = conv.RefusedSummary();
   return out;
 }
 
@@ -191,41 +195,153 @@ struct RefusedCase {
   const char* reason;
 };
 
-class RefusedSignal : public testing::TestWithParam<RefusedCase> {};
+// Lines the conversion cannot read: one message each, as before.
+class UnreadableSignal : public testing::TestWithParam<RefusedCase> {};
 
-TEST_P(RefusedSignal, GetsNoChannelAndOneMessage) {
+TEST_P(UnreadableSignal, GetsNoChannelAndOneMessage) {
   const RefusedCase& c = GetParam();
   Converted r = Convert(c.dbc);
   for (const auto& ch : r.channels) EXPECT_NE(ch.Name.Name, "Bad") << c.what;
   ASSERT_EQ(r.ui.messages.size(), 1u) << c.what;
   EXPECT_EQ(r.ui.messages[0].rfind("Error converting line: SG_ Bad", 0), 0u) << r.ui.messages[0];
   EXPECT_NE(r.ui.messages[0].find(c.reason), std::string::npos) << r.ui.messages[0];
+  EXPECT_TRUE(r.ui.statusText.empty());
+  EXPECT_EQ(r.refused, 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Examples, RefusedSignal,
+    Examples, UnreadableSignal,
     testing::Values(
         RefusedCase{"multiplexed switch m3M",
                     "BO_ 1 M: 8 E\n SG_ Sw M : 0|8@1+ (1,0) [0|0] \"\" X\n SG_ Bad m3M : 8|8@1+ (1,0) [0|0] \"\" X\n",
                     "'3M' is not a valid integer value"},
         RefusedCase{"length not a number", Message("1", "Bad : 0|z@1+ (1,0) [0|0] \"\" X"),
-                    "'z' is not a valid integer value"},
+                    "'z' is not a valid integer value"}));
+
+// Lines the channel record cannot hold: no message of their own, a line in
+// the status window's text each, and one summary.
+class RefusedSignal : public testing::TestWithParam<RefusedCase> {};
+
+TEST_P(RefusedSignal, IsLeftOutAndNamedInTheStatusText) {
+  const RefusedCase& c = GetParam();
+  Converted r = Convert(c.dbc);
+  for (const auto& ch : r.channels) EXPECT_NE(ch.Name.Name, "Bad") << c.what;
+  EXPECT_TRUE(r.ui.messages.empty()) << r.ui.messages.front();
+  ASSERT_EQ(r.ui.statusText.size(), 1u) << c.what;
+  EXPECT_EQ(r.ui.statusText[0].rfind("Error converting line: SG_ Bad", 0), 0u) << r.ui.statusText[0];
+  EXPECT_NE(r.ui.statusText[0].find(c.reason), std::string::npos) << r.ui.statusText[0];
+  EXPECT_EQ(r.refused, 1);
+  EXPECT_EQ(r.summary.rfind("1 signal was left out:\r1 ", 0), 0u) << r.summary;
+  EXPECT_NE(r.summary.find(r.ui.statusText[0]), std::string::npos) << r.summary;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Examples, RefusedSignal,
+    testing::Values(
         RefusedCase{"length 128", Message("1", "Bad : 0|128@1+ (1,0) [0|0] \"\" X"),
-                    "signal length 128 outside 0..127"},
+                    "  signal length 128 outside 0..127"},
         RefusedCase{"negative length", Message("1", "Bad : 0|-1@1+ (1,0) [0|0] \"\" X"),
-                    "signal length -1 outside 0..127"},
+                    "  signal length -1 outside 0..127"},
         RefusedCase{"start bit 256", Message("1", "Bad : 256|8@1+ (1,0) [0|0] \"\" X"),
-                    "start bit 256 above 255"},
+                    "  start bit 256 above 255"},
         RefusedCase{"multiplexer value 256",
                     "BO_ 1 M: 8 E\n SG_ Sw M : 0|8@1+ (1,0) [0|0] \"\" X\n SG_ Bad m256 : 8|8@1+ (1,0) [0|0] \"\" X\n",
-                    "multiplexer value 256 outside 0..255"},
+                    "  multiplexer value 256 outside 0..255"},
         RefusedCase{"switch byte 16",
                     "BO_ 1 M: 8 E\n SG_ Sw M : 128|8@1+ (1,0) [0|0] \"\" X\n SG_ Bad m1 : 8|8@1+ (1,0) [0|0] \"\" X\n",
-                    "multiplexer switch byte 16 above 15"},
+                    "  multiplexer switch byte 16 above 15"},
         RefusedCase{"factor beyond the single range", Message("1", "Bad : 0|8@1+ (1E39,0) [0|0] \"\" X"),
-                    "Floating point overflow"},
+                    "  Floating point overflow"},
         RefusedCase{"offset beyond the single range", Message("1", "Bad : 0|8@1+ (1,-1E300) [0|0] \"\" X"),
-                    "Floating point overflow"}));
+                    "  Floating point overflow"}));
+
+TEST(DbcConversion, SummaryCountsEachReasonAndNamesTheFirstFiveLines) {
+  // Worked out by hand: 3 start bits, 2 lengths, 1 factor; six lines, the
+  // first five named in file order.
+  std::string dbc = "BO_ 1 M: 64 E\n";
+  const char* bad[] = {"A : 300|8@1+ (1,0) [0|0] \"\" X", "B : 0|200@1+ (1,0) [0|0] \"\" X",
+                       "C : 256|8@1+ (1,0) [0|0] \"\" X", "D : 0|8@1+ (1E39,0) [0|0] \"\" X",
+                       "E : 0|128@1+ (1,0) [0|0] \"\" X", "F : 511|8@1+ (1,0) [0|0] \"\" X"};
+  for (const char* line : bad) dbc += std::string(" SG_ ") + line + "\n";
+  dbc += " SG_ Good : 0|8@1+ (1,0) [0|0] \"\" X\n";
+  Converted r = Convert(dbc);
+  ASSERT_EQ(r.channels.size(), 1u);
+  EXPECT_TRUE(r.ui.messages.empty());
+  EXPECT_EQ(r.refused, 6);
+  ASSERT_EQ(r.ui.statusText.size(), 6u);
+  EXPECT_EQ(r.summary,
+            "6 signals were left out:\r"
+            "3 start bit above 255\r"
+            "2 signal length outside 0..127\r"
+            "1 factor or offset beyond the single range\r"
+            "\r"
+            "Error converting line: SG_ A : 300|8@1+ (1,0) [0|0] \"\" X  start bit 300 above 255\r"
+            "Error converting line: SG_ B : 0|200@1+ (1,0) [0|0] \"\" X  signal length 200 outside 0..127\r"
+            "Error converting line: SG_ C : 256|8@1+ (1,0) [0|0] \"\" X  start bit 256 above 255\r"
+            "Error converting line: SG_ D : 0|8@1+ (1E39,0) [0|0] \"\" X  Floating point overflow\r"
+            "Error converting line: SG_ E : 0|128@1+ (1,0) [0|0] \"\" X  signal length 128 outside 0..127\r"
+            "and 1 more");
+  EXPECT_EQ(r.ui.statusText[5], "Error converting line: SG_ F : 511|8@1+ (1,0) [0|0] \"\" X  start bit 511 above 255");
+}
+
+TEST(DbcConversion, NothingLeftOutGivesNoSummary) {
+  Converted r = Convert(Message("256", kSpeed));
+  EXPECT_EQ(r.refused, 0);
+  EXPECT_EQ(r.summary, "");
+}
+
+struct SwitchCase {
+  const char* what;
+  std::string dbc;
+  int refused;          // lines left out
+  const char* switchOf; // the switch line named for the m<n> signals ("" none)
+  int32_t p3;           // of the channel "Val" when it is converted, else -1
+};
+
+class RefusedSwitch : public testing::TestWithParam<SwitchCase> {};
+
+// A switch line that gets no channel switches nothing: its m<n> signals are
+// left out naming it, wherever they stand, and never take its byte.
+TEST_P(RefusedSwitch, LeavesOutItsSignalsNamingTheSwitchLine) {
+  const SwitchCase& c = GetParam();
+  Converted r = Convert(c.dbc);
+  EXPECT_EQ(r.refused, c.refused) << c.what;
+  int named = 0;
+  for (const auto& t : r.ui.statusText)
+    if (*c.switchOf && t.find(std::string("multiplexer switch line left out: ") + c.switchOf) != std::string::npos)
+      ++named;
+  const TLoggerChannel* val = nullptr;
+  for (const auto& ch : r.channels)
+    if (ch.Name.Name == "Val") val = &ch;
+  if (c.p3 < 0) {
+    EXPECT_EQ(val, nullptr) << c.what;
+    EXPECT_EQ(named, *c.switchOf ? 1 : 0) << c.what;
+  } else {
+    ASSERT_NE(val, nullptr) << c.what;
+    EXPECT_EQ(val->Params.P3, c.p3) << c.what;
+    EXPECT_EQ(named, 0) << c.what;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Examples, RefusedSwitch,
+    testing::Values(
+        SwitchCase{"switch at bit 300 before its signal",
+                   "BO_ 1 M: 64 E\n SG_ Sw M : 300|8@1+ (1,0) [0|0] \"\" X\n SG_ Val m3 : 8|8@1+ (1,0) [0|0] \"\" X\n",
+                   2, "SG_ Sw M : 300|8@1+ (1,0) [0|0] \"\" X", -1},
+        SwitchCase{"switch at bit 300 after its signal",
+                   "BO_ 1 M: 64 E\n SG_ Val m3 : 8|8@1+ (1,0) [0|0] \"\" X\n SG_ Sw M : 300|8@1+ (1,0) [0|0] \"\" X\n",
+                   2, "SG_ Sw M : 300|8@1+ (1,0) [0|0] \"\" X", -1},
+        SwitchCase{"switch of length 200",
+                   "BO_ 1 M: 64 E\n SG_ Sw M : 16|200@1+ (1,0) [0|0] \"\" X\n SG_ Val m3 : 8|8@1+ (1,0) [0|0] \"\" X\n",
+                   2, "SG_ Sw M : 16|200@1+ (1,0) [0|0] \"\" X", -1},
+        SwitchCase{"switch at bit 200 is kept, its byte 25 is too far",
+                   "BO_ 1 M: 64 E\n SG_ Sw M : 200|8@1+ (1,0) [0|0] \"\" X\n SG_ Val m3 : 8|8@1+ (1,0) [0|0] \"\" X\n",
+                   1, "", -1},
+        SwitchCase{"the next message's switch is its own",
+                   "BO_ 1 M: 64 E\n SG_ Sw M : 300|8@1+ (1,0) [0|0] \"\" X\n"
+                   "BO_ 2 N: 8 E\n SG_ Sw2 M : 16|8@1+ (1,0) [0|0] \"\" X\n SG_ Val m3 : 8|8@1+ (1,0) [0|0] \"\" X\n",
+                   1, "", 0x320}));
 
 TEST(DbcConversion, CommentReachesOnlyTheSignalOfItsMessage) {
   Converted r = Convert(Message("256", kSpeed) + Message("512", kSpeed) +

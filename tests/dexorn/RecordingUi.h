@@ -20,6 +20,7 @@ public:
     ++closed;
   }
   void ShowMessageHidingStatus(const std::string& text) override { messages.push_back(text); }
+  void AddStatusText(const std::string& text) override { statusText.push_back(text); }
 
   int CountStartingWith(const std::string& prefix) const {
     int n = 0;
@@ -29,6 +30,7 @@ public:
 
   std::vector<std::string> captions;
   std::vector<std::string> messages;
+  std::vector<std::string> statusText;
   bool open = false;
   int closed = 0;
   int max = -1;

@@ -95,3 +95,19 @@ TEST_F(BindingTest, ProgramBindingFindsTheLibraryInTheProgramFolder) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(DbcConversionTargetOf, AFolderOfItsOwnUnderTheDataFolder) {
+  TempFolder data;
+  ScopedEnv home("XDG_DATA_HOME", data.Path().c_str());
+  const std::string folder = data.Path() + "/Telvano/Temp/DbcImport/";
+  EXPECT_EQ(DbcConversionTarget("/home/u/cars/Engine.dbc"), folder + "Engine.LDD");
+  EXPECT_EQ(fs::status(folder).permissions() & fs::perms::all, fs::perms::owner_all);
+  EXPECT_EQ(DbcConversionTarget("C:\\cars\\Gear.box.DBC"), folder + "Gear.box.LDD");
+  EXPECT_EQ(DbcConversionTarget("noext"), folder + "noext.LDD");
+  EXPECT_EQ(DbcConversionTarget("/x/.dbc"), folder + ".dbc.LDD");
+  EXPECT_EQ(DbcConversionTarget("/x/"), "");
+}
+
+}  // namespace
