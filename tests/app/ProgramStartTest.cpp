@@ -2,6 +2,7 @@
 // line, the first activation, the hand-over of files, starting
 // communication and the close query.
 #include "frame/ParamHandler.h"
+#include "frame/SettingsHelpers.h"
 #include "frame/Translator.h"
 #include "app/start/CommandLine.h"
 #include "app/start/MainWindowStart.h"
@@ -279,6 +280,42 @@ TEST_F(MainStartTest, EventFolderAndMasterNameBecomeTheCurrentEvent) {
   TMainWindowStart bad(window->Handle(), {"/EVENT:" + home.Path("file/Run2"), "/MASTERNAME:Anna"});
   EXPECT_FALSE(bad.Create());
   EXPECT_EQ(ui.Pending(), 0u);
+}
+
+TEST_F(MainStartTest, AutomaticDownloadDocksTheClockWhenTheTimerIsShown) {
+  struct Case { std::vector<std::string> args; const char* showTimer; bool docked; } cases[] = {
+      {{"/DL"}, nullptr, true},  // "ShowTimer" defaults to true
+      {{" /dl "}, "1", true},
+      {{"/DL"}, "0", false},
+      {{}, "1", false},
+      {{"/ALL"}, "1", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.args.empty() ? std::string("no arguments") : c.args[0]);
+    if (c.showTimer) ParamHandler->IniFile->WriteString("Special", "ShowTimer", c.showTimer);
+    else ParamHandler->IniFile->DeleteKey("Special", "ShowTimer");
+    int shown = 0;
+    TMainWindowStart start(window->Handle(), c.args);
+    start.OnShowDockedClock = [&] { ++shown; };
+    ASSERT_TRUE(start.Create());
+    EXPECT_EQ(start.ClockDocked, c.docked);
+    EXPECT_EQ(shown, c.docked ? 1 : 0);
+    AutoDownloadMode = false;
+  }
+}
+
+TEST_F(MainStartTest, AMissingDataFolderIsFoundAtCreation) {
+  Translator->IniFile->WriteString("ALL", "DATA_DRV", home.Path("nodata"));
+  ui.ExpectMessage("not found!\rCould not read shadow settings! Download not possible!");
+  TMainWindowStart start(window->Handle(), {});
+  ASSERT_TRUE(start.Create());
+  EXPECT_TRUE(DataDirMissing);
+  EXPECT_TRUE(ui.Unexpected().empty());
+
+  Translator->IniFile->WriteString("ALL", "DATA_DRV", home.Path("data"));
+  TMainWindowStart again(window->Handle(), {});
+  ASSERT_TRUE(again.Create());
+  EXPECT_FALSE(DataDirMissing);
 }
 
 TEST(MainCaption, ProgramNameInItsOwnSpellingAndTheVersion) {
