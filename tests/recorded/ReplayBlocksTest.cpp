@@ -12,10 +12,12 @@
 #include <filesystem>
 #include <fstream>
 
+#include "frame/ParamHandler.h"
 #include "frame/StatusWindow.h"
 #include "frame/Translator.h"
 #include "platform/ProgramFile.h"
 #include "platform/UiService.h"
+#include "recorded/StreamUpload.h"
 #include "settings/Channels.h"
 #include "settings/Interface.h"
 #include "settings/Setting.h"
@@ -411,4 +413,71 @@ TEST_F(ReplayBuildTest, RefusedInputs) {
   ui.ExpectQuestion(platform::Answer::No, "due to data type");
   EXPECT_FALSE(BuildReplayBlocks(ddd, ldd, home.Path("out")));
   EXPECT_EQ(ui.Pending(), 0u);
+}
+
+
+TEST_F(ReplayBuildTest, TheStreamUploadDialogReportsMissingFilesAndBuilds) {
+  ParamHandler = new TParamHandler(home.Path("prog/telvano.Ini"));
+  TStreamUpload dialog;
+  EXPECT_EQ(dialog.DestDirEdit, Translator->TempPath() + "BuiltStream.DL");
+  EXPECT_EQ(dialog.DDDStartFolder, Translator->EventPath());
+
+  ui.ExpectMessage("Calibration file not found!");
+  EXPECT_EQ(dialog.BuildClick(), TStreamUpload::TResult::StayOpen);
+  EXPECT_EQ(dialog.FocusTo, TStreamUpload::TFocus::DDD);
+
+  dialog.DDDChosen(Ddd(10));
+  EXPECT_EQ(dialog.LddStartFolder, home.Path("in/"));
+  EXPECT_EQ(GetStreamDDDPath(), home.Path("in/"));
+  ui.ExpectMessage("Logger setting  file not found!");
+  EXPECT_EQ(dialog.BuildClick(), TStreamUpload::TResult::StayOpen);
+
+  dialog.LddChosen(Ldd());
+  EXPECT_EQ(GetStreamLDDPath(), home.Path("in/"));
+  dialog.DestDirEdit = home.Path("built");
+  ui.ExpectQuestion(platform::Answer::Yes, "due to data type")
+      .ExpectMessage("The formula editor will be started")
+      .ExpectMessage("down sampled")
+      .ExpectMessage("Upload blocks built in " + home.Path("built"));
+  EXPECT_EQ(dialog.BuildClick(), TStreamUpload::TResult::Ok);
+  EXPECT_EQ(ui.Pending(), 0u);
+  EXPECT_TRUE(fs::exists(home.Path("built/Play0001.000")));
+  delete ParamHandler;
+  ParamHandler = nullptr;
+}
+
+TEST(ReplayBlocks, ChannelFilesStayInTheMeasurementFolder) {
+  testsupport::TempHome home;
+  testsupport::WriteFile(home.Path("secret"), "xx");
+  testsupport::WriteFile(home.Path("m/run.A"), "xx");
+  TReplayChannels channels = {Can("A", 1, 0), Can("B", 1, 2)};
+  channels[1].User.Extension = "/../../secret";
+  TChannelFileArray files;
+  BuildChannelFileArray(channels, home.Path("m/run"), {1}, files);
+  EXPECT_TRUE(files[0]->HasFile());
+  EXPECT_FALSE(files[1]->HasFile());
+}
+
+TEST(ReplayBlocks, ACancelledBuildRecordsTheBlocksItWrote) {
+  testsupport::TempHome home;
+  WriteWords(home.Path("m.A"), std::vector<std::uint16_t>(100, 1));
+  TReplayChannels framed = {Can("A", 0x1, 0), Can("B", 0x1, 2), Can("C", 0x1, 4), Can("D", 0x1, 6)};
+  TChannelFileArray files;
+  BuildChannelFileArray(framed, home.Path("m"), {1}, files);
+  TStreamBuildIdentifierPackageArray packages;
+  BuildIdentifierPackages(files, packages);
+  fs::create_directories(home.Path("out"));
+  StatusCancelPressed = true;
+  EXPECT_TRUE(WriteReplayRecords(packages, home.Path("out"), files, 0));
+  StatusCancelPressed = false;
+  EXPECT_EQ(ReplayBlocksWritten(), 0);
+  EXPECT_FALSE(fs::exists(home.Path("out/Play0001.000")));
+  TSetting setting;
+  setting.LoggerSetting.Memory.AktBank = 9;
+  TChannelFileArray none;
+  ASSERT_TRUE(WriteReplaySetting(setting, none, home.Path("out"), false));
+  ASSERT_TRUE(WriteReplayBlockCount(setting));
+  EXPECT_EQ(setting.LoggerSetting.Memory.AktBank, 0);
+  EXPECT_EQ(setting.LoggerSetting.Memory.AnzBank, 1);
+  EXPECT_EQ(setting.LoggerSetting.Memory.Pointer, 0);
 }
