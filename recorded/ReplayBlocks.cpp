@@ -126,10 +126,11 @@ class TBlockWriter {
     return true;
   }
   bool Flush() {
-    std::ofstream out(path_, std::ios::binary | (blocks_ == 0 ? std::ios::trunc : std::ios::app));
-    out.write(reinterpret_cast<const char*>(block_.data()), kReplayBlockSize);
-    out.close();
-    if (!out) {
+    // The first block creates the file anew, later ones follow it.
+    if (blocks_ == 0) out_.open(path_, std::ios::binary | std::ios::trunc);
+    out_.write(reinterpret_cast<const char*>(block_.data()), kReplayBlockSize);
+    out_.flush();
+    if (!out_) {
       ProtError("Could not write " + platform::PathToText(path_));
       return false;
     }
@@ -143,6 +144,7 @@ class TBlockWriter {
 
  private:
   std::string path_;
+  std::ofstream out_;
   std::vector<std::uint8_t> block_;
   int slot_ = 1;
   int blocks_ = 0;
@@ -159,29 +161,42 @@ void PutLE(std::uint8_t* p, std::uint64_t v, int bytes) {
 TStreamBuildChannelFileClass::TStreamBuildChannelFileClass(const std::string& FileName) {
   std::error_code ec;
   if (!FileName.empty() && fs::is_regular_file(FileName, ec)) fFileStream = std::fopen(FileName.c_str(), "rb");
+  if (fFileStream) {
+    struct stat st {};
+    size_ = fstat(fileno(fFileStream), &st) == 0 ? static_cast<std::int64_t>(st.st_size) : 0;
+  }
 }
 
 TStreamBuildChannelFileClass::~TStreamBuildChannelFileClass() {
   if (fFileStream) std::fclose(fFileStream);
 }
 
-std::int64_t TStreamBuildChannelFileClass::Position() const {
-  return fFileStream ? static_cast<std::int64_t>(ftello(fFileStream)) : 0;
-}
+std::int64_t TStreamBuildChannelFileClass::Position() const { return position_; }
 
-std::int64_t TStreamBuildChannelFileClass::Size() const {
-  if (!fFileStream) return 0;
-  struct stat st {};
-  return fstat(fileno(fFileStream), &st) == 0 ? static_cast<std::int64_t>(st.st_size) : 0;
-}
+std::int64_t TStreamBuildChannelFileClass::Size() const { return size_; }
 
 std::uint16_t TStreamBuildChannelFileClass::ReadValue() {
   if (Counter == 0 && fFileStream) {
-    std::uint8_t bytes[2];
-    if (std::fread(bytes, 1, 2, fFileStream) == 2)
-      LastValue = (LastValue & 0xFFFF0000u) | bytes[0] | (static_cast<std::uint32_t>(bytes[1]) << 8);
-    else
+    if (bufferAt_ + 2 > buffer_.size()) {
+      // Keep a single left-over byte in front of the next block.
+      std::vector<std::uint8_t> next(buffer_.begin() + static_cast<std::ptrdiff_t>(std::min(bufferAt_, buffer_.size())),
+                                     buffer_.end());
+      const std::size_t keep = next.size();
+      next.resize(keep + 65536);
+      const std::size_t got = std::fread(next.data() + keep, 1, 65536, fFileStream);
+      next.resize(keep + got);
+      buffer_.swap(next);
+      bufferAt_ = 0;
+    }
+    if (bufferAt_ + 2 <= buffer_.size()) {
+      LastValue = (LastValue & 0xFFFF0000u) | buffer_[bufferAt_] | (static_cast<std::uint32_t>(buffer_[bufferAt_ + 1]) << 8);
+      bufferAt_ += 2;
+      position_ += 2;
+    } else {
       LastValue = 0;
+      position_ += static_cast<std::int64_t>(buffer_.size() - bufferAt_);
+      bufferAt_ = buffer_.size();
+    }
   }
   Counter += Identifier_OV;
   if (Counter >= OV) Counter = 0;
@@ -422,7 +437,7 @@ bool WriteReplayRecords(TStreamBuildIdentifierPackageArray& Packages, const std:
   std::int32_t step = Packages[0].OV;
   for (const auto& p : Packages) step = std::min(step, p.OV);
   std::vector<std::int64_t> accumulator(Packages.size(), 0);
-  std::int64_t T = 0, lastH = 0, total = 0, ticks = 0;
+  std::int64_t T = 0, lastH = 0, total = 0, ticks = 0, steps = 0;
   std::int64_t highest = 0, lowest = std::numeric_limits<std::int32_t>::max();
   const TStreamBuildChannelFileClass& end = *Files[static_cast<size_t>(EndIndex)];
   const std::int64_t endSize = end.Size();
@@ -463,7 +478,7 @@ bool WriteReplayRecords(TStreamBuildIdentifierPackageArray& Packages, const std:
       if (m > highest) highest = m;
     }
     T += step;
-    SetProgressValue(end.Position());
+    if (++steps % 1024 == 0) SetProgressValue(end.Position());
   }
   gBlocksWritten = writer.Blocks();
   gNextSlot = writer.Slot();

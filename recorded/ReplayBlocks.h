@@ -36,6 +36,11 @@ class TStreamBuildChannelFileClass {
   std::int64_t Size() const;
 
   std::FILE* fFileStream = nullptr;
+  // Read ahead in blocks; Position() counts what ReadValue took.
+  std::vector<std::uint8_t> buffer_;
+  std::size_t bufferAt_ = 0;
+  std::int64_t position_ = 0;
+  std::int64_t size_ = 0;
   std::uint32_t LastValue = 0;
   std::int32_t OV = 0;
   std::int32_t ID = 0;
