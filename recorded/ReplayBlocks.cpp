@@ -458,7 +458,11 @@ bool WriteReplayRecords(TStreamBuildIdentifierPackageArray& Packages, const std:
       TStreamBuildIdentifierPackage& p = Packages[k];
       accumulator[k] += step;
       if (accumulator[k] < static_cast<std::int64_t>(p.Offset) + p.OV) continue;
-      const std::int64_t t = static_cast<std::int64_t>(std::nearbyint(static_cast<double>(T + m) * 78125.0 / 1000.0));
+      // round(ticks x 78.125) microseconds, halves to even: ticks x 625 / 8.
+      const std::int64_t x = (T + m) * 625;
+      std::int64_t t = x / 8;
+      const std::int64_t r = x % 8;
+      if (r > 4 || (r == 4 && (t & 1))) ++t;
       const std::int64_t H = t / 16777216;
       for (; lastH < H && ok; ++lastH) ok = writer.Add(kOverflow);
       std::uint8_t record[16] = {};
