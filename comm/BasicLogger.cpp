@@ -39,6 +39,11 @@ std::array<std::uint8_t, 32> g_numberDefaults = {0x00, 0x01, 0x00, 0x02, 0x00, 0
                                                  0x00, 0x01, 0x00, 0x02, 0x00, 0x03, 0x00, 0x04,
                                                  0x00, 0x01, 0x00, 0x02, 0x00, 0x03, 0x00, 0x06};
 
+// The device objects that exist, so that a channel's owner can be checked
+// before its setting is used.
+std::mutex g_liveMutex;
+std::set<const void*> g_liveLoggers;
+
 std::mutex g_vectorSizeMutex;
 TVectorSizeFunction g_vectorSize;
 
@@ -82,6 +87,10 @@ void SetVectorSizeFunction(TVectorSizeFunction fn) {
 }
 
 TBasicLogger::TBasicLogger(TLoggerDataSource* aLoggerDataSource, int aAdress, bool ReadLogger) {
+  {
+    std::lock_guard lock(g_liveMutex);
+    g_liveLoggers.insert(static_cast<const void*>(this));
+  }
   DeviceID = -1;
   TLoggerStrLength& len = Setting.LoggerSetting.StrLength;
   len.Name = 16;
@@ -123,7 +132,20 @@ TBasicLogger::TBasicLogger(TLoggerDataSource* aLoggerDataSource, int aAdress, bo
   }
 }
 
-TBasicLogger::~TBasicLogger() { FreeSetting(Setting); }
+TBasicLogger::~TBasicLogger() {
+  {
+    std::lock_guard lock(g_liveMutex);
+    g_liveLoggers.erase(static_cast<const void*>(this));
+  }
+  FreeSetting(Setting);
+}
+
+TSetting* TBasicLogger::SettingOfLiveLogger(const void* Logger) {
+  if (!Logger) return nullptr;
+  std::lock_guard lock(g_liveMutex);
+  if (!g_liveLoggers.count(Logger)) return nullptr;
+  return &static_cast<TBasicLogger*>(const_cast<void*>(Logger))->Setting;
+}
 
 void TBasicLogger::SetLoggerAdresse(int Value) {
   const int old = Setting.LoggerSetting.Comm.Adresse;

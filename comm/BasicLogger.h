@@ -35,6 +35,10 @@ class TBasicLogger {
   // part at once. The data source is not owned.
   TBasicLogger(TLoggerDataSource* aLoggerDataSource, int aAdress, bool ReadLogger);
   virtual ~TBasicLogger();
+  // The setting of the device object a channel names as its MyLogger;
+  // nullptr for none, or for an object that no longer exists (a channel
+  // copied from a removed device keeps its old owner).
+  static TSetting* SettingOfLiveLogger(const void* Logger);
   TBasicLogger(const TBasicLogger&) = delete;
   TBasicLogger& operator=(const TBasicLogger&) = delete;
 

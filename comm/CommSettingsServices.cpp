@@ -1,5 +1,6 @@
 #include "comm/CommSettingsServices.h"
 
+#include "comm/BasicLogger.h"
 #include "comm/CommEvents.h"
 #include "comm/SuspendStack.h"
 
@@ -9,6 +10,10 @@ void TCommSettingsServices::PopSearchSuspend() { ::PopSearchSuspend(CurrentSearc
 
 void TCommSettingsServices::PostMainWindowMessage(std::uint32_t Msg, std::int64_t WParam, std::int64_t LParam) {
   PostCommEvent(Msg, WParam, LParam);
+}
+
+TSetting* TCommSettingsServices::SettingOfLogger(void* Logger) {
+  return TBasicLogger::SettingOfLiveLogger(Logger);
 }
 
 void InstallCommSettingsServices() {

@@ -71,7 +71,9 @@ void TSharedProtIniDatei::EndUpdate() {
 // --- the object --------------------------------------------------------------
 
 TParamHandler::TParamHandler(const std::string& Inifilename) {
-  if (!FileExistsText(Inifilename)) {
+  // The ini object finds the file in any letter case ("telvano.Ini" for
+  // "Telvano.Ini"); only a file it cannot find is reported.
+  if (!platform::FindPathNoCase(Inifilename)) {
     ProtError("File with program settings " + platform::PathToText(Inifilename) +
               " not found! Working with default settings!");
   }

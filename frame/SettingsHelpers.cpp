@@ -85,7 +85,8 @@ void ResetPasswordGrants() {
 
 std::string GetGroupName(int index) {
   if (!gGroupNamesLoaded) {
-    const std::string file = GetUserSettingsDir() + "Groups.txt";
+    // The file may lie on disk in any letter case ("groups.txt").
+    const std::string file = platform::ResolvePathNoCase(GetUserSettingsDir() + "Groups.txt");
     if (!FileExistsText(file)) {
       ProtWarning(platform::PathToText(file) + " not found!");
     } else {

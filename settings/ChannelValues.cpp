@@ -106,18 +106,23 @@ std::string ChannelLabel(const T_Channel& channel) {
 }
 
 // Whether a calculation text refers to the table index as "TAB(n" (n
-// 1-based, read from the next three characters). Every occurrence up to the
-// first match is examined; one that is no number raises.
-bool CalcUsesTable(const T_Channel& channel, int tableIndex) {
+// 1-based, read from the next three characters). Every occurrence is
+// examined: one that is no number does not hide a later one; each such
+// occurrence adds a message to Errors.
+bool CalcUsesTable(const T_Channel& channel, int tableIndex, std::vector<std::string>& Errors) {
   const std::string text = platform::Cp1252UpperText(channel.Data.Name.SensorInfo.view());
+  bool uses = false;
   for (size_t p = text.find("TAB("); p != std::string::npos; p = text.find("TAB(", p + 4)) {
     const std::string next = Trim(text.substr(p + 4, 3));
     size_t digits = 0;
     while (digits < next.size() && next[digits] >= '0' && next[digits] <= '9') ++digits;
-    if (digits == 0) throw std::invalid_argument("'" + next + "' is not a valid table number");
-    if (std::stoi(next.substr(0, digits)) - 1 == tableIndex) return true;
+    if (digits == 0) {
+      Errors.push_back("'" + next + "' is not a valid table number");
+      continue;
+    }
+    if (std::stoi(next.substr(0, digits)) - 1 == tableIndex) uses = true;
   }
-  return false;
+  return uses;
 }
 
 void ShowWarning(const std::string& text, const std::string& caption = {}) {
@@ -222,13 +227,23 @@ std::int32_t GetDigitsOfChannelValue(const T_Channel* Channel, float Value) {
   if (!HasValueCell(Channel)) return 0;
   if (ChannelUsesTable(Channel)) return TableHandler().DigitsOfPhysicalValue(*Channel, Value);
   const double raw = std::nearbyint(UncalibratedValue(Channel->Data.Calc.Calibration, Value));
-  if (!(raw >= std::numeric_limits<std::int32_t>::min() && raw <= std::numeric_limits<std::int32_t>::max()))
-    return 0;
+  // An unsigned channel reaches 2^32 - 1; such digits travel as the bit
+  // pattern of an Integer.
+  const double top = (Channel->Data.Calc.DataType & 1) ? std::numeric_limits<std::int32_t>::max()
+                                                       : std::numeric_limits<std::uint32_t>::max();
+  if (!(raw >= std::numeric_limits<std::int32_t>::min() && raw <= top)) return 0;
+  if (raw > std::numeric_limits<std::int32_t>::max())
+    return static_cast<std::int32_t>(static_cast<std::uint32_t>(raw));
   return static_cast<std::int32_t>(raw);
 }
 
 std::string ChannelValueMask(const T_Channel* Channel) {
   if (!Channel) return "#####.#";
+  // The digits of a float channel are bit patterns, not a range: its ends
+  // would be a NaN and the largest Single (a 41-character mask). Its own
+  // format stands; the display widens it where a value needs more.
+  if ((Channel->Data.Calc.DataType & 2) && Channel->Data.Status.Resolution == 32)
+    return FormatToHashMask(Channel->Data.Format.Format);
   const std::int64_t max = ChannelMaxDigits(Channel->Data);
   double lo, hi;
   if (Channel->Data.Calc.DataType & 1) {
@@ -322,12 +337,10 @@ bool AskReplaceTable(const TSetting& Setting, int TableIndex) {
       const TLoggerChannel& d = channel->Data;
       if ((d.Status.Mode & 1) && d.Format.TabNr == TableIndex) users.push_back(ChannelLabel(*channel));
       if ((d.Status.Typ & 0x100) && (d.Status.Mode & 0xC0)) {
-        try {
-          if (CalcUsesTable(*channel, TableIndex)) users.push_back(ChannelLabel(*channel));
-        } catch (const std::exception& e) {
-          ProtError("Parsing calc line of channel " + std::to_string(d.User.ChannelNr) +
-                    " excepted: " + e.what());
-        }
+        std::vector<std::string> errors;
+        if (CalcUsesTable(*channel, TableIndex, errors)) users.push_back(ChannelLabel(*channel));
+        for (const std::string& e : errors)
+          ProtError("Parsing calc line of channel " + std::to_string(d.User.ChannelNr) + " excepted: " + e);
       }
     }
   }
@@ -401,7 +414,9 @@ bool ImportTableFile(TSetting& Setting, int TableIndex, const std::string& FileN
 
 std::int32_t RecalcDigitsAfterFormulaChange(std::int32_t Digits, const TCalibration& OldCalibration,
                                             const TCalibration& NewCalibration) {
-  const float value = SaturateToSingle(CalibratedValue(OldCalibration, Digits));
+  // Double precision throughout: a Single would move large digits by up to
+  // 128 (its step near 2^31).
+  const double value = CalibratedValue(OldCalibration, Digits);
   const double digits = std::nearbyint(UncalibratedValue(NewCalibration, value));
   if (!std::isfinite(value) || !std::isfinite(digits) ||
       digits < std::numeric_limits<std::int32_t>::min() || digits > std::numeric_limits<std::int32_t>::max()) {

@@ -9,8 +9,11 @@
 
 namespace {
 
-// Deeply nested formulas from a board file must not exhaust the stack.
-constexpr int kMaxNesting = 256;
+// Deeply nested formulas from a board file must not exhaust the stack. A
+// formula may nest 256 parentheses; each costs two levels of the descent
+// (expression and factor), and the formula itself two more.
+constexpr int kMaxParentheses = 256;
+constexpr int kMaxNesting = 2 * kMaxParentheses + 2;
 
 bool IsAsciiLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }

@@ -116,6 +116,8 @@ void ImportCsvLines(const std::string& FileName, std::vector<std::string> lines,
 bool LoadTable2DFromFile(std::string FileName, TTable2D& Table) {
   if (ExtensionOf(FileName).empty()) FileName += ".CSV";
   Table.InterpolationType = itLinear;
+  // The name may differ from the file on disk in letter case (".csv").
+  if (const auto found = platform::FindPathNoCase(FileName)) FileName = *found;
   std::error_code ec;
   if (!std::filesystem::is_regular_file(platform::NativePath(FileName), ec)) {
     ProtError("Tablefile " + FileNameOnly(FileName) + " not found!");

@@ -41,7 +41,10 @@ bool TableFileIn(const std::string& folder, const std::string& name, const char*
 }
 
 // The table file of Name: the event folder first, then anywhere below the
-// table folder; a warning when there is none.
+// table folder; a warning when there is none. A table kept only in the
+// older ".TAB" form (table folder, then event folder) is loaded too: the
+// search for table files accepts that form, so a table it finds must not
+// load empty.
 bool LocateTableFile(const std::string& Name, std::string& path) {
   auto& services = SettingsServices();
   if (TableFileIn(services.EventPath(), Name, ".TBL", path)) return true;
@@ -51,6 +54,9 @@ bool LocateTableFile(const std::string& Name, std::string& path) {
     path = found;
     return true;
   }
+  if (TableFileIn(services.TablePath(), Name, ".TAB", path) ||
+      TableFileIn(services.EventPath(), Name, ".TAB", path))
+    return true;
   ProtWarning("Unable to find table " + Name + " in directory " + PathToText(services.TablePath()));
   return false;
 }

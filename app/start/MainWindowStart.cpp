@@ -52,6 +52,8 @@ std::string TMainWindowStart::MainCaption(const std::string& programBaseName, co
 }
 
 bool TMainWindowStart::Create() {
+  // Warns once when the data folder is missing (downloads need it).
+  CheckDataDirectory();
   // Ports present now; Bluetooth ports count only when they are searched.
   TPortSet& present = PresentPorts();
   present.reset();
@@ -62,7 +64,10 @@ bool TMainWindowStart::Create() {
 
   ReadEventAndMaster();
   Switches = EvaluateCommandLine(args_);
-  if (Switches.AutoDownload) AutoDownloadMode = true;
+  if (Switches.AutoDownload) {
+    AutoDownloadMode = true;
+    if (GetShowTimer()) ShowDockedClock();
+  }
   if (Switches.AutoStartTeleServer) AutoStartTeleServerFlag = true;
   if (Switches.Empty) EmptyAfterFind = true;
   if (Switches.StartType != 0) StartType = Switches.StartType;
@@ -138,6 +143,11 @@ void TMainWindowStart::StartCommunication(bool WithScan) {
   if (CommunicationHooks().Start) CommunicationHooks().Start(scanned);
   CommunicationStarted = true;
   Initialized = true;
+}
+
+void TMainWindowStart::ShowDockedClock() {
+  ClockDocked = true;
+  if (OnShowDockedClock) OnShowDockedClock();
 }
 
 void TMainWindowStart::StopCommunication() {

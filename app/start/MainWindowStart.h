@@ -62,6 +62,10 @@ class TMainWindowStart {
 
   void StartCommunication(bool WithScan);
   void StopCommunication();
+  // Docks the countdown clock into the notebook. The clock itself comes with
+  // the live views; until then the window's handler (when set) stands in
+  // and ClockDocked records the request.
+  void ShowDockedClock();
 
   // Closing is refused silently while communication has not been started,
   // a pause of the search thread is pending, or a download or a search
@@ -75,6 +79,8 @@ class TMainWindowStart {
   bool Initialized = false;
   bool CommunicationStarted = false;
   bool AutoStartTeleServerFlag = false;
+  bool ClockDocked = false;
+  std::function<void()> OnShowDockedClock;
   TCommandLineSwitches Switches;
   // The setting files opened (or, until file loggers exist, recorded).
   std::vector<std::string> OpenedFiles;

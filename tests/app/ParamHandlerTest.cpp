@@ -169,3 +169,180 @@ TEST_F(ParamHandlerTest, FontSettingsOnWidgetFonts) {
   EXPECT_EQ(ReadFontSetting("Other").Style, 5);
   EXPECT_EQ(ReadFontSetting("Other").Color, 255);
 }
+
+// ---- every key of the program settings -----------------------------------
+
+#include <cstdio>
+#include <functional>
+#include <map>
+
+#include "frame/Translator.h"
+#include "tests/settings/LogCapture.h"
+
+namespace {
+
+std::string B(bool v) { return v ? "1" : "0"; }
+std::string I(int v) { return std::to_string(v); }
+std::string D(double v) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%g", v);
+  return text;
+}
+
+struct KeyRow {
+  const char* section;
+  const char* stored;  // the key's line(s) in the fixture
+  std::function<std::string()> get;
+  std::string byDefault;  // an empty file
+  std::string fromFile;   // the fixture
+};
+
+// Defaults, spellings and limits as the program settings' table states
+// them; each fixture value differs from its default.
+std::vector<KeyRow> KeyRows() {
+  return {
+      {"COM", "Serial Communication=0", [] { return B(GetSerialCommunication()); }, "1", "0"},
+      {"COM", "TCP Communication=1", [] { return B(GetTCPCommunication()); }, "0", "1"},
+      {"COM", "MaxWaitTime=750", [] { return I(GetMaxWaitTime()); }, "500", "750"},
+      {"COM", "TCP PingTimeout=250", [] { return I(GetTCPPingTimeout()); }, "100", "250"},
+      {"COM", "TCPDownloadTimeOut=3000", [] { return I(GetTCPDownloadTimeOut()); }, "2000", "3000"},
+      {"COM", "UsbDownloadWithoutChecksum=1", [] { return B(GetUsbDownloadWithoutChecksum()); }, "0", "1"},
+      {"COM", "SearchOnNativeSIO=1", [] { return B(GetSearchOnNativeSIO()); }, "0", "1"},
+      {"COM", "ReplacePortsOnScan=0", [] { return B(GetReplacePortsOnScan()); }, "1", "0"},
+      {"COM", "SearchOnBlueTooth=1", [] { return B(GetSearchOnBlueTooth()); }, "0", "1"},
+      {"COM", "AutoScanPortsWanted=1", [] { return B(GetAutoScanPortsWanted()); }, "0", "1"},
+      {"COM", "TCP IP Adresses=10.0.0.9,,,,,,,,", [] { return GetTCPIPAdresses(); }, ",,,,,,,,", "10.0.0.9,,,,,,,,"},
+      {"COM", "TCP Usage=1,,,,,,,,", [] { return GetTCPUsage(); }, ",,,,,,,,", "1,,,,,,,,"},
+      {"Special", "FullLogIn=0", [] { return B(GetFullLogIn()); }, "1", "0"},
+      {"Special", "Terminate=0", [] { return B(GetTerminate()); }, "1", "0"},
+      {"Special", "ThreadPriority=5", [] { return I(GetThreadPriority()); }, "3", "5"},
+      {"Special", "ReadFromAnalyzer=1", [] { return B(GetReadFromAnalyzer()); }, "0", "1"},
+      {"Special", "WriteToAnanlyzer=1", [] { return B(GetWriteToAnalyzer()); }, "0", "1"},
+      {"Special", "EmptyLoggerAfterDownload=0", [] { return B(GetEmptyLoggerAfterDownload()); }, "1", "0"},
+      {"Special", "UpdatePath=/upd/", [] { return GetUpdatePath(); }, "", "/upd/"},
+      {"Special", "ShowTimer=0", [] { return B(GetShowTimer()); }, "1", "0"},
+      {"Special", "SingleChannelRead=1", [] { return B(GetSingleChannelRead()); }, "0", "1"},
+      {"Special", "CheckFirmwareVersions=0", [] { return B(GetCheckFirmwareVersions()); }, "1", "0"},
+      {"Special", "MemoryStreamSize=16777216", [] { return I(GetMemoryStreamSize()); }, "67108864", "16777216"},
+      {"Special", "DashBoardTimerInterval=40", [] { return I(GetDashBoardTimerInterval()); }, "25", "40"},
+      {"Special", "BackupFileCount=4", [] { return I(GetBackupFileCount()); }, "9", "4"},
+      {"Special", "TerminateOnUSBRemoval=1", [] { return B(GetTerminateOnUSBRemoval()); }, "0", "1"},
+      {"Special", "SpeedChannelNumber=7", [] { return I(GetSpeedChannelNumber()); }, "0", "7"},
+      {"Special", "BlockCheck=0", [] { return B(GetBlockCheck()); }, "1", "0"},
+      {"Special", "ShadowSettingSubDir=Shadow", [] { return GetShadowSettingSubDir(); }, "", "Shadow"},
+      {"Special", "CombineCanDBChannels=1", [] { return B(GetCombineCanDBChannels()); }, "0", "1"},
+      {"Special", "CalibrationBeepWanted=0", [] { return B(GetCalibrationBeepWanted()); }, "1", "0"},
+      {"Special", "TCPSearchStart=10.1.1.1", [] { return GetTCPSearchStart(); }, "192.168.1.40", "10.1.1.1"},
+      {"Special", "TCPSearchStop=10.1.1.9", [] { return GetTCPSearchStop(); }, "192.168.1.71", "10.1.1.9"},
+      {"Special", "StreamPacketSize=64", [] { return I(GetStreamPacketSize()); }, "128", "64"},
+      {"Special", "ReadChannelValueCycleTime=50", [] { return I(GetReadChannelValueCycleTime()); }, "25", "50"},
+      {"Special", "CalibSamplingTime=1234", [] { return D(GetCalibSamplingTime()); }, "2.5", "1.234"},
+      {"Special", "SendIDIncrement=3", [] { return I(GetSendIDIncrement()); }, "1", "3"},
+      {"Special", "UploadWaitTime=25", [] { return I(GetUploadWaitTime()); }, "10", "25"},
+      {"Special", "AutoExchangeUsbPorts=0", [] { return B(GetAutoExchangeUsbPorts()); }, "1", "0"},
+      {"Special", "QuickPartlyDownload=1", [] { return B(GetQuickPartlyDownload()); }, "0", "1"},
+      {"Special", "LoadFileAndSendWanted=1", [] { return B(GetLoadFileAndSendWanted()); }, "0", "1"},
+      {"Special", "FillSpecGroupAtDownload=1", [] { return B(GetFillSpecGroupAtDownload()); }, "0", "1"},
+      {"Special", "SpecGroupAtDownloadHaveToBeFilled=0", [] { return B(GetSpecGroupAtDownloadHaveToBeFilled()); }, "1", "0"},
+      {"Special", "AskNoPermanentFileQuestion=1", [] { return B(GetAskNoPermanentFileQuestion()); }, "0", "1"},
+      {"Special", "FreqNotTwoPower=1", [] { return B(GetFreqNotTwoPower()); }, "0", "1"},
+      {"Special", "CompleteProtocol=0", [] { return B(GetCompleteProtocol()); }, "1", "0"},
+      {"Special", "CompareSentSetting=1", [] { return B(GetCompareSentSetting()); }, "0", "1"},
+      {"User Interface", "LoggerTree FontName=Arial", [] { return ReadFontSetting("LoggerTree").Name; }, "MS Sans Serif", "Arial"},
+      {"User Interface", "LoggerTree FontSize=12", [] { return I(ReadFontSetting("LoggerTree").Size); }, "8", "12"},
+      {"User Interface", "Grid FontName=Courier", [] { return ReadFontSetting("Grid").Name; }, "FixedSys", "Courier"},
+      {"User Interface", "Grid FontSize=10", [] { return I(ReadFontSetting("Grid").Size); }, "9", "10"},
+      {"User Interface", "Grid FontStyle=3", [] { return I(ReadFontSetting("Grid").Style); }, "0", "3"},
+      {"User Interface", "Grid FontColor=255", [] { return I(ReadFontSetting("Grid").Color); }, "0", "255"},
+      {"User Interface", "GridCellHeight=24", [] { return I(GetGridCellHeight()); }, "20", "24"},
+      {"User Interface", "SimultaneousSampling=1", [] { return B(GetSimultaneousSampling()); }, "0", "1"},
+      {"User Interface", "BlockBackGroundColor=255", [] { return I(GetBlockBackGroundColor()); }, "16773375", "255"},
+      {"Appearance", "FilterActive=1", [] { return B(GetFilterActive()); }, "0", "1"},
+      {"Appearance", "FilterDepth=8", [] { return I(GetFilterDepth()); }, "5", "8"},
+      {"Appearance", "ShowTable_Lap=0", [] { return B(GetShowTable("Lap")); }, "1", "0"},
+      {"Appearance", "ShowDeviceGraphic=0", [] { return B(GetShowDeviceGraphic()); }, "1", "0"},
+      {"Appearance", "ProtocolWidth=200", [] { return I(GetProtocolWidth(300)); }, "300", "200"},
+      {"Appearance", "ProtocolDocked=1", [] { return B(GetProtocolDocked()); }, "0", "1"},
+      {"Telemetry", "SettingPort=21001", [] { return I(GetSettingPort()); }, "20001", "21001"},
+      {"Telemetry", "DataPort=21000", [] { return I(GetDataPort()); }, "20000", "21000"},
+      {"Telemetry", "COM=3", [] { return I(GetTelemetryCOM()); }, "1", "3"},
+      {"Telemetry", "COM Baudrate=57600", [] { return I(GetTelemetryCOMBaudrate()); }, "115200", "57600"},
+      {"Telemetry", "MaxTimeWithoutData=8000", [] { return I(GetMaxTimeWithoutData()); }, "5000", "8000"},
+      {"Telemetry", "Setting=race.LDD", [] { return GetTelemetrySetting(); }, "", "race.LDD"},
+      {"Telemetry", "Show speed buttons=1", [] { return B(GetShowSpeedButtons()); }, "0", "1"},
+      {"Telemetry", "UseTeleServerRingBuffer=1", [] { return B(GetUseTeleServerRingBuffer()); }, "0", "1"},
+      {"Telemetry", "WriteErrorsToProtocol=0", [] { return B(GetWriteErrorsToProtocol()); }, "1", "0"},
+      {"Decompressor", "Minimum Run Length=20", [] { return I(GetMinimumRunLength()); }, "10", "20"},
+      // Only the older spellings are stored: they still count.
+      {"Decompressor", "DevideByOnOffTable=1", [] { return B(GetDivideByOnOffTable()); }, "0", "1"},
+      {"Decompressor", "DevideByStartStopTable=1", [] { return B(GetDivideByStartStopTable()); }, "0", "1"},
+      {"CAN-Stream", "CreateStatisticChannels=1", [] { return B(GetCreateStatisticChannels()); }, "0", "1"},
+      {"CAN-Stream", "ShowStreamStatistics=0", [] { return B(GetShowStreamStatistics()); }, "1", "0"},
+      {"CAN-Stream", "ShowStreamOptions=0", [] { return B(GetShowStreamOptions()); }, "1", "0"},
+      {"Sio2CAN", "AutoDetect=0", [] { return B(GetSio2CANAutoDetect()); }, "1", "0"},
+      {"Recent", "LastDash=b.BRD", [] { return GetLastDash(); }, "", "b.BRD"},
+      {"Recent", "LastDBCFile=c.dbc", [] { return GetLastDBCFile(); }, "", "c.dbc"},
+      {"Recent", "LastA2LFile=e.a2l", [] { return GetLastA2LFile(); }, "", "e.a2l"},
+      {"Recent", "LastCCPFile=f.ccp", [] { return GetLastCCPFile(); }, "", "f.ccp"},
+      {"Recent", "LastDBCExportPath=/x/", [] { return GetLastDBCExportPath(); }, "", "/x/"},
+      {"Recent", "LastSoundPath=/snd/", [] { return GetLastSoundPath(); }, "", "/snd/"},
+      {"Recent", "Factory/Dealerpath=/fd/", [] { return GetFactoryDealerpath(); }, "", "/fd/"},
+      {"Recent", "StreamDDDPath=/ddd/", [] { return GetStreamDDDPath(); }, "", "/ddd/"},
+      {"Recent", "StreamLDDPath=/ldd/", [] { return GetStreamLDDPath(); }, "", "/ldd/"},
+      {"Recent", "LoadSettingPath=/load/\r\nLoadSettingPathWasLddFiles=0", [] { return GetLoadSettingPath(); }, "", "/load/"},
+      {"Recent", "SaveSettingPath=/save/\r\nSaveSettingPathWasLddFiles=0", [] { return GetSaveSettingPath(); }, "", "/save/"},
+      {"VideoHandling", "AutomaticVideoToDataCombination=1", [] { return B(GetAutomaticVideoToDataCombination()); }, "0", "1"},
+      {"TrendGrid", "HystereseCount=30", [] { return I(GetHystereseCount()); }, "20", "30"},
+      {"TrendGrid", "HystereseTime=700", [] { return I(GetHystereseTime()); }, "500", "700"},
+      {"CalibrationTypes", "OIL=1", [] { return I(GetCalibrationType("oil")); }, "2", "1"},
+      {"LastDownload", "00012ABC=5", [] { return I(GetLastDownload(76476)); }, "0", "5"},
+      {"DownloadBreak", "00012ABC=2", [] { return I(GetDownloadBreak(76476)); }, "0", "2"},
+      {"DownloadBreak", "00012ABC_Path_DL=/dl/", [] { return GetDownloadBreakPathDL(76476); }, "X", "/dl/"},
+      {"DownloadBreak", "00012ABC_Path_Mes=/mes/", [] { return GetDownloadBreakPathMes(76476); }, "X", "/mes/"},
+      {"SendSettingAfterDownload", "00012ABC=/s.LDD", [] { return GetSendSettingAfterDownload(76476); }, "", "/s.LDD"},
+      {"SendSettingAfterDownload", "00012ABC_Name=Race", [] { return GetSendSettingNameOfKey("00012ABC"); }, "unknown", "Race"},
+      {"QQ_TestList", "00012ABC=1", [] { return B(GetQQTestList(76476)); }, "0", "1"},
+  };
+}
+
+}  // namespace
+
+TEST_F(ParamHandlerTest, EveryKeyWithItsDefaultAndItsStoredValue) {
+  ASSERT_EQ(Translator, nullptr);  // path defaults are then empty
+  const auto rows = KeyRows();
+  Open("");
+  for (const auto& r : rows) EXPECT_EQ(r.get(), r.byDefault) << r.stored << " (default)";
+  delete ParamHandler;
+  ParamHandler = nullptr;
+
+  std::map<std::string, std::string> sections;
+  for (const auto& r : rows) sections[r.section] += std::string(r.stored) + "\r\n";
+  std::string text;
+  for (const auto& [name, lines] : sections) text += "[" + name + "]\r\n" + lines;
+  Open(text);
+  for (const auto& r : rows) EXPECT_EQ(r.get(), r.fromFile) << r.stored;
+}
+
+TEST_F(ParamHandlerTest, NewSpellingsWinOverOldOnes) {
+  Open("[Decompressor]\r\nDivideByOnOffTable=0\r\nDevideByOnOffTable=1\r\n"
+       "DivideByStartStopTable=0\r\nDevideByStartStopTable=1\r\n");
+  EXPECT_FALSE(GetDivideByOnOffTable());
+  EXPECT_FALSE(GetDivideByStartStopTable());
+}
+
+TEST_F(ParamHandlerTest, AFileInAnotherLetterCaseIsReadAndNotReportedMissing) {
+  testsupport::WriteFile(file, "[Special]\r\nThreadPriority=6\r\n");  // "Telvano.Ini"
+  LogCapture log;
+  ParamHandler = new TParamHandler(home.Path("telvano.Ini"));
+  EXPECT_EQ(GetThreadPriority(), 6);
+  delete ParamHandler;
+  ParamHandler = new TParamHandler(home.Path("missing.Ini"));
+  ProtClose();
+  const auto lines = log.Lines();
+  int missing = 0;
+  for (const auto& l : lines) {
+    if (l.find("telvano.Ini not found") != std::string::npos) ADD_FAILURE() << l;
+    if (l.find("missing.Ini not found! Working with default settings!") != std::string::npos) ++missing;
+  }
+  EXPECT_EQ(missing, 1);
+}

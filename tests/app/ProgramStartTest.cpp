@@ -2,10 +2,14 @@
 // line, the first activation, the hand-over of files, starting
 // communication and the close query.
 #include "frame/ParamHandler.h"
+#include "frame/SettingsHelpers.h"
 #include "frame/Translator.h"
 #include "app/start/CommandLine.h"
 #include "app/start/MainWindowStart.h"
 #include "app/start/ProgramStart.h"
+#include "app/start/StartValues.h"
+#include "comm/DeviceProtocol.h"
+#include "comm/LiveValueDecoder.h"
 #include "comm/ComPortScan.h"
 #include "comm/PortDiscovery.h"
 #include "comm/SuspendStack.h"
@@ -279,6 +283,82 @@ TEST_F(MainStartTest, EventFolderAndMasterNameBecomeTheCurrentEvent) {
   TMainWindowStart bad(window->Handle(), {"/EVENT:" + home.Path("file/Run2"), "/MASTERNAME:Anna"});
   EXPECT_FALSE(bad.Create());
   EXPECT_EQ(ui.Pending(), 0u);
+}
+
+TEST_F(MainStartTest, AutomaticDownloadDocksTheClockWhenTheTimerIsShown) {
+  struct Case { std::vector<std::string> args; const char* showTimer; bool docked; } cases[] = {
+      {{"/DL"}, nullptr, true},  // "ShowTimer" defaults to true
+      {{" /dl "}, "1", true},
+      {{"/DL"}, "0", false},
+      {{}, "1", false},
+      {{"/ALL"}, "1", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.args.empty() ? std::string("no arguments") : c.args[0]);
+    if (c.showTimer) ParamHandler->IniFile->WriteString("Special", "ShowTimer", c.showTimer);
+    else ParamHandler->IniFile->DeleteKey("Special", "ShowTimer");
+    int shown = 0;
+    TMainWindowStart start(window->Handle(), c.args);
+    start.OnShowDockedClock = [&] { ++shown; };
+    ASSERT_TRUE(start.Create());
+    EXPECT_EQ(start.ClockDocked, c.docked);
+    EXPECT_EQ(shown, c.docked ? 1 : 0);
+    AutoDownloadMode = false;
+  }
+}
+
+TEST_F(MainStartTest, AMissingDataFolderIsFoundAtCreation) {
+  Translator->IniFile->WriteString("ALL", "DATA_DRV", home.Path("nodata"));
+  ui.ExpectMessage("not found!\rCould not read shadow settings! Download not possible!");
+  TMainWindowStart start(window->Handle(), {});
+  ASSERT_TRUE(start.Create());
+  EXPECT_TRUE(DataDirMissing);
+  EXPECT_TRUE(ui.Unexpected().empty());
+
+  Translator->IniFile->WriteString("ALL", "DATA_DRV", home.Path("data"));
+  TMainWindowStart again(window->Handle(), {});
+  ASSERT_TRUE(again.Create());
+  EXPECT_FALSE(DataDirMissing);
+}
+
+TEST(MainUnit, InitialisationReadsTheLastUserIndexAndTheStartValues) {
+  testsupport::TempHome home;
+  platform::SetExecutablePathForTesting(home.Path("prog/telvano"));
+  testsupport::WriteFile(home.Path("prog/Mivo.ini"),
+                         "[All]\r\nLastUserIndex=3\r\nDATA_DRV=" + home.Path("data") + "\r\n");
+  SetPortEnumerator([] { return std::vector<TFoundPort>{}; });
+  SetPortMap({});
+  struct Values { int hystCount, hystTime; bool filter; int depth; bool logBytes; int wait, ack; };
+  auto read = [] {
+    return Values{TrendHystereseCount, TrendHystereseTime, FilterActive, FilterDepth,
+                  LogLiveValueBytes, DataWaitTime, DefaultAckTimeout};
+  };
+  auto same = [](const Values& a, const Values& b) {
+    return a.hystCount == b.hystCount && a.hystTime == b.hystTime && a.filter == b.filter &&
+           a.depth == b.depth && a.logBytes == b.logBytes && a.wait == b.wait && a.ack == b.ack;
+  };
+  struct Case { const char* file; Values expected; } cases[] = {
+      {nullptr, {20, 500, false, 5, true, 500, 500}},  // no program settings: the defaults
+      {"[TrendGrid]\r\nHystereseCount=30\r\nHystereseTime=700\r\n[Appearance]\r\nFilterActive=1\r\n"
+       "FilterDepth=8\r\n[Telemetry]\r\nWriteErrorsToProtocol=0\r\n[COM]\r\nMaxWaitTime=750\r\n"
+       "DefaultAckTimeout=900\r\n",
+       {30, 700, true, 8, false, 750, 900}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file ? "stored values" : "defaults");
+    std::filesystem::remove(home.Path("prog/telvano.Ini"));  // the port bookkeeping wrote it
+    if (c.file) testsupport::WriteFile(home.Path("prog/Telvano.Ini"), c.file);
+    LastUserIndex = 0;
+    MainUnitInitialization();
+    EXPECT_EQ(LastUserIndex, 3);
+    const Values got = read();
+    EXPECT_TRUE(same(got, c.expected)) << got.hystCount << " " << got.hystTime << " " << got.filter << " "
+                                       << got.depth << " " << got.logBytes << " " << got.wait << " " << got.ack;
+    MainUnitFinalization();
+  }
+  ReadStartValues();  // without program settings: the defaults again
+  SetPortEnumerator({});
+  platform::SetExecutablePathForTesting("");
 }
 
 TEST(MainCaption, ProgramNameInItsOwnSpellingAndTheVersion) {

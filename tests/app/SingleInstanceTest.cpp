@@ -22,7 +22,10 @@ class SingleInstanceTest : public ::testing::Test {
     std::filesystem::create_directories(home.Path("state"));
     setenv("XDG_STATE_HOME", home.Path("state").c_str(), 1);
     // The log is on; no communication is configured, so no port scan runs.
-    testsupport::WriteFile(home.Path("data/Telvano/Mivo.ini"), "[telvano]\r\nPROTOCOL=ON\r\n");
+    // The data folder exists, so the start shows no warning about it.
+    std::filesystem::create_directories(home.Path("measurements"));
+    testsupport::WriteFile(home.Path("data/Telvano/Mivo.ini"),
+                           "[ALL]\r\nDATA_DRV=" + home.Path("measurements") + "\r\n[telvano]\r\nPROTOCOL=ON\r\n");
     testsupport::WriteFile(home.Path("data/Telvano/telvano.Ini"),
                            "[COM]\r\nSerial Communication=0\r\nTCP Communication=0\r\n");
   }

@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "comm/AddressDialogs.h"
+#include "comm/AddressRepair.h"
 #include "comm/BasicLogger.h"
 #include "comm/CommEvents.h"
 #include "comm/LDataSourceComm.h"
@@ -108,6 +109,21 @@ TEST_F(UserAdressChangeTest, ADeviceAtAnAddressOutsideTheListKeepsIt) {
   EXPECT_TRUE(ui.History().empty());
 }
 
+TEST_F(UserAdressChangeTest, RowsOfRepairedDevicesAreRed) {
+  Add(0x12, 0x100, "A");
+  Add(0x13, 0x2C3D, "B");
+  Add(0x14, 0x300, "C");
+  SerialAddressList.Clear();
+  SerialAddressList.Add("00002C3D", 0x13);  // the search repaired B's address
+  SerialAddressList.Add("00000999", 0x15);  // a device not in this system
+  TUserAdressChange dialog;
+  dialog.SetData(sys);
+  ASSERT_EQ(dialog.FrameArray.size(), 3u);
+  const bool red[] = {false, true, false};
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(dialog.FrameArray[static_cast<size_t>(i)].Red, red[i]) << i;
+  SerialAddressList.Clear();
+}
+
 // A master and a slave on the simulated bus over TCP, in one system.
 class FixAdressTest : public ::testing::Test {
  protected:
@@ -180,6 +196,22 @@ TEST_F(FixAdressTest, TheListsOfferOnlyFreeAddressesAndTheDeviceMoves) {
   ASSERT_EQ(changed.size(), 1u);
   EXPECT_EQ(changed[0].w, 1);
   EXPECT_EQ(changed[0].l, 4);
+}
+
+TEST_F(FixAdressTest, ADeviceThatStaysAtItsAddressIsReportedWithOldThenNewAddress) {
+  sim.Logger(1).AddFault({loggersim::FaultKind::NoAnswer, "FA", 0, -1});
+  TFixAdress dialog(collection);
+  dialog.FillSerialComboBox(slave);
+  dialog.AdressIndex = IndexOf(dialog, 0x13);
+  platform::ScriptedUi ui;
+  // 1006007: name, old address, new address.
+  ui.ExpectQuestion(platform::Answer::Yes, "00002C3D").ExpectMessage("1006007 Slave 0x12 0x13");
+  platform::ScopedUi scoped(ui);
+  EXPECT_TRUE(dialog.BtnOkClick());
+  EXPECT_EQ(ui.Pending(), 0u);
+  EXPECT_TRUE(ui.Unexpected().empty());
+  EXPECT_EQ(sim.Logger(1).Address(), 0x12);
+  EXPECT_EQ(slave->LoggerAdresse(), 0x12);
 }
 
 TEST_F(FixAdressTest, WrongInputKeepsTheDialogOpenAndSendsNothing) {

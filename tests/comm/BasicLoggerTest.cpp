@@ -4,14 +4,18 @@
 // source (identifier, address change, first read) against the simulator.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <functional>
 
 #include "DataSourceFixture.h"
 #include "comm/BasicLogger.h"
+#include "comm/CommSettingsServices.h"
 #include "comm/LDataSourceFile.h"
 #include "comm/PermanentFile.h"
 #include "settings/ChannelFunctions.h"
+#include "settings/ChannelValues.h"
 #include "settings/SettingTextWriter.h"
+#include "settings/TableHandler.h"
 
 using loggersim::Fault;
 using loggersim::FaultKind;
@@ -486,3 +490,59 @@ TEST(PermanentFile, RenamedLoggerTakesTheChosenSheet) {
 }
 
 }  // namespace
+
+namespace {
+
+// The device link's services with a table folder of the test's own.
+struct TableFolderServices : TCommSettingsServices {
+  explicit TableFolderServices(std::string folder) : Folder(std::move(folder)) { SetSettingsServices(this); }
+  ~TableFolderServices() override { SetSettingsServices(nullptr); }
+  std::string TablePath() override { return Folder; }
+  std::string EventPath() override { return {}; }
+  std::string Folder;
+};
+
+}  // namespace
+
+TEST(BasicLogger, ChannelsConvertThroughTheTablesOfTheirDeviceObject) {
+  TempFolder dir;
+  const std::string tables = dir.File("Tables/");
+  std::filesystem::create_directories(tables);
+  // The file of the string table; no file "GAP" exists.
+  WriteBytes(tables + "GEAR.TBL", "[402]\r\n1=10,3,8,GEAR,200,0,0,\r\n2=N,1,2,\r\n3=1,1,0,3F800000,0,0,3F800000,0,\r\n");
+  TableFolderServices services(tables);
+  TableHandler().Clear();
+
+  auto logger = DeviceWith(2);
+  logger->Setting.TableSetting.resize(2);
+  logger->Setting.TableSetting[0].Name = "GEAR";
+  logger->Setting.TableSetting[0].Typ = 0x200;
+  logger->Setting.TableSetting[1].Name = "GAP";
+  for (int i = 0; i < 2; ++i) {
+    TLoggerChannel& d = (*logger->Channels())[i]->Data;
+    d.Status.Mode = 1;
+    d.Status.Resolution = 10;
+    d.Format.TabNr = i;
+    d.User.TabellenName = logger->Setting.TableSetting[static_cast<size_t>(i)].Name.view();
+    d.Calc.Calibration = {2, 1, 0, 1};
+    d.Calc.DataType = 0;
+    d.Format.Format = {1, 5};
+  }
+  logger->SetLoggerOfChannels();
+  T_Channel& gear = *(*logger->Channels())[0];
+  T_Channel& gap = *(*logger->Channels())[1];
+  gear.SetValue(2);
+  gap.SetValue(10);
+  EXPECT_EQ(SettingsServices().SettingOfLogger(gear.Data.MyLogger), &logger->Setting);
+  EXPECT_TRUE(ChannelUsesStringTable(&gear));
+  EXPECT_EQ(GetChannelValueAsString(&gear), "1");  // the text of digits 2, not "  2"
+  EXPECT_FALSE(ChannelUsesTable(&gap));             // a table named GAP: the calibration
+  EXPECT_DOUBLE_EQ(GetChannelValue(&gap), 21);      // 2 x 10 + 1
+
+  // A channel that outlived its device object has no owning setting.
+  T_Channel copy = gap;
+  logger.reset();
+  EXPECT_EQ(SettingsServices().SettingOfLogger(copy.Data.MyLogger), nullptr);
+  EXPECT_EQ(SettingsServices().SettingOfLogger(nullptr), nullptr);
+  TableHandler().Clear();
+}

@@ -192,6 +192,52 @@ TEST_F(ComPortScanTest, DeviceAtAnotherRateThanConfiguredBringsTheBaudQuestion) 
   EXPECT_TRUE(CheckOtherBaudOnce);
 }
 
+TEST_F(ComPortScanTest, APortAnsweringAtBothRatesBringsNoBaudQuestion) {
+  // Two loggers on one bus, one at 38400 and one at 115200: the port answers
+  // in both passes.
+  auto sim = std::make_unique<loggersim::LoggerSim>();
+  sim->AddLogger(LddAt(0x11, "9600"));
+  sim->AddLogger(LddAt(0x21, "2D00"));
+  const std::string path = sim->StartPty();
+  sims.push_back(std::move(sim));
+  SetPortMap({{7, path}});
+  SetPortEnumerator([path] { return std::vector<TFoundPort>{PtyPort(path, kPortNative)}; });
+  GetAllComPorts(true);
+  ParamHandler->IniFile->WriteString("COM", "WINDTXBAUD7", "300");
+  platform::ScriptedUi ui;
+  platform::ScopedUi scoped(ui);
+
+  auto scan = MakeScan(kBaudAnswerSearchOtherRates);
+  scan->Run();
+  EXPECT_TRUE(scan->Found(7));
+  EXPECT_NE(std::find(memo.begin(), memo.end(), "Answering on both speeds: COM7"), memo.end());
+  EXPECT_EQ(baudQuestions, 0);
+  EXPECT_FALSE(ParamHandler->IniFile->ReadBool("COM", "CheckDiffBaud", false));
+}
+
+TEST_F(ComPortScanTest, TemporaryPortsJoinTheFoundOnesOnlyWhenPortsAreNotReplaced) {
+  struct Case { const char* replace; const char* saved; } cases[] = {
+      {nullptr, "7,"},  // "ReplacePortsOnScan" defaults to true
+      {"1", "7,"},
+      {"0", "4,7,"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.replace ? c.replace : "default");
+    sims.clear();
+    ServePorts({LddAt(0x11, "9600")});
+    if (c.replace) ParamHandler->IniFile->WriteString("COM", "ReplacePortsOnScan", c.replace);
+    else ParamHandler->IniFile->DeleteKey("COM", "ReplacePortsOnScan");
+    ParamHandler->IniFile->WriteString("COM", "WINCOM_PORTTemporary", "4,x,");
+    ParamHandler->IniFile->DeleteKey("COM", "WINCOM_PORT");
+    platform::ScriptedUi ui;
+    platform::ScopedUi scoped(ui);
+    auto scan = MakeScan();
+    scan->Run();
+    EXPECT_EQ(Setting("WINCOM_PORT"), c.saved);
+    EXPECT_EQ(baudQuestions, 0);
+  }
+}
+
 TEST_F(ComPortScanTest, BluetoothPortIsNeverOpenedAndOnlyScannedWhenWanted) {
   // A Bluetooth node that would block on opening: it is not even there.
   SetPortMap({{9, folder.File("rfcomm-missing")}});

@@ -25,6 +25,19 @@ TEST(SingleParameter, ConfirmingAtOnceGivesThePresets) {
   SetSingleParameterDialog({});
 }
 
+TEST(SingleParameter, GroupCodesByListPosition) {
+  struct Case { int position; const char* name; int code; } cases[] = {
+      {0, "Interface", 0x100}, {1, "Logger", 0x200}, {2, "Channels", 0x300}, {3, "Tables", 0x400},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_STREQ(kSingleParameterGroups[static_cast<size_t>(c.position)], c.name);
+    TSingleParameterFields f;
+    f.GroupPosition = c.position;
+    EXPECT_EQ(SingleParameterOf(f).Group, c.code);
+  }
+}
+
 TEST(SingleParameter, CancelStillFillsTheValuesFromTheFields) {
   SetSingleParameterDialog([](QWidget*, TSingleParameterFields& f) {
     f.GroupPosition = 1;

@@ -130,3 +130,29 @@ TEST(HelperLibraries, ContextHelpPageByNumberWithTheLanguageDefault) {
   Translator = nullptr;
   platform::SetExecutablePathForTesting("");
 }
+
+TEST(HelperLibraries, ContextHelpPageOfTheCurrentLanguage) {
+  testsupport::TempHome home;
+  platform::SetExecutablePathForTesting(home.Path("prog/telvano"));
+  testsupport::WriteFile(home.Path("prog/Mivo.ini"), "");
+  testsupport::WriteFile(home.Path("prog/HelpDir/Telvano/HelpID_To_Filename.ini"),
+                         "[DEU]\r\n0=Anfang.htm\r\n7=Optionen.htm\r\n[ENG]\r\n0=Start.htm\r\n7=Options.htm\r\n"
+                         "[FRA]\r\n7=Choix.htm\r\n");
+  Translator = new TTranslator("Telvano");
+  struct Case { int language, id; const char* page; } cases[] = {
+      {0, 7, "Optionen"}, {0, 8, "Anfang"}, {1, 7, "Options"}, {1, 8, "Start"},
+      {2, 7, "Choix"},    {2, 8, ""},  // no default page in that language: none
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.language) + "/" + std::to_string(c.id));
+    CurrentLanguageIndex = c.language;
+    CloseHelpIdIni();
+    const std::string expected = *c.page ? home.Path("prog/HelpDir/Telvano/") + c.page + ".HTM" : "";
+    EXPECT_EQ(HelpFileOfId(c.id), expected);
+  }
+  CurrentLanguageIndex = 1;
+  CloseHelpIdIni();
+  delete Translator;
+  Translator = nullptr;
+  platform::SetExecutablePathForTesting("");
+}

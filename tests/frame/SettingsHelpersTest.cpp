@@ -135,6 +135,12 @@ TEST_F(FrameFixture, GroupNamesFromTheProfileFolder) {
   EXPECT_EQ(GetGroupName(33), "Goupindex not found!");
 }
 
+TEST_F(FrameFixture, GroupNamesFromAFileInAnyLetterCase) {
+  testsupport::WriteFile(GetUserSettingsDir() + "groups.txt", "[GROUPS]\r\n0=Engine\r\n");
+  EXPECT_EQ(GetGroupName(1), "Engine");
+  EXPECT_EQ(GetGroupName(2), "Group 2");
+}
+
 TEST_F(FrameFixture, UserProfileFolders) {
   EXPECT_EQ(SanitizeUserName("a/b:c."), "a_b_c");
   // Old naming User1 with LastUser "Supervisor": renamed after the login.

@@ -134,3 +134,20 @@ TEST_F(TranslatorTest, WithoutMivoIniBesideTheProgramTheDataFolderHoldsIt) {
   EXPECT_EQ(t.DataPath(), "");
   EXPECT_EQ(t.EventPath(), "");
 }
+
+TEST_F(TranslatorTest, UserLevelFromItsGermanName) {
+  struct Case { const char* line; TUserLevel level; } cases[] = {
+      {"", lvProfi},  // no key: "Profi"
+      {"BENUTZER=Anf\xE4nger\r\n", lvBeginner},
+      {"BENUTZER=Fortgeschrittener\r\n", lvAdvanced},
+      {"BENUTZER=Profi\r\n", lvProfi},
+      {"BENUTZER=Supervisor\r\n", lvSupervisor},
+      {"BENUTZER=Expert\r\n", lvProfi},  // any other text
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.line);
+    Mivo(std::string("[ALL]\r\n") + c.line);
+    TTranslator t("Telvano");
+    EXPECT_EQ(t.UserLevel, c.level);
+  }
+}

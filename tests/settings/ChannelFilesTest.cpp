@@ -180,3 +180,59 @@ TEST(ChannelFiles, AppendAndReplace) {
   EXPECT_TRUE(CloseChannelFile(f));
   EXPECT_FALSE(OpenChannelFileForRead(dir.Path(), f));  // a folder is no channel file
 }
+
+TEST(ChannelFiles, WindowsStartAtTheirValueInEveryElementSize) {
+  // Value i of a file starts at byte i x |ElementSize|; a window from value 3
+  // of the values 1 .. 8 gives 4, 5 (factor 1) or the group 4, 5 reduced.
+  TempFolder dir;
+  struct Case { int elementSize; std::int32_t factor, mode; double first, second; } cases[] = {
+      {2, 1, 0, 4, 5},  {-2, 1, 0, 4, 5}, {4, 1, 0, 4, 5}, {-4, 1, 0, 4, 5}, {8, 1, 0, 4, 5},
+      {-8, 1, 0, 4, 5}, {4, 2, 2, 5, 7},  {-4, 2, 1, 4, 6}, {8, 2, 3, 4, 6},  {-8, 2, 2, 5, 7},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.elementSize) + " factor " + std::to_string(c.factor));
+    const std::string file = dir.File("w" + std::to_string(c.elementSize));
+    Kanal_Werte_Ptr all;
+    KP_Alloc(all, 8, c.elementSize);
+    for (int i = 0; i < 8; ++i) {
+      const double v = i + 1;
+      unsigned char* p = all.Buffer.data() + i * std::abs(c.elementSize);
+      switch (c.elementSize) {
+        case 2: case -2: { std::int16_t x = static_cast<std::int16_t>(v); std::memcpy(p, &x, 2); break; }
+        case 4: { float x = static_cast<float>(v); std::memcpy(p, &x, 4); break; }
+        case -4: { std::int32_t x = static_cast<std::int32_t>(v); std::memcpy(p, &x, 4); break; }
+        case 8: { std::memcpy(p, &v, 8); break; }
+        default: { std::int64_t x = static_cast<std::int64_t>(v); std::memcpy(p, &x, 8); break; }
+      }
+    }
+    ASSERT_TRUE(WriteBufferToFile(file, all, false));
+    Kanal_Werte_Ptr w = Window(c.elementSize, 2, c.mode);
+    EXPECT_EQ(ReadChannelFile(w, 3, 2 * c.factor, c.factor, file), 2);
+    auto value = [&](int i) -> double {
+      const unsigned char* p = w.Buffer.data() + i * std::abs(c.elementSize);
+      switch (c.elementSize) {
+        case 2: case -2: { std::int16_t x; std::memcpy(&x, p, 2); return x; }
+        case 4: { float x; std::memcpy(&x, p, 4); return x; }
+        case -4: { std::int32_t x; std::memcpy(&x, p, 4); return x; }
+        case 8: { double x; std::memcpy(&x, p, 8); return x; }
+        default: { std::int64_t x; std::memcpy(&x, p, 8); return static_cast<double>(x); }
+      }
+    };
+    EXPECT_EQ(value(0), c.first);
+    EXPECT_EQ(value(1), c.second);
+  }
+}
+
+TEST(ChannelFiles, ABufferOneReducedValueShortIsRefusedAndOneThatFitsIsFilled) {
+  TempFolder dir;
+  const std::string file = dir.File("f");
+  ASSERT_TRUE(WriteBufferToFile(file, Buffer<std::uint16_t>(2, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10}), false));
+  // Ten values by 2 are five reduced values.
+  Kanal_Werte_Ptr shortBy1 = Window(2, 4, 3);
+  shortBy1.Buffer.resize(shortBy1.Buffer.size() + 2, 0xCD);  // room behind the buffer's own end
+  EXPECT_EQ(ReadChannelFile(shortBy1, 0, 10, 2, file), 0);
+  EXPECT_EQ(Values<std::uint16_t>(shortBy1), (std::vector<std::uint16_t>{0, 0, 0, 0, 0xCDCD}));
+  Kanal_Werte_Ptr exact = Window(2, 5, 3);
+  EXPECT_EQ(ReadChannelFile(exact, 0, 10, 2, file), 5);
+  EXPECT_EQ(Values<std::uint16_t>(exact), (std::vector<std::uint16_t>{1, 3, 5, 7, 9}));
+}

@@ -4,6 +4,7 @@
 
 #include <bit>
 #include <cstring>
+#include <limits>
 
 #include "platform/UiService.h"
 #include "settings/Channel.h"
@@ -76,14 +77,25 @@ TEST(ChannelValues, PhysicalValuesByDataType) {
   f.Data.Calc.Calibration = {1, 0, -1, 1};            // denominator 0 at 1.0
   EXPECT_EQ(GetChannelValue(&f), 0);
 
-  T_Channel w = Plain(32, {1, 0, 0, 1}, 2);
-  w.Data.Status.Typ = 4;  // CAN in: its two words come swapped
-  w.Data.SwapWords = true;
   const std::uint32_t bits = std::bit_cast<std::uint32_t>(-2.5f);
-  w.SetValue((bits << 16) | (bits >> 16));
-  EXPECT_DOUBLE_EQ(GetChannelValue(&w), -2.5);
-  // The value of given digits is taken without the swap.
-  EXPECT_FLOAT_EQ(GetChannelValueOfDigits(&w, bits), -2.5f);
+  const std::uint32_t swapped = (bits << 16) | (bits >> 16);
+  struct Swap { const char* what; int typ, resolution; bool swapWords; double value; } swaps[] = {
+      {"CAN in: its two words come swapped", 4, 32, true, -2.5},
+      {"CAN out likewise", 8, 32, true, -2.5},
+      {"CAN in and out", 0xC, 32, true, -2.5},
+      {"no CAN channel: no swap", 0x10, 32, true, std::bit_cast<float>(swapped)},
+      {"swap switched off", 8, 32, false, std::bit_cast<float>(swapped)},
+  };
+  for (const auto& c : swaps) {
+    SCOPED_TRACE(c.what);
+    T_Channel w = Plain(c.resolution, {1, 0, 0, 1}, 2);
+    w.Data.Status.Typ = c.typ;
+    w.Data.SwapWords = c.swapWords;
+    w.SetValue(swapped);
+    EXPECT_DOUBLE_EQ(GetChannelValue(&w), c.value);
+    // The value of given digits is taken without the swap.
+    EXPECT_FLOAT_EQ(GetChannelValueOfDigits(&w, bits), -2.5f);
+  }
 
   EXPECT_EQ(GetChannelValue(nullptr), 0);
   EXPECT_EQ(GetChannelValueAsString(nullptr), "");
@@ -157,6 +169,11 @@ TEST(ChannelValues, ValueMaskCoversTheRange) {
   T_Channel n = Plain(8, {-1, 0, 0, 1});  // -255 .. 0, ends exchanged
   EXPECT_EQ(ChannelValueMask(&n), "####.#");
   EXPECT_EQ(n.Data.Format.Format, (TFrmtRec{1, 5}));  // the channel keeps its format
+  // A float channel's digits are bit patterns, not a range: its own format.
+  T_Channel f = Plain(32, {1, 0, 0, 1}, 2);
+  EXPECT_EQ(ChannelValueMask(&f), "###.#");
+  T_Channel u32 = Plain(32);  // 0 .. 4294967295: ten digits
+  EXPECT_EQ(ChannelValueMask(&u32), "##########.#");
 }
 
 TEST(ChannelValues, DigitsOfValues) {
@@ -165,6 +182,22 @@ TEST(ChannelValues, DigitsOfValues) {
   EXPECT_EQ(GetDigitsOfChannelValue(&ch, 5), 2);  // 2.5 too
   ch.SetValue(9);
   EXPECT_EQ(GetChannelDigitsAfterTable(&ch), 9);
+
+  // Digits in the channel's own range; unsigned 32-bit digits above
+  // Integer travel as their bit pattern.
+  struct Case { const char* what; int dataType; float value; std::int32_t digits; } cases[] = {
+      {"unsigned: 3e9 is 0xB2D05E00", 0, 3e9f, static_cast<std::int32_t>(0xB2D05E00u)},
+      {"unsigned: 0xFFFFFF00", 0, 4294967040.0f, -256},
+      {"unsigned: beyond 2^32 - 1", 0, 4294967296.0f, 0},
+      {"unsigned: 2^31 - 128", 0, 2147483520.0f, 2147483520},
+      {"signed: 3e9 does not fit", 1, 3e9f, 0},
+      {"signed: -2^31", 1, -2147483648.0f, std::numeric_limits<std::int32_t>::min()},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    T_Channel wide = Plain(32, {1, 0, 0, 1}, c.dataType);
+    EXPECT_EQ(GetDigitsOfChannelValue(&wide, c.value), c.digits);
+  }
 }
 
 TEST(AdjustFixOffset, MovesTheOffsetWithinSixteenBits) {
@@ -193,6 +226,17 @@ TEST(RecalcDigitsAfterFormulaChange, KeepsThePhysicalValue) {
   // Failures keep the old digits: an infinite value, and digits beyond Integer.
   EXPECT_EQ(RecalcDigitsAfterFormulaChange(10000, {1e38f, 0, 0, 1}, now), 10000);
   EXPECT_EQ(RecalcDigitsAfterFormulaChange(1000, {1, 0, 0, 1}, {1e-9f, 0, 0, 1}), 1000);
+  // Large digits keep every unit: the same value under a changed form.
+  struct Case { std::int32_t digits; TCalibration from, to; std::int32_t expected; } cases[] = {
+      {100000001, {1, 0, 0, 1}, {2, 0, 0, 2}, 100000001},
+      {2147483583, {1, 0, 0, 1}, {2, 0, 0, 2}, 2147483583},
+      {-2147483583, {1, 0, 0, 1}, {2, 0, 0, 2}, -2147483583},
+      {100000001, {2, 0, 0, 1}, {1, 0, 0, 1}, 200000002},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.digits);
+    EXPECT_EQ(RecalcDigitsAfterFormulaChange(c.digits, c.from, c.to), c.expected);
+  }
 
   TSetting before, after;
   before.ChannelSetting.emplace().SetLength(2);

@@ -86,6 +86,9 @@ TEST_F(SettingTablesTest, AttachPrefersTheRomBitOfTheKindAndFailsWithoutFreeSlot
   setting.TableSetting = {SlotTable("A", 0, 0xC0), SlotTable("B", 1, 0x40)};
   EXPECT_TRUE(AttachTableToChannel(setting, Channel(0), "M", 0x80));
   EXPECT_EQ(Channel(0).Data.Format.TabNr, 0);  // bit 7 as asked
+  // The slot keeps its flag bits 6 and 7, so the table is still sent.
+  EXPECT_EQ(setting.TableSetting[0].Typ & 0xC0, 0xC0);
+  EXPECT_TRUE(setting.TableSetting[0].HasToBeSend);
 
   setting.TableSetting = {SlotTable("A", 0, 0xC0), SlotTable("B", 1, 0x200)};
   EXPECT_TRUE(AttachTableToChannel(setting, Channel(0), "M", 0));
@@ -131,6 +134,10 @@ TEST_F(SettingTablesTest, ImportReplacesATableInUseOnlyWithTheUsersYes) {
   EXPECT_TRUE(t.ContentsRead);
   EXPECT_EQ(user.User.TabellenName, "NEWLIN");
   EXPECT_EQ(user.Calc.Calibration, (TCalibration{0.5f, 1.0f, 0.0f, 1.0f}));
+  // and its integer form: 0.5 x + 1 = (x + 2) * 1 / 2
+  EXPECT_EQ(user.Calc.Multi, 1);
+  EXPECT_EQ(user.Calc.Divi, 2);
+  EXPECT_EQ(user.Calc.Offset, -2);
   EXPECT_EQ(services.Posted.back(), std::make_tuple(1046u, std::int64_t{1000}, std::int64_t{3}));
   EXPECT_EQ(services.Pushes, 2);
   EXPECT_EQ(services.Pops, 2);
@@ -178,4 +185,28 @@ TEST_F(SettingTablesTest, TableNamesAndWrittenTableFiles) {
   table.Resolution = 8;
   WriteTableFile(table);
   EXPECT_EQ(ReadBytes(services.Tables() + "OUT.TBL").substr(0, 7), "[404]\r\n");
+}
+
+TEST_F(SettingTablesTest, EveryTabReferenceOfACalculationCounts) {
+  setting.TableSetting = {SlotTable("A", 0), SlotTable("B", 1)};
+  auto& calc = Channel(1).Data;
+  calc.Status.Typ = 0x100;
+  calc.Name.Name = "Calc";
+  struct Case { const char* text; int mode; int table; bool asked; } cases[] = {
+      {"TAB(x)+TAB(1)", 0x40, 0, true},   // an unreadable reference before the user's
+      {"tab( 2 )*3", 0x80, 1, true},
+      {"TAB(2)", 0x40, 0, false},
+      {"TAB(1)", 0, 0, false},             // no calculation switched on
+      {"TAB(y)+TAB(z)", 0xC0, 0, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    calc.Name.SensorInfo = c.text;
+    calc.Status.Mode = c.mode;
+    platform::ScriptedUi ui;
+    platform::ScopedUi scoped(ui);
+    if (c.asked) ui.ExpectQuestion(platform::Answer::No, "2: Calc");
+    EXPECT_EQ(AskReplaceTable(setting, c.table), !c.asked);
+    EXPECT_TRUE(ui.Unexpected().empty());
+  }
 }

@@ -41,6 +41,9 @@ TEST(StZorqExpression, FormulaTable) {
       {"2 <= 1", 0},
       {"5 & 3", 1},
       {"5 | 2", 7},
+      {"6 | 1 * 2", 6},          // "|" binds like "+", "*" first
+      {"1 + 2 | 1", 3},          // and shares the level of "+", left to right
+      {"6 & 3 + 1", 3},          // "&" binds like "*": (6 & 3) + 1
       {"~0", -1},
       {"!0", 1},
       {"!7", 0},
@@ -220,4 +223,7 @@ TEST(StZorqExpression, DeepNestingIsAnErrorNotACrash) {
   EXPECT_EQ(ErrorOf(e, std::string(100000, '(') + "1"), 155);
   EXPECT_EQ(ErrorOf(e, std::string(100000, '-') + "1"), 155);
   EXPECT_EQ(ErrorOf(e, std::string(50, '(') + "1" + std::string(50, ')')), 0);
+  // Up to 256 parentheses deep.
+  EXPECT_EQ(ErrorOf(e, std::string(256, '(') + "1" + std::string(256, ')')), 0);
+  EXPECT_EQ(ErrorOf(e, std::string(257, '(') + "1" + std::string(257, ')')), 155);
 }

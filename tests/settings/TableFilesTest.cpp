@@ -140,8 +140,12 @@ TEST(TableHasToBeSend, QualifiedTablesWithContent) {
   t.Count = 3;
   KP_Alloc(t.Values, 3, 2);
   EXPECT_FALSE(TableHasToBeSend(setting, t));  // neither display address nor bits 6 and 7
+  struct Case { int typ; bool sent; } cases[] = {{0x80, false}, {0x40, false}, {0xC0, true}, {0x1C0, true}};
+  for (const auto& c : cases) {
+    t.Typ = c.typ;
+    EXPECT_EQ(TableHasToBeSend(setting, t), c.sent) << std::hex << c.typ;
+  }
   t.Typ = 0xC0;
-  EXPECT_TRUE(TableHasToBeSend(setting, t));
   t.Count = 0;
   EXPECT_FALSE(TableHasToBeSend(setting, t));
 

@@ -9,6 +9,7 @@
 #include "settings/ChannelValues.h"
 #include "settings/Setting.h"
 #include "settings/TableFiles.h"
+#include "settings/TextTrim.h"
 #include "tests/settings/TestSettingsServices.h"
 
 namespace fs = std::filesystem;
@@ -157,4 +158,99 @@ TEST(FindTableFile, FoldersInTheirOrder) {
   EXPECT_FALSE(FindTableFile(name));
   name = "";
   EXPECT_FALSE(FindTableFile(name));
+}
+
+TEST_F(TableHandlerTest, ConversionEdgesThroughTableFiles) {
+  // 16-bit entries 100 .. 900 in steps of 100 behind an input offset of 2:
+  // entry = digits - 2, below 0 the first, beyond the end the last.
+  WriteBytes(services.Tables() + "OFFS.TBL",
+             "[404]\r\n1=10,9,10,OFFS,0,0,0,\r\n2=64,C8,12C,190,1F4,258,2BC,320,384,\r\n"
+             "3=1,1,2,3F800000,0,0,3F800000,0,\r\n");
+  // A plateau: 0, 100, 250, 250, 400 without scaling.
+  WriteBytes(services.Tables() + "FLAT.TBL",
+             "[405]\r\n1=10,5,10,FLAT,0,0,0,\r\n2=0,64,FA,FA,190,\r\n3=1,1,0,3F800000,0,0,3F800000,0,\r\n");
+  struct Case {
+    const char* what;
+    const char* table;
+    int dataType;
+    std::uint32_t digits;
+    double value;
+  } cases[] = {
+      // signed 12 bits: 0xFFF is -1, entry -3 -> the first (100); unsigned
+      // 4095 is entry 4093 -> the last (900)
+      {"signed channel is sign-extended before the table", "OFFS", 1, 0xFFF, 100},
+      {"unsigned channel is not", "OFFS", 0, 0xFFF, 900},
+      {"signed positive digits", "OFFS", 1, 5, 400},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    T_Channel ch = TableChannel(c.table, 12);
+    ch.Data.Calc.DataType = c.dataType;
+    ch.SetValue(c.digits);
+    EXPECT_DOUBLE_EQ(GetChannelValue(&ch), c.value);
+  }
+  // The reverse lookup takes the first of equal candidates.
+  struct Reverse { float value; std::int32_t digits; } reverse[] = {{250, 2}, {260, 2}, {240, 2}, {100, 1}, {399, 4}};
+  T_Channel flat = TableChannel("FLAT", 16);
+  flat.SetValue(0);
+  for (const auto& r : reverse) {
+    SCOPED_TRACE(r.value);
+    EXPECT_EQ(GetDigitsOfChannelValue(&flat, r.value), r.digits);
+  }
+}
+
+TEST_F(TableHandlerTest, StringAndGapTablesOfTheOwningSetting) {
+  WriteBytes(services.Tables() + "GEAR.TBL", kGear);
+  TSetting setting;
+  setting.TableSetting.resize(2);
+  setting.TableSetting[0].Name = "GEAR";
+  setting.TableSetting[0].Typ = 0x200;
+  setting.TableSetting[1].Name = "Gap";
+  int logger = 0;
+  services.Loggers[&logger] = &setting;
+  struct Case {
+    const char* what;
+    int tabNr, digits;
+    std::string text;
+  } cases[] = {
+      {"string table: the text of digits 2", 0, 2, "1"},
+      {"string table: digits 1", 0, 1, "N"},
+      {"GAP: the channel's own calibration 2x+1", 1, 10, "21,0"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    T_Channel ch = TableChannel("GEAR", 8);
+    ch.Data.MyLogger = &logger;
+    ch.Data.Format.TabNr = c.tabNr;
+    ch.Data.User.TabellenName = setting.TableSetting[static_cast<size_t>(c.tabNr)].Name.view();
+    ch.Data.Calc.Calibration = {2, 1, 0, 1};
+    ch.SetValue(c.digits);
+    EXPECT_EQ(Trim(GetChannelValueAsString(&ch)), c.text);
+  }
+}
+
+TEST(LoadTableFromTblFile, ATableKeptOnlyAsTabLoads) {
+  TestSettingsServices services;
+  TableHandler().Clear();
+  WriteBytes(services.Tables() + "OLD.TAB", kLinear);
+  TLoggerTable table;
+  table.Number = 3;
+  LoadTableFromTblFile(table, "OLD", false);
+  EXPECT_TRUE(table.ContentsRead);
+  EXPECT_EQ(table.Count, 5);
+  EXPECT_EQ(table.Number, 3);
+
+  WriteBytes(services.Events() + "EVT.tab", kLinear);
+  T_Channel ch = TableChannel("EVT");
+  ch.SetValue(2);
+  EXPECT_FLOAT_EQ(static_cast<float>(GetChannelValue(&ch)), 101.0f);
+  TableHandler().Clear();
+}
+
+TEST(ConvertCsvToTblFile, ANameWithoutExtensionFindsALowerCaseCsv) {
+  TestSettingsServices services;
+  WriteBytes(services.Root.File("boost.csv"), ";1;2\n-1;0.5;0.5\n1;0.5;1.5\n");
+  std::string tbl;
+  EXPECT_TRUE(ConvertCsvToTblFile(services.Root.File("boost"), tbl));
+  EXPECT_TRUE(fs::exists(services.Tables() + "boost.TBL")) << tbl;
 }

@@ -1,0 +1,622 @@
+#include "recorded/ReplayBlocks.h"
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <limits>
+#include <variant>
+
+#include "frame/MessageBoxes.h"
+#include "frame/StatusWindow.h"
+#include "frame/Translator.h"
+#include "platform/AtomicFile.h"
+#include "platform/Cp1252Case.h"
+#include "platform/PathNames.h"
+#include "settings/Channels.h"
+#include "settings/FileHelpers.h"
+#include "settings/Interface.h"
+#include "settings/LogClient.h"
+#include "settings/MyMemIniFile.h"
+#include "settings/ProcessHelpers.h"
+#include "settings/Setting.h"
+#include "settings/SettingTextReader.h"
+#include "settings/SettingTextWriter.h"
+#include "settings/TextHelpers.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int kRecordsPerBlock = kReplayBlockSize / kReplayRecordSize;  // 2048
+constexpr char kSettingName[] = "Play0001.LDD";
+constexpr char kBlockFileName[] = "Play0001.000";
+
+// Counts of the last WriteReplayRecords and the file WriteReplaySetting wrote.
+int gBlocksWritten = 0;
+int gNextSlot = 1;
+std::string gSettingFile;
+
+bool IsCan(const TLoggerChannel& c) { return (c.Status.Typ & 0xC) != 0; }
+
+std::int32_t OversamplingOf(const TLoggerChannel& c) {
+  const double ov = std::nearbyint(12800.0 / static_cast<double>(c.Status.Sampling));
+  if (!std::isfinite(ov) || ov > std::numeric_limits<std::int32_t>::max() || ov < std::numeric_limits<std::int32_t>::min())
+    return 0;
+  return static_cast<std::int32_t>(ov);
+}
+
+std::string Upper(std::string_view text) { return platform::Cp1252UpperText(text); }
+
+std::string WithSlash(std::string folder) {
+  folder = platform::NativePath(folder);
+  if (!folder.empty() && folder.back() != '/') folder += '/';
+  return folder;
+}
+
+// The CAN bus interface whose identifiers the build uses: the last of kind 1.
+TCanInterface* CanInterfaceOf(TSetting& setting) {
+  TCanInterface* found = nullptr;
+  for (auto& i : setting.InterfaceSetting)
+    if (i.Data.Typ == 1)
+      if (auto* can = std::get_if<TCanInterface>(&i.Data.Additional)) found = can;
+  return found;
+}
+
+bool WriteTextFile(const std::string& path, const std::string& text) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(text.data(), static_cast<std::streamsize>(text.size()));
+  out.close();
+  return static_cast<bool>(out);
+}
+
+bool WriteSettingFile(TSetting& setting, const std::string& path) {
+  std::string text;
+  WriteSettingText(setting, text);
+  if (WriteTextFile(path, text)) return true;
+  ProtError("Could not write " + platform::PathToText(path));
+  return false;
+}
+
+bool ReadSettingFile(const std::string& path, TSetting& setting) {
+  std::string bytes, error;
+  if (!platform::ReadWholeFile(platform::ResolvePathNoCase(path), bytes, &error)) return false;
+  return ReadSettingText(TMyMemIniFile::SplitFileText(bytes), setting);
+}
+
+void SetChannels(TSetting& setting, const TReplayChannels& channels) {
+  setting.LoggerChannels.clear();
+  setting.ChannelRead = true;
+  T_Channels& list = setting.ChannelSetting ? *setting.ChannelSetting : setting.ChannelSetting.emplace();
+  list.SetLength(static_cast<int>(channels.size()));
+  for (int i = 0; i < list.Count(); ++i) {
+    TLoggerChannel& d = list.GetObject(i)->Data;
+    std::uint32_t* cell = d.Status.LastValue;  // the object's own value cell stays
+    d = channels[static_cast<size_t>(i)];
+    d.Status.LastValue = cell;
+    d.MyLogger = nullptr;
+  }
+}
+
+TReplayChannels ChannelsOf(const T_Channels* list) {
+  TReplayChannels out;
+  if (!list) return out;
+  for (int i = 0; i < list->Count(); ++i) {
+    TLoggerChannel d = list->GetObject(i)->Data;
+    d.Status.LastValue = nullptr;
+    out.push_back(d);
+  }
+  return out;
+}
+
+void Message(const std::string& text) { ShowMessageHidingStatus(text); }
+
+// One 16-byte record into the block buffer; a full block goes to the file.
+class TBlockWriter {
+ public:
+  explicit TBlockWriter(std::string path) : path_(std::move(path)), block_(kReplayBlockSize, 0) {}
+
+  bool Add(const std::uint8_t* record) {
+    std::memcpy(block_.data() + (slot_ - 1) * kReplayRecordSize, record, kReplayRecordSize);
+    if (slot_ == kRecordsPerBlock) return Flush();
+    ++slot_;
+    return true;
+  }
+  bool Flush() {
+    // The first block creates the file anew, later ones follow it.
+    if (blocks_ == 0) out_.open(path_, std::ios::binary | std::ios::trunc);
+    out_.write(reinterpret_cast<const char*>(block_.data()), kReplayBlockSize);
+    out_.flush();
+    if (!out_) {
+      ProtError("Could not write " + platform::PathToText(path_));
+      return false;
+    }
+    ++blocks_;
+    std::fill(block_.begin(), block_.end(), 0);
+    slot_ = 1;
+    return true;
+  }
+  int Slot() const { return slot_; }
+  int Blocks() const { return blocks_; }
+
+ private:
+  std::string path_;
+  std::ofstream out_;
+  std::vector<std::uint8_t> block_;
+  int slot_ = 1;
+  int blocks_ = 0;
+};
+
+void PutLE(std::uint8_t* p, std::uint64_t v, int bytes) {
+  for (int i = 0; i < bytes; ++i) p[i] = static_cast<std::uint8_t>(v >> (8 * i));
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- reader
+
+TStreamBuildChannelFileClass::TStreamBuildChannelFileClass(const std::string& FileName) {
+  std::error_code ec;
+  if (!FileName.empty() && fs::is_regular_file(FileName, ec)) fFileStream = std::fopen(FileName.c_str(), "rb");
+  if (fFileStream) {
+    struct stat st {};
+    size_ = fstat(fileno(fFileStream), &st) == 0 ? static_cast<std::int64_t>(st.st_size) : 0;
+  }
+}
+
+TStreamBuildChannelFileClass::~TStreamBuildChannelFileClass() {
+  if (fFileStream) std::fclose(fFileStream);
+}
+
+std::int64_t TStreamBuildChannelFileClass::Position() const { return position_; }
+
+std::int64_t TStreamBuildChannelFileClass::Size() const { return size_; }
+
+std::uint16_t TStreamBuildChannelFileClass::ReadValue() {
+  if (Counter == 0 && fFileStream) {
+    if (bufferAt_ + 2 > buffer_.size()) {
+      // Keep a single left-over byte in front of the next block.
+      std::vector<std::uint8_t> next(buffer_.begin() + static_cast<std::ptrdiff_t>(std::min(bufferAt_, buffer_.size())),
+                                     buffer_.end());
+      const std::size_t keep = next.size();
+      next.resize(keep + 65536);
+      const std::size_t got = std::fread(next.data() + keep, 1, 65536, fFileStream);
+      next.resize(keep + got);
+      buffer_.swap(next);
+      bufferAt_ = 0;
+    }
+    if (bufferAt_ + 2 <= buffer_.size()) {
+      LastValue = (LastValue & 0xFFFF0000u) | buffer_[bufferAt_] | (static_cast<std::uint32_t>(buffer_[bufferAt_ + 1]) << 8);
+      bufferAt_ += 2;
+      position_ += 2;
+    } else {
+      LastValue = 0;
+      position_ += static_cast<std::int64_t>(buffer_.size() - bufferAt_);
+      bufferAt_ = buffer_.size();
+    }
+  }
+  Counter += Identifier_OV;
+  if (Counter >= OV) Counter = 0;
+  const std::uint16_t v = static_cast<std::uint16_t>(LastValue);
+  return SwapBytes ? static_cast<std::uint16_t>((v << 8) | (v >> 8)) : v;
+}
+
+// ---------------------------------------------------------------- channels
+
+bool IsWordChannel(const TLoggerChannel& Channel) {
+  if (Channel.User.Storage != 2 && Channel.User.Storage != -2) return false;
+  if (!IsCan(Channel) || (Channel.Status.Typ & 0x100)) return true;
+  const int bits = (Channel.Params.P2 >> 8) & 0x7F;
+  return (bits + 7) / 8 == 2 && !(Channel.Params.P2 & 0x8);
+}
+
+void RemoveUnusableChannels(TReplayChannels& Channels) {
+  std::erase_if(Channels, [](const TLoggerChannel& c) { return !IsWordChannel(c) || !(c.Status.Sampling > 0); });
+  ProtWrite("Unused channels removed.");
+}
+
+void MatchChannelPositions(const T_Channels& LoggerChannels, TReplayChannels& Channels) {
+  for (TLoggerChannel& c : Channels) {
+    const std::string name = Upper(c.Name.Name.view());
+    for (int i = 0; i < LoggerChannels.Count(); ++i) {
+      const TLoggerChannel& l = LoggerChannels.GetObject(i)->Data;
+      if (Upper(l.Name.Name.view()) == name) c.User.PosInRARecord = l.User.PosInRARecord;
+    }
+  }
+}
+
+std::int32_t NextFreeIdentifier(const std::vector<std::int32_t>& IDs, std::int32_t Value) {
+  std::int32_t v = Value;
+  do {
+    v = static_cast<std::int32_t>(static_cast<std::uint32_t>(v) + 1u);
+  } while (std::find(IDs.begin(), IDs.end(), v) != IDs.end());
+  return v;
+}
+
+void SortChannelsByIdentifier(TReplayChannels& Channels, std::vector<std::int32_t>& IDs) {
+  struct Key { std::int32_t k1, k2; };
+  std::vector<Key> keys;
+  for (const TLoggerChannel& c : Channels) {
+    Key k{0, 0};
+    if (IsCan(c) && !(c.Status.Typ & 0x100)) {
+      k = {c.Params.P1, (c.Params.P2 >> 3) & 0x1F};
+    } else {
+      const std::int32_t g = c.User.PosInRARecord / 8;
+      if (g >= 0 && g < static_cast<std::int32_t>(IDs.size())) k = {IDs[static_cast<size_t>(g)], c.User.PosInRARecord % 8};
+      if (k.k1 == 0) k.k1 = kNoIdentifier;
+    }
+    keys.push_back(k);
+  }
+
+  for (bool exchanged = true; exchanged;) {
+    exchanged = false;
+    for (size_t i = 0; i + 1 < Channels.size(); ++i) {
+      const Key& a = keys[i];
+      const Key& b = keys[i + 1];
+      if (b.k1 < a.k1 || (b.k1 == a.k1 && b.k2 < a.k2)) {
+        std::swap(Channels[i], Channels[i + 1]);
+        std::swap(keys[i], keys[i + 1]);
+        exchanged = true;
+      }
+    }
+  }
+
+  // Every run of one identifier fills whole frames: fillers (whose file
+  // "XXX" normally does not exist, so they send 0) complete it to four.
+  for (size_t start = 0; start < Channels.size();) {
+    size_t end = start;
+    while (end < Channels.size() && keys[end].k1 == keys[start].k1) ++end;
+    const std::int32_t k1 = keys[start].k1;
+    const size_t missing = (4 - (end - start) % 4) % 4;
+    for (size_t f = 0; f < missing; ++f) {
+      const size_t at = end + f;
+      TLoggerChannel filler = at < Channels.size() ? Channels[at] : Channels[at - 1];
+      filler.Name.Name = "Fill" + std::to_string(at + 1);
+      filler.Params.P1 = k1;
+      filler.User.Extension = "XXX";
+      Channels.insert(Channels.begin() + static_cast<std::ptrdiff_t>(at), filler);
+      keys.insert(keys.begin() + static_cast<std::ptrdiff_t>(at), Key{k1, -1});
+    }
+    start = end + missing;
+  }
+
+  // Slot s of a frame holds the value of start byte 2s where there is one.
+  for (size_t p = 0; p + 3 < Channels.size(); p += 4) {
+    for (size_t s = 0; s < 4; ++s) {
+      const std::int32_t want = static_cast<std::int32_t>(2 * s);
+      if (keys[p + s].k2 == want) continue;
+      for (size_t t = p; t < p + 4; ++t) {
+        if (t == p + s || keys[t].k2 != want) continue;
+        std::swap(Channels[t], Channels[p + s]);
+        std::swap(keys[t], keys[p + s]);
+        break;
+      }
+    }
+  }
+
+  std::fill(IDs.begin(), IDs.end(), 0);
+  for (size_t i = 0; i < Channels.size(); i += 4)
+    if (i / 4 < IDs.size()) IDs[i / 4] = keys[i].k1;
+  for (size_t i = 0; i < IDs.size(); ++i)
+    if (IDs[i] == kNoIdentifier) IDs[i] = NextFreeIdentifier(IDs, IDs[i == 0 ? 0 : i - 1]);
+  for (size_t i = 0; i + 1 < IDs.size(); ++i)
+    if (IDs[i] == IDs[i + 1]) IDs[i + 1] = 0;
+  ProtWrite("Channels sorted by identifier.");
+}
+
+void BuildChannelFileArray(const TReplayChannels& Channels, const std::string& Base,
+                           const std::vector<std::int32_t>& IDs, TChannelFileArray& Files) {
+  Files.clear();
+  const fs::path base(platform::NativePath(Base));
+  const std::string folder = base.has_parent_path() ? base.parent_path().string() + "/" : std::string();
+  const std::string name = platform::PathToText(base.filename().string());
+  for (size_t i = 0; i < Channels.size(); ++i) {
+    const TLoggerChannel& c = Channels[i];
+    std::string extension = c.User.Extension.str();
+    if (extension.empty() || extension[0] != '.') extension.insert(extension.begin(), '.');
+    // Base and extension form one component: the extension cannot lead
+    // the reader out of the measurement folder.
+    const auto component = platform::MakePathComponent(name + extension);
+    const std::string file = component ? folder + platform::PathFromText(*component) : std::string();
+    auto reader = std::make_unique<TStreamBuildChannelFileClass>(file);
+    reader->ChannelData = c;
+    reader->ChannelData.Status.LastValue = nullptr;
+    reader->OV = OversamplingOf(c);
+    reader->PosInPackage = static_cast<std::int32_t>(i % 4) * 2;
+    reader->ID_Index = static_cast<std::int32_t>(i / 4);
+    reader->ID = i / 4 < IDs.size() ? IDs[i / 4] : 0;
+    Files.push_back(std::move(reader));
+  }
+  ProtWrite("Channel file array built.");
+}
+
+void FreeChannelFileArray(TChannelFileArray& Files) {
+  Files.clear();
+  ProtWrite("Channel file array released.");
+}
+
+void BuildIdentifierPackages(TChannelFileArray& Files, TStreamBuildIdentifierPackageArray& Packages) {
+  Packages.assign((Files.size() + 3) / 4, TStreamBuildIdentifierPackage{});
+  for (size_t k = 0; k < Packages.size(); ++k) {
+    TStreamBuildIdentifierPackage& p = Packages[k];
+    for (size_t j = 0; j < 4 && 4 * k + j < Files.size(); ++j) p.ChannelFiles[j] = Files[4 * k + j].get();
+    p.ID = p.ChannelFiles[0]->ID;
+    p.OV = p.ChannelFiles[0]->OV;
+    for (auto* r : p.ChannelFiles)
+      if (r) p.OV = std::min(p.OV, r->OV);
+    for (auto* r : p.ChannelFiles)
+      if (r) r->Identifier_OV = p.OV;
+  }
+  // Frames of one rate start staggered by 16 ticks.
+  for (std::int32_t rate = 16; rate <= 1024; rate *= 2) {
+    std::int32_t o = 0;
+    for (auto& p : Packages) {
+      if (p.OV != rate) continue;
+      p.Offset = o;
+      o += 16;
+      if (o == rate) o = 0;
+    }
+  }
+  ProtWrite("Identifier package array filled.");
+}
+
+void DropUnsentPackages(TReplayChannels& Channels, std::vector<std::int32_t>& IDs) {
+  for (size_t i = Channels.size(); i-- > 0;)
+    if (i / 4 >= IDs.size() || IDs[i / 4] == 0) Channels.erase(Channels.begin() + static_cast<std::ptrdiff_t>(i));
+  std::erase(IDs, 0);
+}
+
+void ClearFolder(const std::string& Folder) {
+  std::error_code ec;
+  for (const auto& entry : fs::directory_iterator(platform::NativePath(Folder), ec)) {
+    if (!entry.is_regular_file(ec)) continue;
+    const std::string name = Upper(entry.path().filename().string());
+    bool ours = name == Upper(kSettingName);
+    const std::string prefix = "PLAY0001.";
+    if (!ours && name.size() > prefix.size() && name.compare(0, prefix.size(), prefix) == 0)
+      ours = std::all_of(name.begin() + static_cast<std::ptrdiff_t>(prefix.size()), name.end(),
+                         [](char c) { return c >= '0' && c <= '9'; });
+    if (ours) fs::remove(entry.path(), ec);
+  }
+  ProtWrite("Directory " + platform::PathToText(Folder) + " cleared.");
+}
+
+// ---------------------------------------------------------------- files
+
+bool WriteReplaySetting(TSetting& Setting, TChannelFileArray& Files, const std::string& DestDir, bool Edit) {
+  TReplayChannels channels;
+  for (auto& r : Files) {
+    r->SwapBytes = IsCan(r->ChannelData) ? (r->ChannelData.Params.P2 & 0x8000) != 0 : true;
+    TLoggerChannel c = r->ChannelData;
+    c.Status.Typ = 4;
+    c.Status.SubTyp = 199;
+    c.Status.Mode = 64 | 0x80;  // switched on
+    c.Status.Resolution = 16;
+    c.Params.P1 = r->ID;
+    c.Params.P2 = (r->PosInPackage << 3) | 0x1000 | (r->SwapBytes ? 0x8000 : 0);
+    c.Params.P3 = 0;
+    channels.push_back(c);
+  }
+  SetChannels(Setting, channels);
+  gSettingFile = WithSlash(DestDir) + kSettingName;
+  if (!WriteSettingFile(Setting, gSettingFile)) return false;
+  ProtWrite("Setting file filled and written in " + platform::PathToText(gSettingFile));
+  if (Edit) {
+    Message(
+        "The formula editor will be started with the built setting file.\r\rYou can use it to modify the CAN "
+        "identifiers with which the channel data will be sent from the stream logger.\rTo do this choose "
+        "\"Interface\"-\"CAN_ZORQ\" in the tree and select the page \"CAN Send IDs\".\rThere you can manipulate "
+        "the CAN messages by changing the IDs and the position of the channels in the messages.\rThe functions "
+        "are available in the popup menu activated by right mouse click.\r\rIf you do not want a CAN message to "
+        "be part of the stream, set it's ID to 0\rWhen you make changes in the setting, do not forget to click "
+        "on \"Apply\".");
+    const std::string editor =
+        platform::ResolvePathNoCase((Translator ? Translator->AppPath() : std::string()) + "Brisan");
+    // The setting file is the editor's one argument, whatever it contains.
+    RunProgram(editor, {gSettingFile}, true);
+    ReadSettingFile(gSettingFile, Setting);
+  }
+  return true;
+}
+
+bool WriteReplayRecords(TStreamBuildIdentifierPackageArray& Packages, const std::string& DestDir,
+                        TChannelFileArray& Files, int EndIndex) {
+  gBlocksWritten = 0;
+  gNextSlot = 1;
+  if (Packages.empty() || EndIndex < 0 || EndIndex >= static_cast<int>(Files.size())) return false;
+  TBlockWriter writer(WithSlash(DestDir) + kBlockFileName);
+  static const std::uint8_t kHeader[16] = {0x01, 0x00, 0x00, 0x02, 0x00, 0x00, 0x00, 0x60,
+                                           0xE8, 0x03, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00};
+  static const std::uint8_t kOverflow[16] = {0x00, 0x00, 0x00, 0x00, 0xFF, 0xFF, 0xFF, 0x5F,
+                                             0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00};
+  bool ok = writer.Add(kHeader);
+
+  std::int32_t step = Packages[0].OV;
+  for (const auto& p : Packages) step = std::min(step, p.OV);
+  std::vector<std::int64_t> accumulator(Packages.size(), 0);
+  std::int64_t T = 0, lastH = 0, total = 0, ticks = 0, steps = 0;
+  std::int64_t highest = 0, lowest = std::numeric_limits<std::int32_t>::max();
+  const TStreamBuildChannelFileClass& end = *Files[static_cast<size_t>(EndIndex)];
+  const std::int64_t endSize = end.Size();
+
+  while (ok && !StatusCancelPressed) {
+    if (end.Position() >= endSize) {
+      if (writer.Slot() > 1) ok = writer.Flush();
+      ProtWrite("Number of packages written: " + std::to_string(total));
+      ProtWrite("Highest package count at one timestamp: " + std::to_string(highest));
+      ProtWrite("Lowest package count at one timestamp: " + std::to_string(lowest));
+      if (ticks > 0)
+        ProtWrite("Average package count at one timestamp: " +
+                  FormatPicture("##.##", static_cast<double>(total) / static_cast<double>(ticks)));
+      break;
+    }
+    std::int64_t m = 0;
+    for (size_t k = 0; k < Packages.size() && ok; ++k) {
+      TStreamBuildIdentifierPackage& p = Packages[k];
+      accumulator[k] += step;
+      if (accumulator[k] < static_cast<std::int64_t>(p.Offset) + p.OV) continue;
+      // round(ticks x 78.125) microseconds, halves to even: ticks x 625 / 8.
+      const std::int64_t x = (T + m) * 625;
+      std::int64_t t = x / 8;
+      const std::int64_t r = x % 8;
+      if (r > 4 || (r == 4 && (t & 1))) ++t;
+      const std::int64_t H = t / 16777216;
+      for (; lastH < H && ok; ++lastH) ok = writer.Add(kOverflow);
+      std::uint8_t record[16] = {};
+      PutLE(record, static_cast<std::uint64_t>(t % 16777216), 3);
+      record[3] = 0x18;
+      PutLE(record + 4, static_cast<std::uint32_t>(p.ID), 4);
+      for (int j = 0; j < 4; ++j)
+        if (p.ChannelFiles[static_cast<size_t>(j)]) PutLE(record + 8 + 2 * j, p.ChannelFiles[static_cast<size_t>(j)]->ReadValue(), 2);
+      if (ok) ok = writer.Add(record);
+      accumulator[k] = p.Offset;
+      ++m;
+      ++total;
+    }
+    if (m > 0) {
+      ++ticks;
+      if (total > 100 && m < lowest) lowest = m;
+      if (m > highest) highest = m;
+    }
+    T += step;
+    if (++steps % 1024 == 0) SetProgressValue(end.Position());
+  }
+  gBlocksWritten = writer.Blocks();
+  gNextSlot = writer.Slot();
+  return ok;
+}
+
+bool WriteReplayBlockCount(TSetting& Setting) {
+  TLoggerMemory& memory = Setting.LoggerSetting.Memory;
+  memory.AktBank = gBlocksWritten;
+  memory.Pointer = gBlocksWritten > 0 ? kReplayRecordSize * gNextSlot : 0;
+  memory.BankSize = kReplayBlockSize;
+  memory.AnzBank = gBlocksWritten + 1;
+  memory.Compression = 7;
+  if (gSettingFile.empty() || !WriteSettingFile(Setting, gSettingFile)) return false;
+  ProtWrite("Number of blocks written in setting.");
+  return true;
+}
+
+int ReplayBlocksWritten() { return gBlocksWritten; }
+int ReplayNextSlot() { return gNextSlot; }
+
+// ---------------------------------------------------------------- the build
+
+bool BuildReplayBlocks(const std::string& DDDFile, const std::string& LDDFile, const std::string& DestDir) {
+  ProtWrite("Starting stream blockbuilder...");
+  for (const std::string& file : {DDDFile, LDDFile}) {
+    if (!platform::FindPathNoCase(file)) {
+      const std::string text = platform::PathToText(file) + " not found!";
+      Message(text);
+      ProtError(text);
+      return false;
+    }
+  }
+  std::error_code ec;
+  const std::string dest = platform::NativePath(DestDir);
+  if (!fs::is_directory(dest, ec) && (!fs::create_directories(dest, ec) || ec)) {
+    Message("Could not create directory " + platform::PathToText(DestDir));
+    return false;
+  }
+  ClearFolder(dest);
+
+  TSetting setting;
+  bool result = false;
+  TChannelFileArray files;
+  TStreamBuildIdentifierPackageArray packages;
+  [&] {
+    if (!ReadSettingFile(LDDFile, setting)) {
+      Message(platform::PathToText(LDDFile) + " could not be read!");
+      return;
+    }
+    if (!CanInterfaceOf(setting)) {
+      Message("No CAN interface in logger setting file! Building blocks from that setting is not possible!");
+      return;
+    }
+    std::vector<std::int32_t> ids = CanInterfaceOf(setting)->SendIds;
+
+    T_Channels measured;
+    {
+      std::string bytes, error;
+      if (!platform::ReadWholeFile(platform::ResolvePathNoCase(DDDFile), bytes, &error)) {
+        Message(platform::PathToText(DDDFile) + " could not be read!");
+        return;
+      }
+      ReadChannelSettingText(TMyMemIniFile::SplitFileText(bytes), measured);
+    }
+    TReplayChannels m = ChannelsOf(&measured);
+    if (ids.empty()) ids.assign((m.size() + 3) / 4, 0);
+    std::string base = platform::NativePath(DDDFile);
+    if (const auto dot = base.rfind('.'); dot != std::string::npos && base.find('/', dot) == std::string::npos)
+      base.erase(dot);
+
+    std::string other;
+    for (const auto& c : m)
+      if (c.User.Storage != 2 && c.User.Storage != -2) other += (other.empty() ? "" : ", ") + c.Name.Name.str();
+    if (!other.empty() &&
+        !AskYesNoOverForm(nullptr, "The following channels will not be part of the built blocks due to data type: \r" +
+                                       other + "\r\rContinue anyway?"))
+      return;
+    RemoveUnusableChannels(m);
+    if (m.empty()) {
+      Message("No usable word channels in calibration file! Building blocks from that measurement is not possible!");
+      return;
+    }
+    if (setting.ChannelSetting) {
+      setting.ChannelSetting->UpdateRaPositions();
+      MatchChannelPositions(*setting.ChannelSetting, m);
+    }
+    SortChannelsByIdentifier(m, ids);
+    BuildChannelFileArray(m, base, ids, files);
+    CanInterfaceOf(setting)->SendIds = ids;
+
+    if (!WriteReplaySetting(setting, files, dest, true)) return;
+    TCanInterface* can = CanInterfaceOf(setting);
+    if (!can) {
+      Message("No CAN interface in logger setting file! Building blocks from that setting is not possible!");
+      return;
+    }
+    ids = can->SendIds;
+    FreeChannelFileArray(files);
+
+    TReplayChannels replay = ChannelsOf(setting.ChannelSetting.get());
+    DropUnsentPackages(replay, ids);
+    for (size_t i = 0; i < can->SendIds.size(); ++i) can->SendIds[i] = i < ids.size() ? ids[i] : 0;
+
+    std::string fast;
+    for (auto& c : replay) {
+      if (std::nearbyint(c.Status.Sampling) > 800) fast += (fast.empty() ? "" : ", ") + c.Name.Name.str();
+      c.Status.MainSampling = 800;
+    }
+    if (!fast.empty())
+      Message("The following channels will be down sampled since the rates were higher than the main samplingrate "
+              "of the stream logger:\r\r" + fast);
+
+    BuildChannelFileArray(replay, base, ids, files);
+    if (!WriteReplaySetting(setting, files, dest, false)) return;
+    BuildIdentifierPackages(files, packages);
+
+    int endIndex = -1;
+    for (size_t i = 0; i < files.size(); ++i)
+      if (files[i]->HasFile()) endIndex = static_cast<int>(i);
+    // Without a file the end of the data could not be seen.
+    if (files.empty() || endIndex < 0) {
+      Message("Can not build stream blocks. Filearray or ID array is empty!");
+      return;
+    }
+    OpenProgressWindow("Building CAN stream blocks...");
+    SetProgressMax(files[static_cast<size_t>(endIndex)]->Size());
+    const bool written = WriteReplayRecords(packages, dest, files, endIndex);
+    CloseStatusWindow();
+    result = WriteReplayBlockCount(setting) && written;
+  }();
+  packages.clear();
+  files.clear();
+  FreeSetting(setting);
+  ProtWrite("Stream blockbuilder finished!");
+  return result;
+}

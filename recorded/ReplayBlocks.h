@@ -1,0 +1,106 @@
+#pragma once
+// Stream blocks for replay: a recorded measurement's 16-bit channels packed
+// four at a time into CAN frames of eight data bytes, written with time
+// stamps as 32 KiB blocks of stream records ("Play0001.000"), beside a
+// setting that describes the frames as CAN channels ("Play0001.LDD"). A
+// stream logger replays them after the upload.
+//
+// Rates count in ticks of 1/12800 s; a channel's oversampling factor OV is
+// round(12800 / Sampling).
+#include <array>
+#include <cstdint>
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "settings/LoggerChannel.h"
+
+class T_Channels;
+struct TSetting;
+
+// Reader of one channel file.
+class TStreamBuildChannelFileClass {
+ public:
+  // Opens the file when it exists; otherwise the reader delivers 0.
+  explicit TStreamBuildChannelFileClass(const std::string& FileName);
+  ~TStreamBuildChannelFileClass();
+  TStreamBuildChannelFileClass(const TStreamBuildChannelFileClass&) = delete;
+  TStreamBuildChannelFileClass& operator=(const TStreamBuildChannelFileClass&) = delete;
+
+  // The next value of the frame: a new value from the file when the
+  // reader's own period has passed, else the last one again.
+  std::uint16_t ReadValue();
+  bool HasFile() const { return fFileStream != nullptr; }
+  std::int64_t Position() const;
+  std::int64_t Size() const;
+
+  std::FILE* fFileStream = nullptr;
+  // Read ahead in blocks; Position() counts what ReadValue took.
+  std::vector<std::uint8_t> buffer_;
+  std::size_t bufferAt_ = 0;
+  std::int64_t position_ = 0;
+  std::int64_t size_ = 0;
+  std::uint32_t LastValue = 0;
+  std::int32_t OV = 0;
+  std::int32_t ID = 0;
+  std::int32_t Counter = 0;
+  std::int32_t PosInPackage = 0;  // byte of the value in the frame: (index mod 4) x 2
+  TLoggerChannel ChannelData;
+  std::int32_t ID_Index = 0;      // index div 4
+  std::int32_t Identifier_OV = 0;  // the frame's oversampling factor
+  bool SwapBytes = false;
+};
+
+using TChannelFileArray = std::vector<std::unique_ptr<TStreamBuildChannelFileClass>>;
+
+struct TStreamBuildIdentifierPackage {
+  std::int32_t OV = 0;
+  std::int32_t ID = 0;
+  std::int32_t Offset = 0;  // delay in ticks
+  std::array<TStreamBuildChannelFileClass*, 4> ChannelFiles{};
+};
+using TStreamBuildIdentifierPackageArray = std::vector<TStreamBuildIdentifierPackage>;
+
+using TReplayChannels = std::vector<TLoggerChannel>;
+
+inline constexpr std::int32_t kNoIdentifier = 2147483647;
+inline constexpr int kReplayBlockSize = 32768;
+inline constexpr int kReplayRecordSize = 16;
+
+// The whole build; true when the blocks were written (also after a cancel).
+bool BuildReplayBlocks(const std::string& DDDFile, const std::string& LDDFile, const std::string& DestDir);
+
+bool IsWordChannel(const TLoggerChannel& Channel);
+// Removes the channels that cannot be carried: no word channel, or no
+// sampling rate (its oversampling factor would have no value).
+void RemoveUnusableChannels(TReplayChannels& Channels);
+void MatchChannelPositions(const T_Channels& LoggerChannels, TReplayChannels& Channels);
+void SortChannelsByIdentifier(TReplayChannels& Channels, std::vector<std::int32_t>& IDs);
+// The smallest value above Value (wrapping past 2147483647) not in IDs.
+std::int32_t NextFreeIdentifier(const std::vector<std::int32_t>& IDs, std::int32_t Value);
+// One reader per channel; its file is Base's folder + one path component
+// made of Base's name and the channel's extension.
+void BuildChannelFileArray(const TReplayChannels& Channels, const std::string& Base,
+                           const std::vector<std::int32_t>& IDs, TChannelFileArray& Files);
+void FreeChannelFileArray(TChannelFileArray& Files);
+void BuildIdentifierPackages(TChannelFileArray& Files, TStreamBuildIdentifierPackageArray& Packages);
+// Replaces the setting's channels by one per reader and writes the setting
+// as DestDir + "Play0001.LDD"; with Edit the formula editor may change it
+// and the setting is read back. False when the file cannot be written.
+bool WriteReplaySetting(TSetting& Setting, TChannelFileArray& Files, const std::string& DestDir, bool Edit);
+// Writes "Play0001.000"; ends at the end of reader EndIndex's file or at a
+// cancel. False when the file cannot be written.
+bool WriteReplayRecords(TStreamBuildIdentifierPackageArray& Packages, const std::string& DestDir,
+                        TChannelFileArray& Files, int EndIndex);
+// The memory fields of the blocks the last WriteReplayRecords wrote, into
+// the setting and its "Play0001.LDD".
+bool WriteReplayBlockCount(TSetting& Setting);
+void DropUnsentPackages(TReplayChannels& Channels, std::vector<std::int32_t>& IDs);
+// Deletes the files the build makes ("Play0001.LDD", "Play0001." + a bank
+// number), never other files of the folder.
+void ClearFolder(const std::string& Folder);
+
+// The blocks and the next record slot of the last WriteReplayRecords.
+int ReplayBlocksWritten();
+int ReplayNextSlot();

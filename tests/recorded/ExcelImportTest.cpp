@@ -1,0 +1,258 @@
+// Channel-setting changes from a spreadsheet: workbooks written here (shared
+// and inline strings, numbers, booleans, formulas, a workbook without the
+// sheet "LDD") give the settings-text lines of the changed fields; rows that
+// cannot be taken end the import with an error and nothing to send.
+#include "recorded/ExcelImport.h"
+
+#include <gtest/gtest.h>
+#include <zip.h>
+
+#include <map>
+
+#include "comm/BasicLogger.h"
+#include "platform/UiService.h"
+#include "recorded/Excel.h"
+#include "settings/Channels.h"
+#include "tests/support/TestSupport.h"
+
+namespace {
+
+// A cell of the test workbooks: a shared string, an inline string, a
+// number, a boolean or a formula with its stored value.
+struct Cell {
+  enum Kind { Shared, Inline, Number, Bool, Formula } kind;
+  std::string text;
+};
+Cell S(std::string t) { return {Cell::Shared, std::move(t)}; }
+Cell I(std::string t) { return {Cell::Inline, std::move(t)}; }
+Cell N(std::string t) { return {Cell::Number, std::move(t)}; }
+using Rows = std::map<int, std::map<int, Cell>>;  // row -> column -> cell
+
+std::string Escape(const std::string& t) {
+  std::string out;
+  for (char c : t) {
+    if (c == '<') out += "&lt;";
+    else if (c == '&') out += "&amp;";
+    else out += c;
+  }
+  return out;
+}
+
+std::string SheetXml(const Rows& rows, std::vector<std::string>& shared) {
+  std::string xml = R"(<?xml version="1.0" encoding="UTF-8"?><worksheet xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main"><sheetData>)";
+  for (const auto& [r, cols] : rows) {
+    xml += "<row r=\"" + std::to_string(r) + "\">";
+    for (const auto& [c, cell] : cols) {
+      const std::string ref = std::string(1, static_cast<char>('A' + c - 1)) + std::to_string(r);
+      switch (cell.kind) {
+        case Cell::Shared:
+          shared.push_back(cell.text);
+          xml += "<c r=\"" + ref + "\" t=\"s\"><v>" + std::to_string(shared.size() - 1) + "</v></c>";
+          break;
+        case Cell::Inline:
+          xml += "<c r=\"" + ref + "\" t=\"inlineStr\"><is><t xml:space=\"preserve\">" + Escape(cell.text) + "</t></is></c>";
+          break;
+        case Cell::Number: xml += "<c r=\"" + ref + "\"><v>" + cell.text + "</v></c>"; break;
+        case Cell::Bool: xml += "<c r=\"" + ref + "\" t=\"b\"><v>" + cell.text + "</v></c>"; break;
+        case Cell::Formula: xml += "<c r=\"" + ref + "\"><f>1+1</f><v>" + cell.text + "</v></c>"; break;
+      }
+    }
+    xml += "</row>";
+  }
+  return xml + "</sheetData></worksheet>";
+}
+
+void AddPart(zip_t* z, const std::string& name, const std::string& text) {
+  char* copy = static_cast<char*>(malloc(text.size()));
+  memcpy(copy, text.data(), text.size());
+  zip_source_t* src = zip_source_buffer(z, copy, text.size(), 1);
+  ASSERT_NE(src, nullptr);
+  ASSERT_GE(zip_file_add(z, name.c_str(), src, ZIP_FL_OVERWRITE), 0);
+}
+
+// A workbook of named sheets; activeTab chooses the active one.
+void WriteWorkbook(const std::string& path, const std::vector<std::pair<std::string, Rows>>& sheets, int activeTab = 0) {
+  int error = 0;
+  zip_t* z = zip_open(path.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &error);
+  ASSERT_NE(z, nullptr);
+  std::vector<std::string> shared;
+  std::string workbook = R"(<?xml version="1.0" encoding="UTF-8"?><workbook xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main" xmlns:r="http://schemas.openxmlformats.org/officeDocument/2006/relationships"><bookViews><workbookView activeTab=")" +
+                         std::to_string(activeTab) + R"("/></bookViews><sheets>)";
+  std::string rels = R"(<?xml version="1.0" encoding="UTF-8"?><Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships">)";
+  for (std::size_t i = 0; i < sheets.size(); ++i) {
+    const std::string n = std::to_string(i + 1);
+    workbook += "<sheet name=\"" + sheets[i].first + "\" sheetId=\"" + n + "\" r:id=\"rId" + n + "\"/>";
+    rels += "<Relationship Id=\"rId" + n +
+            "\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/worksheet\" Target=\"worksheets/sheet" +
+            n + ".xml\"/>";
+    AddPart(z, "xl/worksheets/sheet" + n + ".xml", SheetXml(sheets[i].second, shared));
+  }
+  rels += R"(<Relationship Id="rIdS" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/sharedStrings" Target="sharedStrings.xml"/></Relationships>)";
+  std::string sst = R"(<?xml version="1.0" encoding="UTF-8"?><sst xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main">)";
+  for (const auto& s : shared) sst += "<si><t xml:space=\"preserve\">" + Escape(s) + "</t></si>";
+  sst += "</sst>";
+  AddPart(z, "xl/workbook.xml", workbook + "</sheets></workbook>");
+  AddPart(z, "xl/_rels/workbook.xml.rels", rels);
+  AddPart(z, "xl/sharedStrings.xml", sst);
+  AddPart(z, "[Content_Types].xml", R"(<?xml version="1.0" encoding="UTF-8"?><Types xmlns="http://schemas.openxmlformats.org/package/2006/content-types"/>)");
+  ASSERT_EQ(zip_close(z), 0);
+}
+
+Rows Heading() { return {{1, {{1, S("Channel")}, {2, S("Line")}, {3, S("Field")}, {4, S("Value")}}}}; }
+
+Rows With(Rows rows, int r, const std::string& channel, const std::string& line, const std::string& field,
+          const std::string& value) {
+  rows[r] = {{1, S(channel)}, {2, N(line)}, {3, N(field)}, {4, S(value)}};
+  return rows;
+}
+
+class ExcelImportTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    T_Channels& c = logger.Setting.ChannelSetting.emplace();
+    c.SetLength(6);
+    const char* names[] = {"Speed", "Rpm", "Oil", "Water", "Lambda", "Gear"};
+    for (int i = 0; i < 6; ++i) c[i]->Data.Name.Name = names[i];
+    c.NumberChannels();
+    platform::SetUi(&ui);
+  }
+  void TearDown() override { platform::SetUi(nullptr); }
+
+  std::vector<std::string> Import(const Rows& rows, const std::string& sheet = "LDD") {
+    WriteWorkbook(file, {{sheet, rows}});
+    std::vector<std::string> list;
+    EXPECT_TRUE(ExcelSheetToSetting(&logger, file, list));
+    return list;
+  }
+
+  testsupport::TempHome home;
+  std::string file = home.Path("changes.xlsx");
+  TBasicLogger logger{nullptr, 0, false};
+  platform::ScriptedUi ui{[](const std::string& d) { ADD_FAILURE() << "unexpected dialog: " << d; }};
+};
+
+}  // namespace
+
+TEST_F(ExcelImportTest, RowsBecomeSectionsAndLinesOfTheChangedFields) {
+  struct Case {
+    const char* what;
+    Rows rows;
+    std::vector<std::string> lines;
+  } cases[] = {
+      {"one field", With(Heading(), 2, "Lambda", "1", "3", "X"), {"[304]", "1=,,X,"}},
+      {"two fields of one line", With(With(Heading(), 2, "Lambda", "1", "3", "X"), 3, "Lambda", "1", "5", "Y"),
+       {"[304]", "1=,,X,,Y,"}},
+      {"a field changed again, an earlier one set",
+       With(With(With(Heading(), 2, "Oil", "2", "3", "X"), 3, "Oil", "2", "3", "Z"), 4, "Oil", "2", "1", "A"),
+       {"[302]", "2=A,,Z,"}},
+      {"lines in order of appearance, sections too",
+       With(With(With(Heading(), 2, "Gear", "4", "1", "a"), 3, "Speed", "1", "2", "b"), 4, "Gear", "2", "1", "c"),
+       {"[305]", "4=a,", "2=c,", "[300]", "1=,b,"}},
+      {"# with a number", With(Heading(), 2, "#3", "1", "1", "v"), {"[302]", "1=v,"}},
+      {"# alone is channel 1", With(Heading(), 2, "#", "1", "1", "v"), {"[300]", "1=v,"}},
+      {"# with letters keeps its digits", With(Heading(), 2, "#x1y2", "1", "1", "v"), {"[30B]", "1=v,"}},
+      {"a value with a comma spans two fields", With(Heading(), 2, "Rpm", "1", "1", "a,b"), {"[301]", "1=a,b,"}},
+      {"field 0 on a new line: the first field", With(Heading(), 2, "Rpm", "3", "0", "v"), {"[301]", "3=v,"}},
+      {"field 0 on a known line: no change", With(With(Heading(), 2, "Rpm", "3", "2", "v"), 3, "Rpm", "3", "0", "w"),
+       {"[301]", "3=,v,"}},
+      {"the first empty channel cell ends the rows",
+       With(With(With(Heading(), 2, "Rpm", "1", "1", "v"), 4, "Oil", "1", "1", "w"), 3, "", "1", "1", "x"),
+       {"[301]", "1=v,"}},
+      {"a blank value cell", With(Heading(), 2, "Rpm", "1", "2", ""), {"[301]", "1=,,"}},
+  };
+  // The row with an empty channel cell: no cell at all in column 1.
+  cases[10].rows[3].erase(1);
+  // #12 is beyond the six channels: give the logger twelve for that row.
+  logger.Setting.ChannelSetting->SetLength(12);
+  logger.Setting.ChannelSetting->NumberChannels();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(Import(c.rows), c.lines);
+  }
+  EXPECT_TRUE(ChannelChanges.empty());
+}
+
+TEST_F(ExcelImportTest, CellsReadAsTheSpreadsheetShowsThem) {
+  Rows rows = Heading();
+  rows[2] = {{1, I("Oil")}, {2, N("1")}, {3, N("2.0")}, {4, N("1.5")}};
+  rows[3] = {{1, I("Oil")}, {2, N("1")}, {3, N("3")}, {4, {Cell::Bool, "1"}}};
+  rows[4] = {{1, I("Oil")}, {2, N("1")}, {3, N("4")}, {4, {Cell::Formula, "2"}}};
+  rows[5] = {{1, I("Oil")}, {2, N("1")}, {3, N("5")}, {4, I("\xC3\xB6l \xE2\x82\xAC \xE4\xB8\xAD")}};  // öl € and a CJK sign
+  rows[6] = {{1, I("Oil")}, {2, N("1")}, {3, N("1")}, {4, N("5")}};
+  EXPECT_EQ(Import(rows), (std::vector<std::string>{"[302]", "1=5,1.5,TRUE,2,\xF6l \x80 ?,"}));
+}
+
+TEST_F(ExcelImportTest, WithoutSheetLddTheActiveSheetIsRead) {
+  WriteWorkbook(file, {{"Other", With(Heading(), 2, "Rpm", "1", "1", "first")},
+                       {"Second", With(Heading(), 2, "Oil", "1", "1", "active")}},
+                1);
+  std::vector<std::string> list;
+  ASSERT_TRUE(ExcelSheetToSetting(&logger, file, list));
+  EXPECT_EQ(list, (std::vector<std::string>{"[302]", "1=active,"}));
+
+  WriteWorkbook(file, {{"Other", With(Heading(), 2, "Rpm", "1", "1", "first")},
+                       {"ldd", With(Heading(), 2, "Oil", "1", "1", "named")}},
+                0);
+  list.clear();
+  ASSERT_TRUE(ExcelSheetToSetting(&logger, file, list));
+  EXPECT_EQ(list, (std::vector<std::string>{"[302]", "1=named,"}));
+}
+
+TEST_F(ExcelImportTest, RowsThatCannotBeTakenEndTheImport) {
+  struct Case { const char* what; Rows rows; const char* error; } cases[] = {
+      {"line number no integer", With(Heading(), 2, "Rpm", "1.5", "1", "v"), "is not a valid integer value"},
+      {"field number no integer", [] { auto r = With(Heading(), 2, "Rpm", "1", "1", "v"); r[2][3] = S("two"); return r; }(),
+       "is not a valid integer value"},
+      {"a line feed in the value", With(Heading(), 2, "Rpm", "1", "1", "v\n[200]"), "Control character in row 2"},
+      {"a control byte in the channel", With(Heading(), 2, "Rp_x0001_m", "1", "1", "v"), "Control character in row 2"},
+      {"an unknown channel", With(Heading(), 2, "Boost", "1", "1", "v"), "Channel Boost not found in logger!"},
+      {"#0", With(Heading(), 2, "#0", "1", "1", "v"), "Channel #0 not found in logger!"},
+      {"# beyond the channels", With(Heading(), 2, "#7", "1", "1", "v"), "Channel #7 not found in logger!"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    WriteWorkbook(file, {{"LDD", c.rows}});
+    std::vector<std::string> list = {"kept"};
+    try {
+      ExcelSheetToSetting(&logger, file, list);
+      ADD_FAILURE() << "no error";
+    } catch (const EExcelImportError& e) {
+      EXPECT_NE(std::string(e.what()).find(c.error), std::string::npos) << e.what();
+    }
+    EXPECT_EQ(list, (std::vector<std::string>{"kept"}));
+    EXPECT_TRUE(ChannelChanges.empty());
+  }
+}
+
+TEST_F(ExcelImportTest, MissingAndUnreadableFiles) {
+  std::vector<std::string> list;
+  EXPECT_TRUE(ExcelSheetToSetting(&logger, home.Path("none.xlsx"), list));
+  EXPECT_TRUE(list.empty());
+
+  struct Case { const char* what; std::function<void(const std::string&)> make; } cases[] = {
+      {"no zip", [](const std::string& f) { testsupport::WriteFile(f, "PK but not really"); }},
+      {"an older binary workbook", [](const std::string& f) { testsupport::WriteFile(f, std::string("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8) + std::string(500, '\0')); }},
+      {"no workbook part", [](const std::string& f) {
+         int e = 0;
+         zip_t* z = zip_open(f.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &e);
+         AddPart(z, "hello.txt", "x");
+         zip_close(z);
+       }},
+      {"malformed XML", [](const std::string& f) {
+         int e = 0;
+         zip_t* z = zip_open(f.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &e);
+         AddPart(z, "xl/workbook.xml", "<workbook><sheets><sheet name=\"LDD\"");
+         zip_close(z);
+       }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string bad = home.Path(std::string("bad ") + c.what + ".xlsx");
+    c.make(bad);
+    ui.ExpectMessage("Could not start MS-Excel!");
+    list.clear();
+    EXPECT_FALSE(ExcelSheetToSetting(&logger, bad, list));
+    EXPECT_TRUE(list.empty());
+    EXPECT_EQ(ui.Pending(), 0u);
+  }
+}

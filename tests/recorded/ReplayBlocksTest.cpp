@@ -1,0 +1,483 @@
+// Stream blocks for replay: the order of channels in frames and their
+// identifiers, the staggering of frames of one rate, the repetition of slow
+// channels, the records and blocks of "Play0001.000", the setting beside it,
+// and the whole build with the formula editor as a stand-in program.
+#include "recorded/ReplayBlocks.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+
+#include "frame/ParamHandler.h"
+#include "frame/StatusWindow.h"
+#include "frame/Translator.h"
+#include "platform/ProgramFile.h"
+#include "platform/UiService.h"
+#include "recorded/StreamUpload.h"
+#include "settings/Channels.h"
+#include "settings/Interface.h"
+#include "settings/Setting.h"
+#include "settings/SettingTextReader.h"
+#include "settings/SettingTextWriter.h"
+#include "settings/MyMemIniFile.h"
+#include "tests/support/TestSupport.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+TLoggerChannel Can(const char* name, std::int32_t id, int startByte, float sampling = 400) {
+  TLoggerChannel c;
+  c.Name.Name = name;
+  c.Status.Typ = 4;
+  c.Status.Sampling = sampling;
+  c.User.Storage = 2;
+  c.User.Extension = name;
+  c.Params.P1 = id;
+  c.Params.P2 = (startByte * 8) | (16 << 8);
+  c.Status.Resolution = 16;
+  c.Status.MainSampling = 2000;
+  return c;
+}
+
+std::vector<std::string> Names(const TReplayChannels& channels) {
+  std::vector<std::string> out;
+  for (const auto& c : channels) out.push_back(c.Name.Name.str());
+  return out;
+}
+
+std::string ReadAll(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+void WriteWords(const std::string& path, const std::vector<std::uint16_t>& words) {
+  std::ofstream out(path, std::ios::binary);
+  for (auto w : words) {
+    const char b[2] = {static_cast<char>(w & 0xFF), static_cast<char>(w >> 8)};
+    out.write(b, 2);
+  }
+}
+
+std::uint32_t U24(const std::string& r) {
+  return static_cast<std::uint8_t>(r[0]) | static_cast<std::uint8_t>(r[1]) << 8 | static_cast<std::uint32_t>(static_cast<std::uint8_t>(r[2])) << 16;
+}
+std::uint32_t U32(const std::string& r, int at) {
+  std::uint32_t v;
+  std::memcpy(&v, r.data() + at, 4);
+  return v;
+}
+std::uint16_t U16(const std::string& r, int at) {
+  return static_cast<std::uint16_t>(static_cast<std::uint8_t>(r[at]) | static_cast<std::uint8_t>(r[at + 1]) << 8);
+}
+
+}  // namespace
+
+TEST(ReplayBlocks, ChannelsOfOneIdentifierFillFramesInByteOrder) {
+  struct Case {
+    const char* what;
+    TReplayChannels channels;
+    std::vector<std::int32_t> ids;
+    std::vector<std::string> order;
+    std::vector<std::int32_t> expectedIds;
+  } cases[] = {
+      {"four words of 0x100 at bytes 0, 2, 4, 6",
+       {Can("C", 0x100, 4), Can("A", 0x100, 0), Can("D", 0x100, 6), Can("B", 0x100, 2)},
+       {0},
+       {"A", "B", "C", "D"},
+       {0x100}},
+      {"six channels: a second frame of the same identifier is not sent",
+       {Can("A", 0x200, 0), Can("B", 0x200, 2), Can("C", 0x200, 4), Can("D", 0x200, 6), Can("E", 0x200, 0),
+        Can("F", 0x200, 2)},
+       {0, 0},
+       {"A", "B", "E", "F", "Fill7", "Fill8", "C", "D"},
+       {0x200, 0}},
+      {"bytes 2 and 6: fillers in the free slots",
+       {Can("X", 0x300, 6), Can("W", 0x300, 2)},
+       {0},
+       {"Fill4", "W", "Fill3", "X"},
+       {0x300}},
+      {"two identifiers: the filler copies the next run's first channel",
+       {Can("Q", 0x20, 0), Can("P", 0x10, 0)},
+       {7, 7},
+       {"P", "Fill2", "Fill3", "Fill4", "Q", "Fill6", "Fill7", "Fill8"},
+       {0x10, 0x20}},
+  };
+  for (auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    SortChannelsByIdentifier(c.channels, c.ids);
+    EXPECT_EQ(Names(c.channels), c.order);
+    EXPECT_EQ(c.ids, c.expectedIds);
+  }
+  // A filler sends 0: its file "XXX" does not exist; it carries the run's id.
+  TReplayChannels two = {Can("Q", 0x20, 0), Can("P", 0x10, 0)};
+  std::vector<std::int32_t> ids = {0, 0};
+  SortChannelsByIdentifier(two, ids);
+  EXPECT_EQ(two[1].User.Extension, "XXX");
+  EXPECT_EQ(two[1].Params.P1, 0x10);
+  EXPECT_EQ(two[5].Params.P1, 0x20);
+}
+
+TEST(ReplayBlocks, ChannelsWithoutIdentifierGetFreeOnes) {
+  // Plain channels take the identifier of their record group; none: the
+  // next free one after the previous frame's.
+  TLoggerChannel a;
+  a.Name.Name = "A";
+  a.User.Storage = 2;
+  a.User.PosInRARecord = 2;  // group 0
+  TLoggerChannel b = a;
+  b.Name.Name = "B";
+  b.User.PosInRARecord = 8;  // group 1: no identifier there
+  TReplayChannels channels = {b, a};
+  std::vector<std::int32_t> ids = {0x50, 0};
+  SortChannelsByIdentifier(channels, ids);
+  EXPECT_EQ(Names(channels), (std::vector<std::string>{"Fill2", "A", "Fill3", "Fill4", "B", "Fill6", "Fill7", "Fill8"}));
+  EXPECT_EQ(ids, (std::vector<std::int32_t>{0x50, 0x51}));
+
+  struct Case { std::vector<std::int32_t> ids; std::int32_t value, next; } cases[] = {
+      {{}, 5, 6},
+      {{6, 7}, 5, 8},
+      {{2147483647}, 2147483646, -2147483647 - 1},  // wraps as 32 bits
+      {{2147483647, -2147483647 - 1}, 2147483646, -2147483647},
+  };
+  for (const auto& c : cases) EXPECT_EQ(NextFreeIdentifier(c.ids, c.value), c.next) << c.value;
+}
+
+TEST(ReplayBlocks, WordChannelsAndUnusableOnes) {
+  struct Case { const char* what; TLoggerChannel channel; bool word; } cases[] = {
+      {"16-bit CAN word at an even byte", Can("A", 1, 2), true},
+      {"signed words", [] { auto c = Can("A", 1, 0); c.User.Storage = -2; return c; }(), true},
+      {"4-byte storage", [] { auto c = Can("A", 1, 0); c.User.Storage = 4; return c; }(), false},
+      {"odd start byte", [] { auto c = Can("A", 1, 0); c.Params.P2 = 8 | (16 << 8); return c; }(), false},
+      {"12 bits round up to 2 bytes", [] { auto c = Can("A", 1, 0); c.Params.P2 = 12 << 8; return c; }(), true},
+      {"8 bits are one byte", [] { auto c = Can("A", 1, 0); c.Params.P2 = 8 << 8; return c; }(), false},
+      {"calculated CAN channel", [] { auto c = Can("A", 1, 0); c.Status.Typ = 0x104; c.Params.P2 = 8 << 8; return c; }(), true},
+      {"plain analog word", [] { auto c = Can("A", 1, 0); c.Status.Typ = 1; c.Params.P2 = 0; return c; }(), true},
+  };
+  for (const auto& c : cases) EXPECT_EQ(IsWordChannel(c.channel), c.word) << c.what;
+
+  TReplayChannels channels = {Can("A", 1, 0), Can("B", 1, 2, 0), Can("C", 1, 4)};
+  channels[2].User.Storage = 8;
+  RemoveUnusableChannels(channels);  // no rate, no word
+  EXPECT_EQ(Names(channels), (std::vector<std::string>{"A"}));
+
+  TReplayChannels sent = {Can("A", 1, 0), Can("B", 1, 2), Can("C", 1, 4), Can("D", 1, 6), Can("E", 2, 0)};
+  std::vector<std::int32_t> ids = {0, 9};
+  DropUnsentPackages(sent, ids);
+  EXPECT_EQ(Names(sent), (std::vector<std::string>{"E"}));
+  EXPECT_EQ(ids, (std::vector<std::int32_t>{9}));
+}
+
+TEST(ReplayBlocks, FramesOfOneRateAreStaggeredAndSlowChannelsRepeat) {
+  testsupport::TempHome home;
+  WriteWords(home.Path("m.slow"), {11, 12});
+  WriteWords(home.Path("m.fast"), {1, 2, 3, 4, 5, 6, 7, 8});
+  TReplayChannels channels = {Can("fast", 0x10, 0, 400), Can("slow", 0x10, 2, 100)};
+  for (int i = 0; i < 2; ++i) channels.push_back(Can(("x" + std::to_string(i)).c_str(), 0x20 + i, 0, 400));
+  std::vector<std::int32_t> ids = {0x10, 0x20, 0x21};
+  TChannelFileArray files;
+  // Readers in the order given: frame 0 = fast, slow, x0, x1 would mix ids;
+  // build them per frame as the build does after sorting.
+  TReplayChannels framed = {channels[0], channels[1], Can("f1", 0x10, 4), Can("f2", 0x10, 6),
+                            channels[2], Can("g", 0x20, 2), Can("g", 0x20, 4), Can("g", 0x20, 6),
+                            channels[3], Can("h", 0x21, 2), Can("h", 0x21, 4), Can("h", 0x21, 6)};
+  BuildChannelFileArray(framed, home.Path("m"), ids, files);
+  ASSERT_EQ(files.size(), 12u);
+  EXPECT_EQ(files[1]->OV, 128);  // 12800 / 100
+  EXPECT_EQ(files[0]->OV, 32);
+  EXPECT_EQ(files[5]->PosInPackage, 2);
+  EXPECT_EQ(files[5]->ID_Index, 1);
+  EXPECT_EQ(files[5]->ID, 0x20);
+  TStreamBuildIdentifierPackageArray packages;
+  BuildIdentifierPackages(files, packages);
+  ASSERT_EQ(packages.size(), 3u);
+  std::vector<std::int32_t> offsets, ovs;
+  for (const auto& p : packages) offsets.push_back(p.Offset), ovs.push_back(p.OV);
+  EXPECT_EQ(offsets, (std::vector<std::int32_t>{0, 16, 0}));  // rate 32: 0, 16, then round
+  EXPECT_EQ(ovs, (std::vector<std::int32_t>{32, 32, 32}));
+  EXPECT_EQ(files[1]->Identifier_OV, 32);
+
+  std::vector<std::uint16_t> fast, slow;
+  for (int i = 0; i < 8; ++i) {
+    fast.push_back(files[0]->ReadValue());
+    slow.push_back(files[1]->ReadValue());
+  }
+  EXPECT_EQ(fast, (std::vector<std::uint16_t>{1, 2, 3, 4, 5, 6, 7, 8}));
+  EXPECT_EQ(slow, (std::vector<std::uint16_t>{11, 11, 11, 11, 12, 12, 12, 12}));
+  // Past the end of its file a reader sends 0; swapped bytes on request.
+  files[0]->SwapBytes = true;
+  EXPECT_EQ(files[0]->ReadValue(), 0);
+  files[2]->SwapBytes = true;
+  EXPECT_EQ(files[2]->ReadValue(), 0);  // no file "m.x0"
+}
+
+TEST(ReplayBlocks, RecordsTimeStampsOverflowsAndBlocks) {
+  testsupport::TempHome home;
+  // One 400 Hz frame (32 ticks): a record every 2500 microseconds. 7000
+  // records reach 16777216 microseconds after 6711 records.
+  std::vector<std::uint16_t> words(7000);
+  for (size_t i = 0; i < words.size(); ++i) words[i] = static_cast<std::uint16_t>(i);
+  WriteWords(home.Path("m.A"), words);
+  TReplayChannels framed = {Can("A", 0x123, 0), Can("B", 0x123, 2), Can("C", 0x123, 4), Can("D", 0x123, 6)};
+  TChannelFileArray files;
+  BuildChannelFileArray(framed, home.Path("m"), {0x123}, files);
+  TStreamBuildIdentifierPackageArray packages;
+  BuildIdentifierPackages(files, packages);
+  StatusCancelPressed = false;
+  EXPECT_FALSE(WriteReplayRecords(packages, home.Path("out"), files, 0));  // no such folder
+  fs::create_directories(home.Path("out"));
+  BuildChannelFileArray(framed, home.Path("m"), {0x123}, files);
+  BuildIdentifierPackages(files, packages);
+  ASSERT_TRUE(WriteReplayRecords(packages, home.Path("out"), files, 0));
+
+  const std::string bytes = ReadAll(home.Path("out/Play0001.000"));
+  // header + 7000 data + 1 overflow = 7002 records: four blocks.
+  ASSERT_EQ(bytes.size(), 4u * 32768u);
+  EXPECT_EQ(ReplayBlocksWritten(), 4);
+  EXPECT_EQ(ReplayNextSlot(), 1);
+  EXPECT_EQ(bytes.substr(0, 16), std::string("\x01\x00\x00\x02\x00\x00\x00\x60\xE8\x03\x00\x00\x00\x00\x00\x00", 16));
+  auto record = [&](int n) { return bytes.substr(static_cast<size_t>(n) * 16, 16); };
+  const std::string first = record(1);
+  EXPECT_EQ(U24(first), 0u);
+  EXPECT_EQ(static_cast<std::uint8_t>(first[3]), 0x18);
+  EXPECT_EQ(U32(first, 4), 0x123u);
+  EXPECT_EQ(U16(first, 8), 0);
+  EXPECT_EQ(U16(first, 10), 0);  // no file for B
+  EXPECT_EQ(U24(record(2)), 2500u);
+  EXPECT_EQ(U16(record(2), 8), 1);
+  // Record 6711 (data index 6710) is at 16775000 us; the next one at
+  // 16777500 us is preceded by an overflow record.
+  EXPECT_EQ(U24(record(6711)), 16775000u);
+  EXPECT_EQ(record(6712), std::string("\x00\x00\x00\x00\xFF\xFF\xFF\x5F\x00\x00\x00\x00\x00\x00\x00\x00", 16));
+  EXPECT_EQ(U24(record(6713)), 16777500u - 16777216u);
+  EXPECT_EQ(U16(record(6713), 8), 6711);
+  EXPECT_EQ(U16(record(7001), 8), 6999);
+  EXPECT_EQ(record(7002), std::string(16, '\0'));  // the rest of the last block
+}
+
+TEST(ReplayBlocks, ClearFolderDeletesOnlyTheBuildsFiles) {
+  testsupport::TempHome home;
+  for (const char* f : {"Play0001.LDD", "play0001.000", "Play0001.012", "Play0001.TXT", "notes.txt", "Play0002.000"})
+    testsupport::WriteFile(home.Path("d/") + f, "x");
+  fs::create_directories(home.Path("d/sub"));
+  ClearFolder(home.Path("d"));
+  std::vector<std::string> left;
+  for (const auto& e : fs::directory_iterator(home.Path("d"))) left.push_back(e.path().filename().string());
+  std::sort(left.begin(), left.end());
+  EXPECT_EQ(left, (std::vector<std::string>{"Play0001.TXT", "Play0002.000", "notes.txt", "sub"}));
+}
+
+namespace {
+
+// A program folder with "Mivo.ini" and a stand-in formula editor that
+// records its arguments and gives the first frame the identifier 0x155.
+class ReplayBuildTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    platform::SetExecutablePathForTesting(home.Path("prog/telvano"));
+    testsupport::WriteFile(home.Path("prog/Mivo.ini"), "[ALL]\r\n");
+    testsupport::WriteFile(home.Path("prog/Brisan"),
+                           "#!/bin/sh\n"
+                           "printf '%s\\n' \"$#\" \"$1\" > \"" + home.Path("args.txt") + "\"\n"
+                           "sed -i '/^\\[100\\]/,/^\\[/ s/^3=100,/3=155,/' \"$1\"\n");
+    fs::permissions(home.Path("prog/Brisan"), fs::perms::owner_all);
+    Translator = new TTranslator("Telvano");
+    platform::SetUi(&ui);
+    StatusCancelPressed = false;
+  }
+  void TearDown() override {
+    platform::SetUi(nullptr);
+    delete Translator;
+    Translator = nullptr;
+    platform::SetExecutablePathForTesting("");
+  }
+
+  // The stream logger: one CAN bus with two send identifiers.
+  std::string Ldd(bool withCan = true) {
+    TSetting s;
+    s.LoggerSetting.Name = "Streamer";
+    s.LoggerSetting.SamplingRate = 2000;
+    s.ChannelSetting.emplace();
+    s.InterfaceRead = s.LoggerRead = s.ChannelRead = true;
+    if (withCan) std::get<TCanInterface>(AddInterface(s.InterfaceSetting, 1).Additional).SendIds = {0x100, 0};
+    std::string text;
+    WriteSettingText(s, text);
+    const std::string path = home.Path("in/stream.LDD");
+    testsupport::WriteFile(path, text);
+    return path;
+  }
+  // The measurement: four words of 0x100 at 400 Hz, one of 0x200 at
+  // 1000 Hz, one 4-byte channel.
+  std::string Ddd(int words) {
+    TSetting s;
+    T_Channels& list = s.ChannelSetting.emplace();
+    std::vector<TLoggerChannel> channels = {Can("A", 0x100, 0), Can("B", 0x100, 2), Can("C", 0x100, 4),
+                                            Can("D", 0x100, 6), Can("E", 0x200, 0, 1000), Can("F", 0x300, 0)};
+    channels[5].User.Storage = -4;
+    channels[5].Status.Resolution = 32;
+    s.LoggerSetting.SamplingRate = 2000;
+    s.ChannelRead = true;
+    list.SetLength(static_cast<int>(channels.size()));
+    for (int i = 0; i < list.Count(); ++i) {
+      std::uint32_t* cell = list[i]->Data.Status.LastValue;
+      list[i]->Data = channels[static_cast<size_t>(i)];
+      list[i]->Data.Status.LastValue = cell;
+    }
+    std::string text;
+    WriteSettingText(s, text);
+    const std::string path = home.Path("in/run 1.DDD");
+    testsupport::WriteFile(path, text);
+    std::vector<std::uint16_t> v(static_cast<size_t>(words));
+    for (int i = 0; i < words; ++i) v[static_cast<size_t>(i)] = static_cast<std::uint16_t>(i + 1);
+    for (const char* e : {"A", "B", "C", "D"}) WriteWords(home.Path(std::string("in/run 1.") + e), v);
+    WriteWords(home.Path("in/run 1.E"), std::vector<std::uint16_t>(static_cast<size_t>(words) * 3, 7));
+    return path;
+  }
+
+  testsupport::TempHome home;
+  platform::ScriptedUi ui{[](const std::string& d) { ADD_FAILURE() << "unexpected dialog: " << d; }};
+};
+
+}  // namespace
+
+TEST_F(ReplayBuildTest, BlocksAndSettingFromAMeasurement) {
+  const std::string ddd = Ddd(100), ldd = Ldd();
+  const std::string dest = home.Path("out dir/blocks");
+  testsupport::WriteFile(dest + "/keep.txt", "mine");
+  ui.ExpectQuestion(platform::Answer::Yes, "due to data type: \rF\r\rContinue anyway?")
+      .ExpectMessage("The formula editor will be started")
+      .ExpectMessage("higher than the main samplingrate of the stream logger:\r\rE");
+  ASSERT_TRUE(BuildReplayBlocks(ddd, ldd, dest));
+  EXPECT_EQ(ui.Pending(), 0u);
+  EXPECT_EQ(ReadAll(dest + "/keep.txt"), "mine");
+  // The editor got the setting file as its one argument, blanks and all.
+  EXPECT_EQ(ReadAll(home.Path("args.txt")), "1\n" + dest + "/Play0001.LDD\n");
+
+  const std::string blocks = ReadAll(dest + "/Play0001.000");
+  ASSERT_FALSE(blocks.empty());
+  ASSERT_EQ(blocks.size() % 32768, 0u);
+  EXPECT_EQ(blocks.substr(0, 8), std::string("\x01\x00\x00\x02\x00\x00\x00\x60", 8));
+  int edited = 0, old = 0, second = 0;
+  for (size_t at = 16; at + 16 <= blocks.size(); at += 16) {
+    const std::string r = blocks.substr(at, 16);
+    if (static_cast<std::uint8_t>(r[3]) != 0x18) continue;
+    edited += U32(r, 4) == 0x155;
+    old += U32(r, 4) == 0x100;
+    second += U32(r, 4) == 0x200;
+  }
+  EXPECT_EQ(edited, 100);  // the identifier the editor gave, one record per value
+  EXPECT_EQ(old, 0);
+  EXPECT_GT(second, 0);
+
+  TSetting written;
+  ReadSettingText(TMyMemIniFile::SplitFileText(ReadAll(dest + "/Play0001.LDD")), written);
+  const TLoggerMemory& m = written.LoggerSetting.Memory;
+  EXPECT_EQ(m.AktBank, static_cast<std::int32_t>(blocks.size() / 32768));
+  EXPECT_EQ(m.AnzBank, m.AktBank + 1);
+  EXPECT_EQ(m.BankSize, 32768);
+  EXPECT_EQ(m.Pointer, 16);
+  EXPECT_EQ(m.Compression, 7);
+  ASSERT_TRUE(written.ChannelSetting);
+  ASSERT_EQ(written.ChannelSetting->Count(), 8);  // two frames
+  const TLoggerChannel& b = (*written.ChannelSetting)[1]->Data;
+  EXPECT_EQ(b.Status.Typ, 4);
+  EXPECT_EQ(b.Status.SubTyp, 199);
+  EXPECT_EQ(b.Status.Mode, 0xC0);
+  EXPECT_EQ(b.Status.Resolution, 16);
+  EXPECT_EQ(b.Status.MainSampling, 800);
+  EXPECT_EQ(b.Params.P1, 0x155);
+  EXPECT_EQ(b.Params.P2, 0x1010);  // byte 2, 16 bits, least significant byte first
+  EXPECT_EQ(b.Params.P3, 0);
+}
+
+TEST_F(ReplayBuildTest, RefusedInputs) {
+  const std::string ddd = Ddd(10);
+  ui.ExpectMessage("nope.LDD not found!");
+  EXPECT_FALSE(BuildReplayBlocks(ddd, home.Path("in/nope.LDD"), home.Path("out")));
+  const std::string noCan = Ldd(false);
+  ui.ExpectMessage("No CAN interface in logger setting file! Building blocks from that setting is not possible!");
+  EXPECT_FALSE(BuildReplayBlocks(ddd, noCan, home.Path("out")));
+  // No channel file at all: the end of the data could not be seen.
+  for (const char* e : {"A", "B", "C", "D", "E"}) fs::remove(home.Path(std::string("in/run 1.") + e));
+  const std::string ldd = Ldd();
+  ui.ExpectQuestion(platform::Answer::Yes, "due to data type")
+      .ExpectMessage("The formula editor will be started")
+      .ExpectMessage("down sampled")
+      .ExpectMessage("Can not build stream blocks. Filearray or ID array is empty!");
+  EXPECT_FALSE(BuildReplayBlocks(ddd, ldd, home.Path("out")));
+  // Answering No to the data-type question ends the build.
+  ui.ExpectQuestion(platform::Answer::No, "due to data type");
+  EXPECT_FALSE(BuildReplayBlocks(ddd, ldd, home.Path("out")));
+  EXPECT_EQ(ui.Pending(), 0u);
+}
+
+
+TEST_F(ReplayBuildTest, TheStreamUploadDialogReportsMissingFilesAndBuilds) {
+  ParamHandler = new TParamHandler(home.Path("prog/telvano.Ini"));
+  TStreamUpload dialog;
+  EXPECT_EQ(dialog.DestDirEdit, Translator->TempPath() + "BuiltStream.DL");
+  EXPECT_EQ(dialog.DDDStartFolder, Translator->EventPath());
+
+  ui.ExpectMessage("Calibration file not found!");
+  EXPECT_EQ(dialog.BuildClick(), TStreamUpload::TResult::StayOpen);
+  EXPECT_EQ(dialog.FocusTo, TStreamUpload::TFocus::DDD);
+
+  dialog.DDDChosen(Ddd(10));
+  EXPECT_EQ(dialog.LddStartFolder, home.Path("in/"));
+  EXPECT_EQ(GetStreamDDDPath(), home.Path("in/"));
+  ui.ExpectMessage("Logger setting  file not found!");
+  EXPECT_EQ(dialog.BuildClick(), TStreamUpload::TResult::StayOpen);
+
+  dialog.LddChosen(Ldd());
+  EXPECT_EQ(GetStreamLDDPath(), home.Path("in/"));
+  dialog.DestDirEdit = home.Path("built");
+  ui.ExpectQuestion(platform::Answer::Yes, "due to data type")
+      .ExpectMessage("The formula editor will be started")
+      .ExpectMessage("down sampled")
+      .ExpectMessage("Upload blocks built in " + home.Path("built"));
+  EXPECT_EQ(dialog.BuildClick(), TStreamUpload::TResult::Ok);
+  EXPECT_EQ(ui.Pending(), 0u);
+  EXPECT_TRUE(fs::exists(home.Path("built/Play0001.000")));
+  delete ParamHandler;
+  ParamHandler = nullptr;
+}
+
+TEST(ReplayBlocks, ChannelFilesStayInTheMeasurementFolder) {
+  testsupport::TempHome home;
+  testsupport::WriteFile(home.Path("secret"), "xx");
+  testsupport::WriteFile(home.Path("m/run.A"), "xx");
+  TReplayChannels channels = {Can("A", 1, 0), Can("B", 1, 2)};
+  channels[1].User.Extension = "/../../secret";
+  TChannelFileArray files;
+  BuildChannelFileArray(channels, home.Path("m/run"), {1}, files);
+  EXPECT_TRUE(files[0]->HasFile());
+  EXPECT_FALSE(files[1]->HasFile());
+}
+
+TEST(ReplayBlocks, ACancelledBuildRecordsTheBlocksItWrote) {
+  testsupport::TempHome home;
+  WriteWords(home.Path("m.A"), std::vector<std::uint16_t>(100, 1));
+  TReplayChannels framed = {Can("A", 0x1, 0), Can("B", 0x1, 2), Can("C", 0x1, 4), Can("D", 0x1, 6)};
+  TChannelFileArray files;
+  BuildChannelFileArray(framed, home.Path("m"), {1}, files);
+  TStreamBuildIdentifierPackageArray packages;
+  BuildIdentifierPackages(files, packages);
+  fs::create_directories(home.Path("out"));
+  StatusCancelPressed = true;
+  EXPECT_TRUE(WriteReplayRecords(packages, home.Path("out"), files, 0));
+  StatusCancelPressed = false;
+  EXPECT_EQ(ReplayBlocksWritten(), 0);
+  EXPECT_FALSE(fs::exists(home.Path("out/Play0001.000")));
+  TSetting setting;
+  setting.LoggerSetting.Memory.AktBank = 9;
+  TChannelFileArray none;
+  ASSERT_TRUE(WriteReplaySetting(setting, none, home.Path("out"), false));
+  ASSERT_TRUE(WriteReplayBlockCount(setting));
+  EXPECT_EQ(setting.LoggerSetting.Memory.AktBank, 0);
+  EXPECT_EQ(setting.LoggerSetting.Memory.AnzBank, 1);
+  EXPECT_EQ(setting.LoggerSetting.Memory.Pointer, 0);
+}
