@@ -56,6 +56,11 @@ TEST(ShiftLightness, LightensDarkBlueAndDarkensLightYellow) {
   EXPECT_EQ(ShiftLightness(clNavy, 96), RGBColor(77, 77, 255));
   // Light yellow: H 40, L 210 lies in the yellow-to-cyan band: darkened to L 114.
   EXPECT_EQ(ShiftLightness(RGBColor(255, 255, 192), 96), RGBColor(242, 242, 0));
+  // Green lies in the band: above lightness 95 it darkens by any delta.
+  EXPECT_EQ(ShiftLightness(clLime, 20), RGBColor(0, 213, 0));
+  // Beyond either end of the lightness scale the shift turns round.
+  EXPECT_EQ(ShiftLightness(clWhite, 10), RGBColor(244, 244, 244));
+  EXPECT_EQ(ShiftLightness(clBlack, -10), RGBColor(10, 10, 10));
   int h = 0, l = 0, s = 0;
   ColorRGBToHLS(RGBColor(77, 77, 255), h, l, s);
   EXPECT_EQ(h, 160);

@@ -62,6 +62,7 @@ TEST(FontSizeController, ScalesByTheSmallerFactor) {
       {50, 50, 0, 0, 5},     // factors 0.5 and 1: 0.5
       {50, 50, 6, 0, 6},     // the controller's minimum
       {300, 100, 0, 18, 18}, // the controller's maximum
+      {300, 60, 0, 0, 12},   // factors 3 and 1.2: the height's
       {100, 50, 0, 0, 10},
   };
   for (const Row& r : rows) {

@@ -555,3 +555,29 @@ TEST(SettingsAssignment, CopiesBetweenObjectsOfOneClassAndRefusesOthers) {
 }
 
 }  // namespace
+
+#include "settings/Channel.h"
+
+namespace {
+
+TEST(ChannelList, HoldsReferencesWithoutOwningThem) {
+  T_Channel a, b, c;
+  TChannelList list;
+  EXPECT_EQ(list.Add(&a), 0);
+  EXPECT_EQ(list.Add(&c), 1);
+  list.Insert(1, &b);
+  EXPECT_EQ(list.IndexOf(&b), 1);
+  EXPECT_EQ(list[2], &c);
+  EXPECT_EQ(list.Remove(&a), 0);
+  EXPECT_EQ(list.Remove(&a), -1);
+  EXPECT_EQ(list.Count(), 2);
+  list.SetItems(0, &a);
+  EXPECT_EQ(list.GetItems(0), &a);
+  EXPECT_THROW(list.GetItems(5), std::out_of_range);
+  TAnalogValueModel m;
+  m.SetChannels(list);
+  EXPECT_EQ(m.Channels().Count(), 2);
+  EXPECT_EQ(m.Channels()[1], &c);
+}
+
+}  // namespace
