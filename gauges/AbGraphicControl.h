@@ -36,6 +36,11 @@ class TAbGraphicControl : public QWidget, public virtual TAbGraphicState, public
   virtual TGaugeLayout Layout() const { return TGaugeLayout{}; }
   // Shows a hint ("\r" is a line break).
   void SetHintText(const std::string& hint);
+  // Visible as a control's own setting: until it is hidden on purpose, a
+  // control counts as visible also while its window is not shown.
+  bool ControlVisible() const {
+    return !(testAttribute(Qt::WA_WState_Hidden) && testAttribute(Qt::WA_WState_ExplicitShowHide));
+  }
 
  protected:
   // The static layer, drawn on a fresh image of the control's size.
@@ -51,6 +56,10 @@ class TAbGraphicControl : public QWidget, public virtual TAbGraphicState, public
   void PaintCross(TGaugeCanvas& can);
   void FullPaint();
   bool StaticValid() const { return !CompInvalidate && !static_.isNull() && static_.size() == size(); }
+  // The visible image, for drawing the moving parts outside a full redraw
+  // (only while StaticValid()).
+  QImage& VisibleLayer() { return visible_; }
+  QImage& StaticLayer() { return static_; }
 
   void paintEvent(QPaintEvent*) override;
   void resizeEvent(QResizeEvent*) override;
