@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "gauges/AbHBar.h"
+#include "gauges/AbVBar.h"
 #include "GaugeHarness.h"
 #include "GaugeTestClock.h"
 
@@ -157,6 +158,54 @@ TEST_F(HBar, AValueUpdateRepaintsNoStaticLayerAndAMissingChannelIsCrossedOut) {
   const TColor c = PixelAt(r.Picture, {b->width() / 2, b->height() / 2});
   EXPECT_EQ(GetGValue(c), 0);
   EXPECT_EQ(GetBValue(c), 0);
+}
+
+std::unique_ptr<TAbVBar> MakeVBar(float value) {
+  auto b = std::make_unique<TAbVBar>();
+  b->resize(110, 260);
+  b->SetLimitLower(-1000);
+  b->SetLimitUpper(1000);
+  b->ParamChange(b.get());
+  b->SetValue(value);
+  b->SetValue(value);
+  return b;
+}
+
+TEST_F(HBar, VerticalBarFillsFromTheBottomAndBlinksTheExceededEnd) {
+  auto b = MakeVBar(50);
+  EXPECT_EQ(b->UpdateCount(), 1);
+  TRenderedGauge r = RenderGauge(*b);
+  AddToGallery(r.Picture, "abvbar-normal");
+  const TRect bar = r.Layout.Rects.at("Bar");
+  EXPECT_EQ(PixelAt(r.Picture, {bar.Left + 1, bar.Bottom - bar.Height() / 8}), clLime);
+  EXPECT_EQ(PixelAt(r.Picture, {bar.Left + 1, bar.Top + bar.Height() / 8}), clBlack);
+  b->SetValue(-5);
+  b->WMFlash(16, 1);
+  r = RenderGauge(*b);
+  EXPECT_EQ(PixelAt(r.Picture, r.Layout.Points.at("BottomArrow")), clRed);
+  EXPECT_EQ(PixelAt(r.Picture, r.Layout.Points.at("TopArrow")), ColorToRGB(clBtnFace));
+  AddToGallery(r.Picture, "abvbar-alarm");
+  b->SetValue(120);
+  b->WMFlash(32, 0);
+  r = RenderGauge(*b);
+  EXPECT_EQ(PixelAt(r.Picture, r.Layout.Points.at("TopArrow")), clYellow);
+  EXPECT_EQ(PixelAt(r.Picture, r.Layout.Points.at("BottomArrow")), ColorToRGB(clBtnFace));
+  ASSERT_EQ(r.Layout.Rects.count("MaxLabel"), 1u);
+  b->SetChannelPresent(false);
+  AddToGallery(RenderGauge(*b).Picture, "abvbar-missing-channel");
+}
+
+TEST_F(HBar, VerticalBarGrowsWithoutAutoSizeAndKeepsItsSizeWithIt) {
+  auto grows = std::make_unique<TAbVBar>();
+  grows->SetAutoSize(false);
+  grows->resize(20, 50);
+  RenderGauge(*grows);
+  EXPECT_GE(grows->width(), grows->MinimumSize().cx);
+  EXPECT_GE(grows->height(), grows->MinimumSize().cy);
+  auto keeps = std::make_unique<TAbVBar>();
+  RenderGauge(*keeps);
+  EXPECT_EQ(keeps->width(), 67);
+  EXPECT_EQ(keeps->height(), 220);
 }
 
 }  // namespace
