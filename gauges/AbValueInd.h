@@ -13,6 +13,7 @@ struct TValueIndOption {
     opName1 = 1 << 2,
     opName2 = 1 << 3,
     opUnit = 1 << 4,
+    opUseSectorCol = 1 << 5,  // the seven-segment display's digits in the sector colour
   };
 };
 using TValueIndOptions = std::uint8_t;
