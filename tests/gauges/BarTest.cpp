@@ -143,7 +143,8 @@ TEST_F(HBar, XorValueTextShowsTheInverseOverTheLitBarAndTheBackground) {
       }
     }
   }
-  EXPECT_GT(lit + unlit, 0);
+  EXPECT_GT(lit, 0);
+  EXPECT_GT(unlit, 0);
 }
 
 TEST_F(HBar, AValueUpdateRepaintsNoStaticLayerAndAMissingChannelIsCrossedOut) {
