@@ -134,3 +134,27 @@ std::string RemoveBlanksAnsi(std::string_view text);
 // with "0", "$" floats a dollar sign, "+"/"-" show the sign. A number that
 // does not fit turns every digit position into "*".
 std::string FormatPicture(std::string_view mask, double value);
+
+// --- format pictures of the instruments -------------------------------------
+
+// A number formatted by a format-float picture: "0" a digit always shown, "#"
+// a digit shown when significant, the first "." the decimal point, a "," left
+// of it groups thousands, "E+0"/"E-0"/"e+0"/"e-0" the exponent form (as many
+// exponent digits as "0"s; "+" shows the sign always, "-" only when
+// negative), text in "..." or '...' literal, and up to three sections
+// "positive;negative;zero". The value's decimal text (15 significant digits)
+// is rounded with halves away from zero, so 5.25 with "##0.0" is "5.3". A
+// negative value shown by the first section gets a "-" in front; the zero
+// section is used when the value rounds to zero. An empty picture, and a
+// fixed picture for a number beyond 18 integer digits, give the general
+// form. The C locale always: "." and "," are never the desktop's.
+std::string FormatFloat(std::string_view picture, double value);
+
+// A date-time (days since 30 December 1899, the fraction the time of day)
+// formatted by a date-time picture: d dd ddd dddd ddddd (dd.mm.yyyy), m mm mmm
+// mmmm (minutes right after an hour), yy yyyy, h hh, n nn, s ss, z zzz, t
+// (hh:nn) tt (hh:nn:ss), c (date, and the time when there is one), am/pm and
+// a/p (12-hour clock), "/" the date separator ".", ":" the time separator,
+// text in "..." or '...' literal. The time of day is rounded to the
+// millisecond.
+std::string FormatDateTime(std::string_view format, double dateTime);

@@ -1,0 +1,342 @@
+#include "gauges/AbHBar.h"
+
+#include <algorithm>
+
+#include "gauges/ColorFunctions.h"
+#include "gauges/FlashTimer.h"
+#include "gauges/GaugeDrawing.h"
+#include "gauges/GaugeMath.h"
+#include "gauges/RMeterGeometry.h"
+
+TArrowColors BarArrowColors(std::int32_t ppt, std::int32_t lParam, TColor alarm0, TColor alarm1) {
+  const TColor blink = lParam != 0 ? alarm1 : alarm0;
+  if (ppt < 1000) return TArrowColors{blink, clBtnFace};
+  return TArrowColors{clBtnFace, blink};
+}
+
+std::string BarMarkerText(const std::string& valueFormat, double value) { return RMeterValueText(valueFormat, value); }
+
+namespace {
+void RoundRect(TGaugeCanvas& can, const TRect& r, TColor fill) {
+  QPainter& p = can.Painter();
+  p.setCompositionMode(QPainter::CompositionMode_SourceOver);
+  p.setPen(QColor(Qt::black));
+  p.setBrush(ToQColor(fill));
+  p.drawRoundedRect(QRect(r.Left, r.Top, r.Width() - 1, r.Height() - 1), 3.5, 3.5);
+}
+}  // namespace
+
+TAbHBar::TAbHBar(QWidget* parent) : TAbAnalogGControl(parent) {
+  BeginUpdate();  // closed by Loaded; a bar built in code keeps it open
+  setGeometry(0, 0, 80, 144);
+  FixWidthHeightRatio = false;
+  FBarSettings.SetminWidth(100);
+  FBarSettings.SetminHeight(9);
+  FBarSettings.Bevel().SetSpacing(1);
+  FBarSettings.Bevel().SetColor(clBlack);
+  FBevelInner.SetStyle(TBevelStyle::bsLowered);
+  FBevelInner.SetSpacing(0);
+  FBevelInner.SetWidth(2);
+  FBevelInner.SetBevelLine(TBevelLine::blInner);
+  FBevelOuter.SetSpacing(0);
+  FBevelOuter.SetWidth(2);
+  FBevelOuter.SetBevelLine(TBevelLine::blOuter);
+  FBevelValue.SetStyle(TBevelStyle::bsLowered);
+  FBevelValue.SetColor(clBlack);
+  FBevelValue.SetWidth(2);
+  FBevelValue.SetSpacing(0);
+  BmpBuffer = NewGaugeImage(1, 1);
+}
+
+TAbHBar::~TAbHBar() { FlashTimerRemove(this); }
+
+void TAbHBar::SetAutoSize(bool v) {
+  FAutoSize = v;
+  Invalidate();
+}
+
+void TAbHBar::SetFontValue(const TGaugeFont& f) {
+  FFontValue.AssignFrom(f);
+  Invalidate();
+}
+
+void TAbHBar::SetOptions(THBarOptions v) {
+  if (!(v & THBarOption::opOverflow)) FlashTimerRemove(this);
+  else if (UOverflow || LOverflow) FlashTimerAdd(this, 4);
+  FOptions = v;
+  Invalidate();
+}
+
+void TAbHBar::Loaded() {
+  TAnalogValueModel::Loaded();
+  TNotifyEvent toParamChange = [this](TAbObject* Sender) { ParamChange(Sender); };
+  FFontValue.OnChange = toParamChange;
+  FBevelInner.OnChange = toParamChange;
+  FBevelOuter.OnChange = toParamChange;
+  FBevelValue.OnChange = toParamChange;
+  FBarSettings.OnChange = toParamChange;
+  // Changing MinMax alone tells OnMinMaxChange and redraws nothing.
+  MinMax().OnChange = [this](TAbObject* Sender) { TAnalogValueModel::MinMaxChange(Sender); };
+  EndUpdate();
+}
+
+void TAbHBar::ListFonts(TFontRegistry& registry) {
+  TAbAnalogGControl::ListFonts(registry);
+  registry.Add("FontValue", FFontValue);
+  registry.Descend(FBarSettings);
+}
+
+void TAbHBar::ParamChange(TAbObject* Sender) {
+  TAnalogValueModel::ParamChange(Sender);
+  FBarSettings.ppt0 = SignalSettings().GetPPT(0);
+  Invalidate();
+}
+
+void TAbHBar::CalcLayout() {
+  if (!FontSizeController()) TAbGraphicState::CalcLayout();
+  FontSizeController()->SetMinFontSize(4);
+  FontSizeController()->SetMaxFontSize(18);
+  TAbGraphicState::CalcLayout();
+}
+
+TTextSize TAbHBar::MinimumSize() {
+  auto tw = [](const TAbSBevel& b) { return b.TotalWidth; };
+  const bool outer = FOptions & THBarOption::opBevelOuter;
+  const bool inner = FOptions & THBarOption::opBevelInner;
+  const bool value = FOptions & THBarOption::opValue;
+  const bool marker = MarkerVisible();
+  int h = 2 * tw(FBarSettings.Bevel()) + FBarSettings.minHeight();
+  if (outer) h += 2 * tw(FBevelOuter);
+  if (FOptions & THBarOption::opOverflow) h += FBarSettings.minHeight() + 6;
+  else if (marker) h += hMinMax;
+  if (FOptions & THBarOption::opName1) h += sName1.cy;
+  if (FOptions & THBarOption::opName2) h += sName2.cy;
+  if (inner) h += 2 * tw(FBevelInner);
+  if (value) h += sSize.cy + 2 * tw(FBevelValue) + tw(FBevelInner) - sSize.cy / 6;
+  if (marker) h += hMinMax + 26;
+  const int frames = (outer ? 2 * tw(FBevelOuter) : 0) + (inner ? 2 * tw(FBevelInner) : 0);
+  int w = FBarSettings.minWidth() + (outer ? 2 * tw(FBevelOuter) : 0);
+  if (FOptions & THBarOption::opName1) w = std::max(w, sName1.cx + frames);
+  if (FOptions & THBarOption::opName2) w = std::max(w, sName2.cx + frames);
+  if (value) w = std::max(w, sSize.cx + sUnit.cx + 2 * tw(FBevelValue) + sSize.cy / 3 + frames);
+  return TTextSize{w, h};
+}
+
+void TAbHBar::PaintArrows(TGaugeCanvas& can, TColor low, TColor high) {
+  if (pUOverflow.empty()) return;
+  can.Pen.Color = clBtnShadow;
+  can.Pen.Width = 1;
+  can.Brush.Style = TBrushStyle::bsSolid;
+  can.Brush.Color = low;
+  can.Polygon(pUOverflow);
+  can.Brush.Color = high;
+  can.Polygon(pLOverflow);
+}
+
+void TAbHBar::PaintStatic(TGaugeCanvas& can) {
+  layout_ = TGaugeLayout{};
+  pUOverflow.clear();
+  pLOverflow.clear();
+  CalcLayout();
+  hMinMax = FBarSettings.minHeight() + 2 * FBarSettings.Bevel().Spacing();
+  sName1 = MeasureText(FFont, SignalSettings().Name1());
+  sName2 = MeasureText(FFont, SignalSettings().Name2());
+  sSize = MeasureText(FFontValue, SignalSettings().ValueSizeStr);
+  sUnit = MeasureText(FFontValue, SignalSettings().ValueUnit());
+  if (!(FOptions & THBarOption::opUnit)) sUnit.cx = 0;
+  FBarSettings.ValueUnit = SignalSettings().ValueUnit();
+  const TTextSize need = MinimumSize();
+  if (!FAutoSize && (width() < need.cx || height() < need.cy)) {
+    // Grows to its minimum size; the picture follows with the next paint.
+    resize(std::max(width(), need.cx), std::max(height(), need.cy));
+    return;
+  }
+  TRect r{0, 0, width(), height()};
+  InnerRect = r;
+  int hs = 0;
+  if (FOptions & THBarOption::opBevelOuter) {
+    FBevelOuter.PaintFilledBevel(can, r);
+    InnerRect = r;
+    hs = FBevelOuter.Spacing() / 2;
+  }
+  can.Font.AssignFrom(FFont);
+  can.Brush.Style = TBrushStyle::bsClear;
+  if (FOptions & THBarOption::opName2) {
+    r.Bottom -= sName2.cy;
+    TextOutAligned(can, r.Left + r.Width() / 2, r.Bottom + hs, 1, SignalSettings().Name2());
+  }
+  if (FOptions & THBarOption::opName1) {
+    r.Bottom -= sName1.cy;
+    TextOutAligned(can, r.Left + r.Width() / 2, r.Bottom + hs, 1, SignalSettings().Name1());
+  }
+  if (FOptions & THBarOption::opBevelInner) {
+    FBevelInner.PaintFilledBevel(can, r);
+    InnerRect = r;
+  }
+  int stripTop = r.Top;
+  if (FOptions & THBarOption::opValue) {
+    const int a = sSize.cy / 6;
+    const int tw = FBevelValue.TotalWidth;
+    const int left = r.Left + (r.Width() - sSize.cx - sUnit.cx - a) / 2 - a;
+    rValue = TRect{left, r.Top, left + sSize.cx + 2 * tw + 2 * a, r.Top + sSize.cy + 2 * tw};
+    TRect box = rValue;
+    FBevelValue.PaintFilledBevel(can, box);
+    rValueText = rValue;
+    ShrinkRect(rValueText, a);
+    if (FOptions & THBarOption::opUnit) {
+      can.Font.AssignFrom(FFontValue);
+      can.Font.SetColor(FFont.Color());
+      can.Brush.Style = TBrushStyle::bsClear;
+      can.TextOut(rValue.Right + a, rValue.Top, SignalSettings().ValueUnit());
+    }
+    r.Top += rValue.Height() + FBevelInner.Spacing();
+    stripTop = rValue.Bottom + 1;
+    layout_.Rects["ValueText"] = rValueText;
+  }
+  const int e = 2 * FBarSettings.Bevel().TotalWidth + FBarSettings.minHeight();
+  const int f = r.Height() - e;
+  const bool marker = MarkerVisible();
+  const int top = r.Top + (marker ? (f + hMinMax) / 3 : f / 2);
+  rBar = TRect{r.Left, top, r.Right, top + e};
+  if (FOptions & THBarOption::opOverflow) {
+    const int d = (e - 1 + 6) / 2;
+    rBar.Left += d;
+    rBar.Right -= d;
+    const int m = e - 1, t = rBar.Top;
+    pUOverflow = {{rBar.Left - 3, t}, {rBar.Left - 3, t + m}, {rBar.Left - 3 - m / 2, t + m / 2}, {rBar.Left - 3, t}};
+    pLOverflow = {{rBar.Right + 2, t}, {rBar.Right + 2, t + m}, {rBar.Right + 2 + m / 2, t + m / 2}, {rBar.Right + 2, t}};
+    PaintArrows(can, clBtnFace, clBtnFace);
+    layout_.Points["LowArrow"] = TPoint{rBar.Left - 3 - m / 4, t + m / 2};
+    layout_.Points["HighArrow"] = TPoint{rBar.Right + 2 + m / 4, t + m / 2};
+  } else if (marker) {
+    rBar.Left += hMinMax;
+    rBar.Right -= hMinMax;
+    rBar.Top += hMinMax;
+    rBar.Bottom += hMinMax;
+  }
+  TRect inside = rBar;
+  FBarSettings.Bevel().PaintFilledBevel(can, inside);
+  FBarSettings.BarRect = inside;
+  pos0 = inside.Left;
+  pos100 = inside.Right;
+  rBuffer = TRect{rBar.Left - hMinMax, stripTop, rBar.Right + hMinMax, rBar.Top - 1};
+  BmpBuffer = rBuffer.IsEmpty() ? NewGaugeImage(1, 1) : CopyBackground(can, rBuffer);
+  layout_.Rects["Bar"] = inside;
+  layout_.Rects["Buffer"] = rBuffer;
+  layout_.Rects["Inner"] = InnerRect;
+}
+
+void TAbHBar::PaintMoving(TGaugeCanvas& can) {
+  const std::string& fmt = SignalSettings().ValueFormat();
+  if (BmpBuffer.width() > 1) {
+    QImage img = BmpBuffer.copy();
+    const int H = img.height();
+    const double k = (pos100 - pos0) / 1000.0;
+    const int xmin = pos0 + RoundOr(MinPPT * k, 0) - rBuffer.Left;
+    const int xmax = pos0 + RoundOr(MaxPPT * k, 0) - rBuffer.Left;
+    {
+      TGaugeCanvas pc(img);
+      const TGaugeFont labelFont;  // a new bitmap's font
+      pc.Font.AssignFrom(labelFont);
+      auto draw = [&](bool isMax, int x, int ppt, TColor own, bool visible) {
+        if (!visible) return;
+        TColor c = own;
+        if (MinMax().UseSectorCol()) SectorSettings().CheckSectorColor(ppt, c);
+        pc.Pen.Color = clBlack;
+        pc.Brush.Style = TBrushStyle::bsSolid;
+        pc.Brush.Color = c;
+        const int top = H - hMinMax;
+        pc.Polygon({{x, top}, {x, H}, {isMax ? x + hMinMax / 2 : x - hMinMax / 2, top}});
+        const std::string text = BarMarkerText(fmt, isMax ? MinMax().Max() : MinMax().Min());
+        const TTextSize s = pc.TextExtent(text);
+        const int tw = s.cx + 3;
+        const TRect label = isMax ? TRect{x - tw + 5, top - s.cy - 3, x + 9, top}
+                                  : TRect{x - hMinMax / 2 - 3, top - s.cy - 3, x - hMinMax / 2 + tw + 4, top};
+        RoundRect(pc, label, c);
+        pc.Font.SetColor(AdjustColor(c, clBlack, 5, 0, 96));
+        pc.Brush.Style = TBrushStyle::bsClear;
+        const int tx = isMax ? x - tw + 7 : x - 4;
+        TextOutAligned(pc, tx, top - 2, 6, text);
+        layout_.Rects[isMax ? "MaxLabel" : "MinLabel"] = TRect{label.Left + rBuffer.Left, label.Top + rBuffer.Top,
+                                                                 label.Right + rBuffer.Left, label.Bottom + rBuffer.Top};
+      };
+      layout_.Rects.erase("MinLabel");
+      layout_.Rects.erase("MaxLabel");
+      draw(false, xmin, MinPPT, MinMax().MinColor(), MinMax().MinVisible());
+      draw(true, xmax, MaxPPT, MinMax().MaxColor(), MinMax().MaxVisible());
+    }
+    can.Draw(rBuffer.Left, rBuffer.Top, img);
+  }
+  FBarSettings.Value = ValueStr;
+  const bool inSector = InSector1 || InSector2 || InSector3;
+  FBarSettings.SectorCol =
+      ((FBarSettings.Options() & opUseSectorCol) && inSector) ? ActSectorCol : FBarSettings.Color();
+  FBarSettings.PaintBar(can, PPT);
+  // Range texts on the inner background, so that redrawing them leaves no trace.
+  can.Font.AssignFrom(FFont);
+  can.Brush.Style = TBrushStyle::bsSolid;
+  can.Brush.Color = FBevelInner.Color();
+  const int two = (FOptions & THBarOption::opBevelOuter) ? FBevelOuter.TotalWidth : 0;
+  const int h = std::max((FOptions & THBarOption::opName1) ? sName1.cy : 0, (FOptions & THBarOption::opName2) ? sName2.cy : 0);
+  const int row = height() - two - h - 4;
+  TextOutAligned(can, width() - two - 6, row, 8, BarMarkerText(fmt, SignalSettings().ValueTo()));
+  TextOutAligned(can, two + 6, row, 6, BarMarkerText(fmt, SignalSettings().ValueFrom()));
+  if (FOptions & THBarOption::opValue) {
+    can.Brush.Color = FBevelValue.Color();
+    can.FillRect(rValueText);
+    can.Font.AssignFrom(FFontValue);
+    can.Brush.Style = TBrushStyle::bsClear;
+    const TTextSize s = can.TextExtent(ValueStr);
+    can.TextOut(rValueText.Right - s.cx, rValueText.Top + (rValueText.Height() - s.cy) / 2, ValueStr);
+    can.Brush.Style = TBrushStyle::bsSolid;
+  }
+}
+
+void TAbHBar::PaintDynamic(TGaugeCanvas& can) {
+  if (!ChannelPresent || rBar.IsEmpty()) return;
+  painting_ = true;
+  TAnalogValueModel::ValueChange();
+  painting_ = false;
+  PaintMoving(can);
+}
+
+void TAbHBar::RedrawMoving() {
+  if (painting_ || !StaticValid() || !ControlVisible() || rBar.IsEmpty()) return;
+  {
+    TGaugeCanvas can(VisibleLayer());
+    PaintMoving(can);
+  }
+  update();
+}
+
+void TAbHBar::ValueChange() {
+  if (!ChannelPresent) return;
+  TAnalogValueModel::ValueChange();
+  RedrawMoving();
+}
+
+void TAbHBar::OverflowChange(std::int32_t) {
+  if (!(FOptions & THBarOption::opOverflow)) return;
+  if (UOverflow || LOverflow) {
+    FlashTimerAdd(this, 4);
+  } else {
+    FlashTimerRemove(this);
+    if (ControlVisible() && StaticValid() && !painting_) {
+      {
+        TGaugeCanvas can(VisibleLayer());
+        PaintArrows(can, clBtnFace, clBtnFace);
+      }
+      update();
+    }
+  }
+}
+
+void TAbHBar::WMFlash(std::int32_t, std::int32_t LParam) {
+  if (!ControlVisible() || !StaticValid()) return;
+  const TArrowColors c = BarArrowColors(PPT, LParam, cAlarm0, cAlarm1);
+  {
+    TGaugeCanvas can(VisibleLayer());
+    PaintArrows(can, c.Low, c.High);
+  }
+  update();
+}

@@ -1,0 +1,80 @@
+#pragma once
+// The horizontal linear meter: the vertical meter's design turned by 90°,
+// with the unit text in place of the value box and min/max texts.
+#include <cstdint>
+#include <vector>
+
+#include "gauges/AbAnalogGControl.h"
+#include "gauges/AbSBevel.h"
+#include "gauges/ScaleSettings.h"
+
+struct THMeterOption {
+  enum : std::uint8_t {
+    opBevelInner = 1 << 0,
+    opBevelOuter = 1 << 1,
+    opUnit = 1 << 2,
+    opName1 = 1 << 3,
+    opName2 = 1 << 4,
+    opOverflow = 1 << 5,
+    opLimit = 1 << 6,
+    opSector = 1 << 7,
+  };
+};
+using THMeterOptions = std::uint8_t;
+constexpr THMeterOptions kAllHMeterOptions = 255;
+
+class TAbHMeter : public TAbAnalogGControl {
+ public:
+  explicit TAbHMeter(QWidget* parent = nullptr);
+  ~TAbHMeter() override;
+
+  bool AutoSize() const { return FAutoSize; }
+  void SetAutoSize(bool v) { FAutoSize = v; }
+  TGaugeFont& FontUnit() { return FFontUnit; }
+  void SetFontUnit(const TGaugeFont& f);
+  TAbSBevel& BevelInner() { return FBevelInner; }
+  TAbSBevel& BevelOuter() { return FBevelOuter; }
+  THMeterOptions Options() const { return FOptions; }
+  void SetOptions(THMeterOptions v);
+  TScaleSettings& ScaleSettings() { return FScaleSettings; }
+
+  void Loaded() override;
+  void CalcLayout() override;
+  void ValueChange() override;
+  void OverflowChange(std::int32_t) override { BlinkDecision(); }
+  void LimitChange() override { BlinkDecision(); }
+  void MinMaxChange(TAbObject* Sender) override;
+  void LogScaleChange() override;
+  void WMFlash(std::int32_t WParam, std::int32_t LParam) override;
+  void ListFonts(TFontRegistry& registry) override;
+  TGaugeLayout Layout() const override { return layout_; }
+
+  TColor PointerFill() const { return Flashing ? FlashColor : FScaleSettings.PointerColor(); }
+
+  QImage BmpBuffer;
+  TRect rBuffer, rPointer, rBand, rScale, InnerRect;
+  TTextSize sName1, sName2, sSize, sUnit;
+  int UnitTop = 0;
+  std::vector<TPoint> PointerPoly;
+  bool isToSmall = false;
+  bool Flashing = false;
+  TColor FlashColor = clRed;
+
+ protected:
+  void PaintStatic(TGaugeCanvas& can) override;
+  void PaintDynamic(TGaugeCanvas& can) override;
+
+ private:
+  void BlinkDecision();
+  void PaintPointer(TGaugeCanvas& can);
+  void PaintMinMaxTexts(TGaugeCanvas& can);
+  void RedrawMoving(bool minMax);
+
+  bool painting_ = false;
+  bool FAutoSize = true;
+  TGaugeFont FFontUnit{"Arial", 10, clBlack};
+  TAbSBevel FBevelInner, FBevelOuter;
+  THMeterOptions FOptions = kAllHMeterOptions;
+  TScaleSettings FScaleSettings;
+  TGaugeLayout layout_;
+};

@@ -1,0 +1,6 @@
+#include "gauges/AbInfo.h"
+
+TAbInfo& SharedAbInfo() {
+  static TAbInfo info;
+  return info;
+}

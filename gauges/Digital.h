@@ -1,0 +1,101 @@
+#pragma once
+// The seven-segment display: a value drawn as segment polygons, one
+// character a cell, with captions, a unit text and three bevels.
+#include <cstdint>
+#include <string>
+
+#include "gauges/AbAnalogGControl.h"
+#include "gauges/AbSBevel.h"
+#include "gauges/AbValueInd.h"
+#include "gauges/SevenSegment.h"
+
+class TDigital : public TAbAnalogGControl {
+ public:
+  explicit TDigital(QWidget* parent = nullptr);
+
+  TColor DigitColor() const { return FDigitColor; }
+  void SetDigitColor(TColor v) {
+    FDigitColor = v;
+    Invalidate();
+  }
+  int Ziffern() const { return AnzZiffer; }
+  void SetZiffern(int n);
+  std::uint8_t ySpace() const { return FySpace; }
+  void SetySpace(std::uint8_t v);
+  const std::string& Dimension() const { return FDimension; }
+  void SetDimension(const std::string& v);
+  TGaugeFont& Dimension_Font() { return FDimensionFont; }
+  void SetDimension_Font(const TGaugeFont& f);
+  bool Dimension_AutoSize() const { return FDimensionAutoSize; }
+  void SetDimension_AutoSize(bool v);
+  double Dimension_SizeFaktor() const { return FDimensionSizeFaktor; }
+  void SetDimension_SizeFaktor(double v);
+  bool AutoSize() const { return FAutoSize; }
+  void SetAutoSize(bool v);
+  TGaugeFont& FontValue() { return FFontValue; }
+  TAbSBevel& BevelInner() { return FBevelInner; }
+  TAbSBevel& BevelOuter() { return FBevelOuter; }
+  TAbSBevel& BevelValue() { return FBevelValue; }
+  TValueIndOptions Options() const { return FOptions; }
+  void SetOptions(TValueIndOptions v);
+  TDigitalMode Mode() const { return FMode; }
+  void SetMode(TDigitalMode v) { FMode = v; }
+
+  // Draw their text into the buffer only; it shows with the next copy.
+  void SetFloatValue(float v);
+  void SetHexValue(std::int32_t v);
+  void SetIntValue(std::int32_t v);
+
+  // The cell layout for `count` cells (1 for 0).
+  void SetDigits(int count);
+  // One character a cell from the left, into the buffer.
+  void DrawWert(const std::string& Wert);
+
+  void Loaded() override;
+  void CalcLayout() override;
+  void ParamChange(TAbObject* Sender) override;
+  void ValueChange() override;
+  void OverflowChange(std::int32_t) override {}
+  void WMFlash(std::int32_t, std::int32_t) override {}
+  void ListFonts(TFontRegistry& registry) override;
+  TGaugeLayout Layout() const override;
+
+  // The colour the digits are filled with now.
+  TColor SegmentColor() const;
+
+  QImage CanvasBuf;
+  TRect rValue;
+  TTextSize sName1, sName2, sValue, sUnit;
+  std::int16_t min_h = 0, min_w = 0;
+  std::string SLastOutput;
+  int AnzZiffer = 4;
+  int ZiffLen = 0;
+  int ZiffHigh = 0;
+  TRect UnitRect;  // in the value area's coordinates
+
+ protected:
+  void PaintStatic(TGaugeCanvas& can) override;
+  void PaintDynamic(TGaugeCanvas& can) override;
+  // The buffer cleared to the value area's size and colour.
+  void ClearBuffer();
+  void DrawUnit();
+  // Copies the buffer onto the visible picture (outside a full redraw).
+  void ShowBuffer();
+  bool painting_ = false;
+
+ private:
+  void ValueRoutine();
+
+  TColor FDigitColor = clGreen;
+  std::uint8_t FySpace = 0;
+  std::string FDimension;
+  TGaugeFont FDimensionFont{"Arial", 10};
+  bool FDimensionAutoSize = true;
+  double FDimensionSizeFaktor = 0.1;
+  bool FAutoSize = false;
+  TGaugeFont FFontValue{"System", 10, clLime};
+  TAbSBevel FBevelInner, FBevelOuter, FBevelValue;
+  TValueIndOptions FOptions = TValueIndOption::opBevelInner | TValueIndOption::opBevelOuter |
+                              TValueIndOption::opName1 | TValueIndOption::opName2 | TValueIndOption::opUnit;
+  TDigitalMode FMode = TDigitalMode::dmFloat;
+};
