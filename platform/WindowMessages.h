@@ -68,6 +68,11 @@ class MessageWindow {
   // user cannot be had in a test).
   void SetPeerIdentityProvider(std::function<PeerIdentity(int fd)> provider);
 
+  // Tests shorten how long a connection may take to send its header and
+  // its whole frame (by default about 1 s and 5 s).
+  void SetConnectionTimeouts(int headerMs, int frameMs);
+  int OpenConnectionCount() const;
+
   // Counts connections and messages turned away (wrong user, number not
   // accepted, malformed frame).
   int RefusedCount() const;
