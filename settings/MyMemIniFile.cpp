@@ -291,7 +291,11 @@ bool TMyMemIniFile::SaveToFile(const std::string& FileName) {
   std::string target = SaveTarget(FileName);
   if (target.empty()) return true;
   std::string error;
-  if (TryWriteFile(target, error)) return true;
+  if (TryWriteFile(target, error)) {
+    FLastSaveError.clear();
+    return true;
+  }
+  FLastSaveError = error;
   ReportSaveFailure(target, error);
   return false;
 }
