@@ -40,7 +40,7 @@ void EnsurePrivateFolder(const std::string& folder) {
   if (::stat(folder.c_str(), &st) == 0) return;
   EnsurePrivateFolder(FolderOf(folder));
   if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST)
-    ProtError("Unable to create folder: " + platform::PathToText(folder));
+    ProtError("Unable to create folder: " + LogPath(folder));
 }
 
 }  // namespace
@@ -95,7 +95,7 @@ bool TSharedProtIniDatei::SaveToFile(const std::string& FileName) {
 void TellProgramSettingsSaveFailure(const std::string& FileName, const std::string& Reason) {
   const std::string text = "The program settings cannot be saved to " + platform::PathToText(FileName) + " (" +
                            Reason + ")! Changes are lost when the program ends.";
-  ProtError(text);
+  ProtError(LogSafe(text));
   auto show = [text] { platform::Ui().ShowMessage(text, platform::MessageKind::Error); };
   if (QCoreApplication* app = QCoreApplication::instance())
     QMetaObject::invokeMethod(app, show, Qt::QueuedConnection);
@@ -128,7 +128,7 @@ void TSharedProtIniDatei::EndUpdate() {
 
 TParamHandler::TParamHandler(const std::string& Inifilename) {
   if (!FileExistsText(Inifilename)) {
-    ProtError("File with program settings " + platform::PathToText(Inifilename) +
+    ProtError("File with program settings " + LogPath(Inifilename) +
               " not found! Working with default settings!");
   }
   IniFile = new TSharedProtIniDatei(Inifilename, true);

@@ -120,7 +120,7 @@ bool TMainWindowStart::OpenSettingFile(const std::string& file) {
   }
   auto& hooks = CommunicationHooks();
   if (hooks.OpenFileLogger && !hooks.OpenFileLogger(file)) return false;
-  ProtWrite("Opening setting file " + platform::PathToText(file));
+  ProtWrite("Opening setting file " + LogPath(file));
   OpenedFiles.push_back(file);
   return true;
 }

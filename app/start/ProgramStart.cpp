@@ -159,7 +159,7 @@ void MainUnitInitialization() {
   ReadStartValues();
   TableHandler().Clear();
   ShortDelay(1);
-  ProtWrite("Running: " + platform::PathToText(platform::ExecutablePath()));
+  ProtWrite("Running: " + LogPath(platform::ExecutablePath()));
   LogUsbDriverVersion();
   SetStartAdress81(true);
 
