@@ -41,6 +41,7 @@ TfMarvekMain::TfMarvekMain(std::vector<std::string> args)
   setCentralWidget(central);
   if (width() < 300) resize(640, 400);
 
+  start_.OnQueuedFilesOpened = [this] { ShowOpenedFiles(); };
   created_ = start_.Create();
 }
 
