@@ -341,13 +341,7 @@ std::optional<std::int64_t> SendToOtherProgram(WindowHandle handle, FrameKind ki
   if (path.empty()) return std::nullopt;
   int fd = ConnectTo(path);
   if (fd < 0) return std::nullopt;
-  std::string frame(kMagic, 4);
-  frame.push_back(static_cast<char>(kind));
-  PutLe(frame, msg, 4);
-  PutLe(frame, static_cast<std::uint64_t>(w), 8);
-  PutLe(frame, static_cast<std::uint64_t>(l), 8);
-  PutLe(frame, data.size(), 4);
-  frame.append(data);
+  const std::string frame = MakeMessageFrame(kind == kSend, msg, w, l, data);
   std::optional<std::int64_t> result;
   char reply[kReplySize];
   const int wait = kind == kSend ? kSendReplyWaitMs : kPostReplyWaitMs;
@@ -359,6 +353,47 @@ std::optional<std::int64_t> SendToOtherProgram(WindowHandle handle, FrameKind ki
 }
 
 }  // namespace
+
+std::string MakeMessageFrame(bool waitForHandler, std::uint32_t msg, std::int64_t wParam, std::int64_t lParam,
+                             std::string_view data) {
+  std::string frame(kMagic, 4);
+  frame.push_back(static_cast<char>(waitForHandler ? kSend : kPost));
+  PutLe(frame, msg, 4);
+  PutLe(frame, static_cast<std::uint64_t>(wParam), 8);
+  PutLe(frame, static_cast<std::uint64_t>(lParam), 8);
+  PutLe(frame, data.size(), 4);
+  frame.append(data);
+  return frame;
+}
+
+ParsedMessageFrame ParseMessageFrame(std::string_view bytes) {
+  ParsedMessageFrame f;
+  if (bytes.empty()) return f;
+  if (bytes.size() < kHeaderSize) {
+    // A prefix that is already not ours is refused at once.
+    if (std::memcmp(bytes.data(), kMagic, std::min<std::size_t>(bytes.size(), 4)) != 0)
+      f.Result = ParsedMessageFrame::State::Refused;
+    return f;
+  }
+  const char* p = bytes.data();
+  const auto kind = static_cast<std::uint8_t>(p[4]);
+  const auto msg = static_cast<std::uint32_t>(GetLe(p + 5, 4));
+  const auto length = static_cast<std::uint32_t>(GetLe(p + 25, 4));
+  if (std::memcmp(p, kMagic, 4) != 0 || kind > kSend || length > kMaxPayload || !IsAcceptedFromOtherProgram(msg)) {
+    f.Result = ParsedMessageFrame::State::Refused;
+    return f;
+  }
+  f.Size = kHeaderSize + length;
+  f.WaitForHandler = kind == kSend;
+  if (bytes.size() < f.Size) return f;
+  f.Result = ParsedMessageFrame::State::Complete;
+  f.Message.Msg = msg;
+  f.Message.WParam = static_cast<std::int64_t>(GetLe(p + 9, 8));
+  f.Message.LParam = static_cast<std::int64_t>(GetLe(p + 17, 8));
+  f.Message.Data.assign(p + kHeaderSize, length);
+  f.Message.FromOtherProgram = true;
+  return f;
+}
 
 bool IsAcceptedFromOtherProgram(std::uint32_t msg) {
   return msg == 1211 || msg == kCopyDataMessage || msg == 1028 || msg == 1064 || msg == 1080;
@@ -474,45 +509,35 @@ void MessageWindow::Impl::ReadFrom(const std::shared_ptr<Connection>& c) {
     PutLe(r, static_cast<std::uint64_t>(value), 8);
     WriteAll(c->fd, r, 1000);
   };
-  if (c->buffer.size() >= kHeaderSize) {
-    const char* p = c->buffer.data();
-    const auto kind = static_cast<std::uint8_t>(p[4]);
-    const auto msg = static_cast<std::uint32_t>(GetLe(p + 5, 4));
-    const auto length = static_cast<std::uint32_t>(GetLe(p + 25, 4));
-    if (std::memcmp(p, kMagic, 4) != 0 || kind > kSend || length > kMaxPayload || !IsAcceptedFromOtherProgram(msg)) {
-      ++refused;
-      reply(kRefused, 0);
-      CloseConnection(c);
-      return;
+  ParsedMessageFrame frame = ParseMessageFrame(c->buffer);
+  if (frame.Result == ParsedMessageFrame::State::Refused) {
+    ++refused;
+    reply(kRefused, 0);
+    CloseConnection(c);
+    return;
+  }
+  if (frame.Size > 0 && !c->headerSeen) {
+    c->headerSeen = true;
+    if (c->timer) c->timer->start(frameWaitMs);
+  }
+  if (frame.Result == ParsedMessageFrame::State::Complete) {
+    WindowMessage m = std::move(frame.Message);
+    m.SenderPid = c->peer.Pid;
+    c->buffer.clear();
+    c->buffer.shrink_to_fit();
+    if (frame.WaitForHandler) {
+      c->busy = true;
+      if (c->notifier) c->notifier->setEnabled(false);
+      if (c->timer) c->timer->stop();
+      auto result = Call(m);
+      c->busy = false;
+      reply(result ? kDone : kRefused, result.value_or(0));
+    } else {
+      reply(kDone, 0);
+      Enqueue(std::move(m), nullptr);
     }
-    if (!c->headerSeen) {
-      c->headerSeen = true;
-      if (c->timer) c->timer->start(frameWaitMs);
-    }
-    if (c->buffer.size() >= kHeaderSize + length) {
-      WindowMessage m;
-      m.Msg = msg;
-      m.WParam = static_cast<std::int64_t>(GetLe(p + 9, 8));
-      m.LParam = static_cast<std::int64_t>(GetLe(p + 17, 8));
-      m.Data.assign(p + kHeaderSize, length);
-      m.FromOtherProgram = true;
-      m.SenderPid = c->peer.Pid;
-      c->buffer.clear();
-      c->buffer.shrink_to_fit();
-      if (kind == kSend) {
-        c->busy = true;
-        if (c->notifier) c->notifier->setEnabled(false);
-        if (c->timer) c->timer->stop();
-        auto result = Call(m);
-        c->busy = false;
-        reply(result ? kDone : kRefused, result.value_or(0));
-      } else {
-        reply(kDone, 0);
-        Enqueue(std::move(m), nullptr);
-      }
-      CloseConnection(c);
-      return;
-    }
+    CloseConnection(c);
+    return;
   }
   if (peerClosed) CloseConnection(c);  // a probe, or a sender that gave up
 }

@@ -224,3 +224,33 @@ TEST(WindowConnections, ARuntimeFolderDeeperThanASocketAddressStillListensAndIsF
   EXPECT_EQ(client.bytes, Reply(1, 3));
   EXPECT_EQ(got, std::vector<std::string>{"d;"});
 }
+
+TEST(WindowConnections, FramesReadBackAsTheyWereMadeAndForeignBytesAreRefused) {
+  using State = ParsedMessageFrame::State;
+  const std::string frame = MakeMessageFrame(true, kCopyDataMessage, -7, 1LL << 40, std::string("a;\0", 3));
+  EXPECT_EQ(frame, Frame(1, kCopyDataMessage, -7, std::string("a;\0", 3)).substr(0, 17) + frame.substr(17));
+  const ParsedMessageFrame whole = ParseMessageFrame(frame);
+  ASSERT_EQ(whole.Result, State::Complete);
+  EXPECT_TRUE(whole.WaitForHandler);
+  EXPECT_EQ(whole.Size, frame.size());
+  EXPECT_EQ(whole.Message.Msg, kCopyDataMessage);
+  EXPECT_EQ(whole.Message.WParam, -7);
+  EXPECT_EQ(whole.Message.LParam, 1LL << 40);
+  EXPECT_EQ(whole.Message.Data, std::string("a;\0", 3));
+  for (std::size_t n = 0; n < frame.size(); ++n)
+    EXPECT_EQ(ParseMessageFrame(std::string_view(frame).substr(0, n)).Result, State::Incomplete) << n;
+
+  struct Row {
+    std::string bytes;
+    State result;
+  };
+  const std::vector<Row> rows = {
+      {"XVWM", State::Refused},                                        // not our frame
+      {MakeMessageFrame(false, 9999, 0, 0, ""), State::Refused},       // not accepted from other programs
+      {MakeMessageFrame(false, 1211, 0, 0, ""), State::Complete},
+      {std::string("TVWM\x02") + std::string(24, '\0'), State::Refused},  // no such kind
+      {std::string("TVWM\x00\xBB\x04\0\0", 9) + std::string(16, '\0') + std::string("\x01\0\x40\0", 4),
+       State::Refused},  // a payload beyond 4 MiB
+  };
+  for (const auto& r : rows) EXPECT_EQ(ParseMessageFrame(r.bytes).Result, r.result) << testing::PrintToString(r.bytes);
+}
