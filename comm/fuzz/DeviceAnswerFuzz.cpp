@@ -1,0 +1,76 @@
+// libFuzzer target: any bytes from a device as the answer to a command. The
+// answer framing (STX ... ETX, in pieces of any size) either gives the text
+// between the two, taken only from the bytes that came, or is refused; the
+// setting text checks and conversions that follow take any answer.
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "comm/Comm.h"
+#include "comm/DeviceProtocol.h"
+#include "comm/LDataSourceComm.h"
+#include "settings/LogClient.h"
+
+namespace {
+
+// A link whose device sends the fuzz bytes in pieces; after the last one
+// it sends a closing ETX, so that no read waits for more.
+class FuzzComm : public TComm {
+ public:
+  FuzzComm(std::string bytes, std::size_t piece) : TComm("fuzz", 115200, 0, 0), piece_(std::max<std::size_t>(piece, 1)) {
+    stream_ = std::move(bytes);
+    stream_.push_back(proto::kEtx);
+  }
+  std::uint32_t BytesInQueue() override {
+    return static_cast<std::uint32_t>(std::min(piece_, stream_.size() - pos_));
+  }
+  bool ReadComm(int WantedAnzahl, int& ReceivedAnzahl, void* Buffer) override {
+    const std::size_t n = std::min(static_cast<std::size_t>(std::max(WantedAnzahl, 0)), stream_.size() - pos_);
+    std::memcpy(Buffer, stream_.data() + pos_, n);
+    pos_ += n;
+    ReceivedAnzahl = static_cast<int>(n);
+    return true;
+  }
+  bool ClearComm() override { return true; }
+  bool WriteComm(std::uint32_t, const void*) override { return true; }
+
+ private:
+  std::string stream_;
+  std::size_t pos_ = 0;
+  std::size_t piece_;
+};
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  if (size < 2) return 0;
+  const std::size_t piece = 1 + data[0] % 64;
+  const std::string bytes(reinterpret_cast<const char*>(data) + 1, size - 1);
+  TLDataSourceComm source(std::make_unique<FuzzComm>(bytes, piece));
+  std::string answer;
+  if (source.ReadAnswer(answer)) {
+    // The text between STX and ETX, never more than what came.
+    if (answer.find(proto::kEtx) != std::string::npos) std::abort();
+    const std::string sent = bytes + proto::kEtx;
+    if (sent.find(std::string(1, proto::kStx) + answer + proto::kEtx) == std::string::npos) std::abort();
+  }
+  std::vector<std::string> lines;
+  std::size_t start = 0;
+  for (std::size_t i = 0; i <= answer.size(); ++i) {
+    if (i == answer.size() || answer[i] == '\r' || answer[i] == '\n') {
+      if (i > start) lines.push_back(answer.substr(start, i - start));
+      start = i + 1;
+    }
+  }
+  std::uint16_t deviceSum = 0, computedSum = 0;
+  (void)CheckTextChecksum(lines, &deviceSum, &computedSum);
+  (void)FromDeviceChars(answer);
+  (void)HideSettingSecrets(answer);
+  (void)HasFramingBytes(answer);
+  return 0;
+}
