@@ -1,5 +1,5 @@
 // libFuzzer target: any bytes from a device as the answer to a command. The
-// answer framing (STX ... ETX, in pieces of any size) either gives the text
+// answer framing (STX ... ETX, in chunks of any size) either gives the text
 // between the two, taken only from the bytes that came, or is refused; the
 // setting text checks and conversions that follow take any answer.
 #include <algorithm>
@@ -18,16 +18,16 @@
 
 namespace {
 
-// A link whose device sends the fuzz bytes in pieces; after the last one
+// A link whose device sends the fuzz bytes in chunks; after the last one
 // it sends a closing ETX, so that no read waits for more.
 class FuzzComm : public TComm {
  public:
-  FuzzComm(std::string bytes, std::size_t piece) : TComm("fuzz", 115200, 0, 0), piece_(std::max<std::size_t>(piece, 1)) {
+  FuzzComm(std::string bytes, std::size_t chunk) : TComm("fuzz", 115200, 0, 0), chunk_(std::max<std::size_t>(chunk, 1)) {
     stream_ = std::move(bytes);
     stream_.push_back(proto::kEtx);
   }
   std::uint32_t BytesInQueue() override {
-    return static_cast<std::uint32_t>(std::min(piece_, stream_.size() - pos_));
+    return static_cast<std::uint32_t>(std::min(chunk_, stream_.size() - pos_));
   }
   bool ReadComm(int WantedAnzahl, int& ReceivedAnzahl, void* Buffer) override {
     const std::size_t n = std::min(static_cast<std::size_t>(std::max(WantedAnzahl, 0)), stream_.size() - pos_);
@@ -42,16 +42,16 @@ class FuzzComm : public TComm {
  private:
   std::string stream_;
   std::size_t pos_ = 0;
-  std::size_t piece_;
+  std::size_t chunk_;
 };
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size < 2) return 0;
-  const std::size_t piece = 1 + data[0] % 64;
+  const std::size_t chunk = 1 + data[0] % 64;
   const std::string bytes(reinterpret_cast<const char*>(data) + 1, size - 1);
-  TLDataSourceComm source(std::make_unique<FuzzComm>(bytes, piece));
+  TLDataSourceComm source(std::make_unique<FuzzComm>(bytes, chunk));
   std::string answer;
   if (source.ReadAnswer(answer)) {
     // The text between STX and ETX, never more than what came.
