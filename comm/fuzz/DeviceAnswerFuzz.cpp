@@ -13,6 +13,7 @@
 
 #include "comm/Comm.h"
 #include "comm/DeviceProtocol.h"
+#include "comm/LinkHelpers.h"
 #include "comm/LDataSourceComm.h"
 #include "settings/LogClient.h"
 
@@ -39,10 +40,34 @@ class FuzzComm : public TComm {
   bool ClearComm() override { return true; }
   bool WriteComm(std::uint32_t, const void*) override { return true; }
 
- private:
+ protected:
+  void Rewind() { pos_ = 0; }
   std::string stream_;
   std::size_t pos_ = 0;
   std::size_t chunk_;
+};
+
+// A device that answers each command with the next of the given answers
+// (whole, at once); what a purge drops is gone.
+class AnsweringComm : public FuzzComm {
+ public:
+  explicit AnsweringComm(std::vector<std::string> answers) : FuzzComm({}, 1 << 20), answers_(std::move(answers)) {
+    stream_.clear();
+  }
+  bool ClearComm() override {
+    stream_.clear();
+    Rewind();
+    return true;
+  }
+  bool WriteComm(std::uint32_t, const void*) override {
+    stream_ = next_ < answers_.size() ? answers_[next_++] : std::string();
+    Rewind();
+    return true;
+  }
+
+ private:
+  std::vector<std::string> answers_;
+  std::size_t next_ = 0;
 };
 
 }  // namespace
@@ -72,5 +97,22 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   (void)FromDeviceChars(answer);
   (void)HideSettingSecrets(answer);
   (void)HasFramingBytes(answer);
+
+  // The same bytes as answers to the serial-number request ("SE"), cut
+  // into up to three answers: an identifier comes only from a whole frame
+  // of eleven bytes.
+  DataWaitTime = 0;
+  std::vector<std::string> answers;
+  for (std::size_t from = 0; from <= bytes.size() && answers.size() < 3;) {
+    const std::size_t n = std::min<std::size_t>(bytes.size() - from, 8 + data[0] % 8);
+    answers.push_back(bytes.substr(from, n));
+    from += n;
+    if (n == 0) break;
+  }
+  TLDataSourceComm device(std::make_unique<AnsweringComm>(answers));
+  std::string identifier;
+  if (device.ReadLoggerIdentifier(0x11, identifier)) {
+    if (identifier.size() != 11 || identifier.compare(0, 2, "11") != 0) std::abort();
+  }
   return 0;
 }
