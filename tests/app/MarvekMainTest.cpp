@@ -54,6 +54,14 @@ TEST_F(MarvekMainTest, TheMainWindowCanBeFoundAndTheLongLivedWindowsFollow) {
   EXPECT_NE(platform::FindWindowInProcess("TfDeviceGrafic"), 0);
 }
 
+TEST_F(MarvekMainTest, AFirstWindowOnAFreshFolderShowsItsContent) {
+  TfMarvekMain main({});
+  main.show();
+  QCoreApplication::processEvents();
+  EXPECT_EQ(main.size(), QSize(640, 400)) << "not shrunk to its size hint";
+  main.close();
+}
+
 TEST_F(MarvekMainTest, FirstShowStartsCommunicationAndCloseStopsIt) {
   TfMarvekMain main({});
   main.show();
