@@ -161,7 +161,6 @@ void TfUniForm::SaveGeometry() {
   FormVersion = kCurrentFormVersion;
   auto reg = platform::RegistryStore::CurrentUser();
   const std::string key = GetUserKey();
-  reg.CreateKey(key);
   int left = geometry().x(), top = geometry().y(), w = width(), h = height();
   if (isMaximized()) {
     left = OrigLeft;
@@ -172,17 +171,21 @@ void TfUniForm::SaveGeometry() {
   if ((ScreenWidth == 0 || ScreenHeight == 0) && !gSaveErrorShown.exchange(true)) {
     ShowMessageHidingStatus("Error saving form properties of " + FormName() + ".");
   }
-  reg.WriteInteger(key, "frmLeft", left);
-  reg.WriteInteger(key, "frmTop", top);
-  reg.WriteInteger(key, "frmWidth", w);
-  reg.WriteInteger(key, "frmHeight", h);
-  reg.WriteInteger(key, "frmLeftRel", ToRelative(left, 0, ScreenWidth, kReferenceWidth));
-  reg.WriteInteger(key, "frmTopRel", ToRelative(top, ScreenTop, ScreenHeight, kReferenceHeight));
-  reg.WriteInteger(key, "frmWidthRel", ToRelative(w, 0, ScreenWidth, kReferenceWidth));
-  reg.WriteInteger(key, "frmHeightRel", ToRelative(h, 0, ScreenHeight, kReferenceHeight));
-  reg.WriteInteger(key, "frmWindowState", isMaximized() ? 2 : isMinimized() ? 1 : 0);
-  reg.WriteValue(key, "frmTimeStamp", QDateTime::currentDateTime().toString("dd.MM.yyyy hh:mm:ss").toStdString());
-  reg.WriteInteger(key, "frmVersion", FormVersion);
+  // One rewrite of the shared file for the whole geometry.
+  auto n = [](long long v) { return std::to_string(v); };
+  reg.WriteValues(key, {
+      {"frmLeft", n(left)},
+      {"frmTop", n(top)},
+      {"frmWidth", n(w)},
+      {"frmHeight", n(h)},
+      {"frmLeftRel", n(ToRelative(left, 0, ScreenWidth, kReferenceWidth))},
+      {"frmTopRel", n(ToRelative(top, ScreenTop, ScreenHeight, kReferenceHeight))},
+      {"frmWidthRel", n(ToRelative(w, 0, ScreenWidth, kReferenceWidth))},
+      {"frmHeightRel", n(ToRelative(h, 0, ScreenHeight, kReferenceHeight))},
+      {"frmWindowState", n(isMaximized() ? 2 : isMinimized() ? 1 : 0)},
+      {"frmTimeStamp", QDateTime::currentDateTime().toString("dd.MM.yyyy hh:mm:ss").toStdString()},
+      {"frmVersion", n(FormVersion)},
+  });
 }
 
 std::int64_t TfUniForm::HandleMessage(const platform::WindowMessage& m) {

@@ -91,6 +91,25 @@ std::vector<std::uint8_t> RespaceBlocks(const std::uint8_t* Data, std::size_t Co
   return out;
 }
 
+std::string CheckReceivedBank(const TBankLayout& l, const std::uint8_t* Data, int& Count, const std::uint8_t Crc[2],
+                              std::uint32_t Bank, bool IgnoreChecksumErrors) {
+  const std::uint16_t received = IsSumKind(l.Kind) ? static_cast<std::uint16_t>(Crc[0] | Crc[1] << 8)
+                                                   : static_cast<std::uint16_t>(Crc[0] << 8 | Crc[1]);
+  const std::uint16_t computed =
+      BankBlockCheck(l.Kind, Data, static_cast<std::size_t>(std::max(Count, 0)), l.BlockLength);
+  if (!BlockCheckMatches(l.Kind, computed, received) && !IgnoreChecksumErrors) {
+    return "Received wrong block-crc! Built CRC: " + IntToText(computed) + " Block CRC: " + IntToText(received) +
+           " Block: " + IntToText(static_cast<std::int64_t>(Bank) + 1);
+  }
+  if (!l.Trailer) return {};
+  if (Count <= 4) return "Did not receive enough data for a block " + IntToText(Count);
+  const std::uint8_t* t = Data + Count - 4;
+  const std::uint32_t number = t[0] | t[1] << 8 | t[2] << 16 | static_cast<std::uint32_t>(t[3]) << 24;
+  Count -= 4;
+  if (number != Bank) return "Wrong block received! Expected: " + IntToText(Bank) + " Received: " + IntToText(number);
+  return {};
+}
+
 namespace {
 
 // One transfer; every failure is logged and counted once.
@@ -173,25 +192,10 @@ class TBankTransfer {
       Fail("Could not read block-crc!");
       return false;
     }
-    const std::uint16_t received = IsSumKind(l.Kind) ? static_cast<std::uint16_t>(crc[0] | crc[1] << 8)
-                                                     : static_cast<std::uint16_t>(crc[0] << 8 | crc[1]);
-    const std::uint16_t computed =
-        BankBlockCheck(l.Kind, data_.Buffer.data(), static_cast<std::size_t>(count), l.BlockLength);
-    if (!BlockCheckMatches(l.Kind, computed, received) && !IgnoreChecksumErrors.load()) {
-      Fail("Received wrong block-crc! Built CRC: " + IntToText(computed) + " Block CRC: " + IntToText(received) +
-           " Block: " + IntToText(bank_ + 1));
-      return false;
-    }
-    if (!l.Trailer) return true;
-    if (count <= 4) {
-      Fail("Did not receive enough data for a block " + IntToText(count));
-      return false;
-    }
-    const std::uint8_t* t = data_.Buffer.data() + count - 4;
-    const std::uint32_t number = t[0] | t[1] << 8 | t[2] << 16 | static_cast<std::uint32_t>(t[3]) << 24;
-    count -= 4;
-    if (number != bank_) {
-      Fail("Wrong block received! Expected: " + IntToText(bank_) + " Received: " + IntToText(number));
+    const std::string failure =
+        CheckReceivedBank(l, data_.Buffer.data(), count, crc, bank_, IgnoreChecksumErrors.load());
+    if (!failure.empty()) {
+      Fail(failure);
       return false;
     }
     return true;

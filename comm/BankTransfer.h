@@ -4,6 +4,7 @@
 // bank number, and the device's ACK or NAK. What the bytes mean is the
 // decompressor's business.
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "settings/KanalWertePtr.h"
@@ -46,6 +47,13 @@ bool BlockCheckMatches(int Kind, std::uint16_t Computed, std::uint16_t Received)
 // Block i of the compact bytes moves to offset 512 * i of a 32768-byte
 // bank whose gaps are zero.
 std::vector<std::uint8_t> RespaceBlocks(const std::uint8_t* Data, std::size_t Count, int BlockLength);
+
+// The checks of a complete bank of `Count` bytes at `Data`: the block check
+// the device sent (its two bytes as they came) and, with a trailer, the
+// bank number in the last four bytes, which Count then loses. Empty when
+// the bank is good, else the failure as it is logged.
+std::string CheckReceivedBank(const TBankLayout& l, const std::uint8_t* Data, int& Count, const std::uint8_t Crc[2],
+                              std::uint32_t Bank, bool IgnoreChecksumErrors);
 
 // ReadBank of the device data source: 0 bank complete, 9 bytes came but
 // the bank is not good, 2 nothing received. FehlerAnzahl grows by one for

@@ -12,6 +12,7 @@
 #include "comm/SettingReadSteps.h"
 #include "platform/AtomicFile.h"
 #include "platform/Cp1252Case.h"
+#include "platform/PathNames.h"
 #include "platform/UiService.h"
 #include "settings/AnalyzerChannels.h"
 #include "settings/ChannelValues.h"
@@ -32,7 +33,28 @@ bool IsFile(const std::string& path) {
   return std::filesystem::is_regular_file(path, ec);
 }
 
+bool IsHexDigit(char c) { return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f'); }
+
+// A line that opens a section the setting reader knows: "[" and a hex
+// number whose first digit names the part (1 interface, 2 logger,
+// 3 channel, 4 table), "]", nothing but blanks after.
+bool IsSettingSectionLine(const std::string& line) {
+  if (line.size() < 3 || line[0] != '[' || line[1] < '1' || line[1] > '4') return false;
+  std::size_t i = 2;
+  while (i < line.size() && i <= 8 && IsHexDigit(line[i])) ++i;
+  if (i >= line.size() || line[i] != ']') return false;
+  for (++i; i < line.size(); ++i)
+    if (static_cast<unsigned char>(line[i]) > ' ') return false;
+  return true;
+}
+
 }  // namespace
+
+bool HoldsSettingSection(const std::vector<std::string>& lines) {
+  for (const auto& line : lines)
+    if (IsSettingSectionLine(line)) return true;
+  return false;
+}
 
 TLDataSourceFile::TLDataSourceFile(const std::string& FileName) : fFileName(FileName) {
   fError = 0;
@@ -89,7 +111,16 @@ bool TLDataSourceFile::ReadCompleteSetting(TSetting& Setting) {
   try {
     std::string text, error;
     if (!platform::ReadWholeFile(fFileName, text, &error)) throw std::runtime_error(error);
-    TextToSetting(SplitSettingLines(text), Setting);
+    const std::vector<std::string> lines = SplitSettingLines(text);
+    // Random bytes or an empty file would read as an empty setting: without
+    // one known section the file is refused and nothing is opened.
+    if (!HoldsSettingSection(lines)) {
+      ProtError("Can not load file " + LogPath(fFileName) + "! It is not a setting file.");
+      platform::Ui().ShowMessage("Can not load file " + platform::PathToText(fFileName) + "!\rIt is not a setting file.",
+                                 platform::MessageKind::Error);
+      return false;
+    }
+    TextToSetting(lines, Setting);
     std::string companion;
     if (IsFile(Companion(fFileName, ".FLDD")) && platform::ReadWholeFile(Companion(fFileName, ".FLDD"), companion))
       Setting.FactorySetting = companion;
@@ -108,7 +139,7 @@ bool TLDataSourceFile::ReadCompleteSetting(TSetting& Setting) {
     }
     return true;
   } catch (const std::exception& e) {
-    ProtError("Can not load file " + fFileName + "! Exception: " + e.what());
+    ProtError("Can not load file " + LogPath(fFileName) + "! Exception: " + e.what());
     platform::Ui().ShowMessage("Can not load file " + fFileName + "!\r\rException: " + e.what(),
                                platform::MessageKind::Error);
     return false;

@@ -9,6 +9,12 @@
 
 #include "comm/LoggerDataSource.h"
 
+#include <vector>
+
+// True when the lines hold at least one section the setting reader knows
+// ("[1..]" to "[4..]" with a hex number); anything else is not a setting.
+bool HoldsSettingSection(const std::vector<std::string>& lines);
+
 class TLDataSourceFile : public TLoggerDataSource {
  public:
   explicit TLDataSourceFile(const std::string& FileName);

@@ -300,10 +300,19 @@ bool TLoggerSearchThread::TryLoggerAddress(TLoggerDataSource* ds, int a, bool ex
 
 void TLoggerSearchThread::ReadUpdate(TBasicLogger& logger, bool interfaceFirst) {
   TLoggerDataSource* ds = logger.LoggerDataSource();
-  const int kind = logger.Setting.LoggerSetting.Memory.Compression;
+  int kind;
+  {
+    auto lock = LoggerSysteme->Lock();
+    kind = logger.Setting.LoggerSetting.Memory.Compression;
+  }
   if (LoggerSysteme->CompleteLoggerUpdate || kind == 1 || kind == 3) {
-    // Read into a copy; the GUI may be reading the logger meanwhile.
-    TSetting copy = logger.Setting;
+    // Read into a copy taken under the lock (the GUI and the editors write
+    // the setting under it); the device is read without the lock.
+    TSetting copy;
+    {
+      auto lock = LoggerSysteme->Lock();
+      copy = logger.Setting;
+    }
     bool ok;
     if (interfaceFirst) {
       ok = ds->ReadInterfaceSetting(copy);
@@ -321,7 +330,10 @@ void TLoggerSearchThread::ReadUpdate(TBasicLogger& logger, bool interfaceFirst) 
     (void)ok;
   } else {
     TSetting scratch;
-    scratch.LoggerSetting = logger.Setting.LoggerSetting;
+    {
+      auto lock = LoggerSysteme->Lock();
+      scratch.LoggerSetting = logger.Setting.LoggerSetting;
+    }
     if (ds->ReadLoggerMemoryPointer(scratch)) {
       auto lock = LoggerSysteme->Lock();
       logger.Setting.LoggerSetting = scratch.LoggerSetting;

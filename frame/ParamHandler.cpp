@@ -2,12 +2,19 @@
 
 #include "frame/Translator.h"
 #include "platform/PathNames.h"
+#include "platform/UiService.h"
 #include "platform/WindowMessages.h"
 #include "settings/FileHelpers.h"
 #include "settings/IniDatei.h"
 #include "settings/LogClient.h"
 #include "settings/TextHelpers.h"
 
+#include <QCoreApplication>
+#include <QMetaObject>
+
+#include <sys/stat.h>
+
+#include <cerrno>
 #include <chrono>
 #include <cmath>
 #include <ctime>
@@ -17,6 +24,26 @@ std::atomic<bool> SearchModeOverrideActive{false};
 std::atomic<int> SearchModeOverride{0};
 
 // --- the shared ini object --------------------------------------------------
+
+namespace {
+
+std::string FolderOf(const std::string& file) {
+  const std::string path = platform::NativePath(file);
+  const auto slash = path.rfind('/');
+  return slash == std::string::npos || slash == 0 ? std::string() : path.substr(0, slash);
+}
+
+// The data folder is private to the user: it holds logins and keys.
+void EnsurePrivateFolder(const std::string& folder) {
+  if (folder.empty()) return;
+  struct stat st {};
+  if (::stat(folder.c_str(), &st) == 0) return;
+  EnsurePrivateFolder(FolderOf(folder));
+  if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST)
+    ProtError("Unable to create folder: " + LogPath(folder));
+}
+
+}  // namespace
 
 std::string TSharedProtIniDatei::ReadString(const std::string& Section, const std::string& Ident,
                                             const std::string& Default) const {
@@ -48,8 +75,37 @@ void TSharedProtIniDatei::DeleteKey(const std::string& Section, const std::strin
   TProtIniDatei::DeleteKey(Section, Ident);
 }
 bool TSharedProtIniDatei::SaveToFile(const std::string& FileName) {
-  std::lock_guard lock(FLock);
-  return TProtIniDatei::SaveToFile(FileName);
+  std::string failedFile, reason;
+  bool written;
+  {
+    std::lock_guard lock(FLock);
+    const std::string target = FileName.empty() ? this->FileName() : FileName;
+    if (!target.empty()) EnsurePrivateFolder(FolderOf(target));
+    written = TProtIniDatei::SaveToFile(FileName);
+    if (!written && !FSaveFailureTold) {
+      FSaveFailureTold = true;
+      failedFile = this->FileName();
+      reason = LastSaveError();
+    }
+  }
+  if (!failedFile.empty()) TellProgramSettingsSaveFailure(failedFile, reason);
+  return written;
+}
+
+void TellProgramSettingsSaveFailure(const std::string& FileName, const std::string& Reason) {
+  const std::string text = "The program settings cannot be saved to " + platform::PathToText(FileName) + " (" +
+                           Reason + ")! Changes are lost when the program ends.";
+  ProtError(LogSafe(text));
+  auto show = [text] { platform::Ui().ShowMessage(text, platform::MessageKind::Error); };
+  if (QCoreApplication* app = QCoreApplication::instance())
+    QMetaObject::invokeMethod(app, show, Qt::QueuedConnection);
+  else
+    show();
+}
+
+void ResetProgramSettingsSaveFailureTold(TSharedProtIniDatei& Ini) {
+  std::lock_guard lock(Ini.FLock);
+  Ini.FSaveFailureTold = false;
 }
 void TSharedProtIniDatei::WriteSection(const std::string& Gruppe, const std::vector<std::string>& List) {
   std::lock_guard lock(FLock);
@@ -74,7 +130,7 @@ TParamHandler::TParamHandler(const std::string& Inifilename) {
   // The ini object finds the file in any letter case ("telvano.Ini" for
   // "Telvano.Ini"); only a file it cannot find is reported.
   if (!platform::FindPathNoCase(Inifilename)) {
-    ProtError("File with program settings " + platform::PathToText(Inifilename) +
+    ProtError("File with program settings " + LogPath(Inifilename) +
               " not found! Working with default settings!");
   }
   IniFile = new TSharedProtIniDatei(Inifilename, true);

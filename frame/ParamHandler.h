@@ -19,6 +19,7 @@
 // The program settings' ini object; every operation holds one lock.
 class TSharedProtIniDatei : public TProtIniDatei {
  public:
+  friend void ResetProgramSettingsSaveFailureTold(TSharedProtIniDatei& Ini);
   using TProtIniDatei::TProtIniDatei;
   std::string ReadString(const std::string& Section, const std::string& Ident,
                          const std::string& Default) const override;
@@ -28,6 +29,9 @@ class TSharedProtIniDatei : public TProtIniDatei {
   void ReadSectionValues(const std::string& Section, std::vector<std::string>& Strings) const override;
   void EraseSection(const std::string& Section) override;
   void DeleteKey(const std::string& Section, const std::string& Ident) override;
+  // Creates the file's folder (owner-only) when it is missing, as on a
+  // fresh account. A save that fails all the same is told to the user once
+  // per run, with the file and the reason.
   bool SaveToFile(const std::string& FileName) override;
   void WriteSection(const std::string& Gruppe, const std::vector<std::string>& List);
   bool LoadFromFile(const std::string& FileName);
@@ -36,7 +40,14 @@ class TSharedProtIniDatei : public TProtIniDatei {
 
  private:
   mutable std::recursive_mutex FLock;
+  bool FSaveFailureTold = false;
 };
+
+// Shows a failed save of the program settings on the application's thread,
+// after the current work (never inside the settings lock).
+void TellProgramSettingsSaveFailure(const std::string& FileName, const std::string& Reason);
+// Allows one more message (tests: a new run).
+void ResetProgramSettingsSaveFailureTold(TSharedProtIniDatei& Ini);
 
 class TParamHandler {
  public:

@@ -25,7 +25,7 @@ const char* DefaultOf(TProtectedFunction f) {
   return f == TProtectedFunction::StorePermanent ? "mohra" : "rain on grass";
 }
 
-platform::RegistryStore Store() { return platform::RegistryStore(SecretSettingsFile()); }
+platform::RegistryStore Store() { return platform::RegistryStore(SecretSettingsFile(), true); }
 
 }  // namespace
 

@@ -88,7 +88,7 @@ std::string GetGroupName(int index) {
     // The file may lie on disk in any letter case ("groups.txt").
     const std::string file = platform::ResolvePathNoCase(GetUserSettingsDir() + "Groups.txt");
     if (!FileExistsText(file)) {
-      ProtWarning(platform::PathToText(file) + " not found!");
+      ProtWarning(LogPath(file) + " not found!");
     } else {
       TIniDatei groups(file, true);
       gGroupNames[0] = Translator ? Translator->GetStringConstant(1001003) : std::string();
@@ -288,7 +288,7 @@ void OpenTeleServerLog() {
   gTeleOpened = true;
   const std::string folder = AppData() + "Logs";
   if (!ForceFolder(folder)) {
-    ProtWrite("Exception during creation of LOG-Files: cannot create " + platform::PathToText(folder));
+    ProtWrite("Exception during creation of LOG-Files: cannot create " + LogPath(folder));
     return;
   }
   gTeleBin.open(folder + "/TeleServer.Bin", std::ios::binary | std::ios::trunc);
@@ -296,7 +296,7 @@ void OpenTeleServerLog() {
   if (!gTeleBin || !gTeleText) {
     gTeleBin.close();
     gTeleText.close();
-    ProtWrite("Exception during creation of LOG-Files: cannot write " + platform::PathToText(folder));
+    ProtWrite("Exception during creation of LOG-Files: cannot write " + LogPath(folder));
   }
 }
 

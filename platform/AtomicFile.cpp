@@ -30,7 +30,21 @@ bool WriteAll(int fd, std::string_view bytes) {
 
 }  // namespace
 
+namespace {
+bool WriteAtomic(const std::string& path, std::string_view bytes, std::string* error, bool ownerOnly);
+}
+
 bool WriteFileAtomic(const std::string& path, std::string_view bytes, std::string* error) {
+  return WriteAtomic(path, bytes, error, false);
+}
+
+bool WriteSecretFileAtomic(const std::string& path, std::string_view bytes, std::string* error) {
+  return WriteAtomic(path, bytes, error, true);
+}
+
+namespace {
+
+bool WriteAtomic(const std::string& path, std::string_view bytes, std::string* error, bool ownerOnly) {
   std::string target = path;
   struct stat st {};
   if (::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
@@ -55,7 +69,7 @@ bool WriteFileAtomic(const std::string& path, std::string_view bytes, std::strin
   bool ok = true;
   int code = 0;
   std::string step;
-  if (exists && ::fchmod(fd, st.st_mode & 07777) != 0) ok = false, code = errno, step = "cannot set permissions";
+  if (exists && !ownerOnly && ::fchmod(fd, st.st_mode & 07777) != 0) ok = false, code = errno, step = "cannot set permissions";
   if (ok && !WriteAll(fd, bytes)) ok = false, code = errno, step = "cannot write";
   if (ok && ::fsync(fd) != 0) ok = false, code = errno, step = "cannot flush";
   if (::close(fd) != 0 && ok) ok = false, code = errno, step = "cannot close";
@@ -66,6 +80,8 @@ bool WriteFileAtomic(const std::string& path, std::string_view bytes, std::strin
   }
   return ok;
 }
+
+}  // namespace
 
 bool ReadWholeFile(const std::string& path, std::string& bytes, std::string* error) {
   int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);

@@ -14,6 +14,10 @@ namespace platform {
 // why, and the result is false.
 bool WriteFileAtomic(const std::string& path, std::string_view bytes, std::string* error = nullptr);
 
+// The same for a file that holds secrets: the file is owner-only (0600)
+// after every write, whatever its permissions were before.
+bool WriteSecretFileAtomic(const std::string& path, std::string_view bytes, std::string* error = nullptr);
+
 // Reads a whole file; false (and `error`) when it cannot be read.
 bool ReadWholeFile(const std::string& path, std::string& bytes, std::string* error = nullptr);
 

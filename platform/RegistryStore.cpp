@@ -4,6 +4,7 @@
 
 #include <QStandardPaths>
 
+#include <atomic>
 #include <cctype>
 #include <cerrno>
 #include <charconv>
@@ -115,7 +116,12 @@ bool ReadWhole(const std::string& path, std::string& out) {
   return ok;
 }
 
-bool WriteWhole(const std::string& path, const std::string& text) { return WriteFileAtomic(path, text); }
+std::atomic<unsigned long long> gRewrites{0};
+
+bool WriteWhole(const std::string& path, const std::string& text, bool secret) {
+  ++gRewrites;
+  return secret ? WriteSecretFileAtomic(path, text) : WriteFileAtomic(path, text);
+}
 
 // Holds the lock file of the store while an operation runs.
 class StoreLock {
@@ -166,18 +172,21 @@ auto ReadHive(const std::string& path, F&& f) {
 }
 
 // Runs a change on the stored hive; writes it back when the change says so.
-bool ChangeHive(const std::string& path, const std::function<bool(Hive&)>& change) {
+bool ChangeHive(const std::string& path, bool secret, const std::function<bool(Hive&)>& change) {
   StoreLock lock(path, true);
   std::string text;
   if (!ReadWhole(path, text)) return false;
   Hive hive = Parse(text);
   if (!change(hive)) return false;
-  return WriteWhole(path, Render(hive));
+  return WriteWhole(path, Render(hive), secret);
 }
 
 }  // namespace
 
-RegistryStore::RegistryStore(std::string filePath) : path_(std::move(filePath)) {}
+RegistryStore::RegistryStore(std::string filePath, bool holdsSecrets)
+    : path_(std::move(filePath)), secret_(holdsSecrets) {}
+
+unsigned long long RegistryStore::RewriteCount() { return gRewrites.load(); }
 
 std::string RegistryStore::CurrentUserFilePath() {
   QString config = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
@@ -214,7 +223,7 @@ bool RegistryStore::CreateKey(std::string_view key) {
   const std::string k = NormalizeKey(key);
   if (k.empty()) return false;
   if (KeyExists(k)) return true;
-  return ChangeHive(path_, [&](Hive& h) {
+  return ChangeHive(path_, secret_, [&](Hive& h) {
     if (!FindKey(h, k)) h.push_back({k, {}});
     return true;
   });
@@ -222,7 +231,7 @@ bool RegistryStore::CreateKey(std::string_view key) {
 
 bool RegistryStore::DeleteKey(std::string_view key) {
   const std::string k = NormalizeKey(key);
-  return ChangeHive(path_, [&](Hive& h) {
+  return ChangeHive(path_, secret_, [&](Hive& h) {
     auto before = h.size();
     std::erase_if(h, [&](const Key& e) {
       return SameText(e.path, k) || (e.path.size() > k.size() && e.path[k.size()] == '\\' &&
@@ -250,7 +259,7 @@ std::optional<std::string> RegistryStore::ReadValue(std::string_view key, std::s
 bool RegistryStore::WriteValue(std::string_view key, std::string_view name, std::string_view value) {
   const std::string k = NormalizeKey(key);
   if (k.empty()) return false;
-  return ChangeHive(path_, [&](Hive& h) {
+  return ChangeHive(path_, secret_, [&](Hive& h) {
     Key* e = FindKey(h, k);
     if (!e) {
       h.push_back({k, {}});
@@ -262,9 +271,26 @@ bool RegistryStore::WriteValue(std::string_view key, std::string_view name, std:
   });
 }
 
+bool RegistryStore::WriteValues(std::string_view key, const std::vector<std::pair<std::string, std::string>>& values) {
+  const std::string k = NormalizeKey(key);
+  if (k.empty()) return false;
+  return ChangeHive(path_, secret_, [&](Hive& h) {
+    Key* e = FindKey(h, k);
+    if (!e) {
+      h.push_back({k, {}});
+      e = &h.back();
+    }
+    for (const auto& [name, value] : values) {
+      if (Value* v = FindValue(*e, name)) v->value = value;
+      else e->values.push_back({name, value});
+    }
+    return true;
+  });
+}
+
 bool RegistryStore::DeleteValue(std::string_view key, std::string_view name) {
   const std::string k = NormalizeKey(key);
-  return ChangeHive(path_, [&](Hive& h) {
+  return ChangeHive(path_, secret_, [&](Hive& h) {
     Key* e = FindKey(h, k);
     if (!e) return false;
     auto before = e->values.size();

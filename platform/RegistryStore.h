@@ -9,13 +9,15 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace platform {
 
 class RegistryStore {
  public:
-  explicit RegistryStore(std::string filePath);
+  // A store that holds secrets is made owner-only at every write.
+  explicit RegistryStore(std::string filePath, bool holdsSecrets = false);
 
   // <XDG config home>/Telvano/Registry.ini, as the environment gives it now.
   static RegistryStore CurrentUser();
@@ -31,6 +33,9 @@ class RegistryStore {
   std::optional<std::string> ReadValue(std::string_view key, std::string_view name) const;
   // Creates the key when missing.
   bool WriteValue(std::string_view key, std::string_view name, std::string_view value);
+  // Several values of one key (a form's geometry) in one rewrite of the
+  // file; creates the key when missing.
+  bool WriteValues(std::string_view key, const std::vector<std::pair<std::string, std::string>>& values);
   bool DeleteValue(std::string_view key, std::string_view name);
   std::vector<std::string> ValueNames(std::string_view key) const;
 
@@ -41,8 +46,12 @@ class RegistryStore {
 
   static std::string NormalizeKey(std::string_view key);
 
+  // Rewrites of any store file by this program so far (tests count them).
+  static unsigned long long RewriteCount();
+
  private:
   std::string path_;
+  bool secret_ = false;
 };
 
 }  // namespace platform

@@ -3,11 +3,13 @@
 #include <QCoreApplication>
 #include <QEvent>
 #include <QObject>
+#include <QPointer>
 #include <QSocketNotifier>
 #include <QStandardPaths>
 #include <QThread>
 #include <QTimer>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
@@ -32,10 +34,14 @@ constexpr char kMagic[4] = {'T', 'V', 'W', 'M'};
 constexpr std::size_t kHeaderSize = 4 + 1 + 4 + 8 + 8 + 4;
 constexpr std::size_t kReplySize = 1 + 8;
 constexpr std::uint32_t kMaxPayload = 4u << 20;
-constexpr int kMaxConnections = 16;
+// Enough for a burst of further starts beside a few idle or stuck clients;
+// a client that holds a connection without sending a header loses it soon.
+constexpr int kMaxConnections = 128;
+constexpr int kListenBacklog = 128;
 constexpr int kPostReplyWaitMs = 5000;
 constexpr int kSendReplyWaitMs = 60000;
-constexpr int kIdleConnectionMs = 5000;
+constexpr int kHeaderWaitMs = 1000;
+constexpr int kFrameWaitMs = 5000;
 
 enum FrameKind : std::uint8_t { kPost = 0, kSend = 1 };
 enum ReplyStatus : std::uint8_t { kRefused = 0, kDone = 1 };
@@ -82,7 +88,21 @@ class MessageEvent : public QEvent {
   std::shared_ptr<Reply> reply;
 };
 
-struct Connection;
+// One accepted connection. Its socket stays open while its message is being
+// handled, however long that takes (a handler may show a modal box), so the
+// reply reaches the client that asked and no other that could have been
+// given the same descriptor number.
+struct Connection {
+  int fd = -1;
+  std::string buffer;
+  PeerIdentity peer;
+  QPointer<QSocketNotifier> notifier;
+  QPointer<QTimer> timer;
+  bool headerSeen = false;
+  bool busy = false;           // its message is being handled
+  bool closeWhenDone = false;  // the window went away meanwhile
+  bool closed = false;
+};
 
 }  // namespace
 
@@ -101,7 +121,10 @@ struct MessageWindow::Impl {
   QSocketNotifier* listenNotifier = nullptr;
   std::function<PeerIdentity(int)> peerProvider = KernelPeerIdentity;
   std::atomic<int> refused{0};
-  std::set<int> connections;  // open connection sockets, closed with the window
+  std::set<std::shared_ptr<Connection>> connections;  // open ones, closed with the window
+  int headerWaitMs = kHeaderWaitMs;
+  int frameWaitMs = kFrameWaitMs;
+  std::weak_ptr<Impl> self;
 
   std::optional<std::int64_t> Call(const WindowMessage& m) {
     try {
@@ -120,8 +143,9 @@ struct MessageWindow::Impl {
   }
 
   void AcceptConnections();
-  void ReadFrom(int fd, std::shared_ptr<std::string> buffer, QSocketNotifier* notifier, QTimer* idle,
-                PeerIdentity peer);
+  void ReadFrom(const std::shared_ptr<Connection>& c);
+  void CloseConnection(const std::shared_ptr<Connection>& c);
+  void ConnectionTimedOut(const std::shared_ptr<Connection>& c);
 };
 
 namespace {
@@ -218,15 +242,53 @@ bool ReadExactly(int fd, char* out, std::size_t size, int timeoutMs) {
   return true;
 }
 
+// The address of a socket file. A socket address holds at most 107 bytes
+// of path; a socket in a deeper folder is reached through an open
+// descriptor of its folder ("/proc/self/fd/N/name"), so the depth of the
+// runtime folder does not matter.
+class SocketAddress {
+ public:
+  explicit SocketAddress(const std::string& path) {
+    addr_.sun_family = AF_UNIX;
+    std::string use = path;
+    if (path.size() >= sizeof(addr_.sun_path)) {
+      const auto slash = path.rfind('/');
+      if (slash == std::string::npos || slash == 0) return;
+      folderFd_ = ::open(path.substr(0, slash).c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+      if (folderFd_ < 0) return;
+      use = "/proc/self/fd/" + std::to_string(folderFd_) + path.substr(slash);
+      if (use.size() >= sizeof(addr_.sun_path)) return;
+    }
+    std::memcpy(addr_.sun_path, use.c_str(), use.size() + 1);
+    ok_ = true;
+  }
+  ~SocketAddress() {
+    if (folderFd_ >= 0) ::close(folderFd_);
+  }
+  SocketAddress(const SocketAddress&) = delete;
+  SocketAddress& operator=(const SocketAddress&) = delete;
+  bool Ok() const { return ok_; }
+  const sockaddr* Get() const { return reinterpret_cast<const sockaddr*>(&addr_); }
+  socklen_t Size() const { return sizeof(addr_); }
+
+ private:
+  sockaddr_un addr_{};
+  int folderFd_ = -1;
+  bool ok_ = false;
+};
+
 int ConnectTo(const std::string& path) {
-  sockaddr_un addr{};
-  if (path.size() >= sizeof(addr.sun_path)) return -1;
-  addr.sun_family = AF_UNIX;
-  std::memcpy(addr.sun_path, path.c_str(), path.size() + 1);
+  SocketAddress addr(path);
+  if (!addr.Ok()) {
+    errno = ENAMETOOLONG;
+    return -1;
+  }
   int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
   if (fd < 0) return -1;
-  if (::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof(addr)) != 0) {
+  if (::connect(fd, addr.Get(), addr.Size()) != 0) {
+    const int saved = errno;
     ::close(fd);
+    errno = saved;
     return -1;
   }
   return fd;
@@ -279,13 +341,7 @@ std::optional<std::int64_t> SendToOtherProgram(WindowHandle handle, FrameKind ki
   if (path.empty()) return std::nullopt;
   int fd = ConnectTo(path);
   if (fd < 0) return std::nullopt;
-  std::string frame(kMagic, 4);
-  frame.push_back(static_cast<char>(kind));
-  PutLe(frame, msg, 4);
-  PutLe(frame, static_cast<std::uint64_t>(w), 8);
-  PutLe(frame, static_cast<std::uint64_t>(l), 8);
-  PutLe(frame, data.size(), 4);
-  frame.append(data);
+  const std::string frame = MakeMessageFrame(kind == kSend, msg, w, l, data);
   std::optional<std::int64_t> result;
   char reply[kReplySize];
   const int wait = kind == kSend ? kSendReplyWaitMs : kPostReplyWaitMs;
@@ -297,6 +353,47 @@ std::optional<std::int64_t> SendToOtherProgram(WindowHandle handle, FrameKind ki
 }
 
 }  // namespace
+
+std::string MakeMessageFrame(bool waitForHandler, std::uint32_t msg, std::int64_t wParam, std::int64_t lParam,
+                             std::string_view data) {
+  std::string frame(kMagic, 4);
+  frame.push_back(static_cast<char>(waitForHandler ? kSend : kPost));
+  PutLe(frame, msg, 4);
+  PutLe(frame, static_cast<std::uint64_t>(wParam), 8);
+  PutLe(frame, static_cast<std::uint64_t>(lParam), 8);
+  PutLe(frame, data.size(), 4);
+  frame.append(data);
+  return frame;
+}
+
+ParsedMessageFrame ParseMessageFrame(std::string_view bytes) {
+  ParsedMessageFrame f;
+  if (bytes.empty()) return f;
+  if (bytes.size() < kHeaderSize) {
+    // A prefix that is already not ours is refused at once.
+    if (std::memcmp(bytes.data(), kMagic, std::min<std::size_t>(bytes.size(), 4)) != 0)
+      f.Result = ParsedMessageFrame::State::Refused;
+    return f;
+  }
+  const char* p = bytes.data();
+  const auto kind = static_cast<std::uint8_t>(p[4]);
+  const auto msg = static_cast<std::uint32_t>(GetLe(p + 5, 4));
+  const auto length = static_cast<std::uint32_t>(GetLe(p + 25, 4));
+  if (std::memcmp(p, kMagic, 4) != 0 || kind > kSend || length > kMaxPayload || !IsAcceptedFromOtherProgram(msg)) {
+    f.Result = ParsedMessageFrame::State::Refused;
+    return f;
+  }
+  f.Size = kHeaderSize + length;
+  f.WaitForHandler = kind == kSend;
+  if (bytes.size() < f.Size) return f;
+  f.Result = ParsedMessageFrame::State::Complete;
+  f.Message.Msg = msg;
+  f.Message.WParam = static_cast<std::int64_t>(GetLe(p + 9, 8));
+  f.Message.LParam = static_cast<std::int64_t>(GetLe(p + 17, 8));
+  f.Message.Data.assign(p + kHeaderSize, length);
+  f.Message.FromOtherProgram = true;
+  return f;
+}
 
 bool IsAcceptedFromOtherProgram(std::uint32_t msg) {
   return msg == 1211 || msg == kCopyDataMessage || msg == 1028 || msg == 1064 || msg == 1080;
@@ -332,88 +429,124 @@ void MessageWindow::Impl::AcceptConnections() {
       ::close(fd);
       continue;
     }
-    connections.insert(fd);
-    auto buffer = std::make_shared<std::string>();
-    auto* notifier = new QSocketNotifier(fd, QSocketNotifier::Read, receiver);
-    auto* idle = new QTimer(receiver);
-    idle->setSingleShot(true);
-    QObject::connect(notifier, &QSocketNotifier::activated, receiver,
-                     [this, fd, buffer, notifier, idle, peer] { ReadFrom(fd, buffer, notifier, idle, peer); });
-    QObject::connect(idle, &QTimer::timeout, receiver, [this, fd, notifier, idle] {
-      notifier->setEnabled(false);
-      notifier->deleteLater();
-      idle->deleteLater();
-      ::close(fd);
-      connections.erase(fd);
+    auto c = std::make_shared<Connection>();
+    c->fd = fd;
+    c->peer = peer;
+    c->notifier = new QSocketNotifier(fd, QSocketNotifier::Read, receiver);
+    c->timer = new QTimer(receiver);
+    c->timer->setSingleShot(true);
+    connections.insert(c);
+    std::weak_ptr<Impl> weakSelf = self;
+    std::weak_ptr<Connection> weakConnection = c;
+    QObject::connect(c->notifier, &QSocketNotifier::activated, receiver, [weakSelf, weakConnection] {
+      auto impl = weakSelf.lock();
+      auto connection = weakConnection.lock();
+      if (impl && connection) impl->ReadFrom(connection);
     });
-    idle->start(kIdleConnectionMs);
+    QObject::connect(c->timer, &QTimer::timeout, receiver, [weakSelf, weakConnection] {
+      auto impl = weakSelf.lock();
+      auto connection = weakConnection.lock();
+      if (impl && connection) impl->ConnectionTimedOut(connection);
+    });
+    c->timer->start(headerWaitMs);
   }
 }
 
-void MessageWindow::Impl::ReadFrom(int fd, std::shared_ptr<std::string> buffer, QSocketNotifier* notifier,
-                                   QTimer* idle, PeerIdentity peer) {
+void MessageWindow::Impl::ConnectionTimedOut(const std::shared_ptr<Connection>& c) {
+  if (c->busy || c->closed) return;  // a handler runs: it closes the connection when done
+  CloseConnection(c);
+}
+
+void MessageWindow::Impl::CloseConnection(const std::shared_ptr<Connection>& c) {
+  if (c->closed) return;
+  if (c->busy) {
+    c->closeWhenDone = true;
+    return;
+  }
+  c->closed = true;
+  if (c->notifier) {
+    c->notifier->setEnabled(false);
+    c->notifier->deleteLater();
+  }
+  if (c->timer) {
+    c->timer->stop();
+    c->timer->deleteLater();
+  }
+  ::close(c->fd);
+  c->fd = -1;
+  connections.erase(c);
+}
+
+void MessageWindow::Impl::ReadFrom(const std::shared_ptr<Connection>& c) {
+  if (c->busy || c->closed) return;
+  auto keepAlive = self.lock();  // the window may be destroyed while a handler runs
   char chunk[4096];
-  bool closed = false;
+  bool peerClosed = false;
   for (;;) {
-    ssize_t n = ::recv(fd, chunk, sizeof(chunk), 0);
+    // Never more than one frame: a client cannot make the buffer grow
+    // beyond the largest frame accepted.
+    std::size_t want = sizeof(chunk);
+    if (c->buffer.size() >= kHeaderSize) {
+      const std::size_t frame = kHeaderSize + GetLe(c->buffer.data() + 25, 4);
+      if (c->buffer.size() >= frame) break;
+      want = std::min(want, frame - c->buffer.size());
+    }
+    ssize_t n = ::recv(c->fd, chunk, want, 0);
     if (n > 0) {
-      buffer->append(chunk, static_cast<std::size_t>(n));
+      c->buffer.append(chunk, static_cast<std::size_t>(n));
+      if (c->buffer.size() >= kHeaderSize) {
+        const char* p = c->buffer.data();
+        if (std::memcmp(p, kMagic, 4) != 0 || GetLe(p + 25, 4) > kMaxPayload) break;
+      }
       continue;
     }
     if (n < 0 && errno == EINTR) continue;
-    if (n == 0 || (errno != EAGAIN && errno != EWOULDBLOCK)) closed = true;
+    if (n == 0 || (errno != EAGAIN && errno != EWOULDBLOCK)) peerClosed = true;
     break;
   }
-  auto finish = [&] {
-    notifier->setEnabled(false);
-    notifier->deleteLater();
-    idle->stop();
-    idle->deleteLater();
-    ::close(fd);
-    connections.erase(fd);
-  };
   auto reply = [&](std::uint8_t status, std::int64_t value) {
     std::string r(1, static_cast<char>(status));
     PutLe(r, static_cast<std::uint64_t>(value), 8);
-    WriteAll(fd, r, 1000);
+    WriteAll(c->fd, r, 1000);
   };
-  if (buffer->size() >= kHeaderSize) {
-    const char* p = buffer->data();
-    const auto kind = static_cast<std::uint8_t>(p[4]);
-    const auto msg = static_cast<std::uint32_t>(GetLe(p + 5, 4));
-    const auto length = static_cast<std::uint32_t>(GetLe(p + 25, 4));
-    if (std::memcmp(p, kMagic, 4) != 0 || kind > kSend || length > kMaxPayload || !IsAcceptedFromOtherProgram(msg)) {
-      ++refused;
-      reply(kRefused, 0);
-      finish();
-      return;
-    }
-    if (buffer->size() >= kHeaderSize + length) {
-      WindowMessage m;
-      m.Msg = msg;
-      m.WParam = static_cast<std::int64_t>(GetLe(p + 9, 8));
-      m.LParam = static_cast<std::int64_t>(GetLe(p + 17, 8));
-      m.Data.assign(p + kHeaderSize, length);
-      m.FromOtherProgram = true;
-      m.SenderPid = peer.Pid;
-      if (kind == kSend) {
-        auto result = Call(m);
-        reply(result ? kDone : kRefused, result.value_or(0));
-      } else {
-        reply(kDone, 0);
-        QCoreApplication::postEvent(receiver, new MessageEvent(std::move(m), nullptr));
-      }
-      finish();
-      return;
-    }
+  ParsedMessageFrame frame = ParseMessageFrame(c->buffer);
+  if (frame.Result == ParsedMessageFrame::State::Refused) {
+    ++refused;
+    reply(kRefused, 0);
+    CloseConnection(c);
+    return;
   }
-  if (closed) finish();  // a probe, or a sender that gave up
+  if (frame.Size > 0 && !c->headerSeen) {
+    c->headerSeen = true;
+    if (c->timer) c->timer->start(frameWaitMs);
+  }
+  if (frame.Result == ParsedMessageFrame::State::Complete) {
+    WindowMessage m = std::move(frame.Message);
+    m.SenderPid = c->peer.Pid;
+    c->buffer.clear();
+    c->buffer.shrink_to_fit();
+    if (frame.WaitForHandler) {
+      c->busy = true;
+      if (c->notifier) c->notifier->setEnabled(false);
+      if (c->timer) c->timer->stop();
+      auto result = Call(m);
+      c->busy = false;
+      reply(result ? kDone : kRefused, result.value_or(0));
+    } else {
+      reply(kDone, 0);
+      Enqueue(std::move(m), nullptr);
+    }
+    CloseConnection(c);
+    return;
+  }
+  if (peerClosed) CloseConnection(c);  // a probe, or a sender that gave up
 }
 
 MessageWindow::MessageWindow(std::string className, Handler handler) : impl_(std::make_shared<Impl>()) {
   impl_->className = std::move(className);
   impl_->handler = std::move(handler);
   impl_->thread = QThread::currentThread();
+  impl_->self = impl_;
   impl_->receiver = new Receiver(impl_.get());
   auto& r = Windows();
   std::lock_guard lock(r.mutex);
@@ -434,9 +567,18 @@ MessageWindow::~MessageWindow() {
     receiver = impl_->receiver;
     impl_->receiver = nullptr;
   }
+  // A connection whose message is being handled keeps its notifier until
+  // the handler returns: the notifier's signal is still on the stack.
+  for (const auto& c : impl_->connections) {
+    if (!c->busy) continue;
+    if (c->notifier) c->notifier->setParent(nullptr);
+    if (c->timer) c->timer->setParent(nullptr);
+  }
   delete receiver;  // drops queued messages (waiting senders learn so) and the notifiers
-  for (int fd : impl_->connections) ::close(fd);
-  impl_->connections.clear();
+  // A connection whose message is being handled is closed by its handler's
+  // caller once the reply is sent.
+  for (const auto& c : std::vector<std::shared_ptr<Connection>>(impl_->connections.begin(), impl_->connections.end()))
+    impl_->CloseConnection(c);
   if (impl_->listenFd >= 0) {
     ::close(impl_->listenFd);
     ::unlink(impl_->socketPath.c_str());
@@ -453,22 +595,27 @@ void MessageWindow::SetPeerIdentityProvider(std::function<PeerIdentity(int fd)> 
   impl_->peerProvider = std::move(provider);
 }
 
+void MessageWindow::SetConnectionTimeouts(int headerMs, int frameMs) {
+  impl_->headerWaitMs = headerMs;
+  impl_->frameWaitMs = frameMs;
+}
+
+int MessageWindow::OpenConnectionCount() const { return static_cast<int>(impl_->connections.size()); }
+
 bool MessageWindow::ListenForOtherPrograms() {
   if (impl_->listenFd >= 0) return true;
   const std::string folder = MessageSocketFolder();
   if (folder.empty() || impl_->handle <= 0) return false;
   std::string path = folder + "/" + SafeClassName(impl_->className) + "." + std::to_string(impl_->handle);
-  sockaddr_un addr{};
-  if (path.size() >= sizeof(addr.sun_path)) return false;
-  addr.sun_family = AF_UNIX;
-  std::memcpy(addr.sun_path, path.c_str(), path.size() + 1);
+  SocketAddress addr(path);
+  if (!addr.Ok()) return false;
   int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
   if (fd < 0) return false;
   ::unlink(path.c_str());  // left by an ended program that had our process id
   const mode_t old = ::umask(077);
-  const bool bound = ::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof(addr)) == 0;
+  const bool bound = ::bind(fd, addr.Get(), addr.Size()) == 0;
   ::umask(old);
-  if (!bound || ::listen(fd, 16) != 0) {
+  if (!bound || ::listen(fd, kListenBacklog) != 0) {
     ::close(fd);
     return false;
   }

@@ -68,6 +68,11 @@ class MessageWindow {
   // user cannot be had in a test).
   void SetPeerIdentityProvider(std::function<PeerIdentity(int fd)> provider);
 
+  // Tests shorten how long a connection may take to send its header and
+  // its whole frame (by default about 1 s and 5 s).
+  void SetConnectionTimeouts(int headerMs, int frameMs);
+  int OpenConnectionCount() const;
+
   // Counts connections and messages turned away (wrong user, number not
   // accepted, malformed frame).
   int RefusedCount() const;
@@ -77,6 +82,24 @@ class MessageWindow {
  private:
   std::shared_ptr<Impl> impl_;
 };
+
+// The frame a message travels in between programs: "TVWM", the kind (0 a
+// post, 1 a send that waits for the handler), the message number, wParam
+// and lParam (little-endian), the payload length and the payload.
+std::string MakeMessageFrame(bool waitForHandler, std::uint32_t msg, std::int64_t wParam, std::int64_t lParam,
+                             std::string_view data);
+
+struct ParsedMessageFrame {
+  enum class State { Incomplete, Refused, Complete } Result = State::Incomplete;
+  bool WaitForHandler = false;
+  WindowMessage Message;   // Msg, WParam, LParam and Data when complete
+  std::size_t Size = 0;    // bytes the whole frame takes, once the header is there
+};
+
+// Reads a frame from the bytes received so far. Refused: not our frame, a
+// kind or number not accepted from other programs, or a payload beyond the
+// limit. Never reads past `bytes`.
+ParsedMessageFrame ParseMessageFrame(std::string_view bytes);
 
 // The user-private folder that holds the sockets; created (mode 0700) when
 // missing. Empty when the runtime folder cannot be had or is not private.

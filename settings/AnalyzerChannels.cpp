@@ -84,7 +84,7 @@ void ReadAnalyzerChannels(T_Channels& Channels) {
 
 void WriteAnalyzerChannels(T_Channels& Channels) {
   const std::string file = AnalyzerChannelsFileName();
-  ProtWrite("Writing channel settings to analyzer! File: " + platform::PathToText(file));
+  ProtWrite("Writing channel settings to analyzer! File: " + LogPath(file));
   if (file.empty()) return;
   std::error_code ec;
   std::filesystem::create_directories(std::filesystem::path(file).parent_path(), ec);

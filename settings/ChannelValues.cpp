@@ -367,8 +367,8 @@ bool ImportTableFile(TSetting& Setting, int TableIndex, const std::string& FileN
     if (fs::exists(target, ec) && fs::equivalent(source, target, ec)) continue;
     fs::copy_file(source, target, fs::copy_options::overwrite_existing, ec);
     if (ec)
-      ProtError("Copying table file " + platform::PathToText(source.string()) + " to " +
-                platform::PathToText(target.string()) + " failed: " + ec.message());
+      ProtError("Copying table file " + LogPath(source.string()) + " to " +
+                LogPath(target.string()) + " failed: " + ec.message());
   }
   TableHandler().EntladeTabelleWennVorhanden(platform::PathToText(source.filename().string()));
   TLoggerTable file;

@@ -85,7 +85,7 @@ std::string TimeOfDayText(std::chrono::local_seconds moment) {
 void WriteHeader() {
   const std::string exe = platform::ExecutablePath();
   const auto now = platform::LocalNow();
-  ProtWrite("Protocol of " + platform::PathToText(ExeFileName()) + " version " + GetFileVersionText(exe) +
+  ProtWrite("Protocol of " + LogPath(ExeFileName()) + " version " + GetFileVersionText(exe) +
             "  Date: " + DateToText(std::chrono::year_month_day(std::chrono::floor<std::chrono::days>(now))) +
             " Time: " + TimeOfDayText(now));
   struct stat st {};
@@ -169,6 +169,25 @@ void ProtOverWriteShortStr(const ProtShortStr& line) { ProtocolPost("ProtocolOve
 void ProtWarningShortStr(const ProtShortStr& line) { ProtocolPost("ProtocolWarning", line); }
 void ProtErrorShortStr(const ProtShortStr& line) { ProtocolPost("ProtocolError", line); }
 void ProtCriticalShortStr(const ProtShortStr& line) { ProtocolPost("ProtocolCritical", line); }
+
+std::string LogSafe(std::string_view text) {
+  static const char kHex[] = "0123456789ABCDEF";
+  std::string out;
+  out.reserve(text.size());
+  for (char ch : text) {
+    const auto c = static_cast<unsigned char>(ch);
+    if ((c < 0x20 && c != '\t') || c == 0x7F) {
+      out += "\\x";
+      out.push_back(kHex[c >> 4]);
+      out.push_back(kHex[c & 0xF]);
+    } else {
+      out.push_back(ch);
+    }
+  }
+  return out;
+}
+
+std::string LogPath(std::string_view path) { return LogSafe(platform::PathToText(path)); }
 
 void ProtWrite(std::string_view text) { ProtWriteShortStr(ProtShortStr(text)); }
 void ProtOverWrite(std::string_view text) { ProtOverWriteShortStr(ProtShortStr(text)); }

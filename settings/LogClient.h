@@ -12,12 +12,20 @@
 // second apart) holds 1000 lines at more than 1000 lines per second, one
 // warning is logged and the rest of the burst is dropped.
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 #include "settings/ShortString.h"
 
 // A line as it crosses to the library: one length byte, up to 255 bytes.
 using ProtShortStr = ShortString<255>;
+
+// Outside texts (file names, hand-over text, command line) as they go into
+// a log line: control bytes (below 0x20 except tab, and 0x7F) become
+// "\xHH", so such a text cannot split or forge a line.
+std::string LogSafe(std::string_view text);
+// A file-system path as log text, escaped likewise.
+std::string LogPath(std::string_view path);
 
 // Loads the library and opens the log under `logName` (the program's base
 // name); then writes the three header lines unless the client runs inside a

@@ -63,7 +63,7 @@ TMyMemIniFile::TMyMemIniFile(const std::string& FileName, bool BRemoveComments, 
     SetStrings(SplitFileText(bytes));
   } else {
     FUnreadable = true;
-    ProtError("Unable to read from file: " + platform::PathToText(FileName) + " (" + error + ")");
+    ProtError("Unable to read from file: " + LogPath(FileName) + " (" + error + ")");
   }
 }
 
@@ -284,14 +284,18 @@ bool TMyMemIniFile::TryWriteFile(const std::string& FileName, std::string& Error
 }
 
 void TMyMemIniFile::ReportSaveFailure(const std::string& FileName, const std::string& Error) const {
-  ProtError("Unable to write to file: " + platform::PathToText(FileName) + " (" + Error + ")");
+  ProtError("Unable to write to file: " + LogPath(FileName) + " (" + Error + ")");
 }
 
 bool TMyMemIniFile::SaveToFile(const std::string& FileName) {
   std::string target = SaveTarget(FileName);
   if (target.empty()) return true;
   std::string error;
-  if (TryWriteFile(target, error)) return true;
+  if (TryWriteFile(target, error)) {
+    FLastSaveError.clear();
+    return true;
+  }
+  FLastSaveError = error;
   ReportSaveFailure(target, error);
   return false;
 }

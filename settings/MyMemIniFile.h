@@ -29,6 +29,8 @@ class TMyMemIniFile : public TCustomIniFile {
   // the object's own file when FileName is empty; with neither it does
   // nothing and succeeds. A failed write is logged and gives false.
   virtual bool SaveToFile(const std::string& FileName);
+  // Why the last save failed (empty after a save that succeeded).
+  const std::string& LastSaveError() const { return FLastSaveError; }
 
   void Clear();
   // The whole content as lines: "[name]", the section's lines, an empty line.
@@ -84,4 +86,5 @@ class TMyMemIniFile : public TCustomIniFile {
   // The own file exists but could not be read: saving over it would lose
   // its content, so saves to it are refused until a load succeeds.
   bool FUnreadable = false;
+  std::string FLastSaveError;
 };

@@ -1,5 +1,7 @@
 #include "settings/SettingTextReader.h"
 
+#include <atomic>
+
 #include <algorithm>
 #include <bit>
 #include <cmath>
@@ -1017,7 +1019,9 @@ void ReadChannelLine(Reader& r, ChannelScope& scope, TLoggerChannel& ch, const I
             }
             break;
           case 7:
-            if (st.LastValue) *st.LastValue = static_cast<std::uint32_t>(x);
+            // The channel's value cell: a read thread may store into it meanwhile.
+            if (st.LastValue)
+              std::atomic_ref<std::uint32_t>(*st.LastValue).store(static_cast<std::uint32_t>(x), std::memory_order_relaxed);
             break;
           case 8: st.ErrorPos = x; break;
           case 9: st.ErrorCode = x; break;

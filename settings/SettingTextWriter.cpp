@@ -1,5 +1,7 @@
 #include "settings/SettingTextWriter.h"
 
+#include <atomic>
+
 #include <bit>
 #include <cmath>
 #include <cstring>
@@ -596,7 +598,8 @@ void WriteChannelGroup(Writer& w, TLoggerChannel& ch, int group, const TSettingT
       w.Hex(SamplingDivider(st));
       w.Int(st.Resolution);
       w.Int(st.MainSampling);
-      w.Hex(st.LastValue ? *st.LastValue : 0);
+      // The value cell is written by a read thread meanwhile.
+      w.Hex(st.LastValue ? std::atomic_ref<std::uint32_t>(*st.LastValue).load(std::memory_order_relaxed) : 0);
       w.Int(st.ErrorPos);
       w.Int(st.ErrorCode);
       w.EndLine();

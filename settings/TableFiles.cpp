@@ -57,7 +57,7 @@ bool LocateTableFile(const std::string& Name, std::string& path) {
   if (TableFileIn(services.TablePath(), Name, ".TAB", path) ||
       TableFileIn(services.EventPath(), Name, ".TAB", path))
     return true;
-  ProtWarning("Unable to find table " + Name + " in directory " + PathToText(services.TablePath()));
+  ProtWarning("Unable to find table " + Name + " in directory " + LogPath(services.TablePath()));
   return false;
 }
 
@@ -210,7 +210,7 @@ void WriteTableFile(const TLoggerTable& Table) {
     out.close();
     if (!out) error = std::strerror(errno);
   }
-  if (!error.empty()) ProtError("Error writing table file " + PathToText(path) + "\r\r" + error);
+  if (!error.empty()) ProtError("Error writing table file " + LogPath(path) + "\r\r" + error);
 }
 
 bool TableHasToBeSend(const TSetting& Setting, const TLoggerTable& Table) {
@@ -296,7 +296,7 @@ bool ConvertCsvToTblFile(const std::string& CsvName, std::string& TblName) {
   out.write(text.data(), static_cast<std::streamsize>(text.size()));
   out.close();
   if (!out) {
-    ProtError("CSV to TBL conversion error: cannot write " + PathToText(path));
+    ProtError("CSV to TBL conversion error: cannot write " + LogPath(path));
     return false;
   }
   TblName = path;

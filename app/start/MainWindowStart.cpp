@@ -8,12 +8,16 @@
 #include "comm/MainThreadPump.h"
 #include "comm/PortDiscovery.h"
 #include "comm/SuspendStack.h"
+#include "platform/Cp1252Case.h"
 #include "platform/PathNames.h"
 #include "settings/FileHelpers.h"
 #include "settings/LogClient.h"
 #include "settings/SettingsServices.h"
 #include "settings/TextHelpers.h"
 #include "settings/TextTrim.h"
+
+#include <QObject>
+#include <QTimer>
 
 #include <unistd.h>
 
@@ -43,6 +47,8 @@ std::string WorkingFolderOf(int pid) {
 
 TMainWindowStart::TMainWindowStart(platform::WindowHandle window, std::vector<std::string> args)
     : window_(window), args_(std::move(args)) {}
+
+TMainWindowStart::~TMainWindowStart() = default;
 
 std::string TMainWindowStart::MainCaption(const std::string& programBaseName, const std::string& version) {
   std::string text = programBaseName;
@@ -106,27 +112,55 @@ void TMainWindowStart::HandleEvent(std::int64_t code, std::int64_t) {
 
 void TMainWindowStart::HandleCopyData(std::string_view bytes, int senderPid) {
   if (CommunicationHooks().DownloadRunning && CommunicationHooks().DownloadRunning()) return;
+  // The sender's folder is read now: it may have ended when the names open.
   const std::string base = senderPid > 0 && senderPid != ::getpid() ? WorkingFolderOf(senderPid) : std::string();
   for (const auto& part : SplitHandOverText(bytes)) {
     auto file = SettingFileOfArgument(part);
     if (!file) continue;
     std::string path = platform::NativePath(*file);
     if (!base.empty() && !path.empty() && path[0] != '/') path = base + "/" + path;
-    OpenSettingFile(path);
+    queued_.push_back(std::move(path));
   }
+  ScheduleQueuedFiles();
+}
+
+void TMainWindowStart::ScheduleQueuedFiles() {
+  if (QueuedFileCount() == 0) return;
+  if (!scheduler_) scheduler_ = std::make_unique<QObject>();
+  QTimer::singleShot(0, scheduler_.get(), [this] {
+    constexpr std::size_t kChunk = 200;
+    if (OpenQueuedFiles(kChunk)) ScheduleQueuedFiles();
+  });
+}
+
+bool TMainWindowStart::OpenQueuedFiles(std::size_t count) {
+  for (std::size_t n = 0; n < count && queuedDone_ < queued_.size(); ++n) {
+    // Taken off the queue first: a message box of OpenSettingFile runs a
+    // nested loop in which the next chunk may run.
+    const std::string file = std::move(queued_[queuedDone_++]);
+    OpenSettingFile(file);
+  }
+  if (queuedDone_ < queued_.size()) return true;
+  if (!queued_.empty()) {
+    queued_.clear();
+    queuedDone_ = 0;
+    if (OnQueuedFilesOpened) OnQueuedFilesOpened();
+  }
+  return false;
 }
 
 bool TMainWindowStart::OpenSettingFile(const std::string& file) {
-  for (const auto& open : OpenedFiles)
-    if (SameTextNoCase(open, file)) return false;
+  const std::string key = platform::Cp1252UpperText(file);
+  if (openedKeys_.count(key)) return false;
   if (!FileExistsText(file)) {
     ShowMessageHidingStatus(TextWithFile(4000600, file));
     return false;
   }
   auto& hooks = CommunicationHooks();
   if (hooks.OpenFileLogger && !hooks.OpenFileLogger(file)) return false;
-  ProtWrite("Opening setting file " + platform::PathToText(file));
+  ProtWrite("Opening setting file " + LogPath(file));
   OpenedFiles.push_back(file);
+  openedKeys_.insert(key);
   return true;
 }
 

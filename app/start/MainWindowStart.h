@@ -12,11 +12,15 @@
 // logger is plugged in the same way; until then the file is recorded.
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
+#include <unordered_set>
 #include <string_view>
 #include <vector>
 
 #include "app/start/CommandLine.h"
+
+class QObject;
 #include "platform/WindowMessages.h"
 
 constexpr std::uint32_t kMsgEvent = 1046;  // event message with a code
@@ -41,6 +45,7 @@ TCommunicationHooks& CommunicationHooks();
 class TMainWindowStart {
  public:
   TMainWindowStart(platform::WindowHandle window, std::vector<std::string> args);
+  ~TMainWindowStart();
 
   // The caption: the program file's name ("Telvano" or "Halvex" in their
   // own spelling), a blank and the program version.
@@ -55,8 +60,16 @@ class TMainWindowStart {
   // Event message 1046.
   void HandleEvent(std::int64_t code, std::int64_t argument);
   // Copy data of a further start; relative names are taken relative to the
-  // working folder of the sending program (0: this program's).
+  // working folder of the sending program (0: this program's). The names
+  // are queued, so that the sender gets its answer at once, and opened
+  // from the event loop a chunk at a time: the window stays responsive
+  // and a stop request is honoured however many names came.
   void HandleCopyData(std::string_view bytes, int senderPid = 0);
+  // Opens up to `count` queued names; true while names are left.
+  bool OpenQueuedFiles(std::size_t count);
+  std::size_t QueuedFileCount() const { return queued_.size() - queuedDone_; }
+  // Called when the queue has been worked off.
+  std::function<void()> OnQueuedFilesOpened;
   // False when the file is open already or missing (message 4000600).
   bool OpenSettingFile(const std::string& file);
 
@@ -86,6 +99,13 @@ class TMainWindowStart {
   std::vector<std::string> OpenedFiles;
 
  private:
+  void ScheduleQueuedFiles();
+
   platform::WindowHandle window_;
   std::vector<std::string> args_;
+  // The opened files by their case-folded name (a look-up per name).
+  std::unordered_set<std::string> openedKeys_;
+  std::vector<std::string> queued_;
+  std::size_t queuedDone_ = 0;
+  std::unique_ptr<QObject> scheduler_;  // its timers end with this object
 };

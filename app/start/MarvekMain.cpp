@@ -39,8 +39,11 @@ TfMarvekMain::TfMarvekMain(std::vector<std::string> args)
   layout->addWidget(state_);
   layout->addWidget(files_);
   setCentralWidget(central);
-  if (width() < 300) resize(640, 400);
+  // Without a stored geometry the window would shrink to its size hint
+  // when shown; a first window gets a size that shows its content.
+  if (!testAttribute(Qt::WA_Resized) || width() < 300) resize(640, 400);
 
+  start_.OnQueuedFilesOpened = [this] { ShowOpenedFiles(); };
   created_ = start_.Create();
 }
 

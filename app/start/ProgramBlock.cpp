@@ -99,7 +99,7 @@ int RunTelvano(int argc, char** argv) {
     } else {
       ProtWrite("Program block: handing over to the running instance");
       ActivatePreviousInstance();
-      HandOverToRunningInstance(args, applicationWindow.Handle());
+      exitCode = ReportHandOver(HandOverToRunningInstance(args, applicationWindow.Handle()), args);
     }
   } catch (const std::exception& e) {
     ProtError(e.what());

@@ -19,6 +19,7 @@
 #include <sys/utsname.h>
 
 #include <clocale>
+#include <cstdio>
 #include <fstream>
 #include <memory>
 #include <mutex>
@@ -102,6 +103,16 @@ THandOverResult HandOverToRunningInstance(const std::vector<std::string>& args,
                                                                                        : THandOverResult::NotTaken;
 }
 
+int ReportHandOver(THandOverResult result, const std::vector<std::string>& args) {
+  if (args.empty() || result == THandOverResult::HandedOver || result == THandOverResult::Activated) return 0;
+  const std::string text = result == THandOverResult::NoRunningWindow
+                               ? "Hand-over failed: the running instance cannot be reached; the arguments were not passed on!"
+                               : "Hand-over failed: the running instance did not take the arguments!";
+  ProtError(text);
+  std::fprintf(stderr, "%s\n", text.c_str());
+  return kExitHandOverFailed;
+}
+
 void ActivatePreviousInstance() {
   if (!IsFirstInstance()) return;
   if (platform::WindowHandle own = platform::FindWindowInProcess(kMainWindowClass))
@@ -148,7 +159,7 @@ void MainUnitInitialization() {
   ReadStartValues();
   TableHandler().Clear();
   ShortDelay(1);
-  ProtWrite("Running: " + platform::PathToText(platform::ExecutablePath()));
+  ProtWrite("Running: " + LogPath(platform::ExecutablePath()));
   LogUsbDriverVersion();
   SetStartAdress81(true);
 

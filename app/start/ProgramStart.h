@@ -49,6 +49,15 @@ enum class THandOverResult {
 THandOverResult HandOverToRunningInstance(const std::vector<std::string>& args,
                                           platform::WindowHandle applicationWindow);
 
+// A further start whose arguments did not reach the running instance
+// ends with this code.
+inline constexpr int kExitHandOverFailed = 3;
+
+// Tells on stderr and in the log when the arguments of a further start were
+// not taken (the user's files would otherwise silently never open); the
+// exit code of the further start.
+int ReportHandOver(THandOverResult result, const std::vector<std::string>& args);
+
 // The first instance brings its own main window to the front (through its
 // 1211 handler). A further instance cannot raise another program's window
 // on this desktop; the running instance raises itself when 1211 arrives.

@@ -54,6 +54,14 @@ TEST_F(MarvekMainTest, TheMainWindowCanBeFoundAndTheLongLivedWindowsFollow) {
   EXPECT_NE(platform::FindWindowInProcess("TfDeviceGrafic"), 0);
 }
 
+TEST_F(MarvekMainTest, AFirstWindowOnAFreshFolderShowsItsContent) {
+  TfMarvekMain main({});
+  main.show();
+  QCoreApplication::processEvents();
+  EXPECT_EQ(main.size(), QSize(640, 400)) << "not shrunk to its size hint";
+  main.close();
+}
+
 TEST_F(MarvekMainTest, FirstShowStartsCommunicationAndCloseStopsIt) {
   TfMarvekMain main({});
   main.show();
@@ -71,6 +79,8 @@ TEST_F(MarvekMainTest, AFurtherStartRestoresAMinimisedWindowAndItsFilesAreListed
   platform::SendWindowMessage(main.Handle(), 1211, 0, 0);
   EXPECT_FALSE(main.isMinimized());
   EXPECT_TRUE(platform::SendCopyData(main.Handle(), home.Path("a.LDD") + ";" + std::string(1, '\0')));
+  // The names open from the event loop, after the sender got its answer.
+  ASSERT_TRUE(testsupport::ProcessEventsUntil([&] { return main.Start().QueuedFileCount() == 0; }));
   EXPECT_EQ(main.Start().OpenedFiles, std::vector<std::string>{home.Path("a.LDD")});
 }
 

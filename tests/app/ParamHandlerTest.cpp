@@ -1,5 +1,8 @@
 #include "frame/ParamHandler.h"
 
+#include "comm/PortDiscovery.h"
+
+#include "platform/UiService.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -345,4 +348,40 @@ TEST_F(ParamHandlerTest, AFileInAnotherLetterCaseIsReadAndNotReportedMissing) {
     if (l.find("missing.Ini not found! Working with default settings!") != std::string::npos) ++missing;
   }
   EXPECT_EQ(missing, 1);
+}
+
+TEST_F(ParamHandlerTest, FirstStartWithoutTheDataFolderCreatesItAndKeepsTheSettings) {
+  // A fresh account: no "<data>/Telvano/" yet.
+  const std::string fresh = home.Path("data/Telvano/telvano.Ini");
+  ParamHandler = new TParamHandler(fresh);
+  SetPortMap({{7, "/dev/ttyUSB3"}});
+  SavePortMap(*ParamHandler->IniFile);
+  delete ParamHandler;
+  // The next run finds the port map.
+  SetPortMap({});
+  ParamHandler = new TParamHandler(fresh);
+  LoadPortMap(*ParamHandler->IniFile);
+  EXPECT_EQ(GetPortMap(), (std::map<int, std::string>{{7, "/dev/ttyUSB3"}}));
+  SetPortMap({});
+  EXPECT_EQ(std::filesystem::status(home.Path("data/Telvano")).permissions() & std::filesystem::perms::all,
+            std::filesystem::perms::owner_all);
+}
+
+TEST_F(ParamHandlerTest, AFailingSaveIsToldOncePerRunWithFileAndReason) {
+  platform::ScriptedUi ui;
+  platform::ScopedUi scoped(ui);
+  ui.ExpectMessage("telvano.Ini");
+  // The folder cannot be made: a plain file stands where it should be.
+  testsupport::WriteFile(home.Path("blocked"), "x");
+  const std::string file = home.Path("blocked/telvano.Ini");
+  ParamHandler = new TParamHandler(file);
+  ParamHandler->IniFile->WriteString("COM", "A", "1");
+  ParamHandler->IniFile->WriteString("COM", "B", "2");
+  QCoreApplication::processEvents();
+  QCoreApplication::processEvents();
+  ASSERT_EQ(ui.History().size(), 1u) << "one message, not one per write";
+  EXPECT_NE(ui.History()[0].text.find(home.Path("blocked/telvano.Ini")), std::string::npos);
+  EXPECT_NE(ui.History()[0].text.find("Not a directory"), std::string::npos) << ui.History()[0].text;
+  EXPECT_TRUE(ui.Unexpected().empty());
+  EXPECT_EQ(ParamHandler->IniFile->ReadString("COM", "B", ""), "2") << "the value stays for this run";
 }

@@ -18,7 +18,12 @@
 
 #include "tests/support/TestSupport.h"
 
+#include <QElapsedTimer>
+#include <QTimer>
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <fstream>
 
 #include <signal.h>
 #include <sys/wait.h>
@@ -134,6 +139,12 @@ class MainStartTest : public ::testing::Test {
     return false;
   }
 
+  // A hand-over as the window gets it, and the names opened from the loop.
+  static void HandOver(TMainWindowStart& start, const std::string& bytes) {
+    start.HandleCopyData(bytes);
+    EXPECT_TRUE(testsupport::ProcessEventsUntil([&] { return start.QueuedFileCount() == 0; }));
+  }
+
   testsupport::TempHome home;
   platform::ScriptedUi ui{[](const std::string& d) { ADD_FAILURE() << "unexpected dialog: " << d; }};
   std::vector<bool> starts;
@@ -179,20 +190,23 @@ TEST_F(MainStartTest, HandedOverFilesOpenOnceAndAMissingOneIsReported) {
   testsupport::WriteFile(home.Path("b.LDD"), "x");
   TMainWindowStart start(window->Handle(), {});
   const std::string text = home.Path("a.LDD") + ";" + home.Path("b.LDD") + ";";
-  start.HandleCopyData(std::string(text + '\0'));
+  HandOver(start, std::string(text + '\0'));
   EXPECT_EQ(start.OpenedFiles.size(), 2u);
-  start.HandleCopyData(std::string(text + '\0'));
+  HandOver(start, std::string(text + '\0'));
+  EXPECT_EQ(start.OpenedFiles.size(), 2u);
+  // The same names in another letter case are open already.
+  HandOver(start, home.Path("A.ldd") + ";");
   EXPECT_EQ(start.OpenedFiles.size(), 2u);
 
   ui.ExpectMessage(home.Path("c.LDD"));
-  start.HandleCopyData(home.Path("c.LDD") + ";/DL;");
+  HandOver(start, home.Path("c.LDD") + ";/DL;");
   EXPECT_EQ(start.OpenedFiles.size(), 2u);
   EXPECT_EQ(ui.Pending(), 0u);
 
   // While a download runs the hand-over is ignored.
   testsupport::WriteFile(home.Path("d.LDD"), "x");
   CommunicationHooks().DownloadRunning = [] { return true; };
-  start.HandleCopyData(home.Path("d.LDD") + ";");
+  HandOver(start, home.Path("d.LDD") + ";");
   EXPECT_EQ(start.OpenedFiles.size(), 2u);
 }
 
@@ -216,7 +230,42 @@ TEST_F(MainStartTest, RelativeNamesAreTakenInTheSendersWorkingFolder) {
   ::waitpid(sender, nullptr, 0);
   ::close(ready[0]);
   ::close(ready[1]);
+  // The sender has ended before its names open: its folder was taken at once.
+  ASSERT_TRUE(testsupport::ProcessEventsUntil([&] { return start.QueuedFileCount() == 0; }));
   EXPECT_EQ(start.OpenedFiles, std::vector<std::string>{home.Path("sender/x.LDD")});
+}
+
+TEST_F(MainStartTest, TwentyThousandHandedOverNamesOpenWhileTheWindowKeepsAnswering) {
+  constexpr int kNames = 20000;
+  std::filesystem::create_directories(home.Path("many"));
+  std::string text;
+  for (int i = 0; i < kNames; ++i) {
+    const std::string file = home.Path("many/f" + std::to_string(i) + ".LDD");
+    std::ofstream(file) << "x";
+    text += file + ";";
+  }
+  text.push_back('\0');
+  TMainWindowStart start(window->Handle(), {});
+  int done = 0;
+  start.OnQueuedFilesOpened = [&] { ++done; };
+  QElapsedTimer clock;
+  clock.start();
+  start.HandleCopyData(text);
+  EXPECT_LT(clock.elapsed(), 1000) << "the sender is answered before the names open";
+  // A posted event is handled soon whatever is still queued.
+  qint64 longestWait = 0;
+  while (start.QueuedFileCount() > 0 && clock.elapsed() < 120000) {
+    QElapsedTimer posted;
+    posted.start();
+    bool handled = false;
+    QTimer::singleShot(0, [&] { handled = true; });
+    while (!handled) QCoreApplication::processEvents(QEventLoop::AllEvents);
+    longestWait = std::max(longestWait, posted.elapsed());
+  }
+  EXPECT_LT(longestWait, 100);
+  EXPECT_EQ(start.QueuedFileCount(), 0u);
+  EXPECT_EQ(start.OpenedFiles.size(), static_cast<std::size_t>(kNames));
+  EXPECT_EQ(done, 1);
 }
 
 TEST_F(MainStartTest, TheComPortScanRunsOnlyWhenNoPortIsConfiguredAndNoScanRanBefore) {

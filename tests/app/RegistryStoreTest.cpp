@@ -40,3 +40,30 @@ TEST(RegistryStore, FileIsOwnerOnlyAndSectionsMirrorKeyPaths) {
   auto perms = std::filesystem::status(own.FilePath()).permissions() & std::filesystem::perms::all;
   EXPECT_EQ(perms, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
 }
+
+TEST(RegistryStore, SeveralValuesOfAKeyInOneRewrite) {
+  testsupport::TempHome home;
+  RegistryStore reg(home.Path("config/Telvano/Registry.ini"));
+  ASSERT_TRUE(reg.WriteValue("K", "b", "old"));
+  const auto before = RegistryStore::RewriteCount();
+  ASSERT_TRUE(reg.WriteValues("K", {{"a", "1"}, {"B", "2"}, {"c", "x=y"}}));
+  EXPECT_EQ(RegistryStore::RewriteCount() - before, 1u);
+  EXPECT_EQ(testsupport::ReadFile(reg.FilePath()), "[K]\r\nb=2\r\na=1\r\nc=x=y\r\n\r\n")
+      << "an existing value keeps its name and place";
+}
+
+TEST(RegistryStore, AStoreOfSecretsIsOwnerOnlyAfterEveryWriteAnOrdinaryOneKeepsItsMode) {
+  testsupport::TempHome home;
+  namespace fs = std::filesystem;
+  const auto loose = fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read | fs::perms::others_read;
+  for (bool secret : {true, false}) {
+    const std::string file = home.Path(secret ? "config/Telvano/Secrets.ini" : "config/Telvano/Registry.ini");
+    testsupport::WriteFile(file, "[Secrets]\r\nCodedSettingFileKey=k\r\n");
+    fs::permissions(file, loose);
+    RegistryStore store(file, secret);
+    ASSERT_TRUE(store.WriteValue("Secrets", "CodedSettingFileKey", "new key"));
+    EXPECT_EQ(fs::status(file).permissions() & fs::perms::all,
+              secret ? fs::perms::owner_read | fs::perms::owner_write : loose)
+        << file;
+  }
+}

@@ -1,6 +1,7 @@
 // Telvano started as a process, beside a running instance: the hand-over of
 // a further start, "/M", a start while the first one is still in its
 // splash phase, and the order of the start in the log.
+#include "app/start/ProgramStart.h"
 #include "platform/InstanceGuard.h"
 #include "platform/WindowMessages.h"
 
@@ -39,13 +40,13 @@ class SingleInstanceTest : public ::testing::Test {
     unsetenv("XDG_STATE_HOME");
   }
 
-  QProcess& Start(const QStringList& args) {
+  QProcess& Start(const QStringList& args, QProcess::ProcessChannelMode mode = QProcess::ForwardedChannels) {
     processes.push_back(std::make_unique<QProcess>());
     QProcess& p = *processes.back();
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("QT_QPA_PLATFORM", "offscreen");
     p.setProcessEnvironment(env);
-    p.setProcessChannelMode(QProcess::ForwardedChannels);
+    p.setProcessChannelMode(mode);
     p.start(QString(TELVANO_BIN_DIR) + "/telvano", args);
     EXPECT_TRUE(p.waitForStarted(10000));
     return p;
@@ -138,11 +139,35 @@ TEST_F(SingleInstanceTest, AStartWhileTheFirstIsInItsSplashPhaseDoesNotBecomeAFu
   // The first instance holds the guard but has no main window yet.
   platform::InstanceGuard first("PREVINST:telvano");
   ASSERT_TRUE(first.IsFirst());
-  QProcess& second = Start({"x.LDD"});
+  QProcess& second = Start({"x.LDD"}, QProcess::SeparateChannels);
   ASSERT_TRUE(Ends(second));
-  EXPECT_EQ(second.exitCode(), 0);
+  // Its file cannot be handed over: said on stderr and in the log, and the
+  // exit code is not success.
+  EXPECT_EQ(second.exitCode(), kExitHandOverFailed);
+  EXPECT_NE(second.readAllStandardError().toStdString().find("Hand-over failed"), std::string::npos);
+  EXPECT_TRUE(LogHas("Hand-over failed"));
   EXPECT_TRUE(LogHas("Program block: handing over to the running instance"));
   EXPECT_FALSE(LogHas("Program block: creating the windows"));
+}
+
+TEST_F(SingleInstanceTest, HandOverInARuntimeFolderDeeperThanASocketAddressReachesTheRunningInstance) {
+  std::string deep = home.Path("runtime");
+  while (deep.size() < 120) deep += "/deeper-folder";
+  std::filesystem::create_directories(deep);
+  std::filesystem::permissions(deep, std::filesystem::perms::owner_all);
+  setenv("XDG_RUNTIME_DIR", deep.c_str(), 1);
+  platform::InstanceGuard guard("PREVINST:telvano");
+  ASSERT_TRUE(guard.IsFirst());
+  std::vector<std::string> got;
+  platform::MessageWindow window("TfMarvekMain", [&](const platform::WindowMessage& m) {
+    if (m.Msg == platform::kCopyDataMessage) got.push_back(m.Data);
+    return 1;
+  });
+  ASSERT_TRUE(window.ListenForOtherPrograms());
+  QProcess& second = Start({"deep.LDD"});
+  ASSERT_TRUE(Ends(second));
+  EXPECT_EQ(second.exitCode(), 0);
+  EXPECT_EQ(got, std::vector<std::string>{std::string("deep.LDD;\0", 10)});
 }
 
 TEST_F(SingleInstanceTest, TwoInstancesTheSecondHandsItsFileToTheFirst) {

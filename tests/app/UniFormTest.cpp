@@ -156,3 +156,18 @@ TEST(UniForm, TranslateFormByTags) {
   Translator = nullptr;
   platform::SetExecutablePathForTesting("");
 }
+
+TEST(UniForm, AGeometrySaveRewritesTheRegistryOnce) {
+  testsupport::TempHome home;
+  TfUniForm f("TfGeoTest", "fGeoTest");
+  f.setGeometry(40, 50, 300, 200);
+  const auto before = platform::RegistryStore::RewriteCount();
+  f.SaveGeometry();
+  EXPECT_EQ(platform::RegistryStore::RewriteCount() - before, 1u);
+  // Every value of the geometry is there all the same.
+  for (const char* name : {"frmLeft", "frmTop", "frmWidth", "frmHeight", "frmLeftRel", "frmTopRel", "frmWidthRel",
+                           "frmHeightRel", "frmWindowState", "frmTimeStamp", "frmVersion"})
+    EXPECT_TRUE(Reg().ValueExists(kKey, name)) << name;
+  EXPECT_EQ(Reg().ReadInteger(kKey, "frmWidth"), 300);
+  EXPECT_EQ(Reg().ReadInteger(kKey, "frmWindowState"), 0);
+}

@@ -260,3 +260,35 @@ TEST(BankTransfer, ALinkDroppedMidBankFailsCleanlyAndKeepsTheBanksAlreadyComplet
 }
 
 }  // namespace
+
+TEST(BankChecks, TheBlockCheckAndTheKind4TrailerOfAReceivedBank) {
+  TBankLayout l;
+  l.Kind = 4;  // 16-bit byte sum, low byte first
+  l.Trailer = true;
+  const std::uint8_t bank7[] = {1, 2, 3, 4, 7, 0, 0, 0};  // data, then the bank number 7
+  struct Row {
+    std::uint8_t crc[2];
+    std::uint32_t bank;
+    int count;
+    std::string failure;
+    int countAfter;
+  };
+  const std::vector<Row> rows = {
+      {{17, 0}, 7, 8, "", 4},
+      {{17, 0}, 8, 8, "Wrong block received! Expected: 8 Received: 7", 4},
+      {{18, 0}, 7, 8, "Received wrong block-crc! Built CRC: 17 Block CRC: 18 Block: 8", 8},
+      {{0, 17}, 7, 8, "Received wrong block-crc! Built CRC: 17 Block CRC: 4352 Block: 8", 8},
+      {{7, 0}, 7, 4, "Did not receive enough data for a block 4", 4},
+  };
+  for (const auto& r : rows) {
+    int count = r.count;
+    EXPECT_EQ(CheckReceivedBank(l, bank7 + (r.count == 4 ? 4 : 0), count, r.crc, r.bank, false), r.failure);
+    EXPECT_EQ(count, r.countAfter) << r.failure;
+  }
+  // Ignoring check errors still checks the trailer.
+  int count = 8;
+  const std::uint8_t wrong[2] = {0, 0};
+  EXPECT_EQ(CheckReceivedBank(l, bank7, count, wrong, 7, true), "");
+  count = 8;
+  EXPECT_EQ(CheckReceivedBank(l, bank7, count, wrong, 6, true), "Wrong block received! Expected: 6 Received: 7");
+}

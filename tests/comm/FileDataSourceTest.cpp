@@ -5,6 +5,8 @@
 
 #include <sys/stat.h>
 
+#include <random>
+
 #include "DataSourceFixture.h"
 #include "comm/BasicLogger.h"
 #include "comm/LDataSourceFile.h"
@@ -181,3 +183,45 @@ TEST_F(FileDataSource, TablesContentNeededOnlyWhenMissing) {
 }
 
 }  // namespace
+
+TEST(SettingFileCheck, OnlyTextsWithAKnownSectionAreSettings) {
+  struct Row {
+    std::vector<std::string> lines;
+    bool setting;
+  };
+  const std::vector<Row> rows = {
+      {{}, false},
+      {{"[100]"}, true},
+      {{"junk", "[2]", "1=2"}, true},
+      {{"[300]  "}, true},
+      {{"[4A0]"}, true},
+      {{"[1ff]"}, true},
+      {{"[500]"}, false},   // no part starts with 5
+      {{"[0]"}, false},
+      {{"[]"}, false},
+      {{"[1G]"}, false},    // not a hex number
+      {{"[100] x"}, false},
+      {{"[100"}, false},
+      {{"[123456789]"}, false},  // longer than a section number can be
+      {{"[Logger]", "Name=x"}, false},
+  };
+  for (const auto& r : rows) EXPECT_EQ(HoldsSettingSection(r.lines), r.setting) << ::testing::PrintToString(r.lines);
+}
+
+TEST_F(FileDataSource, RandomBytesOrAnEmptyFileAreRefusedWithTheirName) {
+  std::mt19937 random(14);
+  std::string noise(1 << 20, '\0');
+  for (char& c : noise) c = static_cast<char>(random() & 0xFF);
+  WriteBytes(Path("noise.LDD"), noise);
+  WriteBytes(Path("empty.LDD"), "");
+  for (const char* name : {"noise.LDD", "empty.LDD"}) {
+    ui.ExpectMessage(std::string(name) + "!\rIt is not a setting file.");
+    TLDataSourceFile file(Path(name));
+    TSetting s;
+    s.LoggerSetting.Name = "untouched";
+    EXPECT_FALSE(file.ReadCompleteSetting(s)) << name;
+    EXPECT_EQ(s.LoggerSetting.Name, "untouched") << "nothing is read into the setting";
+  }
+  EXPECT_TRUE(ui.Unexpected().empty());
+  EXPECT_EQ(ui.Pending(), 0u);
+}

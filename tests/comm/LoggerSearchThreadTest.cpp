@@ -310,3 +310,50 @@ TEST(SearchThread, PushingWhileASearchReportsDoesNotDeadlock) {
 }
 
 }  // namespace
+
+// The thread's re-read copies a logger's setting while the GUI writes it
+// under the collection lock: the copy is taken under the lock as well (a
+// race here shows under ThreadSanitizer).
+TEST(SearchThread, TheReReadCopiesALoggersSettingUnderTheCollectionLock) {
+  SearchBus bus(SearchBus::Link::Tcp);
+  AddBus(bus);
+  bus.Start(Addresses({0}));
+  bus.Run();
+  ASSERT_TRUE(bus.WaitSearchEnd());
+  ASSERT_TRUE(bus.events.WaitForEvent(1045, 1));
+  {
+    // Without an active logger every pass checks and re-reads the loggers.
+    auto lock = bus.collection->Lock();
+    bus.collection->SetActiveLogger(nullptr);
+  }
+  bus.collection->CompleteLoggerUpdate = true;
+  for (int round = 0; round < 3; ++round) {
+    bus.collection->SingleLoggerUpdate = true;
+    const auto start = std::chrono::steady_clock::now();
+    for (int i = 0; bus.collection->SingleLoggerUpdate; ++i) {
+      {
+        auto lock = bus.collection->Lock();
+        TBasicLogger* master = bus.collection->GetLoggerSystem(1)->GetLoggerByAdress(0x11);
+        // What an editor changes that is not the logger's identity.
+        master->Setting.SettingAsText.push_back("edited " + std::to_string(i));
+        master->Setting.FactorySetting = "edited " + std::to_string(i);
+      }
+      std::this_thread::yield();
+      ASSERT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(30)) << "no pass ended";
+    }
+  }
+  // Two more passes without edits: the logger is still there and known.
+  for (int pass = 0; pass < 2; ++pass) {
+    bus.collection->SingleLoggerUpdate = true;
+    const auto start = std::chrono::steady_clock::now();
+    while (bus.collection->SingleLoggerUpdate) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+      ASSERT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(30)) << "no pass ended";
+    }
+  }
+  auto lock = bus.collection->Lock();
+  TBasicLogger* master = bus.collection->GetLoggerSystem(1)->GetLoggerByAdress(0x11);
+  EXPECT_EQ(master->LoggerName(), "Master");
+  EXPECT_EQ(master->Connected(), TConnected::Via_Comm);
+  EXPECT_FALSE(master->Setting.SettingAsText.empty());
+}

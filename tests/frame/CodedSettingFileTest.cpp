@@ -68,6 +68,18 @@ TEST(SecretSettings, DefaultsAcceptTheOldPasswordsUntilOwnOnesAreSet) {
             std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
 }
 
+TEST(SecretSettings, APreExistingLooseSecretsFileIsOwnerOnlyAfterAWrite) {
+  testsupport::TempHome home;
+  namespace fs = std::filesystem;
+  testsupport::WriteFile(SecretSettingsFile(), "[Secrets]\r\nCodedSettingFileKey=old key\r\n");
+  fs::permissions(SecretSettingsFile(), fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
+                                            fs::perms::others_read);
+  ASSERT_TRUE(SetCodedSettingKey("the key"));
+  EXPECT_EQ(fs::status(SecretSettingsFile()).permissions() & fs::perms::all,
+            fs::perms::owner_read | fs::perms::owner_write);
+  EXPECT_EQ(CodedSettingKey(), "the key");
+}
+
 TEST(SecretSettings, ConstantTimeEqualsComparesWholeTexts) {
   EXPECT_TRUE(ConstantTimeEquals("abc", "abc"));
   EXPECT_FALSE(ConstantTimeEquals("abc", "abd"));

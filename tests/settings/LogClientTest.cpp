@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/LockFileMutex.h"
+#include "settings/MyMemIniFile.h"
 #include "tests/settings/LogCapture.h"
 
 extern char** environ;
@@ -238,4 +239,31 @@ TEST_F(LogClientTest, WithoutTheLibraryBesideTheProgramEveryCallDoesNothing) {
   EXPECT_EQ(ReadAll(out), "open\n");
   EXPECT_EQ(WaitFor(pid), 0);
   EXPECT_TRUE(std::filesystem::exists(LogWorkFile("WithLibrary")));
+}
+
+TEST_F(LogClientTest, OutsideTextsHaveTheirControlBytesEscaped) {
+  struct Row {
+    std::string in, out;
+  };
+  const std::vector<Row> rows = {
+      {"plain name.LDD", "plain name.LDD"},
+      {"a\nb", "a\\x0Ab"},
+      {"a\r\nb", "a\\x0D\\x0Ab"},
+      {"tab\tstays", "tab\tstays"},
+      {std::string("nul\0x", 5), "nul\\x00x"},
+      {"\x1F\x20\x7E\x7F", "\\x1F ~\\x7F"},
+      {"\xE4\x80\xFF", "\xE4\x80\xFF"},  // Windows-1252 text above 0x7F stays
+  };
+  for (const auto& r : rows) EXPECT_EQ(LogSafe(r.in), r.out);
+}
+
+TEST_F(LogClientTest, AFileNameWithANewlineCannotForgeALogLine) {
+  LogCapture log;
+  const std::string dir = LogTestHome() + "/no such folder";
+  TMyMemIniFile ini(dir + "/x.ini\nError: forged", true);
+  ini.WriteString("S", "K", "V");
+  EXPECT_FALSE(ini.SaveToFile(""));
+  const auto lines = log.Lines();
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_NE(lines[0].find("x.ini\\x0AError: forged"), std::string::npos) << lines[0];
 }

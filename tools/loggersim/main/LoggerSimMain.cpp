@@ -6,20 +6,20 @@
 //
 // It prints "TCP 127.0.0.1:PORT" or "PTY /dev/pts/N" on one line once it
 // serves.
+#include <pthread.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <iostream>
+#include <optional>
 #include <string>
 
 #include "tools/loggersim/LoggerSim.h"
 
 namespace {
-
-volatile std::sig_atomic_t g_stop = 0;
-void OnSignal(int) { g_stop = 1; }
 
 int Usage() {
   std::cerr << "usage: loggersim [--tcp [PORT] | --pty] [--log FILE] [--mixed-fa]\n"
@@ -27,9 +27,44 @@ int Usage() {
   return 2;
 }
 
+// A whole decimal number, or hexadecimal with "0x", within [0, max];
+// nothing for anything else ("0x12" is 18, never 0).
+std::optional<long> ParseNumber(const std::string& text, long max) {
+  if (text.empty()) return std::nullopt;
+  const bool hex = text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X');
+  const char* begin = text.c_str() + (hex ? 2 : 0);
+  if (*begin == '\0' || *begin == '-' || *begin == '+' || *begin == ' ') return std::nullopt;
+  char* end = nullptr;
+  errno = 0;
+  const long v = std::strtol(begin, &end, hex ? 16 : 10);
+  if (errno != 0 || *end != '\0' || v < 0 || v > max) return std::nullopt;
+  return v;
+}
+
 }  // namespace
 
+static sigset_t StopSignals() {
+  sigset_t set;
+  sigemptyset(&set);
+  sigaddset(&set, SIGINT);
+  sigaddset(&set, SIGTERM);
+  sigaddset(&set, SIGHUP);
+  return set;
+}
+
+// The stop signals are blocked from the first moment (before the static
+// objects of the program are made, and so in every thread started later)
+// and taken by sigwait: a stop at any point of the start ends the program
+// through the same orderly path.
+__attribute__((constructor(101))) static void BlockStopSignals() {
+  const sigset_t set = StopSignals();
+  pthread_sigmask(SIG_BLOCK, &set, nullptr);
+}
+
 int main(int argc, char** argv) {
+  const sigset_t stopSignals = StopSignals();
+  pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
+
   loggersim::LoggerSim sim;
   bool pty = false;
   int port = 0;
@@ -43,7 +78,12 @@ int main(int argc, char** argv) {
       };
       if (a == "--tcp") {
         pty = false;
-        if (i + 1 < argc && argv[i + 1][0] != '-') port = std::stoi(next());
+        if (i + 1 < argc && argv[i + 1][0] != '-') {
+          const std::string v = next();
+          const auto n = ParseNumber(v, 65535);
+          if (!n) throw std::runtime_error("cannot read the port \"" + v + "\"");
+          port = static_cast<int>(*n);
+        }
       } else if (a == "--pty") {
         pty = true;
       } else if (a == "--log") {
@@ -56,8 +96,16 @@ int main(int argc, char** argv) {
       } else if (a == "--address" || a == "--serial") {
         if (!last) throw std::runtime_error(a + " must follow --ldd");
         std::string v = next();
-        if (a == "--address") last->SetIdentity(std::stoi(v), std::nullopt);
-        else last->SetIdentity(std::nullopt, loggersim::ParseHex(v));
+        if (a == "--address") {
+          const auto n = ParseNumber(v, 255);
+          if (!n) throw std::runtime_error("cannot read the address \"" + v + "\" (0 to 255, or 0x00 to 0xFF)");
+          last->SetIdentity(static_cast<int>(*n), std::nullopt);
+        } else {
+          bool ok = false;
+          const std::uint32_t serial = loggersim::ParseHex(v, &ok);
+          if (!ok) throw std::runtime_error("cannot read the serial number \"" + v + "\" (hexadecimal)");
+          last->SetIdentity(std::nullopt, serial);
+        }
       } else {
         return Usage();
       }
@@ -67,16 +115,21 @@ int main(int argc, char** argv) {
     return 2;
   }
   if (sim.LoggerCount() == 0) return Usage();
+  // The address line only once the link serves: a script waiting for it
+  // never takes a half line for a port.
+  std::string served;
   try {
-    if (pty) std::cout << "PTY " << sim.StartPty() << std::endl;
-    else std::cout << "TCP 127.0.0.1:" << sim.StartTcp(port) << std::endl;
+    if (pty) served = "PTY " + sim.StartPty();
+    else served = "TCP 127.0.0.1:" + std::to_string(sim.StartTcp(port));
   } catch (const std::exception& e) {
-    std::cerr << "loggersim: " << e.what() << "\n";
+    std::cerr << "loggersim: cannot serve " << (pty ? std::string("a pseudo-terminal") : "TCP port " + std::to_string(port))
+              << ": " << e.what() << "\n";
     return 1;
   }
-  std::signal(SIGINT, OnSignal);
-  std::signal(SIGTERM, OnSignal);
-  while (!g_stop) pause();
+  std::cout << served << std::endl;
+  int signal = 0;
+  while (sigwait(&stopSignals, &signal) != 0) {
+  }
   sim.Stop();
   return 0;
 }
