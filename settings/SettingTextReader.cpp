@@ -876,7 +876,9 @@ void ReadChannelKey3(Reader& r, TLoggerChannel& ch, std::string_view v) {
   TCalibration& cal = c.Calibration;
   ForEachItem(v, 0, [&](std::int64_t p, std::string_view t) {
     switch (p) {
-      case 0: c.Multi = Hex(t); break;
+      // The writer sends Multi as a 16-bit signed number, which is all a
+      // device keeps of it; read the same way, 0x8000 and FFFF8000 agree.
+      case 0: c.Multi = HexTextToSmallInt(t); break;
       case 1: c.Divi = Hex(t); break;
       case 2: c.Offset = HexTextToSmallInt(t); break;
       case 3: cal.M1 = r.Float(t); break;

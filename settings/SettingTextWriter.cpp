@@ -1,5 +1,6 @@
 #include "settings/SettingTextWriter.h"
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstring>
@@ -560,10 +561,13 @@ void WriteInterfaces(Writer& w, TSetting& s, int index) {
 
 // ---- channel sections --------------------------------------------------------
 
+// A negative divider (a negative main rate) is written as its 32-bit two's
+// complement like every other negative number.
 std::uint32_t SamplingDivider(const TStatus& st) {
   if (!(st.Sampling > 0)) return 0;
   const double d = std::nearbyint(static_cast<double>(st.MainSampling) / st.Sampling);
-  if (!(d >= 0)) return 0;
+  if (std::isnan(d)) return 0;
+  if (d < 0) return static_cast<std::uint32_t>(static_cast<std::int64_t>(std::max(d, -2147483648.0)));
   return d > 4294967295.0 ? 0xFFFFFFFFu : static_cast<std::uint32_t>(d);
 }
 
