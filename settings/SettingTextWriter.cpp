@@ -6,6 +6,7 @@
 #include <cstring>
 #include <exception>
 
+#include "platform/HeapPolicy.h"
 #include "settings/LogClient.h"
 #include "settings/TextHelpers.h"
 
@@ -858,6 +859,7 @@ std::int32_t BaudToRateCode(std::int32_t rate) {
 }
 
 std::string BuildSettingText(TSetting& setting, std::string_view selector, int index, TSettingTextContext& ctx) {
+  platform::KeepFreedHeapForReuse();
   Writer w(ctx);
   const char sel = selector.empty() ? '\0' : selector.front();
   switch (sel) {
