@@ -1,14 +1,23 @@
 // Writing and reading a complete settings text: all logger keys, every
-// interface kind, 250 to 2000 channels whose integer calculation is set (so
+// interface kind, 250 to 8000 channels whose integer calculation is set (so
 // no calibration search runs) and 32 tables of 4096 distinct entries.
-// Reported per size: time per setting and bytes per second.
+// Reported per size: time per setting, bytes per second and the minor page
+// faults per read or write (memory the allocator gave back to the system
+// and had to take again).
 #include <benchmark/benchmark.h>
+#include <sys/resource.h>
 
 #include "settings/SettingTextReader.h"
 #include "settings/SettingTextWriter.h"
 #include "tests/settings/SampleSetting.h"
 
 namespace {
+
+long MinorFaults() {
+  rusage u{};
+  getrusage(RUSAGE_SELF, &u);
+  return u.ru_minflt;
+}
 
 TSetting BigSetting(int channels) {
   TSetting s = SampleSetting();
@@ -52,10 +61,13 @@ TSetting BigSetting(int channels) {
 void BM_WriteSettingText(benchmark::State& state) {
   TSetting s = BigSetting(static_cast<int>(state.range(0)));
   std::string text;
+  const long faultsBefore = MinorFaults();
   for (auto _ : state) {
     WriteSettingText(s, text);
     benchmark::DoNotOptimize(text.data());
   }
+  state.counters["minor_faults"] =
+      benchmark::Counter(static_cast<double>(MinorFaults() - faultsBefore), benchmark::Counter::kAvgIterations);
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(text.size()));
   state.counters["text_bytes"] = static_cast<double>(text.size());
 }
@@ -64,16 +76,24 @@ void BM_ReadSettingText(benchmark::State& state) {
   TSetting source = BigSetting(static_cast<int>(state.range(0)));
   std::string text;
   WriteSettingText(source, text);
+  const long faultsBefore = MinorFaults();
   for (auto _ : state) {
     TSetting s;
     ReadSettingText(text, s);
     benchmark::DoNotOptimize(s.ChannelSetting.get());
   }
+  state.counters["minor_faults"] =
+      benchmark::Counter(static_cast<double>(MinorFaults() - faultsBefore), benchmark::Counter::kAvgIterations);
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(text.size()));
   state.counters["text_bytes"] = static_cast<double>(text.size());
 }
 
 }  // namespace
 
-BENCHMARK(BM_WriteSettingText)->Arg(250)->Arg(500)->Arg(1000)->Arg(2000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ReadSettingText)->Arg(250)->Arg(500)->Arg(1000)->Arg(2000)->Unit(benchmark::kMillisecond);
+void Sizes(benchmark::internal::Benchmark* b) {
+  for (int channels : {250, 500, 1000, 2000, 4000, 8000}) b->Arg(channels);
+  b->Unit(benchmark::kMillisecond);
+}
+
+BENCHMARK(BM_WriteSettingText)->Apply(Sizes);
+BENCHMARK(BM_ReadSettingText)->Apply(Sizes);

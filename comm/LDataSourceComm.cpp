@@ -57,7 +57,8 @@ std::string TLDataSourceComm::MakeCommand(int LoggerAddress, const std::string& 
   } else {
     frame += proto::kEnq;
   }
-  LastCommand = Cmd + " " + Param1 + " " + Param2;
+  // Only log lines show it; a settings text may carry a PIN or password.
+  LastCommand = Cmd + " " + HideSettingSecrets(Param1) + " " + Param2;
   return frame;
 }
 
@@ -76,31 +77,50 @@ bool TLDataSourceComm::WriteCommand(int Adresse, const std::string& Cmd, const s
               " holds framing bytes; not sent");
     return false;
   }
-  bool written;
   if (AllowPackets && LoggerBufferSize - overhead < static_cast<int>(Param.size())) {
-    written = SendSettingPackets(Adresse, Cmd, LoggerBufferSize, Param, WithChecksum, overhead);
-  } else {
-    std::string p = Param;
-    if (WithChecksum) AppendSettingChecksum(p);
-    written = fComm->WriteText(MakeCommand(Adresse, Cmd, p, ""));
-    if (!written) {
-      Purge();
-      SetLastErrorDetail("Loggeradress: 0x" + IntToHexText(Adresse, 2));
-      ReportCommError(kErrFrameRefused);
-      return false;
-    }
+    if (!SendSettingPackets(Adresse, Cmd, LoggerBufferSize, Param, WithChecksum, overhead)) return false;
+    fError = 0;
+    return true;
   }
-  if (written) fError = 0;
-  return written;
+  std::string p = Param;
+  if (WithChecksum) AppendSettingChecksum(p);
+  if (!fComm->WriteText(MakeCommand(Adresse, Cmd, p, ""))) {
+    ReportRefusedFrame(Adresse);
+    return false;
+  }
+  fError = 0;
+  return true;
+}
+
+void TLDataSourceComm::ReportRefusedFrame(int Adresse) {
+  Purge();
+  SetLastErrorDetail("Loggeradress: 0x" + IntToHexText(Adresse, 2));
+  ReportCommError(kErrFrameRefused);
 }
 
 bool TLDataSourceComm::SendSettingPackets(int Adresse, const std::string& Cmd, int Limit, const std::string& Text,
                                           bool WithChecksum, int Overhead) {
-  return SplitSettingPackets(Cmd, Limit, Text, WithChecksum, Overhead, [&](const std::string& param, bool last) {
-    if (!WriteCommand(Adresse, Cmd, param, false, false)) return false;
+  bool reported = false;  // a packet whose frame was refused reported itself
+  bool refused = false;
+  const bool ok = SplitSettingPackets(Cmd, Limit, Text, WithChecksum, Overhead, [&](const std::string& param, bool last) {
+    if (!WriteCommand(Adresse, Cmd, param, false, false)) {
+      reported = true;
+      return false;
+    }
     // The last packet's acknowledge is the caller's to wait for.
-    return last || WaitForAck(1500, true);
+    refused = !last && !WaitForAck(1500, true);
+    return !refused;
   });
+  if (ok) return true;
+  if (!reported) {
+    // A line that cannot be cut, or a packet the device refused: the split
+    // write fails like a refused frame.
+    if (!refused)
+      ProtError("A line of the setting for logger with adress " + IntToHexText(Adresse, 2) +
+                " does not fit its frame size " + IntToText(Limit));
+    ReportRefusedFrame(Adresse);
+  }
+  return false;
 }
 
 bool TLDataSourceComm::WriteDataAcknowledged(int Adresse, const std::string& Cmd, const std::string& Param,
@@ -313,9 +333,40 @@ bool TLDataSourceComm::TestQQCommand(int Adresse) {
       if (fComm->ReadComm(1, n, &byte) && n == 1) decided = byte != proto::kNak;
     }
   }
+  // A device may take the probe for a request of bank 0 and send it: what
+  // is still coming would otherwise be read as the head of the next bank.
+  if (decided.value_or(false)) WaitUntilQuiet();
   Purge();
   // A device that never answers counts as accepting, when the probe went out.
   return decided.value_or(written);
+}
+
+void TLDataSourceComm::WaitUntilQuiet() {
+  constexpr std::uint32_t kQuietMs = 250;
+  // Bounded for a device that never stops: two minutes are more than a
+  // bank of several hundred kilobytes takes at 38400 baud.
+  constexpr std::uint32_t kLongestMs = 120000;
+  std::vector<char> buf;
+  const std::uint32_t t0 = GetMilliseconds();
+  std::uint32_t lastByte = t0;
+  std::size_t dropped = 0;
+  while (MillisecondsSince(lastByte) < kQuietMs) {
+    if (MillisecondsSince(t0) > kLongestMs) {
+      ProtWarning("The line did not go quiet after the QQ probe; " + IntToText(static_cast<std::int64_t>(dropped)) +
+                  " bytes dropped");
+      return;
+    }
+    const std::uint32_t n = fComm->BytesInQueue();
+    if (n == 0) {
+      ShortDelay(PollDelay());
+      continue;
+    }
+    buf.resize(n);
+    int got = 0;
+    if (!fComm->ReadComm(static_cast<int>(n), got, buf.data()) || got <= 0) return;
+    dropped += static_cast<std::size_t>(got);
+    lastByte = GetMilliseconds();
+  }
 }
 
 bool TLDataSourceComm::AcceptsQQCommand(TSetting& Setting) {

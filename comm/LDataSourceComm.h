@@ -22,7 +22,9 @@ class TLDataSourceComm : public TLoggerDataSource {
 
   // Fields, in the original order.
   std::unique_ptr<TComm> fComm;
-  std::string LastCommand;  // command, blank, first parameter, blank, second parameter
+  // Command, blank, first parameter, blank, second parameter of the last
+  // frame, for log lines: secrets of a settings text are hidden.
+  std::string LastCommand;
   TGetAutoReadResultCallBack GetAutoReadResultCallBack;
   bool ThereWasAWriteError = false;  // while set nothing is written
 
@@ -54,6 +56,9 @@ class TLDataSourceComm : public TLoggerDataSource {
   bool SendFactorySetting(TSetting& Setting, const std::string& SettingFileText) override;
   bool ReadDealerSetting(TSetting& Setting) override;
   bool ReadFactorySetting(TSetting& Setting) override;
+  // The text as the logger keeps it (OnlyLoggerLines), so that the
+  // minimised write compares like with like.
+  void SettingToText(TSetting& Setting, std::vector<std::string>& SettingText, bool OnlyLoggerLines) override;
   // "RR": the channel part read back after a complete write.
   bool ReReadChannelSetting(TSetting& Setting);
 
@@ -130,6 +135,10 @@ class TLDataSourceComm : public TLoggerDataSource {
   void Drain();
   bool SendSettingPackets(int Adresse, const std::string& Cmd, int Limit, const std::string& Text,
                           bool WithChecksum, int Overhead);
+  // Purge, detail and event 2000017 of a write that did not go out.
+  void ReportRefusedFrame(int Adresse);
+  // Reads and drops input until the line has been quiet for a while.
+  void WaitUntilQuiet();
   // Waits (polling every CharReadDelay ms) up to maxMs for input.
   bool WaitForInput(int maxMs);
   int PollDelay() const;

@@ -59,13 +59,15 @@ std::int64_t DigitsOf(const std::string& name) {
 
 bool TLDataSourceComm::Reset(int Adresse, int Grad) {
   if (!fComm) return false;
+  // At most 19 checks, 500 ms apart: 9 s for the device to stop sending.
+  constexpr int kChecks = 19;
   bool pending = true;
-  for (int check = 0; check < 19; ++check) {
+  for (int check = 1; check <= kChecks; ++check) {
     if (fComm->BytesInQueue() == 0) {
       pending = false;
       break;
     }
-    ShortDelay(500);
+    if (check < kChecks) ShortDelay(500);
   }
   if (pending) {
     ProtError("Device with adress 0x" + Hex2(Adresse) + " timed out clearing the buffers");
@@ -173,10 +175,11 @@ bool TLDataSourceComm::ReadLoggerIdentifier(int Adresse, std::string& Identifier
     const std::uint32_t t0 = GetMilliseconds();
     while (fComm->BytesInQueue() < 11 && MillisecondsSince(t0) < static_cast<std::uint32_t>(DataWaitTime.load()))
       ShortDelay(10);
-    const std::uint32_t queued = fComm->BytesInQueue();
+    // The read itself waits with the transport's time-outs, so an answer
+    // that comes a little after the wait is still taken.
     char buffer[11] = {};
     int got = 0;
-    if (queued > 0) fComm->ReadComm(static_cast<int>(std::min<std::uint32_t>(queued, 11)), got, buffer);
+    fComm->ReadComm(11, got, buffer);
     if (got == 11 && buffer[0] == proto::kStx && buffer[10] == proto::kEtx) {
       Identifier = Hex2(Adresse) + std::string(buffer + 1, 9);
       return true;
@@ -302,7 +305,9 @@ bool TLDataSourceComm::FixLoggerAdress(const std::string& SerialAsHexStr, int Ne
       std::string bytes(n, '\0');
       int got = 0;
       if (!fComm->ReadComm(static_cast<int>(n), got, bytes.data()) || got <= 0) break;
-      if (bytes.find(static_cast<char>(proto::kAck)) != std::string::npos) acked = true;
+      if (bytes.find(static_cast<char>(proto::kAck)) != std::string::npos ||
+          bytes.find(static_cast<char>(proto::kAltAck)) != std::string::npos)
+        acked = true;
     }
   }
   if (!acked) return false;

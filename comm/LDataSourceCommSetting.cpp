@@ -67,6 +67,13 @@ void TLDataSourceComm::MinimizeSettingText(TSetting&, const std::vector<std::str
   MinimizeDeviceSettingText(OldText, KeepSections, NewText);
 }
 
+void TLDataSourceComm::SettingToText(TSetting& Setting, std::vector<std::string>& SettingText,
+                                     bool OnlyLoggerLines) {
+  TSettingTextContext ctx;
+  ctx.SettingTextForDevice = OnlyLoggerLines;
+  WriteSettingText(Setting, SettingText, ctx);
+}
+
 bool TLDataSourceComm::WriteLoggerSetting(TSetting& Setting) {
   const int address = Setting.LoggerSetting.Comm.Adresse;
   std::vector<std::string> text;
@@ -151,20 +158,50 @@ bool TLDataSourceComm::ReadTablesContent(TSetting& Setting, int Number) {
   std::vector<std::int32_t> numbers;
   for (const TLoggerTable& t : Setting.TableSetting)
     if (Number == -1 || t.Number == Number) numbers.push_back(t.Number);
-  for (std::int32_t n : numbers) {
-    std::string answer;
+  auto readTable = [&](std::int32_t n, std::string& answer) {
     bool ok = false;
     for (int attempt = 0; attempt < 3 && !ok; ++attempt) {
       Purge();
       ok = WriteCommand(address, "TR", IntToText(n), false, false) && ReadAnswer(answer);
     }
-    if (!ok) {
-      ProtError("Could not read the contents of table " + IntToText(n) + " from logger with adress " +
-                IntToHexText(address, 2));
+    return ok;
+  };
+  auto sumMatches = [](const std::string& answer, std::vector<std::string>& lines, std::uint16_t& device,
+                       std::uint16_t& computed) {
+    lines = SplitSettingLines(answer);
+    return CheckTextChecksum(lines, &device, &computed);
+  };
+  for (std::int32_t n : numbers) {
+    const std::string what = "table " + IntToText(n) + " from logger with adress " + IntToHexText(address, 2);
+    std::string answer;
+    if (!readTable(n, answer)) {
+      ProtError("Could not read the contents of " + what);
       return false;
     }
-    std::vector<std::string> lines = SplitSettingLines(FromDeviceChars(answer));
-    DropChecksumTrailer(lines);
+    std::vector<std::string> lines;
+    std::uint16_t device = 0, computed = 0;
+    if (!sumMatches(answer, lines, device, computed)) {
+      // A garbled byte would give wrong entries without a word. Some devices
+      // may build this sum by another rule: the same answer twice is taken.
+      ProtWarning("Sum of " + what + " does not match (logger: " + IntToText(device) + ", calculated: " +
+                  IntToText(computed) + "); reading it again");
+      std::string again;
+      if (!readTable(n, again)) {
+        ProtError("Could not read the contents of " + what);
+        return false;
+      }
+      if (!sumMatches(again, lines, device, computed)) {
+        if (again != answer) {
+          ProtError("Contents of " + what + " differ between two reads and their sums do not match; not taken");
+          return false;
+        }
+        // Taken as the device sent it: only a last line that looks like a
+        // sum is dropped.
+        lines = SplitSettingLines(again);
+        DropChecksumTrailer(lines);
+      }
+    }
+    for (std::string& line : lines) line = FromDeviceChars(line);
     TextToSetting(lines, Setting);
   }
   // The table sections of the stored text follow the setting.

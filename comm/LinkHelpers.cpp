@@ -21,8 +21,18 @@ std::uint32_t GetMilliseconds() {
 
 void SetMillisecondClock(MillisecondClockFn clock) { g_clock.store(clock, std::memory_order_release); }
 
+namespace {
+std::atomic<ShortDelayFn> g_delay{nullptr};
+}  // namespace
+
+void SetShortDelay(ShortDelayFn delay) { g_delay.store(delay, std::memory_order_release); }
+
 void ShortDelay(int ms) {
   if (ms <= 0) return;
+  if (ShortDelayFn hook = g_delay.load(std::memory_order_acquire)) {
+    hook(ms);
+    return;
+  }
   timespec deadline{};
   clock_gettime(CLOCK_MONOTONIC, &deadline);
   deadline.tv_sec += ms / 1000;

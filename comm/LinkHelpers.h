@@ -23,6 +23,11 @@ void SetMillisecondClock(MillisecondClockFn clock);
 // below 10 ms, so no calibrated busy loop is needed.
 void ShortDelay(int ms);
 
+// Tests replace the delay (nullptr restores the real one), so that long
+// waits are counted instead of slept. Safe to call from any thread.
+using ShortDelayFn = void (*)(int ms);
+void SetShortDelay(ShortDelayFn delay);
+
 // The rate a fast USB-serial adapter really runs at for the aliased rates
 // 460800, 921600 and 19200; other rates unchanged.
 int MapAliasedBaud(int rate);

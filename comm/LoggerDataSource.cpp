@@ -88,11 +88,9 @@ void TLoggerDataSource::TableSettingToText(TSetting& Setting, std::vector<std::s
   SettingText = PartLines(Setting, "4");
 }
 
-void TLoggerDataSource::SettingToText(TSetting& Setting, std::vector<std::string>& SettingText,
-                                      bool OnlyLoggerLines) {
-  TSettingTextContext ctx;
-  ctx.SettingTextForDevice = OnlyLoggerLines;
-  WriteSettingText(Setting, SettingText, ctx);
+void TLoggerDataSource::SettingToText(TSetting& Setting, std::vector<std::string>& SettingText, bool) {
+  // The short name lines are the device's form only: a file loses nothing.
+  WriteSettingText(Setting, SettingText);
 }
 
 void TLoggerDataSource::TextToSetting(const std::vector<std::string>& SettingText, TSetting& Setting) {

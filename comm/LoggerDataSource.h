@@ -61,8 +61,9 @@ class TLoggerDataSource {
   virtual void ChannelSettingToText(TSetting& Setting, std::vector<std::string>& SettingText);
   virtual void InterfaceSettingToText(TSetting& Setting, std::vector<std::string>& SettingText);
   virtual void TableSettingToText(TSetting& Setting, std::vector<std::string>& SettingText);
-  // The whole setting with its sum trailer; OnlyLoggerLines writes the
-  // channel name lines in the form the logger itself keeps.
+  // The whole setting with its sum trailer. A setting kept in a file keeps
+  // every field of the channel name lines; the device data source takes
+  // OnlyLoggerLines for the form the logger itself keeps.
   virtual void SettingToText(TSetting& Setting, std::vector<std::string>& SettingText, bool OnlyLoggerLines);
   virtual void TextToSetting(const std::vector<std::string>& SettingText, TSetting& Setting);
   virtual bool ReadLoggerSetting(TSetting& Setting);

@@ -62,17 +62,22 @@ void SetUserMessageProc(TUserMessageProc proc) {
 }
 
 void ClearLoggerChannel(TLoggerChannel& record, std::int32_t mainSampling) {
+  // Copied from one made once: cheaper than building a record each time.
+  static const TLoggerChannel cleared = [] {
+    TLoggerChannel c{};
+    c.Name.Name = "unknown ";
+    c.Status.Resolution = 12;
+    c.User.Storage = 2;
+    c.User.StorageType = "U";
+    c.User.DummyStr = "Zorq";
+    c.Format.Format.Post = 1;
+    c.Format.Format.Pre = 5;
+    return c;
+  }();
   std::uint32_t* cell = record.Status.LastValue;
-  record = TLoggerChannel{};
+  record = cleared;
   record.Status.LastValue = cell;
-  record.Name.Name = "unknown ";
-  record.Status.Resolution = 12;
   record.Status.MainSampling = mainSampling;
-  record.User.Storage = 2;
-  record.User.StorageType = "U";
-  record.User.DummyStr = "Zorq";
-  record.Format.Format.Post = 1;
-  record.Format.Format.Pre = 5;
 }
 
 void ClearChannel(T_Channel& channel, std::int32_t mainSampling) { ClearLoggerChannel(channel.Data, mainSampling); }

@@ -1,6 +1,8 @@
 #include "settings/Channels.h"
 
+#include <algorithm>
 #include <map>
+#include <new>
 
 #include "platform/Cp1252Case.h"
 #include "settings/TextHelpers.h"
@@ -15,9 +17,38 @@ bool NameMatches(std::string_view name, std::string_view text, bool prefix) {
 
 }  // namespace
 
+void T_Channels::BlockFree::operator()(T_Channel* block) const noexcept {
+  std::allocator<T_Channel>().deallocate(block, kChannelsPerBlock);
+}
+
+T_Channel* T_Channels::Slot(std::size_t index) {
+  const std::size_t block = index / kChannelsPerBlock;
+  while (blocks_.size() <= block)
+    blocks_.emplace_back(std::allocator<T_Channel>().allocate(kChannelsPerBlock));
+  return blocks_[block].get() + index % kChannelsPerBlock;
+}
+
+void T_Channels::DestroyFrom(std::size_t count) {
+  while (channels_.size() > count) {
+    channels_.back()->~T_Channel();
+    channels_.pop_back();
+  }
+  // Blocks without a channel go; the last one in use stays.
+  const std::size_t blocksInUse = (count + kChannelsPerBlock - 1) / kChannelsPerBlock;
+  if (blocks_.size() > blocksInUse) blocks_.resize(blocksInUse);
+}
+
 T_Channels::T_Channels(const T_Channels& other) : RaPosOfChannels(other.RaPosOfChannels) {
   channels_.reserve(other.channels_.size());
-  for (const auto& c : other.channels_) channels_.push_back(std::make_unique<T_Channel>(*c));
+  try {
+    for (const T_Channel* c : other.channels_) {
+      T_Channel* slot = Slot(channels_.size());
+      channels_.push_back(new (slot) T_Channel(*c));
+    }
+  } catch (...) {
+    DestroyFrom(0);
+    throw;
+  }
 }
 
 T_Channels& T_Channels::operator=(const T_Channels& other) {
@@ -28,19 +59,46 @@ T_Channels& T_Channels::operator=(const T_Channels& other) {
   return *this;
 }
 
+T_Channels::T_Channels(T_Channels&& other) noexcept
+    : RaPosOfChannels(std::move(other.RaPosOfChannels)),
+      channels_(std::move(other.channels_)),
+      blocks_(std::move(other.blocks_)) {
+  other.channels_.clear();
+  other.blocks_.clear();
+}
+
+T_Channels& T_Channels::operator=(T_Channels&& other) noexcept {
+  if (this != &other) {
+    DestroyFrom(0);
+    RaPosOfChannels = std::move(other.RaPosOfChannels);
+    channels_ = std::move(other.channels_);
+    blocks_ = std::move(other.blocks_);
+    other.channels_.clear();
+    other.blocks_.clear();
+  }
+  return *this;
+}
+
+T_Channels::~T_Channels() { DestroyFrom(0); }
+
 void T_Channels::SetLength(int c) {
   if (c < 0) c = 0;
-  while (Count() > c) channels_.pop_back();
-  while (Count() < c) channels_.push_back(std::make_unique<T_Channel>());
-  RaPosOfChannels.resize(static_cast<std::size_t>(c));
+  const auto wanted = static_cast<std::size_t>(c);
+  DestroyFrom(std::min(wanted, channels_.size()));
+  if (channels_.capacity() < wanted) channels_.reserve(std::max(wanted, 2 * channels_.capacity()));
+  while (channels_.size() < wanted) {
+    T_Channel* slot = Slot(channels_.size());
+    channels_.push_back(new (slot) T_Channel());
+  }
+  RaPosOfChannels.resize(wanted);
 }
 
 T_Channel* T_Channels::GetObject(int index) const {
   if (index < 0 || index >= Count()) return nullptr;
-  return channels_[static_cast<std::size_t>(index)].get();
+  return channels_[static_cast<std::size_t>(index)];
 }
 
-void T_Channels::FreeAllChannels() { channels_.clear(); }
+void T_Channels::FreeAllChannels() { DestroyFrom(0); }
 
 void T_Channels::NumberChannels() {
   for (int i = 0; i < Count(); ++i) channels_[i]->Data.User.ChannelNr = i + 1;
@@ -121,14 +179,14 @@ void T_Channels::MakeNamesUnique(std::string& report) {
 
 T_Channel* T_Channels::FindByName(std::string_view text, bool prefix) const {
   for (int i = Count() - 1; i >= 0; --i)
-    if (NameMatches(channels_[i]->Data.Name.Name, text, prefix)) return channels_[i].get();
+    if (NameMatches(channels_[i]->Data.Name.Name, text, prefix)) return channels_[i];
   return nullptr;
 }
 
 T_Channel* T_Channels::FindByNameAndSubTyp(std::string_view text, std::int32_t mask, bool prefix) const {
   for (int i = Count() - 1; i >= 0; --i) {
     const TLoggerChannel& d = channels_[i]->Data;
-    if (NameMatches(d.Name.Name, text, prefix) && (d.Status.SubTyp & mask) != 0) return channels_[i].get();
+    if (NameMatches(d.Name.Name, text, prefix) && (d.Status.SubTyp & mask) != 0) return channels_[i];
   }
   return nullptr;
 }
@@ -136,7 +194,7 @@ T_Channel* T_Channels::FindByNameAndSubTyp(std::string_view text, std::int32_t m
 T_Channel* T_Channels::FindByNameAndTyp(std::string_view text, std::int32_t mask) const {
   for (int i = Count() - 1; i >= 0; --i) {
     const TLoggerChannel& d = channels_[i]->Data;
-    if ((d.Status.Typ & mask) != 0 && SameTextNoCase(d.Name.Name, text)) return channels_[i].get();
+    if ((d.Status.Typ & mask) != 0 && SameTextNoCase(d.Name.Name, text)) return channels_[i];
   }
   return nullptr;
 }
@@ -152,7 +210,7 @@ T_Channel* T_Channels::FindByNameAndRefTyp(std::string_view text, std::int32_t m
     const TLoggerChannel& d = channels_[i]->Data;
     if ((d.Status.Typ & mask) == 0 || !SameTextNoCase(d.Name.Name, text)) continue;
     const T_Channel* ref = GetObject(d.Params.P3 & 0xFFFF);
-    if (ref && (ref->Data.Status.Typ & refMask) != 0) return channels_[i].get();
+    if (ref && (ref->Data.Status.Typ & refMask) != 0) return channels_[i];
   }
   return nullptr;
 }
@@ -161,7 +219,7 @@ T_Channel* T_Channels::FindByNameTypAndRaPos(std::string_view text, std::int32_t
   for (int i = Count() - 1; i >= 0; --i) {
     const TLoggerChannel& d = channels_[i]->Data;
     if ((d.Status.Typ & mask) != 0 && d.User.PosInRARecord == pos && SameTextNoCase(d.Name.Name, text))
-      return channels_[i].get();
+      return channels_[i];
   }
   return FindByNameAndTyp(text, mask);
 }

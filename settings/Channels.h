@@ -19,9 +19,9 @@ public:
   T_Channels() = default;
   T_Channels(const T_Channels& other);
   T_Channels& operator=(const T_Channels& other);
-  T_Channels(T_Channels&&) noexcept = default;
-  T_Channels& operator=(T_Channels&&) noexcept = default;
-  virtual ~T_Channels() = default;
+  T_Channels(T_Channels&& other) noexcept;
+  T_Channels& operator=(T_Channels&& other) noexcept;
+  virtual ~T_Channels();
 
   int Count() const { return static_cast<int>(channels_.size()); }
 
@@ -58,5 +58,16 @@ public:
   std::vector<std::int32_t> RaPosOfChannels;
 
 private:
-  std::vector<std::unique_ptr<T_Channel>> channels_;
+  // The channel objects are made in blocks, so that a setting of thousands
+  // of channels costs a few large allocations instead of one per channel;
+  // channel i lives in slot i, and a channel never moves while it exists.
+  static constexpr std::size_t kChannelsPerBlock = 32;
+  struct BlockFree {
+    void operator()(T_Channel* block) const noexcept;
+  };
+  T_Channel* Slot(std::size_t index);
+  void DestroyFrom(std::size_t count);
+
+  std::vector<T_Channel*> channels_;
+  std::vector<std::unique_ptr<T_Channel, BlockFree>> blocks_;
 };

@@ -3,10 +3,12 @@
 #include <atomic>
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cmath>
 #include <exception>
 
+#include "platform/HeapPolicy.h"
 #include "settings/ChannelFunctions.h"
 #include "settings/LogClient.h"
 #include "settings/TextHelpers.h"
@@ -81,13 +83,22 @@ struct IniText {
   }
 };
 
+// The next comma from i, or npos. Items are a few characters long: a plain
+// loop beats a library search call per item.
+inline std::size_t NextComma(std::string_view v, std::size_t i) {
+  const char* p = v.data();
+  for (const std::size_t n = v.size(); i < n; ++i)
+    if (p[i] == ',') return i;
+  return std::string_view::npos;
+}
+
 // Calls f(position, item) for every non-empty item that is followed by a
 // comma; text after the last comma is not a value.
 template <class F>
 void ForEachItem(std::string_view v, std::int64_t position, F&& f) {
   std::size_t i = 0;
   for (;;) {
-    const std::size_t comma = v.find(',', i);
+    const std::size_t comma = NextComma(v, i);
     if (comma == std::string_view::npos) return;
     if (comma > i) f(position, v.substr(i, comma - i));
     ++position;
@@ -100,7 +111,7 @@ std::vector<std::string_view> Pieces(std::string_view v) {
   std::vector<std::string_view> out;
   std::size_t i = 0;
   for (;;) {
-    const std::size_t comma = v.find(',', i);
+    const std::size_t comma = NextComma(v, i);
     const std::size_t end = comma == std::string_view::npos ? v.size() : comma;
     if (end > i) out.push_back(v.substr(i, end - i));
     if (comma == std::string_view::npos) return out;
@@ -127,7 +138,28 @@ std::string_view TrimRightView(std::string_view t) {
   return t;
 }
 
-std::int32_t Hex(std::string_view t) { return HexTextToInt(t); }
+// HexTextToInt with a digit table: the reader's most frequent call.
+constexpr std::array<std::int8_t, 256> MakeHexDigits() {
+  std::array<std::int8_t, 256> d{};
+  for (auto& c : d) c = -1;
+  for (int c = '0'; c <= '9'; ++c) d[static_cast<std::size_t>(c)] = static_cast<std::int8_t>(c - '0');
+  for (int c = 'A'; c <= 'F'; ++c) d[static_cast<std::size_t>(c)] = static_cast<std::int8_t>(c - 'A' + 10);
+  for (int c = 'a'; c <= 'f'; ++c) d[static_cast<std::size_t>(c)] = static_cast<std::int8_t>(c - 'a' + 10);
+  return d;
+}
+constexpr std::array<std::int8_t, 256> HexDigits = MakeHexDigits();
+
+// Invalid text and values beyond 32 bits read as 0, as HexTextToInt does.
+inline std::int32_t Hex(std::string_view t) {
+  std::uint64_t value = 0;
+  for (char c : t) {
+    const int digit = HexDigits[static_cast<unsigned char>(c)];
+    if (digit < 0) return 0;
+    value = value * 16 + static_cast<std::uint64_t>(digit);
+    if (value > 0xFFFFFFFFu) return 0;
+  }
+  return static_cast<std::int32_t>(static_cast<std::uint32_t>(value));
+}
 
 std::uint64_t Hex64(std::string_view t) {
   if (t.empty() || t.size() > 16) {
@@ -878,7 +910,9 @@ void ReadChannelKey3(Reader& r, TLoggerChannel& ch, std::string_view v) {
   TCalibration& cal = c.Calibration;
   ForEachItem(v, 0, [&](std::int64_t p, std::string_view t) {
     switch (p) {
-      case 0: c.Multi = Hex(t); break;
+      // The writer sends Multi as a 16-bit signed number, which is all a
+      // device keeps of it; read the same way, 0x8000 and FFFF8000 agree.
+      case 0: c.Multi = HexTextToSmallInt(t); break;
       case 1: c.Divi = Hex(t); break;
       case 2: c.Offset = HexTextToSmallInt(t); break;
       case 3: cal.M1 = r.Float(t); break;
@@ -1168,7 +1202,9 @@ void ReadChannelSection(Reader& r, ChannelScope& scope, const IniText& ini, cons
   scope.written[static_cast<std::size_t>(index)] = true;
 
   T_Channel& channel = *channels.GetObject(static_cast<int>(index));
-  TLoggerChannel ch = channel.Data;
+  // The lines go straight into the channel's record: a line that fails
+  // leaves what the lines before it set, as it would in a copy stored back.
+  TLoggerChannel& ch = channel.Data;
   bool additionalStarted = false;
   for (std::size_t i = s.first; i < s.last; ++i) {
     r.At(ini.lines[i]);
@@ -1179,7 +1215,6 @@ void ReadChannelSection(Reader& r, ChannelScope& scope, const IniText& ini, cons
     }
   }
   FinishChannel(ch);
-  channel.Data = ch;
   scope.channelRead = true;
   scope.any = true;
 }
@@ -1207,15 +1242,19 @@ void ReadTableEntries(Reader& r, TLoggerTable& t, std::string_view v, std::int64
   std::int64_t p = start;
   std::size_t i = 0;
   for (;;) {
-    const std::size_t comma = v.find(',', i);
-    if (comma == std::string_view::npos) break;
+    // One pass finds the comma and the first "#" of the item.
+    std::size_t comma = i, hash = std::string_view::npos;
+    while (comma < v.size() && v[comma] != ',') {
+      if (v[comma] == '#' && hash == std::string_view::npos) hash = comma - i;
+      ++comma;
+    }
+    if (comma >= v.size()) break;
     const std::string_view item = v.substr(i, comma - i);
     i = comma + 1;
     if (item.empty()) {
       ++p;
       continue;
     }
-    const std::size_t hash = item.find('#');
     const std::uint32_t value = static_cast<std::uint32_t>(Hex(item.substr(0, hash)));
     const std::int64_t copies =
         hash == std::string_view::npos ? 1 : static_cast<std::int64_t>(static_cast<std::uint32_t>(Hex(item.substr(hash + 1)))) + 1;
@@ -1381,6 +1420,7 @@ void ReadInterfaceSection(Reader& r, TSetting& setting, const IniText& ini, cons
 
 bool ReadSections(const IniText& ini, TSetting& setting, T_Channels* channelsOnly, TSettingTextContext& ctx) {
   if (ini.sections.empty()) return true;
+  platform::KeepFreedHeapForReuse();
   std::vector<const IniSection*> order;
   order.reserve(ini.sections.size());
   for (const IniSection& s : ini.sections) order.push_back(&s);

@@ -1,12 +1,13 @@
 #include "settings/SettingTextWriter.h"
 
+#include <algorithm>
 #include <atomic>
-
 #include <bit>
 #include <cmath>
 #include <cstring>
 #include <exception>
 
+#include "platform/HeapPolicy.h"
 #include "settings/LogClient.h"
 #include "settings/TextHelpers.h"
 
@@ -575,10 +576,13 @@ void WriteInterfaces(Writer& w, TSetting& s, int index) {
 
 // ---- channel sections --------------------------------------------------------
 
+// A negative divider (a negative main rate) is written as its 32-bit two's
+// complement like every other negative number.
 std::uint32_t SamplingDivider(const TStatus& st) {
   if (!(st.Sampling > 0)) return 0;
   const double d = std::nearbyint(static_cast<double>(st.MainSampling) / st.Sampling);
-  if (!(d >= 0)) return 0;
+  if (std::isnan(d)) return 0;
+  if (d < 0) return static_cast<std::uint32_t>(static_cast<std::int64_t>(std::max(d, -2147483648.0)));
   return d > 4294967295.0 ? 0xFFFFFFFFu : static_cast<std::uint32_t>(d);
 }
 
@@ -870,6 +874,7 @@ std::int32_t BaudToRateCode(std::int32_t rate) {
 }
 
 std::string BuildSettingText(TSetting& setting, std::string_view selector, int index, TSettingTextContext& ctx) {
+  platform::KeepFreedHeapForReuse();
   Writer w(ctx);
   const char sel = selector.empty() ? '\0' : selector.front();
   switch (sel) {

@@ -3,6 +3,10 @@
 // copied and compared as whole values, and the device stores these texts
 // with a fixed maximum length: assigning a longer text keeps its first N
 // bytes, as the device would.
+//
+// Only the first size() bytes are ever read: the rest of the buffer is
+// neither cleared on construction nor copied, so that making and copying
+// records of a few kilobytes each costs what their texts hold.
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
@@ -16,7 +20,13 @@ class ShortString {
 public:
   static constexpr std::size_t Capacity = N;
 
-  ShortString() = default;
+  ShortString() noexcept {}
+  ShortString(const ShortString& other) noexcept : len_(other.len_) { std::memcpy(data_, other.data_, len_); }
+  ShortString& operator=(const ShortString& other) noexcept {
+    len_ = other.len_;
+    std::memmove(data_, other.data_, len_);
+    return *this;
+  }
   ShortString(std::string_view text) { assign(text); }
   ShortString(const char* text) { assign(std::string_view(text)); }
   ShortString(const std::string& text) { assign(std::string_view(text)); }
@@ -30,7 +40,7 @@ public:
 
   void assign(std::string_view text) {
     len_ = static_cast<std::uint8_t>(std::min(text.size(), N));
-    std::memcpy(data_, text.data(), len_);
+    std::memmove(data_, text.data(), len_);
   }
   void clear() { len_ = 0; }
 
@@ -49,5 +59,5 @@ public:
 
 private:
   std::uint8_t len_ = 0;
-  char data_[N] = {};
+  char data_[N];  // bytes from len_ on are unused
 };

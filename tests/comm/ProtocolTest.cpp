@@ -159,7 +159,8 @@ TEST_P(Protocol, AnUnansweredMiddlePacketFailsTheWrite) {
   text += "[305]\r\n1=" + std::string(100, '7').insert(50, ",") + ",\r\n";
   Logger().AddFault({FaultKind::StopAnswering, "", 1, 1});  // the second packet is not heard
   EXPECT_FALSE(ds->WriteCommand(0x21, "CW", text, true, true));
-  EXPECT_EQ(errors, std::vector<std::int64_t>{kErrNoAck});
+  // The missing acknowledge, then the failed split write.
+  EXPECT_EQ(errors, (std::vector<std::int64_t>{kErrNoAck, kErrFrameRefused}));
 }
 
 TEST_P(Protocol, FramingBytesInAParameterAreNeverSent) {

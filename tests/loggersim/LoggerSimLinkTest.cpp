@@ -214,6 +214,78 @@ TEST_F(SimTcp, LiveValuesSingleAndStreamedInTransmitListOrder) {
   EXPECT_FALSE(lg.Streaming());
 }
 
+TEST_F(SimTcp, SettingFramesMayReachTheBufferSizePlusTwoAndOtherCommandsAreNotLimited) {
+  std::string text = rawlink::Fixture("basic.LDD");  // no sums
+  const std::string key5 = "5=11,2D00,2D00,100,0,";
+  ASSERT_NE(text.find(key5), std::string::npos);
+  sim.AddLogger(text);  // buffer 0x100
+  sim.AddLogger(text.replace(text.find(key5), key5.size(), "5=12,2D00,2D00,40,0,"));  // buffer 0x40
+  port = sim.StartTcp(0);
+  ASSERT_TRUE(link.ConnectTcp(port));
+  // The frame is 7 bytes around its parameter: 251 bytes make 0x100 + 2.
+  auto nameLine = [](std::size_t frame) {
+    return "[200]\r\n1=" + std::string(frame - 7 - 12, 'x') + ",\r\n";
+  };
+  EXPECT_EQ(link.Ask(Cmd(0x11, "CW", nameLine(258))), std::string(1, ACK));
+  EXPECT_EQ(link.Ask(Cmd(0x11, "CW", nameLine(259))), std::string(1, NAK));
+  EXPECT_EQ(sim.Logger(0).Counters().OversizeFrames, 1);
+  // The transmit list is one frame of 71 bytes, never split.
+  EXPECT_EQ(link.Ask(Cmd(0x12, "TL", std::string(64, 'F'))), std::string(1, ACK));
+  EXPECT_EQ(sim.Logger(1).Counters().OversizeFrames, 0);
+}
+
+TEST_F(SimTcp, LiveRecordsStayOnTheConnectionThatStartedThem) {
+  Start({"kind4.LDD"});
+  rawlink::Link other;
+  ASSERT_TRUE(other.ConnectTcp(port));
+  link.Send(Cmd(0x21, "RA", "0"));
+  ASSERT_EQ(link.ReadCount(19).size(), 19u);
+  // A command on another connection is answered there, and only that.
+  EXPECT_EQ(other.Ask(Cmd(0x21, "SE")), Framed("h00C0FFEE"));
+  const std::string more = link.ReadCount(19 * 3);
+  ASSERT_EQ(more.size(), 19u * 3);
+  EXPECT_EQ(more[0], '\x02');
+  link.Send(Cmd(0x21, "RA"));
+  ASSERT_TRUE(sim.WaitUntil([&] { return !sim.Logger(0).Streaming(); }));
+  link.ReadQuiet(100);  // what was still on its way
+  // Closing the other connection does not stop records started elsewhere.
+  link.Send(Cmd(0x21, "RA", "0"));
+  ASSERT_TRUE(sim.WaitUntil([&] { return sim.Logger(0).Streaming(); }));
+  other.Close();
+  const int sent = sim.Logger(0).Counters().LiveRecords;
+  ASSERT_TRUE(sim.WaitUntil([&] { return sim.Logger(0).Counters().LiveRecords >= sent + 5; }));
+  EXPECT_TRUE(sim.Logger(0).Streaming());
+  ASSERT_EQ(link.ReadCount(19 * 2).size(), 19u * 2);
+  link.Send(Cmd(0x21, "RA"));
+}
+
+TEST_F(SimTcp, DealerTextHasOneFormWhetherLoadedOrStored) {
+  Start({"kind4.LDD"});
+  const std::string text = "[DEALER]\r\nKey=Value\r\n";
+  sim.Logger(0).SetDealerText(rawlink::WithSum(text));  // as a file may carry it
+  EXPECT_EQ(sim.Logger(0).DealerText(), text);
+  EXPECT_EQ(link.Ask(Cmd(0x21, "SR", "1")), Framed(text));
+  // What only looks like a trailer stays.
+  sim.Logger(0).SetFactoryText(text + "0000");
+  EXPECT_EQ(sim.Logger(0).FactoryText(), text + "0000");
+}
+
+TEST_F(SimTcp, QuickProbeIsABankRequestUnlessTheLoggerOnlyAcknowledgesIt) {
+  Start({"kind4.LDD"});
+  EXPECT_GT(link.Ask(Cmd(0x21, "QQ", "0")).size(), 1000u);  // bank 0 with its check
+  sim.Logger(0).Knobs()->QQProbeAckOnly = true;
+  EXPECT_EQ(link.Ask(Cmd(0x21, "QQ", "0")), std::string(1, ACK));
+  EXPECT_GT(link.Ask(Cmd(0x21, "QQ", "1")).size(), 1000u);
+}
+
+TEST_F(SimTcp, FaultMaySkipTheFirstReceipts) {
+  Start({"basic.LDD"});
+  sim.Logger(0).AddFault({FaultKind::Refuse, "LN", 0, 1, 1});
+  EXPECT_EQ(link.Ask(Cmd(0x11, "LN")), Framed("Sim Logger"));
+  EXPECT_EQ(link.Ask(Cmd(0x11, "LN")), std::string(1, NAK));
+  EXPECT_EQ(link.Ask(Cmd(0x11, "LN")), Framed("Sim Logger"));
+}
+
 TEST_F(SimTcp, FaultsActAndAreCounted) {
   Start({"basic.LDD"});
   SimLogger& lg = sim.Logger(0);

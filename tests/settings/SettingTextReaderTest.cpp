@@ -170,9 +170,10 @@ TEST(SettingTextReader, CalibrationFromTheIntegerCalculation) {
   EXPECT_EQ(c.Calibration.D2, 1.0f);
   EXPECT_TRUE(c.CalibrationCalculated);
   EXPECT_EQ(c.Offset, 10);
-  // Offset is sign-extended from 16 bits, Multi and Divi are not.
+  // Offset and Multi are sign-extended from 16 bits (Multi as the writer
+  // writes it and a device reads it), Divi is not.
   ReadSettingText(Lines({"[300]", "3=FFFF,FFFF,FFFF,3F800000,0,0,3F800000,7,1F,"}), s);
-  EXPECT_EQ(Channel(s, 0).Calc.Multi, 0xFFFF);
+  EXPECT_EQ(Channel(s, 0).Calc.Multi, -1);
   EXPECT_EQ(Channel(s, 0).Calc.Divi, 0xFFFF);
   EXPECT_EQ(Channel(s, 0).Calc.Offset, -1);
   EXPECT_EQ(Channel(s, 0).Calc.DataType, 3);

@@ -280,7 +280,8 @@ LoggerSim::Endpoint* LoggerSim::FindEndpoint(int id) {
 
 void LoggerSim::Send(SimLogger& from, std::string bytes, SendOptions options) {
   OutItem item;
-  item.Endpoint = tcp_ ? from.Endpoint() : (endpoints_.empty() ? 0 : endpoints_.front().Id);
+  const int endpoint = options.Endpoint != 0 ? options.Endpoint : from.Endpoint();
+  item.Endpoint = tcp_ ? endpoint : (endpoints_.empty() ? 0 : endpoints_.front().Id);
   item.From = &from;
   item.Data = std::move(bytes);
   item.NotBeforeUs = NowUs() + static_cast<std::int64_t>(options.DelayMs) * 1000;
@@ -297,9 +298,7 @@ void LoggerSim::CloseEndpoint(int id, bool countDrop) {
   endpoints_.erase(it);
   out_.erase(std::remove_if(out_.begin(), out_.end(), [id](const OutItem& o) { return o.Endpoint == id; }),
              out_.end());
-  for (auto& logger : loggers_) {
-    if (logger->Endpoint() == id) logger->OnLinkDropped();
-  }
+  for (auto& logger : loggers_) logger->OnLinkDropped(id);
   if (countDrop) ++drops_;
 }
 
@@ -500,7 +499,7 @@ void LoggerSim::WriteOutput() {
                              : 0;
       if (left == 0) {
         // The link goes down in the middle of the answer.
-        if (item.From) item.From->OnLinkDropped();
+        if (item.From) item.From->OnLinkDropped(item.Endpoint);
         if (tcp_) {
           CloseEndpoint(item.Endpoint, true);
         } else {

@@ -121,16 +121,28 @@ void SimLogger::SetIdentity(std::optional<int> address, std::optional<std::uint3
   if (serial) setting_.SetHexField(kLogger, "4", 3, *serial);
 }
 
+namespace {
+// A stored dealer or factory text is kept as "DS" / "FS" leave it: without
+// its sum, so a text from a file that carries one loses it.
+std::string WithoutSum(const std::string& text) {
+  if (text.size() < 6 || text.compare(text.size() - 6, 2, "\r\n") != 0) return text;
+  bool ok = false;
+  const std::uint32_t sum = ParseHex(std::string_view(text).substr(text.size() - 4), &ok);
+  if (!ok || sum != ByteSum16(std::string_view(text).substr(0, text.size() - 4))) return text;
+  return text.substr(0, text.size() - 4);
+}
+}  // namespace
+
 void SimLogger::SetDealerText(const std::string& text) {
   LOCKED;
-  dealerText_ = text;
-  MarkStoredText(8, 0x10000000u, text.size());
+  dealerText_ = WithoutSum(text);
+  MarkStoredText(8, 0x10000000u, dealerText_.size());
 }
 
 void SimLogger::SetFactoryText(const std::string& text) {
   LOCKED;
-  factoryText_ = text;
-  MarkStoredText(9, 0x20000000u, text.size());
+  factoryText_ = WithoutSum(text);
+  MarkStoredText(9, 0x20000000u, factoryText_.size());
 }
 
 void SimLogger::MarkStoredText(int sizeField, std::uint32_t statusBit, std::size_t size) {
@@ -421,6 +433,10 @@ bool SimLogger::ApplyFaults(const Frame& f, SimLink& link) {
   for (FaultState& s : faults_) {
     if (!s.F.Command.empty() && s.F.Command != f.Command) continue;
     if (s.F.Times == 0) continue;
+    if (s.Skipped < s.F.Skip) {
+      ++s.Skipped;
+      continue;
+    }
     auto consume = [&] {
       ++s.Hits;
       if (s.F.Times > 0) --s.F.Times;
@@ -495,7 +511,11 @@ void SimLogger::HandleFrame(const Frame& f, SimLink& link) {
   frameSplitMs_ = -1;
   frameAnswered_ = false;
   if (!ApplyFaults(f, link)) return;
-  if (f.Length > static_cast<std::size_t>(bufferSize_)) {
+  // The buffer limits the setting frames the program splits to it. Its
+  // packing rule makes frames of up to the buffer size + 2 bytes (no sum
+  // trailer); other commands are short and never split.
+  const bool split = f.Command == "CW" || f.Command == "DS" || f.Command == "FS";
+  if (split && f.Length > static_cast<std::size_t>(bufferSize_) + 2) {
     ++counters_.OversizeFrames;
     Nak(link);
     return;
@@ -766,6 +786,7 @@ void SimLogger::DoLive(const Frame& f, SimLink& link) {
     return;
   }
   streaming_ = true;
+  liveEndpoint_ = f.Endpoint;
   nextLiveMs_ = link.NowMs();
 }
 
@@ -795,6 +816,7 @@ void SimLogger::SendLiveRecord(SimLink& link) {
   liveInFlight_ = true;
   SendOptions o;
   o.Live = true;
+  if (streaming_) o.Endpoint = liveEndpoint_;
   o.After = [this] { liveInFlight_ = false; };
   if (!frameAnswered_) {
     Reply(link, std::move(record), std::move(o));
@@ -806,6 +828,10 @@ void SimLogger::SendLiveRecord(SimLink& link) {
 void SimLogger::DoBank(const Frame& f, SimLink& link) {
   if (f.Command == "QQ" && knobs_.QQRefused) {
     Nak(link);
+    return;
+  }
+  if (f.Command == "QQ" && f.Param == "0" && knobs_.QQProbeAckOnly) {
+    Ack(link);
     return;
   }
   long long bank = 0;
@@ -955,11 +981,16 @@ void SimLogger::AbortBank() {
   awaitingBankAck_ = false;
 }
 
-void SimLogger::OnLinkDropped() {
-  streaming_ = false;
-  liveInFlight_ = false;
-  awaitingBankAck_ = false;
-  raw_ = {};
+void SimLogger::OnLinkDropped(int endpoint) {
+  if (endpoint == liveEndpoint_) {
+    streaming_ = false;
+    liveInFlight_ = false;
+    liveEndpoint_ = 0;
+  }
+  if (endpoint == endpoint_) {
+    awaitingBankAck_ = false;
+    raw_ = {};
+  }
 }
 
 void SimLogger::Tick(SimLink& link) {

@@ -38,6 +38,7 @@ struct SendOptions {
   bool Live = false;       // a live value record
   int GarbleAt = -1;       // this byte of the answer is changed
   int DropAfter = -1;      // the link drops after this many bytes of it
+  int Endpoint = 0;        // the connection it goes to; 0: the last command's
   std::function<void()> After;  // runs once the bytes are written
 };
 
@@ -72,6 +73,7 @@ struct Fault {
   std::string Command;  // two letters; empty: every command
   int Param = 0;
   int Times = 1;        // how often it acts (for AnswerOnAttempt: rounds); -1: always
+  int Skip = 0;         // receipts of its command let through before it acts
 };
 
 struct LoggerKnobs {
@@ -82,6 +84,7 @@ struct LoggerKnobs {
   bool RefuseWholeChannelRead = false;  // "CR" without parameter refused
   int WrongSumAnswers = 0;        // setting answers with a wrong sum line (-1: all)
   bool QQRefused = false;         // "QQ" answered with NAK
+  bool QQProbeAckOnly = false;    // "QQ" "0" is a probe: ACK, no bank
   bool FaRefused = false;         // "FA" with a new address answered with NAK
   bool Kind4Trailer = true;       // bank number after the bank data of kind 4
   int VectorSize = 0;             // bytes per sampling vector; 0: the live record size
@@ -94,7 +97,7 @@ struct LoggerKnobs {
 struct LoggerCounters {
   int Frames = 0;                 // frames heard (addressed to it or broadcast)
   int Acks = 0, Naks = 0;
-  int OversizeFrames = 0;         // longer than its buffer, refused
+  int OversizeFrames = 0;         // setting frames longer than its buffer allows, refused
   int SumErrors = 0;              // setting packets with a bad sum, refused
   int IgnoredWhileRestarting = 0;
   int IgnoredByFault = 0;
@@ -189,7 +192,9 @@ class SimLogger {
   void Tick(SimLink& link);
   std::int64_t NextTimerMs() const;        // -1: none
   int Endpoint() const { return endpoint_; }
-  void OnLinkDropped();
+  int LiveEndpoint() const { return liveEndpoint_; }
+  // The connection id closed (a command's or the live records').
+  void OnLinkDropped(int endpoint);
 
  private:
   struct FaultState {
@@ -197,6 +202,7 @@ class SimLogger {
     int Id = 0;
     int Hits = 0;
     int Seen = 0;
+    int Skipped = 0;
   };
   struct RawReceive {
     bool Active = false;
@@ -256,6 +262,7 @@ class SimLogger {
   int endpoint_ = 0;
 
   bool streaming_ = false;
+  int liveEndpoint_ = 0;  // live records go where "RA" "0" came from
   bool liveInFlight_ = false;
   std::int64_t nextLiveMs_ = 0;
   std::size_t liveSlot_ = 0;
