@@ -1,0 +1,323 @@
+// The memory formats of compression kinds 1 to 6 and 8 to 11: delta-coded
+// blocks, sector vectors and continuous vector streams.
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "comm/BasicLogger.h"
+#include "recorded/Zerteiler.h"
+#include "settings/LogClient.h"
+
+namespace {
+
+// Marker of an absolute value, by channel position.
+constexpr std::uint8_t kRowMarkers[8] = {130, 129, 126, 127, 128, 128, 125, 125};
+constexpr int kBlockSize = 32768;
+constexpr int kRowArea = 32734;
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// Kinds 1 and 3
+
+bool TZerteiler::DecompressKind13() {
+  try {
+    // In the thread only messages go out: nothing would close a window opened there.
+    Report(2, 0, "Decompressing data...");
+    Report(4, BlockCount, "");
+    LetzterWert.assign(static_cast<std::size_t>(AnzahlEingeschaltet), 0);
+    std::vector<std::uint8_t> block;
+    while (ReadBlock(block)) {
+      Report(6, 0, "");
+      DecodeDeltaBlock(block);
+      if (Cancelled()) break;
+    }
+    LetzterWert.clear();
+    Report(3, 0, "");
+    return true;
+  } catch (const std::exception& e) {
+    Report(3, 0, "");
+    KindFailed(e.what());
+    return false;
+  }
+}
+
+bool TZerteiler::DecodeDeltaBlock(const std::vector<std::uint8_t>& block) {
+  const int cycles = block[kRowArea] | (block[kRowArea + 1] << 8);
+  const std::size_t used = static_cast<std::size_t>(AnzahlEingeschaltet);
+  std::fill(LetzterWert.begin(), LetzterWert.end(), 0);
+  std::fill(OvrCount.begin(), OvrCount.end(), 1);
+  int pos = 0;
+  // One row: every due channel reads its value; false when the row met a
+  // wrong mark or would run past the row area.
+  auto row = [&](int step, bool store) {
+    bool ok = true;
+    for (std::size_t i = 0; i < used; ++i) {
+      OvrCount[i] -= step;
+      if (OvrCount[i] != 0) continue;
+      OvrCount[i] = ChannelOversampling[i];
+      const std::uint8_t marker = kRowMarkers[UsedChannels[i] % 8];
+      if (pos >= kRowArea) {
+        ok = false;
+        continue;
+      }
+      const std::uint8_t b = block[static_cast<std::size_t>(pos)];
+      if (b == marker) {
+        if (pos + 3 > kRowArea) {
+          ok = false;
+          continue;
+        }
+        LetzterWert[i] = (block[static_cast<std::size_t>(pos) + 1] << 8) | block[static_cast<std::size_t>(pos) + 2];
+        pos += 3;
+      } else if (b >= 121 && b <= 134) {
+        ProtCritical("Fatal decompress error! Wrong mark found!");
+        ok = false;
+        continue;
+      } else {
+        LetzterWert[i] += static_cast<std::int8_t>(b);
+        pos += 1;
+      }
+      if (store) {
+        const std::uint32_t v = static_cast<std::uint32_t>(LetzterWert[i]);
+        StoreValue(static_cast<int>(i), &v, 2);
+      }
+    }
+    return ok;
+  };
+  if (!row(1, false)) return false;
+  int done = 0;
+  int s = MaxOversampling;
+  do {
+    s -= Decrement;
+    if (!row(Decrement, true)) return false;
+    if (s <= 0) {
+      ++done;
+      s = MaxOversampling;
+    }
+  } while (done < cycles);
+  return true;
+}
+
+// ---------------------------------------------------------------------------
+// Kind 2
+
+void TZerteiler::DecodeVectorWordSwapped(const std::uint8_t* v) {
+  const std::size_t used = static_cast<std::size_t>(AnzahlEingeschaltet);
+  int pos = 0;
+  for (int s = MaxOversampling; s > 0; s -= Decrement) {
+    for (std::size_t i = 0; i < used; ++i) {
+      OvrCount[i] -= Decrement;
+      if (OvrCount[i] > 0) continue;
+      OvrCount[i] = ChannelOversampling[i];
+      const int bpv = BytesPerValue[i];
+      if (pos + bpv > VectorSize) throw EZerteilerError("Vector layout runs past the vector");
+      const std::uint8_t* b = v + pos;
+      std::uint8_t out[4];
+      int len = 0;
+      switch (bpv) {
+        case 1: out[0] = b[0]; len = 1; break;
+        case 2: out[0] = b[1]; out[1] = b[0]; len = 2; break;
+        case 3: out[0] = b[0]; out[1] = 0; out[2] = b[2]; out[3] = b[1]; len = 4; break;
+        case 4: out[0] = b[1]; out[1] = b[0]; out[2] = b[3]; out[3] = b[2]; len = 4; break;
+        default: break;
+      }
+      if (len > 0) StoreValue(static_cast<int>(i), out, len);
+      pos += bpv;
+    }
+  }
+}
+
+bool TZerteiler::DecompressKind2() {
+  try {
+    Report(2, 0, "Decompressing data...");
+    Report(4, SectorCount, "");
+    std::vector<std::uint8_t> sector, last;
+    bool any = false;
+    while (VectorSize > 0 && ReadSector(sector)) {
+      Report(6, 0, "");
+      for (int v = 0; v < VectorsPerSector; ++v) DecodeVectorWordSwapped(sector.data() + v * VectorSize);
+      last.swap(sector);
+      any = true;
+      if (Cancelled()) break;
+    }
+    if (any && VectorsPerSector > 0) {
+      // Vectors the device never wrote end in 0xFE 0xFE; take back what
+      // they gave each channel.
+      int n = 0;
+      for (int v = VectorsPerSector - 1; v >= 0; --v) {
+        const std::size_t end = static_cast<std::size_t>((v + 1) * VectorSize);
+        if (last[end - 1] == 0xFE && last[end - 2] == 0xFE) ++n;
+        else break;
+      }
+      if (n > 0) {
+        for (int i = 0; i < AnzahlEingeschaltet; ++i) {
+          const std::size_t u = static_cast<std::size_t>(i);
+          const std::int64_t values = static_cast<std::int64_t>(MaxOversampling / ChannelOversampling[u]) * n;
+          const std::int64_t bytes = values * StoredWidth(i);
+          ChannelMemory[u].Count = static_cast<std::int32_t>(std::max<std::int64_t>(ChannelMemory[u].Count - bytes, 0));
+        }
+      }
+    }
+    Report(3, 0, "");
+    return true;
+  } catch (const std::exception& e) {
+    Report(3, 0, "");
+    KindFailed(e.what());
+    return false;
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Kinds 4, 5, 6, 8, 9, 10, 11
+
+void TZerteiler::ComputeVectorCount() {
+  const TLoggerSetting& ls = Logger->Setting.LoggerSetting;
+  const TLoggerMemory& m = ls.Memory;
+  const std::int64_t blocks = Logger->BlocksToDownload();
+  const std::int64_t bank = m.BankSize;
+  std::int64_t bytes;
+  if (CompressionType == 5 || CompressionType == 6)
+    bytes = (blocks - 1) * bank + m.Pointer;
+  else
+    bytes = m.Pointer <= 0 ? blocks * bank : (blocks - 1) * bank + m.Pointer;
+  VectorCount = VectorSize > 0 ? std::max<std::int64_t>(bytes, 0) / VectorSize : 0;
+  if (CompressionType != 4 && (ls.Status.Mode & 0x8000) && m.SpeicherLaeufe > 0 && VectorSize > 0)
+    VectorCount = static_cast<std::int64_t>(std::trunc((static_cast<double>(m.StopAdresse) * bank - 512) / VectorSize)) - 2;
+  VectorCount = std::max<std::int64_t>(VectorCount, 0);
+}
+
+void TZerteiler::DecodeVectorBigEndian(const std::uint8_t* v) {
+  const std::size_t used = static_cast<std::size_t>(AnzahlEingeschaltet);
+  int pos = 0;
+  for (int s = MaxOversampling; s > 0; s -= Decrement) {
+    for (std::size_t i = 0; i < used; ++i) {
+      OvrCount[i] -= Decrement;
+      if (OvrCount[i] > 0) continue;
+      OvrCount[i] = ChannelOversampling[i];
+      const int bpv = BytesPerValue[i];
+      if (bpv < 0 || pos + bpv > VectorSize) throw EZerteilerError("Vector layout runs past the vector");
+      const std::uint8_t* b = v + pos;
+      std::uint8_t out[4] = {0, 0, 0, 0};
+      int len = 0;
+      switch (bpv) {
+        case 1: out[0] = b[0]; len = 1; break;
+        case 2: out[0] = b[1]; out[1] = b[0]; len = 2; break;
+        case 3: out[0] = b[2]; out[1] = b[1]; out[2] = b[0]; len = 4; break;
+        case 4: out[0] = b[3]; out[1] = b[2]; out[2] = b[1]; out[3] = b[0]; len = 4; break;
+        default: break;
+      }
+      if (len > 0) StoreValue(static_cast<int>(i), out, len);
+      pos += bpv;
+    }
+  }
+}
+
+void TZerteiler::DecodeVectorCounters(const std::uint8_t* v) {
+  const std::size_t used = static_cast<std::size_t>(AnzahlEingeschaltet);
+  const int kind = CompressionType;
+  if (used == 1 && kind != 9 && kind != 10) {
+    StoreValue(0, v, std::min(ByteByCAN[0], VectorSize));
+    return;
+  }
+  std::fill(Counts.begin(), Counts.end(), 0);
+  int pos = 0;
+  auto take = [&](std::size_t i, int advance) {
+    if (pos + std::max(advance, ByteByCAN[i]) > VectorSize) throw EZerteilerError("Vector layout runs past the vector");
+    if (kind == 10) {
+      std::uint8_t wide[8];
+      const int bpv = BytesPerValue[i];
+      const bool negative = SignedArray[i] && bpv > 0 && (v[pos + bpv - 1] & 0x80);
+      std::memset(wide, negative ? 0xFF : 0x00, sizeof wide);
+      std::memcpy(wide, v + pos, static_cast<std::size_t>(bpv));
+      StoreValue(static_cast<int>(i), wide, ByteByCAN[i]);
+    } else {
+      StoreValue(static_cast<int>(i), v + pos, ByteByCAN[i]);
+    }
+    pos += advance;
+  };
+  for (int t = 1; t <= MaxOversampling; ++t) {
+    for (std::size_t i = 0; i < used; ++i) {
+      ++Counts[i];
+      if (kind == 9 || kind == 10) {
+        if (Counts[i] == OvrCount[i]) {
+          take(i, kind == 9 ? OrgBytesPerValue[i] : BytesPerValue[i]);
+          Counts[i] = 0;
+        }
+      } else {
+        if (Counts[i] == OvrCountPlusOffsets[i]) take(i, BytesPerValue[i]);
+        if (Counts[i] == OvrCount[i]) Counts[i] = 0;
+      }
+    }
+  }
+}
+
+void TZerteiler::DecodeVectorOversampled(const std::uint8_t* v) {
+  const std::size_t used = static_cast<std::size_t>(AnzahlEingeschaltet);
+  const std::size_t over = static_cast<std::size_t>(NumberOfOversampledChannels);
+  std::fill(Counts.begin(), Counts.end(), 0);
+  int pos = 0;
+  auto take = [&](std::size_t i) {
+    if (pos + std::max(BytesPerValue[i], ByteByCAN[i]) > VectorSize)
+      throw EZerteilerError("Vector layout runs past the vector");
+    StoreValue(static_cast<int>(i), v + pos, ByteByCAN[i]);
+    pos += BytesPerValue[i];
+  };
+  const int rounds = (MaxOversampling + OverSampFactor - 1) / OverSampFactor;
+  for (int n = 0; n < rounds; ++n) {
+    for (int f = 0; f < OverSampFactor; ++f)
+      for (std::size_t j = 0; j < over && j < used; ++j)
+        if (++Counts[j] == ChannelOversampling[j]) {
+          take(j);
+          Counts[j] = 0;
+        }
+    for (std::size_t i = over; i < used; ++i) {
+      ++Counts[i];
+      if (Counts[i] == OvrCountPlusOffsets[i]) take(i);
+      if (Counts[i] == OvrCount[i]) Counts[i] = 0;
+    }
+  }
+}
+
+bool TZerteiler::DecompressVectors() {
+  try {
+    const int kind = CompressionType;
+    if (kind == 4) {
+      // The element size of the memory channels follows their raw width.
+      if (T_Channels* all = Logger->Channels()) {
+        for (int i = 0; i < all->Count(); ++i) {
+          TLoggerChannel& d = all->GetObject(i)->Data;
+          if (!(d.Status.Typ & ChTypMemory)) continue;
+          if (d.Params.P2 == 2) d.User.Storage = (d.Calc.DataType & 1) ? -2 : 2;
+          else if (d.Params.P2 == 4) d.User.Storage = -4;
+        }
+      }
+    }
+    ComputeVectorCount();
+    VectorCounter = 0;
+    Counts.assign(static_cast<std::size_t>(AnzahlEingeschaltet), 0);
+    Report(2, 0, "Decompressing data...");
+    Report(4, 100, "");
+    std::int64_t lastPercent = -1;
+    while (ReadVector(vectorBuffer_)) {
+      const std::int64_t percent =
+          VectorCount > 0 ? static_cast<std::int64_t>(std::nearbyint(100.0 * static_cast<double>(VectorCounter) / static_cast<double>(VectorCount))) : 100;
+      if (percent != lastPercent) {
+        Report(6, 0, "");
+        lastPercent = percent;
+      }
+      const std::uint8_t* v = vectorBuffer_.data();
+      switch (kind) {
+        case 4: DecodeVectorBigEndian(v); break;
+        case 11: DecodeVectorOversampled(v); break;
+        default: DecodeVectorCounters(v); break;
+      }
+      if (Cancelled()) break;
+    }
+    Report(3, 0, "");
+    return true;
+  } catch (const std::exception& e) {
+    Report(3, 0, "");
+    KindFailed(e.what());
+    return false;
+  }
+}
