@@ -222,7 +222,8 @@ void TZerteiler::DecodeVectorCounters(const std::uint8_t* v) {
   std::fill(Counts.begin(), Counts.end(), 0);
   int pos = 0;
   auto take = [&](std::size_t i, int advance) {
-    if (pos + std::max(advance, ByteByCAN[i]) > VectorSize) throw EZerteilerError("Vector layout runs past the vector");
+    const int reach = kind == 10 ? BytesPerValue[i] : std::max(advance, ByteByCAN[i]);
+    if (pos + reach > VectorSize) throw EZerteilerError("Vector layout runs past the vector");
     if (kind == 10) {
       std::uint8_t wide[8];
       const int bpv = BytesPerValue[i];

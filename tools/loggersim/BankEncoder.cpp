@@ -546,7 +546,10 @@ void Encoder::DeltaBlocks() {
   static constexpr std::uint8_t markers[8] = {130, 129, 126, 127, 128, 128, 125, 125};
   for (Chan* c : used_)
     if (c->ListIndex >= 32) throw std::invalid_argument("delta-coded memory holds channel positions 0 .. 31");
-  std::vector<std::int64_t> previous(used_.size(), 0);  // value before the next one, per channel
+  // The value before the next one, per channel; the first block starts
+  // from each channel's first sample.
+  std::vector<std::int64_t> previous(used_.size(), 0);
+  for (std::size_t i = 0; i < used_.size(); ++i) previous[i] = static_cast<std::int64_t>(Cut(NextValue(*used_[i]), 2));
   std::int64_t done = 0;
   while (done < options_.Vectors || m_.Wire.empty()) {
     std::vector<std::uint8_t> block;
