@@ -60,6 +60,11 @@ struct TStreamID {
   bool operator==(const TStreamID&) const = default;
 };
 
+// The stream logger's sampling around a decompression: the rate of the
+// stream grid, and a time and an identifier channel per CAN interface.
+void SetStreamSampling(TBasicLogger& logger);
+void AddStatisticChannels(TBasicLogger& logger);
+
 class TZerteiler {
  public:
   // The budget comes from [Special] "MemoryStreamSize"; reporter and clock
@@ -130,6 +135,9 @@ class TZerteiler {
   std::int64_t MemoryBudget = 0;
   // Seconds per tick of a CAN stream (this run's own).
   double StreamTimeConstant = 0.0000016;
+  // Folder of "StreamReport.txt"; empty: the translator's data folder +
+  // "Protocol".
+  std::string ReportFolder;
 
  private:
   friend class TZerteilerKinds;

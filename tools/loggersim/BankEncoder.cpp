@@ -640,7 +640,68 @@ void Encoder::Finish() {
   }
 }
 
-void Encoder::Stream() { throw std::invalid_argument("stream memory is not built yet"); }
+// Kind 7: 16-byte records, 32 to a sector: a header with the time
+// constant, then every frame with the low 24 bits of its stamp, a wrap
+// record whenever the 24-bit time runs over, empty records at the end.
+void Encoder::Stream() {
+  std::vector<std::uint8_t> memory;
+  auto record = [&](const std::uint8_t* r) { memory.insert(memory.end(), r, r + 16); };
+  {
+    std::uint8_t h[16] = {};
+    h[0] = options_.StreamVersion;
+    h[3] = 4;  // the time constant takes 4 bytes
+    const std::uint32_t d = 0x60000000u;
+    for (int i = 0; i < 4; ++i) h[4 + i] = static_cast<std::uint8_t>(d >> (8 * i));
+    for (int i = 0; i < 4; ++i) h[8 + i] = static_cast<std::uint8_t>(options_.StreamTimeNs >> (8 * i));
+    record(h);
+  }
+  std::int64_t wraps = 0;
+  for (const StreamFrame& f : options_.Frames) {
+    if (f.Tick < 0 || f.Tick / 16777216 < wraps) throw std::invalid_argument("a stamp before the last time wrap");
+    while (f.Tick / 16777216 > wraps) {
+      std::uint8_t w[16] = {};
+      const std::uint32_t d = 0x40000000u | 0x1FFFFFFFu;
+      for (int i = 0; i < 4; ++i) w[4 + i] = static_cast<std::uint8_t>(d >> (8 * i));
+      record(w);
+      ++wraps;
+    }
+    std::uint8_t r[16] = {};
+    const std::uint32_t low = static_cast<std::uint32_t>(f.Tick % 16777216);
+    r[0] = static_cast<std::uint8_t>(low);
+    r[1] = static_cast<std::uint8_t>(low >> 8);
+    r[2] = static_cast<std::uint8_t>(low >> 16);
+    std::uint32_t d = f.Id & 0x1FFFFFFFu;
+    if (f.Bus >= 0) {
+      if (f.Bus > 6) throw std::invalid_argument("bus numbers 0 .. 6");
+      r[3] = static_cast<std::uint8_t>(((f.Bus + 1) << 4) | (f.Length & 0xF));
+      if (f.Extended) d |= 0x80000000u;
+    } else if (low == 0 && d == 0) {
+      throw std::invalid_argument("an internal frame of channel 1 at stamp 0 reads as padding");
+    }
+    for (int i = 0; i < 4; ++i) r[4 + i] = static_cast<std::uint8_t>(d >> (8 * i));
+    const int len = std::clamp(f.Length, 0, 8);
+    for (int i = 0; i < len; ++i) r[8 + i] = static_cast<std::uint8_t>(f.Data >> (8 * i));
+    record(r);
+  }
+  const std::uint8_t empty[16] = {};
+  for (int k = 0; k < options_.PaddingRecords; ++k) record(empty);
+  while (memory.size() % 512 != 0) record(empty);
+  int bank = options_.BankSize > 0 ? options_.BankSize : (logger_.BankSize > 0 ? logger_.BankSize : 32768);
+  if (bank % 512 != 0) throw std::invalid_argument("a stream bank holds whole sectors");
+  m_.BankSize = bank;
+  const std::size_t banks = (memory.size() + bank - 1) / bank;
+  m_.AktBank = static_cast<int>(banks - 1);
+  m_.Pointer = static_cast<int>(memory.size() - (banks - 1) * static_cast<std::size_t>(bank));
+  m_.AnzBank = static_cast<int>(banks) + 2;
+  memory.resize(banks * static_cast<std::size_t>(bank), kFiller);
+  for (std::size_t at = 0; at < memory.size(); at += static_cast<std::size_t>(bank)) {
+    std::vector<std::uint8_t> b(memory.begin() + static_cast<std::ptrdiff_t>(at),
+                                memory.begin() + static_cast<std::ptrdiff_t>(at + bank));
+    m_.Wire.push_back(b);
+    m_.Files.push_back(b);
+  }
+  for (const Chan& c : all_) m_.Extensions[c.Position] = c.Extension;
+}
 
 EncodedMemory Encoder::Run() {
   ReadSetting();
