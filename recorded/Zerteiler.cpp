@@ -433,17 +433,38 @@ void TZerteiler::AllocateChannelMemory() {
   ChannelMemory.assign(used, Kanal_Werte_Ptr{});
   lastFlushed_.assign(used, {});
   lastLen_.assign(used, 0);
-  double rateSum = 0;
-  for (double r : ChannelRates) rateSum += r;
+  // Shares of the budget in proportion to the rates, so that all buffers
+  // fill at about the same time. A buffer gets at least 16 bytes (room for
+  // the widest value after a flush, or a store would flush and retry for
+  // ever); those floors come out of the budget before the rest is shared.
+  std::vector<std::int64_t> sizes(used, 0);
+  std::vector<bool> floored(used, false);
+  for (bool changed = true; changed;) {
+    changed = false;
+    double rateSum = 0, budget = static_cast<double>(MemoryBudget);
+    for (std::size_t i = 0; i < used; ++i) {
+      if (floored[i]) budget -= kMinChannelBuffer;
+      else rateSum += ChannelRates[i];
+    }
+    for (std::size_t i = 0; i < used; ++i) {
+      if (floored[i]) {
+        sizes[i] = kMinChannelBuffer;
+        continue;
+      }
+      double share;
+      if (CompressionType == 7)
+        share = AnzahlNichtLeererCANKanaele > 0 ? MemoryBudget / (3.0 * AnzahlNichtLeererCANKanaele) : MemoryBudget / 3.0;
+      else
+        share = rateSum > 0 ? budget * ChannelRates[i] / rateSum : 0;
+      sizes[i] = static_cast<std::int64_t>(std::nearbyint(share));
+      if (sizes[i] < kMinChannelBuffer) {
+        floored[i] = true;
+        changed = true;
+      }
+    }
+  }
   for (std::size_t i = 0; i < used; ++i) {
-    double share;
-    if (CompressionType == 7)
-      share = AnzahlNichtLeererCANKanaele > 0 ? MemoryBudget / (3.0 * AnzahlNichtLeererCANKanaele) : MemoryBudget / 3.0;
-    else
-      share = rateSum > 0 ? MemoryBudget * ChannelRates[i] / rateSum : 0;
-    // Room for the widest value after a flush, or the store would flush
-    // and retry for ever.
-    const std::int64_t size = std::max<std::int64_t>(static_cast<std::int64_t>(std::nearbyint(share)), kMinChannelBuffer);
+    const std::int64_t size = std::max<std::int64_t>(sizes[i], kMinChannelBuffer);
     try {
       ChannelMemory[i].Buffer.resize(static_cast<std::size_t>(size));
     } catch (const std::exception&) {
