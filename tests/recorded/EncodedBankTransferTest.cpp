@@ -86,3 +86,28 @@ INSTANTIATE_TEST_SUITE_P(, EncodedBanks,
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
+
+namespace {
+
+TEST(RecordLoggerMemory, FillsTheSimulatedLoggersBanksFromItsSignal) {
+  dec::LayoutSpec l;
+  l.kind = 9;
+  l.rate = 100;
+  l.bankSize = 0x1000;
+  l.channels.resize(2);
+  l.channels[1].divider = 2;
+  TSetting s = dec::BuildSetting(l);
+  loggersim::LoggerSim sim;
+  loggersim::SimLogger& logger = sim.AddLogger(dec::SettingText(s));
+  const loggersim::EncodedMemory m = loggersim::RecordLoggerMemory(logger, 1000);
+  // 1000 vectors of A A B (6 bytes): two banks, the second partly filled.
+  ASSERT_EQ(m.Files.size(), 2u);
+  EXPECT_EQ(logger.BankData(1), m.Wire[1]);
+  EXPECT_EQ(logger.Setting().HexField("200", "3", 1), 6000u - 4096u);
+  EXPECT_EQ(m.Expected.at(1).size(), 1000u * 2);
+  // The first channel's first value is the logger's signal at sample 0.
+  const std::uint32_t v = logger.SignalValue(0, 0);
+  EXPECT_EQ(m.Files[0][0], static_cast<std::uint8_t>(v));
+}
+
+}  // namespace

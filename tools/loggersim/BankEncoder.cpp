@@ -744,4 +744,47 @@ void PutMemory(SimLogger& logger, const EncodedMemory& m) {
   if (m.Compression == 2 || m.Compression == 0 || m.Compression == 12) logger.Knobs()->VectorSize = m.VectorSize;
 }
 
+EncodedMemory RecordLoggerMemory(SimLogger& logger, std::int64_t count) {
+  const SettingStore setting = logger.Setting();
+  EncodeOptions options;
+  options.Vectors = count;
+  if (setting.HexField(kLogger, "3", 7) == 7) {
+    struct Id {
+      std::uint32_t Value;
+      int Bus;
+      bool Extended;
+      int Position;
+    };
+    std::vector<Id> ids;
+    for (const SettingStore::Section& s : setting.Sections()) {
+      if (s.Name.empty() || s.Name[0] != '3') continue;
+      const std::string& section = s.Name;
+      const int position = static_cast<int>(ParseHex(std::string_view(section).substr(1)));
+      const std::uint32_t typ = setting.HexField(section, "1", 0);
+      const std::uint32_t id = setting.HexField(section, "2", 0);
+      if (!(typ & 0x4) || id == 0) continue;
+      ids.push_back({id, static_cast<int>(setting.HexField(section, "2", 2) & 0xF),
+                     (setting.HexField(section, "1", 2) & 0x800) != 0, position});
+    }
+    if (ids.empty()) ids.push_back({0x100, 0, false, 0});
+    for (std::int64_t k = 0; k < count; ++k) {
+      const Id& id = ids[static_cast<std::size_t>(k) % ids.size()];
+      StreamFrame f;
+      f.Tick = (k + 1) * 1000;
+      f.Bus = std::min(id.Bus, 6);
+      f.Id = id.Value;
+      f.Extended = id.Extended;
+      f.Data = logger.SignalValue(id.Position, k / static_cast<std::int64_t>(ids.size()));
+      options.Frames.push_back(f);
+    }
+  }
+  EncodedMemory memory = EncodeMemory(
+      setting, [&logger](int position, std::int64_t sample) {
+        return static_cast<std::uint64_t>(logger.SignalValue(position, static_cast<std::uint64_t>(sample)));
+      },
+      options);
+  PutMemory(logger, memory);
+  return memory;
+}
+
 }  // namespace loggersim

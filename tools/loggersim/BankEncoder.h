@@ -81,4 +81,9 @@ void ApplyMemoryFields(SettingStore& setting, const EncodedMemory& memory);
 // its vector size).
 void PutMemory(SimLogger& logger, const EncodedMemory& memory);
 
+// The logger's memory from its own signal (SimLogger::SignalValue): count
+// vectors, or for a stream logger count frames of its CAN channels'
+// identifiers, one every millisecond. Puts the memory in and returns it.
+EncodedMemory RecordLoggerMemory(SimLogger& logger, std::int64_t count);
+
 }  // namespace loggersim
