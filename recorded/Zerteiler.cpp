@@ -7,6 +7,7 @@
 #include <cstring>
 #include <filesystem>
 #include <limits>
+#include <new>
 
 #include "comm/BasicLogger.h"
 #include "comm/LoggerSystem.h"
@@ -431,6 +432,9 @@ void TZerteiler::AllocateChannelMemory() {
   ProtWrite("Grabbing memory for decompress.");
   const std::size_t used = static_cast<std::size_t>(AnzahlEingeschaltet);
   ChannelMemory.assign(used, Kanal_Werte_Ptr{});
+  buffers_.clear();
+  buffers_.resize(used);
+  signBits_.assign(used, 0);
   lastFlushed_.assign(used, {});
   lastLen_.assign(used, 0);
   // Shares of the budget in proportion to the rates, so that all buffers
@@ -465,24 +469,30 @@ void TZerteiler::AllocateChannelMemory() {
   }
   for (std::size_t i = 0; i < used; ++i) {
     const std::int64_t size = std::max<std::int64_t>(sizes[i], kMinChannelBuffer);
-    try {
-      ChannelMemory[i].Buffer.resize(static_cast<std::size_t>(size));
-    } catch (const std::exception&) {
-      throw EZerteilerError(Text(2000006) + " " + std::to_string(size));
-    }
+    buffers_[i].reset(new (std::nothrow) std::uint8_t[static_cast<std::size_t>(size)]);
+    if (!buffers_[i]) throw EZerteilerError(Text(2000006) + " " + std::to_string(size));
     ChannelMemory[i].ByteSize = static_cast<std::int32_t>(size);
     ChannelMemory[i].ElementSize = 1;
     ChannelMemory[i].Count = 0;
+    // Where a signed value's sign bit lies, as the channel's conversion
+    // sees it.
+    signBits_[i] = 0;
+    if (SignedArray[i])
+      for (int bit = 0; bit < 32; ++bit)
+        if (SignedChannelDigits(1u << bit, *ChannelArray[i]) < 0) {
+          signBits_[i] = bit + 1;
+          break;
+        }
   }
   Initialisiert = true;
 }
 
 void TZerteiler::FreeChannelMemory() {
   for (Kanal_Werte_Ptr& k : ChannelMemory) {
-    std::vector<std::uint8_t>().swap(k.Buffer);
     k.ByteSize = 0;
     k.Count = 0;
   }
+  for (auto& b : buffers_) b.reset();
 }
 
 // ---------------------------------------------------------------------------
@@ -491,6 +501,7 @@ void TZerteiler::FreeChannelMemory() {
 void TZerteiler::CloseRawFile() {
   if (raw_.is_open()) raw_.close();
   raw_.clear();
+  chunkPos_ = chunkLen_ = 0;
   FileOpened = false;
   rawSize_ = rawPos_ = 0;
 }
@@ -534,6 +545,7 @@ bool TZerteiler::OpenNextBankFile() {
     if (waited) clock_->SleepMs(5000);
     ++CurrentBlockNumber;
   }
+  chunkPos_ = chunkLen_ = 0;
   raw_.open(name, std::ios::binary);
   if (!raw_) throw EZerteilerError("Cannot open bank file " + name + ": " + std::strerror(errno));
   std::error_code ec;
@@ -545,6 +557,26 @@ bool TZerteiler::OpenNextBankFile() {
   return true;
 }
 
+// Bytes of the open bank file through a read buffer; fewer than n at its end.
+std::size_t TZerteiler::ReadRaw(std::uint8_t* dst, std::size_t n) {
+  std::size_t done = 0;
+  while (done < n) {
+    if (chunkPos_ == chunkLen_) {
+      if (chunk_.empty()) chunk_.resize(kReadChunk);
+      raw_.read(reinterpret_cast<char*>(chunk_.data()), static_cast<std::streamsize>(chunk_.size()));
+      chunkLen_ = static_cast<std::size_t>(raw_.gcount());
+      chunkPos_ = 0;
+      if (chunkLen_ == 0) break;
+    }
+    const std::size_t take = std::min(n - done, chunkLen_ - chunkPos_);
+    std::memcpy(dst + done, chunk_.data() + chunkPos_, take);
+    chunkPos_ += take;
+    done += take;
+  }
+  rawPos_ += static_cast<std::int64_t>(done);
+  return done;
+}
+
 bool TZerteiler::ReadSector(std::vector<std::uint8_t>& Buffer) {
   Buffer.resize(512);
   if (SectorCounter < SectorCount) {
@@ -552,9 +584,7 @@ bool TZerteiler::ReadSector(std::vector<std::uint8_t>& Buffer) {
       ProtWrite("Decompressed " + std::to_string(SectorCounter) + " sectors.");
       return false;
     }
-    raw_.read(reinterpret_cast<char*>(Buffer.data()), 512);
-    const std::streamsize got = raw_.gcount();
-    rawPos_ += got;
+    const std::size_t got = ReadRaw(Buffer.data(), 512);
     if (got < 512) {
       CloseRawFile();
       throw EZerteilerError(Text(2000005));
@@ -570,35 +600,49 @@ bool TZerteiler::ReadSector(std::vector<std::uint8_t>& Buffer) {
 bool TZerteiler::ReadBlock(std::vector<std::uint8_t>& Buffer) {
   if (!OpenNextBankFile()) return false;
   Buffer.resize(32768);
-  raw_.read(reinterpret_cast<char*>(Buffer.data()), 32768);
-  const std::streamsize got = raw_.gcount();
+  const std::size_t got = ReadRaw(Buffer.data(), 32768);
   CloseRawFile();
   if (got < 32768) throw EZerteilerError(Text(2000005));
   return true;
 }
 
-bool TZerteiler::ReadVector(std::vector<std::uint8_t>& Buffer) {
-  if (VectorCounter < VectorCount && VectorSize > 0) {
-    Buffer.resize(static_cast<std::size_t>(VectorSize));
-    std::size_t filled = 0;
-    const std::size_t want = static_cast<std::size_t>(VectorSize);
-    // The vectors run on across bank files: a vector begun in one file
-    // ends in the next.
-    while (filled < want) {
-      if (!FileOpened && !OpenNextBankFile()) break;
-      raw_.read(reinterpret_cast<char*>(Buffer.data() + filled), static_cast<std::streamsize>(want - filled));
-      const std::streamsize got = raw_.gcount();
-      filled += static_cast<std::size_t>(got);
-      rawPos_ += got;
-      if (filled < want || rawPos_ >= rawSize_) CloseRawFile();
-    }
-    if (filled < want) throw EZerteilerError(Text(2000005));
-    ++VectorCounter;
-    return true;
+// The next vector, in the read buffer where it lies there whole, else put
+// together in the vector buffer; nullptr after the last one.
+const std::uint8_t* TZerteiler::NextVector() {
+  if (VectorCounter >= VectorCount || VectorSize <= 0) {
+    ProtWrite("Decompressed " + std::to_string(VectorCounter) + " vectors.");
+    CloseRawFile();
+    return nullptr;
   }
-  ProtWrite("Decompressed " + std::to_string(VectorCounter) + " vectors.");
-  CloseRawFile();
-  return false;
+  const std::size_t want = static_cast<std::size_t>(VectorSize);
+  if (FileOpened && chunkLen_ - chunkPos_ >= want) {
+    const std::uint8_t* v = chunk_.data() + chunkPos_;
+    chunkPos_ += want;
+    rawPos_ += static_cast<std::int64_t>(want);
+    if (rawPos_ >= rawSize_ && chunkPos_ == chunkLen_) CloseRawFile();
+    ++VectorCounter;
+    return v;
+  }
+  vectorBuffer_.resize(want);
+  std::size_t filled = 0;
+  // The vectors run on across bank files: a vector begun in one file ends
+  // in the next.
+  while (filled < want) {
+    if (!FileOpened && !OpenNextBankFile()) break;
+    const std::size_t got = ReadRaw(vectorBuffer_.data() + filled, want - filled);
+    filled += got;
+    if (filled < want || (rawPos_ >= rawSize_ && chunkPos_ == chunkLen_)) CloseRawFile();
+  }
+  if (filled < want) throw EZerteilerError(Text(2000005));
+  ++VectorCounter;
+  return vectorBuffer_.data();
+}
+
+bool TZerteiler::ReadVector(std::vector<std::uint8_t>& Buffer) {
+  const std::uint8_t* v = NextVector();
+  if (!v) return false;
+  Buffer.assign(v, v + VectorSize);
+  return true;
 }
 
 // ---------------------------------------------------------------------------
@@ -619,25 +663,28 @@ void TZerteiler::StoreValue(int Index, const void* Value, int Len) {
   // A value for no used channel (below 0, or a statistic pair the setting
   // does not have) is not stored.
   if (Index < 0 || Index >= AnzahlEingeschaltet || Len <= 0 || Len > 8) return;
-  const std::size_t i = static_cast<std::size_t>(Index);
+  Put(static_cast<std::size_t>(Index), static_cast<const std::uint8_t*>(Value), Len);
+}
+
+void TZerteiler::Put(std::size_t i, const std::uint8_t* bytes, int len) {
   if (ShiftNeeded && Dropped[i] < DropCounts[i]) {
-    Dropped[i] += Len;
+    Dropped[i] += len;
     return;
   }
-  std::uint8_t bytes[8];
-  if (Len <= 4) {
-    std::uint32_t raw = 0;
-    std::memcpy(&raw, Value, static_cast<std::size_t>(Len));
-    const std::int64_t v = SignedArray[i] ? SignedChannelDigits(raw, *ChannelArray[i]) : raw;
-    for (int k = 0; k < Len; ++k) bytes[k] = static_cast<std::uint8_t>(static_cast<std::uint64_t>(v) >> (8 * k));
-  } else {
-    std::memcpy(bytes, Value, static_cast<std::size_t>(Len));
-  }
   Kanal_Werte_Ptr& k = ChannelMemory[i];
-  if (k.Count + Len > k.ByteSize) Write(false);
-  std::memcpy(k.Buffer.data() + k.Count, bytes, static_cast<std::size_t>(Len));
-  k.Count += Len;
-  lastLen_[i] = Len;
+  if (k.Count + len > k.ByteSize) Write(false);
+  std::uint8_t* out = buffers_[i].get() + k.Count;
+  const int bits = signBits_[i];
+  if (len <= 4 && bits > 0) {
+    std::uint32_t v = 0;
+    std::memcpy(&v, bytes, static_cast<std::size_t>(len));
+    if (bits < 32 && ((v >> (bits - 1)) & 1u)) v |= ~0u << bits;
+    std::memcpy(out, &v, static_cast<std::size_t>(len));
+  } else {
+    std::memcpy(out, bytes, static_cast<std::size_t>(len));
+  }
+  k.Count += len;
+  lastLen_[i] = len;
 }
 
 std::string TZerteiler::ChannelFileName(int i) const {
@@ -682,17 +729,19 @@ void TZerteiler::WriteChannelFile(int i, bool IsLastWrite) {
   if (completeProtocol_) ProtWrite("Writing channel " + ChannelArray[u]->Data.Name.Name.str() + " to file " + target);
   std::vector<std::uint8_t> last(static_cast<std::size_t>(width), 0);
   if (k.Count >= width) {
-    std::memcpy(last.data(), k.Buffer.data() + k.Count - width, static_cast<std::size_t>(width));
+    std::memcpy(last.data(), buffers_[u].get() + k.Count - width, static_cast<std::size_t>(width));
   } else if (lastFlushed_[u].size() == last.size()) {
     last = lastFlushed_[u];
   }
-  if (pad > 0) {
-    std::vector<std::uint8_t> all(k.Buffer.begin(), k.Buffer.begin() + k.Count);
+  if (FlushSink) {
+    FlushSink(i, buffers_[u].get(), static_cast<std::size_t>(k.Count));
+  } else if (pad > 0) {
+    std::vector<std::uint8_t> all(buffers_[u].get(), buffers_[u].get() + k.Count);
     for (int n = 0; n < pad; ++n) all.insert(all.end(), last.begin(), last.end());
     AppendToFile(target, all.data(), all.size());
     if (completeProtocol_) ProtWrite("Filled " + target + " with " + std::to_string(pad) + " values");
   } else {
-    AppendToFile(target, k.Buffer.data(), static_cast<std::size_t>(k.Count));
+    AppendToFile(target, buffers_[u].get(), static_cast<std::size_t>(k.Count));
   }
   lastFlushed_[u] = last;
   k.Count = 0;

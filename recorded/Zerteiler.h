@@ -17,6 +17,7 @@
 #include <atomic>
 #include <cstdint>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <set>
 #include <stdexcept>
@@ -138,6 +139,9 @@ class TZerteiler {
   // Folder of "StreamReport.txt"; empty: the translator's data folder +
   // "Protocol".
   std::string ReportFolder;
+  // When set, full buffers go here instead of the channel files (the
+  // benchmark measures the decoding apart from the file writes).
+  std::function<void(int Index, const std::uint8_t* Data, std::size_t Size)> FlushSink;
 
  private:
   friend class TZerteilerKinds;
@@ -160,10 +164,22 @@ class TZerteiler {
   bool DecompressVectors();
   bool DecompressKind7();
   bool DecodeDeltaBlock(const std::vector<std::uint8_t>& block);
-  void DecodeVectorWordSwapped(const std::uint8_t* v);
-  void DecodeVectorBigEndian(const std::uint8_t* v);
-  void DecodeVectorCounters(const std::uint8_t* v);
-  void DecodeVectorOversampled(const std::uint8_t* v);
+  // The values of one vector: where each lies and whose it is, in the
+  // kind's order (the channels' counters move on).
+  template <class Emit>
+  void WalkVector(Emit&& emit);
+  void DecodeAt(int i, const std::uint8_t* p);
+  void Put(std::size_t i, const std::uint8_t* bytes, int len);
+  // Vector layout found once and replayed, when the counters come back to
+  // where they started after one vector.
+  struct VectorOp {
+    int Index;
+    int Pos;
+  };
+  bool BuildVectorProgram();
+  void DecodeVector(const std::uint8_t* v);
+  const std::uint8_t* NextVector();
+  std::size_t ReadRaw(std::uint8_t* dst, std::size_t n);
   void ComputeVectorCount();
   void KindFailed(const std::string& message);
   // Kind 7
@@ -193,6 +209,12 @@ class TZerteiler {
   std::vector<std::vector<std::uint8_t>> lastFlushed_;  // last value written per channel
   std::vector<int> lastLen_;
   std::vector<std::uint8_t> vectorBuffer_;
+  std::vector<std::unique_ptr<std::uint8_t[]>> buffers_;  // the channel buffers
+  std::vector<int> signBits_;  // sign bit + 1 of a signed channel's value; 0: none
+  std::vector<VectorOp> program_;
+  bool useProgram_ = false;
+  std::vector<std::uint8_t> chunk_;
+  std::size_t chunkPos_ = 0, chunkLen_ = 0;
   bool statisticChannelsWanted_ = false;
   bool showStreamStatistics_ = true;
   bool completeProtocol_ = false;

@@ -101,41 +101,17 @@ bool TZerteiler::DecodeDeltaBlock(const std::vector<std::uint8_t>& block) {
 // ---------------------------------------------------------------------------
 // Kind 2
 
-void TZerteiler::DecodeVectorWordSwapped(const std::uint8_t* v) {
-  const std::size_t used = static_cast<std::size_t>(AnzahlEingeschaltet);
-  int pos = 0;
-  for (int s = MaxOversampling; s > 0; s -= Decrement) {
-    for (std::size_t i = 0; i < used; ++i) {
-      OvrCount[i] -= Decrement;
-      if (OvrCount[i] > 0) continue;
-      OvrCount[i] = ChannelOversampling[i];
-      const int bpv = BytesPerValue[i];
-      if (pos + bpv > VectorSize) throw EZerteilerError("Vector layout runs past the vector");
-      const std::uint8_t* b = v + pos;
-      std::uint8_t out[4];
-      int len = 0;
-      switch (bpv) {
-        case 1: out[0] = b[0]; len = 1; break;
-        case 2: out[0] = b[1]; out[1] = b[0]; len = 2; break;
-        case 3: out[0] = b[0]; out[1] = 0; out[2] = b[2]; out[3] = b[1]; len = 4; break;
-        case 4: out[0] = b[1]; out[1] = b[0]; out[2] = b[3]; out[3] = b[2]; len = 4; break;
-        default: break;
-      }
-      if (len > 0) StoreValue(static_cast<int>(i), out, len);
-      pos += bpv;
-    }
-  }
-}
-
 bool TZerteiler::DecompressKind2() {
   try {
     Report(2, 0, "Decompressing data...");
     Report(4, SectorCount, "");
     std::vector<std::uint8_t> sector, last;
     bool any = false;
+    Counts.assign(static_cast<std::size_t>(AnzahlEingeschaltet), 0);
+    if (VectorSize > 0) BuildVectorProgram();
     while (VectorSize > 0 && ReadSector(sector)) {
       Report(6, 0, "");
-      for (int v = 0; v < VectorsPerSector; ++v) DecodeVectorWordSwapped(sector.data() + v * VectorSize);
+      for (int v = 0; v < VectorsPerSector; ++v) DecodeVector(sector.data() + v * VectorSize);
       last.swap(sector);
       any = true;
       if (Cancelled()) break;
@@ -186,96 +162,124 @@ void TZerteiler::ComputeVectorCount() {
   VectorCount = std::max<std::int64_t>(VectorCount, 0);
 }
 
-void TZerteiler::DecodeVectorBigEndian(const std::uint8_t* v) {
-  const std::size_t used = static_cast<std::size_t>(AnzahlEingeschaltet);
-  int pos = 0;
-  for (int s = MaxOversampling; s > 0; s -= Decrement) {
-    for (std::size_t i = 0; i < used; ++i) {
-      OvrCount[i] -= Decrement;
-      if (OvrCount[i] > 0) continue;
-      OvrCount[i] = ChannelOversampling[i];
-      const int bpv = BytesPerValue[i];
-      if (bpv < 0 || pos + bpv > VectorSize) throw EZerteilerError("Vector layout runs past the vector");
-      const std::uint8_t* b = v + pos;
-      std::uint8_t out[4] = {0, 0, 0, 0};
-      int len = 0;
-      switch (bpv) {
-        case 1: out[0] = b[0]; len = 1; break;
-        case 2: out[0] = b[1]; out[1] = b[0]; len = 2; break;
-        case 3: out[0] = b[2]; out[1] = b[1]; out[2] = b[0]; len = 4; break;
-        case 4: out[0] = b[3]; out[1] = b[2]; out[2] = b[1]; out[3] = b[0]; len = 4; break;
-        default: break;
-      }
-      if (len > 0) StoreValue(static_cast<int>(i), out, len);
-      pos += bpv;
-    }
-  }
-}
+// ---------------------------------------------------------------------------
+// One vector of kinds 2, 4, 5, 6, 8, 9, 10, 11
 
-void TZerteiler::DecodeVectorCounters(const std::uint8_t* v) {
+template <class Emit>
+void TZerteiler::WalkVector(Emit&& emit) {
   const std::size_t used = static_cast<std::size_t>(AnzahlEingeschaltet);
   const int kind = CompressionType;
-  if (used == 1 && kind != 9 && kind != 10) {
-    StoreValue(0, v, std::min(ByteByCAN[0], VectorSize));
+  int pos = 0;
+  // A value must lie inside the vector, however the setting spreads them.
+  auto take = [&](std::size_t i, int reach, int advance) {
+    if (pos < 0 || reach < 0 || pos + reach > VectorSize) throw EZerteilerError("Vector layout runs past the vector");
+    emit(static_cast<int>(i), pos);
+    pos += advance;
+  };
+  if (kind == 2 || kind == 4) {
+    // Step order: each channel counts down; due at zero or below.
+    for (int s = MaxOversampling; s > 0; s -= Decrement)
+      for (std::size_t i = 0; i < used; ++i) {
+        OvrCount[i] -= Decrement;
+        if (OvrCount[i] > 0) continue;
+        OvrCount[i] = ChannelOversampling[i];
+        take(i, BytesPerValue[i], BytesPerValue[i]);
+      }
     return;
   }
   std::fill(Counts.begin(), Counts.end(), 0);
-  int pos = 0;
-  auto take = [&](std::size_t i, int advance) {
-    const int reach = kind == 10 ? BytesPerValue[i] : std::max(advance, ByteByCAN[i]);
-    if (pos + reach > VectorSize) throw EZerteilerError("Vector layout runs past the vector");
-    if (kind == 10) {
-      std::uint8_t wide[8];
-      const int bpv = BytesPerValue[i];
-      const bool negative = SignedArray[i] && bpv > 0 && (v[pos + bpv - 1] & 0x80);
-      std::memset(wide, negative ? 0xFF : 0x00, sizeof wide);
-      std::memcpy(wide, v + pos, static_cast<std::size_t>(bpv));
-      StoreValue(static_cast<int>(i), wide, ByteByCAN[i]);
-    } else {
-      StoreValue(static_cast<int>(i), v + pos, ByteByCAN[i]);
+  if (kind == 11) {
+    const std::size_t over = std::min(static_cast<std::size_t>(NumberOfOversampledChannels), used);
+    const int rounds = (MaxOversampling + OverSampFactor - 1) / OverSampFactor;
+    for (int n = 0; n < rounds; ++n) {
+      for (int f = 0; f < OverSampFactor; ++f)
+        for (std::size_t j = 0; j < over; ++j)
+          if (++Counts[j] == ChannelOversampling[j]) {
+            take(j, std::max(BytesPerValue[j], ByteByCAN[j]), BytesPerValue[j]);
+            Counts[j] = 0;
+          }
+      for (std::size_t i = over; i < used; ++i) {
+        ++Counts[i];
+        if (Counts[i] == OvrCountPlusOffsets[i]) take(i, std::max(BytesPerValue[i], ByteByCAN[i]), BytesPerValue[i]);
+        if (Counts[i] == OvrCount[i]) Counts[i] = 0;
+      }
     }
-    pos += advance;
-  };
-  for (int t = 1; t <= MaxOversampling; ++t) {
+    return;
+  }
+  if (used == 1 && kind != 9 && kind != 10) {
+    // A single channel's vector is its value.
+    take(0, ByteByCAN[0], VectorSize);
+    return;
+  }
+  for (int t = 1; t <= MaxOversampling; ++t)
     for (std::size_t i = 0; i < used; ++i) {
       ++Counts[i];
       if (kind == 9 || kind == 10) {
         if (Counts[i] == OvrCount[i]) {
-          take(i, kind == 9 ? OrgBytesPerValue[i] : BytesPerValue[i]);
+          if (kind == 9) take(i, std::max(OrgBytesPerValue[i], ByteByCAN[i]), OrgBytesPerValue[i]);
+          else take(i, BytesPerValue[i], BytesPerValue[i]);
           Counts[i] = 0;
         }
       } else {
-        if (Counts[i] == OvrCountPlusOffsets[i]) take(i, BytesPerValue[i]);
+        if (Counts[i] == OvrCountPlusOffsets[i]) take(i, std::max(BytesPerValue[i], ByteByCAN[i]), BytesPerValue[i]);
         if (Counts[i] == OvrCount[i]) Counts[i] = 0;
       }
     }
+}
+
+// The value of channel i at p, in the kind's coding.
+void TZerteiler::DecodeAt(int i, const std::uint8_t* b) {
+  const std::size_t u = static_cast<std::size_t>(i);
+  std::uint8_t out[8] = {0, 0, 0, 0, 0, 0, 0, 0};
+  switch (CompressionType) {
+    case 2:
+      switch (BytesPerValue[u]) {
+        case 1: out[0] = b[0]; Put(u, out, 1); break;
+        case 2: out[0] = b[1]; out[1] = b[0]; Put(u, out, 2); break;
+        case 3: out[0] = b[0]; out[2] = b[2]; out[3] = b[1]; Put(u, out, 4); break;
+        case 4: out[0] = b[1]; out[1] = b[0]; out[2] = b[3]; out[3] = b[2]; Put(u, out, 4); break;
+        default: break;
+      }
+      break;
+    case 4:
+      switch (BytesPerValue[u]) {
+        case 1: out[0] = b[0]; Put(u, out, 1); break;
+        case 2: out[0] = b[1]; out[1] = b[0]; Put(u, out, 2); break;
+        case 3: out[0] = b[2]; out[1] = b[1]; out[2] = b[0]; Put(u, out, 4); break;
+        case 4: out[0] = b[3]; out[1] = b[2]; out[2] = b[1]; out[3] = b[0]; Put(u, out, 4); break;
+        default: break;
+      }
+      break;
+    case 10: {
+      const int bpv = BytesPerValue[u];
+      const bool negative = SignedArray[u] && bpv > 0 && (b[bpv - 1] & 0x80);
+      if (negative) std::memset(out, 0xFF, sizeof out);
+      std::memcpy(out, b, static_cast<std::size_t>(bpv));
+      if (ByteByCAN[u] > 0) Put(u, out, ByteByCAN[u]);
+      break;
+    }
+    default:
+      if (ByteByCAN[u] > 0) Put(u, b, ByteByCAN[u]);
+      break;
   }
 }
 
-void TZerteiler::DecodeVectorOversampled(const std::uint8_t* v) {
-  const std::size_t used = static_cast<std::size_t>(AnzahlEingeschaltet);
-  const std::size_t over = static_cast<std::size_t>(NumberOfOversampledChannels);
-  std::fill(Counts.begin(), Counts.end(), 0);
-  int pos = 0;
-  auto take = [&](std::size_t i) {
-    if (pos + std::max(BytesPerValue[i], ByteByCAN[i]) > VectorSize)
-      throw EZerteilerError("Vector layout runs past the vector");
-    StoreValue(static_cast<int>(i), v + pos, ByteByCAN[i]);
-    pos += BytesPerValue[i];
-  };
-  const int rounds = (MaxOversampling + OverSampFactor - 1) / OverSampFactor;
-  for (int n = 0; n < rounds; ++n) {
-    for (int f = 0; f < OverSampFactor; ++f)
-      for (std::size_t j = 0; j < over && j < used; ++j)
-        if (++Counts[j] == ChannelOversampling[j]) {
-          take(j);
-          Counts[j] = 0;
-        }
-    for (std::size_t i = over; i < used; ++i) {
-      ++Counts[i];
-      if (Counts[i] == OvrCountPlusOffsets[i]) take(i);
-      if (Counts[i] == OvrCount[i]) Counts[i] = 0;
-    }
+bool TZerteiler::BuildVectorProgram() {
+  program_.clear();
+  const std::vector<int> before = OvrCount;
+  WalkVector([&](int i, int pos) { program_.push_back({i, pos}); });
+  // Counters that carry over between vectors must come back to where they
+  // started, or the next vector's layout differs.
+  useProgram_ = OvrCount == before;
+  OvrCount = before;
+  return useProgram_;
+}
+
+void TZerteiler::DecodeVector(const std::uint8_t* v) {
+  if (useProgram_) {
+    for (const VectorOp& op : program_) DecodeAt(op.Index, v + op.Pos);
+  } else {
+    WalkVector([&](int i, int pos) { DecodeAt(i, v + pos); });
   }
 }
 
@@ -299,19 +303,17 @@ bool TZerteiler::DecompressVectors() {
     Report(2, 0, "Decompressing data...");
     Report(4, 100, "");
     std::int64_t lastPercent = -1;
-    while (ReadVector(vectorBuffer_)) {
-      const std::int64_t percent =
-          VectorCount > 0 ? static_cast<std::int64_t>(std::nearbyint(100.0 * static_cast<double>(VectorCounter) / static_cast<double>(VectorCount))) : 100;
-      if (percent != lastPercent) {
-        Report(6, 0, "");
-        lastPercent = percent;
+    if (VectorSize > 0) BuildVectorProgram();
+    const bool progress = reporter_->WantsProgress();
+    while (const std::uint8_t* v = NextVector()) {
+      if (progress) {
+        const std::int64_t percent = VectorCount > 0 ? (VectorCounter * 200 + VectorCount) / (2 * VectorCount) : 100;
+        if (percent != lastPercent) {
+          Report(6, 0, "");
+          lastPercent = percent;
+        }
       }
-      const std::uint8_t* v = vectorBuffer_.data();
-      switch (kind) {
-        case 4: DecodeVectorBigEndian(v); break;
-        case 11: DecodeVectorOversampled(v); break;
-        default: DecodeVectorCounters(v); break;
-      }
+      DecodeVector(v);
       if (Cancelled()) break;
     }
     Report(3, 0, "");

@@ -158,7 +158,9 @@ TEST_P(RoundTripTable, ChannelFilesAreByteEqualToTheEncodersExpectation) {
   Recording r(c.layout, c.options);
   ASSERT_FALSE(r.memory.Files.empty());
   ASSERT_FALSE(r.memory.Expected.empty());
-  if (!c.bankNumbers.empty()) ASSERT_EQ(r.memory.Files.size(), c.bankNumbers.size());
+  if (!c.bankNumbers.empty()) {
+    ASSERT_EQ(r.memory.Files.size(), c.bankNumbers.size());
+  }
   r.WriteBanks(c.bankNumbers);
   dec::RecordingReporter reporter;
   EXPECT_TRUE(r.Decode(&reporter));
