@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <new>
 
 #include "recorded/Zerteiler.h"
 #include "settings/LogClient.h"
@@ -37,27 +38,25 @@ TStreamMemClass::~TStreamMemClass() {
 }
 
 void TStreamMemClass::SetMemorySize(std::size_t NewSize) {
-  std::vector<std::uint8_t> stamps, data;
-  try {
-    stamps.resize(NewSize / 2 / 8 * 8);
-    data.resize(NewSize / 2 / 8 * 8);
-  } catch (const std::exception&) {
-    throw EZerteilerError("Could not allocate enough memory for CAN stream timestamps!");
-  }
-  stampsUsed_ = std::min(stampsUsed_, stamps.size());
-  dataUsed_ = std::min(dataUsed_, data.size());
-  std::copy_n(stamps_.begin(), stampsUsed_, stamps.begin());
-  std::copy_n(data_.begin(), dataUsed_, data.begin());
-  stamps_.swap(stamps);
-  data_.swap(data);
+  const std::size_t room = NewSize / 2 / 8 * 8;
+  std::unique_ptr<std::uint8_t[]> stamps(new (std::nothrow) std::uint8_t[std::max<std::size_t>(room, 1)]);
+  std::unique_ptr<std::uint8_t[]> data(new (std::nothrow) std::uint8_t[std::max<std::size_t>(room, 1)]);
+  if (!stamps || !data) throw EZerteilerError("Could not allocate enough memory for CAN stream timestamps!");
+  stampsUsed_ = std::min(stampsUsed_, room);
+  dataUsed_ = std::min(dataUsed_, room);
+  if (stampsUsed_ > 0) std::memcpy(stamps.get(), stamps_.get(), stampsUsed_);
+  if (dataUsed_ > 0) std::memcpy(data.get(), data_.get(), dataUsed_);
+  stamps_ = std::move(stamps);
+  data_ = std::move(data);
+  room_ = room;
   SizeInByte = NewSize;
   ProtWrite("Memory reallocated for timestamp array! New size: " + std::to_string(NewSize));
 }
 
 void TStreamMemClass::AddEntry(std::int64_t TimeStamp, std::int64_t Data) {
   // A store without buffers takes the standard size first.
-  if (stamps_.size() < 8) SetMemorySize(kStandardSize);
-  if (stamps_.size() - stampsUsed_ < 8) WriteFiles();
+  if (room_ < 8) SetMemorySize(kStandardSize);
+  if (room_ - stampsUsed_ < 8) WriteFiles();
   NoValueSaved = false;
   for (int i = 0; i < 8; ++i) {
     stamps_[stampsUsed_ + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(static_cast<std::uint64_t>(TimeStamp) >> (8 * i));
@@ -77,12 +76,13 @@ void TStreamMemClass::AddEntry(std::int64_t TimeStamp, std::int64_t Data) {
 }
 
 void TStreamMemClass::ReleaseMemory() {
-  std::vector<std::uint8_t>().swap(stamps_);
-  std::vector<std::uint8_t>().swap(data_);
+  stamps_.reset();
+  data_.reset();
+  room_ = 0;
   stampsUsed_ = dataUsed_ = 0;
 }
 
-void TStreamMemClass::Append(const std::string& name, const std::vector<std::uint8_t>& data, std::size_t used) {
+void TStreamMemClass::Append(const std::string& name, const std::uint8_t* data, std::size_t used) {
   const bool first = !WrittenThisRun || WrittenThisRun->insert(name).second;
   std::FILE* f = std::fopen(name.c_str(), first && WrittenThisRun ? "wb" : "ab");
   if (!f) {
@@ -90,7 +90,7 @@ void TStreamMemClass::Append(const std::string& name, const std::vector<std::uin
     ProtError("Decompress IO-error: " + message);
     throw EZerteilerError(message);
   }
-  const std::size_t written = std::fwrite(data.data(), 1, used, f);
+  const std::size_t written = std::fwrite(data, 1, used, f);
   const bool closed = std::fclose(f) == 0;
   if (written != used || !closed) {
     const std::string text = SettingsServices().TranslatorText(2000007);
@@ -103,11 +103,11 @@ void TStreamMemClass::WriteFiles() {
   if (stampsUsed_ == 0 || dataUsed_ == 0) return;
   if (FTimeStampFileName.empty()) throw EZerteilerError("Filename for timestamp file not set!");
   const std::string tme = FTimeStampFileName + ".TME";
-  Append(tme, stamps_, stampsUsed_);
+  Append(tme, stamps_.get(), stampsUsed_);
   ProtWrite("Writing time stamp file : " + tme);
   stampsUsed_ = 0;
   const std::string can = FTimeStampFileName + ".CAN";
-  Append(can, data_, dataUsed_);
+  Append(can, data_.get(), dataUsed_);
   ProtWrite("Writing CAN data file : " + can);
   dataUsed_ = 0;
 }

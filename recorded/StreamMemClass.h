@@ -6,6 +6,7 @@
 // buffers go to stem + ".TME" (stamps) and stem + ".CAN" (data).
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
@@ -48,8 +49,10 @@ class TStreamMemClass {
   std::set<std::string>* WrittenThisRun = nullptr;
 
  private:
-  void Append(const std::string& name, const std::vector<std::uint8_t>& data, std::size_t used);
-  std::vector<std::uint8_t> stamps_, data_;
+  void Append(const std::string& name, const std::uint8_t* data, std::size_t used);
+  // Filled only as far as used: no zeroing of a megabyte per identifier.
+  std::unique_ptr<std::uint8_t[]> stamps_, data_;
+  std::size_t room_ = 0;  // bytes of each buffer
   std::size_t stampsUsed_ = 0, dataUsed_ = 0;
 };
 

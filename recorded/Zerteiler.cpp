@@ -666,27 +666,6 @@ void TZerteiler::StoreValue(int Index, const void* Value, int Len) {
   Put(static_cast<std::size_t>(Index), static_cast<const std::uint8_t*>(Value), Len);
 }
 
-void TZerteiler::Put(std::size_t i, const std::uint8_t* bytes, int len) {
-  if (ShiftNeeded && Dropped[i] < DropCounts[i]) {
-    Dropped[i] += len;
-    return;
-  }
-  Kanal_Werte_Ptr& k = ChannelMemory[i];
-  if (k.Count + len > k.ByteSize) Write(false);
-  std::uint8_t* out = buffers_[i].get() + k.Count;
-  const int bits = signBits_[i];
-  if (len <= 4 && bits > 0) {
-    std::uint32_t v = 0;
-    std::memcpy(&v, bytes, static_cast<std::size_t>(len));
-    if (bits < 32 && ((v >> (bits - 1)) & 1u)) v |= ~0u << bits;
-    std::memcpy(out, &v, static_cast<std::size_t>(len));
-  } else {
-    std::memcpy(out, bytes, static_cast<std::size_t>(len));
-  }
-  k.Count += len;
-  lastLen_[i] = len;
-}
-
 std::string TZerteiler::ChannelFileName(int i) const {
   std::string ext = ChannelArray[static_cast<std::size_t>(i)]->Data.User.Extension.str();
   if (!ext.empty() && ext[0] == '.') ext.erase(0, 1);

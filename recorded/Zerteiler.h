@@ -15,6 +15,7 @@
 // A TZerteiler belongs to one thread and is used once. Everything a run
 // needs (budget, time constant of a stream, wanted identifiers) is its own.
 #include <atomic>
+#include <cstring>
 #include <cstdint>
 #include <fstream>
 #include <functional>
@@ -169,7 +170,38 @@ class TZerteiler {
   template <class Emit>
   void WalkVector(Emit&& emit);
   void DecodeAt(int i, const std::uint8_t* p);
-  void Put(std::size_t i, const std::uint8_t* bytes, int len);
+  // StoreValue without the index check, for the decoders.
+  void Put(std::size_t i, const std::uint8_t* bytes, int len) {
+    if (ShiftNeeded && Dropped[i] < DropCounts[i]) {
+      Dropped[i] += len;
+      return;
+    }
+    Kanal_Werte_Ptr& k = ChannelMemory[i];
+    if (k.Count + len > k.ByteSize) Write(false);
+    std::uint8_t* out = buffers_[i].get() + k.Count;
+    const int bits = signBits_[i];
+    if (len <= 4 && bits > 0) {
+      std::uint32_t v = 0;
+      CopySmall(reinterpret_cast<std::uint8_t*>(&v), bytes, len);
+      if (bits < 32 && ((v >> (bits - 1)) & 1u)) v |= ~0u << bits;
+      CopySmall(out, reinterpret_cast<const std::uint8_t*>(&v), len);
+    } else {
+      CopySmall(out, bytes, len);
+    }
+    k.Count += len;
+    lastLen_[i] = len;
+  }
+  static void CopySmall(std::uint8_t* d, const std::uint8_t* s, int len) {
+    switch (len) {
+      case 1: d[0] = s[0]; break;
+      case 2: std::memcpy(d, s, 2); break;
+      case 4: std::memcpy(d, s, 4); break;
+      case 8: std::memcpy(d, s, 8); break;
+      default:
+        for (int n = 0; n < len; ++n) d[n] = s[n];
+        break;
+    }
+  }
   // Vector layout found once and replayed, when the counters come back to
   // where they started after one vector.
   struct VectorOp {
@@ -214,6 +246,7 @@ class TZerteiler {
   std::vector<VectorOp> program_;
   bool useProgram_ = false;
   std::vector<std::uint8_t> chunk_;
+  std::vector<std::uint8_t> fillStamps_, fillData_, fillOutput_;
   std::size_t chunkPos_ = 0, chunkLen_ = 0;
   bool statisticChannelsWanted_ = false;
   bool showStreamStatistics_ = true;

@@ -286,7 +286,16 @@ void TZerteiler::FillCanFileToRate(TStreamMemClass& store) {
   const std::string stem = store.FTimeStampFileName;
   const std::size_t chunk = std::max<std::size_t>(static_cast<std::size_t>(std::nearbyint(MemoryBudget / 6.0)) / 8 * 8, 8);
   const std::size_t capacity = chunk / 8;
-  std::vector<std::uint8_t> stamps(chunk), data(chunk), output(chunk, 0);
+  // The three buffers serve every store of the run; the output is zero
+  // again after each flush as far as it was used.
+  std::vector<std::uint8_t>& stamps = fillStamps_;
+  std::vector<std::uint8_t>& data = fillData_;
+  std::vector<std::uint8_t>& output = fillOutput_;
+  if (output.size() != chunk) {
+    stamps.assign(chunk, 0);
+    data.assign(chunk, 0);
+    output.assign(chunk, 0);
+  }
   std::ifstream tme(stem + ".TME", std::ios::binary), can(stem + ".CAN", std::ios::binary);
   const std::string outName = stem + ".CAN_";
   std::error_code ec;
@@ -299,7 +308,8 @@ void TZerteiler::FillCanFileToRate(TStreamMemClass& store) {
       ProtWrite("Writing filled CAN data file: " + outName);
       WriteWhole(outName, output, used, true);
     }
-    std::fill(output.begin(), output.end(), 0);
+    const std::size_t touched = highest >= base ? std::min(static_cast<std::size_t>(highest - base + 1) * 8, output.size()) : 0;
+    std::fill(output.begin(), output.begin() + static_cast<std::ptrdiff_t>(std::max(touched, used)), 0);
   };
   auto put = [&](std::int64_t index, std::uint64_t value) {
     while (index - base >= static_cast<std::int64_t>(capacity)) {
