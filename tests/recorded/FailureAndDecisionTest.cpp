@@ -261,3 +261,38 @@ TEST(Threaded, BanksByNumberNoProgressAndAMissingFirstBankFailsWithoutRealWaits)
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Progress, VectorKindsReportTheirStepsAndDeltaKindsOpenNoWindowFromTheThread) {
+  Recording r(Layout(9, 100, {Ch(1, 16)}, 0x1000), Vectors(5000));
+  r.WriteBanks();
+  dec::RecordingReporter reporter;
+  ASSERT_TRUE(r.Decode(&reporter));
+  // Progress window with its cancel button, maximum 100, one step per
+  // percent, closed at the end.
+  ASSERT_GE(reporter.steps.size(), 5u);
+  EXPECT_EQ(reporter.Count(2), 1);
+  EXPECT_EQ(reporter.Count(3), 1);
+  EXPECT_EQ(reporter.Count(6), 101);
+  auto it = std::find_if(reporter.steps.begin(), reporter.steps.end(), [](const auto& s) { return s.w == 2; });
+  ASSERT_NE(it, reporter.steps.end());
+  EXPECT_EQ(it->text, "Decompressing data...");
+  EXPECT_EQ((it + 1)->w, 4);
+  EXPECT_EQ((it + 1)->l, 100);
+  EXPECT_EQ(reporter.steps.back().w, 3);
+
+  // Delta blocks in the thread: nothing but messages.
+  Recording d(Layout(3, 100, {Ch(1, 16)}), Vectors(3000));
+  d.WriteBanks();
+  dec::RecordingReporter thread(false);
+  TZerteiler z(d.logger.get(), d.RawName(), d.MeasName(), &thread, &d.clock);
+  z.FThreaded = true;
+  z.Init();
+  ASSERT_TRUE(z.Zerteilen());
+  z.Write(true);
+  EXPECT_TRUE(thread.steps.empty());
+  d.ExpectFilesAsEncoded();
+}
+
+}  // namespace
