@@ -23,6 +23,7 @@
 #include <set>
 #include <stdexcept>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "recorded/DecompressReporter.h"
@@ -247,6 +248,7 @@ class TZerteiler {
   bool useProgram_ = false;
   std::vector<std::uint8_t> chunk_;
   std::vector<std::uint8_t> fillStamps_, fillData_, fillOutput_;
+  std::unordered_map<std::uint64_t, TStreamMemClass*> storeIndex_;  // identifier, bus, kind -> store
   std::size_t chunkPos_ = 0, chunkLen_ = 0;
   bool statisticChannelsWanted_ = false;
   bool showStreamStatistics_ = true;

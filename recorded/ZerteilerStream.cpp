@@ -221,8 +221,9 @@ void TZerteiler::StoreStreamFrame(int id, int bus, const std::uint8_t* data, std
 }
 
 TStreamMemClass* TZerteiler::GetStreamStore(int id, int bus, bool extended) {
-  for (const auto& s : TempStreamArray)
-    if (s->FCanIDToLog == id && s->fCanBus == bus && s->FExtendedID == extended) return s.get();
+  const std::uint64_t key = static_cast<std::uint32_t>(id) | static_cast<std::uint64_t>(static_cast<std::uint8_t>(bus)) << 32 |
+                            (extended ? std::uint64_t{1} << 40 : 0);
+  if (auto it = storeIndex_.find(key); it != storeIndex_.end()) return it->second;
   try {
     auto store = std::make_unique<TStreamMemClass>();
     store->SetCanIDToLog(id);
@@ -249,6 +250,7 @@ TStreamMemClass* TZerteiler::GetStreamStore(int id, int bus, bool extended) {
       if (s->FTimeStampFileName == stem) stem += "_P" + std::to_string(bus + 1);
     store->SetTimeStampFileName(stem);
     TempStreamArray.push_back(std::move(store));
+    storeIndex_[key] = TempStreamArray.back().get();
     return TempStreamArray.back().get();
   } catch (const std::exception& e) {
     ProtError("GetStreamMemClassForId excepted! ID: " + HexText(static_cast<std::uint32_t>(id), 8) + " Error: " + e.what());
@@ -605,6 +607,7 @@ bool TZerteiler::DecompressKind7() {
     statisticChannelsWanted_ = GetCreateStatisticChannels();
     showStreamStatistics_ = GetShowStreamStatistics();
     StreamReport.clear();
+    storeIndex_.clear();
     BuildWantedLists();
     Report(2, 0, "Building CAN data files...");
     Report(4, SectorCount, "");
@@ -667,6 +670,7 @@ bool TZerteiler::DecompressKind7() {
     if (statisticChannelsWanted_) WriteStatisticChannels();
     Report(7, 1, "Decompressing data...");
     Report(8, 1, "Releasing temporary structures...");
+    storeIndex_.clear();
     TempStreamArray.clear();
     Report(9, 0, "");
 
