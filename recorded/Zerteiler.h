@@ -171,6 +171,7 @@ class TZerteiler {
   template <class Emit>
   void WalkVector(Emit&& emit);
   void DecodeAt(int i, const std::uint8_t* p);
+  int Convert(std::size_t u, const std::uint8_t* b, std::uint8_t* out) const;
   // StoreValue without the index check, for the decoders.
   void Put(std::size_t i, const std::uint8_t* bytes, int len) {
     if (ShiftNeeded && Dropped[i] < DropCounts[i]) {
@@ -245,6 +246,12 @@ class TZerteiler {
   std::vector<std::unique_ptr<std::uint8_t[]>> buffers_;  // the channel buffers
   std::vector<int> signBits_;  // sign bit + 1 of a signed channel's value; 0: none
   std::vector<VectorOp> program_;
+  struct ChannelGroup {
+    int Index;
+    int Len;  // stored bytes per value
+    std::vector<int> Pos;
+  };
+  std::vector<ChannelGroup> groups_;
   bool useProgram_ = false;
   std::vector<std::uint8_t> chunk_;
   std::vector<std::uint8_t> fillStamps_, fillData_, fillOutput_;

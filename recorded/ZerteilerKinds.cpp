@@ -227,59 +227,111 @@ void TZerteiler::WalkVector(Emit&& emit) {
     }
 }
 
-// The value of channel i at p, in the kind's coding.
-void TZerteiler::DecodeAt(int i, const std::uint8_t* b) {
-  const std::size_t u = static_cast<std::size_t>(i);
-  std::uint8_t out[8] = {0, 0, 0, 0, 0, 0, 0, 0};
+// The value of channel i at b in the kind's coding, as stored (least
+// significant byte first); its length, 0 for a width the kind skips.
+int TZerteiler::Convert(std::size_t u, const std::uint8_t* b, std::uint8_t* out) const {
   switch (CompressionType) {
     case 2:
       switch (BytesPerValue[u]) {
-        case 1: out[0] = b[0]; Put(u, out, 1); break;
-        case 2: out[0] = b[1]; out[1] = b[0]; Put(u, out, 2); break;
-        case 3: out[0] = b[0]; out[2] = b[2]; out[3] = b[1]; Put(u, out, 4); break;
-        case 4: out[0] = b[1]; out[1] = b[0]; out[2] = b[3]; out[3] = b[2]; Put(u, out, 4); break;
-        default: break;
+        case 1: out[0] = b[0]; return 1;
+        case 2: out[0] = b[1]; out[1] = b[0]; return 2;
+        case 3: out[0] = b[0]; out[1] = 0; out[2] = b[2]; out[3] = b[1]; return 4;
+        case 4: out[0] = b[1]; out[1] = b[0]; out[2] = b[3]; out[3] = b[2]; return 4;
+        default: return 0;
       }
-      break;
     case 4:
       switch (BytesPerValue[u]) {
-        case 1: out[0] = b[0]; Put(u, out, 1); break;
-        case 2: out[0] = b[1]; out[1] = b[0]; Put(u, out, 2); break;
-        case 3: out[0] = b[2]; out[1] = b[1]; out[2] = b[0]; Put(u, out, 4); break;
-        case 4: out[0] = b[3]; out[1] = b[2]; out[2] = b[1]; out[3] = b[0]; Put(u, out, 4); break;
-        default: break;
+        case 1: out[0] = b[0]; return 1;
+        case 2: out[0] = b[1]; out[1] = b[0]; return 2;
+        case 3: out[0] = b[2]; out[1] = b[1]; out[2] = b[0]; out[3] = 0; return 4;
+        case 4: out[0] = b[3]; out[1] = b[2]; out[2] = b[1]; out[3] = b[0]; return 4;
+        default: return 0;
       }
-      break;
     case 10: {
       const int bpv = BytesPerValue[u];
       const bool negative = SignedArray[u] && bpv > 0 && (b[bpv - 1] & 0x80);
-      if (negative) std::memset(out, 0xFF, sizeof out);
+      std::memset(out, negative ? 0xFF : 0x00, 8);
       std::memcpy(out, b, static_cast<std::size_t>(bpv));
-      if (ByteByCAN[u] > 0) Put(u, out, ByteByCAN[u]);
-      break;
+      return ByteByCAN[u];
     }
     default:
-      if (ByteByCAN[u] > 0) Put(u, b, ByteByCAN[u]);
-      break;
+      CopySmall(out, b, ByteByCAN[u]);
+      return ByteByCAN[u];
   }
+}
+
+void TZerteiler::DecodeAt(int i, const std::uint8_t* b) {
+  std::uint8_t out[8];
+  const std::size_t u = static_cast<std::size_t>(i);
+  const int len = Convert(u, b, out);
+  if (len > 0) Put(u, out, len);
 }
 
 bool TZerteiler::BuildVectorProgram() {
   program_.clear();
+  groups_.clear();
   const std::vector<int> before = OvrCount;
   WalkVector([&](int i, int pos) { program_.push_back({i, pos}); });
   // Counters that carry over between vectors must come back to where they
   // started, or the next vector's layout differs.
   useProgram_ = OvrCount == before;
   OvrCount = before;
+  // The same values by channel: each channel's values of a vector go to
+  // its buffer in one run (the channels' files do not depend on the order
+  // in which the buffers fill).
+  std::vector<int> groupOf(static_cast<std::size_t>(AnzahlEingeschaltet), -1);
+  std::uint8_t probe[8] = {0, 0, 0, 0, 0, 0, 0, 0}, out[8];
+  for (const VectorOp& op : program_) {
+    const std::size_t u = static_cast<std::size_t>(op.Index);
+    if (groupOf[u] < 0) {
+      groupOf[u] = static_cast<int>(groups_.size());
+      groups_.push_back({op.Index, Convert(u, probe, out), {}});
+    }
+    groups_[static_cast<std::size_t>(groupOf[u])].Pos.push_back(op.Pos);
+  }
   return useProgram_;
 }
 
 void TZerteiler::DecodeVector(const std::uint8_t* v) {
-  if (useProgram_) {
-    for (const VectorOp& op : program_) DecodeAt(op.Index, v + op.Pos);
-  } else {
+  if (!useProgram_) {
     WalkVector([&](int i, int pos) { DecodeAt(i, v + pos); });
+    return;
+  }
+  const bool plain = CompressionType != 2 && CompressionType != 4 && CompressionType != 10;
+  for (const ChannelGroup& g : groups_) {
+    const std::size_t u = static_cast<std::size_t>(g.Index);
+    if (g.Len <= 0) continue;
+    Kanal_Werte_Ptr& k = ChannelMemory[u];
+    const std::int64_t total = static_cast<std::int64_t>(g.Len) * static_cast<std::int64_t>(g.Pos.size());
+    if ((ShiftNeeded && Dropped[u] < DropCounts[u]) || k.Count + total > k.ByteSize) {
+      for (int pos : g.Pos) DecodeAt(g.Index, v + pos);
+      continue;
+    }
+    std::uint8_t* out = buffers_[u].get() + k.Count;
+    const int bits = signBits_[u];
+    const int len = g.Len;
+    if (plain && (bits <= 0 || len > 4)) {
+      for (int pos : g.Pos) {
+        CopySmall(out, v + pos, len);
+        out += len;
+      }
+    } else {
+      std::uint8_t value[8];
+      for (int pos : g.Pos) {
+        Convert(u, v + pos, value);
+        if (len <= 4 && bits > 0 && bits < 32) {
+          std::uint32_t x = 0;
+          CopySmall(reinterpret_cast<std::uint8_t*>(&x), value, len);
+          if ((x >> (bits - 1)) & 1u) x |= ~0u << bits;
+          CopySmall(out, reinterpret_cast<const std::uint8_t*>(&x), len);
+        } else {
+          CopySmall(out, value, len);
+        }
+        out += len;
+      }
+    }
+    k.Count += static_cast<std::int32_t>(total);
+    lastLen_[u] = len;
   }
 }
 
