@@ -297,6 +297,11 @@ void TZerteiler::DecodeVector(const std::uint8_t* v) {
     WalkVector([&](int i, int pos) { DecodeAt(i, v + pos); });
     return;
   }
+  if (program_.size() < 2 * groups_.size()) {
+    // About one value per channel: value by value is quicker.
+    for (const VectorOp& op : program_) DecodeAt(op.Index, v + op.Pos);
+    return;
+  }
   const bool plain = CompressionType != 2 && CompressionType != 4 && CompressionType != 10;
   for (const ChannelGroup& g : groups_) {
     const std::size_t u = static_cast<std::size_t>(g.Index);
