@@ -188,6 +188,11 @@ void SimLogger::SetBank(int bank, std::vector<std::uint8_t> bytes) {
   banks_[bank] = std::move(bytes);
 }
 
+void SimLogger::EditSetting(const std::function<void(SettingStore&)>& edit) {
+  LOCKED;
+  edit(setting_);
+}
+
 std::vector<std::uint8_t> SimLogger::UploadedBank(int bank) const {
   LOCKED;
   auto it = uploaded_.find(bank);

@@ -160,6 +160,8 @@ class SimLogger {
 
   // Memory banks: explicit contents, or generated from the channel signals.
   void SetBank(int bank, std::vector<std::uint8_t> bytes);
+  // Changes the setting text in place (the memory fields of an encoded memory).
+  void EditSetting(const std::function<void(SettingStore&)>& edit);
   std::vector<std::uint8_t> BankData(int bank) const;      // the data bytes it sends for the bank
   std::vector<std::uint8_t> UploadedBank(int bank) const;  // what an "UL" stored
   std::string LastFlashBlock() const;

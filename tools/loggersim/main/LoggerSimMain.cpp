@@ -2,7 +2,10 @@
 // 127.0.0.1 or through a pseudo-terminal, until it is interrupted.
 //
 //   loggersim [--tcp [PORT] | --pty] [--log FILE] [--mixed-fa]
-//             --ldd FILE [--address N] [--serial HEX] [--ldd FILE ...]
+//             --ldd FILE [--address N] [--serial HEX] [--memory N] [--ldd FILE ...]
+//
+// --memory fills the logger's memory with N sampling vectors (a stream
+// logger: N frames) of its signal, encoded as its compression kind.
 //
 // It prints "TCP 127.0.0.1:PORT" or "PTY /dev/pts/N" on one line once it
 // serves.
@@ -17,13 +20,14 @@
 #include <optional>
 #include <string>
 
+#include "tools/loggersim/BankEncoder.h"
 #include "tools/loggersim/LoggerSim.h"
 
 namespace {
 
 int Usage() {
   std::cerr << "usage: loggersim [--tcp [PORT] | --pty] [--log FILE] [--mixed-fa]\n"
-               "                 --ldd FILE [--address N] [--serial HEX] [--ldd FILE ...]\n";
+               "                 --ldd FILE [--address N] [--serial HEX] [--memory N] [--ldd FILE ...]\n";
   return 2;
 }
 
@@ -93,6 +97,10 @@ int main(int argc, char** argv) {
         sim.SetMixedFaAnswers(true);
       } else if (a == "--ldd") {
         last = &sim.AddLoggerFromFile(next());
+      } else if (a == "--memory") {
+        if (!last) throw std::runtime_error(a + " must follow --ldd");
+        const loggersim::EncodedMemory m = loggersim::RecordLoggerMemory(*last, std::stoll(next()));
+        std::cerr << "memory: kind " << m.Compression << ", " << m.Files.size() << " banks\n";
       } else if (a == "--address" || a == "--serial") {
         if (!last) throw std::runtime_error(a + " must follow --ldd");
         std::string v = next();

@@ -1,0 +1,60 @@
+#pragma once
+// TStreamMemClass: the frames of one CAN identifier (on one bus, of one
+// identifier kind) while a CAN stream is decoded: the 64-bit time stamp
+// and the 8 data bytes of every frame, and a histogram of the frame
+// intervals from which the identifier's sampling rate is chosen. Full
+// buffers go to stem + ".TME" (stamps) and stem + ".CAN" (data).
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+class TStreamMemClass {
+ public:
+  // Counter order: TooHigh, F3200, F1600, F800, F400, F200, F100, F50, F25,
+  // F12_5, F6_25, F3_125, TooLow.
+  enum Counter { TooHigh, F3200, F1600, F800, F400, F200, F100, F50, F25, F12_5, F6_25, F3_125, TooLow };
+  static constexpr std::size_t kStandardSize = 1048576;
+
+  TStreamMemClass();
+  ~TStreamMemClass();
+  TStreamMemClass(const TStreamMemClass&) = delete;
+  TStreamMemClass& operator=(const TStreamMemClass&) = delete;
+
+  void SetCanIDToLog(int value) { FCanIDToLog = value; }
+  void SetExtendedID(bool value) { FExtendedID = value; }
+  void SetCanTimeConst(double value) { CanTimeConst = value; }
+  void SetTimeStampFileName(const std::string& value) { FTimeStampFileName = value; }
+  // Two buffers of NewSize div 2 bytes; filled bytes are kept as far as they fit.
+  void SetMemorySize(std::size_t NewSize);
+  void AddEntry(std::int64_t TimeStamp, std::int64_t Data);
+  int GetCount() const { return static_cast<int>(stampsUsed_ / 8); }
+  void ReleaseMemory();
+  void WriteFiles();
+
+  int FCanIDToLog = 0;
+  std::string FTimeStampFileName;
+  std::int64_t LastStamp = 0;
+  int Anzahl = 0;
+  bool FExtendedID = false;
+  int fCanBus = 0;
+  double CanTimeConst = 0;
+  std::size_t SizeInByte = 0;
+  bool NoValueSaved = true;
+  std::array<int, 13> FrequencyField{};
+  // The files this store has written in the running decompression (the
+  // first write replaces an older file, later ones append).
+  std::set<std::string>* WrittenThisRun = nullptr;
+
+ private:
+  void Append(const std::string& name, const std::uint8_t* data, std::size_t used);
+  // Filled only as far as used: no zeroing of a megabyte per identifier.
+  std::unique_ptr<std::uint8_t[]> stamps_, data_;
+  std::size_t room_ = 0;  // bytes of each buffer
+  std::size_t stampsUsed_ = 0, dataUsed_ = 0;
+};
+
+// The histogram counter of a rounded interval frequency in Hz (1 ... 4800).
+int StreamFrequencyCounter(int f);

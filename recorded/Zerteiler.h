@@ -1,0 +1,265 @@
+#pragma once
+// TZerteiler: turns the raw memory banks of one logger, as the download
+// stored them ("DATA01.000", "DATA01.001", ...), into one file per
+// switched-on channel. It works out from the channel rates how the device
+// interleaved the channels in its memory (the vector layout), reads the bank
+// files in the unit the device's compression kind needs (512-byte sectors,
+// 32 KiB blocks, or vectors running across bank files), demultiplexes every
+// value into a per-channel buffer and appends the buffers to the channel
+// files when one is full and at the end.
+//
+// Bank files and the setting are outside input: every read is bounds
+// checked, and corrupt data ends the kind's decoding with an error (logged,
+// reported, result false), never a read outside a buffer.
+//
+// A TZerteiler belongs to one thread and is used once. Everything a run
+// needs (budget, time constant of a stream, wanted identifiers) is its own.
+#include <atomic>
+#include <cstring>
+#include <cstdint>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <set>
+#include <stdexcept>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "recorded/DecompressReporter.h"
+#include "recorded/WaitClock.h"
+#include "settings/Channels.h"
+#include "settings/KanalWertePtr.h"
+
+class TBasicLogger;
+class TStreamMemClass;
+
+class EZerteilerError : public std::runtime_error {
+ public:
+  explicit EZerteilerError(const std::string& what) : std::runtime_error(what) {}
+};
+
+// Meeting points of the download (GUI thread) and the decompressor thread.
+extern std::atomic<int> BankBeingWritten;      // bank number being written, -1: none
+extern std::atomic<bool> DownloadFormActive;
+extern std::atomic<bool> DecompressorSucceeded;
+
+// A bank file extension: at least three characters, all decimal digits.
+bool IsBankFileName(const std::string& extension);
+// "." + n with at least three digits.
+std::string BankExtension(int n);
+
+// Phase offsets of the vector groups.
+int GroupPhaseOffset56(int n);
+int GroupPhaseOffset8(int n);
+int GroupPhaseOffset11(int n, int overSampled, int fast, int half, int quarter);
+// The smallest multiple of the largest value (by doublings, at most five)
+// that every value divides.
+int CommonOversampling(const std::vector<int>& values);
+
+struct TStreamID {
+  int ID = 0;
+  int CanBus = 0;
+  bool operator==(const TStreamID&) const = default;
+};
+
+// The stream logger's sampling around a decompression: the rate of the
+// stream grid, and a time and an identifier channel per CAN interface.
+void SetStreamSampling(TBasicLogger& logger);
+void AddStatisticChannels(TBasicLogger& logger);
+
+class TZerteiler {
+ public:
+  // The budget comes from [Special] "MemoryStreamSize"; reporter and clock
+  // are not owned (null: the status-window reporter and the real clock).
+  TZerteiler(TBasicLogger* aLogger, const std::string& aRawName, const std::string& aFileName,
+             TDecompressReporter* reporter = nullptr, TWaitClock* clock = nullptr);
+  ~TZerteiler();
+  TZerteiler(const TZerteiler&) = delete;
+  TZerteiler& operator=(const TZerteiler&) = delete;
+
+  void Init();
+  bool Zerteilen();
+  void Write(bool IsLastWrite);
+
+  void SortChannels();
+  void ExamineChannels();
+  void FillFileList();
+
+  bool ReadSector(std::vector<std::uint8_t>& Buffer);
+  bool ReadBlock(std::vector<std::uint8_t>& Buffer);
+  bool ReadVector(std::vector<std::uint8_t>& Buffer);
+  void StoreValue(int Index, const void* Value, int Len);
+
+  // ---- state (public for the size queries and tests) ----
+  TBasicLogger* Logger = nullptr;
+  std::unique_ptr<T_Channels> Channels;
+  std::string RawName, FileName;
+  std::int64_t SectorCount = 0;
+  int AnzahlEingeschaltet = 0;
+  std::vector<int> UsedChannels;
+  std::vector<double> ChannelRates;
+  std::vector<int> ChannelOversampling, OvrCount, BytesPerValue, OrgBytesPerValue, ByteByCAN;
+  std::vector<std::int32_t> LetzterWert;
+  std::vector<Kanal_Werte_Ptr> ChannelMemory;
+  std::vector<T_Channel*> ChannelArray;
+  std::vector<int> Offsets, OvrCountPlusOffsets, DropCounts, Dropped;
+  std::vector<bool> SignedArray;
+  std::vector<int> Counts;
+  int Decrement = 1;
+  int VectorsPerSector = 0;
+  int MaxOversampling = 0;
+  bool FileOpened = false;
+  bool Initialisiert = false;
+  std::int64_t SectorCounter = 0;
+  std::vector<std::string> FileList;
+  std::int64_t VectorCount = 0, VectorCounter = 0;
+  std::vector<std::uint8_t> RestOfBuffer;
+  int RestLen = 0;
+  int FirstCanChannel = -1;
+  bool ShiftNeeded = false;
+  std::int64_t TimeOverFlow = 0;
+  std::vector<std::unique_ptr<TStreamMemClass>> TempStreamArray;
+  int AnzahlNichtLeererCANKanaele = 0;
+  bool FThreaded = false;
+  int CurrentBlockNumber = 0;
+  std::vector<TStreamID> StreamBaseIDsWanted, StreamExtendedIDsWanted;
+  std::vector<std::string> StreamReport;
+  std::int64_t LastTimeStamp = 0;
+  int NumberOfOversampledChannels = 0, FastChannels = 0, HalfChannels = 0, QuarterChannels = 0;
+  int OverSampFactor = 1;
+  int VectorSize = 0;
+  bool RaiseExceptions = true;
+  int MaxRecordingTimeInSeconds = 0, RecordedTimeInSeconds = 0;
+  int CompressionType = 2;
+  int BlockCount = 0;
+  double SecondsPerBank = 0;
+  // Bytes for all channel buffers together; may be lowered before Init.
+  std::int64_t MemoryBudget = 0;
+  // Seconds per tick of a CAN stream (this run's own).
+  double StreamTimeConstant = 0.0000016;
+  // Folder of "StreamReport.txt"; empty: the translator's data folder +
+  // "Protocol".
+  std::string ReportFolder;
+  // When set, full buffers go here instead of the channel files (the
+  // benchmark measures the decoding apart from the file writes).
+  std::function<void(int Index, const std::uint8_t* Data, std::size_t Size)> FlushSink;
+
+ private:
+  friend class TZerteilerKinds;
+  bool OpenNextBankFile();
+  void CloseRawFile();
+  void AllocateChannelMemory();
+  void FreeChannelMemory();
+  bool HasValidSamplingRates();
+  void DeleteOldChannelFiles();
+  void Report(int wParam, std::int64_t lParam, const std::string& text);
+  void ReportMessage(const std::string& text);
+  bool Cancelled() const;
+  int StoredWidth(int i) const;
+  void WriteChannelFile(int i, bool IsLastWrite);
+  void AppendToFile(const std::string& target, const std::uint8_t* data, std::size_t len);
+  std::string ChannelFileName(int i) const;
+  // Kinds
+  bool DecompressKind13();
+  bool DecompressKind2();
+  bool DecompressVectors();
+  bool DecompressKind7();
+  bool DecodeDeltaBlock(const std::vector<std::uint8_t>& block);
+  // The values of one vector: where each lies and whose it is, in the
+  // kind's order (the channels' counters move on).
+  template <class Emit>
+  void WalkVector(Emit&& emit);
+  void DecodeAt(int i, const std::uint8_t* p);
+  int Convert(std::size_t u, const std::uint8_t* b, std::uint8_t* out) const;
+  // StoreValue without the index check, for the decoders.
+  void Put(std::size_t i, const std::uint8_t* bytes, int len) {
+    if (ShiftNeeded && Dropped[i] < DropCounts[i]) {
+      Dropped[i] += len;
+      return;
+    }
+    Kanal_Werte_Ptr& k = ChannelMemory[i];
+    if (k.Count + len > k.ByteSize) Write(false);
+    std::uint8_t* out = buffers_[i].get() + k.Count;
+    const int bits = signBits_[i];
+    if (len <= 4 && bits > 0) {
+      std::uint32_t v = 0;
+      CopySmall(reinterpret_cast<std::uint8_t*>(&v), bytes, len);
+      if (bits < 32 && ((v >> (bits - 1)) & 1u)) v |= ~0u << bits;
+      CopySmall(out, reinterpret_cast<const std::uint8_t*>(&v), len);
+    } else {
+      CopySmall(out, bytes, len);
+    }
+    k.Count += len;
+    lastLen_[i] = len;
+  }
+  static void CopySmall(std::uint8_t* d, const std::uint8_t* s, int len) {
+    switch (len) {
+      case 1: d[0] = s[0]; break;
+      case 2: std::memcpy(d, s, 2); break;
+      case 4: std::memcpy(d, s, 4); break;
+      case 8: std::memcpy(d, s, 8); break;
+      default:
+        for (int n = 0; n < len; ++n) d[n] = s[n];
+        break;
+    }
+  }
+  // Vector layout found once and replayed, when the counters come back to
+  // where they started after one vector.
+  struct VectorOp {
+    int Index;
+    int Pos;
+  };
+  bool BuildVectorProgram();
+  void DecodeVector(const std::uint8_t* v);
+  const std::uint8_t* NextVector();
+  std::size_t ReadRaw(std::uint8_t* dst, std::size_t n);
+  void ComputeVectorCount();
+  void KindFailed(const std::string& message);
+  // Kind 7
+  void SetupStreamChannels();
+  void BuildWantedLists();
+  bool IsStreamIDWanted(int id, int bus, bool extended) const;
+  void CheckStreamHeader(const std::uint8_t* r);
+  void StreamDataRecord(const std::uint8_t* r);
+  void StreamInternalRecord(const std::uint8_t* r);
+  void StoreStreamFrame(int id, int bus, const std::uint8_t* data, std::int64_t stamp, bool extended);
+  TStreamMemClass* GetStreamStore(int id, int bus, bool extended);
+  double SelectStreamRate(const TStreamMemClass& store, bool report);
+  void FillCanFileToRate(TStreamMemClass& store);
+  void ExtractChannelsFromCanFile(TStreamMemClass& store);
+  std::vector<int> StoreChannels(const TStreamMemClass& store) const;
+  void SwitchOffEmptyChannels();
+  void WriteStatisticChannels();
+  void WriteStreamReport();
+  bool AtomicFileWrite(const std::string& name, const std::uint8_t* data, std::size_t len, bool append);
+
+  TDecompressReporter* reporter_ = nullptr;
+  TWaitClock* clock_ = nullptr;
+  std::unique_ptr<TDecompressReporter> ownReporter_;
+  std::ifstream raw_;
+  std::int64_t rawSize_ = 0, rawPos_ = 0;
+  std::set<std::string> writtenThisRun_;
+  std::vector<std::vector<std::uint8_t>> lastFlushed_;  // last value written per channel
+  std::vector<int> lastLen_;
+  std::vector<std::uint8_t> vectorBuffer_;
+  std::vector<std::unique_ptr<std::uint8_t[]>> buffers_;  // the channel buffers
+  std::vector<int> signBits_;  // sign bit + 1 of a signed channel's value; 0: none
+  std::vector<VectorOp> program_;
+  struct ChannelGroup {
+    int Index;
+    int Len;  // stored bytes per value
+    std::vector<int> Pos;
+  };
+  std::vector<ChannelGroup> groups_;
+  bool useProgram_ = false;
+  std::vector<std::uint8_t> chunk_;
+  std::vector<std::uint8_t> fillStamps_, fillData_, fillOutput_;
+  std::unordered_map<std::uint64_t, TStreamMemClass*> storeIndex_;  // identifier, bus, kind -> store
+  std::size_t chunkPos_ = 0, chunkLen_ = 0;
+  bool statisticChannelsWanted_ = false;
+  bool showStreamStatistics_ = true;
+  bool completeProtocol_ = false;
+  bool haveHeader_ = false;
+  std::string lastJob_;
+};

@@ -1,0 +1,383 @@
+// The memory formats of compression kinds 1 to 6 and 8 to 11: delta-coded
+// blocks, sector vectors and continuous vector streams.
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "comm/BasicLogger.h"
+#include "recorded/Zerteiler.h"
+#include "settings/LogClient.h"
+
+namespace {
+
+// Marker of an absolute value, by channel position.
+constexpr std::uint8_t kRowMarkers[8] = {130, 129, 126, 127, 128, 128, 125, 125};
+constexpr int kBlockSize = 32768;
+constexpr int kRowArea = 32734;
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// Kinds 1 and 3
+
+bool TZerteiler::DecompressKind13() {
+  try {
+    // In the thread only messages go out: nothing would close a window opened there.
+    Report(2, 0, "Decompressing data...");
+    Report(4, BlockCount, "");
+    LetzterWert.assign(static_cast<std::size_t>(AnzahlEingeschaltet), 0);
+    std::vector<std::uint8_t> block;
+    while (ReadBlock(block)) {
+      Report(6, 0, "");
+      DecodeDeltaBlock(block);
+      if (Cancelled()) break;
+    }
+    LetzterWert.clear();
+    Report(3, 0, "");
+    return true;
+  } catch (const std::exception& e) {
+    Report(3, 0, "");
+    KindFailed(e.what());
+    return false;
+  }
+}
+
+bool TZerteiler::DecodeDeltaBlock(const std::vector<std::uint8_t>& block) {
+  const int cycles = block[kRowArea] | (block[kRowArea + 1] << 8);
+  const std::size_t used = static_cast<std::size_t>(AnzahlEingeschaltet);
+  std::fill(LetzterWert.begin(), LetzterWert.end(), 0);
+  std::fill(OvrCount.begin(), OvrCount.end(), 1);
+  int pos = 0;
+  // One row: every due channel reads its value; false when the row met a
+  // wrong mark or would run past the row area.
+  auto row = [&](int step, bool store) {
+    bool ok = true;
+    for (std::size_t i = 0; i < used; ++i) {
+      OvrCount[i] -= step;
+      if (OvrCount[i] != 0) continue;
+      OvrCount[i] = ChannelOversampling[i];
+      const std::uint8_t marker = kRowMarkers[UsedChannels[i] % 8];
+      if (pos >= kRowArea) {
+        ok = false;
+        continue;
+      }
+      const std::uint8_t b = block[static_cast<std::size_t>(pos)];
+      if (b == marker) {
+        if (pos + 3 > kRowArea) {
+          ok = false;
+          continue;
+        }
+        LetzterWert[i] = (block[static_cast<std::size_t>(pos) + 1] << 8) | block[static_cast<std::size_t>(pos) + 2];
+        pos += 3;
+      } else if (b >= 121 && b <= 134) {
+        ProtCritical("Fatal decompress error! Wrong mark found!");
+        ok = false;
+        continue;
+      } else {
+        LetzterWert[i] += static_cast<std::int8_t>(b);
+        pos += 1;
+      }
+      if (store) {
+        const std::uint32_t v = static_cast<std::uint32_t>(LetzterWert[i]);
+        StoreValue(static_cast<int>(i), &v, 2);
+      }
+    }
+    return ok;
+  };
+  if (!row(1, false)) return false;
+  int done = 0;
+  int s = MaxOversampling;
+  do {
+    s -= Decrement;
+    if (!row(Decrement, true)) return false;
+    if (s <= 0) {
+      ++done;
+      s = MaxOversampling;
+    }
+  } while (done < cycles);
+  return true;
+}
+
+// ---------------------------------------------------------------------------
+// Kind 2
+
+bool TZerteiler::DecompressKind2() {
+  try {
+    Report(2, 0, "Decompressing data...");
+    Report(4, SectorCount, "");
+    std::vector<std::uint8_t> sector, last;
+    bool any = false;
+    Counts.assign(static_cast<std::size_t>(AnzahlEingeschaltet), 0);
+    if (VectorSize > 0) BuildVectorProgram();
+    while (VectorSize > 0 && ReadSector(sector)) {
+      Report(6, 0, "");
+      for (int v = 0; v < VectorsPerSector; ++v) DecodeVector(sector.data() + v * VectorSize);
+      last.swap(sector);
+      any = true;
+      if (Cancelled()) break;
+    }
+    if (any && VectorsPerSector > 0) {
+      // Vectors the device never wrote end in 0xFE 0xFE; take back what
+      // they gave each channel.
+      int n = 0;
+      for (int v = VectorsPerSector - 1; v >= 0; --v) {
+        const std::size_t end = static_cast<std::size_t>((v + 1) * VectorSize);
+        if (last[end - 1] == 0xFE && last[end - 2] == 0xFE) ++n;
+        else break;
+      }
+      if (n > 0) {
+        for (int i = 0; i < AnzahlEingeschaltet; ++i) {
+          const std::size_t u = static_cast<std::size_t>(i);
+          const std::int64_t values = static_cast<std::int64_t>(MaxOversampling / ChannelOversampling[u]) * n;
+          const std::int64_t bytes = values * StoredWidth(i);
+          ChannelMemory[u].Count = static_cast<std::int32_t>(std::max<std::int64_t>(ChannelMemory[u].Count - bytes, 0));
+        }
+      }
+    }
+    Report(3, 0, "");
+    return true;
+  } catch (const std::exception& e) {
+    Report(3, 0, "");
+    KindFailed(e.what());
+    return false;
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Kinds 4, 5, 6, 8, 9, 10, 11
+
+void TZerteiler::ComputeVectorCount() {
+  const TLoggerSetting& ls = Logger->Setting.LoggerSetting;
+  const TLoggerMemory& m = ls.Memory;
+  const std::int64_t blocks = Logger->BlocksToDownload();
+  const std::int64_t bank = m.BankSize;
+  std::int64_t bytes;
+  if (CompressionType == 5 || CompressionType == 6)
+    bytes = (blocks - 1) * bank + m.Pointer;
+  else
+    bytes = m.Pointer <= 0 ? blocks * bank : (blocks - 1) * bank + m.Pointer;
+  VectorCount = VectorSize > 0 ? std::max<std::int64_t>(bytes, 0) / VectorSize : 0;
+  if (CompressionType != 4 && (ls.Status.Mode & 0x8000) && m.SpeicherLaeufe > 0 && VectorSize > 0)
+    VectorCount = static_cast<std::int64_t>(std::trunc((static_cast<double>(m.StopAdresse) * bank - 512) / VectorSize)) - 2;
+  VectorCount = std::max<std::int64_t>(VectorCount, 0);
+}
+
+// ---------------------------------------------------------------------------
+// One vector of kinds 2, 4, 5, 6, 8, 9, 10, 11
+
+template <class Emit>
+void TZerteiler::WalkVector(Emit&& emit) {
+  const std::size_t used = static_cast<std::size_t>(AnzahlEingeschaltet);
+  const int kind = CompressionType;
+  int pos = 0;
+  // A value must lie inside the vector, however the setting spreads them.
+  auto take = [&](std::size_t i, int reach, int advance) {
+    if (pos < 0 || reach < 0 || pos + reach > VectorSize) throw EZerteilerError("Vector layout runs past the vector");
+    emit(static_cast<int>(i), pos);
+    pos += advance;
+  };
+  if (kind == 2 || kind == 4) {
+    // Step order: each channel counts down; due at zero or below.
+    for (int s = MaxOversampling; s > 0; s -= Decrement)
+      for (std::size_t i = 0; i < used; ++i) {
+        OvrCount[i] -= Decrement;
+        if (OvrCount[i] > 0) continue;
+        OvrCount[i] = ChannelOversampling[i];
+        take(i, BytesPerValue[i], BytesPerValue[i]);
+      }
+    return;
+  }
+  std::fill(Counts.begin(), Counts.end(), 0);
+  if (kind == 11) {
+    const std::size_t over = std::min(static_cast<std::size_t>(NumberOfOversampledChannels), used);
+    const int rounds = (MaxOversampling + OverSampFactor - 1) / OverSampFactor;
+    for (int n = 0; n < rounds; ++n) {
+      for (int f = 0; f < OverSampFactor; ++f)
+        for (std::size_t j = 0; j < over; ++j)
+          if (++Counts[j] == ChannelOversampling[j]) {
+            take(j, std::max(BytesPerValue[j], ByteByCAN[j]), BytesPerValue[j]);
+            Counts[j] = 0;
+          }
+      for (std::size_t i = over; i < used; ++i) {
+        ++Counts[i];
+        if (Counts[i] == OvrCountPlusOffsets[i]) take(i, std::max(BytesPerValue[i], ByteByCAN[i]), BytesPerValue[i]);
+        if (Counts[i] == OvrCount[i]) Counts[i] = 0;
+      }
+    }
+    return;
+  }
+  if (used == 1 && kind != 9 && kind != 10) {
+    // A single channel's vector is its value.
+    take(0, ByteByCAN[0], VectorSize);
+    return;
+  }
+  for (int t = 1; t <= MaxOversampling; ++t)
+    for (std::size_t i = 0; i < used; ++i) {
+      ++Counts[i];
+      if (kind == 9 || kind == 10) {
+        if (Counts[i] == OvrCount[i]) {
+          if (kind == 9) take(i, std::max(OrgBytesPerValue[i], ByteByCAN[i]), OrgBytesPerValue[i]);
+          else take(i, BytesPerValue[i], BytesPerValue[i]);
+          Counts[i] = 0;
+        }
+      } else {
+        if (Counts[i] == OvrCountPlusOffsets[i]) take(i, std::max(BytesPerValue[i], ByteByCAN[i]), BytesPerValue[i]);
+        if (Counts[i] == OvrCount[i]) Counts[i] = 0;
+      }
+    }
+}
+
+// The value of channel i at b in the kind's coding, as stored (least
+// significant byte first); its length, 0 for a width the kind skips.
+int TZerteiler::Convert(std::size_t u, const std::uint8_t* b, std::uint8_t* out) const {
+  switch (CompressionType) {
+    case 2:
+      switch (BytesPerValue[u]) {
+        case 1: out[0] = b[0]; return 1;
+        case 2: out[0] = b[1]; out[1] = b[0]; return 2;
+        case 3: out[0] = b[0]; out[1] = 0; out[2] = b[2]; out[3] = b[1]; return 4;
+        case 4: out[0] = b[1]; out[1] = b[0]; out[2] = b[3]; out[3] = b[2]; return 4;
+        default: return 0;
+      }
+    case 4:
+      switch (BytesPerValue[u]) {
+        case 1: out[0] = b[0]; return 1;
+        case 2: out[0] = b[1]; out[1] = b[0]; return 2;
+        case 3: out[0] = b[2]; out[1] = b[1]; out[2] = b[0]; out[3] = 0; return 4;
+        case 4: out[0] = b[3]; out[1] = b[2]; out[2] = b[1]; out[3] = b[0]; return 4;
+        default: return 0;
+      }
+    case 10: {
+      const int bpv = BytesPerValue[u];
+      const bool negative = SignedArray[u] && bpv > 0 && (b[bpv - 1] & 0x80);
+      std::memset(out, negative ? 0xFF : 0x00, 8);
+      std::memcpy(out, b, static_cast<std::size_t>(bpv));
+      return ByteByCAN[u];
+    }
+    default:
+      CopySmall(out, b, ByteByCAN[u]);
+      return ByteByCAN[u];
+  }
+}
+
+void TZerteiler::DecodeAt(int i, const std::uint8_t* b) {
+  std::uint8_t out[8];
+  const std::size_t u = static_cast<std::size_t>(i);
+  const int len = Convert(u, b, out);
+  if (len > 0) Put(u, out, len);
+}
+
+bool TZerteiler::BuildVectorProgram() {
+  program_.clear();
+  groups_.clear();
+  const std::vector<int> before = OvrCount;
+  WalkVector([&](int i, int pos) { program_.push_back({i, pos}); });
+  // Counters that carry over between vectors must come back to where they
+  // started, or the next vector's layout differs.
+  useProgram_ = OvrCount == before;
+  OvrCount = before;
+  // The same values by channel: each channel's values of a vector go to
+  // its buffer in one run (the channels' files do not depend on the order
+  // in which the buffers fill).
+  std::vector<int> groupOf(static_cast<std::size_t>(AnzahlEingeschaltet), -1);
+  std::uint8_t probe[8] = {0, 0, 0, 0, 0, 0, 0, 0}, out[8];
+  for (const VectorOp& op : program_) {
+    const std::size_t u = static_cast<std::size_t>(op.Index);
+    if (groupOf[u] < 0) {
+      groupOf[u] = static_cast<int>(groups_.size());
+      groups_.push_back({op.Index, Convert(u, probe, out), {}});
+    }
+    groups_[static_cast<std::size_t>(groupOf[u])].Pos.push_back(op.Pos);
+  }
+  return useProgram_;
+}
+
+void TZerteiler::DecodeVector(const std::uint8_t* v) {
+  if (!useProgram_) {
+    WalkVector([&](int i, int pos) { DecodeAt(i, v + pos); });
+    return;
+  }
+  if (program_.size() < 2 * groups_.size()) {
+    // About one value per channel: value by value is quicker.
+    for (const VectorOp& op : program_) DecodeAt(op.Index, v + op.Pos);
+    return;
+  }
+  const bool plain = CompressionType != 2 && CompressionType != 4 && CompressionType != 10;
+  for (const ChannelGroup& g : groups_) {
+    const std::size_t u = static_cast<std::size_t>(g.Index);
+    if (g.Len <= 0) continue;
+    Kanal_Werte_Ptr& k = ChannelMemory[u];
+    const std::int64_t total = static_cast<std::int64_t>(g.Len) * static_cast<std::int64_t>(g.Pos.size());
+    if ((ShiftNeeded && Dropped[u] < DropCounts[u]) || k.Count + total > k.ByteSize) {
+      for (int pos : g.Pos) DecodeAt(g.Index, v + pos);
+      continue;
+    }
+    std::uint8_t* out = buffers_[u].get() + k.Count;
+    const int bits = signBits_[u];
+    const int len = g.Len;
+    if (plain && (bits <= 0 || len > 4)) {
+      for (int pos : g.Pos) {
+        CopySmall(out, v + pos, len);
+        out += len;
+      }
+    } else {
+      std::uint8_t value[8];
+      for (int pos : g.Pos) {
+        Convert(u, v + pos, value);
+        if (len <= 4 && bits > 0 && bits < 32) {
+          std::uint32_t x = 0;
+          CopySmall(reinterpret_cast<std::uint8_t*>(&x), value, len);
+          if ((x >> (bits - 1)) & 1u) x |= ~0u << bits;
+          CopySmall(out, reinterpret_cast<const std::uint8_t*>(&x), len);
+        } else {
+          CopySmall(out, value, len);
+        }
+        out += len;
+      }
+    }
+    k.Count += static_cast<std::int32_t>(total);
+    lastLen_[u] = len;
+  }
+}
+
+bool TZerteiler::DecompressVectors() {
+  try {
+    const int kind = CompressionType;
+    if (kind == 4) {
+      // The element size of the memory channels follows their raw width.
+      if (T_Channels* all = Logger->Channels()) {
+        for (int i = 0; i < all->Count(); ++i) {
+          TLoggerChannel& d = all->GetObject(i)->Data;
+          if (!(d.Status.Typ & ChTypMemory)) continue;
+          if (d.Params.P2 == 2) d.User.Storage = (d.Calc.DataType & 1) ? -2 : 2;
+          else if (d.Params.P2 == 4) d.User.Storage = -4;
+        }
+      }
+    }
+    ComputeVectorCount();
+    VectorCounter = 0;
+    Counts.assign(static_cast<std::size_t>(AnzahlEingeschaltet), 0);
+    Report(2, 0, "Decompressing data...");
+    Report(4, 100, "");
+    std::int64_t lastPercent = -1;
+    if (VectorSize > 0) BuildVectorProgram();
+    const bool progress = reporter_->WantsProgress();
+    while (const std::uint8_t* v = NextVector()) {
+      if (progress) {
+        const std::int64_t percent = VectorCount > 0 ? (VectorCounter * 200 + VectorCount) / (2 * VectorCount) : 100;
+        if (percent != lastPercent) {
+          Report(6, 0, "");
+          lastPercent = percent;
+        }
+      }
+      DecodeVector(v);
+      if (Cancelled()) break;
+    }
+    Report(3, 0, "");
+    return true;
+  } catch (const std::exception& e) {
+    Report(3, 0, "");
+    KindFailed(e.what());
+    return false;
+  }
+}

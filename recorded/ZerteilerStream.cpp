@@ -1,0 +1,703 @@
+// Compression kind 7: the CAN stream. Every frame goes into the store of its
+// identifier; each store is then resampled at the rate its frame intervals
+// show most often, and its channels are cut out of the resampled frames.
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+
+#include "comm/BasicLogger.h"
+#include "frame/ParamHandler.h"
+#include "frame/Translator.h"
+#include "recorded/StreamMemClass.h"
+#include "recorded/Zerteiler.h"
+#include "settings/ChannelFunctions.h"
+#include "settings/LogClient.h"
+#include "settings/SettingsServices.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int kRecord = 16;
+constexpr std::uint32_t kIdMask = 0x1FFFFFFF;
+
+std::uint32_t Dword(const std::uint8_t* p) {
+  return static_cast<std::uint32_t>(p[0]) | static_cast<std::uint32_t>(p[1]) << 8 |
+         static_cast<std::uint32_t>(p[2]) << 16 | static_cast<std::uint32_t>(p[3]) << 24;
+}
+
+std::uint64_t Qword(const std::uint8_t* p) {
+  std::uint64_t v = 0;
+  for (int i = 7; i >= 0; --i) v = (v << 8) | p[i];
+  return v;
+}
+
+std::string HexText(std::uint32_t v, int digits) {
+  char buf[16];
+  std::snprintf(buf, sizeof buf, "%0*X", digits, v);
+  return buf;
+}
+
+std::string Rate3(double v) {
+  char buf[64];
+  std::snprintf(buf, sizeof buf, "%.3f", v);
+  return buf;
+}
+
+// Rate with trailing zeros and a trailing point removed.
+std::string RateShort(double v) {
+  std::string s = Rate3(v);
+  while (!s.empty() && s.back() == '0') s.pop_back();
+  if (!s.empty() && s.back() == '.') s.pop_back();
+  return s;
+}
+
+bool StartsWith(const std::string& s, const char* prefix) { return s.rfind(prefix, 0) == 0; }
+
+bool IsCan(const TLoggerChannel& d) { return (d.Status.Typ & (ChTypCanIn | ChTypCanOut)) != 0; }
+
+const double kCounterRates[13] = {6400, 3200, 1600, 800, 400, 200, 100, 50, 25, 12.5, 6.25, 3.125, 1.5625};
+const char* const kCounterNames[13] = {"Too high:  ", "3200 Hz:   ", "1600 Hz:   ", "800 Hz:    ", "400 Hz:    ",
+                                       "200 Hz:    ", "100 Hz:    ", "50 Hz:     ", "25 Hz:     ", "12 1/2 Hz: ",
+                                       "6 1/4 Hz:  ", "3 1/8 Hz:  ", "Too low:   "};
+
+void WriteWhole(const std::string& name, const std::vector<std::uint8_t>& data, std::size_t used, bool append) {
+  std::FILE* f = std::fopen(name.c_str(), append ? "ab" : "wb");
+  if (!f) {
+    const std::string message = std::strerror(errno);
+    ProtError("Decompress IO-error: " + message);
+    throw EZerteilerError(message);
+  }
+  const std::size_t written = used > 0 ? std::fwrite(data.data(), 1, used, f) : 0;
+  const bool closed = std::fclose(f) == 0;
+  if (written != used || !closed) {
+    const std::string text = SettingsServices().TranslatorText(2000007);
+    ProtError(text + " Filename: " + name + " write attempt: " + std::to_string(used) + " written: " + std::to_string(written));
+    throw EZerteilerError(text);
+  }
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// Preparation
+
+void SetStreamSampling(TBasicLogger& logger) {
+  TLoggerSetting& ls = logger.Setting.LoggerSetting;
+  ls.OrgSampling = ls.SamplingRate;
+  ls.SamplingRate = 12800;
+  if (T_Channels* ch = logger.Channels())
+    for (int i = 0; i < ch->Count(); ++i) ch->GetObject(i)->Data.Status.MainSampling = 12800;
+}
+
+void AddStatisticChannels(TBasicLogger& logger) {
+  T_Channels* ch = logger.Channels();
+  if (!ch) ch = &logger.Setting.ChannelSetting.emplace();
+  const int n = ch->Count();
+  if (n >= 2 && StartsWith(ch->GetObject(n - 2)->Data.Name.Name.str(), "T_Ch")) return;
+  const int interfaces = logger.NumberOfCanInts();
+  ch->SetLength(n + 2 * interfaces);
+  for (int k = 0; k < interfaces; ++k) {
+    for (int j = 0; j < 2; ++j) {
+      const int index = n + 2 * k + j;
+      T_Channel& c = *ch->GetObject(index);
+      ClearChannel(c, logger.Setting.LoggerSetting.SamplingRate);
+      TLoggerChannel& d = c.Data;
+      d.Status.Typ = 32;
+      d.Status.SubTyp |= 0x80;
+      c.SetSwitchedOn(true);
+      d.Calc.Calibration = j == 0 ? TCalibration{0.000001f, 0, 0, 1} : TCalibration{1, 0, 0, 1};
+      if (j == 0) d.Name.Dimension = "sec";
+      d.Name.Name = (j == 0 ? "T_Ch_" : "ID_Ch_") + std::to_string(k + 1);
+      d.Status.Resolution = 32;
+      d.User.Storage = -4;
+      d.Status.Sampling = 12800;
+      d.User.ChannelNr = index + 1;
+      d.User.Extension = ChannelFileExtension(logger.LoggerAdresse(), index + 1).substr(1);
+    }
+  }
+}
+
+void TZerteiler::SetupStreamChannels() {
+  SetStreamSampling(*Logger);
+  AddStatisticChannels(*Logger);
+  const TLoggerSetting& ls = Logger->Setting.LoggerSetting;
+  const TLoggerMemory& m = ls.Memory;
+  SectorCount = (static_cast<std::int64_t>(Logger->BlocksToDownload() - 1) * m.BankSize + m.Pointer) / 512;
+  if ((ls.Status.Mode & 0x8000) && m.SpeicherLaeufe > 0)
+    SectorCount = static_cast<std::int64_t>(std::trunc((static_cast<double>(m.StopAdresse) * m.BankSize - 512) / 512)) - 2;
+  const bool statistics = GetCreateStatisticChannels();
+  if (T_Channels* ch = Logger->Channels()) {
+    for (int i = 0; i < ch->Count(); ++i) {
+      T_Channel& c = *ch->GetObject(i);
+      const TLoggerChannel& d = c.Data;
+      const std::string name = d.Name.Name.str();
+      const bool on = c.SwitchedOn() || (IsCan(d) && d.Params.P1 != 0) ||
+                      (statistics && (StartsWith(name, "ID_Ch") || StartsWith(name, "T_Ch")));
+      c.SetSwitchedOn(on);
+    }
+  }
+  StreamBaseIDsWanted.clear();
+  StreamExtendedIDsWanted.clear();
+}
+
+void TZerteiler::BuildWantedLists() {
+  StreamBaseIDsWanted.clear();
+  StreamExtendedIDsWanted.clear();
+  for (int i = 0; i < Channels->Count(); ++i) {
+    const TLoggerChannel& d = Channels->GetObject(i)->Data;
+    if (!IsCan(d) || d.Params.P1 == 0) continue;
+    const TStreamID id{d.Params.P1, d.Params.P3 & 0xF};
+    auto& list = (d.Status.Mode & 0x800) ? StreamExtendedIDsWanted : StreamBaseIDsWanted;
+    if (std::find(list.begin(), list.end(), id) == list.end()) list.push_back(id);
+  }
+}
+
+bool TZerteiler::IsStreamIDWanted(int id, int bus, bool extended) const {
+  if (id < 0 || showStreamStatistics_) return true;
+  if (StreamBaseIDsWanted.empty() && StreamExtendedIDsWanted.empty()) return true;
+  const auto& list = extended ? StreamExtendedIDsWanted : StreamBaseIDsWanted;
+  return std::find(list.begin(), list.end(), TStreamID{id, bus}) != list.end();
+}
+
+// ---------------------------------------------------------------------------
+// Records
+
+void TZerteiler::CheckStreamHeader(const std::uint8_t* r) {
+  const bool header = r[1] == 0 && r[2] == 0 && (r[7] >> 5) == 0x3;
+  if (!header) throw EZerteilerError("Invalid first record in stream recording!");
+  if (r[0] == 254) throw EZerteilerError("Unsupported stream version found: 254");
+  // The time constant is a 32-bit number; a length beyond 4 bytes says no more.
+  const int len = std::min(r[3] & 0xF, 4);
+  std::uint32_t ns = 0;
+  for (int i = len - 1; i >= 0; --i) ns = (ns << 8) | r[8 + i];
+  // Every frame interval is divided by it.
+  if (ns == 0) throw EZerteilerError("Invalid first record in stream recording!");
+  StreamTimeConstant = ns / 1000000000.0;
+}
+
+void TZerteiler::StreamDataRecord(const std::uint8_t* r) {
+  const std::uint32_t d = Dword(r + 4);
+  const int id = static_cast<int>(d & kIdMask);
+  const int bus = (r[3] >> 4) - 1;
+  const bool extended = (d & 0x80000000u) != 0;
+  if (static_cast<std::uint32_t>(id) == kIdMask && (d & 0x40000000u)) {
+    ++TimeOverFlow;
+    return;
+  }
+  if (id == 0) return;
+  const std::int64_t stamp = TimeOverFlow * 16777216 + (r[0] | r[1] << 8 | r[2] << 16);
+  if (stamp < LastTimeStamp)
+    ProtWarning("Decompressor: Suspicious stream data: Timestamp jumped backwards. Previous stamp: " +
+                std::to_string(LastTimeStamp) + " current stamp: " + std::to_string(stamp));
+  if (statisticChannelsWanted_) {
+    const int k = AnzahlEingeschaltet + 2 * bus - 2 * Logger->NumberOfCanInts();
+    const std::uint32_t ident = static_cast<std::uint32_t>(id);
+    StoreValue(k + 1, &ident, 4);
+    StoreValue(k, &stamp, 8);
+  }
+  StoreStreamFrame(id, bus, r + 8, stamp, extended);
+  LastTimeStamp = stamp;
+}
+
+void TZerteiler::StreamInternalRecord(const std::uint8_t* r) {
+  if (std::all_of(r, r + 8, [](std::uint8_t b) { return b == 0; })) return;
+  const std::int64_t stamp = TimeOverFlow * 16777216 + (r[0] | r[1] << 8 | r[2] << 16);
+  if (stamp < LastTimeStamp)
+    ProtWarning("Decompressor: Suspicious stream data: Timestamp jumped backwards. Previous stamp: " +
+                std::to_string(LastTimeStamp) + " current stamp: " + std::to_string(stamp));
+  const int key = -static_cast<int>((Dword(r + 4) & kIdMask) + 1);
+  StoreStreamFrame(key, -1, r + 8, stamp, false);
+  LastTimeStamp = stamp;
+}
+
+void TZerteiler::StoreStreamFrame(int id, int bus, const std::uint8_t* data, std::int64_t stamp, bool extended) {
+  if (!IsStreamIDWanted(id, bus, extended)) return;
+  if (TStreamMemClass* store = GetStreamStore(id, bus, extended))
+    store->AddEntry(stamp, static_cast<std::int64_t>(Qword(data)));
+}
+
+TStreamMemClass* TZerteiler::GetStreamStore(int id, int bus, bool extended) {
+  const std::uint64_t key = static_cast<std::uint32_t>(id) | static_cast<std::uint64_t>(static_cast<std::uint8_t>(bus)) << 32 |
+                            (extended ? std::uint64_t{1} << 40 : 0);
+  if (auto it = storeIndex_.find(key); it != storeIndex_.end()) return it->second;
+  try {
+    auto store = std::make_unique<TStreamMemClass>();
+    store->SetCanIDToLog(id);
+    store->fCanBus = bus;
+    store->SetExtendedID(extended);
+    store->SetMemorySize(TStreamMemClass::kStandardSize);
+    store->SetCanTimeConst(StreamTimeConstant);
+    store->WrittenThisRun = &writtenThisRun_;
+    std::string name;
+    if (id < 0) {
+      name = "Ch_" + std::to_string(-id);
+      ProtWrite("Created StreamMemClassObject for internal channel " + name);
+    } else if (extended) {
+      name = "0x" + HexText(static_cast<std::uint32_t>(id), 8);
+    } else {
+      name = "0x" + HexText(static_cast<std::uint32_t>(id), 3);
+      ProtWrite("Created StreamMemClassObject for identifier 0x" + HexText(static_cast<std::uint32_t>(id), 3) +
+                " Can port: " + std::to_string(bus + 1));
+    }
+    // The same identifier on a second bus gets files of its own.
+    const fs::path folder = fs::path(FileName).parent_path();
+    std::string stem = (folder / name).string();
+    for (const auto& s : TempStreamArray)
+      if (s->FTimeStampFileName == stem) stem += "_P" + std::to_string(bus + 1);
+    store->SetTimeStampFileName(stem);
+    TempStreamArray.push_back(std::move(store));
+    storeIndex_[key] = TempStreamArray.back().get();
+    return TempStreamArray.back().get();
+  } catch (const std::exception& e) {
+    ProtError("GetStreamMemClassForId excepted! ID: " + HexText(static_cast<std::uint32_t>(id), 8) + " Error: " + e.what());
+    return nullptr;
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Rates and resampling
+
+double TZerteiler::SelectStreamRate(const TStreamMemClass& store, bool report) {
+  double rate = Logger->Setting.LoggerSetting.SamplingRate;
+  int best = 0;
+  for (int c = TStreamMemClass::TooLow; c >= TStreamMemClass::TooHigh; --c) {
+    if (store.FrequencyField[static_cast<std::size_t>(c)] > best) {
+      best = store.FrequencyField[static_cast<std::size_t>(c)];
+      rate = kCounterRates[c];
+    }
+  }
+  if (report) {
+    const std::uint32_t id = static_cast<std::uint32_t>(store.FCanIDToLog);
+    ProtWrite("");
+    ProtWrite("Spreading of frequencies of can stream for identifier 0x" + HexText(id, store.FExtendedID ? 8 : 3) + ":");
+    for (int c = TStreamMemClass::TooLow; c >= TStreamMemClass::TooHigh; --c)
+      ProtWrite(std::string(kCounterNames[c]) + std::to_string(store.FrequencyField[static_cast<std::size_t>(c)]));
+    ProtWrite("Rate selected: " + Rate3(rate));
+    ProtWrite("");
+  }
+  return rate;
+}
+
+void TZerteiler::FillCanFileToRate(TStreamMemClass& store) {
+  const double rate = SelectStreamRate(store, false);
+  const double factor = store.CanTimeConst * rate;
+  const std::string stem = store.FTimeStampFileName;
+  const std::size_t chunk = std::max<std::size_t>(static_cast<std::size_t>(std::nearbyint(MemoryBudget / 6.0)) / 8 * 8, 8);
+  const std::size_t capacity = chunk / 8;
+  // The three buffers serve every store of the run; the output is zero
+  // again after each flush as far as it was used.
+  std::vector<std::uint8_t>& stamps = fillStamps_;
+  std::vector<std::uint8_t>& data = fillData_;
+  std::vector<std::uint8_t>& output = fillOutput_;
+  if (output.size() != chunk) {
+    stamps.assign(chunk, 0);
+    data.assign(chunk, 0);
+    output.assign(chunk, 0);
+  }
+  std::ifstream tme(stem + ".TME", std::ios::binary), can(stem + ".CAN", std::ios::binary);
+  const std::string outName = stem + ".CAN_";
+  std::error_code ec;
+  fs::remove(outName, ec);
+  std::int64_t base = 0, last = -1, highest = -1;
+  std::uint64_t lastData = 0;
+  auto flush = [&](std::int64_t upTo) {
+    const std::size_t used = upTo >= base ? static_cast<std::size_t>(upTo - base + 1) * 8 : 0;
+    if (used > 0) {
+      ProtWrite("Writing filled CAN data file: " + outName);
+      WriteWhole(outName, output, used, true);
+    }
+    const std::size_t touched = highest >= base ? std::min(static_cast<std::size_t>(highest - base + 1) * 8, output.size()) : 0;
+    std::fill(output.begin(), output.begin() + static_cast<std::ptrdiff_t>(std::max(touched, used)), 0);
+  };
+  auto put = [&](std::int64_t index, std::uint64_t value) {
+    while (index - base >= static_cast<std::int64_t>(capacity)) {
+      flush(base + static_cast<std::int64_t>(capacity) - 1);
+      base += static_cast<std::int64_t>(capacity);
+    }
+    std::memcpy(output.data() + (index - base) * 8, &value, 8);
+    highest = std::max(highest, index);
+  };
+  for (;;) {
+    tme.read(reinterpret_cast<char*>(stamps.data()), static_cast<std::streamsize>(chunk));
+    can.read(reinterpret_cast<char*>(data.data()), static_cast<std::streamsize>(chunk));
+    const std::size_t gotT = static_cast<std::size_t>(tme.gcount()), gotC = static_cast<std::size_t>(can.gcount());
+    if (gotT == 0 && gotC == 0) break;
+    if (gotT < gotC) throw EZerteilerError("Error reading time channel!");
+    if (gotC < gotT) throw EZerteilerError("Error reading ID channel!");
+    for (std::size_t at = 0; at + 8 <= gotT; at += 8) {
+      const std::int64_t stamp = static_cast<std::int64_t>(Qword(stamps.data() + at));
+      const std::uint64_t value = Qword(data.data() + at);
+      const double x = std::nearbyint(static_cast<double>(stamp) * factor);
+      const std::int64_t index = std::isfinite(x) ? static_cast<std::int64_t>(std::clamp(x, -1e15, 1e15)) : 0;
+      if (last >= 0)
+        for (std::int64_t k = last + 1; k < index; ++k) put(k, lastData);
+      if (index < base) {
+        ProtWarning("Timestamp jumped backwards!!!  Identifier: " + HexText(static_cast<std::uint32_t>(store.FCanIDToLog), 8) +
+                    "  Index: " + std::to_string(index));
+        continue;
+      }
+      put(index, value);
+      last = index;
+      lastData = value;
+    }
+    if (gotT < chunk) break;
+  }
+  tme.close();
+  can.close();
+  flush(highest);
+  fs::remove(stem + ".rec", ec);
+  fs::rename(stem + ".CAN", stem + ".rec", ec);
+  if (fs::exists(outName)) fs::rename(outName, stem + ".CAN", ec);
+}
+
+std::vector<int> TZerteiler::StoreChannels(const TStreamMemClass& store) const {
+  std::vector<int> result;
+  int internalPos = -1;
+  for (int i = 0; i < AnzahlEingeschaltet; ++i) {
+    const TLoggerChannel& d = ChannelArray[static_cast<std::size_t>(i)]->Data;
+    bool belongs = false;
+    if (store.FCanIDToLog >= 0) {
+      belongs = (d.Status.Typ & ChTypCanIn) && d.Params.P1 == store.FCanIDToLog &&
+                ((d.Status.Mode & 0x800) != 0) == store.FExtendedID && (d.Params.P3 & 0xF) == store.fCanBus;
+    } else if (d.User.ChannelNr == -store.FCanIDToLog && !IsCan(d)) {
+      belongs = true;
+      internalPos = d.User.PosInRARecord;
+    } else if (internalPos >= 0 && !IsCan(d) && d.User.PosInRARecord > 0 && d.User.PosInRARecord > internalPos &&
+               d.User.PosInRARecord < internalPos + 8) {
+      belongs = true;
+    }
+    if (belongs) result.push_back(i);
+  }
+  return result;
+}
+
+void TZerteiler::ExtractChannelsFromCanFile(TStreamMemClass& store) {
+  const std::vector<int> channels = StoreChannels(store);
+  const std::string name = store.FTimeStampFileName + ".CAN";
+  std::error_code ec;
+  const std::uint64_t size = fs::exists(name, ec) ? fs::file_size(name, ec) : 0;
+  if (!channels.empty() && size > 0) {
+    const std::size_t chunk = static_cast<std::size_t>(std::min<std::uint64_t>(1048576, size)) / 8 * 8;
+    std::vector<std::uint8_t> buffer(std::max<std::size_t>(chunk, 8));
+    std::ifstream in(name, std::ios::binary);
+    while (in) {
+      in.read(reinterpret_cast<char*>(buffer.data()), static_cast<std::streamsize>(buffer.size()));
+      const std::size_t got = static_cast<std::size_t>(in.gcount());
+      for (std::size_t at = 0; at + 8 <= got; at += 8) {
+        const std::uint64_t frame = Qword(buffer.data() + at);
+        for (int i : channels) {
+          const TLoggerChannel& d = ChannelArray[static_cast<std::size_t>(i)]->Data;
+          int bits, bytes, start;
+          const bool bigEndian = IsCan(d) && (d.Params.P2 & 0x8000);
+          if (IsCan(d)) {
+            bits = (d.Params.P2 >> 8) & 0x7F;
+            start = d.Params.P2 & 0xFF;
+            if (bigEndian && (start & 7) && d.Status.Resolution > 7) start -= (bits - 1) % 8;
+          } else {
+            bits = (d.Status.Resolution + 7) / 8 * 8;
+            start = (d.User.PosInRARecord % 8) * 8;
+          }
+          // No shift or copy may leave the 64-bit frame.
+          bits = std::clamp(bits, 0, 64);
+          bytes = std::min((bits + 7) / 8, 8);
+          std::uint64_t value = (start >= 0 && start < 64) ? frame >> start : 0;
+          if (bits < 64) value &= (std::uint64_t{1} << bits) - 1;
+          std::uint8_t b[8] = {};
+          for (int k = 0; k < bytes; ++k) b[k] = static_cast<std::uint8_t>(value >> (8 * k));
+          if (bigEndian && bytes >= 2) std::reverse(b, b + bytes);
+          const int len = std::clamp((d.Status.Resolution + 7) / 8, 1, 8);
+          StoreValue(i, b, len);
+        }
+      }
+      if (got < buffer.size()) break;
+    }
+  }
+  const double rate = SelectStreamRate(store, true);
+  T_Channels* own = Logger->Channels();
+  for (int i : channels) {
+    TLoggerChannel& d = ChannelArray[static_cast<std::size_t>(i)]->Data;
+    d.Status.Sampling = static_cast<float>(rate);
+    if (own)
+      for (int k = 0; k < own->Count(); ++k)
+        if (own->GetObject(k)->Data.Name.Name == d.Name.Name) own->GetObject(k)->Data.Status.Sampling = static_cast<float>(rate);
+  }
+}
+
+void TZerteiler::SwitchOffEmptyChannels() {
+  T_Channels* own = Logger->Channels();
+  if (!own) return;
+  std::vector<std::string> names;
+  auto add = [&](const std::string& n) {
+    if (std::find(names.begin(), names.end(), n) == names.end()) names.push_back(n);
+  };
+  for (int k = 0; k < own->Count(); ++k) {
+    const T_Channel& c = *own->GetObject(k);
+    const TLoggerChannel& d = c.Data;
+    if (d.Status.Typ & ChTypCanIn) {
+      for (const auto& s : TempStreamArray)
+        if (s->FCanIDToLog >= 0 && s->FCanIDToLog == d.Params.P1 && s->FExtendedID == ((d.Status.Mode & 0x800) != 0))
+          add(d.Name.Name.str());
+    } else if (c.SwitchedOn() && !IsCan(d)) {
+      for (const auto& s : TempStreamArray) {
+        if (s->FCanIDToLog >= 0) continue;
+        if (d.User.ChannelNr == -s->FCanIDToLog) add(d.Name.Name.str());
+        for (int j = 0; j < own->Count(); ++j) {
+          const TLoggerChannel& head = own->GetObject(j)->Data;
+          if (head.User.ChannelNr == -s->FCanIDToLog && d.User.PosInRARecord > head.User.PosInRARecord &&
+              d.User.PosInRARecord < head.User.PosInRARecord + 8)
+            add(d.Name.Name.str());
+        }
+      }
+    }
+  }
+  if (statisticChannelsWanted_)
+    for (int n = 1; n <= Logger->NumberOfCanInts(); ++n) {
+      add("T_Ch_" + std::to_string(n));
+      add("ID_Ch_" + std::to_string(n));
+    }
+  std::sort(names.begin(), names.end());
+  for (int k = 0; k < own->Count(); ++k) own->GetObject(k)->SetSwitchedOn(false);
+  for (const std::string& n : names) {
+    T_Channel* c = own->FindByNameAndTyp(n, ChTypCanIn | ChTypCanOut);
+    if (!c) c = own->FindByNameAndSubTyp(n, 0x80);
+    if (c) c->SetSwitchedOn(true);
+  }
+}
+
+void TZerteiler::WriteStatisticChannels() {
+  const double factor = StreamTimeConstant * 12800;
+  T_Channels* own = Logger->Channels();
+  for (int n = 1; n <= Logger->NumberOfCanInts(); ++n) {
+    T_Channel* t = own ? own->FindByName("T_Ch_" + std::to_string(n)) : nullptr;
+    T_Channel* id = own ? own->FindByName("ID_Ch_" + std::to_string(n)) : nullptr;
+    if (!t) throw EZerteilerError("Channel T_Ch_" + std::to_string(n) + " not found!");
+    if (!id) throw EZerteilerError("Channel ID_Ch_" + std::to_string(n) + " not found!");
+    t->Data.Status.Resolution = 32;
+    t->Data.User.Storage = -4;
+    const std::string tName = FileName + "." + t->Data.User.Extension.str();
+    const std::string idName = FileName + "." + id->Data.User.Extension.str();
+    std::error_code ec;
+    const std::uint64_t idSize = fs::exists(idName, ec) ? fs::file_size(idName, ec) : 0;
+    Report(1, 0, "Filling time and id channels...");
+    Report(4, static_cast<std::int64_t>(idSize), "");
+    const std::size_t stampChunk = std::max<std::size_t>(static_cast<std::size_t>(std::nearbyint(MemoryBudget / 3.0)) / 8 * 8, 8);
+    const std::size_t idChunk = stampChunk / 2;
+    const std::size_t capacity = idChunk / 4;
+    std::vector<std::uint8_t> stamps(stampChunk), ids(idChunk);
+    std::vector<std::uint8_t> outIds(capacity * 4, 0), outStamps(capacity * 4, 0);
+    std::ifstream tin(tName, std::ios::binary), iin(idName, std::ios::binary);
+    const std::string tOut = tName + "_", idOut = idName + "_";
+    fs::remove(tOut, ec);
+    fs::remove(idOut, ec);
+    std::int64_t base = 0, highest = -1, entries = 0;
+    auto flush = [&](std::int64_t upTo) {
+      const std::size_t used = upTo >= base ? static_cast<std::size_t>(upTo - base + 1) * 4 : 0;
+      ProtWrite("Writing filled time channel: " + tOut);
+      WriteWhole(tOut, outStamps, used, true);
+      ProtWrite("Writing filled id channel: " + idOut);
+      WriteWhole(idOut, outIds, used, true);
+      std::fill(outStamps.begin(), outStamps.end(), 0);
+      std::fill(outIds.begin(), outIds.end(), 0);
+    };
+    for (;;) {
+      tin.read(reinterpret_cast<char*>(stamps.data()), static_cast<std::streamsize>(stampChunk));
+      const std::size_t gotT = static_cast<std::size_t>(tin.gcount());
+      const std::size_t wantI = gotT / 2;
+      iin.read(reinterpret_cast<char*>(ids.data()), static_cast<std::streamsize>(wantI));
+      const std::size_t gotI = static_cast<std::size_t>(iin.gcount());
+      if (gotT == 0 && gotI == 0) break;
+      if (gotI < wantI) throw EZerteilerError("Error reading ID channel!");
+      if (gotT % 8 != 0) throw EZerteilerError("Error reading time channel!");
+      for (std::size_t f = 0; f < gotT / 8; ++f) {
+        const std::int64_t stamp = static_cast<std::int64_t>(Qword(stamps.data() + 8 * f));
+        const double x = std::nearbyint(static_cast<double>(stamp) * factor);
+        const std::int64_t index = std::isfinite(x) ? static_cast<std::int64_t>(std::clamp(x, -1e15, 1e15)) : 0;
+        if (++entries % 100 == 0) Report(5, static_cast<std::int64_t>(entries * 4), "");
+        if (index < base) continue;
+        while (index - base >= static_cast<std::int64_t>(capacity)) {
+          flush(base + static_cast<std::int64_t>(capacity) - 1);
+          base += static_cast<std::int64_t>(capacity);
+        }
+        const std::size_t at = static_cast<std::size_t>(index - base) * 4;
+        std::memcpy(outIds.data() + at, ids.data() + 4 * f, 4);
+        const std::uint32_t low = static_cast<std::uint32_t>(stamp);
+        std::memcpy(outStamps.data() + at, &low, 4);
+        highest = std::max(highest, index);
+      }
+      if (gotT < stampChunk) break;
+    }
+    tin.close();
+    iin.close();
+    flush(highest);
+    fs::remove(tName, ec);
+    fs::remove(idName, ec);
+    fs::rename(tOut, tName, ec);
+    fs::rename(idOut, idName, ec);
+    Report(3, 0, "");
+  }
+}
+
+void TZerteiler::WriteStreamReport() {
+  StreamReport.push_back("Number of identifiers found: " + std::to_string(TempStreamArray.size()));
+  bool first = true;
+  auto spectrum = [&](const TStreamMemClass& s) {
+    StreamReport.push_back("Determined sampling rate: " + RateShort(SelectStreamRate(s, false)));
+    StreamReport.push_back("Time spectrum in stream:");
+    if (first) {
+      StreamReport.push_back("Low     |3.125   |6.25    |12.5    |25      |50      |100     |200     |400     |800     |1600    |3200    |High");
+      first = false;
+    }
+    std::string line;
+    for (int c = TStreamMemClass::TooLow; c >= TStreamMemClass::TooHigh; --c) {
+      std::string v = std::to_string(s.FrequencyField[static_cast<std::size_t>(c)]);
+      if (c != TStreamMemClass::TooHigh) {
+        v.resize(std::max<std::size_t>(v.size(), 8), ' ');
+        line += v + "|";
+      } else {
+        line += v;
+      }
+    }
+    StreamReport.push_back(line);
+  };
+  auto internalNames = [&](int n, bool all) {
+    std::string names;
+    const int head = n - 1;
+    T_Channels* own = Logger->Channels();
+    if (!own || head < 0 || head >= own->Count()) return names;
+    const int group = own->GetObject(head)->Data.User.PosInRARecord / 8;
+    names = own->GetObject(head)->Data.Name.Name.str();
+    if (!all) return names;
+    for (int k = head + 1; k < own->Count(); ++k)
+      if (own->GetObject(k)->Data.User.PosInRARecord / 8 == group) names += ", " + own->GetObject(k)->Data.Name.Name.str();
+    return names;
+  };
+  for (int pass = 0; pass < 2; ++pass) {
+    const bool extended = pass == 1;
+    bool any = false;
+    for (const auto& s : TempStreamArray) any = any || s->FExtendedID == extended;
+    if (!any) continue;
+    StreamReport.push_back(extended ? "List of extended identifiers in order of occurrance"
+                                    : "List of base identifiers in order of occurrance");
+    StreamReport.push_back(std::string(46, '='));
+    for (const auto& s : TempStreamArray) {
+      if (s->FExtendedID != extended) continue;
+      if (s->FCanIDToLog < 0) {
+        const int n = -s->FCanIDToLog;
+        StreamReport.push_back(extended ? "Internal channel: " + std::to_string(n) + " " + internalNames(n, false)
+                                        : "Internal channel(s): " + std::to_string(n) + " " + internalNames(n, true));
+      } else {
+        StreamReport.push_back("0x" + HexText(static_cast<std::uint32_t>(s->FCanIDToLog), extended ? 8 : 3) +
+                               "CAN port: " + std::to_string(s->fCanBus + 1));
+      }
+      spectrum(*s);
+    }
+  }
+}
+
+// ---------------------------------------------------------------------------
+
+bool TZerteiler::DecompressKind7() {
+  try {
+    LastTimeStamp = 0;
+    TimeOverFlow = 0;
+    statisticChannelsWanted_ = GetCreateStatisticChannels();
+    showStreamStatistics_ = GetShowStreamStatistics();
+    StreamReport.clear();
+    storeIndex_.clear();
+    BuildWantedLists();
+    Report(2, 0, "Building CAN data files...");
+    Report(4, SectorCount, "");
+    StreamTimeConstant = 0.0000016;
+    SectorCounter = 0;
+    haveHeader_ = false;
+    std::vector<std::uint8_t> sector;
+    bool cancelled = false;
+    while (!cancelled && ReadSector(sector)) {
+      Report(6, 0, "");
+      for (int k = 0; k < 512 / kRecord; ++k) {
+        const std::uint8_t* r = sector.data() + k * kRecord;
+        if (!haveHeader_) {
+          CheckStreamHeader(r);
+          haveHeader_ = true;
+          continue;
+        }
+        const std::uint32_t d = Dword(r + 4);
+        if (r[3] & 0x70) StreamDataRecord(r);
+        else if (d & 0x40000000u) {
+          if ((d & kIdMask) == kIdMask) ++TimeOverFlow;
+        } else {
+          StreamInternalRecord(r);
+        }
+      }
+      cancelled = Cancelled();
+    }
+    Report(3, 0, "");
+    Report(7, 1, "Decompressing data...");
+    Report(8, 1, "Writing timestamp files...");
+    for (const auto& s : TempStreamArray) s->WriteFiles();
+    WriteStreamReport();
+    Report(8, 1, "Releasing temporary memory...");
+    for (const auto& s : TempStreamArray) s->ReleaseMemory();
+    Report(9, 0, "");
+
+    Report(1, 0, "Filling CAN data files to fit to determined sampling rate ...");
+    Report(4, 0, "");
+    for (const auto& s : TempStreamArray) {
+      FillCanFileToRate(*s);
+      Report(6, 0, "");
+    }
+    Report(3, 0, "");
+    Report(1, 0, "Extracting channel data from CAN data files...");
+    Report(4, static_cast<std::int64_t>(TempStreamArray.size()), "");
+    for (const auto& s : TempStreamArray) {
+      ExtractChannelsFromCanFile(*s);
+      Report(6, 0, "");
+    }
+    Report(3, 0, "");
+
+    Report(7, 1, "Decompressing data...");
+    Report(8, 1, "Writing channel files...");
+    Write(true);
+    Report(8, 1, "Releasing channel memory...");
+    FreeChannelMemory();
+    Report(8, 1, "Switching off channels without data...");
+    SwitchOffEmptyChannels();
+    Report(9, 0, "");
+    if (statisticChannelsWanted_) WriteStatisticChannels();
+    Report(7, 1, "Decompressing data...");
+    Report(8, 1, "Releasing temporary structures...");
+    storeIndex_.clear();
+    TempStreamArray.clear();
+    Report(9, 0, "");
+
+    if (T_Channels* own = Logger->Channels()) {
+      for (int n = 1; n <= 7; ++n) {
+        T_Channel* t = own->FindByName("T_Ch_" + std::to_string(n));
+        T_Channel* id = own->FindByName("ID_Ch_" + std::to_string(n));
+        if (statisticChannelsWanted_) {
+          if (t) t->Data.Calc.Calibration.M1 = static_cast<float>(StreamTimeConstant);
+        } else {
+          if (t) t->SetSwitchedOn(false);
+          if (id) id->SetSwitchedOn(false);
+        }
+      }
+    }
+    std::string folder = ReportFolder;
+    if (folder.empty() && Translator) folder = Translator->AppDataPath() + "Protocol";
+    if (!folder.empty()) {
+      std::error_code ec;
+      fs::create_directories(folder, ec);
+      std::ofstream out(fs::path(folder) / "StreamReport.txt", std::ios::binary | std::ios::trunc);
+      for (const std::string& line : StreamReport) out << line << "\r\n";
+    }
+    return true;
+  } catch (const std::exception& e) {
+    Report(3, 0, "");
+    KindFailed(e.what());
+    return false;
+  }
+}

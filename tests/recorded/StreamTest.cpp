@@ -1,0 +1,375 @@
+// The CAN stream (compression kind 7): records encoded by the simulated
+// logger, the stores' files, the rate choice, the sample-and-hold grid,
+// signal extraction, internal and statistic channels and the report.
+#include "frame/ParamHandler.h"
+#include "recorded/StreamMemClass.h"
+#include "settings/Interface.h"
+#include "tests/recorded/DecoderFixture.h"
+#include "tests/settings/LogCapture.h"
+
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+using loggersim::StreamFrame;
+
+Bytes ReadAll(const std::string& name) {
+  std::ifstream in(name, std::ios::binary);
+  return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+std::vector<std::string> LinesWith(const LogCapture& log, const std::string& part) {
+  std::vector<std::string> hits;
+  for (const std::string& line : log.Lines())
+    if (line.find(part) != std::string::npos) hits.push_back(line);
+  return hits;
+}
+
+// Program settings on a file of the test's own, for the [CAN-Stream] switches.
+class ProgramSettings {
+ public:
+  ProgramSettings() {
+    old_ = ParamHandler;
+    ParamHandler = new TParamHandler(folder_.File("Telvano.Ini"));
+  }
+  ~ProgramSettings() {
+    delete ParamHandler;
+    ParamHandler = old_;
+  }
+
+ private:
+  TempFolder folder_;
+  TParamHandler* old_;
+};
+
+dec::ChannelSpec CanCh(int id, int start, int bits, int resolution, bool bigEndian = false, int bus = 0,
+                       bool extended = false) {
+  dec::ChannelSpec c;
+  c.typ = ChTypCanIn;
+  c.divider = 1;
+  c.resolution = resolution;
+  c.canBits = bits;
+  c.p1 = id;
+  c.p2 = start | (bigEndian ? 0x8000 : 0);
+  c.p3 = bus;
+  c.mode = extended ? 0x800 : 0;
+  return c;
+}
+
+dec::ChannelSpec Internal(int resolution) {
+  dec::ChannelSpec c;
+  c.typ = ChTypAnalog;
+  c.resolution = resolution;
+  return c;
+}
+
+// 0x200 on bus 0 (a little-endian 16-bit signal and a 24-bit Motorola one),
+// 0x18FF0001 on bus 1 (8 bits from bit 8), 0x300 never sent, and the
+// internal channels 5 and 6 in one internal record.
+dec::LayoutSpec StreamLayout() {
+  dec::LayoutSpec l;
+  l.kind = 7;
+  l.rate = 100;
+  l.channels = {CanCh(0x200, 0, 16, 16), CanCh(0x200, 23, 24, 24, true), CanCh(0x18FF0001, 8, 8, 8, false, 1, true),
+                CanCh(0x300, 0, 8, 8), Internal(16), Internal(8)};
+  return l;
+}
+
+StreamFrame Frame(std::int64_t tick, int bus, std::uint32_t id, std::uint64_t data, bool extended = false) {
+  StreamFrame f;
+  f.Tick = tick;
+  f.Bus = bus;
+  f.Id = id;
+  f.Data = data;
+  f.Extended = extended;
+  return f;
+}
+
+std::uint64_t Frame200(int k) { return static_cast<std::uint64_t>(k) | 0x10u << 8 | 0xA0ull << 16 | 0xB0ull << 24 | static_cast<std::uint64_t>(k) << 32; }
+
+loggersim::EncodeOptions StreamFrames() {
+  loggersim::EncodeOptions o;
+  o.StreamTimeNs = 1000;
+  o.PaddingRecords = 3;
+  o.Frames = {Frame(10000, 0, 0x200, Frame200(1)),
+              Frame(10000, -1, 4, 0x0000005600001234ull),
+              Frame(20000, 0, 0x200, Frame200(2)),
+              Frame(20000, 1, 0x18FF0001, 0x1100, true),
+              Frame(20000, -1, 4, 0x0000009A00005678ull),
+              Frame(30000, 0, 0x200, Frame200(3)),
+              Frame(40000, 1, 0x18FF0001, 0x2200, true),
+              Frame(70000, 0, 0x200, Frame200(7)),
+              Frame(65000, 0, 0x200, Frame200(6)),
+              Frame(80000, 0, 0x200, Frame200(8))};
+  return o;
+}
+
+class StreamRecording {
+ public:
+  StreamRecording(const dec::LayoutSpec& layout, const loggersim::EncodeOptions& options) {
+    TSetting s = dec::BuildSetting(layout);
+    AddInterface(s.InterfaceSetting, 1);
+    // Internal channels sit in the second group of the record: bytes 0 and 4.
+    s.ChannelSetting->GetObject(4)->Data.User.PosInRARecord = 8;
+    s.ChannelSetting->GetObject(5)->Data.User.PosInRARecord = 12;
+    // The logger's own channels carry the internal mark in their sub-type.
+    s.ChannelSetting->GetObject(4)->Data.Status.SubTyp |= 0x80;
+    s.ChannelSetting->GetObject(5)->Data.Status.SubTyp |= 0x80;
+    store.Load(dec::SettingText(s));
+    memory = loggersim::EncodeMemory(store, [](int, std::int64_t) { return 0; }, options);
+    loggersim::ApplyMemoryFields(store, memory);
+    logger = std::make_unique<TBasicLogger>(nullptr, layout.address, false);
+    logger->Setting = s;
+    TLoggerMemory& m = logger->Setting.LoggerSetting.Memory;
+    m.AktBank = memory.AktBank;
+    m.Pointer = memory.Pointer;
+    m.BankSize = memory.BankSize;
+    m.AnzBank = memory.AnzBank;
+    for (std::size_t b = 0; b < memory.Files.size(); ++b) {
+      std::ofstream out(folder.File("DATA01") + BankExtension(static_cast<int>(b)), std::ios::binary);
+      out.write(reinterpret_cast<const char*>(memory.Files[b].data()), static_cast<std::streamsize>(memory.Files[b].size()));
+    }
+  }
+  bool Decode() {
+    TZerteiler z(logger.get(), folder.File("DATA01"), folder.File("MEAS"), &reporter, &clock);
+    z.ReportFolder = folder.File("Protocol");
+    z.Init();
+    const bool ok = z.Zerteilen();
+    timeConstant = z.StreamTimeConstant;
+    return ok;
+  }
+  Bytes Channel(int index) const {
+    return ReadAll(folder.File("MEAS." + logger->Channels()->GetObject(index)->Data.User.Extension.str()));
+  }
+  T_Channel& Ch(int index) const { return *logger->Channels()->GetObject(index); }
+
+  TempFolder folder;
+  loggersim::SettingStore store;
+  loggersim::EncodedMemory memory;
+  std::unique_ptr<TBasicLogger> logger;
+  dec::RecordingReporter reporter;
+  TManualWaitClock clock;
+  double timeConstant = 0;
+};
+
+Bytes Values16(std::initializer_list<int> ks) {
+  Bytes b;
+  for (int k : ks) {
+    b.push_back(static_cast<std::uint8_t>(k));
+    b.push_back(k == 0 ? 0 : 0x10);
+  }
+  return b;
+}
+
+Bytes Values24(std::initializer_list<int> ks) {
+  Bytes b;
+  for (int k : ks) {
+    b.push_back(static_cast<std::uint8_t>(k));
+    b.push_back(k == 0 ? 0 : 0xB0);
+    b.push_back(k == 0 ? 0 : 0xA0);
+  }
+  return b;
+}
+
+TEST(StreamRecords, HeaderOverflowAndFramesAsTheEncoderWritesThem) {
+  loggersim::EncodeOptions o;
+  o.StreamTimeNs = 1000;
+  o.Frames = {Frame(16777216 + 5, 0, 0x123, 0x0807060504030201ull)};
+  dec::LayoutSpec l = StreamLayout();
+  TSetting s = dec::BuildSetting(l);
+  loggersim::SettingStore store;
+  store.Load(dec::SettingText(s));
+  const loggersim::EncodedMemory m = loggersim::EncodeMemory(store, [](int, std::int64_t) { return 0; }, o);
+  const Bytes& b = m.Files.at(0);
+  // Header: version 1, time constant 1000 ns in 4 bytes, D bits 29 and 30.
+  EXPECT_EQ(Bytes(b.begin(), b.begin() + 12), (Bytes{1, 0, 0, 4, 0, 0, 0, 0x60, 0xE8, 0x03, 0, 0}));
+  // One wrap of the 24-bit time: bus bits 0, D = 0x5FFFFFFF.
+  EXPECT_EQ(Bytes(b.begin() + 16, b.begin() + 24), (Bytes{0, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0x5F}));
+  // The frame: stamp 5, bus 0 + 1 with 8 bytes, identifier 0x123, data.
+  EXPECT_EQ(Bytes(b.begin() + 32, b.begin() + 48),
+            (Bytes{5, 0, 0, 0x18, 0x23, 0x01, 0, 0, 1, 2, 3, 4, 5, 6, 7, 8}));
+  EXPECT_EQ(m.Pointer, 512);
+}
+
+TEST(StreamDecoding, StoresGridChannelsAndReport) {
+  LogCapture log;
+  StreamRecording r(StreamLayout(), StreamFrames());
+  ASSERT_TRUE(r.Decode());
+  EXPECT_TRUE(r.reporter.messages.empty());
+  EXPECT_DOUBLE_EQ(r.timeConstant, 0.000001);
+  // 0x200 held at 100 Hz: indexes 1 2 3, hold 3 3, the backwards frame 6,
+  // which then is held into 7, and 8.
+  EXPECT_EQ(r.Channel(0), Values16({0, 1, 2, 3, 3, 3, 6, 6, 8}));
+  // The Motorola signal keeps its byte order (start bit 23 read from 16).
+  EXPECT_EQ(r.Channel(1), Values24({0, 1, 2, 3, 3, 3, 6, 6, 8}));
+  // 0x18FF0001 on bus 1 at 50 Hz.
+  EXPECT_EQ(r.Channel(2), (Bytes{0, 0x11, 0x22}));
+  EXPECT_FALSE(std::filesystem::exists(r.folder.File("MEAS." + r.Ch(3).Data.User.Extension.str())));
+  // Internal channel 5 (bytes 0, 1) and 6 (byte 4) at 100 Hz.
+  EXPECT_EQ(r.Channel(4), (Bytes{0, 0, 0x34, 0x12, 0x78, 0x56}));
+  EXPECT_EQ(r.Channel(5), (Bytes{0, 0x56, 0x9A}));
+  // Rates chosen per identifier, in the logger's channels too.
+  EXPECT_FLOAT_EQ(r.Ch(0).Data.Status.Sampling, 100.0f);
+  EXPECT_FLOAT_EQ(r.Ch(2).Data.Status.Sampling, 50.0f);
+  // Channels without data are switched off, the others on.
+  EXPECT_TRUE(r.Ch(0).SwitchedOn());
+  EXPECT_TRUE(r.Ch(4).SwitchedOn());
+  EXPECT_TRUE(r.Ch(5).SwitchedOn());
+  EXPECT_FALSE(r.Ch(3).SwitchedOn());
+  // The statistic channels are there but off.
+  ASSERT_EQ(r.logger->Channels()->Count(), 8);
+  EXPECT_EQ(r.Ch(6).Data.Name.Name.str(), "T_Ch_1");
+  EXPECT_FALSE(r.Ch(6).SwitchedOn());
+  // The store's files: stamps, the frames as received (.rec) and the
+  // filled grid (.CAN).
+  const Bytes tme = ReadAll(r.folder.File("0x200.TME"));
+  ASSERT_EQ(tme.size(), 6u * 8);
+  EXPECT_EQ(Bytes(tme.begin() + 32, tme.begin() + 40), (Bytes{0xE8, 0xFD, 0, 0, 0, 0, 0, 0}));  // 65000
+  EXPECT_EQ(ReadAll(r.folder.File("0x200.rec")).size(), 6u * 8);
+  const Bytes grid = ReadAll(r.folder.File("0x200.CAN"));
+  ASSERT_EQ(grid.size(), 9u * 8);
+  EXPECT_EQ(grid[7 * 8], 6);
+  EXPECT_EQ(ReadAll(r.folder.File("0x18FF0001.CAN")).size(), 3u * 8);
+  EXPECT_EQ(ReadAll(r.folder.File("Ch_5.TME")).size(), 2u * 8);
+  EXPECT_EQ(LinesWith(log, "Timestamp jumped backwards. Previous stamp: 70000 current stamp: 65000").size(), 1u);
+  // The report.
+  const Bytes text = ReadAll(r.folder.File("Protocol/StreamReport.txt"));
+  const std::string expected =
+      "Number of identifiers found: 3\r\n"
+      "List of base identifiers in order of occurrance\r\n"
+      "==============================================\r\n"
+      "0x200CAN port: 1\r\n"
+      "Determined sampling rate: 100\r\n"
+      "Time spectrum in stream:\r\n"
+      "Low     |3.125   |6.25    |12.5    |25      |50      |100     |200     |400     |800     |1600    |3200    |High\r\n"
+      "0       |0       |0       |0       |1       |1       |3       |0       |0       |0       |0       |0       |0\r\n"
+      "Internal channel(s): 5 Ch5, Ch6\r\n"
+      "Determined sampling rate: 100\r\n"
+      "Time spectrum in stream:\r\n"
+      "0       |0       |0       |0       |0       |0       |2       |0       |0       |0       |0       |0       |0\r\n"
+      "List of extended identifiers in order of occurrance\r\n"
+      "==============================================\r\n"
+      "0x18FF0001CAN port: 2\r\n"
+      "Determined sampling rate: 50\r\n"
+      "Time spectrum in stream:\r\n"
+      "0       |0       |0       |0       |0       |2       |0       |0       |0       |0       |0       |0       |0\r\n";
+  EXPECT_EQ(std::string(text.begin(), text.end()), expected);
+}
+
+TEST(StreamDecoding, RateChoiceTakesTheSlowerOfTwoEqualCounts) {
+  // 60 intervals of 10 ms, then 60 of 20 ms.
+  loggersim::EncodeOptions o;
+  o.StreamTimeNs = 1000;
+  std::int64_t t = 0;
+  for (int k = 0; k < 60; ++k) o.Frames.push_back(Frame(t += 10000, 0, 0x200, Frame200(1)));
+  for (int k = 0; k < 60; ++k) o.Frames.push_back(Frame(t += 20000, 0, 0x200, Frame200(1)));
+  StreamRecording r(StreamLayout(), o);
+  ASSERT_TRUE(r.Decode());
+  EXPECT_FLOAT_EQ(r.Ch(0).Data.Status.Sampling, 50.0f);
+}
+
+TEST(StreamDecoding, StatisticChannelsOnThe12800HzGridAndNoPairForBusTwo) {
+  ProgramSettings settings;
+  SetCreateStatisticChannels(true);
+  StreamRecording r(StreamLayout(), StreamFrames());
+  ASSERT_TRUE(r.Decode());
+  ASSERT_EQ(r.logger->Channels()->Count(), 8);
+  EXPECT_TRUE(r.Ch(6).SwitchedOn());
+  EXPECT_TRUE(r.Ch(7).SwitchedOn());
+  EXPECT_FLOAT_EQ(r.Ch(6).Data.Calc.Calibration.M1, 0.000001f);
+  // Bus-0 frames of 0x200 at round(stamp x 0.0128); the frames of bus 1
+  // have no pair (one CAN interface) and are left out.
+  const Bytes t = r.Channel(6), id = r.Channel(7);
+  ASSERT_EQ(t.size(), 1025u * 4);
+  ASSERT_EQ(id.size(), 1025u * 4);
+  auto at = [](const Bytes& b, int i) {
+    return static_cast<std::uint32_t>(b[4 * i] | b[4 * i + 1] << 8 | b[4 * i + 2] << 16 | b[4 * i + 3] << 24);
+  };
+  const std::pair<int, std::uint32_t> samples[] = {{128, 10000}, {256, 20000}, {384, 30000},
+                                                   {832, 65000}, {896, 70000}, {1024, 80000}};
+  std::uint32_t sum = 0;
+  for (const auto& [index, stamp] : samples) {
+    EXPECT_EQ(at(t, index), stamp) << index;
+    EXPECT_EQ(at(id, index), 0x200u) << index;
+  }
+  for (int i = 0; i < 1025; ++i) sum += at(id, i) != 0 ? 1 : 0;
+  EXPECT_EQ(sum, 6u);
+}
+
+struct HeaderCase {
+  const char* name;
+  Bytes header;
+  const char* message;
+};
+
+TEST(StreamDecoding, BadFirstRecordsEndTheKindWithOneMessage) {
+  const HeaderCase cases[] = {
+      {"ByteSevenIs20", {1, 0, 0, 4, 0, 0, 0, 0x20, 0xE8, 3, 0, 0, 0, 0, 0, 0}, "Invalid first record in stream recording!"},
+      {"Version254", {254, 0, 0, 4, 0, 0, 0, 0x60, 0xE8, 3, 0, 0, 0, 0, 0, 0}, "Unsupported stream version found: 254"},
+      {"ZeroTimeConstant", {1, 0, 0, 4, 0, 0, 0, 0x60, 0, 0, 0, 0, 0, 0, 0, 0}, "Invalid first record in stream recording!"},
+  };
+  for (const HeaderCase& c : cases) {
+    LogCapture log;
+    StreamRecording r(StreamLayout(), StreamFrames());
+    Bytes bank = r.memory.Files[0];
+    std::copy(c.header.begin(), c.header.end(), bank.begin());
+    std::ofstream(r.folder.File("DATA01.000"), std::ios::binary).write(reinterpret_cast<const char*>(bank.data()),
+                                                                        static_cast<std::streamsize>(bank.size()));
+    EXPECT_FALSE(r.Decode()) << c.name;
+    ASSERT_EQ(r.reporter.messages.size(), 1u) << c.name;
+    EXPECT_EQ(r.reporter.messages[0], c.message);
+    EXPECT_EQ(LinesWith(log, std::string("Decompress-error: ") + c.message).size(), 1u) << c.name;
+  }
+}
+
+TEST(StreamHeader, TimeConstantOfTwoBytes) {
+  // 01 00 00 02 00 00 00 60 E8 03: version 1, 1000 ns.
+  StreamRecording r(StreamLayout(), StreamFrames());
+  Bytes bank = r.memory.Files[0];
+  const Bytes header = {1, 0, 0, 2, 0, 0, 0, 0x60, 0xE8, 0x03, 0xFF, 0xFF, 0, 0, 0, 0};
+  std::copy(header.begin(), header.end(), bank.begin());
+  std::ofstream(r.folder.File("DATA01.000"), std::ios::binary).write(reinterpret_cast<const char*>(bank.data()),
+                                                                      static_cast<std::streamsize>(bank.size()));
+  ASSERT_TRUE(r.Decode());
+  EXPECT_DOUBLE_EQ(r.timeConstant, 0.000001);
+}
+
+TEST(StreamStore, IntervalHistogramAndFiles) {
+  struct Case {
+    std::int64_t gapTicks;
+    int counter;
+  };
+  // Stamps in ticks of 1 us: 10 ms -> 100 Hz, 0.3 ms -> 3333 Hz, 0.2 ms ->
+  // 5000 Hz (clamped to 4800).
+  for (const Case& c : {Case{10000, TStreamMemClass::F100}, Case{300, TStreamMemClass::F3200},
+                        Case{200, TStreamMemClass::TooHigh}}) {
+    TStreamMemClass s;
+    s.SetCanTimeConst(0.000001);
+    s.SetMemorySize(64);
+    s.AddEntry(c.gapTicks, 1);
+    s.AddEntry(2 * c.gapTicks, 2);
+    s.AddEntry(2 * c.gapTicks, 3);  // same stamp: no interval
+    EXPECT_EQ(s.FrequencyField[static_cast<std::size_t>(c.counter)], 2);
+    int total = 0;
+    for (int v : s.FrequencyField) total += v;
+    EXPECT_EQ(total, 2);
+    s.ReleaseMemory();
+  }
+  TempFolder folder;
+  TStreamMemClass s;
+  EXPECT_NO_THROW(s.WriteFiles());  // empty buffers: nothing
+  s.SetCanTimeConst(0.000001);
+  // No buffers yet: the standard size is taken first.
+  s.AddEntry(5, 0x0102);
+  EXPECT_EQ(s.SizeInByte, TStreamMemClass::kStandardSize);
+  EXPECT_THROW(s.WriteFiles(), EZerteilerError);
+  s.SetTimeStampFileName(folder.File("0x123"));
+  // Four frames fill a 64-byte store (the one kept and three more): the
+  // fifth writes the first four.
+  s.SetMemorySize(64);
+  for (int k = 1; k <= 4; ++k) s.AddEntry(10 * k, k);
+  EXPECT_EQ(ReadAll(folder.File("0x123.TME")).size(), 4u * 8);
+  s.WriteFiles();
+  EXPECT_EQ(ReadAll(folder.File("0x123.CAN")).size(), 5u * 8);
+}
+
+}  // namespace
