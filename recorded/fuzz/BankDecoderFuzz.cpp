@@ -91,6 +91,11 @@ void Run(int kind, const std::uint8_t* data, std::size_t size, int layout) {
     z.Write(true);
   } catch (const EZerteilerError&) {
   }
+  // Every input starts in an empty folder: channel files named after the
+  // identifiers of one input must not pile up over a long run.
+  std::error_code ignored;
+  for (const auto& entry : std::filesystem::directory_iterator(Folder(), ignored))
+    std::filesystem::remove_all(entry.path(), ignored);
 }
 
 }  // namespace
