@@ -2,6 +2,7 @@
 
 #include "frame/MessageBoxes.h"
 #include "frame/ParamHandler.h"
+#include "frame/ProcessExitCode.h"
 #include "frame/SettingsHelpers.h"
 #include "frame/Translator.h"
 #include "comm/ComPortScan.h"
@@ -66,7 +67,11 @@ bool TMainWindowStart::Create() {
   if (Switches.AutoStartTeleServer) AutoStartTeleServerFlag = true;
   if (Switches.Empty) EmptyAfterFind = true;
   if (Switches.StartType != 0) StartType = Switches.StartType;
-  return ApplyEventArguments(Switches);
+  if (!ApplyEventArguments(Switches)) {
+    SetProcessExitCode(kExitEventFolderMissing);
+    return false;
+  }
+  return true;
 }
 
 void TMainWindowStart::Activate() {

@@ -2,9 +2,10 @@
 
 #include "app/WidgetServices.h"
 #include "frame/HelperLibraries.h"
+#include "frame/ProcessExitCode.h"
 #include "app/start/ProgramStart.h"
 #include "comm/CommEvents.h"
-#include "comm/CommSettingsServices.h"
+#include "app/start/MainWindowSettingsServices.h"
 #include "settings/LogClient.h"
 
 #include <QApplication>
@@ -22,7 +23,7 @@ TfMarvekMain::TfMarvekMain(std::vector<std::string> args)
   if (!ListenForOtherPrograms()) ProtWarning("Main window cannot be reached by other programs!");
   SetMainFormHandle(Handle());
   if (auto* widgets = dynamic_cast<TQtFrameWidgets*>(FrameWidgets())) widgets->SetMainForm(this);
-  InstallCommSettingsServices();
+  InstallMainWindowSettingsServices();
   SetCommEventSink([](std::uint32_t msg, std::int64_t w, std::int64_t l) {
     platform::PostWindowMessage(GetMainFormHandle(), msg, w, l);
   });
@@ -102,7 +103,7 @@ void TfMarvekMain::closeEvent(QCloseEvent* e) {
   start_.Close();
   closed_ = true;
   e->accept();
-  QCoreApplication::quit();
+  QCoreApplication::exit(ProcessExitCode());
 }
 
 void TfMarvekMain::Terminate() {
@@ -110,5 +111,5 @@ void TfMarvekMain::Terminate() {
     start_.Close();
     closed_ = true;
   }
-  QCoreApplication::quit();
+  QCoreApplication::exit(ProcessExitCode());
 }

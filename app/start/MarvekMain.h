@@ -22,7 +22,8 @@ class TfMarvekMain : public TfUniForm {
   // False when the creation asked the program to end (exit code 2).
   bool CreatedOk() const { return created_; }
   // Ends the program at once with the close steps that apply now (the
-  // session ends or the process was asked to stop).
+  // session ends or the process was asked to stop); the event loop ends
+  // with ProcessExitCode().
   void Terminate();
 
  protected:
