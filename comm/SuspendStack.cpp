@@ -6,6 +6,7 @@
 
 std::atomic<bool> SuspendPending{false};
 std::atomic<bool> InSearch{false};
+std::atomic<bool> TeleServerRunning{false};
 std::atomic<bool> DownloadRunning{false};
 std::atomic<std::int64_t> DownloadSystem{0};
 TSuspendStack SearchSuspendStack;

@@ -19,6 +19,9 @@ class TLoggerSystemCollection;
 extern std::atomic<bool> SuspendPending;
 // A full search is under way (the main window defers some events meanwhile).
 extern std::atomic<bool> InSearch;
+// The telemetry server is starting or serving: the main window leaves
+// device changes alone meanwhile.
+extern std::atomic<bool> TeleServerRunning;
 
 // Message 1046 code of a pause that did not happen in time.
 constexpr int kEventThreadDidNotPause = 8000;

@@ -5,11 +5,11 @@
 // further start, event 11 and 17, and the close steps. The window's widget
 // (TfMarvekMain) forwards to this class; tests drive it directly.
 //
-// Communication itself (the logger system collection and the search
-// thread) is plugged in through CommunicationHooks(); until that exists,
-// starting communication runs the COM-port scan where the settings ask for
-// it and marks communication as started. Opening a setting file as a file
-// logger is plugged in the same way; until then the file is recorded.
+// Communication (the logger system collection and the search thread) is
+// TMainCommunication; tests may plug their own start, stop, polling switch,
+// download flag and file opening in through CommunicationHooks(). The tree
+// is TLoggerTree, the deferred events TMessageStack; what the widgets and
+// editors do is asked of a TMainWindowView.
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -17,6 +17,10 @@
 #include <vector>
 
 #include "app/start/CommandLine.h"
+#include "app/start/LoggerTree.h"
+#include "app/start/MainCommunication.h"
+#include "app/start/MainWindowView.h"
+#include "app/start/MessageStack.h"
 #include "platform/WindowMessages.h"
 
 constexpr std::uint32_t kMsgEvent = 1046;  // event message with a code
@@ -38,6 +42,11 @@ struct TCommunicationHooks {
 };
 TCommunicationHooks& CommunicationHooks();
 
+// The kind of a device-picture element text (word "_" number): "PAGE" 1,
+// "OUT" 2, "ANALOG" 3, "DIGITAL" 4, "CANINT" 5, anything else 0; Number is
+// the number after the last "_" (0 when there is none).
+int TextToElementKind(const std::string& Text, int& Number);
+
 class TMainWindowStart {
  public:
   TMainWindowStart(platform::WindowHandle window, std::vector<std::string> args);
@@ -52,8 +61,25 @@ class TMainWindowStart {
   // The first activation (later ones do nothing): opens the setting files
   // of the command line, or posts event 11.
   void Activate();
-  // Event message 1046.
-  void HandleEvent(std::int64_t code, std::int64_t argument);
+  // Every message of the window's own (1028 .. 1125, 1046); its result.
+  std::int64_t HandleWindowMessage(std::uint32_t Msg, std::int64_t WParam, std::int64_t LParam);
+  // Event message 1046 (HandleEvent is the same).
+  void HandleMainEvent(std::int64_t Code, std::int64_t Argument);
+  void HandleEvent(std::int64_t code, std::int64_t argument) { HandleMainEvent(code, argument); }
+  // One tick of the 250 ms message-stack timer; false when it may stop.
+  bool MessageStackTick();
+  // The selection of the tree changed (or is to be evaluated again).
+  void LoggerTreeChange();
+  // Marks the node of Id (empty: the selected node) and its parents as
+  // changed, its logger's setting as changed, and enables Apply.
+  void MarkChanged(const TObjectId& Id, bool WholeSubtree = false);
+  void UpdateStatusBar();
+  // Communication restarted: stop, start with a scan, resume.
+  void RestartCommunication();
+  // Message 1029: the automatic download of every system that recorded.
+  void StartAutoDownload();
+  // The program ends through its close steps with this exit code.
+  void EndProgram(int ExitCode);
   // Copy data of a further start; relative names are taken relative to the
   // working folder of the sending program (0: this program's).
   void HandleCopyData(std::string_view bytes, int senderPid = 0);
@@ -71,6 +97,30 @@ class TMainWindowStart {
   // started, the log closed.
   void Close();
 
+  TMainWindowView* View() const { return view_; }
+  void SetView(TMainWindowView* View);
+
+  TMainCommunication Comm;
+  TLoggerTree Tree;
+  TMessageStack MessageStack;
+  std::string ActivePage = "LeerSeite";
+  bool ApplyEnabled = false;
+  bool WriteErrorInSearch = false;
+  std::vector<int> NotWorkingCOM;
+  int PortNr = 0;
+  bool DuplicateAdressesFound = false;
+  int DuplicateDataSource = 0;  // data-source id
+  bool TeleServerStarting = false;
+  // Once-per-run messages.
+  bool UpdateNoticeShown = false;
+  bool FirmwareNoticeShown = false;
+  bool UserIndexNoticeShown = false;
+  bool BlinkOn = false;
+  // The status lines remembered by event 8010.
+  std::vector<std::string> RememberedStatusLines;
+  // The window's status panels as last computed.
+  std::string StatusPanels[4];
+
   bool First = true;
   bool Initialized = false;
   bool CommunicationStarted = false;
@@ -80,6 +130,23 @@ class TMainWindowStart {
   std::vector<std::string> OpenedFiles;
 
  private:
+  void Event14();
+  void Event6001(std::int64_t Port);
+  void Event6005();
+  void Message1028();
+  void Message1050(std::int64_t Rate);
+  void Message1053(std::int64_t SystemId);
+  void Message1054();
+  void Message1055();
+  void Message1056(std::int64_t Step, std::int64_t Value);
+  void Message1057(std::int64_t Code, std::int64_t LoggerArgument);
+  void Rebuild8005(const TObjectId& Id);
+  void SelectNodeOfAddress(int Address);
+  void Select(TTreeNode* Node);
+  void Post(std::uint32_t Msg, std::int64_t WParam, std::int64_t LParam);
+  void ShowText(const std::string& Text);
+
+  TMainWindowView* view_;
   platform::WindowHandle window_;
   std::vector<std::string> args_;
 };

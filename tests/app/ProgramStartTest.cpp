@@ -103,6 +103,7 @@ class MainStartTest : public ::testing::Test {
     CommunicationHooks() = {};
     CommunicationHooks().Start = [this](bool scanned) { starts.push_back(scanned); };
     CommunicationHooks().Stop = [this] { ++stops; };
+    CommunicationHooks().OpenFileLogger = [](const std::string&) { return true; };
     SetComPortScanWindow([this](TComPortScan&) { ++scans; });
   }
   void TearDown() override {
