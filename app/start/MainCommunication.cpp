@@ -43,6 +43,12 @@ void TMainCommunication::Start(bool Scanned) {
   }
 }
 
+void TMainCommunication::Adopt(std::unique_ptr<TLoggerSystemCollection> Systems) {
+  Stop();
+  systems_ = std::move(Systems);
+  SetCurrentLoggerSystems(systems_.get());
+}
+
 void TMainCommunication::Stop() {
   if (thread_) {
     if (!thread_->Suspended()) PushSearchSuspend(thread_.get());

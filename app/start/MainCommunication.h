@@ -25,6 +25,9 @@ class TMainCommunication {
   // The thread paused (unless it is already), ended and freed, every port
   // released, the collection freed.
   void Stop();
+  // Takes a collection made elsewhere (file loggers only, tests) as the
+  // running one, without a search thread.
+  void Adopt(std::unique_ptr<TLoggerSystemCollection> Systems);
 
   TLoggerSystemCollection* Systems() const { return systems_.get(); }
   TLoggerSearchThread* SearchThread() const { return thread_.get(); }
