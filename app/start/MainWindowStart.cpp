@@ -6,6 +6,7 @@
 #include "comm/BasicLogger.h"
 #include "comm/DeviceProtocol.h"
 #include "comm/DownloadService.h"
+#include "comm/LinkHelpers.h"
 #include "comm/LDataSourceComm.h"
 #include "comm/MainWindowTexts.h"
 #include "comm/MessageNotModal.h"
@@ -278,12 +279,257 @@ void TMainWindowStart::UpdateStatusBar() {
   if (!AutoDownloadMode) view_->SetApplyPanelCaption("");
 }
 
+bool TMainWindowStart::AnyLoggerChanged() const {
+  TLoggerSystemCollection* systems = Comm.Systems();
+  if (!systems) return false;
+  auto lock = systems->Lock();
+  for (int s = 1; s <= systems->Count(); ++s)
+    if (TLoggerSystem* system = systems->GetLoggerSystem(s))
+      for (const auto& l : system->LoggerImSystem)
+        if (l->Setting.SettingChanged) return true;
+  return false;
+}
+
 bool TMainWindowStart::CloseQuery() {
-  const bool downloading = CommunicationHooks().DownloadRunning && CommunicationHooks().DownloadRunning();
+  const bool downloading =
+      CommunicationHooks().DownloadRunning ? CommunicationHooks().DownloadRunning() : DownloadRunning.load();
   if (!Initialized || SuspendPending || downloading || InSearch) return false;
+  if (AnyLoggerChanged()) {
+    switch (platform::Ui().AskYesNoCancel(T(1300002), platform::Answer::Yes)) {
+      case platform::Answer::Cancel:
+        return false;
+      case platform::Answer::Yes:
+        // Only settings that reached their devices let the window close; a
+        // logger that kept its changes keeps the window open with its marks.
+        view_->ApplyButtonClick();
+        if (AnyLoggerChanged()) return false;
+        break;
+      case platform::Answer::No:
+        break;
+    }
+  }
   PushSearchSuspend(CurrentSearchThread());
   ProcessMainThreadMessages();
   return true;
+}
+
+void TMainWindowStart::HandleDeviceChange(std::int64_t WParam, std::int64_t LParam) {
+  if (!Comm.Systems() || InSearch || TeleServerRunning || TeleServerStarting || inDeviceChange_) return;
+  if (WParam != 7) return;
+  inDeviceChange_ = true;
+  ProtWrite("DBT_DEVNODES_CHANGES received! " + IntToText(GetMilliseconds()) + " LParam: " + IntToText(LParam));
+  DeviceChangeReceiveTime = GetMilliseconds();
+  bool restartSearch = false, restartDownload = false;
+  PushSearchSuspend(CurrentSearchThread());
+  TPortSet lost, added;
+  int count = 0;
+  CheckComPortChanges(PresentPorts(), GetSearchOnBlueTooth() ? TPortSet() : BluetoothPorts(), lost, count, added);
+  auto numbers = [](const TPortSet& set) {
+    std::string out;
+    for (std::size_t i = 0; i < set.size(); ++i)
+      if (set.test(i)) out += (out.empty() ? "" : ", ") + IntToText(static_cast<int>(i));
+    return out;
+  };
+  // The serial data sources with their port numbers.
+  auto serialSources = [&] {
+    std::vector<std::pair<TLoggerDataSource*, int>> out;
+    TLoggerSystemCollection* systems = Comm.Systems();
+    auto lock = systems->Lock();
+    for (int i = 1; i <= systems->DataSourceCount(); ++i) {
+      auto* ds = dynamic_cast<TLDataSourceComm*>(systems->GetLoggerDataSource(i));
+      const std::string name = ds && ds->Comm() ? ds->Comm()->CommName : std::string();
+      if (!ds || name.find("TCP") != std::string::npos) continue;
+      std::string digits;
+      for (char c : name)
+        if (c >= '0' && c <= '9') digits += c;
+      if (!digits.empty()) out.emplace_back(ds, TextToInt(digits));
+    }
+    return out;
+  };
+  bool terminate = false;
+  if (lost.any()) {
+    ProtWrite("A port was released! COM: " + numbers(lost));
+    if (GetSerialCommunication()) {
+      for (auto [ds, n] : serialSources()) {
+        if (n < 0 || n > 255 || !lost.test(static_cast<std::size_t>(n))) continue;
+        if (GetTerminateOnUSBRemoval()) {
+          ProtWrite("Terminate on surprise USB removal: terminating!");
+          terminate = true;
+          break;
+        }
+        restartDownload = true;
+        ds->ReleaseComInterface();
+      }
+    }
+    UpdateStatusBar();
+  }
+  if (!terminate && added.any()) {
+    NotWorkingCOM.clear();
+    UpdateStatusBar();
+    ProtWrite("A new port is created! COM: " + numbers(added));
+    for (auto [ds, n] : serialSources()) {
+      if (n < 0 || n > 255 || !added.test(static_cast<std::size_t>(n))) continue;
+      if (Comm.PollingRunning()) ds->ReAssignComInterface();
+      bool used = false;
+      TLoggerSystemCollection* systems = Comm.Systems();
+      auto lock = systems->Lock();
+      for (int s = 1; s <= systems->Count() && !used; ++s)
+        used = systems->GetLoggerSystem(s)->LoggerDataSource() == ds;
+      if (!used) restartSearch = true;
+    }
+  }
+  PopSearchSuspend(CurrentSearchThread());
+  if (terminate) {
+    inDeviceChange_ = false;
+    EndProgram(1);
+    return;
+  }
+  if (restartSearch && !AutoDownloadMode) StartSearchTimerEnabled = true;
+  if (restartDownload) {
+    RestartAutoDLPending = true;
+    RestartAutoDLTimerEnabled = true;
+  }
+  GetAllComPorts(true);
+  inDeviceChange_ = false;
+}
+
+void TMainWindowStart::StartSearchTimerTick() {
+  if (!StartSearchTimerEnabled) return;
+  ProtWrite("StartSearchTimer");
+  if (GetMilliseconds() - DeviceChangeReceiveTime <= 2000) return;
+  StartSearchTimerEnabled = false;
+  Comm.RestartSearch(false);
+  view_->SetPollingShown(Comm.PollingRunning());
+  LoggerTreeChange();
+}
+
+void TMainWindowStart::RestartAutoDLTimerTick() {
+  if (!RestartAutoDLTimerEnabled) return;
+  RestartAutoDLTimerEnabled = false;
+  const bool downloading =
+      CommunicationHooks().DownloadRunning ? CommunicationHooks().DownloadRunning() : DownloadRunning.load();
+  if (!RestartAutoDLPending || downloading) return;
+  RestartAutoDLPending = false;
+  CloseMessageNotModal();
+  if (AutoDownloadMode) Post(kMsgEvent, 1004, 0);
+  if (!Comm.PollingRunning()) {
+    Comm.ThreadButtonClick();
+    view_->SetPollingShown(Comm.PollingRunning());
+  }
+}
+
+void TMainWindowStart::ReleaseComTimerTick() {
+  if (!ReleaseComTimerEnabled || InSearch) return;
+  ReleaseComTimerEnabled = false;
+  ProtWrite("ReleaseComTimerTimer");
+  Comm.ThreadButtonClick();
+  view_->SetPollingShown(Comm.PollingRunning());
+}
+
+void TMainWindowStart::ScanTimerTick() {
+  if (!ScanTimerEnabled) return;
+  ScanTimerEnabled = false;
+  if (ParamHandler && ParamHandler->IniFile) ParamHandler->IniFile->WriteString("COM", "WINCOM_PORT", "");
+  StopCommunication();
+  if (!Comm.PollingRunning()) Comm.ThreadButtonClick();
+  StartCommunication(true);
+  PopSearchSuspend(CurrentSearchThread());
+  view_->SetPollingShown(Comm.PollingRunning());
+}
+
+void TMainWindowStart::AutoTeleServerTimerTick() {
+  if (!AutoTeleServerTimerEnabled) return;
+  if (InSearch) {
+    ProtWrite("Teleserver not started, search for devices in progress. Trying again in one second!");
+    return;
+  }
+  ProtWrite("Teleservertimer started teleserver!");
+  AutoTeleServerTimerEnabled = false;
+  AutoStartTeleServerFlag = true;
+  if (StartTelemetryServer) StartTelemetryServer();
+}
+
+void TMainWindowStart::SearchSerialButtonClick() {
+  if (!CloseQuery()) return;
+  Tree.Clear();
+  view_->TreeChanged();
+  SearchModeOverrideActive = true;
+  SearchModeOverride = 0;
+  TSharedProtIniDatei* ini = ParamHandler ? ParamHandler->IniFile : nullptr;
+  const std::string port = ini ? ini->ReadString("COM", "WINCOM_PORT", "") : "";
+  const std::string address = ini ? ini->ReadString("COM", "SearchAdress", "0,") : "0,";
+  if (ini) ini->WriteString("COM", "SearchAdress", "0,");
+  SetSearchSuspendCount(1);
+  ScanTimerEnabled = true;
+  ScanTimerTick();
+  if (ini) {
+    ini->WriteString("COM", "WINCOM_PORT", port);
+    ini->WriteString("COM", "SearchAdress", address);
+  }
+}
+
+void TMainWindowStart::SearchTCPButtonClick() {
+  if (!CloseQuery()) return;
+  SearchModeOverrideActive = true;
+  SearchModeOverride = 1;
+  TSharedProtIniDatei* ini = ParamHandler ? ParamHandler->IniFile : nullptr;
+  const std::string usage = ini ? ini->ReadString("COM", "TCP Usage", "1,0,0,0,0,0,0,0,") : "";
+  const std::string address = ini ? ini->ReadString("COM", "SearchAdress", "0,") : "0,";
+  if (ini) {
+    ini->WriteString("COM", "TCP Usage", "1,1,1,1,1,1,1,1,");
+    ini->WriteString("COM", "SearchAdress", "0,");
+  }
+  StopCommunication();
+  SetSearchSuspendCount(1);
+  StartCommunication(true);
+  PopSearchSuspend(CurrentSearchThread());
+  view_->SetPollingShown(Comm.PollingRunning());
+  if (ini) {
+    ini->WriteString("COM", "TCP Usage", usage);
+    ini->WriteString("COM", "SearchAdress", address);
+  }
+}
+
+void TMainWindowStart::SettingsCommand() {
+  PushSearchSuspend(CurrentSearchThread());
+  const bool wasPolling = Comm.PollingRunning();
+  if (wasPolling) Comm.ThreadButtonClick();
+  if (OpenCommParamsDialog()) {
+    SearchModeOverrideActive = false;
+    Tree.ActAsKitSystem = GetActAsKitSystem();
+    StopCommunication();
+    ComPortScanCount = 0;
+    StartCommunication(true);
+    ReadStartValues();
+  }
+  if (wasPolling && !Comm.PollingRunning()) Comm.ThreadButtonClick();
+  PopSearchSuspend(CurrentSearchThread());
+  view_->SetPollingShown(Comm.PollingRunning());
+  UpdateStatusBar();
+  LoggerTreeChange();
+}
+
+void TMainWindowStart::WaitForBluetooth(TBasicLogger& Logger) {
+  OpenStatusWindow(T(1000003), 1);
+  ShowStatusLine(1, "Bluetooth operation in progress...");
+  TLoggerDataSource* ds = Logger.LoggerDataSource();
+  int wait = ds ? ds->ReadBluetoothMSecsToWait(Logger.Setting) : 0;
+  const std::uint32_t start = GetMilliseconds();
+  while (wait > 0 && ds) {
+    const std::uint32_t round = GetMilliseconds();
+    while (GetMilliseconds() - round <= static_cast<std::uint32_t>(wait)) {
+      ProcessMainThreadMessages();
+      std::this_thread::yield();
+      if (GetMilliseconds() - start > 60000) break;
+    }
+    if (GetMilliseconds() - start > 60000) {
+      ProtError("Leaving Bluetooth wait cycle due to exceeded maximum time: 60000ms!");
+      break;
+    }
+    wait = ds->ReadBluetoothMSecsToWait(Logger.Setting);
+  }
+  if (ds) ds->ReadInterfaceSetting(Logger.Setting);
+  CloseStatusWindow();
 }
 
 void TMainWindowStart::Close() {
@@ -651,6 +897,7 @@ void TMainWindowStart::HandleMainEvent(std::int64_t code, std::int64_t arg) {
       const bool accepted = l->LoggerDataSource()->SendBtStartScan(l->Setting);
       PopSearchSuspend(CurrentSearchThread());
       if (!accepted) ShowText("Device " + l->Setting.LoggerSetting.Name + " did not accept the BlueTooth scan command!");
+      else WaitForBluetooth(*l);
       break;
     }
     default:
@@ -677,7 +924,7 @@ void TMainWindowStart::Event14() {
         if (Comm.Systems()) Comm.Systems()->KompletteSuche = true;
         PopSearchSuspend(CurrentSearchThread());
       } else if (change) {
-        view_->SettingsCommand();
+        SettingsCommand();
       } else {
         Comm.RestartSearch(false);
         view_->SetPollingShown(Comm.PollingRunning());

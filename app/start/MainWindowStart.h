@@ -80,6 +80,38 @@ class TMainWindowStart {
   void StartAutoDownload();
   // The program ends through its close steps with this exit code.
   void EndProgram(int ExitCode);
+  // Some logger of the collection has settings not yet applied.
+  bool AnyLoggerChanged() const;
+
+  // Message 537: serial ports came or went (wParam 7); lost ports are
+  // released, new ones searched 2000 ms after the last change.
+  void HandleDeviceChange(std::int64_t WParam, std::int64_t LParam);
+  // Timer ticks (the window's timers call them; tests call them directly).
+  void StartSearchTimerTick();
+  void RestartAutoDLTimerTick();
+  void ReleaseComTimerTick();
+  void ScanTimerTick();
+  void AutoTeleServerTimerTick();
+  bool StartSearchTimerEnabled = false;
+  bool RestartAutoDLTimerEnabled = false;
+  bool RestartAutoDLPending = false;
+  bool ReleaseComTimerEnabled = false;
+  bool ScanTimerEnabled = false;
+  bool AutoTeleServerTimerEnabled = false;
+  std::uint32_t DeviceChangeReceiveTime = 0;
+  // "/TELESERV": the telemetry server's start command (the live views' part).
+  std::function<void()> StartTelemetryServer;
+
+  // The search buttons: only when closing would be allowed; the settings
+  // they change for the search are restored afterwards.
+  void SearchSerialButtonClick();
+  void SearchTCPButtonClick();
+  // "&Settings" (5004): the program settings dialog; when it stored
+  // changes, communication restarts with the new settings.
+  void SettingsCommand();
+  // Waits while the logger's Bluetooth module asks for time (at most
+  // 60000 ms), handling events meanwhile; then reads its interfaces.
+  void WaitForBluetooth(TBasicLogger& Logger);
   // Copy data of a further start; relative names are taken relative to the
   // working folder of the sending program (0: this program's).
   void HandleCopyData(std::string_view bytes, int senderPid = 0);
@@ -142,6 +174,7 @@ class TMainWindowStart {
   void Message1057(std::int64_t Code, std::int64_t LoggerArgument);
   void Rebuild8005(const TObjectId& Id);
   void SelectNodeOfAddress(int Address);
+  bool inDeviceChange_ = false;
   void Select(TTreeNode* Node);
   void Post(std::uint32_t Msg, std::int64_t WParam, std::int64_t LParam);
   void ShowText(const std::string& Text);

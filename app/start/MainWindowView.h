@@ -55,7 +55,6 @@ class TMainWindowView {
   virtual void ExecuteEmptyButtonClick(bool /*AskUser*/, bool /*ClearSelected*/, bool /*IsDownloadClear*/,
                                        bool /*ClearAnyDevice*/) {}
   virtual void StartUpdateCheck() {}
-  virtual void SettingsCommand() {}
   virtual void ShowAutoSendWindow() {}
   virtual void ShowDockedClock() {}
   virtual void HideDockedClock() {}
