@@ -279,6 +279,25 @@ void TMainWindowStart::UpdateStatusBar() {
   if (!AutoDownloadMode) view_->SetApplyPanelCaption("");
 }
 
+void TMainWindowStart::SaveLayout(int TreeWidth, const std::array<int, 22>& ColOrder,
+                                  const std::array<int, 22>& Widths, bool ShowDeviceGraphic) {
+  if (!ParamHandler || !ParamHandler->IniFile) return;
+  TSharedProtIniDatei& ini = *ParamHandler->IniFile;
+  ini.BeginUpdate();
+  ini.WriteInteger("Appearance", "Splitter", TreeWidth);
+  for (int i = 0; i < 22; ++i)
+    if (ColOrder[static_cast<std::size_t>(i)] >= 0)
+      ini.WriteInteger("Appearance", "GridColWidth" + IntToText(i), Widths[static_cast<std::size_t>(i)]);
+  ini.WriteBool("Appearance", "ShowDeviceGraphic", ShowDeviceGraphic);
+  ini.EndUpdate();
+}
+
+int TMainWindowStart::LoadTreeWidth(int Designed) const {
+  const int w = ParamHandler && ParamHandler->IniFile ? ParamHandler->IniFile->ReadInteger("Appearance", "Splitter", Designed)
+                                                      : Designed;
+  return w < 50 ? 50 : w;
+}
+
 bool TMainWindowStart::AnyLoggerChanged() const {
   TLoggerSystemCollection* systems = Comm.Systems();
   if (!systems) return false;
@@ -554,6 +573,7 @@ std::int64_t TMainWindowStart::HandleWindowMessage(std::uint32_t Msg, std::int64
       return 0;
     case kMsgSystemChanged:
       if (Tree.InUpdate) return 0;
+      if (EmptyAfterFind && EmptyFirstSystem(static_cast<int>(WParam))) return 0;
       if (Tree.UpdateLoggerTree(static_cast<int>(WParam))) view_->TreeChanged();
       Post(kMsgAfterSystemChanged, WParam, 0);
       return 0;
@@ -587,6 +607,9 @@ std::int64_t TMainWindowStart::HandleWindowMessage(std::uint32_t Msg, std::int64
       return 0;
     case kMsgRestoreApplication:
       view_->RestoreApplication();
+      return 0;
+    case 537:
+      HandleDeviceChange(WParam, LParam);
       return 0;
     default:
       return 0;
@@ -1161,6 +1184,24 @@ void TMainWindowStart::Rebuild8005(const TObjectId& id) {
   for (const TObjectId& m : marked)
     if (TTreeNode* n = Tree.FindNodeByData(m)) TLoggerTree::MarkNodeAndParents(n, true);
   view_->TreeChanged();
+}
+
+bool TMainWindowStart::EmptyFirstSystem(int SystemID) {
+  TLoggerSystemCollection* systems = Comm.Systems();
+  if (!systems) return false;
+  TBasicLogger* main = nullptr;
+  {
+    auto lock = systems->Lock();
+    TLoggerSystem* system = systems->GetLoggerSystem(SystemID);
+    main = system ? system->GetLogger(-1) : nullptr;
+  }
+  if (!main || !main->LoggerDataSource()) return false;
+  EmptyAfterFind = false;
+  PushSearchSuspend(CurrentSearchThread());
+  main->LoggerDataSource()->LeereSpeicher(main->Setting);
+  PopSearchSuspend(CurrentSearchThread());
+  EndProgram(0);
+  return true;
 }
 
 void TMainWindowStart::SelectNodeOfAddress(int address) {

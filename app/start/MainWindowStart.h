@@ -11,6 +11,7 @@
 // is TLoggerTree, the deferred events TMessageStack; what the widgets and
 // editors do is asked of a TMainWindowView.
 #include <cstdint>
+#include <array>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -80,6 +81,13 @@ class TMainWindowStart {
   void StartAutoDownload();
   // The program ends through its close steps with this exit code.
   void EndProgram(int ExitCode);
+  // The layout kept in the program settings ("Appearance"): the tree width
+  // ("Splitter", at least 50) and the channel grid's widths by internal
+  // column ("GridColWidth" + i for the shown ones), written in one update;
+  // "ShowDeviceGraphic" with them at the close.
+  void SaveLayout(int TreeWidth, const std::array<int, 22>& ColOrder, const std::array<int, 22>& Widths,
+                  bool ShowDeviceGraphic);
+  int LoadTreeWidth(int Designed) const;
   // Some logger of the collection has settings not yet applied.
   bool AnyLoggerChanged() const;
 
@@ -174,6 +182,9 @@ class TMainWindowStart {
   void Message1057(std::int64_t Code, std::int64_t LoggerArgument);
   void Rebuild8005(const TObjectId& Id);
   void SelectNodeOfAddress(int Address);
+  // "/EMPTY": the memory of the first found system's main logger is cleared
+  // and the program ends through its close steps. False when there is none.
+  bool EmptyFirstSystem(int SystemID);
   bool inDeviceChange_ = false;
   void Select(TTreeNode* Node);
   void Post(std::uint32_t Msg, std::int64_t WParam, std::int64_t LParam);

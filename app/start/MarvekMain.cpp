@@ -11,6 +11,8 @@
 #include "app/WidgetServices.h"
 #include "comm/BasicLogger.h"
 #include "comm/LoggerSystemCollection.h"
+#include "comm/TtyDeviceMonitor.h"
+#include "frame/ParamHandler.h"
 #include "editors/channel/ChannelGridFrame.h"
 #include "editors/channel/ChannelSettFrame.h"
 #include "editors/interface/InterfaceEdit.h"
@@ -24,6 +26,7 @@
 #include <QCloseEvent>
 #include <QLabel>
 #include <QListWidget>
+#include <QSocketNotifier>
 #include <QSplitter>
 #include <QStackedWidget>
 #include <QStatusBar>
@@ -106,6 +109,7 @@ TfMarvekMain::TfMarvekMain(std::vector<std::string> args)
 
   setWindowTitle(WidgetText(TMainWindowStart::MainCaption(ProgramFileBaseName(), GetProgramFileVersion())));
   auto* splitter = new QSplitter(this);
+  splitter_ = splitter;
   tree_ = new QTreeWidget(splitter);
   tree_->setHeaderHidden(true);
   tree_->setObjectName("LoggerTree");
@@ -151,8 +155,30 @@ TfMarvekMain::TfMarvekMain(std::vector<std::string> args)
   messageStackTimer_->setInterval(250);
   connect(messageStackTimer_, &QTimer::timeout, this, [this] { start_.MessageStackTick(); });
   messageStackTimer_->start();
+  // The window's timers; each tick does nothing unless its timer is on.
+  const struct {
+    int ms;
+    void (TMainWindowStart::*tick)();
+  } timers[] = {{1000, &TMainWindowStart::StartSearchTimerTick}, {2000, &TMainWindowStart::RestartAutoDLTimerTick},
+                {500, &TMainWindowStart::ReleaseComTimerTick},   {1000, &TMainWindowStart::ScanTimerTick},
+                {1500, &TMainWindowStart::AutoTeleServerTimerTick}};
+  for (const auto& t : timers) {
+    auto* timer = new QTimer(this);
+    timer->setInterval(t.ms);
+    connect(timer, &QTimer::timeout, this, [this, tick = t.tick] { (start_.*tick)(); });
+    timer->start();
+  }
+  // Serial ports that come and go reach the window as message 537 (7).
+  deviceMonitor_ = std::make_unique<TTtyDeviceMonitor>();
+  if (deviceMonitor_->Descriptor() >= 0) {
+    auto* notifier = new QSocketNotifier(deviceMonitor_->Descriptor(), QSocketNotifier::Read, this);
+    connect(notifier, &QSocketNotifier::activated, this, [this] {
+      if (deviceMonitor_->Drain()) platform::PostWindowMessage(Handle(), 537, 7, 0);
+    });
+  }
   view_ = std::make_unique<View>(*this);
   start_.SetView(view_.get());
+  splitter->setSizes({start_.LoadTreeWidth(220), 600});
   if (width() < 300) resize(640, 400);
 
   created_ = start_.Create();
@@ -188,7 +214,7 @@ std::int64_t TfMarvekMain::HandleMessage(const platform::WindowMessage& m) {
       return 1;
     case kMsgEvent:
     case 1028: case 1029: case 1031: case 1045: case 1047: case 1050: case 1053: case 1054: case 1055:
-    case 1056: case 1057: case 1064: case 1125:
+    case 1056: case 1057: case 1064: case 1125: case 537:
       return start_.HandleWindowMessage(m.Msg, m.WParam, m.LParam);
     default:
       return TfUniForm::HandleMessage(m);
@@ -249,6 +275,11 @@ void TfMarvekMain::closeEvent(QCloseEvent* e) {
     return;
   }
   TfUniForm::closeEvent(e);
+  std::array<int, 22> widths{};
+  for (int i = 0; i < 22; ++i) widths[static_cast<std::size_t>(i)] = grid_->ColumnWidth(i);
+  start_.SaveLayout(splitter_->sizes().value(0), grid_->ColOrder, widths,
+                    ParamHandler && ParamHandler->IniFile &&
+                        ParamHandler->IniFile->ReadBool("Appearance", "ShowDeviceGraphic", false));
   start_.Close();
   closed_ = true;
   e->accept();

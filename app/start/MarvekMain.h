@@ -18,6 +18,8 @@ class QTimer;
 class QTreeWidget;
 class QTreeWidgetItem;
 class QAction;
+class QSplitter;
+class TTtyDeviceMonitor;
 class TChannelGridFrame;
 class TChannelSettFrame;
 class TKitFrame;
@@ -79,6 +81,8 @@ class TfMarvekMain : public TfUniForm {
   TKitFrame* kitFrame_ = nullptr;
   QWidget* emptyPage_ = nullptr;
   bool mirroring_ = false;
+  QSplitter* splitter_ = nullptr;
+  std::unique_ptr<TTtyDeviceMonitor> deviceMonitor_;
   bool created_ = false;
   bool closed_ = false;
 };

@@ -164,3 +164,19 @@ TEST_F(MainCommunication, ASearchThreadThatDidNotPauseIsReplaced) {
   // The new thread searches again over a link it opened anew.
   EXPECT_TRUE(testsupport::ProcessEventsUntil([&] { return sim.ConnectionsAccepted() > before; }, 20000));
 }
+
+TEST_F(MainCommunication, EmptyClearsTheFirstSystemsMemoryAndEnds) {
+  struct EndView : TMainWindowView {
+    int terminated = 0;
+    void Terminate() override { ++terminated; }
+  } ending;
+  start.SetView(&ending);
+  EmptyAfterFind = true;
+  start.HandleMainEvent(11, 0);
+  ASSERT_TRUE(testsupport::ProcessEventsUntil([&] { return ending.terminated > 0; }, 60000));
+  EXPECT_FALSE(EmptyAfterFind);
+  bool cleared = false;
+  for (const auto& f : sim.ReceivedFrames()) cleared = cleared || (f.Command == "RP" && f.Address == 0x11);
+  EXPECT_TRUE(cleared);
+  start.SetView(&view);
+}
