@@ -16,6 +16,7 @@
 #include "frame/StatusWindow.h"
 #include "platform/UiService.h"
 #include "settings/Channel.h"
+#include "settings/ChannelValues.h"
 #include "settings/Channels.h"
 #include "tests/settings/LogCapture.h"
 #include "tests/support/TestSupport.h"
@@ -374,4 +375,19 @@ TEST_F(MainEvents, TheSynchronousSendReturnsAfterTheHandlerRan) {
   EXPECT_EQ(result, 42);
   EXPECT_TRUE(sawHandled);
   SetMainFormHandle(0);
+}
+
+TEST_F(MainEvents, AChannelOfAFoundLoggerFindsItsTable) {
+  TBasicLogger* l = WithLogger();  // the tree build gives every channel its logger
+  l->Setting.TableSetting.resize(1);
+  l->Setting.TableSetting[0].Name = "GAP";
+  T_Channel* c = (*l->Channels())[0];
+  c->Data.Status.Mode = 1;
+  c->Data.Format.TabNr = 0;
+  EXPECT_EQ(c->Data.MyLogger, l);
+  EXPECT_TRUE(ChannelUsesTable(c));  // the plain services know no table
+  TMainWindowSettingsServices services;
+  SetSettingsServices(&services);
+  EXPECT_FALSE(ChannelUsesTable(c));  // its own table, a GAP table, is found
+  SetSettingsServices(nullptr);
 }
