@@ -3,6 +3,7 @@
 #include "app/start/ProgramStart.h"
 #include "app/start/StartValues.h"
 #include "app/start/StatusTexts.h"
+#include "comm/AddressDialogs.h"
 #include "comm/BasicLogger.h"
 #include "comm/DeviceProtocol.h"
 #include "comm/DownloadService.h"
@@ -236,6 +237,7 @@ void TMainWindowStart::StartCommunication(bool WithScan) {
   UpdateStatusBar();
   CommunicationStarted = true;
   Initialized = true;
+  if (AutoStartTeleServerFlag) AutoTeleServerTimerEnabled = true;
 }
 
 void TMainWindowStart::StopCommunication() {
@@ -575,6 +577,7 @@ std::int64_t TMainWindowStart::HandleWindowMessage(std::uint32_t Msg, std::int64
       if (Tree.InUpdate) return 0;
       if (EmptyAfterFind && EmptyFirstSystem(static_cast<int>(WParam))) return 0;
       if (Tree.UpdateLoggerTree(static_cast<int>(WParam))) view_->TreeChanged();
+      AskFixDuplicateAddresses(static_cast<int>(WParam));
       Post(kMsgAfterSystemChanged, WParam, 0);
       return 0;
     case kMsgLiveValues:
@@ -1183,6 +1186,42 @@ void TMainWindowStart::Rebuild8005(const TObjectId& id) {
   if (systemId > 0) Tree.UpdateLoggerTree(systemId);
   for (const TObjectId& m : marked)
     if (TTreeNode* n = Tree.FindNodeByData(m)) TLoggerTree::MarkNodeAndParents(n, true);
+  view_->TreeChanged();
+}
+
+void TMainWindowStart::AskFixDuplicateAddresses(int SystemID) {
+  TLoggerSystemCollection* systems = Comm.Systems();
+  if (!DuplicateAdressesFound || !systems) return;
+  TObjectId system;
+  {
+    auto lock = systems->Lock();
+    TLoggerSystem* s = systems->GetLoggerSystem(SystemID);
+    if (!s || systems->DataSourceId(s->LoggerDataSource()) != DuplicateDataSource) return;
+    system = SystemObjectId(*systems, *s);
+  }
+  DuplicateAdressesFound = false;
+  DuplicateDataSource = 0;
+  if (platform::Ui().AskYesNo(T(2600001))) {
+    DuplicateSys = system;
+    FixAdressTimerEnabled = true;
+  }
+}
+
+void TMainWindowStart::FixAdressTimerTick() {
+  if (!FixAdressTimerEnabled) return;
+  FixAdressTimerEnabled = false;
+  TLoggerSystemCollection* systems = Comm.Systems();
+  if (!systems) return;
+  PushSearchSuspend(CurrentSearchThread());
+  TLoggerSystem* system = nullptr;
+  {
+    auto lock = systems->Lock();
+    system = ResolveSystem(*systems, DuplicateSys);
+  }
+  // A system gone meanwhile is not asked about.
+  if (system) ShowUserAdressChange(system);
+  PopSearchSuspend(CurrentSearchThread());
+  for (int s = 1; s <= systems->Count(); ++s) Tree.UpdateLoggerTree(s);
   view_->TreeChanged();
 }
 

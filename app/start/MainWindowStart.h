@@ -105,6 +105,9 @@ class TMainWindowStart {
   bool RestartAutoDLPending = false;
   bool ReleaseComTimerEnabled = false;
   bool ScanTimerEnabled = false;
+  bool FixAdressTimerEnabled = false;
+  TObjectId DuplicateSys;  // the system whose addresses are to be fixed
+  void FixAdressTimerTick();
   bool AutoTeleServerTimerEnabled = false;
   std::uint32_t DeviceChangeReceiveTime = 0;
   // "/TELESERV": the telemetry server's start command (the live views' part).
@@ -185,6 +188,9 @@ class TMainWindowStart {
   // "/EMPTY": the memory of the first found system's main logger is cleared
   // and the program ends through its close steps. False when there is none.
   bool EmptyFirstSystem(int SystemID);
+  // Two devices answered at one address on this system's data source: the
+  // question 2600001, Yes starts the address dialog 500 ms later.
+  void AskFixDuplicateAddresses(int SystemID);
   bool inDeviceChange_ = false;
   void Select(TTreeNode* Node);
   void Post(std::uint32_t Msg, std::int64_t WParam, std::int64_t LParam);

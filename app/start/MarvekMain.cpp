@@ -161,7 +161,7 @@ TfMarvekMain::TfMarvekMain(std::vector<std::string> args)
     void (TMainWindowStart::*tick)();
   } timers[] = {{1000, &TMainWindowStart::StartSearchTimerTick}, {2000, &TMainWindowStart::RestartAutoDLTimerTick},
                 {500, &TMainWindowStart::ReleaseComTimerTick},   {1000, &TMainWindowStart::ScanTimerTick},
-                {1500, &TMainWindowStart::AutoTeleServerTimerTick}};
+                {1500, &TMainWindowStart::AutoTeleServerTimerTick}, {500, &TMainWindowStart::FixAdressTimerTick}};
   for (const auto& t : timers) {
     auto* timer = new QTimer(this);
     timer->setInterval(t.ms);

@@ -410,3 +410,49 @@ TEST_F(MainLifeCycle, TheBluetoothWaitEndsAfterSixtySeconds) {
     seen = seen || line.find("Leaving Bluetooth wait cycle due to exceeded maximum time: 60000ms!") != std::string::npos;
   EXPECT_TRUE(seen);
 }
+
+TEST_F(MainLifeCycle, TeleservStartsTheServerOnceNoSearchRuns) {
+  LogCapture log;
+  int starts = 0, serverStarts = 0;
+  CommunicationHooks().Start = [&](bool) { ++starts; };
+  CommunicationHooks().Stop = [] {};
+  start.StartTelemetryServer = [&] { ++serverStarts; };
+  start.AutoStartTeleServerFlag = true;
+  start.StartCommunication(false);
+  EXPECT_TRUE(start.AutoTeleServerTimerEnabled);
+  InSearch = true;
+  start.AutoTeleServerTimerTick();
+  EXPECT_EQ(serverStarts, 0);
+  InSearch = false;
+  start.AutoTeleServerTimerTick();
+  start.AutoTeleServerTimerTick();
+  EXPECT_EQ(serverStarts, 1);
+  EXPECT_FALSE(start.AutoTeleServerTimerEnabled);
+  int waiting = 0, started = 0;
+  for (const auto& line : log.Lines()) {
+    waiting += line.find("Teleserver not started, search for devices in progress. Trying again in one second!") != std::string::npos;
+    started += line.find("Teleservertimer started teleserver!") != std::string::npos;
+  }
+  EXPECT_EQ(waiting, 1);
+  EXPECT_EQ(started, 1);
+}
+
+TEST_F(MainLifeCycle, TwoDevicesAtOneAddressAskOnceForTheAddressDialog) {
+  AdoptLogger(false);
+  start.Tree.SetSystems(start.Comm.Systems());
+  const int source = start.Comm.Systems()->DataSourceId(start.Comm.Systems()->GetLoggerDataSource(1));
+  // Reported for another data source: nothing asked.
+  start.HandleMainEvent(19, source + 1000);
+  start.HandleWindowMessage(1045, 1, 0);
+  EXPECT_TRUE(ui.History().empty());
+  EXPECT_TRUE(start.DuplicateAdressesFound);
+  start.HandleMainEvent(19, source);
+  ui.ExpectQuestion(platform::Answer::Yes, "Text 2600001");
+  start.HandleWindowMessage(1045, 1, 0);
+  EXPECT_EQ(ui.Pending(), 0u);
+  EXPECT_FALSE(start.DuplicateAdressesFound);
+  EXPECT_TRUE(start.FixAdressTimerEnabled);
+  EXPECT_EQ(start.DuplicateSys.Kind, TObjectKind::System);
+  start.HandleWindowMessage(1045, 1, 0);  // asked once
+  EXPECT_EQ(ui.History().size(), 1u);
+}
