@@ -180,3 +180,21 @@ TEST_F(MainCommunication, EmptyClearsTheFirstSystemsMemoryAndEnds) {
   EXPECT_TRUE(cleared);
   start.SetView(&view);
 }
+
+TEST_F(MainCommunication, ASettingFileOnTheCommandLineBecomesAFileLoggerAndNoCommandIsSent) {
+  const std::string file = home.Path("Kart.LDD");
+  testsupport::WriteFile(file, simfix::Ldd("basic.LDD"));
+  TMainWindowStart withFile{window->Handle(), {file}};
+  startPtr = &withFile;
+  withFile.SetView(&view);
+  withFile.Activate();
+  ASSERT_TRUE(testsupport::ProcessEventsUntil([&] { return !withFile.Tree.Roots.empty(); }, 10000));
+  const TTreeNode& node = *withFile.Tree.Roots[0];
+  EXPECT_EQ(node.Kind, nodekind::FileLogger);
+  EXPECT_NE(node.Text.find("   [Kart.LDD]"), std::string::npos) << node.Text;
+  EXPECT_EQ(SearchSuspendStack.SuspendCount(), 1);  // the search stays paused
+  testsupport::ProcessEventsUntil([] { return false; }, 300);
+  EXPECT_TRUE(sim.ReceivedFrames().empty());
+  withFile.Close();
+  startPtr = &start;
+}
