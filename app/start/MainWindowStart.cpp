@@ -125,7 +125,17 @@ std::string TMainWindowStart::MainCaption(const std::string& programBaseName, co
   return text + " " + version;
 }
 
+void TellSiblingsMivoChanged(TCustomIniFile*) {
+  for (const char* cls : {"TFrmMivo", "TFAnalyzer", "TfHandleZorqStickMain", "TfDecompressZorqMain"}) {
+    platform::WindowHandle h = platform::FindWindowInProcess(cls);
+    if (!h) h = platform::FindWindowOfOtherProgram(cls);
+    if (h) platform::PostWindowMessage(h, 1028, 0, 0);
+  }
+}
+
 bool TMainWindowStart::Create() {
+  // Whenever the program writes "Mivo.ini", the family's programs read it again.
+  if (Translator && Translator->IniFile) Translator->IniFile->SetChangesMadeCallBackProc(&TellSiblingsMivoChanged);
   // Ports present now; Bluetooth ports count only when they are searched.
   TPortSet& present = PresentPorts();
   present.reset();

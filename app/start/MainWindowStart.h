@@ -48,6 +48,12 @@ TCommunicationHooks& CommunicationHooks();
 // the number after the last "_" (0 when there is none).
 int TextToElementKind(const std::string& Text, int& Number);
 
+class TCustomIniFile;
+// The changes callback of "Mivo.ini": message 1028 to each window of the
+// family's programs that read it ("TFrmMivo", "TFAnalyzer",
+// "TfHandleZorqStickMain", "TfDecompressZorqMain").
+void TellSiblingsMivoChanged(TCustomIniFile* Sender);
+
 class TMainWindowStart {
  public:
   TMainWindowStart(platform::WindowHandle window, std::vector<std::string> args);

@@ -391,3 +391,13 @@ TEST_F(MainEvents, AChannelOfAFoundLoggerFindsItsTable) {
   EXPECT_FALSE(ChannelUsesTable(c));  // its own table, a GAP table, is found
   SetSettingsServices(nullptr);
 }
+
+TEST_F(MainEvents, WritingMivoIniTellsTheSiblings) {
+  int told = 0;
+  platform::MessageWindow analyzer("TFAnalyzer", [&](const platform::WindowMessage& m) {
+    told += m.Msg == 1028;
+    return 0;
+  });
+  TellSiblingsMivoChanged(nullptr);
+  EXPECT_TRUE(testsupport::ProcessEventsUntil([&] { return told == 1; }, 5000));
+}
