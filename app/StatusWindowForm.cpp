@@ -107,3 +107,10 @@ void TAnzeige::SetToTop() {
 void TAnzeige::BringToTop() { SetToTop(); }
 
 void TAnzeige::ProcessPendingMessages() { QCoreApplication::processEvents(); }
+
+void TAnzeige::changeEvent(QEvent* e) {
+  QWidget::changeEvent(e);
+  if (e->type() != QEvent::WindowStateChange || !(windowState() & Qt::WindowMinimized)) return;
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (w != this && w->isVisible() && !(w->windowState() & Qt::WindowMinimized)) w->showMinimized();
+}

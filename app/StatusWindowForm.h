@@ -33,6 +33,10 @@ class TAnzeige : public QWidget, public TStatusWindowView {
   static constexpr int kProgressWidth = 300;
   static constexpr int kProgressHeight = 20;
 
+ protected:
+  // Minimising the status window minimises the whole application.
+  void changeEvent(QEvent* e) override;
+
  private:
   void SetToTop();
   void Centre();

@@ -31,6 +31,13 @@ std::string GetLastErrorDetail() {
   return g_lastErrorDetail;
 }
 
+std::string TakeLastErrorDetail() {
+  std::lock_guard lock(g_detailMutex);
+  std::string out;
+  out.swap(g_lastErrorDetail);
+  return out;
+}
+
 void SetLastErrorDetail(std::string_view text) {
   std::lock_guard lock(g_detailMutex);
   g_lastErrorDetail.assign(text.substr(0, 255));

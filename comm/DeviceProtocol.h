@@ -39,6 +39,8 @@ extern std::atomic<bool> IgnoreChecksumErrors;
 // The text of the last reported failure (at most 255 characters).
 std::string GetLastErrorDetail();
 void SetLastErrorDetail(std::string_view text);
+// Takes the text and empties it in one step (a text set in between is not lost).
+std::string TakeLastErrorDetail();
 
 // The degree sign and the superscript two travel as 0x80 and 0x81.
 std::string ToDeviceChars(std::string_view text);

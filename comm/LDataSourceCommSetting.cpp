@@ -10,6 +10,7 @@
 #include "comm/DeviceProtocol.h"
 #include "comm/DeviceSettingText.h"
 #include "comm/LDataSourceComm.h"
+#include "comm/ObjectIds.h"
 #include "comm/SettingChecker.h"
 #include "comm/SettingReadSteps.h"
 #include "comm/ShadowSetting.h"
@@ -30,8 +31,9 @@ void ToDevice(std::vector<std::string>& lines) {
   for (std::string& l : lines) l = ToDeviceChars(l);
 }
 
+// Events name the logger by its id (resolved by the window when it handles them).
 std::int64_t LoggerParam(const TSetting& s) {
-  return static_cast<std::int64_t>(reinterpret_cast<std::intptr_t>(s.PointerToLogger));
+  return LoggerObjectId(static_cast<const TBasicLogger*>(s.PointerToLogger)).ToMessageArgument();
 }
 
 // The pause after a complete setting was taken, by the size that went out.

@@ -1,5 +1,6 @@
 #include "comm/LoggerSearchThread.h"
 
+#include <cctype>
 #include <cstdlib>
 
 #include "comm/LinkHelpers.h"
@@ -18,8 +19,68 @@
 #include "settings/LogClient.h"
 #include "settings/SettingsServices.h"
 #include "settings/TextHelpers.h"
+#include "settings/TextTrim.h"
 
 std::atomic<bool> AutoDownloadMode{false};
+std::atomic<int> StartType{0};
+
+namespace {
+
+// A word of an address list: an optional sign and digits, else no number (0).
+bool AddressWord(const std::string& word, long long& value) {
+  std::size_t i = 0;
+  bool negative = false;
+  if (i < word.size() && (word[i] == '-' || word[i] == '+')) negative = word[i++] == '-';
+  if (i == word.size() || word.size() - i > 12) return false;
+  value = 0;
+  for (; i < word.size(); ++i) {
+    if (!std::isdigit(static_cast<unsigned char>(word[i]))) return false;
+    value = value * 10 + (word[i] - '0');
+  }
+  if (negative) value = -value;
+  return true;
+}
+
+}  // namespace
+
+void GetDownloadAdresses(TAdressenSet& Addresses) {
+  Addresses.reset();
+  switch (StartType.load()) {
+    case 1:
+      Addresses.set(0);
+      ProtWrite("Start type: All");
+      return;
+    case 2:
+      for (int a : {17, 33, 49, 65, 81}) Addresses.set(static_cast<std::size_t>(a));
+      ProtWrite("Start type: Recording");
+      return;
+    case 3:
+      for (int a = 18; a <= 31; ++a) Addresses.set(static_cast<std::size_t>(a));
+      for (int a = 34; a <= 47; ++a) Addresses.set(static_cast<std::size_t>(a));
+      ProtWrite("Start type: Nodes");
+      return;
+    case 4:
+      for (int a = 241; a <= 255; ++a) Addresses.set(static_cast<std::size_t>(a));
+      ProtWrite("Start type: Displays");
+      return;
+    default:
+      break;
+  }
+  const char* key = AutoDownloadMode ? "DownloadAdress" : "SearchAdress";
+  const std::string list =
+      ParamHandler && ParamHandler->IniFile ? ParamHandler->IniFile->ReadString("COM", key, "0") : std::string("0");
+  const std::size_t words = WordCount(list, ",");
+  for (std::size_t w = 1; w <= words; ++w) {
+    const std::string word = Trim(ExtractWord(w, list, ","));
+    long long value = 0;
+    if (!AddressWord(word, value)) value = 0;
+    if (value < 0 || value > 255) {
+      ProtWarning("Address " + word + " of [COM] " + key + " is not a bus address (0..255), skipped!");
+      continue;
+    }
+    Addresses.set(static_cast<std::size_t>(value));
+  }
+}
 TAtomicAdressenSet KitFullLoginAddresses;
 
 void TAtomicAdressenSet::Include(int Adress) {

@@ -21,6 +21,17 @@ class TLoggerSystemCollection;
 
 // The main window's automatic download mode.
 extern std::atomic<bool> AutoDownloadMode;
+// Which devices an automatic download addresses: 0 by the settings,
+// 1 "/ALL", 2 "/REC", 3 "/NODES", 4 "/DISPLAY".
+extern std::atomic<int> StartType;
+
+// The bus addresses the main window searches and downloads, by StartType:
+// 1 {0}, 2 the recording start addresses {17, 33, 49, 65, 81}, 3 the nodes
+// {18..31, 34..47}, 4 the displays {241..255}; otherwise the list of
+// [COM] "DownloadAdress" in the download mode, else of [COM] "SearchAdress"
+// (default "0"). A word that is no number counts as 0; a number outside
+// 0..255 is skipped with a warning line.
+void GetDownloadAdresses(TAdressenSet& Addresses);
 
 // Devices the kit frame wants read completely at login when the program
 // acts as a kit system (and full login is off).

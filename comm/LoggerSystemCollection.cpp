@@ -24,6 +24,7 @@
 namespace {
 
 std::atomic<int> g_instances{0};
+std::atomic<int> g_nextDataSourceId{1};
 std::mutex g_btMutex;
 TBluetoothPortCheck g_btCheck;
 
@@ -56,6 +57,8 @@ bool UsablePort(const std::string& text) {
 }
 
 }  // namespace
+
+int NextDataSourceId() { return g_nextDataSourceId.fetch_add(1); }
 
 void SetBluetoothPortCheck(TBluetoothPortCheck check) {
   std::lock_guard lock(g_btMutex);
@@ -201,7 +204,7 @@ void TLoggerSystemCollection::AddDataSource(std::unique_ptr<TLoggerDataSource> D
     return;
   }
   fDataSources.push_back(std::move(DataSource));
-  fDataSourceIds.push_back(nextDataSourceId_++);
+  fDataSourceIds.push_back(NextDataSourceId());
 }
 
 void TLoggerSystemCollection::RemoveDataSource(TLoggerDataSource* DataSource) {

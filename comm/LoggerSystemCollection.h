@@ -65,7 +65,8 @@ class TLoggerSystemCollection {
   // Frees it; later ones move down.
   void RemoveDataSource(TLoggerDataSource* DataSource);
   // The id a data source keeps while it is in the collection (0: not here),
-  // and the data source of an id (nullptr when gone).
+  // and the data source of an id (nullptr when gone). Ids are counted for the
+  // whole process: a later collection never hands out an id again.
   int DataSourceId(const TLoggerDataSource* DataSource) const;
   TLoggerDataSource* DataSourceById(int Id) const;
 
@@ -94,8 +95,10 @@ class TLoggerSystemCollection {
   std::vector<std::unique_ptr<TLoggerSystem>> fLoggerSysteme;
   std::vector<std::unique_ptr<TLoggerDataSource>> fDataSources;
   std::vector<int> fDataSourceIds;
-  int nextDataSourceId_ = 1;
 };
+
+// The next data-source id of the process (1, 2, ...).
+int NextDataSourceId();
 
 // The check of a Bluetooth port before it is opened (the port test of the
 // communication dialogs); without one a Bluetooth port is used as it is.

@@ -5,6 +5,7 @@
 
 #include "comm/BasicLogger.h"
 #include "comm/CommEvents.h"
+#include "comm/ObjectIds.h"
 #include "settings/LogClient.h"
 #include "settings/TextHelpers.h"
 
@@ -34,8 +35,11 @@ bool CleanField(Field& field, std::string& cleaned) {
   return true;
 }
 
+// The logger goes by its id: the window resolves it when the message
+// arrives, and a logger gone by then is no longer named.
 void Report(std::int64_t code, const TSetting& s) {
-  PostCommEvent(kMsgSettingCheck, code, static_cast<std::int64_t>(reinterpret_cast<std::intptr_t>(s.PointerToLogger)));
+  PostCommEvent(kMsgSettingCheck, code,
+                LoggerObjectId(static_cast<const TBasicLogger*>(s.PointerToLogger)).ToMessageArgument());
 }
 
 }  // namespace

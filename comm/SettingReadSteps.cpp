@@ -34,6 +34,13 @@ std::string RenamedChannelsReport() {
   return g_renamedChannelsReport;
 }
 
+std::string TakeRenamedChannelsReport() {
+  std::lock_guard lock(g_reportMutex);
+  std::string out;
+  out.swap(g_renamedChannelsReport);
+  return out;
+}
+
 void SetRenamedChannelsReport(const std::string& text) {
   std::lock_guard lock(g_reportMutex);
   g_renamedChannelsReport = text;

@@ -10,6 +10,8 @@
 // per rename ("old -> new"); the main window shows it with event 9000.
 std::string RenamedChannelsReport();
 void SetRenamedChannelsReport(const std::string& text);
+// Takes the report and empties it in one step.
+std::string TakeRenamedChannelsReport();
 
 // Steps 4 to 6 of a complete read: default tables and their usage, unique
 // channel names (address 0 and masters), the analysis program's channel

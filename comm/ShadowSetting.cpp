@@ -4,6 +4,7 @@
 #include <chrono>
 #include <filesystem>
 #include <memory>
+#include <mutex>
 
 #include "frame/ParamHandler.h"
 #include "frame/SettingsHelpers.h"
@@ -57,6 +58,21 @@ TShadowPaths CurrentShadowPaths() {
   return p;
 }
 
+namespace {
+std::mutex g_lastShadowMutex;
+std::string g_lastShadowFileName;
+}  // namespace
+
+std::string LastShadowFileName() {
+  std::lock_guard lock(g_lastShadowMutex);
+  return g_lastShadowFileName;
+}
+
+void SetLastShadowFileName(const std::string& Path) {
+  std::lock_guard lock(g_lastShadowMutex);
+  g_lastShadowFileName = Path;
+}
+
 std::string ShadowFileNameOf(const TSetting& Setting) {
   // The identifier is hex digits and "h"; the component rule keeps it so.
   return platform::MakePathComponent(LoggerIdText(Setting) + ".LDD").value_or("_.LDD");
@@ -72,6 +88,7 @@ void ShadowSettingWrite(TLoggerDataSource& Source, TSetting& Setting) {
   if (!paths.DataFolderMissing) {
     const std::string path = paths.SubFolder + name;
     Setting.ShadowFileName = path;
+    SetLastShadowFileName(path);
     PostCommEvent(kMsgCommEvent, 8010, 1);
     WriteShadowCopy(Source, Setting, paths.SubFolder, path);
     PostCommEvent(kMsgCommEvent, 8011, 0);
@@ -96,6 +113,7 @@ void ShadowSettingRead(TLoggerDataSource& Source, TSetting& Setting) {
     path = systemCopy;
   }
   MergeMark active;
+  SetLastShadowFileName(path);
   PostCommEvent(kMsgCommEvent, 8010, 0);
 
   if (!Exists(path)) {

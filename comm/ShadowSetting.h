@@ -25,6 +25,11 @@ TShadowPaths CurrentShadowPaths();
 // The shadow file's name: LoggerIdText + ".LDD" as one path component.
 std::string ShadowFileNameOf(const TSetting& Setting);
 
+// The shadow file being read or written, set before event 8010 is posted
+// (the window shows it in the status window); safe from any thread.
+std::string LastShadowFileName();
+void SetLastShadowFileName(const std::string& Path);
+
 // Before every complete write: stores the setting as the shadow file (with
 // numbered backups) and as the copy below the system folder.
 void ShadowSettingWrite(TLoggerDataSource& Source, TSetting& Setting);

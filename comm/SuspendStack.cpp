@@ -6,11 +6,15 @@
 
 std::atomic<bool> SuspendPending{false};
 std::atomic<bool> InSearch{false};
+std::atomic<bool> TeleServerRunning{false};
+std::atomic<bool> DownloadRunning{false};
+std::atomic<std::int64_t> DownloadSystem{0};
 TSuspendStack SearchSuspendStack;
 
 namespace {
 std::atomic<int> g_waitLimitMs{30000};
 std::atomic<platform::PausableThread*> g_currentSearchThread{nullptr};
+std::atomic<TLoggerSystemCollection*> g_currentLoggerSystems{nullptr};
 }  // namespace
 
 int SuspendWaitLimitMs() { return g_waitLimitMs.load(); }
@@ -18,6 +22,9 @@ void SetSuspendWaitLimitMs(int ms) { g_waitLimitMs.store(ms < 0 ? 0 : ms); }
 
 void SetCurrentSearchThread(platform::PausableThread* Thread) { g_currentSearchThread.store(Thread); }
 platform::PausableThread* CurrentSearchThread() { return g_currentSearchThread.load(); }
+
+void SetCurrentLoggerSystems(TLoggerSystemCollection* Systems) { g_currentLoggerSystems.store(Systems); }
+TLoggerSystemCollection* CurrentLoggerSystems() { return g_currentLoggerSystems.load(); }
 
 void SuspendSearchThreadAndWait(platform::PausableThread* Thread, bool& Ok) {
   Ok = false;

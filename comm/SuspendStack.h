@@ -7,16 +7,21 @@
 //
 // Also the process-wide flags of the search that the main window reads.
 #include <atomic>
+#include <cstdint>
 #include <mutex>
 
 namespace platform {
 class PausableThread;
 }
+class TLoggerSystemCollection;
 
 // A pause request is being waited for.
 extern std::atomic<bool> SuspendPending;
 // A full search is under way (the main window defers some events meanwhile).
 extern std::atomic<bool> InSearch;
+// The telemetry server is starting or serving: the main window leaves
+// device changes alone meanwhile.
+extern std::atomic<bool> TeleServerRunning;
 
 // Message 1046 code of a pause that did not happen in time.
 constexpr int kEventThreadDidNotPause = 8000;
@@ -58,6 +63,19 @@ void SetSuspendWaitLimitMs(int ms);
 // pause; nullptr when communication is stopped.
 void SetCurrentSearchThread(platform::PausableThread* Thread);
 platform::PausableThread* CurrentSearchThread();
+
+// The logger system collection of the running communication, set and
+// cleared together with the search thread; nullptr while communication is
+// stopped. Readers hold its Lock() while they use what they find in it.
+void SetCurrentLoggerSystems(TLoggerSystemCollection* Systems);
+TLoggerSystemCollection* CurrentLoggerSystems();
+
+// A download of a logger system runs (the download sets and clears it); the
+// window may not close, hand-overs and device changes wait.
+extern std::atomic<bool> DownloadRunning;
+// The system being downloaded: its TObjectId (comm/ObjectIds.h) as message
+// argument, 0 when none.
+extern std::atomic<std::int64_t> DownloadSystem;
 
 // Pushes on construction and pops on destruction, on the current thread.
 class TSuspendGuard {

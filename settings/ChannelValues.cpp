@@ -22,7 +22,7 @@
 #include "settings/TextHelpers.h"
 #include "settings/TextTrim.h"
 
-std::atomic<bool> UseFilteredValues{false};
+std::atomic<bool> FilterActive{false};
 
 namespace {
 
@@ -133,7 +133,7 @@ void ShowWarning(const std::string& text, const std::string& caption = {}) {
 
 bool CurrentChannelDigits(const T_Channel* Channel, std::uint32_t& Digits) {
   if (!HasValueCell(Channel)) return false;
-  Digits = UseFilteredValues.load(std::memory_order_relaxed) ? Channel->FilteredDigits()
+  Digits = FilterActive.load(std::memory_order_relaxed) ? Channel->FilteredDigits()
                                                              : std::atomic_ref<std::uint32_t>(*Channel->Data.Status.LastValue).load(std::memory_order_relaxed);
   return true;
 }

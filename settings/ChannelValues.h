@@ -18,12 +18,13 @@
 class T_Channel;
 struct TSetting;
 
-// The program-wide filter switch: while set, channel values are computed
-// from the channels' filtered digits. The instrument board toggles it.
-extern std::atomic<bool> UseFilteredValues;
+// The program-wide filter switch ("Appearance" "FilterActive", read at start
+// and after the settings dialog; the filter button toggles it): while set,
+// channel values are computed from the channels' filtered digits.
+extern std::atomic<bool> FilterActive;
 
 // The digits a conversion works on: the filtered digits while
-// UseFilteredValues is set, else the value the channel's cell holds. False
+// FilterActive is set, else the value the channel's cell holds. False
 // without channel or cell.
 bool CurrentChannelDigits(const T_Channel* Channel, std::uint32_t& Digits);
 

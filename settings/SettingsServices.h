@@ -34,6 +34,13 @@ class TSettingsServices {
   // Posts an event message to the main window (1046 with a code and a value).
   virtual void PostMainWindowMessage(std::uint32_t /*Msg*/, std::int64_t /*WParam*/,
                                      std::int64_t /*LParam*/) {}
+  // Sends an event message to the main window and returns after the window
+  // has handled it, with the handler's result (0 without a window). Safe
+  // from any thread; for the messages a sender must see handled first.
+  virtual std::int64_t SendMainWindowMessage(std::uint32_t /*Msg*/, std::int64_t /*WParam*/,
+                                             std::int64_t /*LParam*/) {
+    return 0;
+  }
   // The setting held by a device object (a channel's MyLogger); nullptr when
   // there is none.
   virtual TSetting* SettingOfLogger(void* /*Logger*/) { return nullptr; }

@@ -10,7 +10,6 @@
 
 #include <filesystem>
 
-std::atomic<int> StartType{0};
 std::atomic<bool> EmptyAfterFind{false};
 std::string EventName;
 std::string EventFolder;

@@ -9,10 +9,10 @@
 #include <string_view>
 #include <vector>
 
+#include "comm/LoggerSearchThread.h"  // AutoDownloadMode, StartType
+
 // Program-wide state of the main unit (the automatic download mode, "/DL"
-// or the toolbar, lives with the search thread that reads it).
-extern std::atomic<bool> AutoDownloadMode;
-extern std::atomic<int> StartType;          // 0 by the settings, 1 "/ALL", 2 "/REC", 3 "/NODES", 4 "/DISPLAY"
+// or the toolbar, and StartType live with the search thread that reads them).
 extern std::atomic<bool> EmptyAfterFind;    // "/EMPTY"
 extern std::string EventName;               // "Mivo.ini" "Start" "Event"
 extern std::string EventFolder;             // the data folder + EventName + "/"

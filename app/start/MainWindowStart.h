@@ -5,12 +5,13 @@
 // further start, event 11 and 17, and the close steps. The window's widget
 // (TfMarvekMain) forwards to this class; tests drive it directly.
 //
-// Communication itself (the logger system collection and the search
-// thread) is plugged in through CommunicationHooks(); until that exists,
-// starting communication runs the COM-port scan where the settings ask for
-// it and marks communication as started. Opening a setting file as a file
-// logger is plugged in the same way; until then the file is recorded.
+// Communication (the logger system collection and the search thread) is
+// TMainCommunication; tests may plug their own start, stop, polling switch,
+// download flag and file opening in through CommunicationHooks(). The tree
+// is TLoggerTree, the deferred events TMessageStack; what the widgets and
+// editors do is asked of a TMainWindowView.
 #include <cstdint>
+#include <array>
 #include <functional>
 #include <memory>
 #include <string>
@@ -21,6 +22,10 @@
 #include "app/start/CommandLine.h"
 
 class QObject;
+#include "app/start/LoggerTree.h"
+#include "app/start/MainCommunication.h"
+#include "app/start/MainWindowView.h"
+#include "app/start/MessageStack.h"
 #include "platform/WindowMessages.h"
 
 constexpr std::uint32_t kMsgEvent = 1046;  // event message with a code
@@ -42,6 +47,17 @@ struct TCommunicationHooks {
 };
 TCommunicationHooks& CommunicationHooks();
 
+// The kind of a device-picture element text (word "_" number): "PAGE" 1,
+// "OUT" 2, "ANALOG" 3, "DIGITAL" 4, "CANINT" 5, anything else 0; Number is
+// the number after the last "_" (0 when there is none).
+int TextToElementKind(const std::string& Text, int& Number);
+
+class TCustomIniFile;
+// The changes callback of "Mivo.ini": message 1028 to each window of the
+// family's programs that read it ("TFrmMivo", "TFAnalyzer",
+// "TfHandleZorqStickMain", "TfDecompressZorqMain").
+void TellSiblingsMivoChanged(TCustomIniFile* Sender);
+
 class TMainWindowStart {
  public:
   TMainWindowStart(platform::WindowHandle window, std::vector<std::string> args);
@@ -57,8 +73,67 @@ class TMainWindowStart {
   // The first activation (later ones do nothing): opens the setting files
   // of the command line, or posts event 11.
   void Activate();
-  // Event message 1046.
-  void HandleEvent(std::int64_t code, std::int64_t argument);
+  // Every message of the window's own (1028 .. 1125, 1046); its result.
+  std::int64_t HandleWindowMessage(std::uint32_t Msg, std::int64_t WParam, std::int64_t LParam);
+  // Event message 1046 (HandleEvent is the same).
+  void HandleMainEvent(std::int64_t Code, std::int64_t Argument);
+  void HandleEvent(std::int64_t code, std::int64_t argument) { HandleMainEvent(code, argument); }
+  // One tick of the 250 ms message-stack timer; false when it may stop.
+  bool MessageStackTick();
+  // The selection of the tree changed (or is to be evaluated again).
+  void LoggerTreeChange();
+  // Marks the node of Id (empty: the selected node) and its parents as
+  // changed, its logger's setting as changed, and enables Apply.
+  void MarkChanged(const TObjectId& Id, bool WholeSubtree = false);
+  void UpdateStatusBar();
+  // Communication restarted: stop, start with a scan, resume.
+  void RestartCommunication();
+  // Message 1029: the automatic download of every system that recorded.
+  void StartAutoDownload();
+  // The program ends through its close steps with this exit code.
+  void EndProgram(int ExitCode);
+  // The layout kept in the program settings ("Appearance"): the tree width
+  // ("Splitter", at least 50) and the channel grid's widths by internal
+  // column ("GridColWidth" + i for the shown ones), written in one update;
+  // "ShowDeviceGraphic" with them at the close.
+  void SaveLayout(int TreeWidth, const std::array<int, 22>& ColOrder, const std::array<int, 22>& Widths,
+                  bool ShowDeviceGraphic);
+  int LoadTreeWidth(int Designed) const;
+  // Some logger of the collection has settings not yet applied.
+  bool AnyLoggerChanged() const;
+
+  // Message 537: serial ports came or went (wParam 7); lost ports are
+  // released, new ones searched 2000 ms after the last change.
+  void HandleDeviceChange(std::int64_t WParam, std::int64_t LParam);
+  // Timer ticks (the window's timers call them; tests call them directly).
+  void StartSearchTimerTick();
+  void RestartAutoDLTimerTick();
+  void ReleaseComTimerTick();
+  void ScanTimerTick();
+  void AutoTeleServerTimerTick();
+  bool StartSearchTimerEnabled = false;
+  bool RestartAutoDLTimerEnabled = false;
+  bool RestartAutoDLPending = false;
+  bool ReleaseComTimerEnabled = false;
+  bool ScanTimerEnabled = false;
+  bool FixAdressTimerEnabled = false;
+  TObjectId DuplicateSys;  // the system whose addresses are to be fixed
+  void FixAdressTimerTick();
+  bool AutoTeleServerTimerEnabled = false;
+  std::uint32_t DeviceChangeReceiveTime = 0;
+  // "/TELESERV": the telemetry server's start command (the live views' part).
+  std::function<void()> StartTelemetryServer;
+
+  // The search buttons: only when closing would be allowed; the settings
+  // they change for the search are restored afterwards.
+  void SearchSerialButtonClick();
+  void SearchTCPButtonClick();
+  // "&Settings" (5004): the program settings dialog; when it stored
+  // changes, communication restarts with the new settings.
+  void SettingsCommand();
+  // Waits while the logger's Bluetooth module asks for time (at most
+  // 60000 ms), handling events meanwhile; then reads its interfaces.
+  void WaitForBluetooth(TBasicLogger& Logger);
   // Copy data of a further start; relative names are taken relative to the
   // working folder of the sending program (0: this program's). The names
   // are queued, so that the sender gets its answer at once, and opened
@@ -88,6 +163,30 @@ class TMainWindowStart {
   // started, the log closed.
   void Close();
 
+  TMainWindowView* View() const { return view_; }
+  void SetView(TMainWindowView* View);
+
+  TMainCommunication Comm;
+  TLoggerTree Tree;
+  TMessageStack MessageStack;
+  std::string ActivePage = "LeerSeite";
+  bool ApplyEnabled = false;
+  bool WriteErrorInSearch = false;
+  std::vector<int> NotWorkingCOM;
+  int PortNr = 0;
+  bool DuplicateAdressesFound = false;
+  int DuplicateDataSource = 0;  // data-source id
+  bool TeleServerStarting = false;
+  // Once-per-run messages.
+  bool UpdateNoticeShown = false;
+  bool FirmwareNoticeShown = false;
+  bool UserIndexNoticeShown = false;
+  bool BlinkOn = false;
+  // The status lines remembered by event 8010.
+  std::vector<std::string> RememberedStatusLines;
+  // The window's status panels as last computed.
+  std::string StatusPanels[4];
+
   bool First = true;
   bool Initialized = false;
   bool CommunicationStarted = false;
@@ -101,6 +200,30 @@ class TMainWindowStart {
  private:
   void ScheduleQueuedFiles();
 
+  void Event14();
+  void Event6001(std::int64_t Port);
+  void Event6005();
+  void Message1028();
+  void Message1050(std::int64_t Rate);
+  void Message1053(std::int64_t SystemId);
+  void Message1054();
+  void Message1055();
+  void Message1056(std::int64_t Step, std::int64_t Value);
+  void Message1057(std::int64_t Code, std::int64_t LoggerArgument);
+  void Rebuild8005(const TObjectId& Id);
+  void SelectNodeOfAddress(int Address);
+  // "/EMPTY": the memory of the first found system's main logger is cleared
+  // and the program ends through its close steps. False when there is none.
+  bool EmptyFirstSystem(int SystemID);
+  // Two devices answered at one address on this system's data source: the
+  // question 2600001, Yes starts the address dialog 500 ms later.
+  void AskFixDuplicateAddresses(int SystemID);
+  bool inDeviceChange_ = false;
+  void Select(TTreeNode* Node);
+  void Post(std::uint32_t Msg, std::int64_t WParam, std::int64_t LParam);
+  void ShowText(const std::string& Text);
+
+  TMainWindowView* view_;
   platform::WindowHandle window_;
   std::vector<std::string> args_;
   // The opened files by their case-folded name (a look-up per name).

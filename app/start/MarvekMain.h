@@ -4,6 +4,7 @@
 // start reaches, its event messages, its caption, the effect of 1211 and
 // of a hand-over, and its close. Its pages, tree, menus and toolbars come
 // with their own parts of the program.
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,19 @@
 
 class QLabel;
 class QListWidget;
+class QStackedWidget;
+class QTimer;
+class QTreeWidget;
+class QTreeWidgetItem;
+class QAction;
+class QSplitter;
+class TTtyDeviceMonitor;
+class TChannelGridFrame;
+class TChannelSettFrame;
+class TKitFrame;
+class TLoggerSettingFrame;
+class TTableFrame;
+struct TTreeNode;
 
 class TfMarvekMain : public TfUniForm {
  public:
@@ -22,7 +36,8 @@ class TfMarvekMain : public TfUniForm {
   // False when the creation asked the program to end (exit code 2).
   bool CreatedOk() const { return created_; }
   // Ends the program at once with the close steps that apply now (the
-  // session ends or the process was asked to stop).
+  // session ends or the process was asked to stop); the event loop ends
+  // with ProcessExitCode().
   void Terminate();
 
  protected:
@@ -30,13 +45,44 @@ class TfMarvekMain : public TfUniForm {
   void showEvent(QShowEvent* e) override;
   void closeEvent(QCloseEvent* e) override;
 
+ public:
+  // The pages' frames (the editors' operations are called on them).
+  TChannelGridFrame* ChannelGridFrame() const { return grid_; }
+  TChannelSettFrame* ChannelSettFrame() const { return channel_; }
+  TLoggerSettingFrame* LoggerSettingFrame() const { return loggerFrame_; }
+  TTableFrame* TableFrame() const { return tableFrame_; }
+  TKitFrame* KitFrame() const { return kitFrame_; }
+  QTreeWidget* LoggerTree() const { return tree_; }
+  // The tree view mirrors the model again.
+  void MirrorTree();
+
  private:
+  class View;
+  friend class View;
   void BringToFront();
   void ShowOpenedFiles();
+  void TreeSelectionChanged();
+  void ShowPageByName(const std::string& page);
 
   TMainWindowStart start_;
+  std::unique_ptr<View> view_;
   QLabel* state_ = nullptr;
   QListWidget* files_ = nullptr;
+  QTreeWidget* tree_ = nullptr;
+  QStackedWidget* pages_ = nullptr;
+  QTimer* messageStackTimer_ = nullptr;
+  QAction* applyAction_ = nullptr;
+  QAction* pollAction_ = nullptr;
+  QLabel* panels_[4] = {};
+  TChannelGridFrame* grid_ = nullptr;
+  TChannelSettFrame* channel_ = nullptr;
+  TLoggerSettingFrame* loggerFrame_ = nullptr;
+  TTableFrame* tableFrame_ = nullptr;
+  TKitFrame* kitFrame_ = nullptr;
+  QWidget* emptyPage_ = nullptr;
+  bool mirroring_ = false;
+  QSplitter* splitter_ = nullptr;
+  std::unique_ptr<TTtyDeviceMonitor> deviceMonitor_;
   bool created_ = false;
   bool closed_ = false;
 };

@@ -1,4 +1,5 @@
 #include "app/start/ProgramBlock.h"
+#include "app/start/TelvanoApplication.h"
 
 #include "app/WidgetServices.h"
 #include "frame/HelperLibraries.h"
@@ -78,7 +79,7 @@ int RunFullInstance(QApplication& app, const std::vector<std::string>& args) {
 }  // namespace
 
 int RunTelvano(int argc, char** argv) {
-  QApplication app(argc, argv);
+  TTelvanoApplication app(argc, argv);
   InstallWidgetServices();
   InstallCommForms();
   SetMainThreadMessagePump([] { QCoreApplication::processEvents(); });

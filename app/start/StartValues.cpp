@@ -3,10 +3,10 @@
 #include "frame/ParamHandler.h"
 #include "comm/DeviceProtocol.h"
 #include "comm/LiveValueDecoder.h"
+#include "settings/ChannelValues.h"
 
 std::atomic<int> TrendHystereseCount{20};
 std::atomic<int> TrendHystereseTime{500};
-std::atomic<bool> FilterActive{false};
 std::atomic<int> FilterDepth{5};
 
 void ReadStartValues() {

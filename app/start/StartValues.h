@@ -9,8 +9,8 @@
 // "TrendGrid" "HystereseCount" (20) and "HystereseTime" (500 ms).
 extern std::atomic<int> TrendHystereseCount;
 extern std::atomic<int> TrendHystereseTime;
-// "Appearance" FilterActive (false) and FilterDepth (5).
-extern std::atomic<bool> FilterActive;
+// "Appearance" FilterDepth (5); FilterActive is the channel values' switch
+// (settings/ChannelValues.h), filled here too.
 extern std::atomic<int> FilterDepth;
 
 // Reads the values above, whether the live-value decoder logs skipped

@@ -23,6 +23,7 @@ class MarvekMainTest : public ::testing::Test {
     CommunicationHooks() = {};
     CommunicationHooks().Start = [this](bool) { ++starts; };
     CommunicationHooks().Stop = [this] { ++stops; };
+    CommunicationHooks().OpenFileLogger = [](const std::string&) { return true; };
     SetComPortScanWindow([](TComPortScan&) {});
   }
   void TearDown() override {

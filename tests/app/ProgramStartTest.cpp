@@ -2,6 +2,7 @@
 // line, the first activation, the hand-over of files, starting
 // communication and the close query.
 #include "frame/ParamHandler.h"
+#include "settings/ChannelValues.h"
 #include "frame/SettingsHelpers.h"
 #include "frame/Translator.h"
 #include "app/start/CommandLine.h"
@@ -112,6 +113,7 @@ class MainStartTest : public ::testing::Test {
     CommunicationHooks() = {};
     CommunicationHooks().Start = [this](bool scanned) { starts.push_back(scanned); };
     CommunicationHooks().Stop = [this] { ++stops; };
+    CommunicationHooks().OpenFileLogger = [](const std::string&) { return true; };
     SetComPortScanWindow([this](TComPortScan&) { ++scans; });
   }
   void TearDown() override {

@@ -141,3 +141,14 @@ TEST(MessageBoxes, PlacedDialogsAnswerThroughTheUiService) {
   EXPECT_EQ(ui.Pending(), 0u);
   EXPECT_TRUE(ui.Unexpected().empty());
 }
+
+TEST(StatusWindow, MinimisingItMinimisesTheApplication) {
+  WidgetStatusWindow widgets;
+  QWidget main;
+  main.show();
+  OpenStatusWindow("Work", 1);
+  TAnzeige* a = widgets.Window();
+  ASSERT_NE(a, nullptr);
+  a->setWindowState(a->windowState() | Qt::WindowMinimized);
+  EXPECT_TRUE(main.windowState() & Qt::WindowMinimized);
+}

@@ -115,12 +115,13 @@ TEST(LoggerSystemCollection, DataSourcesKeepTheirIdWhenOthersGo) {
   TLoggerSystemCollection c{TLoggerSystemCollection::Empty{}};
   for (int i = 0; i < 3; ++i) c.AddDataSource(std::make_unique<TLoggerDataSource>());
   TLoggerDataSource* third = c.GetLoggerDataSource(3);
-  EXPECT_EQ(c.DataSourceId(third), 3);
+  const int first = c.DataSourceId(c.GetLoggerDataSource(1));
+  EXPECT_EQ(c.DataSourceId(third), first + 2);
   c.RemoveDataSource(c.GetLoggerDataSource(1));
   EXPECT_EQ(c.GetLoggerDataSource(2), third);
-  EXPECT_EQ(c.DataSourceId(third), 3);
-  EXPECT_EQ(c.DataSourceById(3), third);
-  EXPECT_EQ(c.DataSourceById(1), nullptr);
+  EXPECT_EQ(c.DataSourceId(third), first + 2);
+  EXPECT_EQ(c.DataSourceById(first + 2), third);
+  EXPECT_EQ(c.DataSourceById(first), nullptr);
   EXPECT_EQ(c.GetLoggerDataSource(3), nullptr);
 }
 

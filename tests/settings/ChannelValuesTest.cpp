@@ -111,9 +111,9 @@ TEST(ChannelValues, FilteredValuesWhileTheSwitchIsOn) {
   ch.SetValue(0);
   ch.SetValue(10);
   EXPECT_EQ(GetChannelValue(&ch), 10);
-  UseFilteredValues = true;
+  FilterActive = true;
   EXPECT_EQ(GetChannelValue(&ch), 5);
-  UseFilteredValues = false;
+  FilterActive = false;
 }
 
 TEST(ChannelValues, GapTablesAndSwitchedOffTablesAreCalibrated) {
