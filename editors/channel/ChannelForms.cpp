@@ -3,12 +3,21 @@
 #include "editors/channel/CalDlg.h"
 #include "editors/channel/CalDlgForm.h"
 #include "editors/channel/ChannelGraph.h"
+#include "editors/channel/ChannelSetting.h"
 #include "editors/channel/ChannelGraphData.h"
 #include "editors/channel/FixCalDlg.h"
 #include "editors/channel/FixCalDlgForm.h"
+#include "editors/channel/ZeroAndCalibration.h"
 
 void InstallChannelForms() {
   SetCalDlgWindow(RunCalDlg);
   SetFixCalDlgWindow(RunFixCalDlg);
   SetChannelGraphWindow(RunChannelGraph);
+  SetChannelSettingWindowHooks({[] { return fChannelSetting && fChannelSetting->isVisible(); },
+                                [] {
+                                  if (fChannelSetting) fChannelSetting->ApplyButtonClick();
+                                },
+                                [] {
+                                  if (fChannelSetting) fChannelSetting->CloseCancelled();
+                                }});
 }
