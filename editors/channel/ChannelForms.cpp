@@ -7,12 +7,17 @@
 #include "editors/channel/ChannelGraphData.h"
 #include "editors/channel/FixCalDlg.h"
 #include "editors/channel/FixCalDlgForm.h"
+#include "editors/channel/SamplingForms.h"
 #include "editors/channel/ZeroAndCalibration.h"
 
 void InstallChannelForms() {
   SetCalDlgWindow(RunCalDlg);
   SetFixCalDlgWindow(RunFixCalDlg);
   SetChannelGraphWindow(RunChannelGraph);
+  SetBeepSamplerWindow(RunBeepMessage);
+  SetMinMaxWindow(RunMinMax);
+  SetFixZeroSetWindow(RunFixZeroSet);
+  SetFixCalibrationWindow(RunFixCalibration);
   SetChannelSettingWindowHooks({[] { return fChannelSetting && fChannelSetting->isVisible(); },
                                 [] {
                                   if (fChannelSetting) fChannelSetting->ApplyButtonClick();
