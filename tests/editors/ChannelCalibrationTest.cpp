@@ -542,3 +542,62 @@ TEST_F(CalibrationTest, FormulaInForceIsBackAfterTheGraphAlsoWhenItFails) {
 }
 
 }  // namespace
+
+namespace {
+
+struct GraphRow {
+  const char* what;
+  int resolution;
+  TCalibration cal;
+  std::size_t points;
+};
+
+TEST(ChannelGraphTest, OnePointPerDigitUpTo65536) {
+  const GraphRow rows[] = {
+      {"12 bit", 12, {1, 0, 0, 1}, 4096},   {"16 bit", 16, {1, 0, 0, 1}, 65536},
+      {"24 bit", 24, {1, 0, 0, 1}, 65536},  {"32 bit", 32, {1, 0, 0, 1}, 65536},
+      {"width 0", 0, {1, 0, 0, 1}, 65536},  {"constant 12 bit", 12, {0, 7, 0, 1}, 4098},
+  };
+  for (const auto& r : rows) {
+    T_Channel ch;
+    ch.Data.Status.Resolution = r.resolution;
+    ch.Data.Calc.Calibration = r.cal;
+    ch.Data.Name.Name = "G";
+    ch.Data.Name.Dimension = "mm";
+    const TChannelGraphData d = ChannelGraphData(ch);
+    ASSERT_EQ(d.Points.size(), r.points) << r.what;
+    EXPECT_EQ(d.Points.front().X, 0) << r.what;
+    EXPECT_EQ(d.Title, "G");
+    EXPECT_EQ(d.LeftTitle, "Value [mm]");
+  }
+  T_Channel constant;
+  constant.Data.Status.Resolution = 12;
+  constant.Data.Calc.Calibration = {0, 7, 0, 1};
+  const auto d = ChannelGraphData(constant);
+  EXPECT_EQ(d.Points[4096].X, 4096);
+  EXPECT_FLOAT_EQ(static_cast<float>(d.Points[4096].Y), 7.7f);
+  EXPECT_EQ(d.Points[4097].X, 4097);
+  EXPECT_FLOAT_EQ(static_cast<float>(d.Points[4097].Y), 6.3f);
+  constant.Data.Calc.Calibration = {0, 0, 0, 1};
+  const auto flat = ChannelGraphData(constant);
+  EXPECT_EQ(flat.Points[4096].Y, 0);
+  EXPECT_EQ(flat.Points[4097].Y, 0) << "a constant 0 stays flat";
+}
+
+TEST(ChannelGraphTest, FixpointChannelPlotsThroughItsFixFormula) {
+  T_Channel ch;
+  ch.Data.Status.Resolution = 12;
+  ch.Data.Calc.Calibration = {1, 0, 0, 1};
+  ch.Data.FixFormula.FixMulti = 2;
+  ch.Data.FixFormula.FixDivi = 1;
+  ch.Data.FixFormula.FixOffset = 5;
+  const auto plain = ChannelGraphData(ch);
+  EXPECT_EQ(plain.Points[100].Y, 100) << "without a fix formula in use, the digits themselves";
+  ch.Data.FixFormula.GotFixFormula = true;
+  const auto fix = ChannelGraphData(ch);
+  TLoggerChannel probe = ch.Data;
+  EXPECT_EQ(fix.Points[100].Y, ApplyFixFormula16(probe, 100));
+  EXPECT_EQ(fix.Points[100].Y, 205);
+}
+
+}  // namespace
