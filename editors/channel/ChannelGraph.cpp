@@ -25,7 +25,12 @@ TFChannelGraph::TFChannelGraph(QWidget* parent) : TfUniForm("TFChannelGraph", "F
   Chart->legend()->hide();
   Chart->setBackgroundBrush(Qt::white);
   Series1 = new QLineSeries();
-  Series1->setPen(QPen(Qt::red, 1));
+  // A cosmetic one-pixel pen takes the painter's fast line path; a scaled
+  // pen would go through the path stroker for 65536 points.
+  QPen pen(Qt::red);
+  pen.setWidth(0);
+  pen.setCosmetic(true);
+  Series1->setPen(pen);
   Series1->setPointsVisible(false);
   Chart->addSeries(Series1);
   auto* x = new QValueAxis();
@@ -52,8 +57,8 @@ void TFChannelGraph::SetData(T_Channel& aChannel) {
     if (i == 0 || p.Y < lo) lo = p.Y;
     if (i == 0 || p.Y > hi) hi = p.Y;
   }
-  // One call: the series repaints once, not per point.
-  Series1->replace(points);
+  // The axes first, then the points in one call: the series lays out its
+  // 65536 points once, for the final ranges.
   const auto axesX = Chart->axes(Qt::Horizontal);
   const auto axesY = Chart->axes(Qt::Vertical);
   if (!axesX.isEmpty()) axesX.first()->setRange(0, points.isEmpty() ? 1 : points.last().x());
@@ -65,6 +70,7 @@ void TFChannelGraph::SetData(T_Channel& aChannel) {
     axesY.first()->setRange(lo, hi);
     axesY.first()->setTitleText(Q(data.LeftTitle));
   }
+  Series1->replace(points);
 }
 
 void TFChannelGraph::keyPressEvent(QKeyEvent* e) {
