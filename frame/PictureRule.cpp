@@ -40,7 +40,7 @@ bool NumberPrefix(const std::string& mask, const std::string& t) {
     const char c = t[i];
     if (c == '-' && i == 0 && minusAllowed) {
       ++nBefore;
-    } else if (c == '.') {
+    } else if (c == '.' || c == ',') {  // the point as the program's number format writes it
       if (seenPoint) return false;
       seenPoint = true;
     } else if (IsDigit(c)) {
@@ -101,9 +101,12 @@ std::optional<double> TPictureRule::Value(const std::string& text) const {
   }
   char* end = nullptr;
   double v = 0;
-  if (ValueType == TPictureValueType::Hex) v = static_cast<double>(std::strtoull(text.c_str(), &end, 16));
-  else if (ValueType == TPictureValueType::Integer) v = static_cast<double>(std::strtoll(text.c_str(), &end, 10));
-  else v = std::strtod(text.c_str(), &end);
+  std::string t = text;
+  for (char& c : t)
+    if (c == ',') c = '.';
+  if (ValueType == TPictureValueType::Hex) v = static_cast<double>(std::strtoull(t.c_str(), &end, 16));
+  else if (ValueType == TPictureValueType::Integer) v = static_cast<double>(std::strtoll(t.c_str(), &end, 10));
+  else v = std::strtod(t.c_str(), &end);
   if (!end || *end != '\0' || !std::isfinite(v)) return std::nullopt;
   if (ValueType == TPictureValueType::Single) v = static_cast<float>(v);
   return v;

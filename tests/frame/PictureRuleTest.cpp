@@ -31,6 +31,7 @@ TEST(PictureRule, KeysTypedIntoTheField) {
       {"##.#", 0, "123", "12", TPictureCheck::Mask},    // three places before the point
       {"##.#", 0, "1.23", "1.2", TPictureCheck::Mask},  // two after it
       {"##.#", 0, "-1.5", "-1.5", TPictureCheck::None},
+      {"##.#", 0, "1,5,", "1,5", TPictureCheck::Mask},  // a comma is the point too, once
       {"KKKKKKKK", 0, "1aF", "1AF", TPictureCheck::None},  // lower case taken as upper
       {"KKKKKKKK", 0, "1g", "1", TPictureCheck::Mask},
       {"hh:mm", 0, "2359", "23:59", TPictureCheck::None},  // ":" put in after the hours
@@ -78,6 +79,7 @@ TEST(PictureRule, ValuesInEachType) {
   rule.Mask = "##.#";
   rule.ValueType = TPictureValueType::Double;
   EXPECT_EQ(rule.Value("12.5"), 12.5);
+  EXPECT_EQ(rule.Value("12,5"), 12.5);
   EXPECT_EQ(rule.Text(2.5), "2.5");
   rule.ValueType = TPictureValueType::Single;
   EXPECT_EQ(rule.Value("0.1"), static_cast<double>(0.1f));
