@@ -7,6 +7,7 @@
 #include "editors/channel/ChannelGraphData.h"
 #include "editors/channel/FixCalDlg.h"
 #include "editors/channel/FixCalDlgForm.h"
+#include "editors/channel/PromptForms.h"
 #include "editors/channel/SamplingForms.h"
 #include "editors/channel/ZeroAndCalibration.h"
 
@@ -15,6 +16,9 @@ void InstallChannelForms() {
   SetFixCalDlgWindow(RunFixCalDlg);
   SetChannelGraphWindow(RunChannelGraph);
   SetBeepSamplerWindow(RunBeepMessage);
+  SetAddValueWindow(RunAddValuePrompt);
+  SetRealValueWindow(RunRealValuePrompt);
+  SetChannelDefWindow(RunChannelDef);
   SetMinMaxWindow(RunMinMax);
   SetFixZeroSetWindow(RunFixZeroSet);
   SetFixCalibrationWindow(RunFixCalibration);
