@@ -9,6 +9,7 @@
 #include "comm/LoggerSystemCollection.h"
 #include "comm/MainThreadPump.h"
 #include "comm/forms/CommForms.h"
+#include "editors/channel/ChannelForms.h"
 #include "editors/channel/ChannelSetting.h"
 #include "editors/interface/InterfaceEdit.h"
 #include "editors/logger/DeviceGrafic.h"
@@ -81,6 +82,7 @@ int RunTelvano(int argc, char** argv) {
   QApplication app(argc, argv);
   InstallWidgetServices();
   InstallCommForms();
+  InstallChannelForms();
   SetMainThreadMessagePump([] { QCoreApplication::processEvents(); });
   SetBluetoothPortCheck([](const std::string& port) { return CheckBluetoothPort(port); });
 
