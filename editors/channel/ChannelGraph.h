@@ -12,6 +12,7 @@ class TFChannelGraph : public TfUniForm {
   explicit TFChannelGraph(QWidget* parent = nullptr);
   void SetData(T_Channel& aChannel);
   QLineSeries* Series() const { return Series1; }
+  QChart* ChartItem() const { return Chart; }
 
  protected:
   void keyPressEvent(QKeyEvent* e) override;
