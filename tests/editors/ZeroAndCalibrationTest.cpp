@@ -91,6 +91,36 @@ class ZeroBase : public ::testing::Test {
   WindowHooks hooks;
 };
 
+// The device data source with a note, for every exchange of the zero,
+// whether the search thread was paused meanwhile.
+class WatchedDataSource : public TLDataSourceComm {
+ public:
+  WatchedDataSource(std::unique_ptr<TComm> comm, platform::PausableThread& search)
+      : TLDataSourceComm(std::move(comm)), search_(search) {}
+  bool ReadLoggerMemoryPointer(TSetting& s) override {
+    Note();
+    return TLDataSourceComm::ReadLoggerMemoryPointer(s);
+  }
+  bool PleaseZeroByName(TSetting& s, const std::string& name, bool all) override {
+    Note();
+    if (throwOnZero) throw std::runtime_error("link gone");
+    return TLDataSourceComm::PleaseZeroByName(s, name, all);
+  }
+  bool ReadChannelsAfterAutoZero(TSetting& s, const std::string& name) override {
+    Note();
+    return TLDataSourceComm::ReadChannelsAfterAutoZero(s, name);
+  }
+  int exchanges = 0, pausedExchanges = 0;
+  bool throwOnZero = false;
+
+ private:
+  void Note() {
+    ++exchanges;
+    if (search_.Suspended()) ++pausedExchanges;
+  }
+  platform::PausableThread& search_;
+};
+
 // A logger at a recording address (0x11 = 17) with two channels; channel 1
 // is a fixpoint channel, zeroed by the device when deviceZeroes is set.
 class DeviceZero : public ZeroBase, public ::testing::WithParamInterface<dsfix::LinkKind> {
@@ -105,7 +135,14 @@ class DeviceZero : public ZeroBase, public ::testing::WithParamInterface<dsfix::
     TSetting simSide = s;
     simSide.LoggerSetting.Memory.Pointer = simPointer;
     sim.AddLogger(setfix::Text(simSide));
-    ds = dsfix::Connect(sim, GetParam());
+    std::unique_ptr<TComm> comm;
+    if (GetParam() == dsfix::LinkKind::Tcp) {
+      comm = std::make_unique<TTcpCom>("127.0.0.1", std::to_string(sim.StartTcp(0)));
+    } else {
+      simfix::MapPort(7, sim.StartPty());
+      comm = std::make_unique<TSerial>("COM7", 115200, 0, 0);
+    }
+    ds = std::make_unique<WatchedDataSource>(std::move(comm), search);
     logger = std::make_unique<TBasicLogger>(ds.get(), 0x11, false);
     logger->Setting = s;
     sim.ClearReceivedFrames();
@@ -117,7 +154,7 @@ class DeviceZero : public ZeroBase, public ::testing::WithParamInterface<dsfix::
     return raw;
   }
   loggersim::LoggerSim sim;
-  std::unique_ptr<TLDataSourceComm> ds;
+  std::unique_ptr<WatchedDataSource> ds;
   std::unique_ptr<TBasicLogger> logger;
 };
 
@@ -135,6 +172,8 @@ TEST_P(DeviceZero, DeviceZeroedChannelSendsOneZeroCommandAtTheLoggersAddressAndC
   EXPECT_EQ(Posted(1001), 1);
   EXPECT_EQ(Posted(1000), 0) << "the device zeroed it; the setting did not change";
   EXPECT_TRUE(ui.History().empty());
+  EXPECT_EQ(ds->exchanges, 3) << "memory pointer, zero, read-back";
+  EXPECT_EQ(ds->pausedExchanges, 3) << "each with the search paused";
   ExpectSearchRunsAgain();
 }
 
@@ -154,6 +193,7 @@ TEST_P(DeviceZero, RecordedDataAsksFirstAndNoSendsNothing) {
   ui.ExpectQuestion(platform::Answer::No, "T3005000");
   TFixZeroSetLogic zero(logger.get(), Channel());
   EXPECT_FALSE(zero.ZeroNow()) << "the dialog stays open";
+  EXPECT_EQ(ds->pausedExchanges, 1) << "the memory pointer read with the search paused";
   EXPECT_TRUE(sim.Logger(0).ZeroRequests().empty());
   EXPECT_TRUE(services.Posted.empty());
   EXPECT_TRUE(ui.Unexpected().empty());
@@ -180,6 +220,16 @@ TEST_P(DeviceZero, ProgramAdjustedChannelMovesItsOffsetReportsAndClears) {
   EXPECT_TRUE(logger->Setting.SettingChanged);
   EXPECT_EQ(Codes(), (std::vector<std::int64_t>{1000, 4, 1001}));
   EXPECT_TRUE(sim.Logger(0).ZeroRequests().empty());
+  ExpectSearchRunsAgain();
+}
+
+TEST_P(DeviceZero, AnExchangeThatThrowsStillLetsTheSearchRunAgain) {
+  Start(true);
+  ds->throwOnZero = true;
+  TFixZeroSetLogic zero(logger.get(), Channel());
+  EXPECT_THROW(zero.ZeroNow(), std::runtime_error);
+  EXPECT_EQ(Posted(1001), 0);
+  EXPECT_FALSE(IsStatusWindowOpen());
   ExpectSearchRunsAgain();
 }
 
