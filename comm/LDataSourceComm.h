@@ -85,7 +85,7 @@ class TLDataSourceComm : public TLoggerDataSource {
   void SendAufzeichnungAus(TSetting& Setting) override;
   void SendAufzeichnungEin(TSetting& Setting) override;
   void PleaseZero() override;
-  void PleaseZeroByName(TSetting& Setting, const std::string& ChannelName, bool ToAll) override;
+  bool PleaseZeroByName(TSetting& Setting, const std::string& ChannelName, bool ToAll) override;
   bool FlashProgram(TSetting& Setting, const std::string& HexFileAsString, int NumberOf16KBlock) override;
   bool SendTableSetCommand(TSetting& Setting, int TabNr) override;
   bool SendContrastToDisplay(TSetting& Setting, int Contrast) override;

@@ -320,11 +320,12 @@ void TLDataSourceComm::PleaseZero() {
   ShortDelay(3000);
 }
 
-void TLDataSourceComm::PleaseZeroByName(TSetting& Setting, const std::string& ChannelName, bool ToAll) {
+bool TLDataSourceComm::PleaseZeroByName(TSetting& Setting, const std::string& ChannelName, bool ToAll) {
   const int address = ToAll ? 0 : Setting.LoggerSetting.Comm.Adresse;
-  for (int attempt = 0; attempt < 3; ++attempt)
-    if (WriteCommand(address, "PZ", ChannelName, false, false)) break;
+  bool sent = false;
+  for (int attempt = 0; attempt < 3 && !sent; ++attempt) sent = WriteCommand(address, "PZ", ChannelName, false, false);
   ShortDelay(1000);
+  return sent;
 }
 
 bool TLDataSourceComm::SendBackLightToDisplay(TSetting& Setting, int BackLight) {

@@ -366,7 +366,7 @@ bool TLoggerDataSource::FixLoggerAdress(const std::string&, int) {
 void TLoggerDataSource::SendAufzeichnungAus(TSetting&) {}
 void TLoggerDataSource::SendAufzeichnungEin(TSetting&) {}
 void TLoggerDataSource::PleaseZero() {}
-void TLoggerDataSource::PleaseZeroByName(TSetting&, const std::string&, bool) {}
+bool TLoggerDataSource::PleaseZeroByName(TSetting&, const std::string&, bool) { return false; }
 bool TLoggerDataSource::SendOneSingleParameter(int, int, int, const std::string&, int, const std::string&) {
   return true;
 }

@@ -108,7 +108,8 @@ class TLoggerDataSource {
   virtual void SendAufzeichnungAus(TSetting& Setting);
   virtual void SendAufzeichnungEin(TSetting& Setting);
   virtual void PleaseZero();
-  virtual void PleaseZeroByName(TSetting& Setting, const std::string& ChannelName, bool ToAll);
+  // True when one of the attempts went out.
+  virtual bool PleaseZeroByName(TSetting& Setting, const std::string& ChannelName, bool ToAll);
   virtual bool SendOneSingleParameter(int Adresse, int Group, int GroupIndex, const std::string& Row, int Index,
                                       const std::string& Value);
   virtual bool FlashProgram(TSetting& Setting, const std::string& HexFileAsString, int NumberOf16KBlock);

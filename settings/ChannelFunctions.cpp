@@ -197,13 +197,16 @@ void CalibrationToMultiDivi(TLoggerChannel& channel, bool showMessage) {
 
 bool CalibrateChannelOffset(T_Channel& channel, double y) {
   if (channel.Data.Status.Mode & 0x3) return false;
-  CalibrateChannelOffsetAt(channel.Data, y, channel.Value());
+  CalibrateChannelOffsetAt(channel.Data, y, std::int64_t{channel.Value()});
   return true;
 }
 
 void CalibrateChannelOffsetAt(TLoggerChannel& channel, double y, std::int64_t x) {
+  CalibrateChannelOffsetAt(channel, y, static_cast<double>(x));
+}
+
+void CalibrateChannelOffsetAt(TLoggerChannel& channel, double y, double dx) {
   TCalibration& c = channel.Calc.Calibration;
-  const double dx = static_cast<double>(x);
   c.M2 = static_cast<float>((dx * c.D1 + c.D2) * y - dx * c.M1);
   CalibrationToMultiDivi(channel, false);
 }

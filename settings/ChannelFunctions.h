@@ -40,6 +40,9 @@ void CalibrationToMultiDivi(TLoggerChannel& channel, bool showMessage);
 // false when the channel's mode forbids offset calibration.
 bool CalibrateChannelOffset(T_Channel& channel, double y);
 void CalibrateChannelOffsetAt(TLoggerChannel& channel, double y, std::int64_t x);
+// The same at an x that is not a whole number of digits (the value of a
+// channel delivering 32-bit floats).
+void CalibrateChannelOffsetAt(TLoggerChannel& channel, double y, double x);
 
 std::int64_t ApplyFixFormula(const TLoggerChannel& channel, std::uint32_t digits);
 // Sets FixDivi to 1 when it is 0.

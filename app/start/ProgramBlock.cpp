@@ -10,6 +10,7 @@
 #include "comm/LoggerSystemCollection.h"
 #include "comm/MainThreadPump.h"
 #include "comm/forms/CommForms.h"
+#include "editors/channel/ChannelForms.h"
 #include "editors/channel/ChannelSetting.h"
 #include "editors/interface/InterfaceEdit.h"
 #include "editors/logger/DeviceGrafic.h"
@@ -82,6 +83,7 @@ int RunTelvano(int argc, char** argv) {
   TTelvanoApplication app(argc, argv);
   InstallWidgetServices();
   InstallCommForms();
+  InstallChannelForms();
   SetMainThreadMessagePump([] { QCoreApplication::processEvents(); });
   SetBluetoothPortCheck([](const std::string& port) { return CheckBluetoothPort(port); });
 

@@ -14,6 +14,14 @@ class TfChannelSetting : public TfUniForm {
 
   // The channel editor frame of the window; none until the editor exists.
   TChannelSettFrame* ChannelSettFrame = nullptr;
+
+  // How the window ended (mrOk, mrCancel of frame/MessageBoxes.h).
+  int ModalResult = 0;
+  // Apply: ends with OK and asks the main window to send the setting to the
+  // device (1046 with code 4).
+  void ApplyButtonClick();
+  // Ends the window as cancelled.
+  void CloseCancelled();
 };
 
 extern TfChannelSetting* fChannelSetting;

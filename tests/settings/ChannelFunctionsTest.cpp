@@ -162,7 +162,7 @@ TEST(ChannelFunctions, MultiDiviToCalibrationAndOffsetCalibration) {
   EXPECT_EQ(ch.Data.Calc.Offset, 75);
   ch.Data.Status.Mode = 2;
   EXPECT_FALSE(CalibrateChannelOffset(ch, 0));
-  CalibrateChannelOffsetAt(ch.Data, 0, 10);
+  CalibrateChannelOffsetAt(ch.Data, 0, std::int64_t{10});
   EXPECT_DOUBLE_EQ(CalibratedValue(ch.Data.Calc.Calibration, 10), 0);
 }
 

@@ -1,0 +1,45 @@
+#include "app/PictureEdit.h"
+
+#include <QValidator>
+
+namespace {
+
+class TPictureValidator : public QValidator {
+ public:
+  TPictureValidator(const TPictureRule& rule, QObject* parent) : QValidator(parent), rule_(rule) {}
+  State validate(QString& input, int&) const override {
+    std::string text = input.toStdString();
+    if (rule_.CheckText(text) != TPictureCheck::None) return Invalid;
+    input = QString::fromStdString(text);
+    return Acceptable;
+  }
+
+ private:
+  const TPictureRule& rule_;
+};
+
+}  // namespace
+
+TPictureEdit::TPictureEdit(QWidget* parent) : QLineEdit(parent) { setValidator(new TPictureValidator(rule_, this)); }
+
+void TPictureEdit::SetRule(const TPictureRule& rule) {
+  rule_ = rule;
+  if (rule_.MaxLength > 0) setMaxLength(rule_.MaxLength);
+}
+
+double TPictureEdit::AsDouble() const { return rule_.Value(text().toStdString()).value_or(0.0); }
+
+void TPictureEdit::SetAsDouble(double value) { setText(QString::fromStdString(rule_.Text(value))); }
+
+void TPictureEdit::focusInEvent(QFocusEvent* e) {
+  before_ = text();
+  QLineEdit::focusInEvent(e);
+}
+
+void TPictureEdit::focusOutEvent(QFocusEvent* e) {
+  if (rule_.CheckLeave(text().toStdString()) == TPictureCheck::Range) {
+    setText(before_);
+    if (OnRangeRefused) OnRangeRefused();
+  }
+  QLineEdit::focusOutEvent(e);
+}

@@ -1,0 +1,55 @@
+#pragma once
+// The timed sampling prompt: averages the live raw values of one or more
+// channels over a sampling time while a rising (minimum, zero) or falling
+// (maximum) tone sequence plays. The sampler holds the whole behaviour and
+// is driven by ticks; the window runs the timers and binds the fields.
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+class T_Channel;
+class TbtBeeper;
+
+enum TBeepMsgType { bmtMinimum, bmtMaximum, bmtZero };
+
+class TBeepSampler {
+ public:
+  // single: one channel (SampleMinMaxTimed), else several.
+  TBeepSampler(std::vector<T_Channel*> channels, TBeepMsgType type, bool single, TbtBeeper* beeper);
+
+  std::string Caption;
+  std::string Instruction;
+  double TimeSeconds = 2.5;  // the sampling time field
+  bool MakeSound = true;
+  bool AutoStart = false;
+  bool Sampling = false;   // buttons disabled, timers running
+  bool Finished = false;   // ended: the window closes with OK
+  int BeepIntervalMs = 0;  // the end timer's interval once started
+  int Ton = 440;
+  int AnzahlSamples = 0;
+  std::vector<double> MittelWert;
+
+  // OK pressed.
+  void Start();
+  // One sampling tick; true when the sampling has just ended (250 samples).
+  bool Tick();
+  // The end timer fired.
+  void End();
+  // Sound box clicked.
+  void SetSound(bool on);
+
+ private:
+  std::vector<T_Channel*> Channels;
+  TBeepMsgType MsgType;
+  TbtBeeper* Beeper;
+};
+
+// Shows the sampler modally and drives it; true when it ended with OK.
+using TBeepSamplerWindow = std::function<bool(TBeepSampler&)>;
+void SetBeepSamplerWindow(TBeepSamplerWindow window);
+
+bool SampleMinMaxTimed(T_Channel& aChannel, TBeepMsgType aType, double& Value, bool AutoStart);
+// Values is sized by the caller to the number of channels.
+bool SampleMinMaxTimedArray(const std::vector<T_Channel*>& aChannels, TBeepMsgType aType,
+                            std::vector<double>& Values);

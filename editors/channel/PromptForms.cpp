@@ -1,0 +1,151 @@
+#include "editors/channel/PromptForms.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QVBoxLayout>
+
+#include "app/FormCentring.h"
+#include "app/NumEdit.h"
+#include "app/PictureEdit.h"
+#include "platform/Cp1252.h"
+
+namespace {
+
+QString Q(const std::string& s) { return QString::fromStdString(platform::Cp1252ToUtf8(s)); }
+std::string S(const QString& s) { return platform::Utf8ToCp1252(s.toStdString()); }
+
+QDialogButtonBox* OkCancel(QDialog* d) {
+  auto* buttons = new QDialogButtonBox(d);
+  buttons->addButton("&OK", QDialogButtonBox::AcceptRole)->setDefault(true);
+  buttons->addButton("&Cancel", QDialogButtonBox::RejectRole);
+  QObject::connect(buttons, &QDialogButtonBox::rejected, d, &QDialog::reject);
+  return buttons;
+}
+
+}  // namespace
+
+bool RunAddValuePrompt(TAddValuePrompt& prompt) {
+  QDialog d(QApplication::activeWindow());
+  d.setObjectName("FEditSingleAddValue");
+  d.setWindowTitle(Q(prompt.Caption));
+  auto* layout = new QFormLayout(&d);
+  auto* field = new TPictureEdit(&d);
+  field->SetRule(prompt.Rule);
+  field->setText(Q(prompt.Text));
+  field->setCursorPosition(static_cast<int>(field->text().size()));
+  layout->addRow("Value", field);
+  auto* buttons = OkCancel(&d);
+  QObject::connect(buttons, &QDialogButtonBox::accepted, &d, &QDialog::accept);
+  // Enter in the entry presses OK.
+  QObject::connect(field, &QLineEdit::returnPressed, &d, &QDialog::accept);
+  layout->addRow(buttons);
+  Zentrieren(&d);
+  const bool ok = d.exec() == QDialog::Accepted;
+  prompt.Text = S(field->text());
+  return ok;
+}
+
+bool RunRealValuePrompt(TRealValuePrompt& prompt) {
+  QDialog d(QApplication::activeWindow());
+  d.setObjectName("fGetRealValue");
+  d.setWindowTitle(Q(prompt.Caption));
+  auto* layout = new QVBoxLayout(&d);
+  auto* label = new QLabel(Q(prompt.Prompt), &d);
+  label->setAlignment(Qt::AlignCenter);
+  layout->addWidget(label);
+  auto* edit = new TNumEdit(&d);
+  edit->SetNachKomma(2);
+  if (prompt.Preset) edit->SetZahlDouble(prompt.Value);
+  layout->addWidget(edit);
+  auto* buttons = OkCancel(&d);
+  QObject::connect(buttons, &QDialogButtonBox::accepted, &d, &QDialog::accept);
+  QObject::connect(edit, &QLineEdit::returnPressed, &d, &QDialog::accept);
+  layout->addWidget(buttons);
+  Zentrieren(&d);
+  const bool ok = d.exec() == QDialog::Accepted;
+  prompt.Value = edit->ZahlDouble();
+  return ok;
+}
+
+bool RunChannelDef(TChannelDefModel& m) {
+  QDialog d(QApplication::activeWindow());
+  d.setObjectName("fChannelDef");
+  d.setWindowTitle("Channel initialization");
+  auto* layout = new QFormLayout(&d);
+  auto* box = new QComboBox(&d);
+  for (const TDefRec& r : m.Defs) box->addItem(Q(r.Name));
+  box->setCurrentIndex(-1);
+  layout->addRow("Step 1: Choose predefined formula", box);
+  auto* signedButton = new QRadioButton("signed", &d);
+  auto* unsignedButton = new QRadioButton("unsigned", &d);
+  signedButton->setEnabled(false);
+  unsignedButton->setEnabled(false);
+  auto* signs = new QHBoxLayout;
+  signs->addWidget(signedButton);
+  signs->addWidget(unsignedButton);
+  layout->addRow("Step 2: Check signed/unsigned", signs);
+  auto ro = [&d] {
+    auto* e = new QLineEdit(&d);
+    e->setReadOnly(true);
+    return e;
+  };
+  QLineEdit *zaehler = ro(), *nenner = ro(), *oldOffset = ro(), *multi = ro(), *offset = ro();
+  layout->addRow("Step 3: Check formula", new QLabel("Old formula type: value = multiplicator x (digits - offset) / divisor", &d));
+  layout->addRow("Multiplicator", zaehler);
+  layout->addRow("Divisor", nenner);
+  layout->addRow("Offset", oldOffset);
+  layout->addRow("", new QLabel("New formula type: value = digits x multiplicator + offset", &d));
+  layout->addRow("Multiplicator", multi);
+  layout->addRow("Offset", offset);
+  auto* dimension = new QLineEdit(&d);
+  dimension->setMaxLength(16);
+  layout->addRow("Step 4: Enter a dimension", dimension);
+  auto* length = new QLineEdit(&d);
+  length->setMaxLength(2);
+  length->setInputMask("99");
+  auto* post = new QLineEdit(&d);
+  post->setMaxLength(1);
+  post->setInputMask("9");
+  auto* preview = new QLabel(&d);
+  layout->addRow("Step 5: Define number format  Length", length);
+  layout->addRow("Digits after dot", post);
+  layout->addRow("", preview);
+  auto showPreview = [&] {
+    m.Length = length->text().toInt();
+    m.Post = post->text().toInt();
+    preview->setText(Q(m.Preview()));
+  };
+  QObject::connect(box, &QComboBox::currentIndexChanged, &d, [&](int index) {
+    m.Choose(index);
+    signedButton->setChecked(m.Signed);
+    unsignedButton->setChecked(!m.Signed);
+    zaehler->setText(QString::number(m.Zaehler));
+    nenner->setText(QString::number(m.Nenner));
+    oldOffset->setText(QString::number(m.OldOffset));
+    multi->setText(QString::number(m.NewMultiplicator, 'g', 7));
+    offset->setText(QString::number(m.NewOffset, 'g', 7));
+    dimension->setText(Q(m.Dimension));
+    length->setText(QString::number(m.Length));
+    post->setText(QString::number(m.Post));
+    showPreview();
+  });
+  QObject::connect(length, &QLineEdit::textChanged, &d, showPreview);
+  QObject::connect(post, &QLineEdit::textChanged, &d, showPreview);
+  QObject::connect(dimension, &QLineEdit::textEdited, &d, [&] { m.Dimension = S(dimension->text()); });
+  auto* buttons = OkCancel(&d);
+  QObject::connect(buttons, &QDialogButtonBox::accepted, &d, [&] {
+    if (m.TryOk()) d.accept();
+  });
+  layout->addRow(buttons);
+  Zentrieren(&d);
+  return d.exec() == QDialog::Accepted;
+}

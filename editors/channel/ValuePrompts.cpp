@@ -1,0 +1,49 @@
+#include "editors/channel/ValuePrompts.h"
+
+#include <utility>
+
+#include "settings/Channel.h"
+#include "settings/ChannelValues.h"
+
+namespace {
+TAddValueWindow& AddWindow() {
+  static TAddValueWindow w;
+  return w;
+}
+TRealValueWindow& RealWindow() {
+  static TRealValueWindow w;
+  return w;
+}
+}  // namespace
+
+void SetAddValueWindow(TAddValueWindow window) { AddWindow() = std::move(window); }
+void SetRealValueWindow(TRealValueWindow window) { RealWindow() = std::move(window); }
+
+bool EditSingleAddValue(int Index, std::int32_t& Value, T_Channel* aChannel) {
+  TAddValuePrompt p;
+  p.Caption = "Change additional value " + std::to_string(Index);
+  p.Rule.Mask = ChannelValueMask(aChannel);
+  p.Rule.MaxLength = static_cast<int>(p.Rule.Mask.size());
+  p.Rule.ValueType = TPictureValueType::Single;
+  p.Text = GetChannelValueOfDigitsAsString(aChannel, Value);
+  // The shown text must be one the field takes; an entry it refuses starts
+  // empty rather than unreadable.
+  std::string shown = p.Text;
+  while (!shown.empty() && shown.front() == ' ') shown.erase(shown.begin());
+  p.Text = p.Rule.CheckText(shown) == TPictureCheck::None ? shown : std::string();
+  if (!AddWindow() || !AddWindow()(p)) return false;
+  const float entered = static_cast<float>(p.Rule.Value(p.Text).value_or(0.0));
+  Value = GetDigitsOfChannelValue(aChannel, entered);
+  return true;
+}
+
+bool AskRealValue(const std::string& Caption, const std::string& Prompt, double& Value, bool Preset) {
+  TRealValuePrompt p;
+  p.Caption = Caption;
+  p.Prompt = Prompt;
+  p.Preset = Preset;
+  p.Value = Preset ? Value : 0;
+  const bool ok = RealWindow() ? RealWindow()(p) : false;
+  Value = p.Value;
+  return ok;
+}

@@ -1,0 +1,34 @@
+#pragma once
+// Two small prompts: one additional value of a channel record (kept as raw
+// digits, shown and entered as the channel's physical value) and one
+// floating-point number with a caller's caption and question.
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "frame/PictureRule.h"
+
+class T_Channel;
+
+struct TAddValuePrompt {
+  std::string Caption;  // "Change additional value" and the index
+  TPictureRule Rule;    // the channel's value mask, its length as limit
+  std::string Text;     // the entry
+};
+
+struct TRealValuePrompt {
+  std::string Caption, Prompt;
+  bool Preset = false;
+  double Value = 0;  // shown when preset; the entered number afterwards
+};
+
+using TAddValueWindow = std::function<bool(TAddValuePrompt&)>;
+using TRealValueWindow = std::function<bool(TRealValuePrompt&)>;
+void SetAddValueWindow(TAddValueWindow window);
+void SetRealValueWindow(TRealValueWindow window);
+
+// On OK Value takes the raw digits of the entered physical value; a cancel
+// leaves it as it was.
+bool EditSingleAddValue(int Index, std::int32_t& Value, T_Channel* aChannel);
+// Value takes the entered number on OK and on Cancel alike.
+bool AskRealValue(const std::string& Caption, const std::string& Prompt, double& Value, bool Preset);

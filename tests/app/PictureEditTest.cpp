@@ -1,0 +1,58 @@
+// The picture entry widget: refused keys are not taken, an entry outside
+// the range is taken back when the field is left.
+#include <QApplication>
+#include <QFocusEvent>
+#include <QKeyEvent>
+#include <gtest/gtest.h>
+
+#include "app/PictureEdit.h"
+
+namespace {
+
+void Type(QWidget& w, const QString& keys) {
+  for (QChar c : keys) {
+    QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
+    QApplication::sendEvent(&w, &press);
+  }
+}
+
+TEST(PictureEdit, RefusedKeysAreNotTakenAndOutOfRangeIsTakenBack) {
+  TPictureEdit edit;
+  TPictureRule rule;
+  rule.Mask = "999";
+  rule.HasRange = true;
+  rule.RangeMax = 255;
+  rule.ValueType = TPictureValueType::Integer;
+  edit.SetRule(rule);
+  int refused = 0;
+  edit.OnRangeRefused = [&] { ++refused; };
+  Type(edit, "1a2");
+  EXPECT_EQ(edit.text(), "12");
+  QFocusEvent in(QEvent::FocusIn);
+  QApplication::sendEvent(&edit, &in);
+  Type(edit, "9");
+  EXPECT_EQ(edit.text(), "129");
+  QFocusEvent out(QEvent::FocusOut);
+  QApplication::sendEvent(&edit, &out);
+  EXPECT_EQ(edit.text(), "129") << "in range";
+  EXPECT_EQ(refused, 0);
+  QApplication::sendEvent(&edit, &in);
+  edit.clear();
+  Type(edit, "256");
+  QApplication::sendEvent(&edit, &out);
+  EXPECT_EQ(edit.text(), "129") << "the previous content is back";
+  EXPECT_EQ(refused, 1);
+}
+
+TEST(PictureEdit, HexDigitsAreTakenUpperCase) {
+  TPictureEdit edit;
+  TPictureRule rule;
+  rule.Mask = "KKKKKKKK";
+  rule.ValueType = TPictureValueType::Hex;
+  edit.SetRule(rule);
+  Type(edit, "abg1");
+  EXPECT_EQ(edit.text(), "AB1");
+  EXPECT_EQ(edit.AsDouble(), 0xAB1);
+}
+
+}  // namespace

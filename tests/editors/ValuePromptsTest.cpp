@@ -1,0 +1,67 @@
+// The additional-value and real-value prompts, answered by installed
+// windows.
+#include <gtest/gtest.h>
+
+#include "editors/channel/ValuePrompts.h"
+#include "settings/Channel.h"
+#include "settings/ChannelValues.h"
+#include "tests/settings/TestSettingsServices.h"
+
+namespace {
+
+class ValuePrompts : public ::testing::Test {
+ protected:
+  ~ValuePrompts() override {
+    SetAddValueWindow(nullptr);
+    SetRealValueWindow(nullptr);
+  }
+  TestSettingsServices services;
+};
+
+TEST_F(ValuePrompts, AdditionalValueIsShownPhysicalAndStoredAsDigits) {
+  T_Channel ch;
+  ch.Data.Status.Resolution = 12;
+  ch.Data.Calc.Calibration = {0.5f, 0, 0, 1};  // value = digits / 2
+  ch.Data.Format.Format.Pre = 5;
+  ch.Data.Format.Format.Post = 1;
+  std::int32_t value = 100;
+  TAddValuePrompt seen;
+  SetAddValueWindow([&](TAddValuePrompt& p) {
+    seen = p;
+    p.Text = "60";
+    return true;
+  });
+  ASSERT_TRUE(EditSingleAddValue(3, value, &ch));
+  EXPECT_EQ(seen.Caption, "Change additional value 3");
+  EXPECT_EQ(seen.Rule.Mask, ChannelValueMask(&ch));
+  EXPECT_EQ(seen.Rule.MaxLength, static_cast<int>(seen.Rule.Mask.size()));
+  ASSERT_FALSE(seen.Text.empty()) << "mask " << seen.Rule.Mask << " text " << GetChannelValueOfDigitsAsString(&ch, 100);
+  EXPECT_EQ(seen.Rule.Value(seen.Text), 50.0);
+  EXPECT_EQ(value, 120);
+
+  SetAddValueWindow([](TAddValuePrompt& p) {
+    p.Text = "10";
+    return false;
+  });
+  EXPECT_FALSE(EditSingleAddValue(3, value, &ch));
+  EXPECT_EQ(value, 120) << "a cancel leaves the value";
+}
+
+TEST_F(ValuePrompts, RealValueIsReturnedAlsoOnCancel) {
+  TRealValuePrompt seen;
+  SetRealValueWindow([&](TRealValuePrompt& p) {
+    seen = p;
+    p.Value = 7.25;
+    return false;
+  });
+  double v = 3.5;
+  EXPECT_FALSE(AskRealValue("Cap", "How much?", v, true));
+  EXPECT_EQ(v, 7.25);
+  EXPECT_EQ(seen.Caption, "Cap");
+  EXPECT_EQ(seen.Prompt, "How much?");
+  EXPECT_EQ(seen.Value, 3.5) << "preset";
+  AskRealValue("Cap", "How much?", v, false);
+  EXPECT_EQ(seen.Value, 0) << "not preset";
+}
+
+}  // namespace

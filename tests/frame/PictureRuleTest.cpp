@@ -1,0 +1,95 @@
+// The picture rule of entry fields: what each mask takes, the length, the
+// range checked on leaving, values read and written.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "frame/PictureRule.h"
+
+namespace {
+
+struct TypedRow {
+  const char* mask;
+  int maxLength;
+  const char* typed;  // typed key by key into an empty field
+  const char* shown;  // what the field holds afterwards
+  TPictureCheck refused;  // the check that refused the last refused key
+};
+
+TEST(PictureRule, KeysTypedIntoTheField) {
+  const TypedRow rows[] = {
+      {"999", 0, "255", "255", TPictureCheck::None},
+      {"999", 0, "2a5", "25", TPictureCheck::Mask},
+      {"999", 0, "2556", "255", TPictureCheck::Mask},
+      {"999", 2, "255", "25", TPictureCheck::Length},
+      {"iiiiii", 0, "-12", "-12", TPictureCheck::None},
+      {"iiiiii", 0, "-1-2", "-12", TPictureCheck::Mask},  // a second "-"
+      {"iiiiii", 0, "1-", "1", TPictureCheck::Mask},
+      {"##.#", 0, "12.5", "12.5", TPictureCheck::None},
+      {"##.#", 0, "12.5.", "12.5", TPictureCheck::Mask},  // a second point
+      {"##.#", 0, "1.2.", "1.2", TPictureCheck::Mask},
+      {"##.#", 0, "123", "12", TPictureCheck::Mask},    // three places before the point
+      {"##.#", 0, "1.23", "1.2", TPictureCheck::Mask},  // two after it
+      {"##.#", 0, "-1.5", "-1.5", TPictureCheck::None},
+      {"##.#", 0, "1,5,", "1,5", TPictureCheck::Mask},  // a comma is the point too, once
+      {"KKKKKKKK", 0, "1aF", "1AF", TPictureCheck::None},  // lower case taken as upper
+      {"KKKKKKKK", 0, "1g", "1", TPictureCheck::Mask},
+      {"hh:mm", 0, "2359", "23:59", TPictureCheck::None},  // ":" put in after the hours
+      {"hh:mm", 0, "23:59", "23:59", TPictureCheck::None},
+      {"hh:mm", 0, "24", "2", TPictureCheck::Mask},  // 24:00 is no time of day
+      {"hh:mm", 0, "0960", "09:0", TPictureCheck::Mask},  // minutes from 00 to 59
+      {"hh:mm", 0, "3", "", TPictureCheck::Mask},
+  };
+  for (const auto& r : rows) {
+    TPictureRule rule;
+    rule.Mask = r.mask;
+    rule.MaxLength = r.maxLength;
+    std::string field;
+    TPictureCheck last = TPictureCheck::None;
+    for (const char* k = r.typed; *k; ++k) {
+      const TPictureCheck c = rule.TypeKey(field, *k);
+      if (c != TPictureCheck::None) last = c;
+    }
+    EXPECT_EQ(field, r.shown) << r.mask << " typed " << r.typed;
+    EXPECT_EQ(last, r.refused) << r.mask << " typed " << r.typed;
+  }
+}
+
+TEST(PictureRule, RangeIsCheckedWhenLeaving) {
+  TPictureRule rule;
+  rule.Mask = "999";
+  rule.HasRange = true;
+  rule.RangeMin = 0;
+  rule.RangeMax = 255;
+  rule.ValueType = TPictureValueType::Integer;
+  std::string field;
+  for (char k : std::string("256")) EXPECT_EQ(rule.TypeKey(field, k), TPictureCheck::None) << "typing is not refused";
+  EXPECT_EQ(rule.CheckLeave(field), TPictureCheck::Range);
+  EXPECT_EQ(rule.CheckLeave("255"), TPictureCheck::None);
+  EXPECT_EQ(rule.CheckLeave("0"), TPictureCheck::None);
+  EXPECT_EQ(rule.CheckLeave(""), TPictureCheck::None);
+}
+
+TEST(PictureRule, ValuesInEachType) {
+  TPictureRule rule;
+  rule.Mask = "KKKKKKKK";
+  rule.ValueType = TPictureValueType::Hex;
+  EXPECT_EQ(rule.Value("FF"), 255.0);
+  EXPECT_EQ(rule.Text(255), "FF");
+  rule.Mask = "##.#";
+  rule.ValueType = TPictureValueType::Double;
+  EXPECT_EQ(rule.Value("12.5"), 12.5);
+  EXPECT_EQ(rule.Value("12,5"), 12.5);
+  EXPECT_EQ(rule.Text(2.5), "2.5");
+  rule.ValueType = TPictureValueType::Single;
+  EXPECT_EQ(rule.Value("0.1"), static_cast<double>(0.1f));
+  rule.ValueType = TPictureValueType::Integer;
+  rule.Mask = "iiiiii";
+  EXPECT_EQ(rule.Value("-12"), -12.0);
+  EXPECT_EQ(rule.Text(-12), "-12");
+  EXPECT_FALSE(rule.Value("-").has_value());
+  rule.Mask = "hh:mm";
+  EXPECT_EQ(rule.Value("23:59"), 23 * 60 + 59.0);
+}
+
+}  // namespace
