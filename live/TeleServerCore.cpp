@@ -15,6 +15,8 @@
 #include "comm/DataSourceForwarders.h"
 #include "comm/LDataSourceComm.h"
 #include "frame/ParamHandler.h"
+#include "frame/SettingsHelpers.h"
+#include "comm/LiveValueDecoder.h"
 #include "settings/ChannelFunctions.h"
 #include "settings/ChannelValues.h"
 #include "settings/Channels.h"
@@ -504,6 +506,18 @@ void TTeleServerCore::RestartAverage() {
   timerEventCounter_ = 0;
   startOfTimerTime_ = clock_();
   Memo("Average transmission time reseted!");
+}
+
+bool TTeleServerCore::DumpRing(const std::string& FileName) {
+  return ring_->DumpToFile(FileName, radio_.PackageLength);
+}
+
+void TTeleServerCore::ActivateRawLog() {
+  memo_.push_back("Writing to log files activated!");
+  while (memo_.size() > kMemoLines) memo_.pop_front();
+  if (OnMemo) OnMemo(memo_.back());
+  OpenTeleServerLog();
+  TeleServerLogActive = true;
 }
 
 void TTeleServerCore::SingleRaPackageProcessed(std::int64_t WParam) { radio_.SingleRaPackageProcessed(WParam); }

@@ -97,8 +97,11 @@ class TTeleServerCore {
 
   // One server cycle.
   void TransmitTick();
-  // Ctrl+Alt+C.
+  // The diagnostic hot keys: Ctrl+Alt+C, D (dump to FileName), R, L.
   void RestartAverage();
+  bool DumpRing(const std::string& FileName);
+  void ResetRing() { ring_->Reset(); }
+  void ActivateRawLog();
   // A checked package reported by the device layer's own decoder (1035).
   void SingleRaPackageProcessed(std::int64_t WParam);
   // Closes setting connections whose reply made no progress for 2500 ms

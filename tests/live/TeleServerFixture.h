@@ -5,7 +5,7 @@
 #include <termios.h>
 #include <unistd.h>
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QTcpSocket>
 #include <chrono>
 #include <cstdlib>
@@ -33,9 +33,11 @@ inline QCoreApplication& TestApp() {
   static int argc = 1;
   static char name[] = "test_live";
   static char* argv[] = {name, nullptr};
-  static QCoreApplication* app = QCoreApplication::instance()
-                                     ? static_cast<QCoreApplication*>(QCoreApplication::instance())
-                                     : new QCoreApplication(argc, argv);
+  static QCoreApplication* app = [] {
+    if (QCoreApplication::instance()) return QCoreApplication::instance();
+    ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    return static_cast<QCoreApplication*>(new QApplication(argc, argv));
+  }();
   return *app;
 }
 
