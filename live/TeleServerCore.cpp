@@ -379,9 +379,12 @@ void TTeleServerCore::ReadSetting(QTcpSocket* Socket) {
   const TSettingRequest r = ParseSettingRequest(text.substr(0, 64));
   if (!r.IsRequest || !r.HasNumber) return;
   if (Socket->bytesToWrite() > 0) {
-    Memo("Setting still being sent, request ignored!");
+    // One reply at a time per connection; the request changes nothing.
+    if (!it->IgnoredNoted) Memo("Setting still being sent, request ignored!");
+    it->IgnoredNoted = true;
     return;
   }
+  it->IgnoredNoted = false;
   wantedRefreshTime_ = r.RefreshTime;
   if (dataClients_.empty()) {
     ProtWrite("TeleServer: Refreshtime set to " + std::to_string(wantedRefreshTime_));

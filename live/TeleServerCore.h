@@ -140,6 +140,7 @@ class TTeleServerCore {
     QTcpSocket* Socket;
     std::string Address;
     std::int64_t LastProgress = 0;
+    bool IgnoredNoted = false;  // the memo told of a request ignored during this reply
   };
 
   void Memo(const std::string& Text);  // time + " " + text

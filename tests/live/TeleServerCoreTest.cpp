@@ -210,6 +210,9 @@ TEST_F(TeleServerTest, FloodingSettingClientHoldsOneReplyAndTimesOut) {
   PumpUntil([&] { return core->PendingSettingBytes() > 0; }, 3000);
   maxPending = std::max(maxPending, core->PendingSettingBytes());
   EXPECT_LE(maxPending, replySize);
+  int ignoredLines = 0;
+  for (const auto& l : core->MemoLines()) ignoredLines += l.find("request ignored") != std::string::npos;
+  EXPECT_LE(ignoredLines, core->RepliesSent());
   const int replies = core->RepliesSent();
   ASSERT_GT(core->PendingSettingBytes(), 0) << "the kernel took every reply: " << replies << " of " << replySize;
   now += 2499;
@@ -221,4 +224,28 @@ TEST_F(TeleServerTest, FloodingSettingClientHoldsOneReplyAndTimesOut) {
   bool logged = false;
   for (const auto& l : log.Lines()) logged |= l.find("Timeout sending setting!") != std::string::npos;
   EXPECT_TRUE(logged);
+}
+
+TEST_F(TeleServerTest, BacklogOfFivePackagesIsServedOnePerCycle) {
+  Start();
+  auto c = Connect(core->DataPortInUse());
+  ASSERT_TRUE(PumpUntil([&] { return core->DataClientCount() == 1; }));
+  ASSERT_TRUE(PumpUntil([&] { return core->ReadThread() && !core->ReadThread()->Suspended(); }));
+  std::string burst;
+  for (int n = 1; n <= 6; ++n) burst += RadioPackage(n, RadioVector({0, 0, static_cast<std::uint32_t>(n)}));
+  pty.Write(burst);
+  std::string buf;
+  std::vector<float> temps;
+  ASSERT_TRUE(PumpUntil(
+      [&] {
+        buf += c->readAll().toStdString();
+        for (auto& p : Packages(buf, 7))
+          if (temps.empty() || temps.back() != p[2]) temps.push_back(p[2]);
+        return !temps.empty() && temps.back() == 5.0f;
+      },
+      5000));
+  // Every value reached the client (the sixth waits for its follower).
+  if (!temps.empty() && temps.front() == 0.0f) temps.erase(temps.begin());
+  EXPECT_EQ(temps, (std::vector<float>{1, 2, 3, 4, 5}));
+  EXPECT_EQ(core->Radio().OKPackages, 5);
 }
