@@ -549,9 +549,10 @@ void TTeleServerCore::TransmitTick() {
         c.Stalled = false;
         if (c.Socket->write(package.data(), static_cast<qint64>(package.size())) < 0)
           ProtWrite("TeleServer: Not all data sent to " + c.Address);
-      } else if (!c.Stalled) {
+      } else {
+        ++skipped_;
+        if (!c.Stalled) ProtWrite("TeleServer: Not all data sent to " + c.Address);
         c.Stalled = true;
-        ProtWrite("TeleServer: Not all data sent to " + c.Address);
       }
       c.SendCounter = c.SendCounterValue;
     }

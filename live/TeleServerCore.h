@@ -128,6 +128,7 @@ class TTeleServerCore {
   std::int64_t PendingSettingBytes() const;  // unsent reply bytes of all setting connections
   std::int64_t MaxPendingDataBytes() const;  // the largest unsent data of one client
   int RepliesSent() const { return repliesSent_; }
+  std::uint64_t SkippedPackages() const { return skipped_; }  // packages not queued for a slow client
 
  private:
   struct DataClient {
@@ -180,4 +181,5 @@ class TTeleServerCore {
   std::int64_t timerEventCounter_ = 0;
   bool channelsSet_ = false;
   int repliesSent_ = 0;
+  std::uint64_t skipped_ = 0;
 };

@@ -161,12 +161,15 @@ TEST(RingBuffer, DumpLines) {
 TEST(RingBuffer, FramingTakesOnlyCheckedPackages) {
   TKomRingPuffer ring(256, TRingBufferRates{});
   const std::string pkg = std::string("\x2d\x00\x02\x00\x00\x00\x01\xAA\xBB\x00\x00", 11);
-  ring.EnQueue(std::string("xx\x2d\x01", 4) + pkg + pkg);
+  // A start byte with an ident other than 0 and a start byte one package
+  // later is no package start.
+  const std::string falseStart = std::string("\x2d\x00\x02\x07", 4) + std::string(7, '\x01');
+  ring.EnQueue(std::string("xx\x2d\x01", 4) + falseStart + pkg + pkg);
   std::string out;
   std::uint64_t dropped = 0;
   EXPECT_TRUE(ring.TakePackage(11, out, &dropped));
   EXPECT_EQ(out, pkg);
-  EXPECT_EQ(dropped, 4u);
+  EXPECT_EQ(dropped, 15u);
   EXPECT_FALSE(ring.TakePackage(11, out, &dropped));  // its follower has not arrived
   EXPECT_EQ(ring.ByteAvailable(), 11);
 }

@@ -170,8 +170,14 @@ TEST_F(TeleServerTest, LastClientLeavingStopsTheLoggerAndTheNextResetsTheRing) {
 }
 
 TEST_F(TeleServerTest, NonReadingDataClientSkipsPackagesAndHoldsUpNoOne) {
+  LogCapture log;
+  SetManyChannels(logger->Setting, 250);  // long packages and a short cycle: the connection fills soon
+  settings.ServerCycleTime = 1;
   Start();
-  auto silent = Connect(core->DataPortInUse(), "127.0.0.1", true);
+  const int n = 254;
+  const std::int64_t packageSize = 4 * n + 4;
+  SilentPeer silent(core->DataPortInUse());
+  ASSERT_TRUE(silent.Connected());
   auto reader = Connect(core->DataPortInUse());
   ASSERT_TRUE(PumpUntil([&] { return core->DataClientCount() == 2; }));
   std::string buf;
@@ -181,14 +187,18 @@ TEST_F(TeleServerTest, NonReadingDataClientSkipsPackagesAndHoldsUpNoOne) {
       [&] {
         maxPending = std::max(maxPending, core->MaxPendingDataBytes());
         buf += reader->readAll().toStdString();
-        for (auto& p : Packages(buf, 7)) counts.push_back(p[3]);
-        return counts.size() >= 300;
+        for (auto& p : Packages(buf, n)) counts.push_back(p[static_cast<std::size_t>(n - 4)]);
+        return counts.size() >= 300 && core->SkippedPackages() > 0;
       },
       20000);
   ASSERT_GE(counts.size(), 300u);
-  for (std::size_t i = 1; i < counts.size(); ++i) ASSERT_EQ(counts[i] - counts[i - 1], 1.0f);
-  EXPECT_LE(maxPending, 2 * 32);
+  for (std::size_t i = 1; i < counts.size(); ++i) ASSERT_EQ(counts[i] - counts[i - 1], 1.0f) << i;
+  EXPECT_GT(core->SkippedPackages(), 0u) << "the connection never filled";
+  EXPECT_LE(maxPending, 2 * packageSize);
   EXPECT_EQ(core->DataClientCount(), 2);
+  int stalls = 0;
+  for (const auto& l : log.Lines()) stalls += l.find("TeleServer: Not all data sent to 127.0.0.1") != std::string::npos;
+  EXPECT_GE(stalls, 1);
 }
 
 TEST_F(TeleServerTest, FloodingSettingClientHoldsOneReplyAndTimesOut) {

@@ -2,6 +2,8 @@
 // The telemetry server core against a pseudo-terminal standing in for the
 // radio port and viewers on loopback TCP.
 #include <fcntl.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -139,6 +141,29 @@ inline void SetManyChannels(TSetting& s, int n) {
     ch.SetSwitchedOn(true);
   }
 }
+
+// A viewer that connects and never reads, with a small receive window from
+// the start (a plain socket, so that the window is small before the
+// connection is made).
+class SilentPeer {
+ public:
+  explicit SilentPeer(std::uint16_t port) {
+    fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
+    int small = 2048;
+    ::setsockopt(fd_, SOL_SOCKET, SO_RCVBUF, &small, sizeof small);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_port = htons(port);
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ok_ = ::connect(fd_, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
+  }
+  ~SilentPeer() { ::close(fd_); }
+  bool Connected() const { return ok_; }
+
+ private:
+  int fd_ = -1;
+  bool ok_ = false;
+};
 
 class TeleServerTest : public ::testing::Test {
  protected:
