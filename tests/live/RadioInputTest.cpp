@@ -189,3 +189,18 @@ TEST_F(RadioPackages, BacklogIsWorkedOffToFivePackages) {
   EXPECT_EQ(radio.OKPackages, 19);  // the last waits for its follower
   EXPECT_EQ(radio.BadPackages, 0);
 }
+
+TEST_F(RadioPackages, SteadyStreamAboveOnePackagePerCycleStaysWithinFivePackages) {
+  int n = 1;
+  for (int cycle = 0; cycle < 200; ++cycle) {
+    // Two packages arrive per cycle, one is taken in the ordinary way.
+    std::string two;
+    for (int k = 0; k < 2; ++k, ++n) two += RadioPackage(n, RadioVector({static_cast<std::uint32_t>(n), 0, 0, 0}));
+    ring.EnQueue(two);
+    radio.ProcessRingBuffer(ring);
+    ASSERT_LE(ring.ByteAvailable(), 5 * 17) << cycle;
+  }
+  EXPECT_EQ(radio.BadPackages, 0);
+  // Every package is counted good or still queued.
+  EXPECT_EQ(radio.OKPackages + ring.ByteAvailable() / 17, 400);
+}
