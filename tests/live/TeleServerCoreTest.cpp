@@ -3,6 +3,8 @@
 #include <cmath>
 #include <thread>
 
+#include <QTcpServer>
+
 #include "tests/live/TeleServerFixture.h"
 #include "tests/settings/LogCapture.h"
 
@@ -258,4 +260,21 @@ TEST_F(TeleServerTest, BacklogOfFivePackagesIsServedOnePerCycle) {
   if (!temps.empty() && temps.front() == 0.0f) temps.erase(temps.begin());
   EXPECT_EQ(temps, (std::vector<float>{1, 2, 3, 4, 5}));
   EXPECT_EQ(core->Radio().OKPackages, 5);
+}
+
+TEST_F(TeleServerTest, PortInUseIsReportedAndTheOtherServerListens) {
+  LogCapture log;
+  QTcpServer taken;
+  ASSERT_TRUE(taken.listen(QHostAddress::Any, 0));
+  settings.DataPort = taken.serverPort();
+  core = std::make_unique<TTeleServerCore>(*logger, ds.get(), settings, clock);
+  EXPECT_FALSE(core->StartListening());
+  EXPECT_NE(core->SettingPortInUse(), 0);
+  const std::string line = "TeleServer: Unable to listen on port " + std::to_string(taken.serverPort()) + ": ";
+  bool logged = false;
+  for (const auto& l : log.Lines()) logged |= l.find(line) != std::string::npos;
+  EXPECT_TRUE(logged);
+  bool memo = false;
+  for (const auto& l : core->MemoLines()) memo |= l.find("Unable to listen on port") != std::string::npos;
+  EXPECT_TRUE(memo);
 }
