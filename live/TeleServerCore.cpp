@@ -26,6 +26,7 @@
 namespace {
 // The five unit-level values: a value read once stays the default.
 TTeleServerSettings g_unitSettings;
+std::function<int(TBasicLogger&)> g_vectorSize;
 
 std::string TimeOfDay() { return QTime::currentTime().toString("hh:mm:ss").toStdString(); }
 
@@ -37,6 +38,8 @@ std::string PeerAddress(const QTcpSocket* s) {
   return a.toString().toStdString();
 }
 }  // namespace
+
+void SetTeleServerVectorSize(std::function<int(TBasicLogger&)> Fn) { g_vectorSize = std::move(Fn); }
 
 TTeleServerSettings ReadTeleServerSettings() {
   TTeleServerSettings s = g_unitSettings;
@@ -137,6 +140,7 @@ TTeleServerCore::TTeleServerCore(TBasicLogger& Logger, TLDataSourceComm* DataSou
       dataServer_(std::make_unique<QTcpServer>()),
       cycleTimer_(std::make_unique<QTimer>()),
       timeoutTimer_(std::make_unique<QTimer>()) {
+  VectorSize = g_vectorSize;
   radio_.Link = settings_.Link;
   radio_.StatisticsChanged = [this] {
     SetServerChannel(1, static_cast<std::uint32_t>(radio_.TeleStatusValue));

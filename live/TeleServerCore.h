@@ -62,6 +62,11 @@ std::string ShownReceivedText(const std::string& Text);
 // 0x2d, the count, the floats (little-endian), their byte sum, 0xD2.
 std::string BuildDataPackage(const std::vector<float>& Values);
 
+// The vector size of a logger's setting as the recorded data gives it,
+// installed by the recorded-data layer; a new server core starts with it.
+// Without one the channels' own layout gives the size.
+void SetTeleServerVectorSize(std::function<int(TBasicLogger&)> Fn);
+
 constexpr int kMaxServedRadioChannels = 251;
 constexpr int kMemoLines = 2000;
 constexpr int kSettingReplyTimeoutMs = 2500;

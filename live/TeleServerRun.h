@@ -1,5 +1,5 @@
 #pragma once
-// The telemetry run's program-wide state and the pieces of the server
+// The telemetry run's program-wide state and the parts of the server
 // window that need no widgets: the viewer programs, the texts of the close
 // question, the radio port and the setting file of a run.
 #include <atomic>
