@@ -1,0 +1,181 @@
+#include <QKeyEvent>
+#include <QPlainTextEdit>
+#include <filesystem>
+#include <fstream>
+
+#include "frame/ParamHandler.h"
+#include "frame/SettingsHelpers.h"
+#include "comm/LiveValueDecoder.h"
+#include "live/TeleServerRun.h"
+#include "live/forms/TeleServerForm.h"
+#include "platform/UiService.h"
+#include "settings/FileHelpers.h"
+#include <QLabel>
+
+using platform::Answer;
+using platform::ScopedUi;
+using platform::ScriptedUi;
+#include "tests/live/TeleServerFixture.h"
+#include "tests/settings/LogCapture.h"
+
+namespace {
+void WriteSettingFile(const std::string& path, TSetting s) {
+  std::string text;
+  WriteSettingText(s, text);
+  std::ofstream(path, std::ios::binary) << text;
+}
+void Press(QWidget& w, int key) {
+  QKeyEvent e(QEvent::KeyPress, key, Qt::ControlModifier | Qt::AltModifier);
+  QCoreApplication::sendEvent(&w, &e);
+}
+}  // namespace
+
+class TeleServerRun : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    TestApp();
+    LogTestHome();
+    ParamHandler = new TParamHandler(home.File("Telvano.Ini"));
+    ParamHandler->IniFile->WriteString("Telemetry", "COM", "7");
+    ParamHandler->IniFile->WriteString("Telemetry", "SettingPort", "0");
+    ParamHandler->IniFile->WriteString("Telemetry", "DataPort", "0");
+    SetPortMap({{7, pty.SlavePath()}});
+  }
+  void TearDown() override {
+    SetTeleServerWindowHook({});
+    delete ParamHandler;
+    ParamHandler = nullptr;
+    SetPortMap({});
+  }
+  void UseSetting(const TSetting& s) {
+    WriteSettingFile(home.File("Radio.LDD"), s);
+    ParamHandler->IniFile->WriteString("Telemetry", "Setting", home.File("Radio.LDD"));
+  }
+  TempFolder home;
+  Pty pty;
+};
+
+TEST_F(TeleServerRun, PortThatCannotBeOpened) {
+  ParamHandler->IniFile->WriteString("Telemetry", "COM", "9");
+  ScriptedUi ui;
+  ScopedUi scope(ui);
+  ui.ExpectMessage("Unable to open port \\\\.\\COM9");
+  StartTeleServer();
+  EXPECT_EQ(ui.Pending(), 0u);
+  EXPECT_TRUE(ui.Unexpected().empty());
+  EXPECT_FALSE(TeleServerRunning);
+}
+
+TEST_F(TeleServerRun, MissingSettingFile) {
+  struct Row {
+    std::string key;
+    std::string message;
+  } rows[] = {{"", "No default setting for telemetry entered in options!"},
+              {"/no/such/Radio.LDD", "Default setting for telemetry not found! /no/such/Radio.LDD"}};
+  for (const Row& r : rows) {
+    ParamHandler->IniFile->WriteString("Telemetry", "Setting", r.key);
+    ScriptedUi ui;
+    ScopedUi scope(ui);
+    ui.ExpectMessage(r.message);
+    StartTeleServer();
+    EXPECT_EQ(ui.Pending(), 0u) << r.message;
+    EXPECT_TRUE(ui.Unexpected().empty()) << r.message;
+  }
+}
+
+TEST_F(TeleServerRun, SettingWithoutChannelsOrWithTooManyClosesTheWindow) {
+  struct Row {
+    int channels;
+    bool on;
+    std::string message;
+  } rows[] = {{3, false, "No channels to transmit! No channels of the device are turned on!"},
+              {252, true, "Too many channels to transmit! At most 251 channels of the device may be turned on."}};
+  for (const Row& r : rows) {
+    TSetting s = ThreeChannelSetting();
+    SetManyChannels(s, r.channels);
+    for (int i = 0; i < r.channels; ++i) s.ChannelSetting->GetObject(i)->SetSwitchedOn(r.on);
+    UseSetting(s);
+    ScriptedUi ui;
+    ScopedUi scope(ui);
+    ui.ExpectMessage(r.message);
+    bool shown = false;
+    SetTeleServerWindowHook([&](TFTeleServer&) { shown = true; });
+    StartTeleServer();
+    EXPECT_TRUE(shown);
+    EXPECT_EQ(ui.Pending(), 0u) << r.message;
+    EXPECT_TRUE(ui.Unexpected().empty()) << r.message;
+  }
+}
+
+TEST_F(TeleServerRun, WindowRunHotKeysAndCloseQuestion) {
+  LogCapture log;
+  UseSetting(ThreeChannelSetting());
+  ScriptedUi ui;
+  ScopedUi scope(ui);
+  ui.ExpectQuestion(Answer::No, "4105001").ExpectQuestion(Answer::Yes, "4105002");
+  std::string dump;
+  bool logWasActive = false;
+  SetTeleServerWindowHook([&](TFTeleServer& w) {
+    ASSERT_TRUE(PumpUntil([&] { return w.Core().SingleArray().size() == 7; }));
+    ASSERT_NE(w.Core().DataPortInUse(), 0);
+    {
+      auto c = std::make_unique<QTcpSocket>();
+      c->connectToHost("127.0.0.1", w.Core().DataPortInUse());
+      ASSERT_TRUE(PumpUntil([&] { return w.Core().DataClientCount() == 1; }));
+      pty.Write(RadioPackage(1, RadioVector({1, 2, 3})) + RadioPackage(2, RadioVector({1, 2, 3})));
+      ASSERT_TRUE(PumpUntil([&] { return w.Core().Radio().OKPackages == 1; }));
+      w.close();  // answered No: stays open
+      EXPECT_TRUE(w.isVisible());
+      Press(w, Qt::Key_D);
+      Press(w, Qt::Key_L);
+      logWasActive = TeleServerLogActive;
+      Press(w, Qt::Key_C);
+      EXPECT_EQ(w.Core().TimerEventCounter(), 0);
+      pty.Write("xyz");
+      PumpUntil([&] { return w.Core().Ring().ByteAvailable() > 0; });
+      Press(w, Qt::Key_R);
+      EXPECT_EQ(w.Core().Ring().ByteAvailable(), 0);
+      c->abort();
+      ASSERT_TRUE(PumpUntil([&] { return w.Core().DataClientCount() == 0; }));
+    }
+    EXPECT_EQ(w.OKLabel()->text(), "1");
+    w.close();
+  });
+  StartTeleServer();
+  EXPECT_EQ(ui.Pending(), 0u);
+  EXPECT_TRUE(ui.Unexpected().empty());
+  EXPECT_TRUE(logWasActive);
+  EXPECT_FALSE(TeleServerLogActive);  // closed at the end of the run
+  EXPECT_FALSE(TeleServerRunning);
+  const std::string file = GetDataFolder() + "Protocol/Ringbuffer.txt";
+  dump = ReadBytes(file);
+  ASSERT_FALSE(dump.empty()) << file;
+  // 65536 / 15 = 4369 lines of 15 bytes each.
+  const auto first = dump.find("0    :  ");
+  ASSERT_NE(first, std::string::npos);
+  const auto end = dump.find("\r\n", first);
+  EXPECT_EQ(end - first, 8 + 15 * 3 - 1);
+}
+
+TEST(TeleServerViewers, StartsWithTheirArgumentsAndMissingOnesAreReported) {
+  TempFolder dir;
+  std::ofstream(dir.File("kirrow")) << "x";
+  std::ofstream(dir.File("Ostrel.EXE")) << "x";
+  std::vector<std::pair<std::string, std::vector<std::string>>> runs;
+  SetViewerRunner([&](const std::string& p, const std::vector<std::string>& a) { runs.emplace_back(p, a); });
+  ScriptedUi ui;
+  ScopedUi scope(ui);
+  ui.ExpectMessage("File " + dir.Path() + "/Pemmit.exe not found!");
+  EXPECT_TRUE(StartViewer(0, dir.Path()));
+  EXPECT_TRUE(StartViewer(1, dir.Path()));
+  EXPECT_FALSE(StartViewer(2, dir.Path()));
+  SetViewerRunner({});
+  ASSERT_EQ(runs.size(), 2u);
+  EXPECT_EQ(runs[0].first, dir.File("kirrow"));
+  EXPECT_EQ(runs[0].second, (std::vector<std::string>{"/IP127.0.0.1", "/CONNECT", "/DEFAULT"}));
+  EXPECT_EQ(runs[1].first, dir.File("Ostrel.EXE"));
+  EXPECT_EQ(runs[1].second, (std::vector<std::string>{"/CONNECT"}));
+  EXPECT_EQ(ui.Pending(), 0u);
+  EXPECT_NE(CloseQuestionText(true).find("4105001"), std::string::npos);
+  EXPECT_NE(CloseQuestionText(false).find("4105002\r\r"), std::string::npos);
+}
