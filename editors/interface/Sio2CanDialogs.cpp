@@ -41,7 +41,7 @@ void TSio2CanSendIdModel::SetData(TBasicLogger* converter) {
   startValue_ = 0;
   int index = -1;
   if (const TSerialInterface* serial = SerialRecord(converter, index)) startValue_ = serial->SioToCanId;
-  startText_ = IntToHexText(startValue_, 3);
+  startText_ = IntToHexText(startValue_ & 0xFFF, 3);  // the field takes three digits
   caption_ = "Change CAN send ID for " + (converter ? converter->Setting.LoggerSetting.Name : std::string());
 }
 

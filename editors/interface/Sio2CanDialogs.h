@@ -25,7 +25,7 @@ class TSio2CanSendIdModel {
  public:
   void SetData(TBasicLogger* converter);
   const std::string& Caption() const { return caption_; }
-  // The identifier as the field shows it: three hexadecimal digits.
+  // The identifier as the field shows it: its low three hexadecimal digits.
   const std::string& StartText() const { return startText_; }
   std::int32_t StartValue() const { return startValue_; }
   // False, with the message, for the reserved identifier 1.

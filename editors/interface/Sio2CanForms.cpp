@@ -41,7 +41,7 @@ bool ChangeSio2CanSendId(QWidget* Owner, TBasicLogger* Converter) {
   auto* edit = new TPictureEdit(group);
   edit->setObjectName("CanIdEdit");
   edit->SetPicture("KKK");
-  edit->SetText(model.StartText().substr(0, 3));
+  edit->SetText(model.StartText());
   edit->setCursorPosition(edit->text().size());
   row->addWidget(edit);
   groupLayout->addLayout(row);

@@ -65,8 +65,11 @@ TEST_F(Sio2CanTest, AWiderIdentifierIsKeptWhenNotTypedOver) {
   Serial().SioToCanId = 0x1234;
   TSio2CanSendIdModel model;
   model.SetData(&converter);
-  EXPECT_FALSE(model.GetData(model.StartText()));
+  EXPECT_EQ(model.StartText(), "234");
+  EXPECT_FALSE(model.GetData("234"));
   EXPECT_EQ(Serial().SioToCanId, 0x1234);
+  EXPECT_TRUE(model.GetData("235")) << "typed over: the new value";
+  EXPECT_EQ(Serial().SioToCanId, 0x235);
 }
 
 TEST_F(Sio2CanTest, ReportNamesTheInterfaceThroughTheIdMaker) {
