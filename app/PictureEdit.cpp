@@ -1,5 +1,7 @@
 #include "app/PictureEdit.h"
 
+#include "platform/Cp1252.h"
+
 #include <QValidator>
 
 namespace {
@@ -26,6 +28,18 @@ void TPictureEdit::SetRule(const TPictureRule& rule) {
   rule_ = rule;
   if (rule_.MaxLength > 0) setMaxLength(rule_.MaxLength);
 }
+
+void TPictureEdit::SetPicture(const std::string& picture) {
+  TPictureRule rule;
+  rule.Mask = picture;
+  const bool hex = !picture.empty() && picture.find_first_not_of('K') == std::string::npos;
+  rule.ValueType = hex ? TPictureValueType::Hex : TPictureValueType::Double;
+  SetRule(rule);
+}
+
+std::string TPictureEdit::Text() const { return platform::Utf8ToCp1252(text().toStdString()); }
+
+void TPictureEdit::SetText(const std::string& text) { setText(QString::fromStdString(platform::Cp1252ToUtf8(text))); }
 
 double TPictureEdit::AsDouble() const { return rule_.Value(text().toStdString()).value_or(0.0); }
 

@@ -5,6 +5,7 @@
 #include <QLineEdit>
 
 #include <functional>
+#include <string>
 
 #include "frame/PictureRule.h"
 
@@ -18,6 +19,14 @@ class TPictureEdit : public QLineEdit {
   // Called when an entry outside the range was taken back (the caller shows
   // its own range text).
   std::function<void()> OnRangeRefused;
+
+  // A plain picture mask ("KKK" for a hexadecimal identifier): the rule
+  // takes its length from the mask, hexadecimal when every place is "K".
+  void SetPicture(const std::string& picture);
+  // The text in the system's 8-bit code page; SetText runs the change
+  // handlers as typing does.
+  std::string Text() const;
+  void SetText(const std::string& text);
 
   double AsDouble() const;
   void SetAsDouble(double value);

@@ -17,7 +17,6 @@
 #include <fstream>
 #include <sstream>
 
-std::atomic<bool> TeleServerRunning{false};
 bool AutoStartKirrow = false, AutoStartOstrel = false, AutoStartPemmit = false, AutoStartVarlun = false;
 
 namespace {

@@ -8,12 +8,13 @@
 #include <string>
 #include <vector>
 
+#include "comm/SuspendStack.h"
+
 class TBasicLogger;
 class TLDataSourceComm;
 
-// True while a telemetry run lasts (the main window ignores device changes
-// meanwhile).
-extern std::atomic<bool> TeleServerRunning;
+// TeleServerRunning (comm/SuspendStack.h) is true while a telemetry run
+// lasts; the main window ignores device changes meanwhile.
 // Set by the main window's telemetry buttons for the length of the start
 // command: the viewers to start once the server is ready.
 extern bool AutoStartKirrow, AutoStartOstrel, AutoStartPemmit, AutoStartVarlun;

@@ -93,3 +93,28 @@ TEST(PictureRule, ValuesInEachType) {
 }
 
 }  // namespace
+
+// The hexadecimal fields of the CAN layout: one digit per "K", shown upper
+// case, nothing past the mask.
+TEST(PictureRule, HexMasksOfTheCanFields) {
+  struct Row {
+    const char* mask;
+    const char* text;
+    bool taken;
+    const char* shown;
+  } rows[] = {
+      {"KKK", "", true, ""},          {"KKK", "7f", true, "7F"},
+      {"KKK", "7fA", true, "7FA"},    {"KKK", "7fA0", false, ""},
+      {"KKK", "7G", false, ""},       {"KKKKKKKK", "1fffffff", true, "1FFFFFFF"},
+  };
+  for (const auto& r : rows) {
+    TPictureRule rule;
+    rule.Mask = r.mask;
+    rule.ValueType = TPictureValueType::Hex;
+    std::string text = r.text;
+    EXPECT_EQ(rule.CheckText(text) == TPictureCheck::None, r.taken) << r.mask << " " << r.text;
+    if (r.taken) {
+      EXPECT_EQ(text, r.shown) << r.mask << " " << r.text;
+    }
+  }
+}

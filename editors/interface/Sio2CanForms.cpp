@@ -1,0 +1,87 @@
+// The two small modal dialogs of a serial-to-CAN converter over their
+// models (Sio2CanDialogs.h).
+#include <QComboBox>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "app/FormCentring.h"
+#include "app/PictureEdit.h"
+#include "editors/interface/Sio2CanDialogs.h"
+
+namespace {
+
+QDialogButtonBox* OkCancel(QDialog* dialog) {
+  auto* buttons = new QDialogButtonBox(dialog);
+  auto* ok = buttons->addButton("&OK", QDialogButtonBox::AcceptRole);
+  buttons->addButton("&Cancel", QDialogButtonBox::RejectRole);
+  ok->setDefault(true);
+  QObject::connect(buttons, &QDialogButtonBox::rejected, dialog, &QDialog::reject);
+  return buttons;
+}
+
+}  // namespace
+
+bool ChangeSio2CanSendId(QWidget* Owner, TBasicLogger* Converter) {
+  TSio2CanSendIdModel model;
+  model.SetData(Converter);
+  QDialog dialog(Owner);
+  dialog.setObjectName("fGetNewSendIdForSioToCan");
+  dialog.setWindowTitle(QString::fromStdString(model.Caption()));
+  auto* top = new QVBoxLayout(&dialog);
+  auto* group = new QGroupBox(&dialog);
+  auto* groupLayout = new QVBoxLayout(group);
+  groupLayout->addWidget(new QLabel("Send ID", group));
+  auto* row = new QHBoxLayout;
+  row->addWidget(new QLabel("0x", group));
+  auto* edit = new TPictureEdit(group);
+  edit->setObjectName("CanIdEdit");
+  edit->SetPicture("KKK");
+  edit->SetText(model.StartText());
+  edit->setCursorPosition(edit->text().size());
+  row->addWidget(edit);
+  groupLayout->addLayout(row);
+  top->addWidget(group);
+  auto* buttons = OkCancel(&dialog);
+  QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, [&] {
+    if (!model.Validate(edit->Text())) {
+      edit->setFocus();
+      return;
+    }
+    dialog.accept();
+  });
+  top->addWidget(buttons);
+  Zentrieren(&dialog);
+  if (dialog.exec() != QDialog::Accepted) return false;
+  model.GetData(edit->Text());
+  return true;
+}
+
+bool ChangeSio2CanBaudRate(QWidget* Owner, TBasicLogger* Converter) {
+  TSio2CanBaudRateModel model;
+  model.SetData(Converter);
+  QDialog dialog(Owner);
+  dialog.setObjectName("fGetNewBaudRateForSioToCan");
+  dialog.setWindowTitle(QString::fromStdString(model.Caption()));
+  auto* top = new QVBoxLayout(&dialog);
+  auto* group = new QGroupBox(&dialog);
+  auto* groupLayout = new QVBoxLayout(group);
+  groupLayout->addWidget(new QLabel("Baud rate", group));
+  auto* box = new QComboBox(group);
+  box->setObjectName("BaudrateBox");
+  for (std::int32_t rate : TSio2CanBaudRateModel::Rates()) box->addItem(QString::number(rate));
+  box->setCurrentIndex(model.StartIndex());
+  groupLayout->addWidget(box);
+  top->addWidget(group);
+  auto* buttons = OkCancel(&dialog);
+  QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+  top->addWidget(buttons);
+  Zentrieren(&dialog);
+  if (dialog.exec() != QDialog::Accepted) return false;
+  model.GetData(box->currentIndex());
+  return true;
+}
