@@ -187,14 +187,28 @@ void TMultiHBar::DrawBars(TGaugeCanvas& can, const TRect& R, int only) {
   if (H <= 0) return;
   const int y0 = MultiBarTop(R, n, BarDistance, H);
   FFontValue.AssignFrom(TGaugeFont(FFontValue.Name(), -std::max(H - 7, 1), FFontValue.Color()));
+  // Text widths are measured once per font; a single strip then costs only
+  // its own drawing.
+  const std::string fontKey = FFontValue.Name() + "/" + std::to_string(FFontValue.Size());
+  if (fontKey != widthFont_) {
+    widthCache_.clear();
+    widthFont_ = fontKey;
+  }
+  auto width = [&](const std::string& text) {
+    auto it = widthCache_.find(text);
+    if (it != widthCache_.end()) return it->second;
+    if (widthCache_.size() > 4096) widthCache_.clear();
+    const int w = MeasureText(FFontValue, text).cx;
+    widthCache_.emplace(text, w);
+    return w;
+  };
   int valueW = 0, unitW = 0, nameW = 0;
   for (const auto& b : FBars) {
-    valueW = std::max(valueW, MeasureText(FFontValue, FormatFloat(b->ValueFormat, b->MaxVal)).cx);
-    unitW = std::max(unitW, MeasureText(FFontValue, b->Dimension).cx);
-    nameW = std::max(nameW, MeasureText(FFontValue, b->ChannelName).cx);
+    valueW = std::max(valueW, width(FormatFloat(b->ValueFormat, b->MaxVal)));
+    unitW = std::max(unitW, width(b->Dimension));
+    nameW = std::max(nameW, width(b->ChannelName));
   }
-  const TMultiBarColumns c = MultiBarColumns(R, MeasureText(FFontValue, "0000").cx, MeasureText(FFontValue, "0").cx,
-                                             valueW, unitW, nameW);
+  const TMultiBarColumns c = MultiBarColumns(R, width("0000"), width("0"), valueW, unitW, nameW);
   if (lBuf2.width() != R.Width() + 5 || lBuf2.height() != H + 4) lBuf2 = NewGaugeImage(R.Width() + 5, H + 4);
   std::vector<TRect>& bars = layout_.RectLists["Bars"];
   bars.resize(FBars.size());

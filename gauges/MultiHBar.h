@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include <QImage>
@@ -133,4 +134,6 @@ class TMultiHBar : public TAbAnalogGControl {
   int stripDraws_ = 0;
   bool menuFromRelease_ = false;
   TGaugeLayout layout_;
+  std::unordered_map<std::string, int> widthCache_;
+  std::string widthFont_;
 };
