@@ -17,6 +17,8 @@
 #include "gauges/Digital.h"
 #include "gauges/DigitalClock.h"
 #include "gauges/FlashTimer.h"
+#include "gauges/MultiHBar.h"
+#include "gauges/AbTrend.h"
 
 namespace {
 
@@ -82,5 +84,109 @@ GAUGE_BENCH(TAbThermometer);
 GAUGE_BENCH(TAbValueInd);
 GAUGE_BENCH(TDigital);
 GAUGE_BENCH(TDigitalClock);
+
+// The multi-bar with 32 bars: one changed value redraws one strip; a value
+// update redraws all of them once.
+std::unique_ptr<TMultiHBar> ReadyMultiBar() {
+  App();
+  auto m = std::make_unique<TMultiHBar>();
+  m->resize(500, 700);  // room for all 32 strips at the minimum pitch
+  for (int i = 0; i < 32; ++i) m->Add(i);
+  for (int i = 0; i < 32; ++i) m->SetValues(i, 10.0f + i);
+  m->VisibleImage();
+  return m;
+}
+
+void BM_MultiBarOneValue(benchmark::State& state) {
+  auto m = ReadyMultiBar();
+  float v = 40;
+  for (auto _ : state) {
+    v = v == 40 ? 60 : 40;
+    m->SetValues(7, v);
+    benchmark::DoNotOptimize(m->VisibleImage().constBits());
+  }
+  state.counters["strips"] = m->StripDrawCount();
+}
+BENCHMARK(BM_MultiBarOneValue)->Unit(benchmark::kMicrosecond);
+
+void BM_MultiBarAllValuesInUpdate(benchmark::State& state) {
+  auto m = ReadyMultiBar();
+  float v = 40;
+  for (auto _ : state) {
+    v = v == 40 ? 60 : 40;
+    m->BeginValueUpdate();
+    for (int i = 0; i < 32; ++i) m->SetValues(i, v + i);
+    m->EndValueUpdate();
+    benchmark::DoNotOptimize(m->VisibleImage().constBits());
+  }
+}
+BENCHMARK(BM_MultiBarAllValuesInUpdate)->Unit(benchmark::kMicrosecond);
+
+// The trend recorder: GetData on a list of N records, when the chart does
+// not scroll (only the new column is drawn) and when it scrolls (the whole
+// chart is drawn again).
+std::unique_ptr<TAbTrend> ReadyTrend() {
+  App();
+  auto t = std::make_unique<TAbTrend>();
+  t->Loaded();
+  t->SetStartRecording(false);
+  t->SetMaxRecords(1000000);
+  t->VisibleImage();
+  return t;
+}
+
+bool NextAppendScrolls(const TAbTrend& t) {
+  return t.Flow() && t.MaxVisRecords() + t.TrendOffset() < t.Records().LastIndex() + 1;
+}
+
+// Refills the list to n records without drawing, then settles the drawn
+// columns once.
+void Refill(TAbTrend& t, int n) {
+  t.ClearRecords();
+  t.setVisible(false);
+  for (int i = 0; i < n; ++i) {
+    t.Channel(1).SetDigit(i % 1000);
+    t.GetData();
+  }
+  t.setVisible(true);
+}
+
+void BM_TrendGetDataNoScroll(benchmark::State& state) {
+  auto t = ReadyTrend();
+  const int n = static_cast<int>(state.range(0));
+  int d = 0;
+  auto prepare = [&] {
+    if (t->Records().Count() > n + 200 || NextAppendScrolls(*t) || t->Records().Count() < n) {
+      Refill(*t, n);
+      while (NextAppendScrolls(*t)) t->GetData();
+      t->GetData();  // settles the drawn columns
+      if (NextAppendScrolls(*t)) Refill(*t, n - 1), t->GetData();
+    }
+  };
+  for (auto _ : state) {
+    state.PauseTiming();
+    prepare();
+    t->Channel(1).SetDigit((++d * 37) % 1000);
+    state.ResumeTiming();
+    t->GetData();
+  }
+  state.counters["records"] = t->Records().Count();
+}
+BENCHMARK(BM_TrendGetDataNoScroll)->Arg(100)->Arg(1000)->Arg(2000)->Unit(benchmark::kMicrosecond);
+
+void BM_TrendGetDataScroll(benchmark::State& state) {
+  auto t = ReadyTrend();
+  const int n = static_cast<int>(state.range(0));
+  for (auto _ : state) {
+    state.PauseTiming();
+    if (t->Records().Count() > n + 200 || t->Records().Count() < n) Refill(*t, n);
+    t->setVisible(false);
+    while (!NextAppendScrolls(*t)) t->GetData();
+    t->setVisible(true);
+    state.ResumeTiming();
+    t->GetData();
+  }
+}
+BENCHMARK(BM_TrendGetDataScroll)->Arg(1000)->Arg(2000)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
