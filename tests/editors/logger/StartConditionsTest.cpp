@@ -125,6 +125,8 @@ TEST(StartConditions, StoreWithoutSourceChannelUsesTheStartCalibration) {
     std::int32_t raw;
   } rows[] = {
       {{2, 0, 0, 1}, 10, 5},        // (10 * 1 - 0) / (2 - 0)
+      {{4, 0, 0.25f, 1}, 8, 4},     // 8 / (4 - 8 * 0.25)
+      {{5, 0, 0.5f, 1}, 10, 0},     // divisor 5 - 10 * 0.5 = 0
       {{0, 0, 0, 1}, 10, 0},        // no divisor
       {{1, 0, 0, 1e10f}, 10, 0},    // out of range
   };
