@@ -107,3 +107,12 @@ TEST(TireTables, OtherTablesInWheelOrder) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(TireTablesTest, AFailureSkipsTheOtherTables) {
+  tables[1] = Table("FR", {0x0301});
+  EXPECT_EQ(tire.CheckNewId(2, 0x0301), (std::vector<std::string>{"Indetifier 0x0301 is already in the table!"}));
+}
+
+}  // namespace
