@@ -1,26 +1,66 @@
 #include "editors/logger/ReSearch.h"
 
-#include <mutex>
+#include "comm/ComPortScan.h"
+#include "frame/ParamHandler.h"
 
-#include "platform/UiService.h"
+#include <utility>
 
 namespace {
-std::mutex g_mutex;
-TAskReSearchAnswer g_answer;
+TReSearchWindow& Window() {
+  static TReSearchWindow window;
+  return window;
+}
 }  // namespace
 
-void SetAskReSearchAnswer(TAskReSearchAnswer Answer) {
-  std::lock_guard lock(g_mutex);
-  g_answer = std::move(Answer);
+// Defined with the dialog's widgets.
+TReSearch::TResult RunReSearchDialog(QWidget* Owner, TReSearch& Boxes);
+
+void TReSearch::Prepare(bool Preset) {
+  const bool serial = GetSerialCommunication();
+  const bool tcp = GetTCPCommunication();
+  if (Preset) {
+    SerialScanChecked = serial;
+    TcpScanChecked = tcp;
+  }
+  SerialScanEnabled = serial;
+  TcpScanEnabled = tcp;
+  ReplacePortList = GetReplacePortsOnScan();
 }
 
-bool AskReSearch(QWidget*, bool& SerialScan, bool& TcpScan, bool& ChangeCommunication, bool Preset) {
-  SerialScan = TcpScan = ChangeCommunication = false;
-  TAskReSearchAnswer answer;
-  {
-    std::lock_guard lock(g_mutex);
-    answer = g_answer;
+bool TReSearch::Finish(TResult Result, bool& SerialScan, bool& TcpScan, bool& ChangeCommunication) const {
+  SerialScan = SerialScanChecked;
+  TcpScan = TcpScanChecked;
+  bool result = Result == TResult::Ok;
+  if (result && SerialScan) {
+    SetReplacePortsOnScan(ReplacePortList);
+    ComPortScanCount = 0;
   }
-  if (answer) return answer(SerialScan, TcpScan, ChangeCommunication, Preset);
-  return platform::Ui().AskYesNo("No new logger found! Search again?", Preset, "Nothing found");
+  ChangeCommunication = false;
+  if (Result == TResult::ChangeCommunication) {
+    SerialScan = false;
+    TcpScan = false;
+    ChangeCommunication = true;
+    result = true;
+  }
+  return result;
+}
+
+void SetReSearchWindow(TReSearchWindow Window_) { Window() = std::move(Window_); }
+
+static TAskReSearchAnswer& Answer() {
+  static TAskReSearchAnswer answer;
+  return answer;
+}
+
+void SetAskReSearchAnswer(TAskReSearchAnswer Answer_) { Answer() = std::move(Answer_); }
+
+bool AskReSearch(QWidget* Owner, bool& SerialScan, bool& TcpScan, bool& ChangeCommunication, bool Preset) {
+  if (Answer()) {
+    SerialScan = TcpScan = ChangeCommunication = false;
+    return Answer()(SerialScan, TcpScan, ChangeCommunication, Preset);
+  }
+  TReSearch boxes;
+  boxes.Prepare(Preset);
+  const TReSearch::TResult result = Window() ? Window()(Owner, boxes) : RunReSearchDialog(Owner, boxes);
+  return boxes.Finish(result, SerialScan, TcpScan, ChangeCommunication);
 }
