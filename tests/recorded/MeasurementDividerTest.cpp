@@ -180,6 +180,7 @@ TEST(DivideMeasurement, FolderThatCannotBeMadeKeepsTheBackups) {
   d.EventPath = m.dir.Path() + "/blocker/";
   d.Divide();
   EXPECT_TRUE(d.Failed);
+  EXPECT_EQ(ui.Pending(), 0u);
   EXPECT_EQ(d.Pieces, (std::vector<std::string>{m.mes}));
   EXPECT_TRUE(ReadBytes(m.mes + "/_TEST07.a01") == m.fast);
   EXPECT_TRUE(ReadBytes(m.mes + "/_TEST07.a02") == m.slow);
