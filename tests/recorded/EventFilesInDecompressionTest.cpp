@@ -43,6 +43,7 @@ std::unique_ptr<Recording> EventRecording() {
 
 TEST(EventFilesInDecompression, LapFileWrittenFromTheEventChannel) {
   platform::ScriptedUi ui{[](const std::string& d) { ADD_FAILURE() << "unexpected dialog: " << d; }};
+  platform::ScopedUi scopedUi(ui);
   auto r = EventRecording();
   ASSERT_TRUE(r->Decode());
   const std::string lap = ReadBytes(r->MeasName() + ".LAP");
@@ -54,6 +55,7 @@ TEST(EventFilesInDecompression, LapFileWrittenFromTheEventChannel) {
 
 TEST(EventFilesInDecompression, UnwritableTableInTheWorkerGivesOneReportAndNoBox) {
   platform::ScriptedUi ui{[](const std::string& d) { ADD_FAILURE() << "unexpected dialog: " << d; }};
+  platform::ScopedUi scopedUi(ui);
   auto r = EventRecording();
   std::filesystem::create_directories(r->MeasName() + ".LAP");  // in the way of the table file
   std::vector<std::string> reports;
@@ -67,6 +69,7 @@ TEST(EventFilesInDecompression, UnwritableTableInTheWorkerGivesOneReportAndNoBox
 
 TEST(EventFilesInDecompression, NoEventChannelNoEventFiles) {
   platform::ScriptedUi ui{[](const std::string& d) { ADD_FAILURE() << "unexpected dialog: " << d; }};
+  platform::ScopedUi scopedUi(ui);
   loggersim::EncodeOptions o;
   o.Vectors = 200;
   Recording r(EventLayout(), o, EventSignal);

@@ -47,6 +47,7 @@ TEST(ManualDecompressNames, MeasurementNameIsNormalisedBeforeDecompressing) {
   for (const Row& row : rows) {
     Files f;
     platform::ScriptedUi ui;
+    platform::ScopedUi scopedUi(ui);
     if (!row.accepted) ui.ExpectMessage();
     TManualDecompress m = f.Form();
     m.MainEdit = row.main;
@@ -60,6 +61,7 @@ TEST(ManualDecompressNames, MeasurementNameIsNormalisedBeforeDecompressing) {
 TEST(ManualDecompressNames, MissingFieldsAreRefusedInOrder) {
   Files f;
   platform::ScriptedUi ui;
+  platform::ScopedUi scopedUi(ui);
   ui.ExpectMessage().ExpectMessage().ExpectMessage();
   TManualDecompress m = f.Form();
   m.MainEdit = "";
@@ -128,6 +130,7 @@ TEST(ManualDecompressNames, DroppedFolderAndFile) {
 TEST(ManualDecompressRun, StepsAfterAGoodDecompression) {
   Files f;
   platform::ScriptedUi ui{[](const std::string& d) { ADD_FAILURE() << "unexpected dialog: " << d; }};
+  platform::ScopedUi scopedUi(ui);
   WriteBytes(f.raw + ".LAP", "laps");
   WriteBytes(f.dir.Path() + "/raw/notes.txt", "notes");
   TManualDecompress m = f.Form();
@@ -153,6 +156,7 @@ TEST(ManualDecompressRun, StepsAfterAGoodDecompression) {
 TEST(ManualDecompressRun, FolderThatCannotBeMadeKeepsTheFormOpen) {
   Files f;
   platform::ScriptedUi ui;
+  platform::ScopedUi scopedUi(ui);
   ui.ExpectMessage("Run5.MES");
   TManualDecompress m = f.Form();
   m.MainEdit = f.dir.Path() + "/missing/Run5.MES/Run5";  // one level only

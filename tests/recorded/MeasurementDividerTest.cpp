@@ -127,6 +127,7 @@ struct Measurement {
 
 TEST(DivideMeasurement, PiecesTogetherAreTheOriginal) {
   platform::ScriptedUi ui{[](const std::string& d) { ADD_FAILURE() << "unexpected dialog: " << d; }};
+  platform::ScopedUi scopedUi(ui);
   Measurement m;
   m.Make();
   TMeasurementDivider d = m.Divider();
@@ -155,6 +156,7 @@ TEST(DivideMeasurement, PiecesTogetherAreTheOriginal) {
 
 TEST(DivideMeasurement, SecondDivisionReusesItsOwnFolders) {
   platform::ScriptedUi ui{[](const std::string& d) { ADD_FAILURE() << "unexpected dialog: " << d; }};
+  platform::ScopedUi scopedUi(ui);
   Measurement m;
   fs::create_directories(m.event + "TEST09.MES");
   WriteBytes(m.event + "TEST09.MES/DividedFrom.txt", m.event + "OTHER01.MES\r\n");
@@ -172,6 +174,7 @@ TEST(DivideMeasurement, SecondDivisionReusesItsOwnFolders) {
 
 TEST(DivideMeasurement, FolderThatCannotBeMadeKeepsTheBackups) {
   platform::ScriptedUi ui;
+  platform::ScopedUi scopedUi(ui);
   ui.ExpectMessage("TEST08.MES").ExpectMessage("TEST09.MES");
   Measurement m;
   m.Make();
@@ -189,6 +192,7 @@ TEST(DivideMeasurement, FolderThatCannotBeMadeKeepsTheBackups) {
 
 TEST(DivideMeasurement, ExtensionFromTheDescriptionStaysInTheFolder) {
   platform::ScriptedUi ui{[](const std::string& d) { ADD_FAILURE() << "unexpected dialog: " << d; }};
+  platform::ScopedUi scopedUi(ui);
   Measurement m;
   m.defs.push_back({"../../x", 2, 100});
   m.defs.push_back({"/y", 2, 100});
@@ -205,6 +209,7 @@ TEST(DivideMeasurement, ExtensionFromTheDescriptionStaysInTheFolder) {
 
 TEST(DivideMeasurement, NothingWithoutTableOrDescription) {
   platform::ScriptedUi ui{[](const std::string& d) { ADD_FAILURE() << "unexpected dialog: " << d; }};
+  platform::ScopedUi scopedUi(ui);
   Measurement m;
   m.Make();
   fs::remove(m.base + ".DDD");
@@ -219,6 +224,7 @@ TEST(DivideMeasurement, NothingWithoutTableOrDescription) {
 
 TEST(DivideMeasurement, ZeroWidthFirstChannelDividesNothing) {
   platform::ScriptedUi ui{[](const std::string& d) { ADD_FAILURE() << "unexpected dialog: " << d; }};
+  platform::ScopedUi scopedUi(ui);
   Measurement m;
   m.defs[0].storage = 0;
   m.Make();
