@@ -1,5 +1,8 @@
 #include "recorded/MeasurementDivider.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -80,6 +83,43 @@ bool WriteDividedFrom(const std::string& folder, const std::string& source) {
   return static_cast<bool>(out);
 }
 
+// Copies length bytes from offset of source into a new target, in the
+// kernel where it can, else in chunks of 65536 records.
+bool CopyByteRange(const std::string& source, const std::string& target, std::int64_t offset, std::int64_t length,
+                   std::vector<char>& buffer) {
+  const int in = ::open(source.c_str(), O_RDONLY | O_CLOEXEC);
+  if (in < 0) return false;
+  const int out = ::open(target.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  if (out < 0) {
+    ::close(in);
+    return false;
+  }
+  bool ok = true;
+  loff_t from = offset;
+  std::int64_t left = length;
+  while (left > 0) {
+    const ssize_t n = ::copy_file_range(in, &from, out, nullptr, static_cast<std::size_t>(left), 0);
+    if (n > 0) {
+      left -= n;
+      continue;
+    }
+    if (n == 0) break;  // the source ends early
+    // Not supported between these files: copy through the buffer.
+    buffer.resize(static_cast<std::size_t>(kChunkRecords) * 8);
+    while (left > 0 && ok) {
+      const ssize_t r = ::pread(in, buffer.data(), static_cast<std::size_t>(std::min<std::int64_t>(left, static_cast<std::int64_t>(buffer.size()))), from);
+      if (r <= 0) break;
+      ok = ::write(out, buffer.data(), static_cast<std::size_t>(r)) == r;
+      from += r;
+      left -= r;
+    }
+    break;
+  }
+  ok = (::close(out) == 0) && ok;
+  ::close(in);
+  return ok;
+}
+
 }  // namespace
 
 bool NextDivideRange(const std::vector<std::int64_t>& T, std::int64_t MinRun, std::size_t& Idx, std::int64_t& Stop,
@@ -139,10 +179,11 @@ void TMeasurementDivider::BackupChannels() {
     const auto from = platform::FindPathNoCase(folder_ + "/" + component);
     if (!from) return;
     const std::string to = folder_ + "/_" + component;
-    if (CopyFileSimple(*from, to) == 0)
+    std::error_code ec;
+    if (fs::copy_file(*from, to, fs::copy_options::overwrite_existing, ec) && !ec)
       backups_.push_back(to);
     else
-      ProtError("Unable to back up " + *from);
+      ProtError("Unable to back up " + *from + ": " + ec.message());
   };
   for (const Channel& c : channels_)
     if (!c.Component.empty()) backup(c.Component);
@@ -316,17 +357,8 @@ void TMeasurementDivider::CopyChannelRange(const std::string& TargetBase, std::i
     const std::int64_t first = Start / ratio;
     std::int64_t count = End < 0 ? records - first : End / ratio - first;
     count = std::max<std::int64_t>(0, std::min(count, records - first));
-    std::ifstream in(source, std::ios::binary);
-    std::ofstream out(target, std::ios::binary | std::ios::trunc);
-    in.seekg(first * size);
-    buffer.resize(static_cast<std::size_t>(kChunkRecords * size));
-    while (count > 0 && in && out) {
-      const std::int64_t n = std::min(count, kChunkRecords);
-      in.read(buffer.data(), n * size);
-      out.write(buffer.data(), in.gcount());
-      count -= n;
-    }
-    if (!out) ProtError("Deviding: unable to write " + target);
+    if (!CopyByteRange(source, target, first * size, count * size, buffer))
+      ProtError("Deviding: unable to write " + target);
   }
 }
 

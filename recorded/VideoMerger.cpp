@@ -57,16 +57,16 @@ std::string ChannelFile(const std::string& mes, std::string ext) {
   return NoCase(Folder(mes) + "/" + *component);
 }
 
-std::vector<char> ReadAll(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::vector<char>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
-
-bool WriteAll(const std::string& path, const std::vector<char>& data) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(data.data(), static_cast<std::streamsize>(data.size()));
-  if (!out) ProtError("Unable to write " + path);
-  return static_cast<bool>(out);
+// At most limit bytes from the start of the file.
+std::vector<char> ReadAll(const std::string& path, std::size_t limit = std::numeric_limits<std::size_t>::max()) {
+  std::ifstream in(path, std::ios::binary | std::ios::ate);
+  if (!in) return {};
+  const auto end = in.tellg();
+  std::vector<char> data(std::min(static_cast<std::size_t>(std::max<std::streamoff>(end, 0)), limit));
+  in.seekg(0);
+  in.read(data.data(), static_cast<std::streamsize>(data.size()));
+  data.resize(static_cast<std::size_t>(std::max<std::streamsize>(in.gcount(), 0)));
+  return data;
 }
 
 bool ReadChannels(const std::string& ddd, T_Channels& list) {
@@ -241,7 +241,12 @@ void MergeVideoMeasurement(const std::string& V, const std::string& L) {
     d.Calc.Divi = 1;
     d.Calc.Offset = 0;
     d.Calc.Calibration = {1.0f, 0.0f, 0.0f, 1.0f};
-    WriteAll(Base(L) + ".XXX", std::vector<char>(static_cast<std::size_t>(std::max<std::int64_t>(maxScans, 0)) * 2, 0));
+    // MaxScans zero values, without holding them in memory.
+    const std::string indexFile = Base(L) + ".XXX";
+    std::error_code ec;
+    { std::ofstream create(indexFile, std::ios::binary | std::ios::trunc); }
+    fs::resize_file(indexFile, static_cast<std::uintmax_t>(std::max<std::int64_t>(maxScans, 0)) * 2, ec);
+    if (ec) ProtError("Unable to write " + indexFile + ": " + ec.message());
     ProtWrite("Appended channel VIDEO_FILE_INDEX_0 to " + ld);
   }
 
@@ -287,12 +292,10 @@ void MergeVideoMeasurement(const std::string& V, const std::string& L) {
     const std::int64_t S = std::abs(d.User.Storage);
     const std::int64_t offset = S * displacement / D;
     const std::int64_t size = std::max<std::int64_t>(0, S * maxScans / D);
-    std::vector<char> buffer(static_cast<std::size_t>(size), 0);
     const std::string name = d.Name.Name.str();
+    std::string ownFile;
     if (const T_Channel* own = B.FindByNameAndTyp(name, d.Status.Typ)) {
-      const std::string ownFile = ChannelFile(L, own->Data.User.Extension.str());
-      const std::vector<char> ownBytes = ownFile.empty() ? std::vector<char>{} : ReadAll(ownFile);
-      std::copy_n(ownBytes.begin(), std::min(ownBytes.size(), buffer.size()), buffer.begin());
+      ownFile = ChannelFile(L, own->Data.User.Extension.str());
       ProtWrite("Overwriting part of channel " + name + " in logger recording with data of video recording!");
     } else {
       ProtWrite("Appended channel " + name + " from video recording to logger recording!");
@@ -300,29 +303,76 @@ void MergeVideoMeasurement(const std::string& V, const std::string& L) {
     const std::string source = ChannelFile(V, d.User.Extension.str());
     const std::string target = ChannelFile(L, XExtension(d.User.Extension.str()));
     if (source.empty() || target.empty()) continue;
-    const std::vector<char> video = ReadAll(source);
-    videoScans = std::max<std::int64_t>(videoScans, static_cast<std::int64_t>(video.size()) * D / S);
-    // Bytes before the logger's start and beyond its end are dropped.
-    for (std::int64_t p = std::max<std::int64_t>(0, -offset); p < static_cast<std::int64_t>(video.size()); ++p) {
-      const std::int64_t at = offset + p;
-      if (at >= size) break;
-      buffer[static_cast<std::size_t>(at)] = video[static_cast<std::size_t>(p)];
+    std::error_code ec;
+    const std::int64_t videoSize = static_cast<std::int64_t>(fs::file_size(source, ec));
+    if (ec) continue;
+    videoScans = std::max<std::int64_t>(videoScans, videoSize * D / S);
+    // The logger's own values (or zeros) up to its length, with the video's
+    // bytes placed at the offset; bytes before the logger's start and beyond
+    // its end are dropped. Read and written chunk by chunk: the target may
+    // be the logger's own file of an earlier merge.
+    std::ifstream ownIn;
+    std::int64_t ownSize = 0;
+    if (!ownFile.empty()) {
+      ownSize = static_cast<std::int64_t>(fs::file_size(ownFile, ec));
+      if (ec) ownSize = 0;
+      else ownIn.open(ownFile, std::ios::binary);
     }
-    WriteAll(target, buffer);
+    std::ifstream videoIn(source, std::ios::binary);
+    const std::string temp = target + ".merging";
+    std::ofstream out(temp, std::ios::binary | std::ios::trunc);
+    std::vector<char> chunk;
+    constexpr std::int64_t kChunk = 1 << 20;
+    for (std::int64_t pos = 0; pos < size && out; pos += kChunk) {
+      const std::int64_t n = std::min(kChunk, size - pos);
+      chunk.assign(static_cast<std::size_t>(n), 0);
+      if (pos < ownSize && ownIn) {
+        ownIn.read(chunk.data(), std::min(n, ownSize - pos));
+        ownIn.clear();
+      }
+      const std::int64_t from = std::max(pos, offset), to = std::min(pos + n, offset + videoSize);
+      if (to > from) {
+        videoIn.seekg(from - offset);
+        videoIn.read(chunk.data() + (from - pos), to - from);
+        videoIn.clear();
+      }
+      out.write(chunk.data(), n);
+    }
+    out.close();
+    ownIn.close();
+    if (!out) {
+      ProtError("Unable to write " + target);
+      fs::remove(temp, ec);
+      continue;
+    }
+    fs::rename(temp, target, ec);
+    if (ec) ProtError("Unable to write " + target + ": " + ec.message());
   }
 
   // Which video covers which scan.
   if (const T_Channel* indexChannel = B.FindByNameAndTyp(kIndexChannel, kIndexTyp)) {
     const std::string file = ChannelFile(L, indexChannel->Data.User.Extension.str());
     if (!file.empty()) {
-      std::vector<char> values = ReadAll(file);
-      const std::int64_t scans = static_cast<std::int64_t>(values.size()) / 2;
+      // Only the covered scans are written.
+      std::error_code ec;
+      const std::int64_t scans = static_cast<std::int64_t>(fs::file_size(file, ec)) / 2;
       const std::uint16_t mark = static_cast<std::uint16_t>(index + 1);
-      for (std::int64_t s = std::max<std::int64_t>(0, displacement); s < displacement + videoScans && s < scans; ++s) {
-        values[static_cast<std::size_t>(2 * s)] = static_cast<char>(mark & 0xFF);
-        values[static_cast<std::size_t>(2 * s + 1)] = static_cast<char>(mark >> 8);
+      const std::int64_t first = std::max<std::int64_t>(0, displacement);
+      const std::int64_t last = ec ? 0 : std::min(displacement + videoScans, scans);
+      std::fstream io(file, std::ios::binary | std::ios::in | std::ios::out);
+      std::vector<char> chunk;
+      io.seekp(first * 2);
+      for (std::int64_t s = first; s < last && io;) {
+        const std::int64_t n = std::min<std::int64_t>(last - s, 1 << 16);
+        chunk.resize(static_cast<std::size_t>(n) * 2);
+        for (std::int64_t k = 0; k < n; ++k) {
+          chunk[static_cast<std::size_t>(2 * k)] = static_cast<char>(mark & 0xFF);
+          chunk[static_cast<std::size_t>(2 * k + 1)] = static_cast<char>(mark >> 8);
+        }
+        io.write(chunk.data(), static_cast<std::streamsize>(chunk.size()));
+        s += n;
       }
-      WriteAll(file, values);
+      if (!io) ProtError("Unable to write " + file);
       ProtWrite("Video index written to channel VIDEO_FILE_INDEX_0");
     }
   }
