@@ -13,6 +13,7 @@
 #include "comm/LoggerSystem.h"
 #include "frame/ParamHandler.h"
 #include "frame/StatusWindow.h"
+#include "recorded/EventTrigger.h"
 #include "recorded/StreamMemClass.h"
 #include "settings/ChannelValues.h"
 #include "settings/LogClient.h"
@@ -737,8 +738,54 @@ void TZerteiler::Write(bool IsLastWrite) {
     ProtError("Decompress IO-error: " + std::string(e.what()) + " Last job: " + lastJob_);
     throw EZerteilerError(e.what());
   }
-  // The event files and the shift of lap and section files follow here
-  // once the dividing of measurements exists.
+  if (!IsLastWrite || FlushSink) return;
+  DecodeEventTrigger();
+  if (ShiftNeeded) ShiftLapAndSectionFiles();
+}
+
+bool TZerteiler::DecodeEventTrigger() {
+  int found = -1;
+  for (int i = 0; i < AnzahlEingeschaltet && found < 0; ++i) {
+    std::string name = ChannelArray[static_cast<std::size_t>(i)]->Data.Name.Name.str();
+    for (char& c : name) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    if (name == "EVENTTRG") found = i;
+  }
+  if (found < 0) return false;
+  const TLoggerChannel& ch = ChannelArray[static_cast<std::size_t>(found)]->Data;
+  TEventTrigger events;
+  events.FileName = FileName;
+  events.EventFile = ChannelFileName(found);
+  events.M1 = ch.Calc.Calibration.M1;
+  events.Sampling = ch.Status.Sampling;
+  events.MainSampling = ch.Status.MainSampling;
+  events.LoggerSamplingRate = Logger->Setting.LoggerSetting.SamplingRate;
+  events.Tables = &Logger->Setting.TableSetting;
+  // In the worker the failure becomes a report to the main window; in the
+  // GUI thread the reporter shows it.
+  events.TableFailed = [this](const std::string& file) {
+    ProtError(Text(1000905) + file);
+    Report(10, 0, Text(1000905) + file);
+  };
+  events.Decode();
+  return true;
+}
+
+void TZerteiler::ShiftLapAndSectionFiles() {
+  int largest = -1;
+  std::int64_t most = 0;
+  for (int i = 0; i < AnzahlEingeschaltet; ++i) {
+    const std::size_t u = static_cast<std::size_t>(i);
+    if (u >= DropCounts.size() || BytesPerValue[u] <= 0) continue;
+    const std::int64_t e = DropCounts[u] / BytesPerValue[u];
+    if (e > most) {
+      most = e;
+      largest = i;
+    }
+  }
+  if (largest < 0) return;
+  const std::int64_t shift = static_cast<std::int64_t>(ChannelOversampling[static_cast<std::size_t>(largest)]) * most;
+  if (!LapSourceFile.empty()) ShiftTableFile(FileName + ".LAP", LapSourceFile, shift);
+  if (!SectionSourceFile.empty()) ShiftTableFile(FileName + ".SEC", SectionSourceFile, shift);
 }
 
 // ---------------------------------------------------------------------------

@@ -82,6 +82,12 @@ class TZerteiler {
   bool Zerteilen();
   void Write(bool IsLastWrite);
 
+  // The event channel's file into the event files; false without one.
+  bool DecodeEventTrigger();
+  // The lap and section tables the download stored, shifted by the time
+  // dropped at the start of the channels.
+  void ShiftLapAndSectionFiles();
+
   void SortChannels();
   void ExamineChannels();
   void FillFileList();
@@ -141,6 +147,9 @@ class TZerteiler {
   // Folder of "StreamReport.txt"; empty: the translator's data folder +
   // "Protocol".
   std::string ReportFolder;
+  // The lap and section tables as the download stored them (set by the
+  // runner); empty: none.
+  std::string LapSourceFile, SectionSourceFile;
   // When set, full buffers go here instead of the channel files (the
   // benchmark measures the decoding apart from the file writes).
   std::function<void(int Index, const std::uint8_t* Data, std::size_t Size)> FlushSink;
