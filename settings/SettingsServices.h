@@ -34,6 +34,10 @@ class TSettingsServices {
   // Posts an event message to the main window (1046 with a code and a value).
   virtual void PostMainWindowMessage(std::uint32_t /*Msg*/, std::int64_t /*WParam*/,
                                      std::int64_t /*LParam*/) {}
+  // Sends an event message to the main window and returns when it was
+  // handled (1056 with 10 shows Text as a message).
+  virtual void SendMainWindowMessage(std::uint32_t /*Msg*/, std::int64_t /*WParam*/, std::int64_t /*LParam*/,
+                                     const std::string& /*Text*/) {}
   // The setting held by a device object (a channel's MyLogger); nullptr when
   // there is none.
   virtual TSetting* SettingOfLogger(void* /*Logger*/) { return nullptr; }
