@@ -67,8 +67,8 @@ ChannelSpec Ch(int divider, int resolution) {
   return c;
 }
 
-ChannelSpec Can(int bits, int resolution) {
-  ChannelSpec c = Ch(1, resolution);
+ChannelSpec Can(int bits, int resolution, int divider = 1) {
+  ChannelSpec c = Ch(divider, resolution);
   c.typ = ChTypCanIn;
   c.canBits = bits;
   c.p1 = 0x100;
@@ -208,7 +208,7 @@ struct RunCase {
 class DecompressRunTest : public ::testing::TestWithParam<RunCase> {};
 
 LayoutSpec MixedLayout(int kind) {
-  return Layout(kind, {Ch(1, 16), Ch(2, 8), Ch(4, 32), Can(12, 8), Can(20, 8)}, 100);
+  return Layout(kind, {Ch(1, 16), Ch(2, 8), Ch(4, 32), Can(12, 8, 2), Can(20, 8, 4)}, 100);
 }
 
 TEST_P(DecompressRunTest, SynchronousRunFromSettingFileWritesFilesAndSettingCopies) {
@@ -266,7 +266,7 @@ TEST_P(DecompressRunTest, ThreadGivesTheSameFilesAsTheSynchronousRun) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, DecompressRunTest,
-                         ::testing::Values(RunCase{"Kind2", 2}, RunCase{"Kind4", 4}),
+                         ::testing::Values(RunCase{"Kind2", 2}, RunCase{"Kind4", 4}, RunCase{"Kind5", 5}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(DecompressRun, NoRawDataIsAFailureWithAMessage) {
