@@ -821,12 +821,15 @@ void TChannelGridData::SortByColumn(int Column) {
   if (auto cmp = RowComparer(KindAt(Column))) {
     const bool ascending = AufsteigendSortiert;
     auto compare = [&](const TTableRowData& a, const TTableRowData& b) {
-      int r = cmp(a, b);
+      const int r = cmp(a, b);
       if (r == 0 && TieBreakEnabled) {
+        // Ties are ordered ascending by the previously sorted column, in
+        // either direction of this sort.
         TieBreakEnabled = false;
         auto second = RowComparer(KindAt(LastSortColumn));
-        r = second ? second(a, b) : 0;
+        const int t = second ? second(a, b) : 0;
         TieBreakEnabled = true;
+        return t;
       }
       return ascending ? r : (r == std::numeric_limits<int>::min() ? std::numeric_limits<int>::max() : -r);
     };
@@ -978,7 +981,8 @@ int TChannelGridData::UpdateGrid() {
       }
       if (valueCol > 0) SetCell(row, valueCol, r.Physical);
       if (voltCol > 0) {
-        if ((d.Status.Typ & 2) == 0 || (d.Status.Mode & 0x10000)) {
+        // A channel whose value is not shown shows no voltage either.
+        if (!shown || (d.Status.Typ & 2) == 0 || (d.Status.Mode & 0x10000)) {
           SetCell(row, voltCol, "");
         } else {
           const double R = AnalogInputRange(d);
