@@ -189,6 +189,7 @@ TChannelGridData::TChannelGridData() {
   ColOrder = GridColumnOrder(ParseGridColumns(kDefaultGridColumns));
   ColWidths.fill(60);
   Cells.assign(1, std::vector<std::string>(kGridColumnCount));
+  PostMainWindowCode = [](int Code) { SettingsServices().PostMainWindowMessage(static_cast<std::uint32_t>(Code), 0, 0); };
 }
 
 int TChannelGridData::ColumnCount() const {
