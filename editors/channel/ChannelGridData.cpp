@@ -339,7 +339,15 @@ void TChannelGridData::SetDataDisplayByPage(TBasicLogger* Logger, int Page) {
   DatenVorhanden = false;
 }
 
-void TChannelGridData::SetLoggerToNil() { LoggerOfGrid = nullptr; }
+void TChannelGridData::SetLoggerToNil() {
+  // The rows point into the logger's channels, which go with it: the grid
+  // keeps none of them, so no later drawing reads a freed channel.
+  LoggerOfGrid = nullptr;
+  Puffer.clear();
+  CanIDs.clear();
+  CurRow = 0;
+  FillGrid();
+}
 
 void TChannelGridData::ChangePuffer(int Number) {
   if (Number < 0 || Number >= Count()) return;

@@ -128,6 +128,8 @@ class TChannelGridData {
   void SetDataCanMasked(TBasicLogger* Logger, int CanPort, bool SelectByResolution, bool Select16Bit);
   void SetDataLoggerByGroup(TBasicLogger* Logger, int Gruppe);
   void SetDataDisplayByPage(TBasicLogger* Logger, int Page);
+  // Before the logger is freed or reloaded: the grid lets go of it and of
+  // its rows.
   void SetLoggerToNil();
   void ClearComputeUpdateMessage() { ComputeUpdateMessage = false; }
 

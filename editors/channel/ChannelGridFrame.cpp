@@ -140,6 +140,10 @@ TChannelGridFrame::TChannelGridFrame(QWidget* parent) : QFrame(parent) {
   });
   Refilled = [this] { model_->Reset(); };
   Redraw = [this] {
+    // The sort arrow: ascending or descending in the sorted column.
+    view_->horizontalHeader()->setSortIndicatorShown(true);
+    view_->horizontalHeader()->setSortIndicator(fSortierung,
+                                                AufsteigendSortiert ? Qt::AscendingOrder : Qt::DescendingOrder);
     view_->viewport()->update();
     SyncCursor();
   };
@@ -151,9 +155,6 @@ TChannelGridFrame::TChannelGridFrame(QWidget* parent) : QFrame(parent) {
   connect(view_->horizontalHeader(), &QHeaderView::sectionPressed, this, [this](int col) {
     const Qt::KeyboardModifiers m = QApplication::keyboardModifiers();
     MouseDown(true, m & Qt::ShiftModifier, m & Qt::ControlModifier, 0, col);
-    view_->horizontalHeader()->setSortIndicatorShown(true);
-    view_->horizontalHeader()->setSortIndicator(fSortierung,
-                                                AufsteigendSortiert ? Qt::AscendingOrder : Qt::DescendingOrder);
   });
   connect(view_->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] {
     TopLeftChanged = true;
@@ -163,9 +164,17 @@ TChannelGridFrame::TChannelGridFrame(QWidget* parent) : QFrame(parent) {
 }
 
 TChannelGridFrame::~TChannelGridFrame() {
+  // The view and its model read the grid data, which goes before the
+  // frame's own widget base: they go first.
   Redraw = nullptr;
   Refilled = nullptr;
   CellChanged = nullptr;
+  EnableTransmitTimer = nullptr;
+  timer_->stop();
+  delete view_;
+  view_ = nullptr;
+  delete model_;
+  model_ = nullptr;
 }
 
 void TChannelGridFrame::LoadColumns() {
