@@ -14,6 +14,7 @@
 #include "settings/ChannelFunctions.h"
 #include "settings/ChannelValues.h"
 #include "settings/Channels.h"
+#include "tests/settings/LogCapture.h"
 #include "tests/settings/TestSettingsServices.h"
 
 namespace {
@@ -605,6 +606,80 @@ TEST_F(GridTest, LivePassRewritesOnlyChangedRows) {
   // Not allowed: nothing happens.
   g.ClearComputeUpdateMessage();
   C(1).SetValue(1);
+  EXPECT_EQ(g.UpdateGrid(), 0);
+}
+
+TEST_F(GridTest, FilterSwitchesDigitsValueAndVoltage) {
+  Make({{.typ = 2, .sub = 0, .resolution = 12, .sampling = 100}});
+  C(0).Data.Calc.Calibration = {2, 0, 0, 1};
+  g.SetDataLogger(&logger);
+  g.ComputeUpdateMessage = true;
+  // The moving average of 0, 0, 0, 0 and 4000 is not 4000.
+  for (std::uint32_t v : {0u, 0u, 0u, 0u, 4000u}) C(0).SetValue(v);
+  const std::uint32_t filtered = C(0).FilteredDigits();
+  ASSERT_NE(filtered, 4000u);
+  for (bool on : {true, false}) {
+    FilterActive = on;
+    g.RefreshData();
+    g.UpdateGrid();
+    const std::uint32_t d = on ? filtered : 4000u;
+    EXPECT_EQ(Cell(1, DigitsCol), TChannelGridData::DigitsText(d)) << on;
+    EXPECT_EQ(g.Puffer[0].Value, d) << on;
+    EXPECT_EQ(Cell(1, ValueCol), std::string(7 - std::min<std::size_t>(7, GetChannelValueAsString(&C(0)).size()), ' ') +
+                                     GetChannelValueAsString(&C(0)))
+        << on;
+    std::uint32_t current = 0;
+    ASSERT_TRUE(CurrentChannelDigits(&C(0), current));
+    EXPECT_EQ(current, d) << on;
+    char volt[16];
+    std::snprintf(volt, sizeof volt, "%5.2f", d * 5.0 / 4095);
+    std::string v = volt;
+    for (char& c : v)
+      if (c == '.') c = ',';
+    EXPECT_EQ(Cell(1, VoltageCol), v) << on;
+  }
+  EXPECT_EQ(C(0).Value(), 4000u);  // the row never writes the channel's value
+}
+
+TEST_F(GridTest, ValueColumnAtPositionZeroIsNotUpdated) {
+  Make({{.typ = 2}});
+  g.ColOrder = GridColumnOrder(ParseGridColumns("1,2,3,4,5,6,0,7,8,9,10,11,12,13,14,15,16,17,18,"));
+  ASSERT_EQ(g.ColOf(ValueCol), 0);
+  g.SetDataLogger(&logger);
+  g.ComputeUpdateMessage = true;
+  C(0).SetValue(77);
+  g.UpdateGrid();
+  EXPECT_EQ(g.Cells[1][0], "");
+  EXPECT_EQ(Cell(1, DigitsCol), "    77");
+}
+
+TEST_F(GridTest, AFailingPassEndsWithOneErrorLine) {
+  Make({{}, {}, {}});
+  g.SetDataLogger(&logger);
+  g.ComputeUpdateMessage = true;
+  for (int i = 0; i < 3; ++i) C(i).SetValue(5);
+  int calls = 0;
+  g.CellChanged = [&](int, int) {
+    ++calls;
+    throw std::runtime_error("cell gone");
+  };
+  LogCapture log;
+  g.UpdateGrid();
+  EXPECT_EQ(calls, 1);
+  int lines = 0;
+  for (const std::string& l : log.Lines()) lines += l.find("cell gone") != std::string::npos;
+  EXPECT_EQ(lines, 1);
+}
+
+TEST_F(GridTest, SetLoggerToNilLetsGoOfTheRows) {
+  Make({{}, {}});
+  g.SetDataLogger(&logger);
+  g.SetLoggerToNil();
+  EXPECT_EQ(g.LoggerOfGrid, nullptr);
+  EXPECT_EQ(g.Count(), 0);
+  EXPECT_EQ(g.Cells.size(), 1u);
+  EXPECT_EQ(g.ChannelOfRow(1), nullptr);
+  g.ComputeUpdateMessage = true;
   EXPECT_EQ(g.UpdateGrid(), 0);
 }
 
