@@ -185,10 +185,22 @@ std::function<int(const TTableRowData&, const TTableRowData&)> RowComparer(int K
 
 // ---------------------------------------------------------------- the grid
 
+namespace {
+TGridChannelEditor& InstalledEditor() {
+  static TGridChannelEditor e;
+  return e;
+}
+}  // namespace
+
+void SetGridChannelEditor(TGridChannelEditor Editor) { InstalledEditor() = std::move(Editor); }
+
 TChannelGridData::TChannelGridData() {
   ColOrder = GridColumnOrder(ParseGridColumns(kDefaultGridColumns));
   ColWidths.fill(60);
   Cells.assign(1, std::vector<std::string>(kGridColumnCount));
+  EditChannel = [](TBasicLogger* Logger, T_Channel& Channel, int EditType, int FieldToSet) {
+    return InstalledEditor() && InstalledEditor()(Logger, Channel, EditType, FieldToSet);
+  };
   PostMainWindowCode = [](int Code) { SettingsServices().PostMainWindowMessage(static_cast<std::uint32_t>(Code), 0, 0); };
 }
 

@@ -38,6 +38,11 @@ extern bool ShowAllValues;      // values also of switched-off channels
 extern int LastSortColumn;
 extern bool TieBreakEnabled;
 
+// The channel editor every grid opens (installed with the channel-setting
+// window): true when the channel was changed. EditType is a TGridEditType.
+using TGridChannelEditor = std::function<bool(TBasicLogger* Logger, T_Channel& Channel, int EditType, int FieldToSet)>;
+void SetGridChannelEditor(TGridChannelEditor Editor);
+
 // One row of the grid.
 struct TTableRowData {
   int Recording = 0;  // switch picture: 1 on, 0 off, -1 none
@@ -99,8 +104,8 @@ class TChannelGridData {
   TGridColumns ColWidths{};
 
   // Outside actions; tests install their own.
-  // The channel editor: true when the channel was changed.
-  std::function<bool(TBasicLogger* Logger, T_Channel& Channel, int EditType, int FieldToSet)> EditChannel;
+  // The channel editor (default: the installed one).
+  TGridChannelEditor EditChannel;
   std::function<void()> Redraw;
   // The cells were all written anew (FillGrid).
   std::function<void()> Refilled;

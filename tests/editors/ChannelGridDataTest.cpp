@@ -381,10 +381,10 @@ TEST_F(GridTest, DoubleClickEditTypes) {
   for (int i = 0; i < 13; ++i) g.ColOrder[static_cast<std::size_t>(kinds[i])] = i;
   g.SetDataLogger(&logger);
   std::vector<int> seen;
-  g.EditChannel = [&](TBasicLogger*, T_Channel&, int type, int) {
+  SetGridChannelEditor([&](TBasicLogger*, T_Channel&, int type, int) {  // the installed editor
     seen.push_back(type);
     return false;
-  };
+  });
   for (int i = 0; i < 13; ++i) {
     g.ClickedRow = 1;
     g.ClickedCol = i;
@@ -401,6 +401,7 @@ TEST_F(GridTest, DoubleClickEditTypes) {
   g.DblClick();
   EXPECT_EQ(seen, (std::vector<int>{getNormal, getName}));
   EXPECT_EQ(g.NextField, 0);
+  SetGridChannelEditor({});
 }
 
 TEST_F(GridTest, NextAndPreviousBeepAtTheEnds) {
