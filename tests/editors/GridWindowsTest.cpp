@@ -22,6 +22,7 @@
 #include "comm/TcpCom.h"
 #include "platform/PausableThread.h"
 #include "editors/channel/CanPortPrompt.h"
+#include "editors/channel/CopyPromptForms.h"
 #include "editors/channel/CopyPrompts.h"
 #include "editors/channel/MsgNotModalForm.h"
 #include "editors/channel/PingWatch.h"
@@ -387,6 +388,68 @@ TEST_F(MsgNotModalTest, ClosingClosesTheTableWindows) {
   QApplication::processEvents();
   for (int i = 0; i < 4; ++i) EXPECT_FALSE(windows[static_cast<std::size_t>(i)]->isVisible()) << i;
   EXPECT_TRUE(windows[4]->isVisible());
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- the prompt windows
+
+namespace {
+
+class PromptFormsTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    static int argc = 1;
+    static char name[] = "test_editors";
+    static char* argv[] = {name, nullptr};
+    app = new QApplication(argc, argv);
+  }
+  static void TearDownTestSuite() {
+    delete app;
+    app = nullptr;
+  }
+  static inline QApplication* app = nullptr;
+  // Once the prompt is up: clicks the button of that name, or closes the
+  // window with its close box when the name is empty.
+  static void Then(const QString& button) {
+    QTimer::singleShot(0, [button] {
+      QWidget* w = QApplication::activeModalWidget();
+      ASSERT_NE(w, nullptr);
+      if (button.isEmpty())
+        w->close();
+      else
+        w->findChild<QPushButton*>(button)->click();
+    });
+  }
+};
+
+TEST_F(PromptFormsTest, ButtonsAndTheCloseBox) {
+  Then("");
+  EXPECT_EQ(RunCopyDropPrompt(), cdaCancel);
+  Then("TransferButton");
+  EXPECT_EQ(RunCopyDropPrompt(), cdaTransferData);
+  Then("CopyButton");
+  EXPECT_EQ(RunCopyDropPrompt(), cdaCopy);
+  Then("btnCancel");
+  EXPECT_EQ(RunCopyDropPrompt(), cdaCancel);
+  const TOverwritePrompt p{"fAskTempCompOverWrite", "Overwrite temperature compensation", "a", "b", "c", "d"};
+  const std::pair<const char*, TAnswer> rows[] = {{"", taNone},          {"YesButton", taYes}, {"YesAllButton", taYesAll},
+                                                  {"NoButton", taNo},    {"NoAllButton", taNoall},
+                                                  {"btnCancel", taCancel}};
+  for (const auto& [button, answer] : rows) {
+    Then(button);
+    EXPECT_EQ(RunOverwritePrompt(p), answer) << button;
+  }
+  TCopyConfirmPrompt confirm{nullptr, "Other firmware?", false};
+  Then("");
+  EXPECT_FALSE(RunCopyConfirmPrompt(confirm));
+  Then("Button1");
+  EXPECT_TRUE(RunCopyConfirmPrompt(confirm));
+  TCanPortPrompt port{"Which port?", {"CAN A", "CAN B"}, 1};
+  Then("");
+  EXPECT_FALSE(RunCanPortPrompt(port));
+  EXPECT_EQ(port.Selected, 1);
 }
 
 }  // namespace
