@@ -7,6 +7,7 @@
 #include <stdexcept>
 
 #include "comm/BasicLogger.h"
+#include "comm/LinkHelpers.h"
 #include "comm/SuspendStack.h"
 #include "editors/channel/ChannelGridData.h"
 #include "platform/PausableThread.h"
@@ -126,9 +127,17 @@ TEST_P(GridOnDevice, TheDeviceSendsTheVisibleRows) {
   EXPECT_EQ(dsfix::LinesWith(log, "Grid: TransmitList sent!").size(), 2u);
   EXPECT_EQ(ds->pausedAtSend, (std::vector<bool>{true, true}));
 
-  // The cells follow the device's values.
+  // The cells follow the values the device streams.
   g.ComputeUpdateMessage = true;
-  for (int i = 0; i < 4; ++i) ASSERT_TRUE(ds->ReadChannelValues(logger->Setting));
+  ASSERT_TRUE(ds->StartAutoReadChannels(logger->Setting));
+  const std::uint32_t t0 = GetMilliseconds();
+  while (ds->LiveDecoder.RecordsDecoded() < 6 && MillisecondsSince(t0) < 10000) {
+    bool got = false;
+    ds->GetAutoReadResults(logger->Setting, got);
+    if (!got) ShortDelay(5);
+  }
+  ds->StopAutoReadChannels(logger->Setting);
+  ASSERT_GE(ds->LiveDecoder.RecordsDecoded(), 6u);
   g.UpdateGrid();
   for (int row = 21; row <= 30; ++row)
     EXPECT_EQ(g.Cells[static_cast<std::size_t>(row)][static_cast<std::size_t>(g.ColOf(DigitsCol))],
