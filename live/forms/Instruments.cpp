@@ -274,6 +274,11 @@ void ApplyMultiBarParams(TDDMultiHBar& g, const TInstrumentenParameter& params) 
   g.EndValueUpdate();
 }
 
+void CompleteMultiBar(TDDMultiHBar& g, const TInstrumentenParameter& params) {
+  if (!g.Bars().empty()) g.Bars()[0]->SignalSettings.AssignFrom(g.SignalSettings());
+  ApplyMultiBarParams(g, params);
+}
+
 TAbGraphicControl* NewInstrument(QWidget* panel, const TInstrumentenParameter& params, int type) {
   switch (type) {
     case 1: return Single<TDDAb120Meter>(panel, params, type, TRMeterOption::opOverflow, TRMeterOption::opLimit);

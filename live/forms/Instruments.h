@@ -112,6 +112,10 @@ TAbGraphicControl* NewInstrument(QWidget* panel, const TInstrumentenParameter& p
 
 // Rebuilds the bars of a multi-bar from a record.
 void ApplyMultiBarParams(TDDMultiHBar& instrument, const TInstrumentenParameter& params);
+// What the board-file reader and the insert command do after the factory:
+// the instrument's signal settings into bar 0 (when there is one), then
+// ApplyMultiBarParams.
+void CompleteMultiBar(TDDMultiHBar& instrument, const TInstrumentenParameter& params);
 
 // The operating point's characteristic picture: 200 × 200, axes and a grid,
 // drawn once.

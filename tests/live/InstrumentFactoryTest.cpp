@@ -253,6 +253,14 @@ TEST_F(Factory, MultiBarFromRecords) {
   EXPECT_EQ(m.Bars().size(), 3u);
   EXPECT_EQ(m.Channels[2], Ch(2));
   EXPECT_EQ(m.Bars()[2]->ChannelName, "RPM");  // Name2 here
+
+  // Completed as the board does: bar 0 takes the instrument's signal
+  // settings, then the record again.
+  m.SignalSettings().SetValueUnit("bar0");
+  CompleteMultiBar(m, shorter);
+  ASSERT_EQ(m.Bars().size(), 1u);
+  EXPECT_EQ(m.Bars()[0]->SignalSettings.ValueUnit(), "bar0");
+  EXPECT_EQ(m.Bars()[0]->ChannelName, "Speed");
 }
 
 TEST_F(Factory, ValueGridsAndClocks) {
