@@ -58,7 +58,7 @@ void Choose(QComboBox* box, int item) {
   emit box->activated(item);
 }
 
-class Dialogs : public ::testing::Test {
+class InstrumentDialogs : public ::testing::Test {
  protected:
   void SetUp() override {
     EnsureApp();
@@ -97,7 +97,7 @@ class Dialogs : public ::testing::Test {
   std::vector<std::string> names_{"Speed", "Oil temp", "Wide"};
 };
 
-TEST_F(Dialogs, SingleChannelDefaultsAndTypedCoupling) {
+TEST_F(InstrumentDialogs, SingleChannelDefaultsAndTypedCoupling) {
   TfObIns_Meter d(nullptr, &channels_, names_, 1);
   EXPECT_EQ(d.ChannelBox->count(), 4);  // three channels and "<Calculation Line>"
   EXPECT_FALSE(d.DigitsFromField->isEnabled());
@@ -121,7 +121,7 @@ TEST_F(Dialogs, SingleChannelDefaultsAndTypedCoupling) {
   EXPECT_TRUE(d.Name2Field->isEnabled());
 }
 
-TEST_F(Dialogs, SingleChannelFormulaCheckedOnOk) {
+TEST_F(InstrumentDialogs, SingleChannelFormulaCheckedOnOk) {
   platform::ScriptedUi ui;
   platform::ScopedUi scoped(ui);
   TfObIns_Meter d(nullptr, &channels_, names_, 2);
@@ -145,7 +145,7 @@ TEST_F(Dialogs, SingleChannelFormulaCheckedOnOk) {
   EXPECT_TRUE(ui.Unexpected().empty());
 }
 
-TEST_F(Dialogs, SingleChannelLayouts) {
+TEST_F(InstrumentDialogs, SingleChannelLayouts) {
   using P = TMeterPanel;
   struct Row {
     int type;
@@ -176,7 +176,7 @@ TEST_F(Dialogs, SingleChannelLayouts) {
   EXPECT_TRUE(grid.NamesBox->isChecked());
 }
 
-TEST_F(Dialogs, SoundFileStoresItsFolder) {
+TEST_F(InstrumentDialogs, SoundFileStoresItsFolder) {
   TfObIns_Meter d(nullptr, &channels_, names_, 1);
   std::string askedFilter, askedStart;
   d.AskSoundFile = [&](const std::string& filter, const std::string& start) {
@@ -197,7 +197,7 @@ TEST_F(Dialogs, SoundFileStoresItsFolder) {
   EXPECT_EQ(GetLastSoundPath(), "/snd/alarms/");
 }
 
-TEST_F(Dialogs, LaunchersHandTheRecordBackOnlyOnOk) {
+TEST_F(InstrumentDialogs, LaunchersHandTheRecordBackOnlyOnOk) {
   TInstrumentenParameter p;
   p.DrawNames = false;
   p.ParamArray.resize(1);
@@ -232,7 +232,7 @@ TEST_F(Dialogs, LaunchersHandTheRecordBackOnlyOnOk) {
   EXPECT_EQ(p.ParamArray[0].DigitsTo, 4095);
 }
 
-TEST_F(Dialogs, ListEditorCancelLeavesTheEntriesAndOkHandsThemBack) {
+TEST_F(InstrumentDialogs, ListEditorCancelLeavesTheEntriesAndOkHandsThemBack) {
   TInstrumentenParameter p;
   for (int i : {0, 1}) {
     TInstrumentenParameterOneChannel e;
@@ -283,7 +283,7 @@ TEST_F(Dialogs, ListEditorCancelLeavesTheEntriesAndOkHandsThemBack) {
   EXPECT_EQ(p.ParamArray[2].Channel, Ch(1));
 }
 
-TEST_F(Dialogs, TwoChannelShowsTheStoredRecordAndHandsBackOnOk) {
+TEST_F(InstrumentDialogs, TwoChannelShowsTheStoredRecordAndHandsBackOnOk) {
   TInstrumentenParameter p;
   p.ParamArray.resize(2);
   p.ParamArray[0].Channel = Ch(0);

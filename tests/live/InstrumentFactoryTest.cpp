@@ -34,7 +34,7 @@ struct FixedTexts : TSettingsServices {
   std::string TranslatorText(int Number) override { return Number == 1300001 ? "Missing channel" : "?"; }
 };
 
-class Factory : public ::testing::Test {
+class InstrumentFactory : public ::testing::Test {
  protected:
   void SetUp() override {
     EnsureApp();
@@ -91,7 +91,7 @@ class Factory : public ::testing::Test {
   T_Channels channels_;
 };
 
-TEST_F(Factory, SizesOnTheGrid) {
+TEST_F(InstrumentFactory, SizesOnTheGrid) {
   const TInstrumentenParameter p = One(Entry(Ch(0), "Speed", 0, 200, 20, 180));
   TInstrumentenParameter two = p;
   two.ParamArray.push_back(Entry(Ch(2), "RPM", 0, 8000, 0, 0));
@@ -124,7 +124,7 @@ TEST_F(Factory, SizesOnTheGrid) {
   EXPECT_EQ(NewInstrument(panel_.get(), p, 20), nullptr);
 }
 
-TEST_F(Factory, EntriesAtCreation) {
+TEST_F(InstrumentFactory, EntriesAtCreation) {
   EXPECT_EQ(TDDAb120Meter().Params.ParamArray.size(), 1u);
   EXPECT_EQ(TDDAbMiniTrend().Params.ParamArray.size(), 2u);
   EXPECT_EQ(TDDAbOperatingPoint().Params.ParamArray.size(), 2u);
@@ -136,7 +136,7 @@ TEST_F(Factory, EntriesAtCreation) {
   EXPECT_EQ(TDDAbThermometer().FontValue().Name(), "Arial");
 }
 
-TEST_F(Factory, RecordReachesTheGauge) {
+TEST_F(InstrumentFactory, RecordReachesTheGauge) {
   std::unique_ptr<TAbGraphicControl> g(NewInstrument(panel_.get(), One(Entry(Ch(0), "Speed", 50, 150, 75, 125)), 1));
   auto& m = dynamic_cast<TDDAb120Meter&>(*g);
   EXPECT_TRUE(m.ChannelPresent);
@@ -157,7 +157,7 @@ TEST_F(Factory, RecordReachesTheGauge) {
   EXPECT_FALSE(m.AutoSize());
 }
 
-TEST_F(Factory, LimitOptionsOnTheWidgets) {
+TEST_F(InstrumentFactory, LimitOptionsOnTheWidgets) {
   const TInstrumentenParameter with = One(Entry(Ch(0), "Speed", 0, 100, 20, 80));
   const TInstrumentenParameter without = One(Entry(Ch(0), "Speed", 0, 100, 0, 0));
   auto options = [&](int type, const TInstrumentenParameter& p) -> int {
@@ -188,7 +188,7 @@ TEST_F(Factory, LimitOptionsOnTheWidgets) {
   EXPECT_EQ(dynamic_cast<TDigital&>(*hex).Dimension(), "km/h");
 }
 
-TEST_F(Factory, MissingChannelCaption) {
+TEST_F(InstrumentFactory, MissingChannelCaption) {
   TInstrumentenParameterOneChannel e = Entry(nullptr, "Oil", 0, 100, 0, 0);
   for (int type : {1, 4, 9, 10}) {
     std::unique_ptr<TAbGraphicControl> g(NewInstrument(panel_.get(), One(e), type));
@@ -203,7 +203,7 @@ TEST_F(Factory, MissingChannelCaption) {
   EXPECT_TRUE(g->ChannelPresent);
 }
 
-TEST_F(Factory, MiniTrendDrawsChannelsOfColourZeroInWhite) {
+TEST_F(InstrumentFactory, MiniTrendDrawsChannelsOfColourZeroInWhite) {
   TInstrumentenParameter p = One(Entry(Ch(1), "Oil", 0, 150, 0, 0));  // colour 0
   p.ParamArray.push_back(Entry(Ch(0), "Speed", 0, 200, 0, 0));      // blue
   std::unique_ptr<TAbGraphicControl> g(NewInstrument(panel_.get(), p, 12));
@@ -218,7 +218,7 @@ TEST_F(Factory, MiniTrendDrawsChannelsOfColourZeroInWhite) {
   EXPECT_EQ(dynamic_cast<TDDAbMiniTrend&>(*g2).SignalColorCh1(), TDDAbMiniTrend().SignalColorCh1());
 }
 
-TEST_F(Factory, MultiBarFromRecords) {
+TEST_F(InstrumentFactory, MultiBarFromRecords) {
   std::unique_ptr<TAbGraphicControl> empty(NewInstrument(panel_.get(), TInstrumentenParameter{}, 15));
   auto& e = dynamic_cast<TDDMultiHBar&>(*empty);
   EXPECT_TRUE(e.Bars().empty());
@@ -263,7 +263,7 @@ TEST_F(Factory, MultiBarFromRecords) {
   EXPECT_EQ(m.Bars()[0]->ChannelName, "Speed");
 }
 
-TEST_F(Factory, ValueGridsAndClocks) {
+TEST_F(InstrumentFactory, ValueGridsAndClocks) {
   // Without names the grid shows the name the factory gives each row.
   TInstrumentenParameter p = One(Entry(Ch(0), "", 0, 200, 0, 0));
   TInstrumentenParameterOneChannel calc = Entry(nullptr, "Sum", 0, 100, 0, 0);
@@ -291,7 +291,7 @@ TEST_F(Factory, ValueGridsAndClocks) {
   EXPECT_TRUE(clock->ChannelPresent);
 }
 
-TEST_F(Factory, PictureOfEveryTypeForReview) {
+TEST_F(InstrumentFactory, PictureOfEveryTypeForReview) {
   TInstrumentenParameter p = One(Entry(Ch(0), "Speed", 0, 200, 40, 160));
   p.ParamArray.push_back(Entry(Ch(2), "RPM", 0, 8000, 1000, 7000));
   p.ParamArray.push_back(Entry(nullptr, "Gone", 0, 100, 0, 0));

@@ -86,6 +86,9 @@ TEST(InstrumentTypes, TableOfTheNineteenTypes) {
     EXPECT_EQ(info->Width, r.w) << r.type;
     EXPECT_EQ(info->Height, r.h) << r.type;
     EXPECT_EQ(info->Limits, r.limits) << r.type;
+    // The refresh evaluates calculation lines for types 1 to 10 and the grids.
+    const bool lines = (r.type >= 1 && r.type <= 10) || r.type == 17 || r.type == 19;
+    EXPECT_EQ(info->ChannelsOnly, !lines) << r.type;
   }
   EXPECT_EQ(InstrumentTypeInfo(0), nullptr);
   EXPECT_EQ(InstrumentTypeInfo(20), nullptr);
