@@ -27,7 +27,11 @@ QLineEdit* Edit(QWidget* parent, int x, int y, int w, int maxLength) {
   e->setMaxLength(maxLength);
   return e;
 }
-void Label(QWidget* parent, const char* text, int x, int y) { (new QLabel(QString::fromLatin1(text), parent))->move(x, y + 3); }
+void Label(QWidget* parent, const char* text, int x, int y) {
+  auto* l = new QLabel(QString::fromLatin1(text), parent);
+  l->move(x, y + 3);
+  l->adjustSize();
+}
 TScreenRect Rect(const QRect& r) { return TScreenRect{r.left(), r.top(), r.width(), r.height()}; }
 }  // namespace
 

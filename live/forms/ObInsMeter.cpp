@@ -47,6 +47,7 @@ TPictureEdit* Number(QWidget* parent, int x, int y) {
 QLabel* Label(QWidget* parent, const char* text, int x, int y) {
   auto* l = new QLabel(QString::fromLatin1(text), parent);
   l->move(x, y + 3);
+  l->adjustSize();
   return l;
 }
 QFrame* Panel(QWidget* parent) {
@@ -101,7 +102,8 @@ TfObIns_Meter::TfObIns_Meter(QWidget* owner, const T_Channels* channels, const s
   AlarmBorderItem->move(8, 40);
   WarnBorderItem->setChecked(true);
   Label(border, "Alarm over", 230, 70);
-  AlarmToField = Number(border, 280, 70);
+  AlarmToField = Number(border, 300, 70);
+  AlarmToField->setFixedWidth(90);
 
   QFrame* name = Panels[P::Name];
   Label(name, "Name1", 8, 4);
@@ -114,20 +116,20 @@ TfObIns_Meter::TfObIns_Meter(QWidget* owner, const T_Channels* channels, const s
 
   QFrame* sound = Panels[P::Sound];
   Label(sound, "Play when below limit", 8, 4);
-  LowSoundEdit = Edit(sound, 150, 4, 200, 128);
+  LowSoundEdit = Edit(sound, 170, 4, 180, 128);
   LowSoundButton = new QPushButton(QString::fromLatin1("..."), sound);
   LowSoundButton->setGeometry(355, 4, 30, 22);
   Label(sound, "Play when above limit", 8, 32);
-  HighSoundEdit = Edit(sound, 150, 32, 200, 128);
+  HighSoundEdit = Edit(sound, 170, 32, 180, 128);
   HighSoundButton = new QPushButton(QString::fromLatin1("..."), sound);
   HighSoundButton->setGeometry(355, 32, 30, 22);
   Label(sound, "Min. alarm duration [ms]", 8, 60);
-  MinAlarmTimeField = Edit(sound, 150, 60, 80, 5);
+  MinAlarmTimeField = Edit(sound, 170, 60, 80, 5);
 
   Label(Panels[P::Unit], "Unit", 8, 4);
-  UnitField = Edit(Panels[P::Unit], 80, 4, 80, 6);
+  UnitField = Edit(Panels[P::Unit], 100, 4, 80, 6);
   Label(Panels[P::Format], "Valueformat", 8, 4);
-  ValueFormatField = Edit(Panels[P::Format], 80, 4, 160, 32);
+  ValueFormatField = Edit(Panels[P::Format], 100, 4, 160, 32);
   QFrame* range = Panels[P::ValueRange];
   Label(range, "Value from", 8, 4);
   ValueFromField = Number(range, 80, 4);

@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
 #include <QFrame>
 #include <QGroupBox>
 #include <QLabel>
@@ -119,6 +120,19 @@ TEST_F(InstrumentDialogs, SingleChannelDefaultsAndTypedCoupling) {
   EXPECT_FALSE(d.Name1Field->isEnabled());
   d.NamesBox->setChecked(true);
   EXPECT_TRUE(d.Name2Field->isEnabled());
+}
+
+TEST_F(InstrumentDialogs, PicturesForReview) {
+  const QString dir = QString(TELVANO_BIN_DIR) + "/../instrument-gallery";
+  QDir().mkpath(dir);
+  for (int type : {1, 9, 15, 18}) {
+    TfObIns_Meter d(nullptr, &channels_, names_, type);
+    Choose(d.ChannelBox, 0);
+    EXPECT_TRUE(d.grab().toImage().save(dir + QString("/dialog-single-type-%1.png").arg(type, 2, 10, QChar('0'))));
+  }
+  TfObIns_2Chann two(nullptr, &channels_, names_);
+  Choose(two.Set[0].ChannelBox, 0);
+  EXPECT_TRUE(two.grab().toImage().save(dir + "/dialog-two-channel.png"));
 }
 
 TEST_F(InstrumentDialogs, SingleChannelFormulaCheckedOnOk) {
