@@ -81,7 +81,12 @@ void LoadBoardFile(QWidget* board, QWidget* panel, const std::string& fileName, 
   }
   if (!content.Error.empty()) platform::Ui().ShowMessage(content.Error, platform::MessageKind::Error);
   if (content.Window && board) {
-    const TBoardRect w = ClampBoardWindow(*content.Window, desktop);
+    // A key the section lacks keeps the window's current value.
+    const QRect now = board->geometry();
+    const TBoardWindowKeys& k = content.WindowKeys;
+    const TBoardRect stored{k.Left.value_or(now.left()), k.Top.value_or(now.top()), k.Width.value_or(now.width()),
+                            k.Height.value_or(now.height())};
+    const TBoardRect w = ClampBoardWindow(stored, desktop);
     board->setGeometry(w.Left, w.Top, w.Width, w.Height);
   }
 }

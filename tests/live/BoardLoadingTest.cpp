@@ -145,6 +145,9 @@ TEST_F(BoardLoading, WindowHeldOnTheInjectedDesktop) {
     TBoardRect desktop;
     QRect placed;
   } rows[] = {
+      // Keys the section lacks (or cannot read) keep the current place: 10, 20, 800 × 600.
+      {"Left=3000", {0, 0, 1920, 1080}, QRect(1120, 20, 800, 600)},
+      {"Top=x\r\nHeight=500", {0, 0, 1920, 1080}, QRect(10, 20, 800, 500)},
       {"Left=3000\r\nTop=10\r\nWidth=800\r\nHeight=600", {0, 0, 1920, 1080}, QRect(1120, 10, 800, 600)},
       {"Left=10\r\nTop=-40\r\nWidth=800\r\nHeight=600", {0, 0, 1920, 1080}, QRect(10, 0, 800, 600)},
       {"Left=10\r\nTop=10\r\nWidth=800\r\nHeight=2000", {0, 0, 1920, 1080}, QRect(10, 0, 800, 1080)},
@@ -153,6 +156,7 @@ TEST_F(BoardLoading, WindowHeldOnTheInjectedDesktop) {
     const std::string file = home_.Path("Win.BRD");
     Write(file, std::string("[WINDOW]\r\n") + r.window + "\r\n");
     QWidget board, panel;
+    board.setGeometry(10, 20, 800, 600);
     TInstrumentArray loaded;
     LoadBoardFile(&board, &panel, file, loaded, nullptr, r.desktop);
     EXPECT_EQ(board.geometry(), r.placed) << r.window;
