@@ -4,6 +4,10 @@
 #include "platform/Cp1252.h"
 
 #include <QApplication>
+#include <QColorDialog>
+#include <QFileDialog>
+#include <QFontDialog>
+#include <QInputDialog>
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QGuiApplication>
@@ -115,4 +119,113 @@ TQtFrameWidgets& InstallWidgetServices() {
   platform::SetUi(&ui);
   InstallFrameWidgets(&frame);
   return frame;
+}
+
+std::string QtFileFilter(const std::string& systemFilter) {
+  std::vector<std::string> parts;
+  std::string part;
+  for (char c : systemFilter) {
+    if (c == '|') {
+      parts.push_back(part);
+      part.clear();
+    } else {
+      part += c;
+    }
+  }
+  if (!part.empty() || !parts.empty()) parts.push_back(part);
+  std::string out;
+  for (std::size_t i = 0; i < parts.size(); i += 2) {
+    std::string text = parts[i];
+    std::string patterns = i + 1 < parts.size() ? parts[i + 1] : std::string();
+    for (char& c : patterns)
+      if (c == ';') c = ' ';
+    if (text.empty() && patterns.empty()) continue;
+    // Qt takes the patterns from the text's last parentheses: a text that
+    // ends with exactly its patterns stays as it is, others get them added.
+    const std::string shown = "(" + patterns + ")";
+    const bool endsWithPatterns =
+        text.size() >= shown.size() && text.compare(text.size() - shown.size(), shown.size(), shown) == 0;
+    std::string entry = patterns.empty() || endsWithPatterns ? text : text + " " + shown;
+    if (!out.empty()) out += ";;";
+    out += platform::Cp1252ToUtf8(entry);
+  }
+  return out;
+}
+
+namespace {
+
+std::string SystemText(const QString& text) { return platform::Utf8ToCp1252(text.toStdString()); }
+
+QString StartPath(const platform::FilePrompt& prompt) {
+  if (prompt.fileName.empty()) return WidgetText(prompt.folder);
+  if (prompt.folder.empty() || prompt.fileName.front() == '/') return WidgetText(prompt.fileName);
+  std::string folder = prompt.folder;
+  if (folder.back() != '/') folder += '/';
+  return WidgetText(folder + prompt.fileName);
+}
+
+std::optional<std::string> RunFileDialog(const platform::FilePrompt& prompt, QFileDialog::AcceptMode mode) {
+  QFileDialog dialog(OwnerWindow(), WidgetText(prompt.caption));
+  dialog.setAcceptMode(mode);
+  dialog.setFileMode(mode == QFileDialog::AcceptOpen ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
+  if (!prompt.folder.empty()) dialog.setDirectory(WidgetText(prompt.folder));
+  if (!prompt.fileName.empty()) dialog.selectFile(StartPath(prompt));
+  const std::string filter = QtFileFilter(prompt.filter);
+  if (!filter.empty()) dialog.setNameFilter(QString::fromStdString(filter));
+  if (!prompt.defaultExtension.empty()) dialog.setDefaultSuffix(WidgetText(prompt.defaultExtension));
+  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
+  return SystemText(dialog.selectedFiles().front());
+}
+
+}  // namespace
+
+std::optional<std::string> TQtUiService::AskOpenFileName(const platform::FilePrompt& prompt) {
+  return RunFileDialog(prompt, QFileDialog::AcceptOpen);
+}
+
+std::optional<std::string> TQtUiService::AskSaveFileName(const platform::FilePrompt& prompt) {
+  return RunFileDialog(prompt, QFileDialog::AcceptSave);
+}
+
+std::optional<std::string> TQtUiService::AskFolderName(const std::string& caption, const std::string& folder) {
+  const QString chosen = QFileDialog::getExistingDirectory(OwnerWindow(), WidgetText(caption), WidgetText(folder));
+  if (chosen.isEmpty()) return std::nullopt;
+  return SystemText(chosen);
+}
+
+std::optional<std::uint32_t> TQtUiService::AskColour(std::uint32_t colour, const std::string& caption) {
+  const QColor start(colour & 0xFF, (colour >> 8) & 0xFF, (colour >> 16) & 0xFF);
+  const QColor chosen = QColorDialog::getColor(start, OwnerWindow(), WidgetText(caption));
+  if (!chosen.isValid()) return std::nullopt;
+  return static_cast<std::uint32_t>(chosen.red()) | static_cast<std::uint32_t>(chosen.green()) << 8 |
+         static_cast<std::uint32_t>(chosen.blue()) << 16;
+}
+
+std::optional<platform::FontChoice> TQtUiService::AskFont(const platform::FontChoice& font,
+                                                          const std::string& caption) {
+  QFont start(WidgetText(font.name), font.size > 0 ? font.size : 10);
+  start.setBold(font.bold);
+  start.setItalic(font.italic);
+  start.setUnderline(font.underline);
+  start.setStrikeOut(font.strikeOut);
+  bool ok = false;
+  const QFont chosen = QFontDialog::getFont(&ok, start, OwnerWindow(), WidgetText(caption));
+  if (!ok) return std::nullopt;
+  platform::FontChoice out = font;
+  out.name = SystemText(chosen.family());
+  out.size = chosen.pointSize() > 0 ? chosen.pointSize() : font.size;
+  out.bold = chosen.bold();
+  out.italic = chosen.italic();
+  out.underline = chosen.underline();
+  out.strikeOut = chosen.strikeOut();
+  return out;
+}
+
+std::optional<std::string> TQtUiService::AskText(const std::string& caption, const std::string& prompt,
+                                                 const std::string& text) {
+  bool ok = false;
+  const QString chosen = QInputDialog::getText(OwnerWindow(), WidgetText(caption), WidgetText(prompt),
+                                               QLineEdit::Normal, WidgetText(text), &ok);
+  if (!ok) return std::nullopt;
+  return SystemText(chosen);
 }

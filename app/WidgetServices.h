@@ -16,7 +16,19 @@ class TQtUiService : public platform::UiService {
   void ShowMessage(const std::string& text, platform::MessageKind kind, const std::string& caption) override;
   platform::Answer Ask(const std::string& text, platform::QuestionKind kind, platform::Answer defaultAnswer,
                        const std::string& caption) override;
+  std::optional<std::string> AskOpenFileName(const platform::FilePrompt& prompt) override;
+  std::optional<std::string> AskSaveFileName(const platform::FilePrompt& prompt) override;
+  std::optional<std::string> AskFolderName(const std::string& caption, const std::string& folder) override;
+  std::optional<std::uint32_t> AskColour(std::uint32_t colour, const std::string& caption) override;
+  std::optional<platform::FontChoice> AskFont(const platform::FontChoice& font, const std::string& caption) override;
+  std::optional<std::string> AskText(const std::string& caption, const std::string& prompt,
+                                     const std::string& text) override;
 };
+
+// The system's file filter ("Text|*.a;*.b|All|*.*") in Qt's form
+// ("Text (*.a *.b);;All (*.*)"), UTF-8. A text without its patterns is kept
+// as a filter of its own.
+std::string QtFileFilter(const std::string& systemFilter);
 
 class TQtFrameWidgets : public TFrameWidgets {
  public:

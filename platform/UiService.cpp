@@ -36,29 +36,82 @@ ScriptedUi::ScriptedUi(FailureHandler onUnexpected) : onUnexpected_(std::move(on
 
 ScriptedUi& ScriptedUi::ExpectMessage(const std::string& textPart) {
   std::lock_guard lock(mutex_);
-  script_.push_back({false, textPart, Answer::Yes});
+  Expectation e;
+  e.textPart = textPart;
+  script_.push_back(std::move(e));
   return *this;
 }
 
 ScriptedUi& ScriptedUi::ExpectQuestion(Answer answer, const std::string& textPart) {
   std::lock_guard lock(mutex_);
-  script_.push_back({true, textPart, answer});
+  Expectation e;
+  e.question = true;
+  e.textPart = textPart;
+  e.answer = answer;
+  script_.push_back(std::move(e));
   return *this;
 }
 
-std::optional<ScriptedUi::Expectation> ScriptedUi::Take(bool question, const std::string& text) {
+namespace {
+
+const char* PromptName(PromptKind kind) {
+  switch (kind) {
+    case PromptKind::OpenFile: return "open-file prompt";
+    case PromptKind::SaveFile: return "save-file prompt";
+    case PromptKind::Folder: return "folder prompt";
+    case PromptKind::Colour: return "colour prompt";
+    case PromptKind::Font: return "font prompt";
+    case PromptKind::Text: return "text prompt";
+  }
+  return "prompt";
+}
+
+}  // namespace
+
+std::optional<std::string> UiService::AskOpenFileName(const FilePrompt&) { return std::nullopt; }
+std::optional<std::string> UiService::AskSaveFileName(const FilePrompt&) { return std::nullopt; }
+std::optional<std::string> UiService::AskFolderName(const std::string&, const std::string&) { return std::nullopt; }
+std::optional<std::uint32_t> UiService::AskColour(std::uint32_t, const std::string&) { return std::nullopt; }
+std::optional<FontChoice> UiService::AskFont(const FontChoice&, const std::string&) { return std::nullopt; }
+std::optional<std::string> UiService::AskText(const std::string&, const std::string&, const std::string&) {
+  return std::nullopt;
+}
+
+ScriptedUi& ScriptedUi::ExpectPrompt(PromptKind kind, std::optional<std::string> answer, const std::string& textPart) {
+  std::lock_guard lock(mutex_);
+  Expectation e;
+  e.textPart = textPart;
+  e.prompt = kind;
+  e.reply = std::move(answer);
+  script_.push_back(std::move(e));
+  return *this;
+}
+
+ScriptedUi& ScriptedUi::ExpectFont(std::optional<FontChoice> answer, const std::string& textPart) {
+  std::lock_guard lock(mutex_);
+  Expectation e;
+  e.textPart = textPart;
+  e.prompt = PromptKind::Font;
+  e.font = std::move(answer);
+  script_.push_back(std::move(e));
+  return *this;
+}
+
+std::optional<ScriptedUi::Expectation> ScriptedUi::Take(bool question, const std::string& text,
+                                                        std::optional<PromptKind> prompt) {
   std::string problem;
   {
     std::lock_guard lock(mutex_);
-    const char* what = question ? "question" : "message";
+    const std::string what = prompt ? PromptName(*prompt) : question ? "question" : "message";
     if (script_.empty()) {
-      problem = std::string("unexpected ") + what + ": \"" + text + "\"";
-    } else if (script_.front().question != question) {
-      problem = std::string("expected a ") + (question ? "message" : "question") + ", got the " + what + " \"" +
-                text + "\"";
+      problem = "unexpected " + what + ": \"" + text + "\"";
+    } else if (script_.front().prompt != prompt ||
+               (!prompt && script_.front().question != question)) {
+      const Expectation& next = script_.front();
+      const std::string expected = next.prompt ? PromptName(*next.prompt) : next.question ? "question" : "message";
+      problem = "expected a " + expected + ", got the " + what + " \"" + text + "\"";
     } else if (text.find(script_.front().textPart) == std::string::npos) {
-      problem = std::string("expected a ") + what + " containing \"" + script_.front().textPart + "\", got \"" +
-                text + "\"";
+      problem = "expected a " + what + " containing \"" + script_.front().textPart + "\", got \"" + text + "\"";
     } else {
       Expectation e = script_.front();
       script_.pop_front();
@@ -71,10 +124,81 @@ std::optional<ScriptedUi::Expectation> ScriptedUi::Take(bool question, const std
   return std::nullopt;
 }
 
+std::optional<std::string> ScriptedUi::Prompt(PromptKind kind, const std::string& caption, const std::string& start,
+                                              const std::string& alsoMatched) {
+  std::size_t index;
+  {
+    std::lock_guard lock(mutex_);
+    index = history_.size();
+    Shown shown;
+    shown.text = caption;
+    shown.caption = caption;
+    shown.prompt = kind;
+    shown.start = start;
+    history_.push_back(shown);
+  }
+  const auto expectation = Take(false, alsoMatched.empty() ? caption : caption + "\r" + alsoMatched, kind);
+  std::optional<std::string> reply = expectation ? expectation->reply : std::nullopt;
+  std::lock_guard lock(mutex_);
+  history_[index].reply = reply.value_or(std::string());
+  return reply;
+}
+
+std::optional<std::string> ScriptedUi::AskOpenFileName(const FilePrompt& prompt) {
+  return Prompt(PromptKind::OpenFile, prompt.caption, prompt.folder + "|" + prompt.fileName);
+}
+
+std::optional<std::string> ScriptedUi::AskSaveFileName(const FilePrompt& prompt) {
+  return Prompt(PromptKind::SaveFile, prompt.caption, prompt.folder + "|" + prompt.fileName);
+}
+
+std::optional<std::string> ScriptedUi::AskFolderName(const std::string& caption, const std::string& folder) {
+  return Prompt(PromptKind::Folder, caption, folder);
+}
+
+std::optional<std::uint32_t> ScriptedUi::AskColour(std::uint32_t colour, const std::string& caption) {
+  const auto reply = Prompt(PromptKind::Colour, caption, std::to_string(colour));
+  if (!reply) return std::nullopt;
+  try {
+    return static_cast<std::uint32_t>(std::stoul(*reply));
+  } catch (const std::exception&) {
+    if (onUnexpected_) onUnexpected_("scripted colour is not a number: \"" + *reply + "\"");
+    return std::nullopt;
+  }
+}
+
+std::optional<FontChoice> ScriptedUi::AskFont(const FontChoice& font, const std::string& caption) {
+  std::size_t index;
+  {
+    std::lock_guard lock(mutex_);
+    index = history_.size();
+    Shown shown;
+    shown.text = caption;
+    shown.caption = caption;
+    shown.prompt = PromptKind::Font;
+    shown.start = font.name + "," + std::to_string(font.size);
+    history_.push_back(shown);
+  }
+  const auto expectation = Take(false, caption, PromptKind::Font);
+  std::optional<FontChoice> reply = expectation ? expectation->font : std::nullopt;
+  std::lock_guard lock(mutex_);
+  if (reply) history_[index].reply = reply->name + "," + std::to_string(reply->size);
+  return reply;
+}
+
+std::optional<std::string> ScriptedUi::AskText(const std::string& caption, const std::string& prompt,
+                                               const std::string& text) {
+  return Prompt(PromptKind::Text, caption, text, prompt);
+}
+
 void ScriptedUi::ShowMessage(const std::string& text, MessageKind kind, const std::string& caption) {
   {
     std::lock_guard lock(mutex_);
-    history_.push_back({false, text, caption, kind, QuestionKind::YesNo, std::nullopt});
+    Shown shown;
+    shown.text = text;
+    shown.caption = caption;
+    shown.messageKind = kind;
+    history_.push_back(std::move(shown));
   }
   Take(false, text);
 }
@@ -84,7 +208,12 @@ Answer ScriptedUi::Ask(const std::string& text, QuestionKind kind, Answer defaul
   {
     std::lock_guard lock(mutex_);
     index = history_.size();
-    history_.push_back({true, text, caption, MessageKind::Information, kind, std::nullopt});
+    Shown shown;
+    shown.question = true;
+    shown.text = text;
+    shown.caption = caption;
+    shown.questionKind = kind;
+    history_.push_back(std::move(shown));
   }
   const auto expectation = Take(true, text);
   Answer answer = expectation ? expectation->answer : defaultAnswer;

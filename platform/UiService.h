@@ -7,6 +7,7 @@
 //
 // Texts are Windows-1252, like every text of the system; a "\r" in them is a
 // line break, as in the system's own messages.
+#include <cstdint>
 #include <deque>
 #include <functional>
 #include <mutex>
@@ -20,6 +21,32 @@ namespace platform {
 enum class MessageKind { Information, Warning, Error };
 enum class QuestionKind { YesNo, YesNoCancel };
 enum class Answer { Yes, No, Cancel };
+
+// A file prompt. `filter` is in the system's own form, pairs of text and
+// patterns separated by "|" ("Settings (*.LDD)|*.LDD;*.ldd|All files|*.*");
+// `folder` and `fileName` are where the prompt starts.
+struct FilePrompt {
+  std::string caption;
+  std::string folder;
+  std::string fileName;
+  std::string filter;
+  std::string defaultExtension;  // without the dot; added to a name typed without one
+};
+
+// A font as the system stores it; the colour is 0x00BBGGRR.
+struct FontChoice {
+  std::string name = "Arial";
+  int size = 10;
+  bool bold = false;
+  bool italic = false;
+  bool underline = false;
+  bool strikeOut = false;
+  std::uint32_t colour = 0;
+  bool operator==(const FontChoice&) const = default;
+};
+
+// Which prompt a scripted answer is for.
+enum class PromptKind { OpenFile, SaveFile, Folder, Colour, Font, Text };
 
 class UiService {
  public:
@@ -36,6 +63,18 @@ class UiService {
 
   bool AskYesNo(const std::string& text, bool defaultYes = true, const std::string& caption = {});
   Answer AskYesNoCancel(const std::string& text, Answer defaultAnswer = Answer::Yes, const std::string& caption = {});
+
+  // Prompts: each returns nothing when the user cancels. A service without a
+  // user (the default here) cancels every prompt.
+  virtual std::optional<std::string> AskOpenFileName(const FilePrompt& prompt);
+  virtual std::optional<std::string> AskSaveFileName(const FilePrompt& prompt);
+  virtual std::optional<std::string> AskFolderName(const std::string& caption, const std::string& folder);
+  // A colour, 0x00BBGGRR as the system stores colours.
+  virtual std::optional<std::uint32_t> AskColour(std::uint32_t colour, const std::string& caption = {});
+  virtual std::optional<FontChoice> AskFont(const FontChoice& font, const std::string& caption = {});
+  // One line of text, started with `text`.
+  virtual std::optional<std::string> AskText(const std::string& caption, const std::string& prompt,
+                                             const std::string& text);
 };
 
 // The installed service, or the NullUi when none is installed.
@@ -88,11 +127,24 @@ class ScriptedUi : public UiService {
 
   ScriptedUi& ExpectMessage(const std::string& textPart = {});
   ScriptedUi& ExpectQuestion(Answer answer, const std::string& textPart = {});
+  // A prompt of `kind` answered with `answer` (nothing: the user cancels).
+  // `textPart` must be part of the prompt's caption (or, for AskText, its
+  // caption or prompt). Colours are answered as decimal numbers; fonts with
+  // ExpectFont.
+  ScriptedUi& ExpectPrompt(PromptKind kind, std::optional<std::string> answer, const std::string& textPart = {});
+  ScriptedUi& ExpectFont(std::optional<FontChoice> answer, const std::string& textPart = {});
 
   void ShowMessage(const std::string& text, MessageKind kind = MessageKind::Information,
                    const std::string& caption = {}) override;
   Answer Ask(const std::string& text, QuestionKind kind, Answer defaultAnswer,
              const std::string& caption = {}) override;
+  std::optional<std::string> AskOpenFileName(const FilePrompt& prompt) override;
+  std::optional<std::string> AskSaveFileName(const FilePrompt& prompt) override;
+  std::optional<std::string> AskFolderName(const std::string& caption, const std::string& folder) override;
+  std::optional<std::uint32_t> AskColour(std::uint32_t colour, const std::string& caption = {}) override;
+  std::optional<FontChoice> AskFont(const FontChoice& font, const std::string& caption = {}) override;
+  std::optional<std::string> AskText(const std::string& caption, const std::string& prompt,
+                                     const std::string& text) override;
 
   struct Shown {
     bool question = false;
@@ -101,6 +153,11 @@ class ScriptedUi : public UiService {
     MessageKind messageKind = MessageKind::Information;
     QuestionKind questionKind = QuestionKind::YesNo;
     std::optional<Answer> answer;
+    // Prompts: which one, and what it started with (file, folder, colour,
+    // text) and answered ("" when cancelled).
+    std::optional<PromptKind> prompt;
+    std::string start;
+    std::string reply;
   };
   // Every dialog shown so far, in order, with the answer given.
   std::vector<Shown> History() const;
@@ -114,10 +171,16 @@ class ScriptedUi : public UiService {
     bool question = false;
     std::string textPart;
     Answer answer = Answer::Yes;
+    std::optional<PromptKind> prompt;
+    std::optional<std::string> reply;
+    std::optional<FontChoice> font;
   };
   // The matching expectation, removed from the script; nullopt after a
   // reported mismatch.
-  std::optional<Expectation> Take(bool question, const std::string& text);
+  std::optional<Expectation> Take(bool question, const std::string& text,
+                                  std::optional<PromptKind> prompt = std::nullopt);
+  std::optional<std::string> Prompt(PromptKind kind, const std::string& caption, const std::string& start,
+                                    const std::string& alsoMatched = {});
 
   FailureHandler onUnexpected_;
   mutable std::mutex mutex_;

@@ -58,3 +58,54 @@ TEST(UiService, ScopedUiRestoresThePreviousService) {
   }
   EXPECT_NE(&Ui(), &outer);
 }
+
+TEST(UiServicePrompts, WithoutInstalledServiceEveryPromptCancels) {
+  EXPECT_FALSE(Ui().AskOpenFileName({"Open", "/tmp", "", "", ""}));
+  EXPECT_FALSE(Ui().AskSaveFileName({"Save", "/tmp", "a.LDD", "", "LDD"}));
+  EXPECT_FALSE(Ui().AskFolderName("Folder", "/tmp"));
+  EXPECT_FALSE(Ui().AskColour(0x0000FF));
+  EXPECT_FALSE(Ui().AskFont(platform::FontChoice{}));
+  EXPECT_FALSE(Ui().AskText("Name", "New name:", "old"));
+}
+
+TEST(UiServicePrompts, ScriptedPromptsAnswerInOrderAndAreRecorded) {
+  ScriptedUi ui;
+  ScopedUi installed(ui);
+  platform::FontChoice bold;
+  bold.name = "Courier";
+  bold.size = 12;
+  bold.bold = true;
+  ui.ExpectPrompt(platform::PromptKind::OpenFile, "/data/a.LDD", "Open setting")
+      .ExpectPrompt(platform::PromptKind::SaveFile, std::nullopt)
+      .ExpectPrompt(platform::PromptKind::Colour, "255")
+      .ExpectFont(bold)
+      .ExpectPrompt(platform::PromptKind::Text, "Board 2", "New name")
+      .ExpectPrompt(platform::PromptKind::Folder, "/data");
+  EXPECT_EQ(Ui().AskOpenFileName({"Open setting file", "/data", "", "", ""}), "/data/a.LDD");
+  EXPECT_FALSE(Ui().AskSaveFileName({"Save", "/data", "b.LDD", "", ""}));  // cancelled
+  EXPECT_EQ(Ui().AskColour(0), 255u);
+  EXPECT_EQ(Ui().AskFont(platform::FontChoice{}), bold);
+  EXPECT_EQ(Ui().AskText("Board", "New name:", "Board 1"), "Board 2");  // prompt text matched too
+  EXPECT_EQ(Ui().AskFolderName("Data folder", "/"), "/data");
+  EXPECT_EQ(ui.Pending(), 0u);
+  EXPECT_TRUE(ui.Unexpected().empty());
+  const auto history = ui.History();
+  ASSERT_EQ(history.size(), 6u);
+  EXPECT_EQ(history[0].prompt, platform::PromptKind::OpenFile);
+  EXPECT_EQ(history[0].reply, "/data/a.LDD");
+  EXPECT_EQ(history[1].start, "/data|b.LDD");
+  EXPECT_EQ(history[1].reply, "");
+  EXPECT_EQ(history[4].start, "Board 1");
+}
+
+TEST(UiServicePrompts, APromptOfAnotherKindIsUnexpected) {
+  ScriptedUi ui;
+  ScopedUi installed(ui);
+  ui.ExpectPrompt(platform::PromptKind::OpenFile, "/a");
+  EXPECT_THROW(Ui().AskSaveFileName({"Save", "", "", "", ""}), UnexpectedDialog);
+  EXPECT_EQ(Ui().AskOpenFileName({"Open", "", "", "", ""}), "/a");  // still the next one
+  ui.ExpectQuestion(Answer::Yes);
+  EXPECT_THROW(Ui().AskText("Name", "", ""), UnexpectedDialog);  // a prompt where a question is due
+  EXPECT_TRUE(Ui().AskYesNo("Go on?"));
+  EXPECT_EQ(ui.Unexpected().size(), 2u);
+}
