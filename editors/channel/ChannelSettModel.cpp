@@ -709,7 +709,10 @@ void TChannelSettModel::SetParameterGroup() {
     C("P3Label").Caption = T(1000720);
     if (!d.LEDUsage.GotLEDUsage) FillChannelBox("ChannelNrBox", -1);
     if (IsDisplayLogger()) C("ChannelNrBox").Enabled = false;
-  } else if (eff & ChTypDigital) {
+  }
+  // The kinds are tested one after the other: a digital output passes the
+  // output and the digital step.
+  if (eff & ChTypDigital) {
     for (const char* n : {"P1Edit", "P2Edit", "P1Label", "P2Label", "P3Label"}) C(n).Visible = true;
     C("P1Label").Caption = T(1000713);
     C("P2Label").Caption = T(1000714);
@@ -740,7 +743,8 @@ void TChannelSettModel::SetParameterGroup() {
         }
       }
     }
-  } else if (eff & ChTypAnalog) {
+  }
+  if ((eff & ChTypAnalog) && !(eff & ChTypOutput)) {
     for (const char* n : {"P2Edit", "P1Label", "P2Label"}) C(n).Visible = true;
     if (sub & 0x100) {
       C("P1Edit").Visible = true;
@@ -774,15 +778,18 @@ void TChannelSettModel::SetParameterGroup() {
       }
     }
     C("P2Label").Caption = T(1000716);
-  } else if (eff & (ChTypCanIn | ChTypCanOut)) {
+  }
+  if (eff & (ChTypCanIn | ChTypCanOut)) {
     C("CanFrame").Visible = true;
     if (CanFrameSetData) CanFrameSetData(Logger->Setting, Channel);
     if (sub & 0x1000) C("CCPPanel").Visible = true;
-  } else if (eff & ChTypCounter) {
+  }
+  if (eff & ChTypCounter) {
     C("P3Label").Visible = true;
     C("P3Label").Caption = T(1000717);
     FillChannelBox("ChannelNrBox", -1);
-  } else if (eff & ChTypEvent) {
+  }
+  if (eff & ChTypEvent) {
     C("P1Edit").Visible = true;
     C("P1Label").Visible = true;
     C("P1Label").Caption = T(1000718);
@@ -842,7 +849,8 @@ void TChannelSettModel::SetParameterGroup() {
         break;
       default: break;
     }
-  } else if (eff & (ChTypCalc | ChTypMemory)) {
+  }
+  if (eff & (ChTypCalc | ChTypMemory)) {
     for (const char* n : {"P1Edit", "P2Edit", "P3Edit", "P1Label", "P2Label", "P3Label"}) C(n).Visible = true;
     C("P1Label").Caption = "P1";
     C("P2Label").Caption = "P2";
