@@ -113,6 +113,17 @@ TCtlState& TChannelSettModel::Add(const std::string& name, const std::string& pa
   TCtlState& c = ctl_[name];
   c.Name = name;
   c.Page = page;
+  if (kind == TCtlKind::Page) {
+    group_.clear();
+    outer_.clear();
+  } else if (kind == TCtlKind::Group) {
+    c.Parent = outer_;
+    group_ = name;
+  } else if (kind == TCtlKind::Holder) {
+    c.Parent = group_;
+  } else {
+    c.Parent = group_;
+  }
   c.Kind = kind;
   c.Caption = caption;
   c.Tag = tag;
@@ -136,9 +147,15 @@ TChannelSettModel::TChannelSettModel() {
   using K = TCtlKind;
   const char* captions[11] = {"General", "Analyse", "FixFormula", "Parameter", "Datatype", "Temperature compensation",
                               "Cross compensation", "Telemetric System", "Additional", "Sensor", "LED"};
+  // Pages first (the tab order), their controls after them.
   for (int i = 0; i < 11; ++i) Add(ChannelSettPages[i], {}, K::Page, captions[i]);
+  const auto page = [this](const char* name) {
+    group_.clear();
+    outer_.clear();
+    return std::string(name);
+  };
   // General page.
-  const std::string g = "GeneralSeite";
+  const std::string g = page("GeneralSeite");
   Add("NameEdit", g, K::Edit, "Name", 1).MaxLength = 128;
   Add("DimensionEdit", g, K::Edit, "Dimension", 2).MaxLength = 6;
   Add("DimensionBox", g, K::Combo, "Dimension", 2).Visible = false;
@@ -175,15 +192,9 @@ TChannelSettModel::TChannelSettModel() {
   Add("StatusNewValueLabel", g, K::Label, "Has new value");
   Add("StatusValueSavedLabel", g, K::Label, "Value saved");
   // Analysis page.
-  const std::string a = "AnalyseSeite";
+  const std::string a = page("AnalyseSeite");
   Add("CalibrationGroup", a, K::Group, " Calibration ");
-  Add("NewFormulaPanel", a, K::Group, "Digits * Multiplicator + Offset");
-  Add("MultiplicatorEdit", a, K::Edit, "Multiplicator", 10);
-  Add("OffSetEdit", a, K::Edit, "Offset", 11);
-  Add("OldFormulaPanel", a, K::Group, "(Digits - Offset) * Multiplier / Divisor").Visible = false;
-  Add("ZaehlerEdit", a, K::Edit, "Multiplier", 12).Visible = false;
-  Add("NennerEdit", a, K::Edit, "Divisor", 13).Visible = false;
-  Add("OldOffsetEdit", a, K::Edit, "Offset", 14).Visible = false;
+  outer_ = "CalibrationGroup";
   Add("FormulaModeButton", a, K::Button, "Old Formulatype");
   Add("Label12", a, K::Label, "Digits");
   Add("AktualValueLabel", a, K::Label);
@@ -191,6 +202,15 @@ TChannelSettModel::TChannelSettModel() {
   Add("DimensionLabel", a, K::Label);
   Add("ZeroButton", a, K::Button, "&Zero-position");
   Add("RuleButton", a, K::Button, "&Rule of three");
+  Add("NewFormulaPanel", a, K::Group, "Digits * Multiplicator + Offset");
+  Add("MultiplicatorEdit", a, K::Edit, "Multiplicator", 10);
+  Add("OffSetEdit", a, K::Edit, "Offset", 11);
+  Add("OldFormulaPanel", a, K::Group, "(Digits - Offset) * Multiplier / Divisor").Visible = false;
+  Add("ZaehlerEdit", a, K::Edit, "Multiplier", 12).Visible = false;
+  Add("NennerEdit", a, K::Edit, "Divisor", 13).Visible = false;
+  Add("OldOffsetEdit", a, K::Edit, "Offset", 14).Visible = false;
+  outer_.clear();
+  group_.clear();
   Add("MemberList", a, K::CheckList, "Member of group");
   Add("ColorPanel", a, K::Button, "Color");
   Add("LowerBorderEdit", a, K::Edit, "Lower border", 15);
@@ -199,13 +219,13 @@ TChannelSettModel::TChannelSettModel() {
   Add("CalcGroup", a, K::Group, " Calculation ").Visible = false;
   Add("CalcFormulaEdit", a, K::Edit, "Formula", 17);
   // Fixpoint page: its formula fields and the sign box.
-  const std::string f = "FixFormulaSheet";
+  const std::string f = page("FixFormulaSheet");
   Add("FixMultiEdit", f, K::Edit, "Multiplier (-32768..32767)", 40);
   Add("FixDiviEdit", f, K::Edit, "Divisor (1..65535)", 41);
   Add("FixOffsetEdit", f, K::Edit, "Offset (-32768..32767)", 42);
   Add("DigitsAreSignedBox", f, K::Check, "Digits are signed");
   // Parameter page.
-  const std::string p = "ParameterSeite";
+  const std::string p = page("ParameterSeite");
   Add("PID2MasterGroup", p, K::Group, " PID master ").Visible = false;
   Add("PID2SourceChannelBox", p, K::Combo, "Source channel", 50);
   Add("PID2SetPointChannelBox", p, K::Combo, "Set point channel", 51);
@@ -220,25 +240,25 @@ TChannelSettModel::TChannelSettModel() {
   Add("ResolutionLabel", p, K::Label);
   Add("ParameterGroup", p, K::Group, " Parameter ");
   Add("P1Label", p, K::Label, "P1");
-  Add("P1Edit", p, K::Edit, "P1", 31).MaxLength = 11;
+  Add("P1Edit", p, K::Edit, "", 31).MaxLength = 11;
   Add("TimeLabel", p, K::Label);
   Add("P2Label", p, K::Label, "P2");
-  Add("P2Edit", p, K::Edit, "P2", 32).MaxLength = 11;
-  Add("PageBox", p, K::Combo, "Page", 34);
-  Add("GrenzwertEdit", p, K::Edit, "Threshold", 35);
+  Add("P2Edit", p, K::Edit, "", 32).MaxLength = 11;
+  Add("PageBox", p, K::Combo, "", 34);
+  Add("GrenzwertEdit", p, K::Edit, "", 35);
   Add("P3Label", p, K::Label, "P3");
-  Add("P3Edit", p, K::Edit, "P3", 33).MaxLength = 11;
-  Add("ChannelNrBox", p, K::Combo, "Channel", 36);
+  Add("P3Edit", p, K::Edit, "", 33).MaxLength = 11;
+  Add("ChannelNrBox", p, K::Combo, "", 36);
   Add("MVoltLabel", p, K::Label, "mV");
   Add("V5Radio", p, K::Radio, "5 V");
   Add("V10Radio", p, K::Radio, "10 V");
   Add("V20Radio", p, K::Radio, "20 V");
   Add("ThresholdLabel", p, K::Label, "Digital threshold");
-  Add("ThresHoldEdit", p, K::Edit, "Digital threshold", 37).MaxLength = 3;
-  Add("CanFrame", p, K::Group, " CAN ");
-  Add("CCPPanel", p, K::Group, " CCP ");
+  Add("ThresHoldEdit", p, K::Edit, "", 37).MaxLength = 3;
+  Add("CanFrame", p, K::Holder);
+  Add("CCPPanel", p, K::Holder, " CCP ");
   Add("sdInputChannelLabel", p, K::Label);
-  Add("SpezialDigitalChannelBox", p, K::Combo, "Input channel", 38);
+  Add("SpezialDigitalChannelBox", p, K::Combo, "", 38);
   Add("SpezialDigitalLowerBorderEdit", p, K::Edit, "Lower trigger border (%)", 39);
   Add("Label104", p, K::Label);
   Add("SpezialDigitalUpperBorderEdit", p, K::Edit, "Upper trigger border (%)", 43);
@@ -246,11 +266,12 @@ TChannelSettModel::TChannelSettModel() {
   Add("AlarmGroup", p, K::Group, " Alarm ");
   Add("Label5", p, K::Label, "Low alarm border");
   Add("LowAlarmCheckBox", p, K::Check);
-  Add("LowAlarmEdit", p, K::Edit, "Low alarm border", 44).MaxLength = 10;
+  Add("LowAlarmEdit", p, K::Edit, "", 44).MaxLength = 10;
   Add("Label6", p, K::Label, "High alarm border");
   Add("AlarmCheckBox", p, K::Check, "Alarm enabled");
-  Add("HighAlarmEdit", p, K::Edit, "High alarm border", 45).MaxLength = 10;
+  Add("HighAlarmEdit", p, K::Edit, "", 45).MaxLength = 10;
   Add("DisplayGroup", p, K::Group, " Display ");
+  outer_ = "DisplayGroup";
   Add("FilterBox", p, K::Combo, "Filter", 21);
   Add("FormatFunctionBox", p, K::Check, "Use format function");
   Add("FormatPanel", p, K::Group, " Format ");
@@ -262,19 +283,18 @@ TChannelSettModel::TChannelSettModel() {
   Add("OutColorGroup", p, K::Group, " Output colour ");
   Add("LEDColorBox", p, K::Combo, "Colour", 28);
   // Data type page.
-  const std::string d = "DataTypeSheet";
+  const std::string d = page("DataTypeSheet");
   Add("DataTypeCheckBox", d, K::Check, "Digits are signed");
   Add("Is32BitFloatBox", d, K::Check, "Digits are 32 bit IEEE float");
   for (int b = 3; b <= 8; ++b) Add("UnusedBit" + std::to_string(b) + "Box", d, K::Check, "unused bit " + std::to_string(b));
   // Cross compensation, additional values, sensor.
-  Add("CompXEdit", "AccCompSheet", K::Edit, "X", 60).MaxLength = 10;
+  Add("CompXEdit", page("AccCompSheet"), K::Edit, "X", 60).MaxLength = 10;
   Add("CompYEdit", "AccCompSheet", K::Edit, "Y", 61).MaxLength = 10;
   Add("CompZEdit", "AccCompSheet", K::Edit, "Z", 62).MaxLength = 10;
-  Add("AdditionalGrid", "AdditionalSheet", K::Combo, "Value");
-  Add("SensorInfoEdit", "SensorSheet", K::Edit, "Description", 70);
+  Add("AdditionalGrid", page("AdditionalSheet"), K::Combo, "Value");
+  Add("SensorInfoEdit", page("SensorSheet"), K::Edit, "Description", 70);
   Add("SensorTypeEdit", "SensorSheet", K::Edit, "Type", 71);
   Add("SensorSerNumEdit", "SensorSheet", K::Edit, "Serial number", 72).MaxLength = 16;
-
   C("FilterBox").Items = {"No Filter", "Filter 1", "Filter 2", "Filter 3", "Filter 4", "Filter 5", "Filter 6", "Filter 7"};
   C("LEDColorBox").Items = {"0", "1", "2", "3", "4", "5", "6", "7"};
   // Pages of other work stay hidden here.
@@ -1813,4 +1833,91 @@ bool ChannelRecordsDiffer(const TLoggerChannel& A, const TLoggerChannel& B) {
     return true;
   const TAccCompensation &aa = A.AccCompensation, &ab = B.AccCompensation;
   return aa.CompX != ab.CompX || aa.CompY != ab.CompY || aa.CompZ != ab.CompZ;
+}
+
+// ---------------------------------------------------------------------------
+// the window's sequence
+
+TLoggerChannel KeptChannelRecord;
+bool TChannelEditSequence::NextRequested = false;
+bool TChannelEditSequence::PrevRequested = false;
+
+bool TChannelEditSequence::Begin(T_Channel* Channel) {
+  NextRequested = PrevRequested = false;
+  if (!Channel) return false;
+  CalibrationToMultiDivi(Channel->Data, false);
+  KeptChannelRecord = Channel->Data;
+  return true;
+}
+
+bool TChannelEditSequence::End(bool Ok, T_Channel& Channel, const std::function<void(T_Channel&)>& getData) {
+  if (Ok) {
+    if (getData) getData(Channel);
+    return ChannelRecordsDiffer(Channel.Data, KeptChannelRecord);
+  }
+  // The frame writes some edits into the record at once: Cancel undoes them.
+  std::uint32_t* cell = Channel.Data.Status.LastValue;
+  Channel.Data = KeptChannelRecord;
+  Channel.Data.Status.LastValue = cell;
+  return false;
+}
+
+void TChannelEditSequence::Report(int FieldID) {
+  if (NextRequested) SettingsServices().PostMainWindowMessage(WM_ChannelEvent, 7, FieldID);
+  if (PrevRequested) SettingsServices().PostMainWindowMessage(WM_ChannelEvent, 8, FieldID);
+}
+
+TFocusTarget ChannelEditFocus(TChannelSettModel& m, TChannelEditType EditType, int FieldToSet) {
+  TFocusTarget t;
+  const auto field = [&] {
+    if (FieldToSet != 0) t.Tag = FieldToSet;
+  };
+  switch (EditType) {
+    case cetName: t = {"GeneralSeite", "NameEdit"}; break;
+    case cetDimension: t = {"GeneralSeite", m.C("DimensionEdit").Visible ? "DimensionEdit" : "DimensionBox"}; break;
+    case cetSampling:
+      t.Page = "ParameterSeite";
+      if (m.C("RateBox").Enabled) t.Control = "RateBox";
+      break;
+    case cetParams1:
+    case cetParams2:
+    case cetParams3: {
+      t.Page = "ParameterSeite";
+      if (!m.C("ParameterGroup").Visible || !m.Channel) {
+        field();
+        break;
+      }
+      switch (m.Channel->Data.Status.Typ) {
+        case 1: t.Control = EditType == cetParams2 ? "P2Edit" : "P1Edit"; break;
+        case 2: t.Control = "P2Edit"; break;
+        case 4:
+        case 8: t.Tag = 101; break;
+        case 16: t.Control = "ChannelNrBox"; break;
+        case 32: t.Control = "P1Edit"; break;
+        case 64: t.Control = "GrenzwertEdit"; break;
+        default: break;
+      }
+      break;
+    }
+    case cetMulti: t = {"AnalyseSeite", "MultiplicatorEdit"}; break;
+    case cetOffset: t = {"AnalyseSeite", "OffSetEdit"}; break;
+    case cetLoAlarm:
+      m.C("LowAlarmEdit").Enabled = m.C("HighAlarmEdit").Enabled = true;
+      m.C("AlarmCheckBox").Checked = m.C("LowAlarmCheckBox").Checked = true;
+      t = {"ParameterSeite", "LowAlarmEdit"};
+      break;
+    case cetHiAlarm: t = {"ParameterSeite", "HighAlarmEdit"}; break;
+    case cetSInfo:
+      if (m.PageVisible("SensorSheet")) t = {"SensorSheet", "SensorInfoEdit"};
+      else if (m.C("CalcGroup").Visible) t = {"AnalyseSeite", "CalcFormulaEdit"};
+      break;
+    case cetSType:
+      if (m.PageVisible("SensorSheet")) t = {"SensorSheet", "SensorTypeEdit"};
+      break;
+    case cetSSNum:
+      if (m.PageVisible("SensorSheet")) t = {"SensorSheet", "SensorSerNumEdit"};
+      break;
+    case cetNormal: field(); break;
+  }
+  return t;
 }

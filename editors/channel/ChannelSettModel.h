@@ -21,11 +21,13 @@ class TBasicLogger;
 class T_Channel;
 struct TSetting;
 
-enum class TCtlKind { Page, Group, Label, Edit, Check, Radio, Combo, CheckList, Button };
+// Holder: a box the frame fills with a sub-frame of its own.
+enum class TCtlKind { Page, Group, Label, Edit, Check, Radio, Combo, CheckList, Button, Holder };
 
 struct TCtlState {
   std::string Name;
-  std::string Page;  // the page it sits on
+  std::string Page;    // the page it sits on
+  std::string Parent;  // the group it sits in (empty: the page)
   TCtlKind Kind = TCtlKind::Label;
   int Tag = 0;
   bool Visible = true;
@@ -161,6 +163,8 @@ class TChannelSettModel {
  private:
   TCtlState& Add(const std::string& name, const std::string& page, TCtlKind kind, const std::string& caption = {},
                  int tag = 0);
+  void EndGroup() { group_ = outer_; }
+  std::string group_, outer_;
   void AlarmCheckBoxClick();
   void ModeAlarmBoxClick();
   void LowAlarmCheckBoxClick();
@@ -196,3 +200,40 @@ class TChannelSettModel {
 // one; true when they differ in a field the user can change.
 bool ChannelRecordsDiffer(const TLoggerChannel& A, const TLoggerChannel& B);
 bool NearlyEqual(float A, float B);
+
+// Which field of the channel the caller of the channel-setting window
+// wants edited.
+enum TChannelEditType {
+  cetNormal, cetName, cetSampling, cetDimension, cetParams1, cetParams2, cetParams3, cetMulti, cetOffset,
+  cetLoAlarm, cetHiAlarm, cetSInfo, cetSType, cetSSNum
+};
+
+// Where the window puts the focus when it opens: a control by name or a
+// field by tag (101: the CAN identifier); neither: the OK button. The page
+// is the one to show first.
+struct TFocusTarget {
+  std::string Page;
+  std::string Control;
+  int Tag = 0;
+};
+// For cetLoAlarm the alarm boxes are ticked and both borders enabled.
+TFocusTarget ChannelEditFocus(TChannelSettModel& Model, TChannelEditType EditType, int FieldToSet);
+
+// The record kept when a channel is loaded into the window or the docked
+// frame: the reference of the change detection and what Cancel restores.
+extern TLoggerChannel KeptChannelRecord;
+
+// The steps of EditChannel around the modal window.
+struct TChannelEditSequence {
+  // Next and previous channel asked for by the keys of the window.
+  static bool NextRequested, PrevRequested;
+  // Clears both requests; false without a channel; else the integer form is
+  // recomputed and the record kept.
+  static bool Begin(T_Channel* Channel);
+  // After the window: with OK the frame's fields are stored (getData) and
+  // the result tells whether the record differs from the kept one; without
+  // OK the kept record is put back and the result is false.
+  static bool End(bool Ok, T_Channel& Channel, const std::function<void(T_Channel&)>& getData);
+  // Posts 1046 with 7 (next) or 8 (previous) and the focused field's number.
+  static void Report(int FieldID);
+};
