@@ -165,6 +165,8 @@ bool TfChannelSetting::RunModal() {
   loop_ = &loop;
   QPointer<TfChannelSetting> self(this);
   show();
+  raise();
+  activateWindow();
   if (isVisible()) loop.exec();
   if (!self) return false;
   loop_ = nullptr;
