@@ -24,6 +24,9 @@
 TfChannelSetting* fChannelSetting = nullptr;
 
 namespace {
+// The formula evaluator's code n has the text kFormulaErrorTexts + n + 1.
+constexpr int kFormulaErrorTexts = 5000000;
+
 std::string FormText(int id, const std::string& p1, const std::string& p2) {
   if (Translator != nullptr) return Translator->GetStringConstantWithPlaceHolders(id, p1, p2);
   return SettingsServices().TranslatorText(id);
@@ -182,7 +185,7 @@ std::int64_t TfChannelSetting::HandleMessage(const platform::WindowMessage& m) {
     if (code == 0) return 0;
     const int pos = f->Channel->Data.Status.ErrorPos;
     const std::string text = FormText(4001010, std::to_string(code), std::to_string(pos)) + "\r\r" +
-                             SettingsServices().TranslatorText(5000000 + code + 1);
+                             SettingsServices().TranslatorText(kFormulaErrorTexts + code + 1);
     QPointer<TfChannelSetting> self(this);
     platform::Ui().ShowMessage(text);
     if (!self || !ChannelSettFrame) return 0;  // the window went away under the box
