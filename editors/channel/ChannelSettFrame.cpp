@@ -4,6 +4,8 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QEvent>
+#include <QFileDialog>
+#include <QPointer>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -25,6 +27,7 @@
 #include "editors/interface/CanFrame.h"
 #include "platform/UiService.h"
 #include "settings/Channel.h"
+#include "settings/SettingsServices.h"
 
 TChannelSettFrame::TChannelSettFrame(QWidget* parent) : QFrame(parent) {
   Build();
@@ -32,6 +35,11 @@ TChannelSettFrame::TChannelSettFrame(QWidget* parent) : QFrame(parent) {
   Model.CaretToEnd = [this](const std::string& name) {
     auto* edit = qobject_cast<QLineEdit*>(Control(name));
     if (edit) QTimer::singleShot(0, edit, [edit] { edit->end(false); });
+  };
+  Model.AskTableFile = [this](const std::string&) {
+    return QFileDialog::getOpenFileName(this, QString(), QString::fromStdString(SettingsServices().TablePath()),
+                                        "Text-Tablefiles (*.TBL *.tbl);;Tablefiles (*.TAB *.tab);;Any Files (*)")
+        .toStdString();
   };
   Model.CanFrameSetData = [this](const TSetting& s, T_Channel* c) { canFrame_->SetData(s, c); };
   Model.CanFrameGetData = [this](TLoggerChannel& r) { canFrame_->GetData(r); };
@@ -165,8 +173,10 @@ void TChannelSettFrame::Build() {
 
 void TChannelSettFrame::Forward(const std::function<void()>& action) {
   if (syncing_) return;
+  // A handler may run a dialog's loop; the frame may be gone after it.
+  QPointer<TChannelSettFrame> self(this);
   action();
-  Sync();
+  if (self) Sync();
 }
 
 QWidget* TChannelSettFrame::Control(const std::string& name) const {

@@ -1,6 +1,7 @@
 #include "editors/channel/ChannelSettModel.h"
 
 #include <bit>
+#include <filesystem>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -1325,6 +1326,98 @@ void TChannelSettModel::DispTableBoxChange() {
   CodedChange = saved;
 }
 
+const char* const TableFileFilters = "Text-Tablefiles|*.TBL|Tablefiles|*.TAB|Any Files|*.*";
+
+std::string TakeTableFileIntoTableFolder(const std::string& Chosen) {
+  namespace fs = std::filesystem;
+  const std::string folder = SettingsServices().TablePath();
+  if (folder.empty() || Chosen.empty()) return {};
+  const fs::path source(Chosen);
+  const std::string wanted = Upper(source.filename().string());
+  std::error_code ec;
+  const auto inFolder = [&]() -> std::string {
+    for (fs::directory_iterator it(fs::path(folder), ec), end; !ec && it != end; it.increment(ec))
+      if (it->is_regular_file(ec) && Upper(it->path().filename().string()) == wanted) return it->path().string();
+    return {};
+  };
+  std::string there = inFolder();
+  if (there.empty()) {
+    // A file of that name already there is neither overwritten nor asked about.
+    fs::copy_file(source, fs::path(folder) / source.filename(), fs::copy_options::skip_existing, ec);
+    there = inFolder();
+  }
+  return there;
+}
+
+namespace {
+// The calibration of a table read from a table file.
+void TakeCalibrationOf(const TLoggerTable& t, TLoggerChannel& d) {
+  if (!t.Calc.CalcRead && t.Calc.D2 == 0 && t.Calc.D1 == 0) return;
+  d.Calc.Calibration = {t.Calc.M1, t.Calc.M2, t.Calc.D1, t.Calc.D2};
+  CalibrationToMultiDivi(d, false);
+}
+}  // namespace
+
+void TChannelSettModel::AttachButtonClick() {
+  if (!AskTableFile) return;
+  const std::string chosen = AskTableFile(TableFileFilters);
+  if (chosen.empty()) return;
+  const std::string file = TakeTableFileIntoTableFolder(chosen);
+  TLoggerChannel& d = Channel->Data;
+  const bool saved = CodedChange;
+  CodedChange = true;
+  d.Status.Mode |= 1;
+  C("ModeTableBox").Checked = true;
+  d.User.TabellenName = std::filesystem::path(chosen).stem().string().substr(0, 255);
+  TLoggerTable t;
+  if (!file.empty() && ReadTableFileInto(file, t)) TakeCalibrationOf(t, d);
+  ShowFormula();
+  CodedChange = saved;
+  C("TabellenNameFeld").Text = d.User.TabellenName.str();
+  NameEditChange("AttachButton");
+}
+
+void TChannelSettModel::TableAttachButtonClick() {
+  if (!AskTableFile) return;
+  const std::string chosen = AskTableFile(TableFileFilters);
+  if (chosen.empty()) return;
+  const std::string file = TakeTableFileIntoTableFolder(chosen);
+  TLoggerChannel& d = Channel->Data;
+  TSetting& s = Logger->Setting;
+  const std::string name = std::filesystem::path(chosen).stem().string();
+  const bool saved = CodedChange;
+  CodedChange = true;
+  const TCtlState& list = C("DispTableBox");
+  // The list item stands for its table's slot.
+  const int idx = (list.ItemIndex >= 0 && list.ItemIndex < static_cast<int>(tableSlots_.size()))
+                      ? tableSlots_[static_cast<std::size_t>(list.ItemIndex)]
+                      : -1;
+  TLoggerTable loaded;
+  if (idx >= 0 && idx < static_cast<int>(s.TableSetting.size()) && !file.empty() && ReadTableFileInto(file, loaded)) {
+    d.Format.TabNr = idx;
+    d.User.TabellenName = name.substr(0, 255);
+    TLoggerTable& t = s.TableSetting[static_cast<std::size_t>(idx)];
+    const std::int32_t oldTyp = t.Typ;
+    t.Values = loaded.Values;
+    t.Strings = loaded.Strings;
+    t.Count = loaded.Count;
+    t.Index = loaded.Index;
+    t.Calc = loaded.Calc;
+    t.Name = loaded.Name;
+    if (t.MaxEntries < t.Count) t.MaxEntries = t.Count;
+    t.ContentsRead = true;
+    t.Typ = (loaded.Typ & 0xF) | (oldTyp & 0xF0);
+    t.HasToBeSend = TableHasToBeSend(s, t);
+    FillTableBox();
+    TakeCalibrationOf(t, d);
+    ShowFormula();
+    SetLinearizedLabel();
+    PostChannelEvent(1000, Channel);
+  }
+  TabellenNameOnClick();
+  CodedChange = saved;
+}
+
 // ---------------------------------------------------------------------------
 // writing back
 
@@ -1722,6 +1815,10 @@ void TChannelSettModel::Press(const std::string& name) {
     GetData(*Channel);
     if (OpenZero) OpenZero(*Channel);
     SetData(Logger, Channel, true);
+  } else if (name == "AttachButton") {
+    AttachButtonClick();
+  } else if (name == "TableAttachButton") {
+    TableAttachButtonClick();
   } else if (name == "RuleButton") {
     GetData(*Channel);
     if (OpenRule) OpenRule(*Channel);

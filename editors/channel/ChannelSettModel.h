@@ -128,6 +128,9 @@ class TChannelSettModel {
   std::function<void(T_Channel&)> OpenRule;
   // The focus should go to the end of a field's text (posted End key).
   std::function<void(const std::string&)> CaretToEnd;
+  // The table file the user chooses (the filters are the file dialog's);
+  // empty when cancelled.
+  std::function<std::string(const std::string& filters)> AskTableFile;
   // The texts the frame shows in a message box.
   std::function<void(const std::string&)> ShowMessage;
   // Tells the channel-setting window and the main window that a calculation
@@ -169,6 +172,8 @@ class TChannelSettModel {
   void ModeAlarmBoxClick();
   void LowAlarmCheckBoxClick();
   void FormulaModeButtonClick();
+  void AttachButtonClick();
+  void TableAttachButtonClick();
   void DispTableBoxChange();
   void MultiplicatorEditChange(const std::string& sender);
   void FillChannelBox(const std::string& box, int index);
@@ -195,6 +200,14 @@ class TChannelSettModel {
   std::vector<std::string> order_;
   bool pageUpDownTaken_ = false;
 };
+
+// The filters of the table file choice.
+extern const char* const TableFileFilters;
+// Copies a chosen table file into the table folder under its own name,
+// unless a file of that name (in any case) is there already, which then
+// stays as it is; returns the path of the folder's file of that name, empty
+// when there is none.
+std::string TakeTableFileIntoTableFolder(const std::string& Chosen);
 
 // Change detection of the channel editor: A the edited record, B the kept
 // one; true when they differ in a field the user can change.

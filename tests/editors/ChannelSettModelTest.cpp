@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <bit>
+#include <filesystem>
 #include <memory>
 #include <set>
 #include <tuple>
@@ -15,6 +16,9 @@
 #include "settings/Channel.h"
 #include "settings/ChannelFunctions.h"
 #include "settings/Channels.h"
+#include "settings/Setting.h"
+#include "settings/TableFiles.h"
+#include "tests/support/TestSupport.h"
 #include "tests/settings/TestSettingsServices.h"
 
 namespace {
@@ -848,6 +852,124 @@ TEST(NearlyEqualTest, Table) {
   } rows[] = {{0, 0, true}, {1e-9f, 0, false}, {0, 1, false}, {1.000005f, 1, true}, {1.00002f, 1, false},
               {-2, -2.00001f, true}, {3, -3, false}};
   for (const Row& r : rows) EXPECT_EQ(NearlyEqual(r.a, r.b), r.equal) << r.a << " " << r.b;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// table files chosen with the "..." buttons
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct TableFileFixture : ModelFixture {
+  void SetUp() override {
+    ModelFixture::SetUp();
+    fs::create_directories(source);
+    m.AskTableFile = [this](const std::string& filters) {
+      lastFilters = filters;
+      return chosen;
+    };
+  }
+  // A table file named `file` in folder whose table is called `tableName`.
+  void MakeFile(const std::string& folder, const std::string& file, const std::string& tableName, int count) {
+    TLoggerTable t;
+    t.Name = tableName;
+    t.Number = 0;
+    t.MaxEntries = count;
+    t.Count = count;
+    t.Resolution = 8;
+    WriteTableFile(t);  // into the table folder as <tableName>.TBL
+    fs::rename(services.Tables() + tableName + ".TBL", folder + file);
+  }
+  static TLoggerTable Slot(const std::string& name, int number) {
+    TLoggerTable t;
+    t.Name = name;
+    t.Number = number;
+    t.Typ = 0x80;
+    return t;
+  }
+  std::string source = services.Root.File("Chosen/");
+  std::string chosen, lastFilters;
+};
+
+TEST_F(TableFileFixture, ANewFileIsCopiedAndLoadedIntoTheListedTablesSlot) {
+  logger.Setting.TableSetting = {Slot("LIN", 0)};
+  MakeFile(source, "LINX.TBL", "LINX", 3);
+  chosen = source + "LINX.TBL";
+  T_Channel& c = Add(0x2, 0x3, 0x1);
+  Load(c);
+  m.Press("TableAttachButton");
+  EXPECT_EQ(lastFilters, "Text-Tablefiles|*.TBL|Tablefiles|*.TAB|Any Files|*.*");
+  EXPECT_TRUE(fs::exists(services.Tables() + "LINX.TBL"));
+  EXPECT_EQ(logger.Setting.TableSetting[0].Name.str(), "LINX");
+  EXPECT_EQ(logger.Setting.TableSetting[0].Count, 3);
+  EXPECT_EQ(logger.Setting.TableSetting[0].Typ & 0xF0, 0x80);
+  EXPECT_EQ(c.Data.User.TabellenName.str(), "LINX");
+  EXPECT_EQ(c.Data.Format.TabNr, 0);
+  EXPECT_EQ(m.C("DispTableBox").Items, std::vector<std::string>{"1: LINX"});
+}
+
+TEST_F(TableFileFixture, ANameAlreadyInTheTableFolderIsKeptAndLoaded) {
+  logger.Setting.TableSetting = {Slot("LIN", 0)};
+  MakeFile(services.Tables(), "LINX.TBL", "OLDX", 2);
+  MakeFile(services.Events(), "LINX.TBL", "EVTX", 4);
+  MakeFile(source, "linx.tbl", "NEWX", 5);
+  const std::string before = testsupport::ReadFile(services.Tables() + "LINX.TBL");
+  chosen = source + "linx.tbl";
+  T_Channel& c = Add(0x2, 0x3, 0x1);
+  Load(c);
+  m.Press("TableAttachButton");
+  EXPECT_EQ(testsupport::ReadFile(services.Tables() + "LINX.TBL"), before);
+  EXPECT_FALSE(fs::exists(services.Tables() + "linx.tbl"));
+  EXPECT_EQ(logger.Setting.TableSetting[0].Name.str(), "OLDX");
+  EXPECT_EQ(logger.Setting.TableSetting[0].Count, 2);
+  EXPECT_EQ(c.Data.User.TabellenName.str(), "linx");
+}
+
+TEST_F(TableFileFixture, ATabFileIsLoadedAsSuch) {
+  logger.Setting.TableSetting = {Slot("LIN", 0)};
+  MakeFile(source, "GEAR.TAB", "GEAR", 6);
+  chosen = source + "GEAR.TAB";
+  T_Channel& c = Add(0x2, 0x3, 0x1);
+  Load(c);
+  m.Press("TableAttachButton");
+  EXPECT_TRUE(fs::exists(services.Tables() + "GEAR.TAB"));
+  EXPECT_EQ(logger.Setting.TableSetting[0].Name.str(), "GEAR");
+  EXPECT_EQ(logger.Setting.TableSetting[0].Count, 6);
+}
+
+TEST_F(TableFileFixture, ASpecialTableBeforeTheListedOnesStaysUntouched) {
+  logger.Setting.TableSetting = {Slot("SPEC", 250), Slot("LIN", 0)};
+  MakeFile(source, "LINX.TBL", "LINX", 3);
+  chosen = source + "LINX.TBL";
+  T_Channel& c = Add(0x2, 0x3, 0x1);
+  c.Data.Format.TabNr = 1;
+  Load(c);
+  m.Press("TableAttachButton");
+  EXPECT_EQ(logger.Setting.TableSetting[0].Name.str(), "SPEC");
+  EXPECT_EQ(logger.Setting.TableSetting[0].Count, 0);
+  EXPECT_EQ(logger.Setting.TableSetting[1].Name.str(), "LINX");
+  EXPECT_EQ(c.Data.Format.TabNr, 1);
+}
+
+TEST_F(TableFileFixture, TheNameFieldsButtonNamesTheTable) {
+  MakeFile(source, "FREE.TBL", "FREE", 2);
+  chosen = source + "FREE.TBL";
+  T_Channel& c = Add(0x2, 0x3, 0);
+  Load(c);
+  EXPECT_TRUE(m.TableEditActive);
+  m.Press("AttachButton");
+  EXPECT_TRUE(fs::exists(services.Tables() + "FREE.TBL"));
+  EXPECT_EQ(c.Data.User.TabellenName.str(), "FREE");
+  EXPECT_EQ(c.Data.Status.Mode & 1, 1);
+  EXPECT_EQ(m.C("TabellenNameFeld").Text, "FREE");
+  // Cancelled: nothing changes.
+  chosen.clear();
+  c.Data.User.TabellenName = "KEEP";
+  m.Press("AttachButton");
+  EXPECT_EQ(c.Data.User.TabellenName.str(), "KEEP");
 }
 
 }  // namespace
