@@ -1,6 +1,11 @@
 #include "editors/channel/ChannelSettFrame.h"
 
 #include <QButtonGroup>
+#include <QChart>
+#include <QChartView>
+#include <QLineSeries>
+#include <QScatterSeries>
+#include <QValueAxis>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QEvent>
@@ -28,6 +33,48 @@
 #include "platform/UiService.h"
 #include "settings/Channel.h"
 #include "settings/SettingsServices.h"
+
+// The transfer curve: red below, black inside and red above the usable
+// input range, the current value as a purple point; a double click undoes
+// the zoom.
+class TFixChartView : public QChartView {
+ public:
+  explicit TFixChartView(QWidget* parent) : QChartView(new QChart, parent) {
+    const QColor colours[4] = {Qt::red, Qt::black, Qt::red, QColor(128, 0, 128)};
+    for (int i = 0; i < 3; ++i) {
+      series[i] = new QLineSeries;
+      series[i]->setColor(colours[i]);
+      chart()->addSeries(series[i]);
+    }
+    series[3] = new QScatterSeries;
+    series[3]->setColor(colours[3]);
+    chart()->addSeries(series[3]);
+    chart()->legend()->hide();
+    chart()->createDefaultAxes();
+    setRubberBand(QChartView::RectangleRubberBand);
+  }
+  void Show(const TChannelSettModel& m) {
+    double x0 = 0, x1 = 1, y0 = 0, y1 = 1;
+    bool first = true;
+    for (int i = 0; i < 3; ++i) {
+      QList<QPointF> points;
+      for (const auto& [x, y] : m.FixSeries[i]) {
+        points << QPointF(x, y);
+        if (first) x0 = x1 = x, y0 = y1 = y, first = false;
+        x0 = std::min(x0, x), x1 = std::max(x1, x), y0 = std::min(y0, y), y1 = std::max(y1, y);
+      }
+      series[i]->replace(points);
+    }
+    if (y0 == y1) y0 -= 1, y1 += 1;
+    if (x0 == x1) x1 += 1;
+    for (QAbstractAxis* a : chart()->axes(Qt::Horizontal)) a->setRange(x0, x1);
+    for (QAbstractAxis* a : chart()->axes(Qt::Vertical)) a->setRange(y0, y1);
+  }
+  QXYSeries* series[4] = {};
+
+ protected:
+  void mouseDoubleClickEvent(QMouseEvent*) override { chart()->zoomReset(); }
+};
 
 TChannelSettFrame::TChannelSettFrame(QWidget* parent) : QFrame(parent) {
   Build();
@@ -95,6 +142,11 @@ void TChannelSettFrame::Build() {
                   [this] { Forward([this] { Model.CanIdChanged(canFrame_->IdField()->Text()); }); });
           connect(canFrame_->IdFieldLong(), &QLineEdit::textEdited, this,
                   [this] { Forward([this] { Model.CanIdChanged(canFrame_->IdFieldLong()->Text()); }); });
+        }
+        if (name == "FixChart") {
+          fixChart_ = new TFixChartView(box);
+          fixChart_->setMinimumHeight(220);
+          lay->addWidget(fixChart_);
         }
         w = row = box;
         break;
@@ -202,6 +254,7 @@ void TChannelSettFrame::Sync() {
       case TCtlKind::Label: {
         auto* l = static_cast<QLabel*>(w);
         l->setText(caption);
+        if (name.rfind("Status", 0) != 0) l->setStyleSheet(c.Red ? QStringLiteral("color: red") : QString());
         if (name.rfind("Status", 0) == 0) l->setStyleSheet(c.Checked ? QString() : QStringLiteral("color: gray"));
         break;
       }
@@ -271,6 +324,7 @@ void TChannelSettFrame::Sync() {
       case TCtlKind::Page: break;
     }
   }
+  if (fixChart_ && Model.PageVisible("FixFormulaSheet")) fixChart_->Show(Model);
   for (int i = 0; i < 11; ++i)
     if (Model.ActivePage == ChannelSettPages[i] && tabs_->isTabVisible(i)) tabs_->setCurrentIndex(i);
   syncing_ = false;

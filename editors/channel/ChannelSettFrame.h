@@ -15,6 +15,7 @@
 class QTabWidget;
 class TBasicLogger;
 class TCanFrame;
+class TFixChartView;
 class T_Channel;
 
 class TChannelSettFrame : public QFrame {
@@ -54,6 +55,7 @@ class TChannelSettFrame : public QFrame {
   QWidget* Control(const std::string& name) const;
   QTabWidget* PageControl() const { return tabs_; }
   TCanFrame* CanFrame() const { return canFrame_; }
+  TFixChartView* FixChart() const { return fixChart_; }
   // Mirrors the model into the widgets.
   void Sync();
   // Keys the host window takes before the fields (Page Up/Down of the
@@ -69,6 +71,7 @@ class TChannelSettFrame : public QFrame {
 
   QTabWidget* tabs_ = nullptr;
   TCanFrame* canFrame_ = nullptr;
+  TFixChartView* fixChart_ = nullptr;
   std::map<std::string, QWidget*> widgets_;  // the control
   std::map<std::string, QWidget*> rows_;     // what is shown or hidden for it
   std::map<QObject*, std::string> names_;

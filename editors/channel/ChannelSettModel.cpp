@@ -14,6 +14,7 @@
 #include "frame/HelperLibraries.h"
 #include "frame/ParamHandler.h"
 #include "frame/SettingsHelpers.h"
+#include "platform/UiService.h"
 #include "platform/WindowMessages.h"
 #include "settings/AnalyzerChannels.h"
 #include "settings/Channel.h"
@@ -225,6 +226,16 @@ TChannelSettModel::TChannelSettModel() {
   Add("FixDiviEdit", f, K::Edit, "Divisor (1..65535)", 41);
   Add("FixOffsetEdit", f, K::Edit, "Offset (-32768..32767)", 42);
   Add("DigitsAreSignedBox", f, K::Check, "Digits are signed");
+  Add("FixDigLabel1", f, K::Label);
+  Add("FixDigLabel3", f, K::Label);
+  Add("RangeMinInputDigitLabel", f, K::Label).Visible = false;
+  Add("RangeMaxInputDigitLabel", f, K::Label).Visible = false;
+  Add("FixResolutionLabel", f, K::Label);
+  Add("FixChart", f, K::Holder);
+  Add("FixZeroButton", f, K::Button, "Zero");
+  Add("FixCalibButton", f, K::Button, "Calibrate");
+  Add("FixResetButton", f, K::Button, "Reset to identity");
+  Add("FixInvertButton", f, K::Button, "Invert range");
   // Parameter page.
   const std::string p = page("ParameterSeite");
   Add("PID2MasterGroup", p, K::Group, " PID master ").Visible = false;
@@ -666,6 +677,7 @@ void TChannelSettModel::SetData(TBasicLogger* aLogger, T_Channel* aChannel, bool
   C("FixDiviEdit").Text = std::to_string(d.FixFormula.TempFixDivi);
   C("FixOffsetEdit").Text = std::to_string(d.FixFormula.TempFixOffset);
   C("FixFormulaSheet").Visible = C("ModeFixPointBox").Checked;
+  if (d.FixFormula.GotFixFormula) SetFixFormulaSheet(true);
   if (Channel->HasToBeCalibratedOverFixpoint()) {
     C("Label12").Caption = "Fixdigits";
     C("ZeroButton").Visible = !FixDefIniExists();
@@ -1706,6 +1718,23 @@ void TChannelSettModel::EditText(const std::string& name, const std::string& tex
   } else if (name == "P1Edit") {
     NameEditChange(name);
     SetTimeLabels();
+  } else if (name == "FixMultiEdit" || name == "FixDiviEdit" || name == "FixOffsetEdit") {
+    NameEditChange(name);
+    const std::string t = Trim(text);
+    if (t.empty() || t == "-" || t == "+") return;
+    TFixFormula& f = Channel->Data.FixFormula;
+    const std::int64_t mul = ToInt(C("FixMultiEdit").Text), div = ToInt(C("FixDiviEdit").Text),
+                       off = ToInt(C("FixOffsetEdit").Text);
+    // Multiplier and offset are 16-bit signed, the divisor 16-bit unsigned.
+    if (mul < -32768 || mul > 32767 || off < -32768 || off > 32767 || div < 0 || div > 65535) {
+      SetFixFormulaSheet(true);
+      return;
+    }
+    f.FixMulti = static_cast<std::int32_t>(mul);
+    f.FixDivi = static_cast<std::int32_t>(div);
+    f.FixOffset = static_cast<std::int32_t>(off);
+    f.Changed = true;
+    SetFixFormulaSheet(false);
   } else if (name == "SensorInfoEdit" || name == "CalcFormulaEdit") {
     NameEditChange(name);
     const bool saved = CodedChange;
@@ -1737,6 +1766,13 @@ void TChannelSettModel::Click(const std::string& name, bool checked) {
     ModeAlarmBoxClick();
   } else if (name == "LowAlarmCheckBox") {
     LowAlarmCheckBoxClick();
+  } else if (name == "ModeFixPointBox" || name == "ModeHideParamsBox") {
+    NameEditChange(name);
+    const std::int32_t sub = Channel->Data.Status.SubTyp;
+    const bool fix = (sub & 0x8000) ? C("ModeFixPointBox").Checked : Channel->Data.FixFormula.GotFixFormula;
+    C("Label12").Caption = fix ? "Fixdigits" : "Digits";
+    C("FixFormulaSheet").Visible = C("ModeFixPointBox").Checked;
+    if (C("FixFormulaSheet").Visible) SetFixFormulaSheet(true);
   } else if (name == "ModeTabInternalBox") {
     NameEditChange(name);
     if (checked) Channel->Data.Status.Mode |= 0x10000;
@@ -1815,6 +1851,17 @@ void TChannelSettModel::Press(const std::string& name) {
     GetData(*Channel);
     if (OpenZero) OpenZero(*Channel);
     SetData(Logger, Channel, true);
+  } else if (name == "FixZeroButton") {
+    Press("ZeroButton");
+  } else if (name == "FixCalibButton") {
+    GetData(*Channel);
+    if (FixFormulaOverflows(Channel->Data)) ResetFixFormulaToIdentity();
+    if (OpenRule) OpenRule(*Channel);
+    SetData(Logger, Channel, true);
+  } else if (name == "FixResetButton") {
+    if (platform::Ui().AskYesNo(T(3200500))) ResetFixFormulaToIdentity();
+  } else if (name == "FixInvertButton") {
+    FixInvert();
   } else if (name == "AttachButton") {
     AttachButtonClick();
   } else if (name == "TableAttachButton") {
@@ -2017,4 +2064,116 @@ TFocusTarget ChannelEditFocus(TChannelSettModel& m, TChannelEditType EditType, i
     case cetNormal: field(); break;
   }
   return t;
+}
+
+// ---------------------------------------------------------------------------
+// fixpoint page
+
+void TChannelSettModel::SetFixFormulaSheet(bool SetEditFields) {
+  if (!Channel) return;
+  TLoggerChannel& d = Channel->Data;
+  const bool saved = CodedChange;
+  CodedChange = true;
+  LowFixFormulaOKBorder = 0;
+  HiFixFormulaOKBorder = 2147483647;
+  if (SetEditFields) {
+    C("FixMultiEdit").Text = std::to_string(d.FixFormula.TempFixMulti);
+    C("FixDiviEdit").Text = std::to_string(d.FixFormula.TempFixDivi);
+    C("FixOffsetEdit").Text = std::to_string(d.FixFormula.TempFixOffset);
+    const bool buttons = (d.Status.SubTyp & 0x2) && !(d.Status.Mode & 0x1);
+    for (const char* n : {"FixCalibButton", "FixZeroButton", "FixResetButton", "FixInvertButton"}) C(n).Enabled = buttons;
+  }
+  const std::int64_t maxDigits = ChannelMaxDigits(d);
+  const bool signedDigits = (d.Calc.DataType & 1) != 0;
+  const std::int64_t lo = signedDigits ? -32768 : 0, hi = signedDigits ? 32767 : 65535;
+  const auto end = [&](std::uint32_t at, const char* label, const char* rangeLabel, std::int64_t limit, bool low) {
+    const std::int64_t f = ApplyFixFormula(d, at);
+    const std::int64_t shown = signedDigits ? static_cast<std::int16_t>(f) : f;
+    const std::int64_t compared = signedDigits ? static_cast<std::int32_t>(f) : f;
+    C(label).Caption = std::to_string(shown);
+    const bool out = compared < lo || compared > hi;
+    C(label).Red = out;
+    if (out) {
+      std::uint32_t r = InvertFixFormula(d, limit);
+      (low ? LowFixFormulaOKBorder : HiFixFormulaOKBorder) = static_cast<std::int32_t>(r & 0xFFFF);
+      if (static_cast<std::int64_t>(r) > maxDigits) {
+        TLoggerChannel copy = d;
+        r = InvertFixFormulaAny(copy, limit, !low) & 0xFFFF;
+      }
+      C(rangeLabel).Caption = std::to_string(r);
+    } else {
+      C(rangeLabel).Caption = low ? "0" : std::to_string(maxDigits);
+    }
+    C(rangeLabel).Visible = out;
+    (low ? FixRangeMinShown : FixRangeMaxShown) = out;
+  };
+  end(0, "FixDigLabel1", "RangeMinInputDigitLabel", lo, true);
+  end(static_cast<std::uint32_t>(std::min<std::int64_t>(maxDigits, 0xFFFFFFFF)), "FixDigLabel3",
+      "RangeMaxInputDigitLabel", hi, false);
+  std::int64_t s = 0;
+  if (d.FixFormula.FixDivi != 0)
+    s = std::llabs(std::llround(static_cast<double>(maxDigits) * d.FixFormula.FixMulti / d.FixFormula.FixDivi));
+  s = std::max<std::int64_t>(std::min(s, maxDigits + 1), 1);
+  C("FixResolutionLabel").Caption = std::to_string(s);
+  C("FixResolutionLabel").Red = s < 64;
+  CodedChange = saved;
+  SetAktualValues();
+  PlotFixFormula();
+}
+
+void TChannelSettModel::PlotFixFormula() {
+  for (auto& s : FixSeries) s.clear();
+  if (!Channel) return;
+  TLoggerChannel d = Channel->Data;  // the 16-bit formula mends a divisor of 0 in what it gets
+  std::int64_t n = ChannelMaxDigits(d);
+  if (n <= 0 || n > 2147483647) n = 2147483647;
+  n = std::min<std::int64_t>(n, 65535);
+  // At most 256 points, and at least one digit per point (below 8 bits).
+  const std::int64_t step = std::max<std::int64_t>((n + 1) / 256, 1);
+  const double v0 = GetChannelValueOfDigits(Channel, ApplyFixFormula16(d, 0));
+  bool flat = true;
+  const bool rising = LowFixFormulaOKBorder < HiFixFormulaOKBorder;
+  for (std::int64_t x = 0; x < n; x += step) {
+    const double v = GetChannelValueOfDigits(Channel, ApplyFixFormula16(d, static_cast<std::uint32_t>(x)));
+    if (v != v0) flat = false;
+    int series = 1;
+    if (rising) series = x < LowFixFormulaOKBorder ? 0 : x > HiFixFormulaOKBorder ? 2 : 1;
+    else series = x < HiFixFormulaOKBorder ? 0 : x > LowFixFormulaOKBorder ? 2 : 1;
+    FixSeries[series].emplace_back(static_cast<double>(x), v);
+  }
+  if (flat) {
+    FixSeries[0].emplace_back(static_cast<double>(n), 1.1 * v0);
+    FixSeries[0].emplace_back(static_cast<double>(n), 0.9 * v0);
+  }
+}
+
+void TChannelSettModel::ResetFixFormulaToIdentity() {
+  if (!Channel) return;
+  ResetFixFormula(Channel->Data);
+  SetFixFormulaSheet(true);
+  PostChannelEvent(1000, Channel);
+  SettingsServices().PostMainWindowMessage(WM_ChannelEvent, 4, 0);
+}
+
+void TChannelSettModel::FixInvert() {
+  if (!Channel) return;
+  TLoggerChannel& d = Channel->Data;
+  TLoggerChannel copy = d;
+  const double p0 = GetChannelValueOfDigits(Channel, ApplyFixFormula16(copy, 0));
+  const double pMax = GetChannelValueOfDigits(
+      Channel, ApplyFixFormula16(copy, static_cast<std::uint32_t>(std::min<std::int64_t>(ChannelMaxDigits(d), 0xFFFFFFFF))));
+  TFixFormula& f = d.FixFormula;
+  f.TempFixMulti = -f.FixMulti;
+  // With an integer multiplier of 0 the float calibration gives the digits
+  // of the span; with that 0 as well there is nothing to shift by.
+  double shift = 0;
+  if (d.Calc.Multi != 0) shift = (pMax - p0) * d.Calc.Divi / d.Calc.Multi;
+  else if (d.Calc.Calibration.M1 != 0) shift = (pMax - p0) * d.Calc.Calibration.D2 / d.Calc.Calibration.M1;
+  f.TempFixOffset = Clamp32(static_cast<std::int64_t>(RoundEven(shift)) + f.FixOffset);
+  f.FixMulti = f.TempFixMulti;
+  f.FixOffset = f.TempFixOffset;
+  f.FixDivi = f.TempFixDivi;
+  f.Changed = true;
+  SetFixFormulaSheet(true);
+  PostChannelEvent(1000, Channel);
 }

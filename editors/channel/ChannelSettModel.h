@@ -137,6 +137,17 @@ class TChannelSettModel {
   // formula is to be checked (message 1055); set to both windows by default.
   std::function<void()> PostCalcError;
 
+  // ---- fixpoint page -------------------------------------------------------
+  std::int32_t LowFixFormulaOKBorder = 0, HiFixFormulaOKBorder = 0;
+  // The plotted transfer curve below, inside and above the usable input
+  // range (x raw digits, y physical value).
+  std::vector<std::pair<double, double>> FixSeries[3];
+  bool FixRangeMinShown = false, FixRangeMaxShown = false;
+  void SetFixFormulaSheet(bool SetEditFields);
+  void PlotFixFormula();
+  void ResetFixFormulaToIdentity();
+  void FixInvert();
+
   // ---- pieces the handlers share (public for the window and tests) -------------
   void NameEditChange(const std::string& sender);
   void NotifyChange();

@@ -13,6 +13,7 @@
 #include "comm/BasicLogger.h"
 #include "editors/channel/ChannelEvents.h"
 #include "editors/channel/ChannelSettModel.h"
+#include "platform/UiService.h"
 #include "settings/Channel.h"
 #include "settings/ChannelFunctions.h"
 #include "settings/Channels.h"
@@ -970,6 +971,157 @@ TEST_F(TableFileFixture, TheNameFieldsButtonNamesTheTable) {
   c.Data.User.TabellenName = "KEEP";
   m.Press("AttachButton");
   EXPECT_EQ(c.Data.User.TabellenName.str(), "KEEP");
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// fixpoint page
+
+namespace {
+
+struct FixFixture : ModelFixture {
+  T_Channel& Fix(std::int32_t multi, std::int32_t divi, std::int32_t offset, int resolution = 12) {
+    T_Channel& c = Add(0x2, 0x8002, 0x8000);
+    c.Data.Status.Resolution = resolution;
+    c.Data.FixFormula = {multi, divi, offset, multi, divi, offset, true, false};
+    return c;
+  }
+  std::size_t Points() const {
+    return m.FixSeries[0].size() + m.FixSeries[1].size() + m.FixSeries[2].size();
+  }
+};
+
+TEST_F(FixFixture, IdentityOnTwelveBitsStaysInRange) {
+  T_Channel& c = Fix(1, 1, 0);
+  Load(c);
+  EXPECT_TRUE(m.PageVisible("FixFormulaSheet"));
+  EXPECT_EQ(m.C("FixDigLabel1").Caption, "0");
+  EXPECT_EQ(m.C("FixDigLabel3").Caption, "4095");
+  EXPECT_FALSE(m.C("FixDigLabel1").Red);
+  EXPECT_FALSE(m.C("FixDigLabel3").Red);
+  EXPECT_FALSE(m.FixRangeMinShown);
+  EXPECT_FALSE(m.FixRangeMaxShown);
+  // |4095 * 1 / 1| steps, not below 64.
+  EXPECT_EQ(m.C("FixResolutionLabel").Caption, "4095");
+  EXPECT_FALSE(m.C("FixResolutionLabel").Red);
+  // 4096 / 256 = 16 digits per point: x = 0, 16, ... 4080.
+  EXPECT_EQ(Points(), 256u);
+  EXPECT_TRUE(m.FixSeries[0].empty());
+  EXPECT_EQ(m.C("FixMultiEdit").Text, "1");
+}
+
+TEST_F(FixFixture, SignedDigitsOutsideTheSignedRangeAreRed) {
+  T_Channel& c = Fix(1, 1, 35905);
+  c.Data.Calc.GotDataType = true;
+  c.Data.Calc.DataType = 1;
+  Load(c);
+  // 4095 + 35905 = 40000, shown as a signed 16-bit number.
+  EXPECT_EQ(m.C("FixDigLabel3").Caption, "-25536");
+  EXPECT_TRUE(m.C("FixDigLabel3").Red);
+  EXPECT_TRUE(m.C("FixDigLabel1").Red);  // 35905 > 32767
+  EXPECT_TRUE(m.FixRangeMaxShown);
+}
+
+TEST_F(FixFixture, FewStepsAreRed) {
+  T_Channel& c = Fix(1, 100, 0);
+  Load(c);
+  // round(4095 / 100) = 41 < 64
+  EXPECT_EQ(m.C("FixResolutionLabel").Caption, "41");
+  EXPECT_TRUE(m.C("FixResolutionLabel").Red);
+}
+
+TEST_F(FixFixture, ASixBitChannelPlotsEveryDigitAndReturns) {
+  T_Channel& c = Fix(1, 1, 0, 6);
+  Load(c);
+  // N = 63, a step of at least one digit: x = 0 .. 62.
+  EXPECT_EQ(Points(), 63u);
+}
+
+TEST_F(FixFixture, InvertTwiceGivesTheFirstSignAgain) {
+  T_Channel& c = Fix(2, 1, 0);
+  Load(c);
+  m.Press("FixInvertButton");
+  // P0 = 0, PMax = 8190 through the identity: offset 8190.
+  EXPECT_EQ(c.Data.FixFormula.FixMulti, -2);
+  EXPECT_EQ(c.Data.FixFormula.FixOffset, 8190);
+  EXPECT_EQ(c.Data.FixFormula.TempFixOffset, 8190);
+  EXPECT_TRUE(c.Data.FixFormula.Changed);
+  EXPECT_EQ(services.Posted, (Posts{{1046, 1000, 100 + c.Data.User.ChannelNr}}));
+  m.Press("FixInvertButton");
+  EXPECT_EQ(c.Data.FixFormula.FixMulti, 2);
+  EXPECT_EQ(c.Data.FixFormula.FixOffset, 0);
+}
+
+TEST_F(FixFixture, InvertWithoutAnIntegerMultiplierUsesTheCalibration) {
+  T_Channel& c = Fix(1, 1, 0);
+  c.Data.Calc.Calibration = {0.5f, 0, 0, 1};
+  Load(c);
+  c.Data.Calc.Multi = 0;
+  m.Press("FixInvertButton");
+  // (2047.5 - 0) * 1 / 0.5 = 4095
+  EXPECT_EQ(c.Data.FixFormula.FixOffset, 4095);
+  EXPECT_EQ(c.Data.FixFormula.FixMulti, -1);
+  T_Channel& z = Fix(1, 1, 7);
+  z.Data.Calc.Calibration = {0, 3, 0, 1};
+  Load(z);
+  z.Data.Calc.Multi = 0;
+  m.Press("FixInvertButton");
+  EXPECT_EQ(z.Data.FixFormula.FixOffset, 7);
+}
+
+TEST_F(FixFixture, ResetAsksAndOnlyYesResets) {
+  T_Channel& c = Fix(3, 2, 100);
+  Load(c);
+  {
+    platform::ScriptedUi ui;
+    platform::ScopedUi scoped(ui);
+    ui.ExpectQuestion(platform::Answer::No, "T3200500");
+    m.Press("FixResetButton");
+    EXPECT_EQ(ui.Pending(), 0u);
+  }
+  EXPECT_EQ(c.Data.FixFormula.FixMulti, 3);
+  EXPECT_TRUE(services.Posted.empty());
+  {
+    platform::ScriptedUi ui;
+    platform::ScopedUi scoped(ui);
+    ui.ExpectQuestion(platform::Answer::Yes, "T3200500");
+    m.Press("FixResetButton");
+  }
+  EXPECT_EQ(c.Data.FixFormula.FixMulti, 1);
+  EXPECT_EQ(c.Data.FixFormula.FixDivi, 1);
+  EXPECT_EQ(c.Data.FixFormula.FixOffset, 0);
+  EXPECT_EQ(m.C("FixMultiEdit").Text, "1");
+  const std::int64_t id = 100 + c.Data.User.ChannelNr;
+  EXPECT_EQ(services.Posted, (Posts{{1046, 1000, id}, {1046, 4, 0}}));
+}
+
+TEST_F(FixFixture, EditingTheFormulaTakesItAtOnce) {
+  T_Channel& c = Fix(1, 1, 0);
+  Load(c);
+  m.EditText("FixMultiEdit", "3");
+  EXPECT_EQ(c.Data.FixFormula.FixMulti, 3);
+  EXPECT_TRUE(c.Data.FixFormula.Changed);
+  EXPECT_EQ(m.C("FixDigLabel3").Caption, "12285");
+  m.EditText("FixMultiEdit", "-");  // half typed: nothing taken
+  EXPECT_EQ(c.Data.FixFormula.FixMulti, 3);
+  m.EditText("FixMultiEdit", "40000");  // beyond 16 bits: the field is put back
+  EXPECT_EQ(c.Data.FixFormula.FixMulti, 3);
+  m.GetData();
+  EXPECT_EQ(c.Data.FixFormula.TempFixMulti, 1);
+}
+
+TEST_F(FixFixture, TheFixpointBoxShowsThePage) {
+  T_Channel& c = Fix(1, 1, 0);
+  c.Data.Status.Mode = 0;
+  Load(c);
+  EXPECT_FALSE(m.PageVisible("FixFormulaSheet"));
+  EXPECT_EQ(m.C("Label12").Caption, "Digits");
+  m.Click("ModeFixPointBox", true);
+  EXPECT_TRUE(m.PageVisible("FixFormulaSheet"));
+  EXPECT_EQ(m.C("Label12").Caption, "Fixdigits");
+  m.GetData();
+  EXPECT_EQ(c.Data.Status.Mode & 0x8000, 0x8000);
 }
 
 }  // namespace
