@@ -15,6 +15,8 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QPainter>
+#include <QPixmap>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
@@ -41,14 +43,16 @@ class TFixChartView : public QChartView {
  public:
   explicit TFixChartView(QWidget* parent) : QChartView(new QChart, parent) {
     const QColor colours[4] = {Qt::red, Qt::black, Qt::red, QColor(128, 0, 128)};
-    for (int i = 0; i < 3; ++i) {
-      series[i] = new QLineSeries;
-      series[i]->setColor(colours[i]);
-      chart()->addSeries(series[i]);
-    }
+    for (int i = 0; i < 3; ++i) series[i] = new QLineSeries;
     series[3] = new QScatterSeries;
-    series[3]->setColor(colours[3]);
-    chart()->addSeries(series[3]);
+    // The chart's theme colours a series when it is added: ours come after.
+    for (int i = 0; i < 4; ++i) {
+      chart()->addSeries(series[i]);
+      QPen pen(colours[i]);
+      pen.setWidth(2);
+      series[i]->setPen(pen);
+      series[i]->setColor(colours[i]);
+    }
     chart()->legend()->hide();
     chart()->createDefaultAxes();
     setRubberBand(QChartView::RectangleRubberBand);
@@ -301,6 +305,23 @@ void TChannelSettFrame::Sync() {
         if (now != items) {
           b->clear();
           b->addItems(items);
+        }
+        if (name == "LEDColorBox") {
+          // Items 1 to 7 carry a filled circle of their LED colour.
+          static const QColor colours[8] = {QColor(), QColor(0, 0, 255),   QColor(0, 208, 0),   QColor(0, 208, 208),
+                                            QColor(255, 0, 0), QColor(255, 0, 255), QColor(255, 255, 0),
+                                            QColor(255, 255, 255)};
+          for (int i = 1; i < b->count() && i < 8; ++i) {
+            if (!b->itemIcon(i).isNull()) continue;
+            QPixmap pix(12, 12);
+            pix.fill(Qt::transparent);
+            QPainter p(&pix);
+            p.setRenderHint(QPainter::Antialiasing);
+            p.setBrush(colours[i]);
+            p.setPen(Qt::gray);
+            p.drawEllipse(1, 1, 10, 10);
+            b->setItemIcon(i, QIcon(pix));
+          }
         }
         b->setEditable(c.Editable);
         if (c.Editable && b->lineEdit()) {

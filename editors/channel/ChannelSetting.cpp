@@ -70,9 +70,9 @@ TChannelSettFrame* TfChannelSetting::Frame() {
     ChannelSettFrame->KeyPreview = [this](int key) { return PageKey(key); };
     ChannelSettFrame->Model.Init();
     // Zero and reset act on the device at once: no longer an edit.
-    auto zero = ChannelSettFrame->Model.OpenZero;
-    ChannelSettFrame->Model.OpenZero = [this, zero](T_Channel& c) {
-      if (zero) zero(c);
+    DeviceZero = ChannelSettFrame->Model.OpenZero;
+    ChannelSettFrame->Model.OpenZero = [this](T_Channel& c) {
+      if (DeviceZero) DeviceZero(c);
       OverwriteOrgChannelData();
     };
     ChannelSettFrame->Model.SetData(nullptr, nullptr, false);

@@ -4,6 +4,7 @@
 // creates it once at start, right after the main window, and it lives until
 // the program ends; the main window reads whether it is visible and its
 // editor frame. The frame is made when the window first edits a channel.
+#include <functional>
 #include <string>
 
 #include "app/UniForm.h"
@@ -42,6 +43,9 @@ class TfChannelSetting : public TfUniForm {
   void UpButtonClick();
   // The record now in the frame becomes the reference of the change check.
   void OverwriteOrgChannelData();
+  // The device zero of the frame's zero buttons (the calibration dialogs'
+  // by default); what it leaves in the record is no longer an edit.
+  std::function<void(T_Channel&)> DeviceZero;
   // Shows the window application-modal until it ends; true with OK.
   bool RunModal();
 

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QImage>
 #include <QCheckBox>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -213,6 +214,71 @@ TEST_F(ChannelWindowTest, FormulaErrorShowsTheTextAndPutsTheCaret) {
   });
   EXPECT_EQ(ui.Pending(), 0u);
   EXPECT_EQ(caret, 3);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ChannelWindowTest, ADeviceZeroInsideTheWindowStaysAfterCancel) {
+  T_Channel& c = Add(0x2, 0x8006, 0x8000);
+  c.Data.FixFormula.GotFixFormula = true;
+  c.Data.FixFormula.FixMulti = c.Data.FixFormula.FixDivi = 1;
+  window->Frame();
+  int zeros = 0;
+  window->DeviceZero = [&zeros](T_Channel& ch) {
+    ++zeros;
+    ch.Data.FixFormula.FixOffset = -123;  // what the device read back
+    ch.Data.Status.Status |= 4;
+  };
+  EXPECT_FALSE(Edit(c, cetNormal, 0, [](TfChannelSetting& w) {
+    w.ChannelSettFrame->ShowPage("FixFormulaSheet");
+    static_cast<QPushButton*>(w.ChannelSettFrame->Control("FixZeroButton"))->click();
+    w.CancelButton()->click();
+  }));
+  EXPECT_EQ(zeros, 1);
+  EXPECT_EQ(c.Data.FixFormula.FixOffset, -123);
+  EXPECT_EQ(c.Data.Status.Status & 4, 4);
+}
+
+// Counts pixels of the curve's colours in the chart's picture.
+std::pair<int, int> RedAndBlack(const QImage& img) {
+  int red = 0, black = 0;
+  for (int y = 0; y < img.height(); ++y)
+    for (int x = 0; x < img.width(); ++x) {
+      const QColor p = img.pixelColor(x, y);
+      if (p.red() > 200 && p.green() < 60 && p.blue() < 60) ++red;
+      if (p.red() < 40 && p.green() < 40 && p.blue() < 40) ++black;
+    }
+  return {red, black};
+}
+
+TEST_F(ChannelWindowTest, TheFixpointChartDrawsTheOutOfRangePartRed) {
+  TChannelSettFrame frame;
+  frame.resize(700, 700);
+  frame.show();
+  T_Channel& c = Add(0x2, 0x8002, 0x8000);
+  c.Data.FixFormula = {20, 1, 0, 20, 1, 0, true, false};  // 4095 * 20 leaves 16 bits
+  TChannelSettFrame::ShowChannel(&frame, &logger, &c);
+  frame.ShowPage("FixFormulaSheet");
+  QApplication::processEvents();
+  // Inside up to 65535 / 20 = 3276 digits, above that outside.
+  EXPECT_EQ(frame.Model.HiFixFormulaOKBorder, 3276);
+  EXPECT_FALSE(frame.Model.FixSeries[1].empty());
+  EXPECT_FALSE(frame.Model.FixSeries[2].empty());
+  EXPECT_TRUE(frame.Model.FixSeries[0].empty());
+  const QImage img = reinterpret_cast<QWidget*>(frame.FixChart())->grab().toImage();
+  const auto [red, black] = RedAndBlack(img);
+  EXPECT_GT(red, 20);
+  EXPECT_GT(black, 20);
+  // The red part lies right of the black one.
+  int firstRedX = img.width();
+  for (int y = 0; y < img.height(); ++y)
+    for (int x = 0; x < img.width(); ++x) {
+      const QColor p = img.pixelColor(x, y);
+      if (p.red() > 200 && p.green() < 60 && p.blue() < 60) firstRedX = std::min(firstRedX, x);
+    }
+  EXPECT_GT(firstRedX, img.width() / 2);
 }
 
 }  // namespace
