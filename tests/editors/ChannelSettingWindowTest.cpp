@@ -18,6 +18,8 @@
 #include "comm/BasicLogger.h"
 #include "editors/channel/ChannelSettFrame.h"
 #include "editors/channel/ChannelSetting.h"
+#include "editors/interface/CanFrame.h"
+#include "app/PictureEdit.h"
 #include "platform/UiService.h"
 #include "settings/Channel.h"
 #include "settings/ChannelFunctions.h"
@@ -279,6 +281,29 @@ TEST_F(ChannelWindowTest, TheFixpointChartDrawsTheOutOfRangePartRed) {
       if (p.red() > 200 && p.green() < 60 && p.blue() < 60) firstRedX = std::min(firstRedX, x);
     }
   EXPECT_GT(firstRedX, img.width() / 2);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ChannelWindowTest, ACanIdentifierTypedInTheDockedFramePostsOne999PerChange) {
+  TChannelSettFrame frame;
+  frame.show();
+  T_Channel& c = Add(0x4, 0);
+  TChannelSettFrame::ShowChannel(&frame, &logger, &c);
+  frame.ShowPage("ParameterSeite");
+  QApplication::processEvents();
+  QWidget* id = reinterpret_cast<QWidget*>(frame.CanFrame()->IdField());
+  ASSERT_TRUE(id->isVisibleTo(&frame));
+  static_cast<QLineEdit*>(id)->clear();
+  services.Posted.clear();
+  Type(id, "1A0");
+  int alarms = 0;
+  for (const auto& p : services.Posted)
+    if (std::get<1>(p) == 999) ++alarms;
+  EXPECT_EQ(alarms, 3);  // one per typed character, each a change of the field
+  EXPECT_TRUE(TChannelSettFrame::ChannelChanged(&frame));
 }
 
 }  // namespace
