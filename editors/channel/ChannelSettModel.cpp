@@ -11,6 +11,7 @@
 #include "comm/BasicLogger.h"
 #include "comm/SettingReadSteps.h"
 #include "editors/channel/ChannelEvents.h"
+#include "editors/channel/ValuePrompts.h"
 #include "frame/HelperLibraries.h"
 #include "frame/ParamHandler.h"
 #include "frame/SettingsHelpers.h"
@@ -1045,19 +1046,7 @@ void TChannelSettModel::SetAdditionalGrid() {
     if (lf == std::string::npos) break;
     pos = lf + 1;
   }
-  TCtlState& grid = C("AdditionalGrid");
-  grid.Items.clear();
-  T_Channel* conv = Channel;
-  if ((Channel->Data.Status.Typ & ChTypOutput) && !(Channel->Data.Status.SubTyp & 0x2)) {
-    const int k = Channel->Data.Params.P3 & 0xFFFF;
-    const int count = Logger->Channels() ? Logger->Channels()->Count() : 0;
-    if (k < count - 1) conv = Logger->Channels()->GetObject(k);
-  }
-  for (std::size_t i = 0; i < AdditionalArray.size(); ++i) {
-    char buf[64];
-    std::snprintf(buf, sizeof buf, "%.5g", static_cast<double>(GetChannelValueOfDigits(conv, AdditionalArray[i])));
-    grid.Items.push_back(" " + std::to_string(i + 1) + "\t" + buf);
-  }
+  ShowAdditionalValues();
 }
 
 std::string TChannelSettModel::WriteAdditionalText() const {
@@ -1096,6 +1085,52 @@ std::string TChannelSettModel::WriteAdditionalText() const {
   return out;
 }
 
+void TChannelSettModel::ShowAdditionalValues() {
+  TCtlState& grid = C("AdditionalGrid");
+  grid.Items.clear();
+  T_Channel* conv = AdditionalConversionChannel();
+  for (std::size_t i = 0; i < AdditionalArray.size(); ++i) {
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%.5g", static_cast<double>(GetChannelValueOfDigits(conv, AdditionalArray[i])));
+    grid.Items.push_back(" " + std::to_string(i + 1) + "\t" + buf);
+  }
+}
+
+T_Channel* TChannelSettModel::AdditionalConversionChannel() const {
+  T_Channel* conv = Channel;
+  if ((Channel->Data.Status.Typ & ChTypOutput) && !(Channel->Data.Status.SubTyp & 0x2)) {
+    const int k = Channel->Data.Params.P3 & 0xFFFF;
+    const int count = Logger->Channels() ? Logger->Channels()->Count() : 0;
+    if (k < count - 1) conv = Logger->Channels()->GetObject(k);
+  }
+  return conv;
+}
+
+void TChannelSettModel::GridDblClick(int row) {
+  const int rows = static_cast<int>(AdditionalArray.size());
+  if (!Channel || row <= 0 || row > rows) return;
+  AdditionalRow = row;
+  std::int32_t value = static_cast<std::int32_t>(AdditionalArray[static_cast<std::size_t>(row - 1)]);
+  if (EditSingleAddValue(row, value, AdditionalConversionChannel())) SetAdditionalValue(row - 1, value);
+  // The current row moves on, turning at the last and at the first row.
+  if (GridGoDown) {
+    if (AdditionalRow >= rows) {
+      GridGoDown = false;
+      AdditionalRow = std::max(1, AdditionalRow - 1);
+    } else {
+      ++AdditionalRow;
+    }
+  } else {
+    if (AdditionalRow <= 1) {
+      GridGoDown = true;
+      AdditionalRow = std::min(rows, AdditionalRow + 1);
+    } else {
+      --AdditionalRow;
+    }
+  }
+  C("AdditionalGrid").ItemIndex = AdditionalRow - 1;
+}
+
 bool TChannelSettModel::SetAdditionalValue(int index, std::int64_t Digits) {
   if (index < 0 || index >= static_cast<int>(AdditionalArray.size())) return false;
   const std::int64_t old = AdditionalArray[static_cast<std::size_t>(index)];
@@ -1105,9 +1140,7 @@ bool TChannelSettModel::SetAdditionalValue(int index, std::int64_t Digits) {
     if (ShowMessage) ShowMessage("The additional values cannot hold this value (255 characters at most).");
     return false;
   }
-  SetAdditionalGrid();
-  // SetAdditionalGrid re-reads the record; keep the edited entry.
-  AdditionalArray[static_cast<std::size_t>(index)] = Digits;
+  ShowAdditionalValues();
   NotifyChange();
   return true;
 }
@@ -1823,6 +1856,8 @@ void TChannelSettModel::Select(const std::string& name, int index, const std::st
     C("AfterEdit").Text = std::to_string(std::max(index, 0));
     ShowFormatPanels();
     ShowFormatExample();
+  } else if (name == "AdditionalGrid") {
+    GridDblClick(index + 1);
   } else if (name == "DimensionBox") {
     std::string dim = Trim(c.Text).substr(0, 16);
     if (dim.empty()) dim = "\x7f";

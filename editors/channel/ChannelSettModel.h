@@ -164,10 +164,16 @@ class TChannelSettModel {
   void ShowFormatPanels();
   void ShowFormatExample();
   void SetAdditionalGrid();
+  void ShowAdditionalValues();
   std::string WriteAdditionalText() const;
   // Edits additional entry `index` (0-based) to Digits; false (and the
   // message) when the rebuilt text would not fit.
   bool SetAdditionalValue(int index, std::int64_t Digits);
+  // The additional-values grid's edit of row `row` (1-based; row 0 is the
+  // header) through the value prompt; then the current row moves on.
+  void GridDblClick(int row);
+  int AdditionalRow = 1;
+  bool GridGoDown = true;
 
   // The setting the model works on (the logger's own).
   TSetting* Setting() const;
@@ -197,6 +203,7 @@ class TChannelSettModel {
   bool IsDisplayLogger() const;
   bool CompressionIn5To11() const;
   T_Channel* AlarmConversionChannel() const;
+  T_Channel* AdditionalConversionChannel() const;
 
   // The table slot each item of the table list stands for.
  public:

@@ -13,6 +13,7 @@
 #include "comm/BasicLogger.h"
 #include "editors/channel/ChannelEvents.h"
 #include "editors/channel/ChannelSettModel.h"
+#include "editors/channel/ValuePrompts.h"
 #include "platform/UiService.h"
 #include "settings/Channel.h"
 #include "settings/ChannelFunctions.h"
@@ -1122,6 +1123,35 @@ TEST_F(FixFixture, TheFixpointBoxShowsThePage) {
   EXPECT_EQ(m.C("Label12").Caption, "Fixdigits");
   m.GetData();
   EXPECT_EQ(c.Data.Status.Mode & 0x8000, 0x8000);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ModelFixture, GridEditsGoThroughThePromptAndTheRowMovesOn) {
+  T_Channel& c = Add(0x2, 0);
+  c.Data.Calc.Calibration = {2, 0, 0, 1};  // physical = 2 * digits
+  c.Data.Additional = "A=000A,0014,\nB=0001,";
+  Load(c);
+  std::vector<std::string> prompts;
+  std::string answer = "30";
+  SetAddValueWindow([&](TAddValuePrompt& p) {
+    prompts.push_back(p.Caption);
+    p.Text = answer;
+    return true;
+  });
+  m.GridDblClick(1);
+  EXPECT_EQ(prompts, std::vector<std::string>{"Change additional value 1"});
+  m.GridDblClick(3);
+  EXPECT_EQ(m.AdditionalArray, (std::vector<std::int64_t>{15, 20, 15}));
+  // After the last row the selection moves up one row.
+  EXPECT_FALSE(m.GridGoDown);
+  EXPECT_EQ(m.AdditionalRow, 2);
+  m.GetData();
+  EXPECT_EQ(c.Data.Additional.str(), "A=000F,0014,\nB=000F,");
+  EXPECT_EQ(std::get<1>(services.Posted.back()), 1000);
+  SetAddValueWindow({});
 }
 
 }  // namespace
