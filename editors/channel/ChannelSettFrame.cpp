@@ -2,6 +2,7 @@
 
 #include <QButtonGroup>
 #include <QChart>
+#include <QColorDialog>
 #include <QChartView>
 #include <QLineSeries>
 #include <QScatterSeries>
@@ -91,6 +92,13 @@ TChannelSettFrame::TChannelSettFrame(QWidget* parent) : QFrame(parent) {
     return QFileDialog::getOpenFileName(this, QString(), QString::fromStdString(SettingsServices().TablePath()),
                                         "Text-Tablefiles (*.TBL *.tbl);;Tablefiles (*.TAB *.tab);;Any Files (*)")
         .toStdString();
+  };
+  Model.AskColour = [this](std::int32_t& colour) {
+    const QColor now(colour & 0xFF, (colour >> 8) & 0xFF, (colour >> 16) & 0xFF);
+    const QColor chosen = QColorDialog::getColor(now, this);
+    if (!chosen.isValid()) return false;
+    colour = chosen.red() | (chosen.green() << 8) | (chosen.blue() << 16);
+    return true;
   };
   Model.CanFrameSetData = [this](const TSetting& s, T_Channel* c) { canFrame_->SetData(s, c); };
   Model.CanFrameGetData = [this](TLoggerChannel& r) { canFrame_->GetData(r); };

@@ -763,18 +763,7 @@ void TChannelSettModel::SetParameterGroup() {
         C("SpezialDigitalLowerBorderEdit").Text = std::to_string(d.TempCorrection.M1);
         C("SpezialDigitalUpperBorderEdit").Text = std::to_string(d.TempCorrection.O1);
         FillChannelBox("SpezialDigitalChannelBox", d.TempCorrection.M2);
-        // Digit equivalents of the two percentage borders.
-        const int sel = SelectedChannelOf("SpezialDigitalChannelBox");
-        const T_Channel* in = sel >= 0 && Logger->Channels() ? Logger->Channels()->GetObject(sel) : nullptr;
-        if (in) {
-          const int res = std::clamp(in->Data.Status.Resolution, 0, 62);
-          const double maxDigits = static_cast<double>((std::int64_t{1} << res) - 1);
-          C("Label104").Caption = "<-> " + std::to_string(std::llround(ToFloat(C("SpezialDigitalLowerBorderEdit").Text) * maxDigits / 100)) + " Digits";
-          C("Label105").Caption = "<-> " + std::to_string(std::llround(ToFloat(C("SpezialDigitalUpperBorderEdit").Text) * maxDigits / 100)) + " Digits";
-        } else {
-          C("Label104").Caption.clear();
-          C("Label105").Caption.clear();
-        }
+        ShowSpecialDigitalBorders();
       }
     }
   }
@@ -896,6 +885,24 @@ void TChannelSettModel::SetParameterGroup() {
                         "ThresHoldEdit", "V5Radio"})
     rows = rows || C(n).Visible;
   C("ParameterGroup").Visible = rows || (typ & ChTypAlarm);
+}
+
+void TChannelSettModel::ShowSpecialDigitalBorders() {
+  C("Label104").Visible = C("Label105").Visible = true;
+  const int sel = SelectedChannelOf("SpezialDigitalChannelBox");
+  const T_Channel* in = sel >= 0 && Logger && Logger->Channels() ? Logger->Channels()->GetObject(sel) : nullptr;
+  if (in) {
+    // The borders are percentages of the input channel's range.
+    const int res = std::clamp(in->Data.Status.Resolution, 0, 62);
+    const double maxDigits = static_cast<double>((std::int64_t{1} << res) - 1);
+    C("Label104").Caption =
+        "<-> " + std::to_string(std::llround(ToFloat(C("SpezialDigitalLowerBorderEdit").Text) * maxDigits / 100)) + " Digits";
+    C("Label105").Caption =
+        "<-> " + std::to_string(std::llround(ToFloat(C("SpezialDigitalUpperBorderEdit").Text) * maxDigits / 100)) + " Digits";
+  } else {
+    C("Label104").Caption.clear();
+    C("Label105").Caption.clear();
+  }
 }
 
 void TChannelSettModel::SetTimeLabels() {
@@ -1751,6 +1758,9 @@ void TChannelSettModel::EditText(const std::string& name, const std::string& tex
   } else if (name == "P1Edit") {
     NameEditChange(name);
     SetTimeLabels();
+  } else if (name == "SpezialDigitalLowerBorderEdit" || name == "SpezialDigitalUpperBorderEdit") {
+    NameEditChange(name);
+    ShowSpecialDigitalBorders();
   } else if (name == "FixMultiEdit" || name == "FixDiviEdit" || name == "FixOffsetEdit") {
     NameEditChange(name);
     const std::string t = Trim(text);
@@ -1856,6 +1866,9 @@ void TChannelSettModel::Select(const std::string& name, int index, const std::st
     C("AfterEdit").Text = std::to_string(std::max(index, 0));
     ShowFormatPanels();
     ShowFormatExample();
+  } else if (name == "SpezialDigitalChannelBox") {
+    NameEditChange(name);
+    ShowSpecialDigitalBorders();
   } else if (name == "AdditionalGrid") {
     GridDblClick(index + 1);
   } else if (name == "DimensionBox") {
@@ -1886,6 +1899,13 @@ void TChannelSettModel::Press(const std::string& name) {
     GetData(*Channel);
     if (OpenZero) OpenZero(*Channel);
     SetData(Logger, Channel, true);
+  } else if (name == "ColorPanel") {
+    std::int32_t colour = Clamp32(ToInt(C("ColorPanel").Text));
+    const std::int32_t before = colour;
+    if (AskColour && AskColour(colour) && colour != before) {
+      C("ColorPanel").Text = std::to_string(colour);
+      if (!CodedChange) NotifyChange();
+    }
   } else if (name == "FixZeroButton") {
     Press("ZeroButton");
   } else if (name == "FixCalibButton") {

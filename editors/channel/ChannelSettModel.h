@@ -131,6 +131,9 @@ class TChannelSettModel {
   // The table file the user chooses (the filters are the file dialog's);
   // empty when cancelled.
   std::function<std::string(const std::string& filters)> AskTableFile;
+  // The colour dialog: the current colour in, true and the chosen colour
+  // out when confirmed (stored with blue in the high byte).
+  std::function<bool(std::int32_t& colour)> AskColour;
   // The texts the frame shows in a message box.
   std::function<void(const std::string&)> ShowMessage;
   // Tells the channel-setting window and the main window that a calculation
@@ -161,6 +164,7 @@ class TChannelSettModel {
   void SetAlarmBoxAlarm();
   void SetAlarmBoxAlert();
   void SetTimeLabels();
+  void ShowSpecialDigitalBorders();
   void ShowFormatPanels();
   void ShowFormatExample();
   void SetAdditionalGrid();

@@ -1155,3 +1155,48 @@ TEST_F(ModelFixture, GridEditsGoThroughThePromptAndTheRowMovesOn) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ModelFixture, SpecialDigitalBordersShowTheirDigits) {
+  T_Channel& in = Add(0x2, 0, 0, "in");
+  in.Data.Status.Resolution = 12;
+  T_Channel& d = Add(0x1, 0x2000);
+  d.Data.TempCorrection.M1 = 50;
+  d.Data.TempCorrection.O1 = 10;
+  d.Data.TempCorrection.M2 = 0;
+  Load(d);
+  EXPECT_EQ(m.C("sdInputChannelLabel").Caption, "T1000722");
+  EXPECT_EQ(m.C("Label104").Caption, "<-> 2048 Digits");  // 50 % of 4095
+  EXPECT_EQ(m.C("Label105").Caption, "<-> 410 Digits");   // 10 % of 4095
+  m.EditText("SpezialDigitalUpperBorderEdit", "100");
+  EXPECT_EQ(m.C("Label105").Caption, "<-> 4095 Digits");
+  m.GetData();
+  EXPECT_EQ(d.Data.TempCorrection.M1, 50);
+  EXPECT_EQ(d.Data.TempCorrection.O1, 100);
+  EXPECT_EQ(d.Data.TempCorrection.M2, 0);
+}
+
+TEST_F(ModelFixture, ColourChoiceReportsOnlyANewColour) {
+  T_Channel& c = Add(0x2, 0);
+  c.Data.Diverse.Farbe = 0x0000FF;
+  Load(c);
+  std::int32_t offered = -1;
+  m.AskColour = [&](std::int32_t& colour) {
+    offered = colour;
+    return true;  // confirmed unchanged
+  };
+  m.Press("ColorPanel");
+  EXPECT_EQ(offered, 0xFF);
+  EXPECT_TRUE(services.Posted.empty());
+  m.AskColour = [](std::int32_t& colour) {
+    colour = 0xFF0000;  // blue
+    return true;
+  };
+  m.Press("ColorPanel");
+  EXPECT_EQ(services.Posted.size(), 1u);
+  m.GetData();
+  EXPECT_EQ(c.Data.Diverse.Farbe, 0xFF0000);
+}
+
+}  // namespace
