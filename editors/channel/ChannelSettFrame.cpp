@@ -1,27 +1,462 @@
 #include "editors/channel/ChannelSettFrame.h"
 
-TChannelSettFrame::TChannelSettFrame(QWidget* parent) : QFrame(parent) {}
+#include <QButtonGroup>
+#include <QChart>
+#include <QColorDialog>
+#include <QChartView>
+#include <QLineSeries>
+#include <QScatterSeries>
+#include <QValueAxis>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QEvent>
+#include <QFileDialog>
+#include <QPointer>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPainter>
+#include <QPixmap>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScrollArea>
+#include <QSignalBlocker>
+#include <QTabWidget>
+#include <QTimer>
+#include <QVBoxLayout>
 
-void TChannelSettFrame::SetData(TBasicLogger* aLogger, T_Channel* aChannel, bool) {
-  ++SetDataCalls;
-  Logger = aLogger;
-  Channel = aChannel;
-  HeldChange = false;
+#include "app/PictureEdit.h"
+#include "comm/BasicLogger.h"
+#include "editors/channel/ChannelGraphData.h"
+#include "editors/channel/ZeroAndCalibration.h"
+#include "editors/interface/CanFrame.h"
+#include "platform/UiService.h"
+#include "settings/Channel.h"
+#include "settings/SettingsServices.h"
+
+// The transfer curve: red below, black inside and red above the usable
+// input range, the current value as a purple point; a double click undoes
+// the zoom.
+class TFixChartView : public QChartView {
+ public:
+  explicit TFixChartView(QWidget* parent) : QChartView(new QChart, parent) {
+    const QColor colours[4] = {Qt::red, Qt::black, Qt::red, QColor(128, 0, 128)};
+    for (int i = 0; i < 3; ++i) series[i] = new QLineSeries;
+    series[3] = new QScatterSeries;
+    // The chart's theme colours a series when it is added: ours come after.
+    for (int i = 0; i < 4; ++i) {
+      chart()->addSeries(series[i]);
+      QPen pen(colours[i]);
+      pen.setWidth(2);
+      series[i]->setPen(pen);
+      series[i]->setColor(colours[i]);
+    }
+    chart()->legend()->hide();
+    chart()->createDefaultAxes();
+    setRubberBand(QChartView::RectangleRubberBand);
+  }
+  void Show(const TChannelSettModel& m) {
+    double x0 = 0, x1 = 1, y0 = 0, y1 = 1;
+    bool first = true;
+    for (int i = 0; i < 3; ++i) {
+      QList<QPointF> points;
+      for (const auto& [x, y] : m.FixSeries[i]) {
+        points << QPointF(x, y);
+        if (first) x0 = x1 = x, y0 = y1 = y, first = false;
+        x0 = std::min(x0, x), x1 = std::max(x1, x), y0 = std::min(y0, y), y1 = std::max(y1, y);
+      }
+      series[i]->replace(points);
+    }
+    if (y0 == y1) y0 -= 1, y1 += 1;
+    if (x0 == x1) x1 += 1;
+    for (QAbstractAxis* a : chart()->axes(Qt::Horizontal)) a->setRange(x0, x1);
+    for (QAbstractAxis* a : chart()->axes(Qt::Vertical)) a->setRange(y0, y1);
+  }
+  QXYSeries* series[4] = {};
+
+ protected:
+  void mouseDoubleClickEvent(QMouseEvent*) override { chart()->zoomReset(); }
+};
+
+TChannelSettFrame::TChannelSettFrame(QWidget* parent) : QFrame(parent) {
+  Build();
+  Model.ShowMessage = [](const std::string& text) { platform::Ui().ShowMessage(text); };
+  Model.CaretToEnd = [this](const std::string& name) {
+    auto* edit = qobject_cast<QLineEdit*>(Control(name));
+    if (edit) QTimer::singleShot(0, edit, [edit] { edit->end(false); });
+  };
+  Model.AskTableFile = [this](const std::string&) {
+    return QFileDialog::getOpenFileName(this, QString(), QString::fromStdString(SettingsServices().TablePath()),
+                                        "Text-Tablefiles (*.TBL *.tbl);;Tablefiles (*.TAB *.tab);;Any Files (*)")
+        .toStdString();
+  };
+  Model.AskColour = [this](std::int32_t& colour) {
+    const QColor now(colour & 0xFF, (colour >> 8) & 0xFF, (colour >> 16) & 0xFF);
+    const QColor chosen = QColorDialog::getColor(now, this);
+    if (!chosen.isValid()) return false;
+    colour = chosen.red() | (chosen.green() << 8) | (chosen.blue() << 16);
+    return true;
+  };
+  Model.CanFrameSetData = [this](const TSetting& s, T_Channel* c) { canFrame_->SetData(s, c); };
+  Model.CanFrameGetData = [this](TLoggerChannel& r) { canFrame_->GetData(r); };
+  // The sub-frame checks a complete identifier itself: no second check here.
+  Model.OpenGraph = [](T_Channel& c) { ShowChannelGraph(c); };
+  Model.OpenZero = [this](T_Channel& c) { ShowFixZeroSet(Logger, c); };
+  Model.OpenRule = [this](T_Channel& c) { ShowFixCalibration(Logger, c); };
+  Model.Init();
+  Sync();
 }
 
-void TChannelSettFrame::GetData() { ++GetDataCalls; }
+void TChannelSettFrame::Build() {
+  auto* top = new QVBoxLayout(this);
+  top->setContentsMargins(0, 0, 0, 0);
+  tabs_ = new QTabWidget(this);
+  top->addWidget(tabs_);
+  std::map<std::string, QVBoxLayout*> layouts;  // pages and groups
+  for (const std::string& name : Model.Order()) {
+    const TCtlState& c = Model.C(name);
+    if (c.Kind == TCtlKind::Page) {
+      auto* scroll = new QScrollArea(tabs_);
+      scroll->setWidgetResizable(true);
+      auto* page = new QWidget(scroll);
+      auto* lay = new QVBoxLayout(page);
+      lay->setAlignment(Qt::AlignTop);
+      scroll->setWidget(page);
+      scroll->setObjectName(QString::fromStdString(name));
+      tabs_->addTab(scroll, QString::fromStdString(c.Caption));
+      layouts[name] = lay;
+      widgets_[name] = scroll;
+      continue;
+    }
+    QVBoxLayout* host = layouts[c.Parent.empty() ? c.Page : c.Parent];
+    QWidget* hostWidget = host->parentWidget();
+    QWidget* w = nullptr;
+    QWidget* row = nullptr;
+    const QString caption = QString::fromStdString(c.Caption);
+    switch (c.Kind) {
+      case TCtlKind::Group: {
+        auto* box = new QGroupBox(caption, hostWidget);
+        auto* lay = new QVBoxLayout(box);
+        layouts[name] = lay;
+        w = row = box;
+        break;
+      }
+      case TCtlKind::Holder: {
+        auto* box = new QGroupBox(caption, hostWidget);
+        auto* lay = new QVBoxLayout(box);
+        if (name == "CanFrame") {
+          canFrame_ = new TCanFrame(box);
+          lay->addWidget(canFrame_);
+          connect(canFrame_->IdField(), &QLineEdit::textEdited, this,
+                  [this] { Forward([this] { Model.CanIdChanged(canFrame_->IdField()->Text()); }); });
+          connect(canFrame_->IdFieldLong(), &QLineEdit::textEdited, this,
+                  [this] { Forward([this] { Model.CanIdChanged(canFrame_->IdFieldLong()->Text()); }); });
+        }
+        if (name == "FixChart") {
+          fixChart_ = new TFixChartView(box);
+          fixChart_->setMinimumHeight(220);
+          lay->addWidget(fixChart_);
+        }
+        w = row = box;
+        break;
+      }
+      case TCtlKind::Label: {
+        auto* l = new QLabel(caption, hostWidget);
+        w = row = l;
+        break;
+      }
+      case TCtlKind::Check: {
+        auto* b = new QCheckBox(caption, hostWidget);
+        connect(b, &QCheckBox::clicked, this, [this, name](bool on) { Forward([&] { Model.Click(name, on); }); });
+        w = row = b;
+        break;
+      }
+      case TCtlKind::Radio: {
+        auto* b = new QRadioButton(caption, hostWidget);
+        b->setAutoExclusive(true);
+        connect(b, &QRadioButton::clicked, this, [this, name] { Forward([&] { Model.Click(name, true); }); });
+        w = row = b;
+        break;
+      }
+      case TCtlKind::Button: {
+        auto* b = new QPushButton(caption, hostWidget);
+        connect(b, &QPushButton::clicked, this, [this, name] { Forward([&] { Model.Press(name); }); });
+        w = row = b;
+        break;
+      }
+      case TCtlKind::CheckList: {
+        auto* l = new QListWidget(hostWidget);
+        connect(l, &QListWidget::itemChanged, this, [this, name, l](QListWidgetItem* item) {
+          if (syncing_) return;
+          Forward([&] { Model.CheckItem(name, l->row(item), item->checkState() == Qt::Checked); });
+        });
+        w = l;
+        break;
+      }
+      case TCtlKind::Combo: {
+        auto* b = new QComboBox(hostWidget);
+        connect(b, &QComboBox::activated, this, [this, name](int index) { Forward([&] { Model.Select(name, index); }); });
+        w = b;
+        break;
+      }
+      case TCtlKind::Edit: {
+        auto* e = new TPictureEdit(hostWidget);
+        connect(e, &QLineEdit::textEdited, this,
+                [this, name, e] { Forward([&] { Model.EditText(name, e->Text()); }); });
+        connect(e, &QLineEdit::editingFinished, this, [this, name] { Forward([&] { Model.Exit(name); }); });
+        w = e;
+        break;
+      }
+      case TCtlKind::Page: break;
+    }
+    if (!row) {
+      // A field with its caption beside it.
+      row = new QWidget(hostWidget);
+      auto* lay = new QHBoxLayout(row);
+      lay->setContentsMargins(0, 0, 0, 0);
+      if (!caption.isEmpty()) lay->addWidget(new QLabel(caption, row));
+      w->setParent(row);
+      lay->addWidget(w, 1);
+    }
+    host->addWidget(row);
+    w->setObjectName(QString::fromStdString(name));
+    w->setProperty("Tag", c.Tag);
+    w->installEventFilter(this);
+    widgets_[name] = w;
+    rows_[name] = row;
+    names_[w] = name;
+  }
+  connect(tabs_, &QTabWidget::currentChanged, this, [this](int index) {
+    if (syncing_ || index < 0 || index >= 11) return;
+    Model.PageChanged(ChannelSettPages[index]);
+  });
+}
+
+void TChannelSettFrame::Forward(const std::function<void()>& action) {
+  if (syncing_) return;
+  // A handler may run a dialog's loop; the frame may be gone after it.
+  QPointer<TChannelSettFrame> self(this);
+  action();
+  if (self) Sync();
+}
+
+QWidget* TChannelSettFrame::Control(const std::string& name) const {
+  auto it = widgets_.find(name);
+  return it == widgets_.end() ? nullptr : it->second;
+}
+
+void TChannelSettFrame::Sync() {
+  syncing_ = true;
+  for (int i = 0; i < 11; ++i) tabs_->setTabVisible(i, Model.PageVisible(ChannelSettPages[i]));
+  for (const std::string& name : Model.Order()) {
+    const TCtlState& c = Model.C(name);
+    if (c.Kind == TCtlKind::Page) continue;
+    QWidget* w = widgets_[name];
+    QWidget* row = rows_[name];
+    const QSignalBlocker block(w);
+    row->setVisible(c.Visible);
+    w->setEnabled(c.Enabled);
+    const QString caption = QString::fromStdString(c.Caption);
+    switch (c.Kind) {
+      case TCtlKind::Group:
+      case TCtlKind::Holder: static_cast<QGroupBox*>(w)->setTitle(caption); break;
+      case TCtlKind::Label: {
+        auto* l = static_cast<QLabel*>(w);
+        l->setText(caption);
+        if (name.rfind("Status", 0) != 0) l->setStyleSheet(c.Red ? QStringLiteral("color: red") : QString());
+        if (name.rfind("Status", 0) == 0) l->setStyleSheet(c.Checked ? QString() : QStringLiteral("color: gray"));
+        break;
+      }
+      case TCtlKind::Check:
+      case TCtlKind::Radio: {
+        auto* b = static_cast<QAbstractButton*>(w);
+        b->setText(caption);
+        b->setChecked(c.Checked);
+        break;
+      }
+      case TCtlKind::Button: {
+        auto* b = static_cast<QPushButton*>(w);
+        if (name == "ColorPanel") {
+          // Stored blue in the high byte.
+          const int v = std::atoi(c.Text.c_str());
+          const QColor colour(v & 0xFF, (v >> 8) & 0xFF, (v >> 16) & 0xFF);
+          b->setStyleSheet(QStringLiteral("background-color: %1").arg(colour.name()));
+        } else {
+          b->setText(caption);
+        }
+        break;
+      }
+      case TCtlKind::CheckList: {
+        auto* l = static_cast<QListWidget*>(w);
+        if (l->count() != static_cast<int>(c.Items.size())) {
+          l->clear();
+          for (const std::string& item : c.Items) {
+            auto* it = new QListWidgetItem(QString::fromStdString(item), l);
+            it->setFlags(it->flags() | Qt::ItemIsUserCheckable);
+          }
+        }
+        for (int i = 0; i < l->count(); ++i) {
+          const bool on = i < static_cast<int>(c.ItemChecked.size()) && c.ItemChecked[static_cast<std::size_t>(i)];
+          l->item(i)->setCheckState(on ? Qt::Checked : Qt::Unchecked);
+        }
+        break;
+      }
+      case TCtlKind::Combo: {
+        auto* b = static_cast<QComboBox*>(w);
+        QStringList items;
+        for (const std::string& item : c.Items) items << QString::fromStdString(item);
+        QStringList now;
+        for (int i = 0; i < b->count(); ++i) now << b->itemText(i);
+        if (now != items) {
+          b->clear();
+          b->addItems(items);
+        }
+        if (name == "LEDColorBox") {
+          // Items 1 to 7 carry a filled circle of their LED colour.
+          static const QColor colours[8] = {QColor(), QColor(0, 0, 255),   QColor(0, 208, 0),   QColor(0, 208, 208),
+                                            QColor(255, 0, 0), QColor(255, 0, 255), QColor(255, 255, 0),
+                                            QColor(255, 255, 255)};
+          for (int i = 1; i < b->count() && i < 8; ++i) {
+            if (!b->itemIcon(i).isNull()) continue;
+            QPixmap pix(12, 12);
+            pix.fill(Qt::transparent);
+            QPainter p(&pix);
+            p.setRenderHint(QPainter::Antialiasing);
+            p.setBrush(colours[i]);
+            p.setPen(Qt::gray);
+            p.drawEllipse(1, 1, 10, 10);
+            b->setItemIcon(i, QIcon(pix));
+          }
+        }
+        b->setEditable(c.Editable);
+        if (c.Editable && b->lineEdit()) {
+          b->lineEdit()->setText(QString::fromStdString(c.Text));
+          b->lineEdit()->installEventFilter(this);
+          names_[b->lineEdit()] = name;
+          disconnect(b->lineEdit(), &QLineEdit::textEdited, this, nullptr);
+          connect(b->lineEdit(), &QLineEdit::textEdited, this,
+                  [this, name](const QString& t) { Forward([&] { Model.Select(name, -1, t.toStdString()); }); });
+        }
+        b->setCurrentIndex(c.ItemIndex);
+        break;
+      }
+      case TCtlKind::Edit: {
+        auto* e = static_cast<TPictureEdit*>(w);
+        if (c.MaxLength > 0) e->setMaxLength(c.MaxLength);
+        if (e->Text() != c.Text) e->setText(QString::fromStdString(c.Text));
+        e->setStyleSheet(c.Red ? QStringLiteral("color: red") : QString());
+        break;
+      }
+      case TCtlKind::Page: break;
+    }
+  }
+  if (fixChart_ && Model.PageVisible("FixFormulaSheet")) fixChart_->Show(Model);
+  for (int i = 0; i < 11; ++i)
+    if (Model.ActivePage == ChannelSettPages[i] && tabs_->isTabVisible(i)) tabs_->setCurrentIndex(i);
+  syncing_ = false;
+}
+
+bool TChannelSettFrame::eventFilter(QObject* watched, QEvent* event) {
+  auto it = names_.find(watched);
+  if (it != names_.end()) {
+    if (event->type() == QEvent::FocusIn && !syncing_) {
+      Model.Enter(it->second);
+    } else if (event->type() == QEvent::KeyPress) {
+      const int key = static_cast<QKeyEvent*>(event)->key();
+      const int vk = key == Qt::Key_PageDown ? 34 : key == Qt::Key_PageUp ? 33 : 0;
+      if (vk) {
+        if (KeyPreview && KeyPreview(vk)) return true;
+        if (Model.KeyDown(it->second, vk)) return true;
+      }
+    }
+  }
+  return QFrame::eventFilter(watched, event);
+}
+
+void TChannelSettFrame::SetData(TBasicLogger* aLogger, T_Channel* aChannel, bool SendCalcError) {
+  Logger = aLogger;
+  Channel = aChannel;
+  Model.SetData(aLogger, aChannel, SendCalcError);
+  Sync();
+}
+
+void TChannelSettFrame::GetData() {
+  if (Channel) GetData(*Channel);
+}
+
+void TChannelSettFrame::GetData(T_Channel& aChannel) {
+  Model.GetData(aChannel);
+  Sync();
+}
+
+void TChannelSettFrame::SetAktualValues() {
+  Model.SetAktualValues();
+  Sync();
+}
+
+void TChannelSettFrame::SetAnalyseEnabled(bool value) {
+  Model.SetAnalyseEnabled(value);
+  Sync();
+}
+
+void TChannelSettFrame::SetZeroSettEnabled(bool value) {
+  Model.SetZeroSettEnabled(value);
+  Sync();
+}
+
+void TChannelSettFrame::ShowPage(const std::string& Page) {
+  Model.ActivePage = Model.Has(Page) && Model.PageVisible(Page) ? Page : "GeneralSeite";
+  Sync();
+}
+
+void TChannelSettFrame::PutFormulaCaretAt(int ErrorPos) {
+  ShowPage("AnalyseSeite");
+  auto* edit = qobject_cast<QLineEdit*>(Control("CalcFormulaEdit"));
+  if (!edit) return;
+  edit->setFocus();
+  QTimer::singleShot(0, edit, [edit, ErrorPos] { edit->setCursorPosition(std::max(0, ErrorPos)); });
+}
+
+bool TChannelSettFrame::FocusControlByTag(int Tag) {
+  if (Tag == 22 || Tag == 23 || Tag == 24) Tag = 101;
+  QWidget* target = nullptr;
+  if (Tag == 101 && canFrame_ && Model.C("CanFrame").Visible) {
+    target = canFrame_->IdField()->isVisibleTo(canFrame_) ? static_cast<QWidget*>(canFrame_->IdField())
+                                                           : canFrame_->IdFieldLong();
+  } else {
+    for (const std::string& name : Model.Order()) {
+      const TCtlState& c = Model.C(name);
+      if (c.Tag != Tag || c.Kind == TCtlKind::Page) continue;
+      if (!c.Visible || !c.Enabled || c.Kind == TCtlKind::Radio) return false;
+      // A field on a hidden page is shown first.
+      if (!Model.PageVisible(c.Page)) return false;
+      ShowPage(c.Page);
+      target = widgets_[name];
+      break;
+    }
+  }
+  if (!target) return false;
+  target->setFocus();
+  return true;
+}
 
 void TChannelSettFrame::ShowChannel(TChannelSettFrame* Frame, TBasicLogger* Logger, T_Channel* Channel) {
   if (!Frame || !Channel) return;
-  Frame->SetData(Logger, Channel, false);
   Frame->loadedByShow_ = true;
+  KeptChannelRecord = Channel->Data;
+  Frame->Model.Init();
+  if (Logger) Frame->Model.MainSampling = Logger->Setting.LoggerSetting.SamplingRate;
+  Frame->Model.DataExists = Logger && Logger->Setting.LoggerSetting.Memory.Pointer > 0;
+  Frame->SetData(Logger, Channel, true);
 }
 
 bool TChannelSettFrame::ChannelChanged(TChannelSettFrame* Frame) {
   if (!Frame || !Frame->loadedByShow_) return false;
   Frame->loadedByShow_ = false;
+  if (!Frame->Channel) return false;
   Frame->GetData();
-  const bool changed = Frame->HeldChange;
-  Frame->HeldChange = false;
-  return changed;
+  return ChannelRecordsDiffer(Frame->Channel->Data, KeptChannelRecord);
 }

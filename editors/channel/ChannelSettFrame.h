@@ -1,11 +1,21 @@
 #pragma once
-// The channel editor frame on the main window's page "EinzelKanalSeite".
-// For now it holds the channel it shows and whether the user changed it;
-// its fields and pages come with the channel editor, which keeps these
-// operations and their calls.
+// The channel editor frame: the main window docks one on its page
+// "EinzelKanalSeite", the channel-setting window hosts another. The
+// decisions live in TChannelSettModel; this frame builds one widget per
+// control of the model, mirrors the model's states into them and forwards
+// the user's actions to the model.
 #include <QFrame>
 
+#include <functional>
+#include <map>
+#include <string>
+
+#include "editors/channel/ChannelSettModel.h"
+
+class QTabWidget;
 class TBasicLogger;
+class TCanFrame;
+class TFixChartView;
 class T_Channel;
 
 class TChannelSettFrame : public QFrame {
@@ -14,25 +24,57 @@ class TChannelSettFrame : public QFrame {
 
   TBasicLogger* Logger = nullptr;
   T_Channel* Channel = nullptr;
+  TChannelSettModel Model;
 
+  void Init() { Model.Init(); Sync(); }
   // Loads a channel of a logger into the frame; SendCalcError asks for the
   // message of a calculation formula that does not hold.
   void SetData(TBasicLogger* aLogger, T_Channel* aChannel, bool SendCalcError);
-  // Writes the frame's fields back into its channel.
+  // Writes the frame's fields back into its channel (or another one).
   void GetData();
+  void GetData(T_Channel& aChannel);
+  void SetAktualValues();
+  void SetAnalyseEnabled(bool value);
+  void SetZeroSettEnabled(bool value);
+  // The Analyse page with the caret of the formula field at ErrorPos.
+  void PutFormulaCaretAt(int ErrorPos);
+  // Focuses the field with this tag (22, 23 and 24 stand for 101, the CAN
+  // identifier); false when no visible, enabled field has it.
+  bool FocusControlByTag(int Tag);
+  // Shows the page when its tab is visible, else the General page.
+  void ShowPage(const std::string& Page);
 
   // Loads a channel into the frame docked in the main window; nothing for
   // no channel.
   static void ShowChannel(TChannelSettFrame* Frame, TBasicLogger* Logger, T_Channel* Channel);
   // True (once) when the channel loaded by ShowChannel was changed in the
-  // frame since; the change is then stored into the channel.
+  // frame since; the frame is then stored into the channel.
   static bool ChannelChanged(TChannelSettFrame* Frame);
 
-  // Set by the frame's fields when the user edits (tests set it directly).
-  bool HeldChange = false;
-  int SetDataCalls = 0;
-  int GetDataCalls = 0;
+  // The widget of a control of the model (nullptr for none).
+  QWidget* Control(const std::string& name) const;
+  QTabWidget* PageControl() const { return tabs_; }
+  TCanFrame* CanFrame() const { return canFrame_; }
+  TFixChartView* FixChart() const { return fixChart_; }
+  // Mirrors the model into the widgets.
+  void Sync();
+  // Keys the host window takes before the fields (Page Up/Down of the
+  // channel-setting window); true: taken.
+  std::function<bool(int key)> KeyPreview;
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
+  void Build();
+  void Forward(const std::function<void()>& action);
+
+  QTabWidget* tabs_ = nullptr;
+  TCanFrame* canFrame_ = nullptr;
+  TFixChartView* fixChart_ = nullptr;
+  std::map<std::string, QWidget*> widgets_;  // the control
+  std::map<std::string, QWidget*> rows_;     // what is shown or hidden for it
+  std::map<QObject*, std::string> names_;
+  bool syncing_ = false;
   bool loadedByShow_ = false;
 };

@@ -4,12 +4,18 @@
 // thread's suspension on every path.
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QPushButton>
+#include <QTimer>
+
 #include <bit>
 #include <memory>
 
 #include "comm/BasicLogger.h"
 #include "comm/SuspendStack.h"
 #include "editors/channel/CalDlg.h"
+#include "editors/channel/ChannelSettFrame.h"
+#include "editors/channel/ChannelSetting.h"
 #include "editors/channel/FixCalDlg.h"
 #include "editors/channel/ZeroAndCalibration.h"
 #include "frame/StatusWindow.h"
@@ -230,6 +236,38 @@ TEST_P(DeviceZero, AnExchangeThatThrowsStillLetsTheSearchRunAgain) {
   EXPECT_THROW(zero.ZeroNow(), std::runtime_error);
   EXPECT_EQ(Posted(1001), 0);
   EXPECT_FALSE(IsStatusWindowOpen());
+  ExpectSearchRunsAgain();
+}
+
+TEST_P(DeviceZero, AZeroFromTheChannelSettingWindowKeepsTheReadBackAfterCancel) {
+  Start(true);
+  std::unique_ptr<QApplication> app;
+  if (!QApplication::instance()) {
+    static int argc = 1;
+    static char name[] = "test_editors";
+    static char* argv[] = {name, nullptr};
+    if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    app = std::make_unique<QApplication>(argc, argv);
+  }
+  {
+    TfChannelSetting window;
+    window.Frame();
+    TLoggerChannel afterZero;
+    window.DeviceZero = [&](T_Channel& c) {
+      TFixZeroSetLogic zero(logger.get(), c);
+      EXPECT_TRUE(zero.ZeroNow());
+      afterZero = c.Data;
+    };
+    Channel().Data.Status.SubTyp |= 0x2;  // calibration editable: the zero buttons are enabled
+    QTimer::singleShot(0, [&window] {
+      window.ChannelSettFrame->ShowPage("FixFormulaSheet");
+      static_cast<QPushButton*>(window.ChannelSettFrame->Control("FixZeroButton"))->click();
+      window.CancelButton()->click();
+    });
+    EXPECT_FALSE(EditChannel(logger.get(), &Channel(), cetNormal, 0));
+    EXPECT_EQ(sim.Logger(0).ZeroRequests(), std::vector<std::string>{"Ch1"});
+    EXPECT_TRUE(Channel().Data == afterZero) << "Cancel keeps what the device read back";
+  }
   ExpectSearchRunsAgain();
 }
 

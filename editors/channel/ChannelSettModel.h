@@ -1,0 +1,274 @@
+#pragma once
+// The decisions of the channel editor frame, without widgets: every named
+// control of the frame has a state here (shown, enabled, checked, text,
+// items and selection, caption), SetData fills them from a channel of a
+// logger, GetData writes them back into the channel's record, and the
+// user's edits arrive through the Edit/Click/Key methods, which run the
+// handler that belongs to the control. The frame widget only mirrors these
+// states and forwards the user's actions.
+//
+// The model works on the logger's own setting (its channel list and tables
+// are the ones the editor changes), never on a copy.
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "settings/LoggerChannel.h"
+
+class TBasicLogger;
+class T_Channel;
+struct TSetting;
+
+// Holder: a box the frame fills with a sub-frame of its own.
+enum class TCtlKind { Page, Group, Label, Edit, Check, Radio, Combo, CheckList, Button, Holder };
+
+struct TCtlState {
+  std::string Name;
+  std::string Page;    // the page it sits on
+  std::string Parent;  // the group it sits in (empty: the page)
+  TCtlKind Kind = TCtlKind::Label;
+  int Tag = 0;
+  bool Visible = true;
+  bool Enabled = true;
+  bool Checked = false;
+  std::string Caption;  // label, box and button captions
+  std::string Text;     // field text, selected text of an editable list
+  std::vector<std::string> Items;
+  std::vector<bool> ItemChecked;  // check lists
+  int ItemIndex = -1;
+  bool Editable = false;  // a list that takes free text
+  int MaxLength = 0;
+  bool Red = false;       // drawn as an error
+};
+
+// The channel editor's page names in their tab order.
+extern const char* const ChannelSettPages[11];
+
+// The page the user chose last in any channel editor frame.
+extern std::string LastChannelSettPage;
+
+class TChannelSettModel {
+ public:
+  TChannelSettModel();
+
+  // ---- state -------------------------------------------------------------
+  TCtlState& C(const std::string& name);
+  const TCtlState& C(const std::string& name) const;
+  bool Has(const std::string& name) const { return ctl_.count(name) != 0; }
+  // Controls in the order they were made (the frame lays them out so).
+  const std::vector<std::string>& Order() const { return order_; }
+  bool PageVisible(const std::string& page) const { return C(page).Visible; }
+  std::string ActivePage;
+
+  bool CodedChange = false;
+  bool SendUpdateMessages = true;
+  bool ShowAlarm = false;
+  bool ShowParameter = false;
+  bool OldFormulaMode = false;
+  bool AnalyseEnabled = false;
+  bool ZeroSettEnabled = false;
+  std::vector<std::int64_t> AdditionalArray;
+  bool UseFormatFunctions = false;
+  bool IsAlert = false;
+  float MaxVolts = 5.0f;
+  bool IsOutputWithColorLED = false;
+  bool DataExists = false;
+  std::int32_t MainSampling = 0;
+  int FieldID = 0;
+  bool TableEditActive = false;
+  bool UsesSingleP2 = false;  // P2Edit is a physical (single-precision) field
+  bool P1IsTime = false;      // P1Edit is an "hh:mm" field
+  T_Channel* Channel = nullptr;
+  TBasicLogger* Logger = nullptr;
+
+  // ---- operations ---------------------------------------------------------
+  void Init();
+  void SetData(TBasicLogger* aLogger, T_Channel* aChannel, bool SendCalcError);
+  void GetData(T_Channel& aChannel);
+  void GetData() {
+    if (Channel) GetData(*Channel);
+  }
+  void SetAktualValues();
+  void SetAnalyseEnabled(bool value);
+  void SetZeroSettEnabled(bool value);
+  void ShowFormula();
+  void ReadFormulaEdits();
+
+  // ---- user actions ---------------------------------------------------------
+  // A field's text typed by the user.
+  void EditText(const std::string& name, const std::string& text);
+  // A check box or radio button clicked into this state.
+  void Click(const std::string& name, bool checked);
+  // A list's item chosen (index -1 and text: free text of an editable list).
+  void Select(const std::string& name, int index, const std::string& text = {});
+  // A check list's item ticked.
+  void CheckItem(const std::string& name, int index, bool checked);
+  // A button pressed.
+  void Press(const std::string& name);
+  // Focus entered and left a control.
+  void Enter(const std::string& name);
+  void Exit(const std::string& name);
+  // A key pressed in a field; true when the key was taken.
+  bool KeyDown(const std::string& name, int key);
+  void PageChanged(const std::string& page);
+
+  // ---- what the frame widget installs -----------------------------------------
+  // The CAN sub-frame: load, store, identifier check. Without them the CAN
+  // fields of the record are left as they are.
+  std::function<void(const TSetting&, T_Channel*)> CanFrameSetData;
+  std::function<void(TLoggerChannel&)> CanFrameGetData;
+  std::function<void()> CanFrameCheckId;
+  // The CAN identifier field changed (short identifier text).
+  void CanIdChanged(const std::string& shortIdText);
+  // Opens the dialogs of the calibration issue; tests replace them.
+  std::function<void(T_Channel&)> OpenGraph;
+  std::function<void(T_Channel&)> OpenZero;
+  std::function<void(T_Channel&)> OpenRule;
+  // The focus should go to the end of a field's text (posted End key).
+  std::function<void(const std::string&)> CaretToEnd;
+  // The table file the user chooses (the filters are the file dialog's);
+  // empty when cancelled.
+  std::function<std::string(const std::string& filters)> AskTableFile;
+  // The colour dialog: the current colour in, true and the chosen colour
+  // out when confirmed (stored with blue in the high byte).
+  std::function<bool(std::int32_t& colour)> AskColour;
+  // The texts the frame shows in a message box.
+  std::function<void(const std::string&)> ShowMessage;
+  // Tells the channel-setting window and the main window that a calculation
+  // formula is to be checked (message 1055); set to both windows by default.
+  std::function<void()> PostCalcError;
+
+  // ---- fixpoint page -------------------------------------------------------
+  std::int32_t LowFixFormulaOKBorder = 0, HiFixFormulaOKBorder = 0;
+  // The plotted transfer curve below, inside and above the usable input
+  // range (x raw digits, y physical value).
+  std::vector<std::pair<double, double>> FixSeries[3];
+  bool FixRangeMinShown = false, FixRangeMaxShown = false;
+  void SetFixFormulaSheet(bool SetEditFields);
+  void PlotFixFormula();
+  void ResetFixFormulaToIdentity();
+  void FixInvert();
+
+  // ---- pieces the handlers share (public for the window and tests) -------------
+  void NameEditChange(const std::string& sender);
+  void NotifyChange();
+  void ShowModeBits(std::int32_t Mode, std::int32_t Status, std::int32_t SubTyp);
+  void FillRateBox();
+  void FillTableBox();
+  void ShowTableControls();
+  void TabellenNameOnClick();
+  void SetLinearizedLabel();
+  void SetParameterGroup();
+  void SetAlarmBoxAlarm();
+  void SetAlarmBoxAlert();
+  void SetTimeLabels();
+  void ShowSpecialDigitalBorders();
+  void ShowFormatPanels();
+  void ShowFormatExample();
+  void SetAdditionalGrid();
+  void ShowAdditionalValues();
+  std::string WriteAdditionalText() const;
+  // Edits additional entry `index` (0-based) to Digits; false (and the
+  // message) when the rebuilt text would not fit.
+  bool SetAdditionalValue(int index, std::int64_t Digits);
+  // The additional-values grid's edit of row `row` (1-based; row 0 is the
+  // header) through the value prompt; then the current row moves on.
+  void GridDblClick(int row);
+  int AdditionalRow = 1;
+  bool GridGoDown = true;
+
+  // The setting the model works on (the logger's own).
+  TSetting* Setting() const;
+  // The channel that P3's low 16 bits name; nullptr when it does not exist.
+  T_Channel* ReferencedChannel() const;
+
+ private:
+  TCtlState& Add(const std::string& name, const std::string& page, TCtlKind kind, const std::string& caption = {},
+                 int tag = 0);
+  void EndGroup() { group_ = outer_; }
+  std::string group_, outer_;
+  void AlarmCheckBoxClick();
+  void ModeAlarmBoxClick();
+  void LowAlarmCheckBoxClick();
+  void FormulaModeButtonClick();
+  void AttachButtonClick();
+  void TableAttachButtonClick();
+  void DispTableBoxChange();
+  void MultiplicatorEditChange(const std::string& sender);
+  void FillChannelBox(const std::string& box, int index);
+  int SelectedChannelOf(const std::string& box) const;
+  void ShowDataTypePage();
+  void ShowAccCompensation();
+  void SelectFormatFunction();
+  std::int32_t EffectiveType() const;
+  int SubKind() const;
+  bool IsDisplayLogger() const;
+  bool CompressionIn5To11() const;
+  T_Channel* AlarmConversionChannel() const;
+  T_Channel* AdditionalConversionChannel() const;
+
+  // The table slot each item of the table list stands for.
+ public:
+  const std::vector<int>& TableSlots() const { return tableSlots_; }
+
+ private:
+  std::vector<int> tableSlots_;
+  // P2 and P3 as loaded: kept when the channel they refer to cannot be
+  // resolved or no channel is chosen.
+  std::int32_t keptP2_ = 0, keptP3_ = 0;
+  std::map<std::string, TCtlState> ctl_;
+  std::vector<std::string> order_;
+  bool pageUpDownTaken_ = false;
+};
+
+// The filters of the table file choice.
+extern const char* const TableFileFilters;
+// Copies a chosen table file into the table folder under its own name,
+// unless a file of that name (in any case) is there already, which then
+// stays as it is; returns the path of the folder's file of that name, empty
+// when there is none.
+std::string TakeTableFileIntoTableFolder(const std::string& Chosen);
+
+// Change detection of the channel editor: A the edited record, B the kept
+// one; true when they differ in a field the user can change.
+bool ChannelRecordsDiffer(const TLoggerChannel& A, const TLoggerChannel& B);
+bool NearlyEqual(float A, float B);
+
+// Which field of the channel the caller of the channel-setting window
+// wants edited.
+enum TChannelEditType {
+  cetNormal, cetName, cetSampling, cetDimension, cetParams1, cetParams2, cetParams3, cetMulti, cetOffset,
+  cetLoAlarm, cetHiAlarm, cetSInfo, cetSType, cetSSNum
+};
+
+// Where the window puts the focus when it opens: a control by name or a
+// field by tag (101: the CAN identifier); neither: the OK button. The page
+// is the one to show first.
+struct TFocusTarget {
+  std::string Page;
+  std::string Control;
+  int Tag = 0;
+};
+// For cetLoAlarm the alarm boxes are ticked and both borders enabled.
+TFocusTarget ChannelEditFocus(TChannelSettModel& Model, TChannelEditType EditType, int FieldToSet);
+
+// The record kept when a channel is loaded into the window or the docked
+// frame: the reference of the change detection and what Cancel restores.
+extern TLoggerChannel KeptChannelRecord;
+
+// The steps of EditChannel around the modal window.
+struct TChannelEditSequence {
+  // Next and previous channel asked for by the keys of the window.
+  static bool NextRequested, PrevRequested;
+  // Clears both requests; false without a channel; else the integer form is
+  // recomputed and the record kept.
+  static bool Begin(T_Channel* Channel);
+  // After the window: with OK the frame's fields are stored (getData) and
+  // the result tells whether the record differs from the kept one; without
+  // OK the kept record is put back and the result is false.
+  static bool End(bool Ok, T_Channel& Channel, const std::function<void(T_Channel&)>& getData);
+  // Posts 1046 with 7 (next) or 8 (previous) and the focused field's number.
+  static void Report(int FieldID);
+};
