@@ -47,6 +47,7 @@ TWaitClock* downloadClock = nullptr;
 TWaitClock* decompressorClock = nullptr;
 TDecompressReporter* decompressReporter = nullptr;
 std::string rawDataPath;  // GUI thread only
+bool connectionLost = false;  // of the current download
 
 TDownloadHooks Hooks() {
   std::lock_guard<std::mutex> l(stateLock);
@@ -194,6 +195,7 @@ bool DownloadMainLogger(TLoggerSystem& System, const std::string& MesPath, const
   if (Logger.Connected() != TConnected::Via_Comm) {
     ProtError("Download not successfull: lost connection to logger.");
     SetProcessExitCode(1);
+    connectionLost = true;
     return false;
   }
 
@@ -320,6 +322,7 @@ bool DownloadLoggerSystem(TLoggerSystem* System, bool KeepSearchSuspended) {
         break;
       }
       rawDataPath = Folder(raw);
+      connectionLost = false;
       TDownloadInfo info;
       bool ok = DownloadMainLogger(*System, mesPath, mesName, info);
       if (ok) AfterGoodDownload(*System, KeepSearchSuspended);
@@ -355,7 +358,8 @@ bool DownloadLoggerSystem(TLoggerSystem* System, bool KeepSearchSuspended) {
           if (h.SpecSheetWriter) h.SpecSheetWriter(Logger.Setting, mes + mesName + ".HED", info);
           ProtWrite("DownloadLoggerSystem: Hed file updated");
         }
-      } else {
+      } else if (!connectionLost) {
+        // A lost connection keeps its own code: nothing was decoded.
         SetProcessExitCode(5);
       }
 

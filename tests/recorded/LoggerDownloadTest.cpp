@@ -23,6 +23,9 @@
 #include "recorded/ZerteilerThread.h"
 #include "tests/comm/DataSourceFixture.h"
 #include "tests/recorded/DecoderFixture.h"
+#include "platform/AtomicFile.h"
+#include "settings/SettingTextReader.h"
+#include "tests/settings/LogCapture.h"
 
 namespace fs = std::filesystem;
 
@@ -317,6 +320,281 @@ TEST_P(SystemDownload, BanksAndChannelFilesAreWhatTheLoggerRecorded) {
   EXPECT_TRUE(MessageWindowVisible());
   EXPECT_TRUE(MessageNotModalOkVisible());
 }
+
+// The transfer dialog of the tests: runs the steps and acts at given banks.
+struct ScriptedTransfer {
+  int cancelAfterBank = -1;      // "Cancel and run Jastel" once this bank is done
+  bool skipWhenOffered = false;  // "Skip this block" as soon as it shows
+  TBankDownload::TWriter writer; // replaces the bank file writer
+  int skipOffered = 0;
+  TBankDownloadDialogFunction Function() {
+    return [this](TBankDownload& d) {
+      if (writer) d.Writer = writer;
+      while (d.Result() == TBankDownload::TResult::Running) {
+        d.NextBank();
+        if (d.SkipVisible()) {
+          ++skipOffered;
+          if (skipWhenOffered) d.PressSkip();
+        }
+        if (cancelAfterBank >= 0 && d.AktBank > cancelAfterBank) d.PressCancelWith();
+      }
+      return d.Result();
+    };
+  }
+};
+
+class DownloadFaults : public SystemDownload {
+ protected:
+  ~DownloadFaults() override { SetBankDownloadDialogFunction({}); }
+  std::string Mes() { return Translator->EventPath() + "TEST01.MES/"; }
+  std::uint32_t Serial(TLoggerSystem* s) {
+    return static_cast<std::uint32_t>(s->GetLogger(-1)->Setting.LoggerSetting.Version.SerienNr);
+  }
+  // The fault on the bank request, whichever of the two the link uses.
+  std::vector<int> AddBankFault(loggersim::Fault f) {
+    std::vector<int> ids;
+    for (const char* cmd : {"DL", "YK"}) {
+      f.Command = cmd;
+      ids.push_back(sim.Logger(0).AddFault(f));
+    }
+    return ids;
+  }
+  int Hits(const std::vector<int>& ids) {
+    int n = 0;
+    for (int id : ids) n += sim.Logger(0).FaultHits(id);
+    return n;
+  }
+  void ExpectChannelFiles(dec::Recording& r) {
+    for (const auto& [position, ext] : r.memory.Extensions)
+      if (r.memory.Expected.count(position))
+        EXPECT_TRUE(ReadAll(Mes() + "TEST01." + ext) == r.memory.Expected.at(position)) << ext;
+  }
+};
+
+TEST_P(DownloadFaults, CancelBetweenBanksKeepsTheMemoryAndTheNextDownloadContinues) {
+  loggersim::EncodeOptions o;
+  o.Vectors = 11000;  // four banks
+  dec::Recording r(DownloadLayout(5), o);
+  ASSERT_EQ(r.memory.Files.size(), 4u);
+  TLoggerSystem* system = Connect(r);
+  ScriptedTransfer transfer;
+  transfer.cancelAfterBank = 0;  // pressed while bank 1 is read: it is the last
+  SetBankDownloadDialogFunction(transfer.Function());
+  EXPECT_FALSE(DownloadLoggerSystem(system, false));
+  EXPECT_TRUE(RunCalcAfterCancel);
+  const std::uint32_t serial = Serial(system);
+  EXPECT_EQ(GetDownloadBreak(serial), 2);
+  EXPECT_EQ(LastGoodBank, 1);
+  EXPECT_TRUE(fs::exists(Mes() + "11Recorder.001"));
+  EXPECT_FALSE(fs::exists(Mes() + "11Recorder.002"));
+  std::vector<std::string> c = Commands();
+  EXPECT_EQ(std::count(c.begin(), c.end(), "RP"), 0);
+  EXPECT_FALSE(MessageWindowVisible());
+
+  // The next download asks, continues at bank 2 and completes the files.
+  SetBankDownloadDialogFunction({});
+  sim.ClearReceivedFrames();
+  ui.ExpectQuestion(platform::Answer::Yes, "Text 2500002");
+  ASSERT_TRUE(DownloadLoggerSystem(system, false));
+  EXPECT_EQ(ui.Pending(), 0u);
+  EXPECT_EQ(GetDownloadBreak(serial), 0);
+  for (int b = 0; b < 4; ++b) EXPECT_TRUE(ReadAll(Mes() + "11Recorder" + BankExtension(b)) == r.memory.Files[b]) << b;
+  ExpectChannelFiles(r);
+  EXPECT_FALSE(fs::exists(Translator->EventPath() + "TEST02.MES"));
+  c = Commands();
+  EXPECT_EQ(std::count(c.begin(), c.end(), "RP"), 1);
+  EXPECT_EQ(std::count(c.begin(), c.end(), "DL") + std::count(c.begin(), c.end(), "YK"), 2);
+}
+
+TEST_P(DownloadFaults, ALinkDroppedMidBankReadsTheBankAgain) {
+  loggersim::EncodeOptions o;
+  o.Vectors = 5000;
+  dec::Recording r(DownloadLayout(5), o);
+  TLoggerSystem* system = Connect(r);
+  const std::vector<int> faults = AddBankFault({loggersim::FaultKind::DropLink, "", 10000, 1});
+  ASSERT_TRUE(DownloadLoggerSystem(system, false));
+  EXPECT_EQ(Hits(faults), 1);
+  for (std::size_t b = 0; b < r.memory.Files.size(); ++b)
+    EXPECT_TRUE(ReadAll(Mes() + "11Recorder" + BankExtension(static_cast<int>(b))) == r.memory.Files[b]) << b;
+  ExpectChannelFiles(r);
+}
+
+TEST_P(DownloadFaults, ABankFailingAgainAndAgainIsSkippedAsZeros) {
+  loggersim::EncodeOptions o;
+  o.Vectors = 5000;
+  dec::Recording r(DownloadLayout(5), o);
+  TLoggerSystem* system = Connect(r);
+  // Bank 0 drops four times: three failures offer the skip, the fourth is skipped.
+  AddBankFault({loggersim::FaultKind::DropLink, "", 100, 4});
+  ScriptedTransfer transfer;
+  transfer.skipWhenOffered = true;
+  SetBankDownloadDialogFunction(transfer.Function());
+  LogCapture log;
+  EXPECT_TRUE(DownloadLoggerSystem(system, false));
+  EXPECT_GE(transfer.skipOffered, 1);
+  EXPECT_EQ(ReadAll(Mes() + "11Recorder.000"), std::vector<std::uint8_t>(32768, 0));
+  EXPECT_TRUE(ReadAll(Mes() + "11Recorder.001") == r.memory.Files[1]);
+  EXPECT_EQ(dsfix::LinesWith(log, "Block 1 was not downloadable! Error ignored by user! Block filled with 0x00!").size(), 1u);
+}
+
+TEST_P(DownloadFaults, AFailingBankWriteLeavesNoFileAndTheBankIsReadAgain) {
+  loggersim::EncodeOptions o;
+  o.Vectors = 5000;
+  dec::Recording r(DownloadLayout(5), o);
+  TLoggerSystem* system = Connect(r);
+  ScriptedTransfer transfer;
+  int failures = 1;
+  std::vector<bool> existedWhenFailing;
+  const std::string bank1 = Mes() + "11Recorder.001";
+  transfer.writer = [&](const std::string& path, std::string_view bytes, std::string* error) {
+    if (path == bank1 && failures > 0) {
+      --failures;
+      *error = "disk full";
+      return false;
+    }
+    return platform::WriteFileAtomic(path, bytes, error);
+  };
+  SetBankDownloadDialogFunction(transfer.Function());
+  ui.ExpectMessage("Text 1000905");
+  ASSERT_TRUE(DownloadLoggerSystem(system, false));
+  EXPECT_EQ(ui.Pending(), 0u);
+  const std::vector<std::string> c = Commands();
+  EXPECT_EQ(std::count(c.begin(), c.end(), "DL") + std::count(c.begin(), c.end(), "YK"),
+            static_cast<long>(r.memory.Files.size()) + 1);
+  EXPECT_TRUE(ReadAll(bank1) == r.memory.Files[1]);
+  ExpectChannelFiles(r);
+}
+
+TEST_P(DownloadFaults, ExitCodesOfTheFailures) {
+  loggersim::EncodeOptions o;
+  o.Vectors = 5000;
+  dec::Recording r(DownloadLayout(5), o);
+  TLoggerSystem* system = Connect(r);
+  TBasicLogger& logger = *system->GetLogger(-1);
+
+  // A measurement folder that cannot be created: 4.
+  std::ofstream(Translator->EventPath() + "TEST01.MES") << "in the way";
+  ui.ExpectMessage("Text 2000001");
+  SetProcessExitCode(0);
+  EXPECT_FALSE(DownloadLoggerSystem(system, false));
+  EXPECT_EQ(ProcessExitCode(), 4);
+  fs::remove(Translator->EventPath() + "TEST01.MES");
+
+  // A lost connection: 1, and the memory is not cleared.
+  logger.fConnected = TConnected::Via_CommButLost;
+  SetProcessExitCode(0);
+  EXPECT_FALSE(DownloadLoggerSystem(system, false));
+  EXPECT_EQ(ProcessExitCode(), 1);
+  logger.fConnected = TConnected::Via_Comm;
+  const std::vector<std::string> c = Commands();
+  EXPECT_EQ(std::count(c.begin(), c.end(), "RP"), 0);
+
+  // No blocks: 3.
+  SetProcessExitCode(0);
+  logger.Setting.LoggerSetting.Memory.AktBank = 0;
+  logger.Setting.LoggerSetting.Memory.Pointer = 0;
+  ui.ExpectMessage("Text 3010000");
+  EXPECT_FALSE(DownloadLoggerSystem(system, false));
+  EXPECT_EQ(ProcessExitCode(), 3);
+  EXPECT_EQ(ui.Pending(), 0u);
+}
+
+TEST_P(DownloadFaults, ABankThatFailsDecodingIsExitCodeFiveAndNoSpecSheet) {
+  loggersim::EncodeOptions o;
+  o.Vectors = 5000;
+  dec::Recording r(DownloadLayout(5), o);
+  TLoggerSystem* system = Connect(r);
+  int sheets = 0;
+  TDownloadHooks h;
+  h.SpecSheetWriter = [&](TSetting&, const std::string&, const TDownloadInfo&) { ++sheets; };
+  SetDownloadHooks(h);
+  // The last bank arrives whole but is stored cut short: its vectors cannot
+  // be completed.
+  ScriptedTransfer transfer;
+  const std::string last = Mes() + "11Recorder" + BankExtension(static_cast<int>(r.memory.Files.size()) - 1);
+  transfer.writer = [&](const std::string& path, std::string_view bytes, std::string* error) {
+    if (path == last) bytes = bytes.substr(0, 100);
+    return platform::WriteFileAtomic(path, bytes, error);
+  };
+  SetBankDownloadDialogFunction(transfer.Function());
+  SetProcessExitCode(0);
+  EXPECT_FALSE(DownloadLoggerSystem(system, false));
+  EXPECT_FALSE(DecompressorSucceeded);
+  EXPECT_EQ(ProcessExitCode(), 5);
+  EXPECT_EQ(sheets, 0);
+  EXPECT_FALSE(reporter.messages.empty());
+}
+
+TEST_P(DownloadFaults, ASecondCallWhileDownloadingChangesNothing) {
+  loggersim::EncodeOptions o;
+  o.Vectors = 5000;
+  dec::Recording r(DownloadLayout(5), o);
+  TLoggerSystem* system = Connect(r);
+  DownloadRunning = true;
+  EXPECT_FALSE(DownloadLoggerSystem(system, false));
+  EXPECT_TRUE(DownloadRunning);
+  DownloadRunning = false;
+  EXPECT_FALSE(fs::exists(Mes()));
+  EXPECT_TRUE(sim.ReceivedFrames().size() <= 8u);  // only the setting read of the connection
+}
+
+TEST_P(DownloadFaults, WithoutEmptyingNothingIsClearedSentOrShown) {
+  loggersim::EncodeOptions o;
+  o.Vectors = 5000;
+  dec::Recording r(DownloadLayout(5), o);
+  TLoggerSystem* system = Connect(r);
+  ParamHandler->IniFile->WriteBool("Special", "EmptyLoggerAfterDownload", false);
+  SetSendSettingAfterDownload(Serial(system), folders.File("queued.LDD"), "Recorder");
+  ASSERT_TRUE(DownloadLoggerSystem(system, false));
+  const std::vector<std::string> c = Commands();
+  EXPECT_EQ(std::count(c.begin(), c.end(), "RP"), 0);
+  EXPECT_FALSE(MessageWindowVisible());
+  EXPECT_TRUE(HasSendSettingAfterDownload(Serial(system)));
+}
+
+TEST_P(DownloadFaults, AQueuedSettingThatIsMissingIsReportedOnceAndDropped) {
+  loggersim::EncodeOptions o;
+  o.Vectors = 5000;
+  dec::Recording r(DownloadLayout(5), o);
+  TLoggerSystem* system = Connect(r);
+  SetSendSettingAfterDownload(Serial(system), folders.File("missing.LDD"), "Recorder");
+  LogCapture log;
+  ASSERT_TRUE(DownloadLoggerSystem(system, false));
+  EXPECT_FALSE(HasSendSettingAfterDownload(Serial(system)));
+  EXPECT_EQ(dsfix::LinesWith(log, "missing.LDD not found!").size(), 1u);
+}
+
+TEST_P(DownloadFaults, TempModeDeletesTheRawBanksOnlyAfterAGoodDownload) {
+  ParamHandler->IniFile->WriteString("COM", "LocalDownload", "TEMP");
+  loggersim::EncodeOptions o;
+  o.Vectors = 11000;
+  dec::Recording r(DownloadLayout(5), o);
+  TLoggerSystem* system = Connect(r);
+  const std::string tmp = PrivateDownloadTempFolder();
+  std::ofstream(tmp + "other.000") << "not ours";
+  ScriptedTransfer transfer;
+  transfer.cancelAfterBank = 0;
+  SetBankDownloadDialogFunction(transfer.Function());
+  EXPECT_FALSE(DownloadLoggerSystem(system, false));
+  EXPECT_TRUE(fs::exists(tmp + "11Recorder.001"));  // kept for the continuation
+  // The raw setting names the last good bank.
+  TSetting raw;
+  const std::vector<std::uint8_t> bytes = ReadAll(tmp + "11Recorder.LDD");
+  ASSERT_TRUE(ReadSettingText(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), raw));
+  EXPECT_EQ(raw.LoggerSetting.Memory.AktBank, 1);
+  EXPECT_FALSE(fs::exists(Mes() + "11Recorder.000"));
+  SetBankDownloadDialogFunction({});
+  ui.ExpectQuestion(platform::Answer::Yes, "Text 2500002");
+  ASSERT_TRUE(DownloadLoggerSystem(system, false));
+  ExpectChannelFiles(r);
+  EXPECT_FALSE(fs::exists(tmp + "11Recorder.000"));
+  EXPECT_TRUE(fs::exists(tmp + "other.000"));
+  fs::remove(tmp + "other.000");
+}
+
+INSTANTIATE_TEST_SUITE_P(, DownloadFaults,
+                         ::testing::Values(DownloadCase{"Tcp", 5, LinkKind::Tcp}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 INSTANTIATE_TEST_SUITE_P(, SystemDownload,
                          ::testing::Values(DownloadCase{"Kind5Tcp", 5, LinkKind::Tcp},
