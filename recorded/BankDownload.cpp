@@ -143,6 +143,10 @@ bool TBankDownload::InitDownload(int Start, int Count) {
       return true;
     }
   }
+  if (MemoryDumpMode) {
+    const int last = GetLastDownload(static_cast<std::uint32_t>(s.LoggerSetting.Version.SerienNr));
+    if (last > 0 && Blocks2ReadTotal > 0) LastDownloadMark = static_cast<double>(last) / Blocks2ReadTotal;
+  }
   WriteTableFiles();
   LeseVersuch = 0;
   return true;
@@ -331,6 +335,12 @@ bool RunDownloadDialog(TBasicLogger& Logger, int Start, int Count, TDownloadInfo
   if (ready) {
     LastGoodBank = -1;
     TBankDownload download(Logger, MeasurementPath, RawPath, nullptr, Clock);
+    if (isTcp) download.PortLabel = "over TCP";
+    else if (isUsbBt) download.PortLabel = "over USB/BT baud at COM" + std::to_string(n);
+    else download.PortLabel = std::to_string(MapAliasedBaud(rate)) + " baud at COM" + std::to_string(n);
+    std::string folder = MeasurementPath;
+    while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
+    download.Caption += " " + fs::path(folder).filename().string();
     if (!download.InitDownload(Start, Count)) {
       platform::Ui().ShowMessage(Text(3050004), platform::MessageKind::Warning);
     } else {

@@ -63,6 +63,8 @@ class TBankDownload {
   void PressCancelWith() { cancelWith_ = true; }
 
   TResult Result() const { return result_; }
+  // The dialog that shows this transfer (null: nothing shown).
+  void SetView(TBankDownloadView* View) { view_ = View ? View : &ownView_; }
   bool SkipVisible() const { return skipVisible_; }
 
   // The bank file writer (tests inject a failing one).
@@ -70,6 +72,10 @@ class TBankDownload {
   TWriter Writer;
 
   TBasicLogger& Logger;
+  // Shown by the dialog: its caption, the link, and in memory-dump mode the
+  // share of the range the last normal download reached (-1: none).
+  std::string Caption = "Download", PortLabel;
+  double LastDownloadMark = -1;
   int Blocks2ReadTotal = 0, TheStartBlock = 0, AktBank = 0;
   int FehlerAnzahl = 0;
   std::string MainFileName, MeasurementPath;

@@ -3,6 +3,9 @@
 // banks byte-equal to the simulator's memory, channel files equal to the
 // encoder's, the setting copies, the memory commands; the name template
 // and folder rules as tables.
+#include <QApplication>
+#include <QPushButton>
+#include <QTimer>
 #include <atomic>
 #include <chrono>
 #include <filesystem>
@@ -18,6 +21,7 @@
 #include "frame/Translator.h"
 #include "platform/UiService.h"
 #include "recorded/BankDownload.h"
+#include "recorded/forms/DownloadDialog.h"
 #include "recorded/LoggerDownload.h"
 #include "recorded/MeasurementFolders.h"
 #include "recorded/ZerteilerThread.h"
@@ -365,9 +369,11 @@ class DownloadFaults : public SystemDownload {
     return n;
   }
   void ExpectChannelFiles(dec::Recording& r) {
-    for (const auto& [position, ext] : r.memory.Extensions)
-      if (r.memory.Expected.count(position))
+    for (const auto& [position, ext] : r.memory.Extensions) {
+      if (r.memory.Expected.count(position)) {
         EXPECT_TRUE(ReadAll(Mes() + "TEST01." + ext) == r.memory.Expected.at(position)) << ext;
+      }
+    }
   }
 };
 
@@ -590,6 +596,48 @@ TEST_P(DownloadFaults, TempModeDeletesTheRawBanksOnlyAfterAGoodDownload) {
   EXPECT_FALSE(fs::exists(tmp + "11Recorder.000"));
   EXPECT_TRUE(fs::exists(tmp + "other.000"));
   fs::remove(tmp + "other.000");
+}
+
+// The dialog itself, offscreen: it runs the banks from its own queue and
+// closes with OK; a cancel button stops the transfer between banks.
+QApplication& App() {
+  static int argc = 1;
+  static char name[] = "test_recorded";
+  static char* argv[] = {name, nullptr};
+  if (qgetenv("QT_QPA_PLATFORM").isEmpty()) qputenv("QT_QPA_PLATFORM", "offscreen");
+  static QApplication* app = qobject_cast<QApplication*>(QCoreApplication::instance());
+  if (!app) app = new QApplication(argc, argv);
+  return *app;
+}
+
+TEST_P(DownloadFaults, TheDialogRunsTheBanksAndItsCancelButtonStopsThem) {
+  App();
+  loggersim::EncodeOptions o;
+  o.Vectors = 11000;
+  dec::Recording r(DownloadLayout(5), o);
+  TLoggerSystem* system = Connect(r);
+  ParamHandler->IniFile->WriteBool("Special", "EmptyLoggerAfterDownload", false);  // the memory stays for the second run
+  InstallBankDownloadDialog();
+  ASSERT_TRUE(DownloadLoggerSystem(system, false));
+  ExpectChannelFiles(r);
+
+  // Again, cancelled by the button as soon as the dialog shows.
+  SetDownloadBreak(Serial(system), 0);
+  bool clicked = false;
+  QTimer poll;
+  QObject::connect(&poll, &QTimer::timeout, [&] {
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (auto* d = dynamic_cast<TfrmDownload*>(w); d && d->isVisible() && !clicked) {
+        d->ButtonCancelWithout->click();
+        clicked = true;
+      }
+  });
+  poll.start(1);
+  EXPECT_FALSE(DownloadLoggerSystem(system, false));
+  EXPECT_TRUE(clicked);
+  EXPECT_FALSE(RunCalcAfterCancel);
+  EXPECT_FALSE(DownloadFormActive);
+  EXPECT_FALSE(fs::exists(Translator->EventPath() + "TEST02.MES/11Recorder.003"));
 }
 
 INSTANTIATE_TEST_SUITE_P(, DownloadFaults,
