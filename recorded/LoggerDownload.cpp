@@ -282,7 +282,14 @@ bool DownloadLoggerSystem(TLoggerSystem* System, bool KeepSearchSuspended) {
   ProtWrite("Request for download!");
   DownloadRunning = true;
   DecompressorSucceeded = false;
-  const TDownloadHooks h = Hooks();
+  TDownloadHooks h = Hooks();
+  if (!h.RunHobrin) h.RunHobrin = RunHobrin;
+  if (!h.RunJastel) h.RunJastel = RunJastel;
+  if (!h.RunHobrinWithJastelCCF) h.RunHobrinWithJastelCCF = RunHobrinWithJastelCCF;
+  if (!h.StartAfterDownloadPrograms)
+    h.StartAfterDownloadPrograms = [](const std::string& p, const std::string& n, bool c) {
+      StartAfterDownloadPrograms(p, n, c, downloadClock);
+    };
   bool result = false;
   std::string mesPath;
   try {
