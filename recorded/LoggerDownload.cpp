@@ -28,6 +28,7 @@
 #include "recorded/BankDownload.h"
 #include "recorded/MeasurementDivider.h"
 #include "recorded/MeasurementFolders.h"
+#include "recorded/SpecSheet.h"
 #include "recorded/VideoMerger.h"
 #include "recorded/WaitClock.h"
 #include "recorded/Zerteiler.h"
@@ -283,6 +284,7 @@ bool DownloadLoggerSystem(TLoggerSystem* System, bool KeepSearchSuspended) {
   DownloadRunning = true;
   DecompressorSucceeded = false;
   TDownloadHooks h = Hooks();
+  if (!h.SpecSheetWriter) h.SpecSheetWriter = SpecSheetWriter;
   if (!h.RunHobrin) h.RunHobrin = RunHobrin;
   if (!h.RunJastel) h.RunJastel = RunJastel;
   if (!h.RunHobrinWithJastelCCF) h.RunHobrinWithJastelCCF = RunHobrinWithJastelCCF;

@@ -29,6 +29,7 @@
 #include "tests/recorded/DecoderFixture.h"
 #include "platform/AtomicFile.h"
 #include "settings/SettingTextReader.h"
+#include "settings/IniDatei.h"
 #include "tests/settings/LogCapture.h"
 
 namespace fs = std::filesystem;
@@ -303,6 +304,10 @@ TEST_P(SystemDownload, BanksAndChannelFilesAreWhatTheLoggerRecorded) {
   }
   EXPECT_EQ(compared, 3);
   for (const char* f : {"11Recorder.LDD", "TEST01.LDD"}) EXPECT_TRUE(fs::exists(mes + f)) << f;
+  // The spec sheet of the run, sealed.
+  TIniDatei hed(mes + "TEST01.HED", true);
+  EXPECT_EQ(hed.ReadString("DOWNLOAD", "Loggername", ""), "Recorder");
+  EXPECT_EQ(hed.ReadString("INFO_ZORQ", "CRC", "").size(), 8u);
   EXPECT_EQ(Translator->IniFile->ReadString("Start", "Data", ""), "TEST01");
   EXPECT_EQ(GetDownloadBreak(static_cast<std::uint32_t>(system->GetLogger(-1)->Setting.LoggerSetting.Version.SerienNr)), 0);
 
