@@ -20,10 +20,10 @@
 #include "platform/LocalClock.h"
 #include "platform/UiService.h"
 #include "recorded/MeasurementFolders.h"
+#include "recorded/TableFile.h"
 #include "recorded/WaitClock.h"
 #include "recorded/Zerteiler.h"
 #include "recorded/ZerteilerThread.h"
-#include "settings/ChannelValues.h"
 #include "settings/FileHelpers.h"
 #include "settings/LogClient.h"
 #include "settings/SettingsServices.h"
@@ -164,15 +164,17 @@ void TBankDownload::WriteTableFiles() {
   while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
   const std::string folderName = fs::path(folder).stem().string();
   for (const Row& row : rows) {
-    TLoggerTable found;
-    if (!GetTableByNumber(s.TableSetting, row.Number, found)) continue;
-    const TLoggerTable* table = &found;
-    if (KP_Count(table->Values) <= 0 && table->Count <= 0) continue;
-    std::int32_t rate = s.LoggerSetting.SamplingRate;
-    if (table->Calc.CalcRead && table->Calc.M1 != 0) rate = static_cast<std::int32_t>(std::nearbyint(1.0 / table->Calc.M1));
+    TLoggerTable table;
+    if (!GetTableByNumber(s.TableSetting, row.Number, table) || TableValueCount(table) <= 0) continue;
+    const std::int32_t rate = TableFileRate(table, s.LoggerSetting.SamplingRate);
     std::vector<std::string> targets = {folder + "/" + name + row.Extension, MainFileName + row.Extension};
     if (row.AlsoFolderName) targets.push_back(folder + "/" + folderName + row.Extension);
-    for (const std::string& t : targets) SaveValuesToFile(table->Values, t, rate);
+    for (const std::string& t : targets) {
+      std::string reason;
+      if (WriteTableFile(table.Values, t, rate, &reason)) continue;
+      ProtError("Unable to write " + t + ": " + reason);
+      platform::Ui().ShowMessage(Text(1000905) + t, platform::MessageKind::Warning, Text(2000011));
+    }
   }
 }
 

@@ -26,6 +26,7 @@
 #include "platform/UiService.h"
 #include "recorded/AfterDownload.h"
 #include "recorded/BankDownload.h"
+#include "recorded/CalFile.h"
 #include "recorded/MeasurementDivider.h"
 #include "recorded/MeasurementFolders.h"
 #include "recorded/SpecSheet.h"
@@ -285,6 +286,7 @@ bool DownloadLoggerSystem(TLoggerSystem* System, bool KeepSearchSuspended) {
   DecompressorSucceeded = false;
   TDownloadHooks h = Hooks();
   if (!h.SpecSheetWriter) h.SpecSheetWriter = SpecSheetWriter;
+  if (!h.CalFileWriter) h.CalFileWriter = CalFileWriter;
   if (!h.RunHobrin) h.RunHobrin = RunHobrin;
   if (!h.RunJastel) h.RunJastel = RunJastel;
   if (!h.RunHobrinWithJastelCCF) h.RunHobrinWithJastelCCF = RunHobrinWithJastelCCF;
