@@ -536,6 +536,29 @@ TEST_P(DownloadFaults, ABankThatFailsDecodingIsExitCodeFiveAndNoSpecSheet) {
   EXPECT_FALSE(reporter.messages.empty());
 }
 
+TEST_P(DownloadFaults, ASingleLoggerAtAddressZeroKeepsItsMemory) {
+  loggersim::EncodeOptions o;
+  o.Vectors = 5000;
+  dec::LayoutSpec l = DownloadLayout(5);
+  l.address = 0;
+  dec::Recording r(l, o);
+  loggersim::PutMemory(sim.AddLogger(r.store.PartText(0)), r.memory);
+  auto ds = dsfix::Connect(sim, GetParam().link);
+  TLoggerDataSource* source = ds.get();
+  collection.AddDataSource(std::move(ds));
+  auto logger = std::make_unique<TBasicLogger>(source, 0, true);
+  ASSERT_TRUE(source->ReadCompleteSetting(logger->Setting));
+  logger->Setting.InterfaceRead = true;
+  TLoggerSystem* system = collection.GetLoggerSystem(collection.AddSingleLogger(std::move(logger)));
+  SetCurrentLoggerSystems(&collection);
+  ASSERT_TRUE(DownloadLoggerSystem(system, false));
+  const std::vector<std::string> c = Commands();
+  EXPECT_EQ(std::count(c.begin(), c.end(), "RP"), 0);
+  EXPECT_TRUE(MessageWindowVisible());  // ready all the same
+  EXPECT_TRUE(fs::exists(Mes() + "00Recorder.000"));
+  EXPECT_TRUE(fs::exists(Mes() + "TEST01.HED"));
+}
+
 TEST_P(DownloadFaults, ASecondCallWhileDownloadingChangesNothing) {
   loggersim::EncodeOptions o;
   o.Vectors = 5000;
