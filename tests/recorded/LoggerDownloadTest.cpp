@@ -15,6 +15,8 @@
 #include "comm/LoggerSystem.h"
 #include "comm/LoggerSystemCollection.h"
 #include "comm/MessageNotModal.h"
+#include "comm/ObjectIds.h"
+#include "comm/DownloadService.h"
 #include "comm/SuspendStack.h"
 #include "frame/ParamHandler.h"
 #include "frame/ProcessExitCode.h"
@@ -557,6 +559,25 @@ TEST_P(DownloadFaults, ASingleLoggerAtAddressZeroKeepsItsMemory) {
   EXPECT_TRUE(MessageWindowVisible());  // ready all the same
   EXPECT_TRUE(fs::exists(Mes() + "00Recorder.000"));
   EXPECT_TRUE(fs::exists(Mes() + "TEST01.HED"));
+}
+
+TEST_P(DownloadFaults, TheServiceResolvesTheSystemByItsId) {
+  loggersim::EncodeOptions o;
+  o.Vectors = 5000;
+  dec::Recording r(DownloadLayout(5), o);
+  TLoggerSystem* system = Connect(r);
+  InstallLoggerDownloadService();
+  const TObjectId id = SystemObjectId(collection, *system);
+  ASSERT_FALSE(id.Empty());
+  TObjectId stale = id;
+  stale.DataSourceId += 1000;
+  EXPECT_FALSE(DownloadService().DownloadLoggerSystem(stale, false));
+  EXPECT_FALSE(fs::exists(Mes()));
+  EXPECT_TRUE(DownloadService().DownloadLoggerSystem(id, false));
+  EXPECT_EQ(DownloadSystem.load(), 0);
+  EXPECT_FALSE(DownloadRunning);
+  ExpectChannelFiles(r);
+  SetDownloadService(nullptr);
 }
 
 TEST_P(DownloadFaults, ASecondCallWhileDownloadingChangesNothing) {
