@@ -580,6 +580,35 @@ TEST_P(DownloadFaults, TheServiceResolvesTheSystemByItsId) {
   SetDownloadService(nullptr);
 }
 
+TEST_P(DownloadFaults, AStreamLoggerWithoutVectorSizeIsDownloaded) {
+  dec::LayoutSpec l;
+  l.kind = 7;
+  l.rate = 100;
+  l.bankSize = 0x2000;
+  dec::ChannelSpec can;
+  can.typ = ChTypCanIn;
+  can.canBits = 16;
+  can.resolution = 16;
+  can.p1 = 0x101;
+  l.channels.push_back(can);
+  loggersim::EncodeOptions o;
+  for (int k = 1; k < 3000; ++k) {
+    loggersim::StreamFrame f;
+    f.Tick = 1000 * k;
+    f.Bus = 0;
+    f.Id = 0x101;
+    f.Data = static_cast<std::uint64_t>(k) * 0x0101010101ull;
+    o.Frames.push_back(f);
+  }
+  dec::Recording r(l, o);
+  ASSERT_GE(r.memory.Files.size(), 2u);
+  TLoggerSystem* system = Connect(r);
+  ASSERT_TRUE(DownloadLoggerSystem(system, false));
+  for (std::size_t b = 0; b < r.memory.Files.size(); ++b)
+    EXPECT_TRUE(ReadAll(Mes() + "11Recorder" + BankExtension(static_cast<int>(b))) == r.memory.Files[b]) << b;
+  for (const char* f : {"11Recorder.LDD", "TEST01.LDD", "TEST01.HED"}) EXPECT_TRUE(fs::exists(Mes() + f)) << f;
+}
+
 TEST_P(DownloadFaults, ASecondCallWhileDownloadingChangesNothing) {
   loggersim::EncodeOptions o;
   o.Vectors = 5000;
