@@ -718,6 +718,33 @@ TEST_P(DownloadFaults, TheDialogRunsTheBanksAndItsCancelButtonStopsThem) {
   EXPECT_FALSE(fs::exists(Translator->EventPath() + "TEST02.MES/11Recorder.003"));
 }
 
+class PtyFaults : public DownloadFaults {};
+
+TEST_P(PtyFaults, ARefusedRateChangeShowsNoDialogAndTheDownloadStillWaitsForTheThread) {
+  loggersim::EncodeOptions o;
+  o.Vectors = 5000;
+  dec::Recording r(DownloadLayout(5), o);
+  TLoggerSystem* system = Connect(r);
+  sim.Logger(0).AddFault({loggersim::FaultKind::Refuse, "TX", 0, -1});
+  int dialogs = 0;
+  SetBankDownloadDialogFunction([&](TBankDownload& d) {
+    ++dialogs;
+    return d.RunAll();
+  });
+  SetProcessExitCode(0);
+  EXPECT_FALSE(DownloadLoggerSystem(system, false));
+  EXPECT_EQ(dialogs, 0);
+  EXPECT_FALSE(GetDecompressorRunning());
+  EXPECT_FALSE(DecompressorSucceeded);
+  EXPECT_FALSE(fs::exists(Mes() + "11Recorder.000"));
+  const std::vector<std::string> c = Commands();
+  EXPECT_EQ(std::count(c.begin(), c.end(), "RP"), 0);
+  EXPECT_EQ(ProcessExitCode(), 5);
+}
+
+INSTANTIATE_TEST_SUITE_P(, PtyFaults, ::testing::Values(DownloadCase{"Pty", 5, LinkKind::Pty}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 INSTANTIATE_TEST_SUITE_P(, DownloadFaults,
                          ::testing::Values(DownloadCase{"Tcp", 5, LinkKind::Tcp}),
                          [](const auto& info) { return std::string(info.param.name); });
