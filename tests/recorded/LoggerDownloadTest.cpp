@@ -41,7 +41,7 @@ namespace {
 using dsfix::LinkKind;
 
 // A clock for the fixed waits: each sleep takes a real millisecond and
-// moves the clock by the whole wait, so no test waits the Parts' seconds
+// moves the clock by the whole wait, so no test waits the fixed seconds
 // and two threads may share it.
 class FastClock : public TWaitClock {
  public:
