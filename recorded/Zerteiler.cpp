@@ -334,7 +334,11 @@ void TZerteiler::ExamineChannels() {
   for (std::size_t i = 0; i < used; ++i) Decrement = Decrement == 0 ? OvrCount[i] : std::min(Decrement, OvrCount[i]);
   if (Decrement <= 0) Decrement = 1;
   OvrCountPlusOffsets.assign(used, 0);
-  for (std::size_t i = 0; i < used; ++i) OvrCountPlusOffsets[i] = OvrCount[i] + Offsets[i];
+  // An offset moves a value to an earlier tick of its period, never before
+  // the period's first: a full-rate CAN channel of kind 5 has offset -1 and
+  // would otherwise never fall due, while the vector size counts its bytes,
+  // so every later vector would be read out of step.
+  for (std::size_t i = 0; i < used; ++i) OvrCountPlusOffsets[i] = std::max(OvrCount[i] + Offsets[i], 1);
 
   // Bytes of one vector: walk the ticks of one vector as the device does.
   const std::vector<int> start = OvrCount;

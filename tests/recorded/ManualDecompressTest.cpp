@@ -53,7 +53,9 @@ TEST(ManualDecompressNames, MeasurementNameIsNormalisedBeforeDecompressing) {
     m.MainEdit = row.main;
     EXPECT_EQ(m.FieldsValid(), row.accepted) << row.main;
     EXPECT_EQ(m.MainEdit, row.normalised) << row.main;
-    if (!row.accepted) EXPECT_TRUE(m.FieldsValid()) << "second press " << row.main;
+    if (!row.accepted) {
+      EXPECT_TRUE(m.FieldsValid()) << "second press " << row.main;
+    }
     EXPECT_EQ(ui.Pending(), 0u) << row.main;
   }
 }

@@ -95,6 +95,13 @@ LayoutSpec Kind8Groups() {
   return Layout(8, 100, ch, 0x4000);
 }
 
+// Channels 17 to 24 have a phase offset of -1 but no earlier tick to move to.
+LayoutSpec Kind8FullRate() {
+  std::vector<ChannelSpec> ch = Many(26, Ch(1, 16));
+  ch.push_back(Ch(2, 16));
+  return Layout(8, 100, ch, 0x4000);
+}
+
 LayoutSpec Kind10Can() {
   std::vector<ChannelSpec> ch;
   ch.push_back(Ch(1, 16));
@@ -138,9 +145,12 @@ const RoundTrip kCases[] = {
     {"Kind4WidthsAcrossBanks", Kind4Memory(), Vectors(8000), {}},
     {"Kind4WholeBanks", Layout(4, 100, Many(4, Ch(1, 16))), Vectors(8192), {}},
     {"Kind5GroupsAndOffsets", Kind5Groups(), Vectors(3000), {}},
+    {"Kind5CanAtTheLoggerRate", Layout(5, 100, {Ch(1, 16), Ch(2, 8), Ch(4, 32), Can(1, 8, 12, false), Can(1, 8, 20, false)}), Vectors(3000), {}},
+    {"Kind5CanAtTheLoggerRateOnly", Layout(5, 100, {Can(1, 8, 12, false), Can(1, 8, 20, false)}), Vectors(3000), {}},
     {"Kind6GroupsAndOffsets", Kind6Groups(), Vectors(2500), {}},
     {"Kind6WrappedRing", Kind6Groups(), Ring(5000, 2), {}},
     {"Kind8PhaseOffsets", Kind8Groups(), Vectors(900), {}},
+    {"Kind8PhaseOffsetsAtTheLoggerRate", Kind8FullRate(), Vectors(900), {}},
     {"Kind9MixedRates", Layout(9, 1000, {Ch(1, 16), Ch(10, 24), Ch(100, 32, true), Ch(1000, 8), Ch(2, 12)}, 0x1000), Vectors(30), {}},
     {"Kind9GapsAndFourDigits", Layout(9, 100, {Ch(1, 16), Ch(2, 32)}, 0x1000), Vectors(1600), {0, 1, 3, 1000}},
     {"Kind9WrappedRing", Layout(9, 100, {Ch(1, 16), Ch(2, 32, true)}, 0x1000), Ring(3000, 3), {}},

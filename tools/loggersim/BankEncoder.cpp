@@ -336,7 +336,8 @@ DueList Encoder::CounterDue() {
     for (std::size_t i = 0; i < used_.size(); ++i) {
       const Chan& c = *used_[i];
       ++counts[i];
-      const int phase = (kind_ == 9 || kind_ == 10) ? c.Ovs : c.Ovs + c.Offset;
+      // A value can move to an earlier tick of its period, not before it.
+      const int phase = (kind_ == 9 || kind_ == 10) ? c.Ovs : std::max(c.Ovs + c.Offset, 1);
       if (counts[i] == phase) due.push_back(used_[i]);
       if (counts[i] == c.Ovs) counts[i] = 0;
     }
@@ -363,7 +364,7 @@ DueList Encoder::OversampledDue() {
       if (c.ListIndex < logger_.Over) continue;
       const int period = (c.Ovs + f - 1) / f;
       ++counts[i];
-      if (counts[i] == period + c.Offset) due.push_back(used_[i]);
+      if (counts[i] == std::max(period + c.Offset, 1)) due.push_back(used_[i]);
       if (counts[i] == period) counts[i] = 0;
     }
   }

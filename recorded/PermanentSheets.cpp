@@ -1,0 +1,120 @@
+#include "recorded/PermanentSheets.h"
+
+#include <algorithm>
+#include <filesystem>
+
+#include "frame/Translator.h"
+#include "platform/UiService.h"
+#include "settings/IniDatei.h"
+#include "settings/SettingsServices.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string Upper(std::string s) {
+  for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return s;
+}
+
+std::string DataFolder() {
+  if (!Translator) return {};
+  std::string d = Translator->DataPath();
+  if (!d.empty() && d.back() != '/') d += '/';
+  return d;
+}
+
+std::vector<std::string> PermanentEntries() {
+  std::vector<std::string> names;
+  std::error_code ec;
+  const std::string folder = DataFolder();
+  if (folder.empty()) return names;
+  for (const auto& e : fs::directory_iterator(folder, ec)) {
+    const std::string name = Upper(e.path().filename().string());
+    if (name.size() > 6 && name.rfind("P_", 0) == 0 && name.substr(name.size() - 4) == ".HED" && e.is_regular_file(ec))
+      names.push_back(name.substr(0, name.size() - 4));
+  }
+  return names;
+}
+
+bool PermanentExists(const std::string& entry) {
+  std::error_code ec;
+  for (const std::string& n : PermanentEntries())
+    if (n == Upper(entry)) return true;
+  return false;
+}
+
+std::string Text(int n) { return SettingsServices().TranslatorText(n); }
+
+}  // namespace
+
+void TAskPermanent::SetNames(const std::string& aOldName, const std::string& aNewName) {
+  OldName = Upper(aOldName);
+  NewName = Upper(aNewName);
+}
+
+void TAskPermanent::FirstActivation() {
+  if (!First) return;
+  First = false;
+  Entries = PermanentEntries();
+  for (const std::string& want : {"P_" + OldName, "P_" + NewName}) {
+    const auto it = std::find(Entries.begin(), Entries.end(), want);
+    if (it != Entries.end()) Selected = static_cast<int>(it - Entries.begin());
+  }
+}
+
+std::string TAskPermanent::ResultName() const {
+  return Selected >= 0 && Selected < static_cast<int>(Entries.size()) ? Entries[static_cast<std::size_t>(Selected)]
+                                                                     : std::string();
+}
+
+TAskPermanent::TAction TAskPermanent::OkClick() {
+  const std::string chosen = ResultName();
+  if (chosen.empty()) {
+    platform::Ui().ShowMessage(Text(1400001));
+    return TAction::Stay;
+  }
+  if (OldName == NewName || !PermanentExists("P_" + OldName) || chosen == "P_" + NewName) return TAction::CloseOk;
+  if (!PermanentExists(chosen)) return TAction::Stay;
+  if (!PermanentExists("P_" + NewName)) return TAction::CloseOk;
+  if (!platform::Ui().AskYesNo(Text(1400002), false)) return TAction::Stay;
+  if (!platform::Ui().AskYesNo(chosen + " --> P_" + NewName + "\r\r" + Text(1400003), false)) return TAction::Stay;
+  return TAction::CloseOk;
+}
+
+TAskPermanent::TAction TAskPermanent::CancelClick() {
+  return platform::Ui().AskYesNo(Text(1400000), false) ? TAction::CloseCancel : TAction::Stay;
+}
+
+bool AnyPermanentFile() { return !PermanentEntries().empty(); }
+
+std::string PermanentSheetOfEntry(const std::string& Entry) { return DataFolder() + Entry + ".HED"; }
+
+std::vector<std::string> ReadQuickInfo(const std::string& HedFile) {
+  TIniDatei ini(HedFile, false);
+  std::vector<std::string> keys;
+  ini.ReadSection("Comment", keys);
+  std::vector<std::string> lines;
+  for (const std::string& k : keys) lines.push_back(ini.ReadString("Comment", k, ""));
+  return lines;
+}
+
+void SaveQuickInfo(const std::string& HedFile, const std::vector<std::string>& Lines) {
+  TIniDatei ini(HedFile, false);
+  ini.BeginUpdate();
+  ini.EraseSection("Comment");
+  ini.SetStringGroupValues("Comment", Lines);
+  ini.EndUpdate();
+}
+
+std::string QuickInfoFile(const std::string& FileName) {
+  if (!FileName.empty()) return FileName;
+  if (!Translator || !Translator->IniFile) return {};
+  const std::string data = Translator->IniFile->ReadString("Start", "Data", "");
+  const std::string event = Translator->IniFile->ReadString("Start", "Event", "");
+  if (data.empty()) return {};
+  const std::string base = fs::path(data).stem().string();
+  std::string folder = DataFolder() + event;
+  if (!folder.empty() && folder.back() != '/') folder += '/';
+  return folder + base + ".MES/" + base + ".HED";
+}

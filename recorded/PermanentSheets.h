@@ -1,0 +1,43 @@
+#pragma once
+// The choice of a permanent spec sheet for a renamed logger, and the quick
+// info: the free-text comment ([Comment], keys "0", "1", ...) of a
+// measurement's spec sheet.
+#include <string>
+#include <vector>
+
+class TAskPermanent {
+ public:
+  enum class TAction { Stay, CloseOk, CloseCancel };
+  // Both names upper case.
+  void SetNames(const std::string& aOldName, const std::string& aNewName);
+  // The "P_*.HED" names of the data folder (upper case, without extension)
+  // and the entry selected at first: the old name's, the new name's when
+  // there is one.
+  void FirstActivation();
+  // OK and Cancel, with their questions through the UI service.
+  TAction OkClick();
+  TAction CancelClick();
+  // The selected entry (empty when none).
+  std::string ResultName() const;
+
+  std::vector<std::string> Entries;
+  int Selected = -1;
+  std::string OldName, NewName;
+
+ private:
+  bool First = true;
+};
+
+// The data folder + "P_*.HED" files exist.
+bool AnyPermanentFile();
+// The dialog's decision without a window: false when there is no permanent
+// sheet; the window is installed through SetChoosePermanentFile.
+std::string PermanentSheetOfEntry(const std::string& Entry);
+
+// The quick info's comment lines of a spec sheet, and their saving
+// (renumbered from "0").
+std::vector<std::string> ReadQuickInfo(const std::string& HedFile);
+void SaveQuickInfo(const std::string& HedFile, const std::vector<std::string>& Lines);
+// The spec sheet the quick info shows for a file name (empty: the last
+// measurement of "Mivo.ini").
+std::string QuickInfoFile(const std::string& FileName);
