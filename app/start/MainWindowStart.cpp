@@ -699,6 +699,7 @@ void TMainWindowStart::SearchTCPButtonClick() {
 
 void TMainWindowStart::SettingsCommand() {
   PushSearchSuspend(CurrentSearchThread());
+  view_->SaveLayout();
   const bool wasPolling = Comm.PollingRunning();
   if (wasPolling) Comm.ThreadButtonClick();
   if (OpenCommParamsDialog()) {
@@ -713,6 +714,7 @@ void TMainWindowStart::SettingsCommand() {
   if (wasPolling && !Comm.PollingRunning()) Comm.ThreadButtonClick();
   PopSearchSuspend(CurrentSearchThread());
   view_->SetPollingShown(Comm.PollingRunning());
+  view_->LoadLayout();
   UpdateStatusBar();
   LoggerTreeChange();
 }

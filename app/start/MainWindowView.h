@@ -96,6 +96,10 @@ class TMainWindowView {
   // sees, the window stays responsive).
   virtual void PauseProcessingEvents(int /*Ms*/) {}
   virtual void ApplyMenuStates(const TMenuStates& /*States*/) {}
+  // The layout as the window has it written, and the stored one applied
+  // again (around the program settings dialog).
+  virtual void SaveLayout() {}
+  virtual void LoadLayout() {}
   // Ends the program with the close steps that apply (exit code set before).
   virtual void Terminate() {}
 };

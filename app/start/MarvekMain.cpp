@@ -113,6 +113,12 @@ class TfMarvekMain::View : public TMainWindowView {
     t.start();
     while (t.elapsed() < ms) QCoreApplication::processEvents(QEventLoop::AllEvents, ms);
   }
+  void SaveLayout() override {
+    w_.start_.SaveLayout(w_.CurrentLayout(), w_.devicePictureAction_->isChecked());
+  }
+  void LoadLayout() override {
+    w_.ApplyLayout(w_.start_.LoadLayout(220, w_.screen() ? w_.screen()->geometry().width() : 1024));
+  }
   void ApplyMenuStates(const TMenuStates& m) override {
     auto set = [&](const char* name, bool checked) {
       if (QAction* a = w_.Action(name)) a->setChecked(checked);
@@ -292,6 +298,11 @@ TfMarvekMain::TfMarvekMain(std::vector<std::string> args)
 }
 
 TfMarvekMain::~TfMarvekMain() {
+  // A docked log window is undocked and docks again at the next start.
+  if (start_.ProtocolDocked) {
+    start_.UndockProtocolWindow(SidePanelHandle());
+    if (ParamHandler && ParamHandler->IniFile) ParamHandler->IniFile->WriteBool("Appearance", "ProtocolDocked", true);
+  }
   SetContextHelpViewer(nullptr);
   SetHelpPanelActive(false);
   RemoveMainWindowSeams();
@@ -369,6 +380,12 @@ void TfMarvekMain::showEvent(QShowEvent* e) {
   TfUniForm::showEvent(e);
   if (start_.First) {
     QTimer::singleShot(0, this, [this] {
+      // The log window docks again when it was docked at the last end.
+      if (ParamHandler && ParamHandler->IniFile && ParamHandler->IniFile->ReadBool("Appearance", "ProtocolDocked", false))
+        if (QAction* p = Action("ProtocolButton")) {
+          p->setChecked(true);
+          ProtocolButtonClick(true);
+        }
       start_.Activate();
       ShowOpenedFiles();
     });

@@ -131,4 +131,28 @@ TEST_F(MarvekMainPanels, MenuStatesAndTheDevicePictureButton) {
   EXPECT_FALSE(main.Action("Asap2Import")->isVisible());  // no converters beside the program
 }
 
+class MarvekMainDocked : public MarvekMainPanels {
+ public:
+  MarvekMainDocked() { ini = "[Appearance]\r\nProtocolDocked=1\r\n"; }
+};
+
+TEST_F(MarvekMainDocked, TheLogDocksAgainAtTheNextStart) {
+  std::vector<platform::WindowMessage> got;
+  platform::MessageWindow log("TfProtZorqMain", [&](const platform::WindowMessage& m) {
+    got.push_back(m);
+    return 0;
+  });
+  {
+    TfMarvekMain main({});
+    main.show();
+    ASSERT_TRUE(testsupport::ProcessEventsUntil([&] { return got.size() == 1; }, 5000));
+    EXPECT_EQ(got[0].Msg, 2023u);
+    EXPECT_TRUE(main.Action("ProtocolButton")->isChecked());
+  }
+  // Undocked at the end, and marked to dock again.
+  ASSERT_TRUE(testsupport::ProcessEventsUntil([&] { return got.size() == 2; }, 5000));
+  EXPECT_EQ(got[1].Msg, 2024u);
+  EXPECT_TRUE(ParamHandler->IniFile->ReadBool("Appearance", "ProtocolDocked", false));
+}
+
 }  // namespace
