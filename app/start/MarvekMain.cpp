@@ -7,6 +7,7 @@
 #include "comm/CommEvents.h"
 #include "app/start/MainWindowSeams.h"
 #include "app/start/MainWindowSettingsServices.h"
+#include "app/start/ProtocolWindow.h"
 #include "live/forms/TeleServerForm.h"
 #include "settings/LogClient.h"
 
@@ -190,6 +191,9 @@ TfMarvekMain::TfMarvekMain(std::vector<std::string> args)
   sideLayout->addWidget(help_);
   sidePanelWindow_ = std::make_unique<platform::MessageWindow>("TfMarvekSidePanel",
                                                                [](const platform::WindowMessage&) { return 0; });
+  TfProtZorqMain::RegisterDockPanel(sidePanelWindow_->Handle(), sidePanel_);
+  // The log window of the program, unless one is there already.
+  if (!platform::FindWindowInProcess("TfProtZorqMain")) log_ = std::make_unique<TfProtZorqMain>();
   setCentralWidget(splitter);
   auto* toolbar = addToolBar("Main");
   toolbar->setObjectName("MainToolbar");
@@ -302,6 +306,13 @@ TfMarvekMain::~TfMarvekMain() {
   if (start_.ProtocolDocked) {
     start_.UndockProtocolWindow(SidePanelHandle());
     if (ParamHandler && ParamHandler->IniFile) ParamHandler->IniFile->WriteBool("Appearance", "ProtocolDocked", true);
+  }
+  TfProtZorqMain::UnregisterDockPanel(sidePanelWindow_->Handle());
+  // The own log window leaves the panel now (the posted undock comes too
+  // late) and ends before the panel does.
+  if (log_) {
+    log_->setParent(nullptr);
+    log_.reset();
   }
   SetContextHelpViewer(nullptr);
   SetHelpPanelActive(false);

@@ -22,6 +22,7 @@ class QSplitter;
 class QTextBrowser;
 class QToolBar;
 class TTtyDeviceMonitor;
+class TfProtZorqMain;
 class TChannelGridFrame;
 class TChannelSettFrame;
 class TKitFrame;
@@ -70,6 +71,8 @@ class TfMarvekMain : public TfUniForm {
   std::int64_t SidePanelHandle() const;
   QTextBrowser* HelpBrowser() const { return help_; }
   void ProtocolButtonClick(bool Down);
+  // The program's log window (none when another one was there already).
+  TfProtZorqMain* LogWindow() const { return log_.get(); }
   void HelpButtonClick(bool Down);
 
  private:
@@ -104,6 +107,7 @@ class TfMarvekMain : public TfUniForm {
   QWidget* sidePanel_ = nullptr;
   QTextBrowser* help_ = nullptr;
   std::unique_ptr<platform::MessageWindow> sidePanelWindow_;
+  std::unique_ptr<TfProtZorqMain> log_;
   void ShowHelpPanel();
   void HideHelpPanel();
   int FreeSideWidth() const;

@@ -3,12 +3,16 @@
 // registered log window, the help button undocks it, the menu states and
 // the device-picture event reach the buttons.
 #include <QAction>
+#include <QPlainTextEdit>
+
+#include <fstream>
 #include <QApplication>
 #include <QSplitter>
 #include <QTextBrowser>
 #include <QToolBar>
 
 #include "app/start/MarvekMain.h"
+#include "app/start/ProtocolWindow.h"
 #include "comm/ComPortScan.h"
 #include "comm/PortDiscovery.h"
 #include "frame/ParamHandler.h"
@@ -106,12 +110,32 @@ TEST_F(MarvekMainPanels, TheLogButtonDocksTheLogAndTheHelpButtonUndocksIt) {
   EXPECT_FALSE(main.Start().HelpDocked);
 }
 
-TEST_F(MarvekMainPanels, WithoutALogWindowTheLogButtonStaysUp) {
+TEST_F(MarvekMainPanels, TheProgramsOwnLogWindowDocksIntoTheSidePanel) {
+  testsupport::WriteFile(ProgramLogWorkFile(), "first line\r\n");
   TfMarvekMain main({});
+  ASSERT_NE(main.LogWindow(), nullptr);
+  EXPECT_EQ(main.LogWindow()->Text()->toPlainText(), "first line");
+  main.resize(1400, 700);
+  main.show();
+  QCoreApplication::processEvents();
   QAction* protocol = main.Action("ProtocolButton");
   protocol->trigger();
-  EXPECT_FALSE(protocol->isChecked());
-  EXPECT_FALSE(main.Start().ProtocolDocked);
+  EXPECT_TRUE(protocol->isChecked());
+  ASSERT_TRUE(testsupport::ProcessEventsUntil([&] { return main.LogWindow()->Docked(); }, 5000));
+  EXPECT_EQ(main.LogWindow()->parentWidget(), main.SidePanel());
+  // The window follows the file.
+  {
+    std::ofstream out(ProgramLogWorkFile(), std::ios::app | std::ios::binary);
+    out << "second line\r\n";
+  }
+  main.LogWindow()->Follow();
+  EXPECT_EQ(main.LogWindow()->Text()->toPlainText(), "first line\nsecond line");
+  protocol->trigger();
+  ASSERT_TRUE(testsupport::ProcessEventsUntil([&] { return !main.LogWindow()->Docked(); }, 5000));
+  EXPECT_EQ(main.LogWindow()->parentWidget(), nullptr);
+  // Docked again when the window ends: it leaves the panel with it.
+  protocol->trigger();
+  ASSERT_TRUE(testsupport::ProcessEventsUntil([&] { return main.LogWindow()->Docked(); }, 5000));
 }
 
 TEST_F(MarvekMainPanels, MenuStatesAndTheDevicePictureButton) {
