@@ -468,6 +468,7 @@ void TfMarvekMain::ApplyLayout(const TWindowLayout& l) {
       return;
     }
     // A floating toolbar is a tool window of its own at the stored place.
+    if (!bar->isFloating()) removeToolBar(bar);
     bar->setParent(this, Qt::Tool | Qt::FramelessWindowHint);
     bar->move(p.Left, p.Top);
     bar->resize(p.Width, bar->sizeHint().height());
