@@ -7,6 +7,10 @@
 #include "comm/LDataSourceFile.h"
 #include "comm/LoggerSystem.h"
 #include "comm/LoggerSystemCollection.h"
+#include "comm/SuspendStack.h"
+#include "frame/MessageBoxes.h"
+#include "frame/Translator.h"
+#include "settings/TableFiles.h"
 #include "frame/SettingsHelpers.h"
 #include "platform/PathNames.h"
 #include "settings/Channel.h"
@@ -170,6 +174,12 @@ void TLoggerTree::DeleteNode(TTreeNode* Node) {
     }
 }
 
+void TLoggerTree::DeleteChildren(TTreeNode* Node) {
+  if (!Node) return;
+  for (auto& c : Node->Children) Removing(c.get());
+  Node->Children.clear();
+}
+
 void TLoggerTree::ForEach(const std::function<void(TTreeNode&)>& Fn) const {
   const std::function<void(TTreeNode&)> walk = [&](TTreeNode& n) {
     Fn(n);
@@ -300,7 +310,142 @@ bool TLoggerTree::UpdateLoggerTree(int SystemID) {
     });
   }
   if (SystemRebuilt && system->SystemNode) SystemRebuilt(static_cast<TTreeNode*>(system->SystemNode));
+  lock.unlock();
+  FinishUpdate();
   return true;
+}
+
+void TLoggerTree::FinishUpdate() {
+  // Device access pauses the search thread, which may wait for the
+  // collection's lock: never done while the lock is held here.
+  std::vector<TObjectId> tables;
+  tables.swap(missingTables_);
+  for (const TObjectId& id : tables) {
+    if (!systems_) break;
+    PushSearchSuspend(CurrentSearchThread());
+    {
+      auto lock = systems_->Lock();
+      TBasicLogger* l = ResolveLogger(*systems_, id);
+      TLoggerTable* t = ResolveTable(*systems_, id);
+      bool ok = l && t;
+      if (ok && !t->ContentsRead)
+        ok = l->LoggerDataSource() && l->LoggerDataSource()->ReadTablesContent(l->Setting, t->Number) &&
+             (t = ResolveTable(*systems_, id)) != nullptr;
+      if (ok) {
+        ProtWrite("Device " + l->Setting.LoggerSetting.Name + " uses a table that is not present on the computer " +
+                  t->Name.str() + "! Downloading and saving this table!");
+        // A fresh account has no table folder yet.
+        std::error_code ec;
+        const std::string folder = SettingsServices().TablePath();
+        if (!folder.empty()) std::filesystem::create_directories(platform::NativePath(folder), ec);
+        WriteTableFile(*t);
+      }
+    }
+    PopSearchSuspend(CurrentSearchThread());
+  }
+  std::vector<std::string> messages;
+  messages.swap(pendingMessages_);
+  for (const std::string& m : messages) ShowMessageHidingStatus(m);
+}
+
+void TLoggerTree::NoteMissingTables(TBasicLogger& Logger, const TObjectId& LoggerId) {
+  const TTableSetting& tables = Logger.Setting.TableSetting;
+  for (std::size_t i = 0; i < tables.size(); ++i) {
+    const TLoggerTable& t = tables[i];
+    const bool kind34or46 = (t.Typ & 0x30) != 0x30 && ((t.Typ & 0x200) || (t.Typ & 0x80));
+    if (!kind34or46 || t.Name.str() == "EMPTY") continue;
+    std::string name = t.Name.str();
+    if (FindTableFile(name)) continue;
+    missingTables_.push_back(TObjectId{TObjectKind::Table, LoggerId.DataSourceId, LoggerId.Address, static_cast<int>(i)});
+  }
+}
+
+void TLoggerTree::NoteShortNames(TBasicLogger& Logger) {
+  TSetting& s = Logger.Setting;
+  if ((Logger.LoggerAdresse() & 15) != 1 || s.ShadowFileName.str() != "No shadow setting found!" ||
+      s.ShadowWarningShown)
+    return;
+  const int limit = s.LoggerSetting.StrLength.Name;
+  std::string list;
+  if (limit > 0 && Logger.Channels()) {
+    const T_Channels& channels = *Logger.Channels();
+    for (int i = 0; i < channels.Count(); ++i) {
+      const T_Channel* c = channels.GetObject(i);
+      if (c && static_cast<int>(c->Data.Name.Name.str().size()) == limit)
+        list += IntToText(c->Data.User.ChannelNr) + ": " + c->Data.Name.Name.str() + "\r";
+    }
+  }
+  if (!list.empty()) {
+    const std::string name = s.LoggerSetting.Name;
+    const std::string n = IntToText(limit);
+    const std::string text = Translator ? Translator->GetStringConstantWithPlaceHolders(4030000, name) +
+                                              Translator->GetStringConstantWithPlaceHolders(4030001, n) +
+                                              Translator->GetStringConstantWithPlaceHolders(4030002, n)
+                                        : Text(4030000) + Text(4030001) + Text(4030002);
+    pendingMessages_.push_back(text + "\r\r" + list);
+  }
+  s.ShadowWarningShown = true;
+}
+
+TTreeNode* TLoggerTree::NextNode(const TTreeNode* Node) const {
+  if (!Node) return nullptr;
+  if (!Node->Children.empty()) return Node->Children.front().get();
+  for (const TTreeNode* n = Node; n; n = n->Parent) {
+    const auto& siblings = n->Parent ? n->Parent->Children : Roots;
+    for (std::size_t i = 0; i + 1 < siblings.size(); ++i)
+      if (siblings[i].get() == n) return siblings[i + 1].get();
+  }
+  return nullptr;
+}
+
+TTreeNode* TLoggerTree::PrevNode(const TTreeNode* Node) const {
+  if (!Node) return nullptr;
+  const auto& siblings = Node->Parent ? Node->Parent->Children : Roots;
+  for (std::size_t i = 1; i < siblings.size(); ++i)
+    if (siblings[i].get() == Node) {
+      TTreeNode* n = siblings[i - 1].get();
+      while (!n->Children.empty()) n = n->Children.back().get();
+      return n;
+    }
+  return Node->Parent;
+}
+
+void TLoggerTree::ResortCanNodes() {
+  if (!systems_ || InUpdate) return;
+  std::vector<TObjectId> marked;
+  const TObjectId selected = Selected ? Selected->Data : TObjectId{};
+  std::vector<int> systems;
+  {
+    auto lock = systems_->Lock();
+    ForEach([&](TTreeNode& n) {
+      if (n.Changed && n.Children.empty() && ((n.Kind >= 3 && n.Kind <= 10) || n.Kind == Calc)) marked.push_back(n.Data);
+    });
+    std::vector<TTreeNode*> branches;
+    ForEach([&](TTreeNode& n) {
+      if (n.Kind != CanInterfaceUsed && n.Kind != CanInterfaceUnused) return;
+      for (const auto& c : n.Children) {
+        const T_Channel* ch = ResolveChannel(*systems_, c->Data);
+        if (!ch || (ch->Data.Params.P3 & 15) == n.Number) continue;
+        TTreeNode* branch = n.Parent;
+        while (branch && branch->Kind != Channels) branch = branch->Parent;
+        if (branch && std::find(branches.begin(), branches.end(), branch) == branches.end()) branches.push_back(branch);
+        break;
+      }
+    });
+    for (TTreeNode* branch : branches) {
+      if (TBasicLogger* l = GetLoggerFromNode(branch)) {
+        const int id = systems_->LoggerToSystemID(l);
+        if (id > 0 && std::find(systems.begin(), systems.end(), id) == systems.end()) systems.push_back(id);
+      }
+      for (auto& c : branch->Children) Removing(c.get());
+      branch->Children.clear();
+    }
+  }
+  for (int id : systems) UpdateLoggerTree(id);
+  if (!selected.Empty())
+    if (TTreeNode* n = FindNodeByData(selected)) Selected = n;
+  for (const TObjectId& m : marked)
+    if (TTreeNode* n = FindNodeByData(m)) MarkNodeAndParents(n, true);
 }
 
 void TLoggerTree::UpdateSystemNode(TTreeNode* Node, TLoggerSystem& System) {
@@ -407,6 +552,7 @@ bool TLoggerTree::BuildLoggerNode(TTreeNode* Node, TBasicLogger& Logger, bool No
         TTreeNode* n = branch->AddChild(kind, kind == 35 ? t.Name.str() : IntToText(t.Number + 1) + " " + t.Name.str());
         n->Data = TObjectId{TObjectKind::Table, loggerId.DataSourceId, loggerId.Address, static_cast<int>(i)};
       }
+      NoteMissingTables(Logger, loggerId);
       // Sub-branches in their fixed order.
       std::stable_sort(tables->Children.begin(), tables->Children.end(), [](const auto& a, const auto& b) {
         auto rank = [](int k) { return k == 33 ? 0 : k == 34 ? 1 : k == 35 ? 2 : 3; };
@@ -603,6 +749,7 @@ void TLoggerTree::BuildChannelsByKind(TTreeNode* Node, TBasicLogger& Logger) {
   }
   for (TTreeNode* g : {gps, digital, analog, canIn, event, time, output, calc, pid, pid2, mem, alarm, count})
     if (g->Children.empty()) Node->Take(g);
+  NoteShortNames(Logger);
 }
 
 void TLoggerTree::BuildChannelsByGroup(TTreeNode* Node, TBasicLogger& Logger) {

@@ -78,6 +78,7 @@ class TLoggerTree {
 
   void Clear();
   void DeleteNode(TTreeNode* Node);
+  void DeleteChildren(TTreeNode* Node);
   TTreeNode* FindNodeByData(const TObjectId& Data) const;
   static TTreeNode* FindChildByKind(TTreeNode* Node, int Kind);
   static TTreeNode* FindChildByData(TTreeNode* Node, const TObjectId& Data);
@@ -92,6 +93,14 @@ class TLoggerTree {
   void UnmarkAllNodes();
   // Texts of logger and channel nodes again from their objects.
   void RefreshNodeTexts();
+  // The node after / before Node in depth-first order over the whole tree
+  // (collapsed branches too); nullptr past either end.
+  TTreeNode* NextNode(const TTreeNode* Node) const;
+  TTreeNode* PrevNode(const TTreeNode* Node) const;
+  // Event 1007: a CAN channel whose interface index no longer matches its
+  // interface node empties its logger's channels branch; those systems are
+  // built again, the selection and the changed marks are kept.
+  void ResortCanNodes();
   // Every node, depth first.
   void ForEach(const std::function<void(TTreeNode&)>& Fn) const;
   int NodeCount() const;
@@ -103,6 +112,14 @@ class TLoggerTree {
 
  private:
   void Removing(TTreeNode* Node);
+  // Work a rebuild finds but must not do under the collection's lock: the
+  // tables a device uses that the computer has no file of (read and saved
+  // with the search thread paused) and the channel-name warnings (a box).
+  void NoteMissingTables(TBasicLogger& Logger, const TObjectId& LoggerId);
+  void NoteShortNames(TBasicLogger& Logger);
+  void FinishUpdate();
+  std::vector<TObjectId> missingTables_;
+  std::vector<std::string> pendingMessages_;
   TTreeNode* NewRoot(std::string text);
 
   TLoggerSystemCollection* systems_ = nullptr;

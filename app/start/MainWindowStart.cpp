@@ -17,6 +17,8 @@
 #include "editors/logger/ReSearch.h"
 #include "frame/ProcessExitCode.h"
 #include "frame/StatusWindow.h"
+#include "frame/HelperLibraries.h"
+#include "settings/ChannelValues.h"
 #include "platform/Cp1252Case.h"
 #include "platform/DelphiMath.h"
 #include "platform/UiService.h"
@@ -284,6 +286,7 @@ void TMainWindowStart::StartCommunication(bool WithScan) {
   };
   view_->TreeChanged();
   UpdateStatusBar();
+  UpdateMenus();
   CommunicationStarted = true;
   Initialized = true;
   if (AutoStartTeleServerFlag) AutoTeleServerTimerEnabled = true;
@@ -335,17 +338,107 @@ void TMainWindowStart::UpdateStatusBar() {
   if (!AutoDownloadMode) view_->SetApplyPanelCaption("");
 }
 
-void TMainWindowStart::SaveLayout(int TreeWidth, const std::array<int, 22>& ColOrder,
-                                  const std::array<int, 22>& Widths, bool ShowDeviceGraphic) {
+void TMainWindowStart::SaveLayout(const TWindowLayout& Layout, bool ShowDeviceGraphic) {
   if (!ParamHandler || !ParamHandler->IniFile) return;
   TSharedProtIniDatei& ini = *ParamHandler->IniFile;
   ini.BeginUpdate();
-  ini.WriteInteger("Appearance", "Splitter", TreeWidth);
-  for (int i = 0; i < 22; ++i)
-    if (ColOrder[static_cast<std::size_t>(i)] >= 0)
-      ini.WriteInteger("Appearance", "GridColWidth" + IntToText(i), Widths[static_cast<std::size_t>(i)]);
+  ini.WriteInteger("Appearance", "Splitter", Layout.TreeWidth);
+  // By internal column: a width moves with its column when the order changes.
+  for (int i = 0; i < kGridColumnCount; ++i)
+    if (Layout.ColOrder[static_cast<std::size_t>(i)] >= 0)
+      ini.WriteInteger("Appearance", "GridColWidth" + IntToText(i), Layout.Widths[static_cast<std::size_t>(i)]);
+  const struct {
+    const char* prefix;
+    const TToolbarPlace& place;
+  } bars[] = {{"Toolbar", Layout.Main}, {"VarToolbar", Layout.Var}};
+  for (const auto& b : bars) {
+    const std::string p = b.prefix;
+    ini.WriteBool("Appearance", p + "Docked", b.place.Docked);
+    if (b.place.Docked) continue;
+    ini.WriteInteger("Appearance", p + "Top", b.place.Top);
+    ini.WriteInteger("Appearance", p + "Left", b.place.Left);
+    ini.WriteInteger("Appearance", p + "Width", b.place.Width);
+  }
   ini.WriteBool("Appearance", "ShowDeviceGraphic", ShowDeviceGraphic);
   ini.EndUpdate();
+}
+
+TWindowLayout TMainWindowStart::LoadLayout(int DesignedTreeWidth, int ScreenWidth) const {
+  TWindowLayout out;
+  out.TreeWidth = LoadTreeWidth(DesignedTreeWidth);
+  out.ColOrder = GridColumnOrder(ReadGridColumns());
+  for (int i = 0; i < kGridColumnCount; ++i) out.Widths[static_cast<std::size_t>(i)] = GridColumnWidth(i);
+  TSharedProtIniDatei* ini = ParamHandler ? ParamHandler->IniFile : nullptr;
+  auto readInt = [&](const std::string& key, int def) { return ini ? ini->ReadInteger("Appearance", key, def) : def; };
+  auto readBool = [&](const std::string& key, bool def) { return ini ? ini->ReadBool("Appearance", key, def) : def; };
+  out.Main.Docked = readBool("ToolbarDocked", true);
+  out.Main.Top = readInt("ToolbarTop", 0);
+  out.Main.Left = readInt("ToolbarLeft", 0);
+  out.Main.Width = readInt("ToolbarWidth", 800);
+  out.Var.Docked = readBool("VarToolbarDocked", true);
+  out.Var.Top = readInt("VarToolbarTop", 0);
+  out.Var.Width = readInt("VarToolbarWidth", 100);
+  out.Var.Left = readInt("VarToolbarLeft", ScreenWidth - out.Var.Width);
+  return out;
+}
+
+TMenuStates TMainWindowStart::MenuStates() const {
+  TMenuStates m;
+  m.Polling = Comm.PollingRunning();
+  m.AutoUpdate = Comm.Systems() && Comm.Systems()->AutoUpdate();
+  m.AutoDownload = AutoDownloadMode;
+  m.ApplyVisible = !AutoDownloadMode;
+  m.FilterDown = FilterActive;
+  m.FullLogIn = GetFullLogIn();
+  m.EmptySystemVisible = GetEmptyLoggerAfterDownload();
+  m.GroupView = !Tree.StandardSort;
+  m.TreeEditable = GetActAsKitSystem();
+  // Both converters of the A2L import must be beside the program.
+  const std::string folder = Translator ? Translator->AppPath() : std::string();
+  auto present = [&](const std::string& name) {
+    if (folder.empty()) return false;
+    for (const std::string& n : {name, name + ".exe"})
+      if (FileExistsText(platform::PathToText(platform::ResolvePathNoCase(platform::NativePath(folder) + "/" + n))))
+        return true;
+    return false;
+  };
+  m.Asap2Visible = present("Ferrago") && present("Lisbane");
+  return m;
+}
+
+void TMainWindowStart::UpdateMenus() { view_->ApplyMenuStates(MenuStates()); }
+
+int TMainWindowStart::SidePanelWidth(int ClientWidth, int NotebookMinWidth, int SplitterWidth, int TreeWidth) const {
+  const int free = ClientWidth - NotebookMinWidth - 2 * SplitterWidth - TreeWidth - 10;
+  const int w = ParamHandler && ParamHandler->IniFile ? ParamHandler->IniFile->ReadInteger("Appearance", "ProtocolWidth", free)
+                                                      : free;
+  return std::max(0, std::min(w, free));
+}
+
+bool TMainWindowStart::DockProtocolWindow(int Width, int Height, std::int64_t PanelHandle) {
+  const platform::WindowHandle log = platform::FindWindowInProcess("TfProtZorqMain");
+  if (!log) return false;
+  HelpDocked = false;
+  SetHelpPanelActive(false);
+  ProtocolDocked = true;
+  if (ParamHandler && ParamHandler->IniFile) ParamHandler->IniFile->WriteBool("Appearance", "ProtocolDocked", true);
+  platform::PostWindowMessage(log, 2023, Width + static_cast<std::int64_t>(Height) * 65536, PanelHandle);
+  return true;
+}
+
+void TMainWindowStart::UndockProtocolWindow(std::int64_t PanelHandle) {
+  const platform::WindowHandle log = platform::FindWindowInProcess("TfProtZorqMain");
+  if (!ProtocolDocked || !log) return;
+  ProtocolDocked = false;
+  if (ParamHandler && ParamHandler->IniFile) ParamHandler->IniFile->WriteBool("Appearance", "ProtocolDocked", false);
+  platform::PostWindowMessage(log, 2024, 0, PanelHandle);
+}
+
+void TMainWindowStart::ProtocolPanelResized(int Width, int Height) {
+  if (!ProtocolDocked && !HelpDocked) return;
+  if (ParamHandler && ParamHandler->IniFile) ParamHandler->IniFile->WriteInteger("Appearance", "ProtocolWidth", Width);
+  if (const platform::WindowHandle log = platform::FindWindowInProcess("TfProtZorqMain"); log && ProtocolDocked)
+    platform::PostWindowMessage(log, 2025, Width + static_cast<std::int64_t>(Height) * 65536, 0);
 }
 
 int TMainWindowStart::LoadTreeWidth(int Designed) const {
@@ -521,7 +614,46 @@ void TMainWindowStart::AutoTeleServerTimerTick() {
   ProtWrite("Teleservertimer started teleserver!");
   AutoTeleServerTimerEnabled = false;
   AutoStartTeleServerFlag = true;
+  TeleServerCommand();
+}
+
+void TMainWindowStart::TeleServerCommand() {
+  PushSearchSuspend(CurrentSearchThread());
+  Comm.ReleasePorts();
   if (StartTelemetryServer) StartTelemetryServer();
+  if (AutoStartTeleServerFlag) {
+    EndProgram(ProcessExitCode());
+    return;
+  }
+  AutoStartTeleServerFlag = false;
+  Comm.ReAssignPorts();
+  if (RemoveAllSystems) RemoveAllSystems();
+  PopSearchSuspend(CurrentSearchThread());
+}
+
+void TMainWindowStart::ToggleGroupView(bool GroupDown) {
+  Tree.StandardSort = !GroupDown;
+  Tree.IgnoreChange = true;
+  if (!Tree.Roots.empty()) {
+    TTreeNode* first = Tree.Roots.front().get();
+    Tree.Selected = first;
+    const std::function<void(TTreeNode&)> collapse = [&](TTreeNode& n) {
+      n.Expanded = false;
+      for (auto& c : n.Children) collapse(*c);
+    };
+    collapse(*first);
+  }
+  std::vector<TTreeNode*> branches;
+  Tree.ForEach([&](TTreeNode& n) {
+    if (n.Kind == nodekind::Channels && n.HasChildren()) branches.push_back(&n);
+  });
+  for (TTreeNode* b : branches) Tree.DeleteChildren(b);
+  Tree.IgnoreChange = false;
+  view_->TreeChanged();
+  if (TLoggerSystemCollection* systems = Comm.Systems())
+    for (int s = 1; s <= systems->Count(); ++s) Post(kMsgSystemChanged, s, 4);
+  UpdateMenus();
+  LoggerTreeChange();
 }
 
 void TMainWindowStart::SearchSerialButtonClick() {
@@ -567,6 +699,7 @@ void TMainWindowStart::SearchTCPButtonClick() {
 
 void TMainWindowStart::SettingsCommand() {
   PushSearchSuspend(CurrentSearchThread());
+  view_->SaveLayout();
   const bool wasPolling = Comm.PollingRunning();
   if (wasPolling) Comm.ThreadButtonClick();
   if (OpenCommParamsDialog()) {
@@ -577,9 +710,11 @@ void TMainWindowStart::SettingsCommand() {
     StartCommunication(true);
     ReadStartValues();
   }
+  UpdateMenus();
   if (wasPolling && !Comm.PollingRunning()) Comm.ThreadButtonClick();
   PopSearchSuspend(CurrentSearchThread());
   view_->SetPollingShown(Comm.PollingRunning());
+  view_->LoadLayout();
   UpdateStatusBar();
   LoggerTreeChange();
 }
@@ -867,6 +1002,35 @@ void TMainWindowStart::HandleMainEvent(std::int64_t code, std::int64_t arg) {
     case 1001:
       view_->ExecuteEmptyButtonClick(false, false, true, false);
       break;
+    case 1002:
+      Event1002();
+      break;
+    case 1007:
+      Tree.ResortCanNodes();
+      view_->TreeChanged();
+      view_->SelectNode(Tree.Selected);
+      break;
+    case 2001: case 2002:
+      if (ActivePage == "EinzelKanalSeite") SelectNeighbourChannel(code == 2001);
+      break;
+    case 8003:
+      view_->BeginTreeUpdate();
+      break;
+    case 8004:
+      view_->EndTreeUpdate();
+      break;
+    case 8012:
+      view_->DevicePictureClosed();
+      break;
+    case 8100:
+      view_->ClickLoggerDownload();
+      break;
+    case 10000:
+      view_->KitCopyCalibratedFormulas();
+      break;
+    case 12000:
+      Event12000(static_cast<int>(arg));
+      break;
     case 1003:
       Tree.RefreshNodeTexts();
       view_->TreeChanged();
@@ -1052,7 +1216,75 @@ void TMainWindowStart::Event6001(std::int64_t port) {
 }
 
 void TMainWindowStart::Event6005() {
+  TSharedProtIniDatei* ini = ParamHandler ? ParamHandler->IniFile : nullptr;
+  const std::string ports = ini ? ini->ReadString("COM", "WINCOM_PORT", "") : "";
+  if (static_cast<std::size_t>(WordCount(ports, ",")) == NotWorkingCOM.size() && !NotWorkingCOM.empty() &&
+      !GetTCPCommunication()) {
+    // Every configured port failed: when the ports present now are others,
+    // a scan may find the device on one of them.
+    TPortSet failed;
+    std::string list;
+    for (int n : NotWorkingCOM) {
+      if (n >= 0 && n < static_cast<int>(failed.size())) failed.set(static_cast<std::size_t>(n));
+      list += IntToText(n) + ",";
+    }
+    list.pop_back();
+    if (failed != PresentPorts()) {
+      bool scan = GetAutoScanPortsWanted();
+      if (!scan)
+        scan = platform::Ui().AskYesNo(T(2000003) + " " + list + "!\r" + T(2000027) + "\r" + T(1000201) + "\r\r" +
+                                       T(2600004));
+      if (scan && ini) {
+        ini->WriteString("COM", "WINCOM_PORTTemporary", ports);
+        ini->WriteString("COM", "WINCOM_PORT", "");
+        ScanTimerEnabled = true;
+      }
+    }
+  }
   InSearch = false;
+}
+
+void TMainWindowStart::Event1002() {
+  if (GetActAsKitSystem()) {
+    if (ActivePage == "KitSeite") view_->RefreshKitValues();
+    return;
+  }
+  if (ActivePage == "LoggerSeite") view_->RedrawMemoryBar();
+  view_->ReloadInterfaceEditor();
+}
+
+void TMainWindowStart::SelectNeighbourChannel(bool Next) {
+  TTreeNode* n = Tree.Selected;
+  if (!n) return;
+  do n = Next ? Tree.NextNode(n) : Tree.PrevNode(n);
+  while (n && n->HasChildren());
+  // Past either end of the tree the selection stays.
+  if (n) Select(n);
+}
+
+void TMainWindowStart::Event12000(int Button) {
+  TTreeNode* tables = TLoggerTree::FindChildByKind(Tree.Selected, nodekind::Tables);
+  TTreeNode* gap = nullptr;
+  for (int kind : {34, 35}) {
+    TTreeNode* branch = TLoggerTree::FindChildByKind(tables, kind);
+    if (!branch || gap) continue;
+    for (const auto& t : branch->Children) {
+      const std::string first = platform::Cp1252UpperText(ExtractWord(1, t->Text, " "));
+      const std::string second = platform::Cp1252UpperText(ExtractWord(2, t->Text, " "));
+      if (first == "GAP" || second == "GAP") {
+        gap = t.get();
+        break;
+      }
+    }
+  }
+  if (!gap) return;
+  Select(gap);
+  view_->PauseProcessingEvents(100);
+  view_->PauseProcessingEvents(100);
+  if (Button < 1 || Button > 3) return;
+  view_->ClickTableFrameButton(Button);
+  // The table frame's logger, by id: the button may have run a nested loop.
+  Post(kMsgEvent, 11000, Tree.LoggerIdOfNode(Tree.Selected).ToMessageArgument());
 }
 
 void TMainWindowStart::Message1028() {

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "app/start/CommandLine.h"
+#include "frame/GridColumns.h"
 
 class QObject;
 #include "app/start/LoggerTree.h"
@@ -51,6 +52,21 @@ TCommunicationHooks& CommunicationHooks();
 // "OUT" 2, "ANALOG" 3, "DIGITAL" 4, "CANINT" 5, anything else 0; Number is
 // the number after the last "_" (0 when there is none).
 int TextToElementKind(const std::string& Text, int& Number);
+
+// Where a toolbar is: docked, or floating at Top/Left with Width.
+struct TToolbarPlace {
+  bool Docked = true;
+  int Top = 0, Left = 0, Width = 0;
+  bool operator==(const TToolbarPlace&) const = default;
+};
+
+// The layout kept in the program settings ("Appearance").
+struct TWindowLayout {
+  int TreeWidth = 0;             // "Splitter", at least 50
+  TGridColumns ColOrder{};       // grid column of each internal column, -1 hidden
+  TGridColumns Widths{};         // "GridColWidth" + internal column
+  TToolbarPlace Main, Var;       // "Toolbar..." and "VarToolbar..."
+};
 
 class TCustomIniFile;
 // The changes callback of "Mivo.ini": message 1028 to each window of the
@@ -96,9 +112,29 @@ class TMainWindowStart {
   // ("Splitter", at least 50) and the channel grid's widths by internal
   // column ("GridColWidth" + i for the shown ones), written in one update;
   // "ShowDeviceGraphic" with them at the close.
-  void SaveLayout(int TreeWidth, const std::array<int, 22>& ColOrder, const std::array<int, 22>& Widths,
-                  bool ShowDeviceGraphic);
+  void SaveLayout(const TWindowLayout& Layout, bool ShowDeviceGraphic);
+  // The stored layout: DesignedTreeWidth when none is stored; a floating
+  // second toolbar without a stored left edge sits at the screen's right.
+  TWindowLayout LoadLayout(int DesignedTreeWidth, int ScreenWidth) const;
   int LoadTreeWidth(int Designed) const;
+  // The menu and toolbar states of the settings and mode now; UpdateMenus
+  // hands them to the view (after a start of communication, the settings
+  // command, a switch of the download mode).
+  TMenuStates MenuStates() const;
+  void UpdateMenus();
+  // The log window docked into the side panel ("ProtocolDocked"); the
+  // panel width for it or the help (ClientWidth etc. as the window has
+  // them): "ProtocolWidth", by default what the notebook leaves free.
+  bool ProtocolDocked = false;
+  bool HelpDocked = false;
+  int SidePanelWidth(int ClientWidth, int NotebookMinWidth, int SplitterWidth, int TreeWidth) const;
+  // Only while a log window ("TfProtZorqMain") exists: 2023 to it with the
+  // panel's size and handle; false when there is none.
+  bool DockProtocolWindow(int Width, int Height, std::int64_t PanelHandle);
+  void UndockProtocolWindow(std::int64_t PanelHandle);
+  // The panel was resized (to at most the free width): "ProtocolWidth" and
+  // 2025 to the log window.
+  void ProtocolPanelResized(int Width, int Height);
   // Some logger of the collection has settings not yet applied.
   bool AnyLoggerChanged() const;
 
@@ -121,11 +157,23 @@ class TMainWindowStart {
   void FixAdressTimerTick();
   bool AutoTeleServerTimerEnabled = false;
   std::uint32_t DeviceChangeReceiveTime = 0;
-  // "/TELESERV": the telemetry server's start command (the live views' part).
+  // Runs the telemetry server until its window closes (the window's
+  // StartTeleServer with the collection; tests put a double here).
   std::function<void()> StartTelemetryServer;
+  // Removes every system from the tree and the collection (the tree
+  // editing's command; nothing until it is installed).
+  std::function<void()> RemoveAllSystems;
+  // "Start telemetrie server" (also "/TELESERV" through its timer): the
+  // ports are released while the server runs; with "/TELESERV" the program
+  // ends with it, otherwise the ports are taken again and the systems
+  // removed (the search finds them again).
+  void TeleServerCommand();
 
   // The search buttons: only when closing would be allowed; the settings
   // they change for the search are restored afterwards.
+  // The group button (tag 500): channels by kind (up) or by channel group
+  // (down); every channels branch is built again.
+  void ToggleGroupView(bool GroupDown);
   void SearchSerialButtonClick();
   void SearchTCPButtonClick();
   // "&Settings" (5004): the program settings dialog; when it stored
@@ -203,6 +251,10 @@ class TMainWindowStart {
   void Event14();
   void Event6001(std::int64_t Port);
   void Event6005();
+  void Event1002();
+  void Event12000(int Button);
+  // Events 2001 / 2002: the next or previous channel node of the tree.
+  void SelectNeighbourChannel(bool Next);
   void Message1028();
   void Message1050(std::int64_t Rate);
   void Message1053(std::int64_t SystemId);

@@ -11,6 +11,22 @@ class T_Channel;
 struct TLoggerTable;
 struct TTreeNode;
 
+// The menu and toolbar states that follow the settings and the mode; the
+// window re-applies them in one place (UpdateMenus).
+struct TMenuStates {
+  bool Polling = false;            // polling button and "&Poll communication port(s)" checked
+  bool AutoUpdate = false;         // "&Autoupdate" checked
+  bool AutoDownload = false;       // automatic-download button down
+  bool ApplyVisible = true;        // the Apply button (hidden in automatic download mode)
+  bool FilterDown = false;         // filter button (the channel filter is on)
+  bool FullLogIn = true;           // login button up (full login)
+  bool EmptySystemVisible = false; // "Reset memory of all loggers of selected system" and its separator
+  bool GroupView = false;          // group button down (channels by channel group)
+  bool TreeEditable = false;       // acting as kit system
+  bool Asap2Visible = false;       // "ASAP2 (A2L)" of the import menu
+  bool operator==(const TMenuStates&) const = default;
+};
+
 // What the channel grid is to show.
 struct TGridRequest {
   enum class Kind { None, AllChannels, Masked, CanPort, Group, DisplayPage } What = Kind::None;
@@ -60,6 +76,30 @@ class TMainWindowView {
   virtual void HideDockedClock() {}
   // Focuses the formula field of the channel editor at the error position.
   virtual void ShowFormulaError(int /*ErrorPos*/) {}
+  // Event 1002: the kit frame's values, the logger frame's memory bar, the
+  // interface editor's interface (when it is open) are shown again.
+  virtual void RefreshKitValues() {}
+  virtual void RedrawMemoryBar() {}
+  virtual void ReloadInterfaceEditor() {}
+  // Events 8003 / 8004: the tree view is not repainted in between.
+  virtual void BeginTreeUpdate() {}
+  virtual void EndTreeUpdate() {}
+  // Event 8012: the device picture closed, its toolbar button goes up.
+  virtual void DevicePictureClosed() {}
+  // Event 8100: the logger setting frame's Download button.
+  virtual void ClickLoggerDownload() {}
+  // Event 10000: the kit frame copies calibrated formulas where needed.
+  virtual void KitCopyCalibratedFormulas() {}
+  // Event 12000: the table frame's Load (1), Save (2) or Unload (3) button.
+  virtual void ClickTableFrameButton(int /*Button*/) {}
+  // Processes pending events for about Ms milliseconds (a pause the user
+  // sees, the window stays responsive).
+  virtual void PauseProcessingEvents(int /*Ms*/) {}
+  virtual void ApplyMenuStates(const TMenuStates& /*States*/) {}
+  // The layout as the window has it written, and the stored one applied
+  // again (around the program settings dialog).
+  virtual void SaveLayout() {}
+  virtual void LoadLayout() {}
   // Ends the program with the close steps that apply (exit code set before).
   virtual void Terminate() {}
 };

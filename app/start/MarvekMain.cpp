@@ -5,7 +5,10 @@
 #include "frame/ProcessExitCode.h"
 #include "app/start/ProgramStart.h"
 #include "comm/CommEvents.h"
+#include "app/start/MainWindowSeams.h"
 #include "app/start/MainWindowSettingsServices.h"
+#include "app/start/ProtocolWindow.h"
+#include "live/forms/TeleServerForm.h"
 #include "settings/LogClient.h"
 
 #include "app/WidgetServices.h"
@@ -23,6 +26,10 @@
 #include <functional>
 
 #include <QApplication>
+#include <QElapsedTimer>
+#include <QScreen>
+#include <QTextBrowser>
+#include <QUrl>
 #include <QCloseEvent>
 #include <QLabel>
 #include <QListWidget>
@@ -88,6 +95,48 @@ class TfMarvekMain::View : public TMainWindowView {
     if (panel >= 0 && panel < 4) w_.panels_[panel]->setText(WidgetText(text));
   }
   void RestoreApplication() override { w_.BringToFront(); }
+  void RefreshKitValues() override { w_.kitFrame_->UpdateDashValues(); }
+  void RedrawMemoryBar() override { w_.loggerFrame_->update(); }
+  void ReloadInterfaceEditor() override {
+    if (fInterfaceEdit && fInterfaceEdit->Displayed && fInterfaceEdit->Setting)
+      ShowInterfaceEdit(w_.emptyPage_, *fInterfaceEdit->Setting, fInterfaceEdit->Interface);
+  }
+  void BeginTreeUpdate() override { w_.tree_->setUpdatesEnabled(false); }
+  void EndTreeUpdate() override { w_.tree_->setUpdatesEnabled(true); }
+  void DevicePictureClosed() override { w_.devicePictureAction_->setChecked(false); }
+  void ClickLoggerDownload() override { w_.loggerFrame_->DownloadButtonClick(); }
+  // The kit frame's formula copy and the table frame's buttons come with
+  // their editors; the events reach these calls already.
+  void KitCopyCalibratedFormulas() override {}
+  void ClickTableFrameButton(int) override {}
+  void PauseProcessingEvents(int ms) override {
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < ms) QCoreApplication::processEvents(QEventLoop::AllEvents, ms);
+  }
+  void SaveLayout() override {
+    w_.start_.SaveLayout(w_.CurrentLayout(), w_.devicePictureAction_->isChecked());
+  }
+  void LoadLayout() override {
+    w_.ApplyLayout(w_.start_.LoadLayout(220, w_.screen() ? w_.screen()->geometry().width() : 1024));
+  }
+  void ApplyMenuStates(const TMenuStates& m) override {
+    auto set = [&](const char* name, bool checked) {
+      if (QAction* a = w_.Action(name)) a->setChecked(checked);
+    };
+    set("PollButton", m.Polling);
+    set("AutoUpdateButton", m.AutoUpdate);
+    set("AutoDownloadButton", m.AutoDownload);
+    set("FilterButton", m.FilterDown);
+    set("LoginButton", !m.FullLogIn);
+    set("GroupButton", m.GroupView);
+    if (QAction* a = w_.Action("ApplyButton")) a->setVisible(m.ApplyVisible);
+    if (QAction* a = w_.Action("EmptySystemButton")) a->setVisible(m.EmptySystemVisible);
+    if (QAction* a = w_.Action("EmptySystemSeparator")) a->setVisible(m.EmptySystemVisible);
+    if (QAction* a = w_.Action("Asap2Import")) a->setVisible(m.Asap2Visible);
+    w_.tree_->setEditTriggers(m.TreeEditable ? QAbstractItemView::EditKeyPressed | QAbstractItemView::SelectedClicked
+                                             : QAbstractItemView::NoEditTriggers);
+  }
   void Terminate() override {
     QTimer::singleShot(0, &w_, [w = &w_] { w->Terminate(); });
   }
@@ -131,10 +180,28 @@ TfMarvekMain::TfMarvekMain(std::vector<std::string> args)
                         static_cast<QWidget*>(kitFrame_)})
     pages_->addWidget(page);
   pages_->setCurrentWidget(emptyPage_);
+  // The side panel holds the docked log window or the help (width 0 when empty).
+  sidePanel_ = new QWidget(splitter);
+  sidePanel_->setObjectName("ProtocolPanel");
+  auto* sideLayout = new QVBoxLayout(sidePanel_);
+  sideLayout->setContentsMargins(0, 0, 0, 0);
+  help_ = new QTextBrowser(sidePanel_);
+  help_->setObjectName("HelpBrowser");
+  help_->hide();
+  sideLayout->addWidget(help_);
+  sidePanelWindow_ = std::make_unique<platform::MessageWindow>("TfMarvekSidePanel",
+                                                               [](const platform::WindowMessage&) { return 0; });
+  TfProtZorqMain::RegisterDockPanel(sidePanelWindow_->Handle(), sidePanel_);
+  // The log window of the program, unless one is there already.
+  if (!platform::FindWindowInProcess("TfProtZorqMain")) log_ = std::make_unique<TfProtZorqMain>();
   setCentralWidget(splitter);
   auto* toolbar = addToolBar("Main");
   toolbar->setObjectName("MainToolbar");
+  mainToolbar_ = toolbar;
+  varToolbar_ = addToolBar("Var");
+  varToolbar_->setObjectName("VarToolbar");
   pollAction_ = toolbar->addAction("Poll");
+  pollAction_->setObjectName("PollButton");
   pollAction_->setCheckable(true);
   connect(pollAction_, &QAction::triggered, this, [this] {
     if (CommunicationHooks().ThreadButtonClick) CommunicationHooks().ThreadButtonClick();
@@ -144,8 +211,47 @@ TfMarvekMain::TfMarvekMain(std::vector<std::string> args)
     start_.LoggerTreeChange();
   });
   applyAction_ = toolbar->addAction("Apply");
+  applyAction_->setObjectName("ApplyButton");
   applyAction_->setEnabled(false);
   connect(applyAction_, &QAction::triggered, this, [this] { view_->ApplyButtonClick(); });
+  // Buttons whose state follows the settings and the mode (UpdateMenus);
+  // their commands come with the menu commands, until then a click only
+  // shows the state again.
+  for (const char* name : {"AutoUpdateButton", "AutoDownloadButton", "FilterButton", "LoginButton"}) {
+    QAction* a = toolbar->addAction(QString::fromLatin1(name).chopped(6));
+    a->setObjectName(name);
+    a->setCheckable(true);
+    connect(a, &QAction::triggered, this, [this] { start_.UpdateMenus(); });
+  }
+  QAction* group = toolbar->addAction("Group");
+  group->setObjectName("GroupButton");
+  group->setCheckable(true);
+  connect(group, &QAction::triggered, this, [this](bool down) {
+    start_.ToggleGroupView(down);
+    MirrorTree();
+  });
+  toolbar->addSeparator()->setObjectName("EmptySystemSeparator");
+  QAction* emptySystem = toolbar->addAction("Reset memory of all loggers of selected system");
+  emptySystem->setObjectName("EmptySystemButton");
+  devicePictureAction_ = toolbar->addAction("Device picture");
+  devicePictureAction_->setObjectName("DevicePictureButton");
+  devicePictureAction_->setCheckable(true);
+  devicePictureAction_->setChecked(ParamHandler && ParamHandler->IniFile &&
+                                   ParamHandler->IniFile->ReadBool("Appearance", "ShowDeviceGraphic", false));
+  QAction* protocol = varToolbar_->addAction("Log");
+  protocol->setObjectName("ProtocolButton");
+  protocol->setCheckable(true);
+  connect(protocol, &QAction::triggered, this, [this](bool down) { ProtocolButtonClick(down); });
+  QAction* helpButton = varToolbar_->addAction("Help");
+  helpButton->setObjectName("HelpButton");
+  helpButton->setCheckable(true);
+  connect(helpButton, &QAction::triggered, this, [this](bool down) { HelpButtonClick(down); });
+  QAction* tele = varToolbar_->addAction("Start telemetrie server");
+  tele->setObjectName("TeleServerButton");
+  connect(tele, &QAction::triggered, this, [this] { start_.TeleServerCommand(); });
+  QAction* asap2 = new QAction("ASAP2 (A2L)", this);
+  asap2->setObjectName("Asap2Import");
+  addAction(asap2);
   for (auto*& panel : panels_) {
     panel = new QLabel(this);
     statusBar()->addWidget(panel, 1);
@@ -178,7 +284,15 @@ TfMarvekMain::TfMarvekMain(std::vector<std::string> args)
   }
   view_ = std::make_unique<View>(*this);
   start_.SetView(view_.get());
-  splitter->setSizes({start_.LoadTreeWidth(220), 600});
+  InstallMainWindowSeams();
+  start_.StartTelemetryServer = [this] { StartTeleServer(this, start_.Comm.Systems()); };
+  SetContextHelpViewer([](const std::string& file) {
+    if (fMarvekMain && fMarvekMain->help_)
+      fMarvekMain->help_->setSource(QUrl::fromLocalFile(QString::fromStdString(file)));
+  });
+  splitter->setSizes({start_.LoadTreeWidth(220), 600, 0});
+  ApplyLayout(start_.LoadLayout(220, screen() ? screen()->geometry().width() : 1024));
+  start_.UpdateMenus();
   // Without a stored geometry the window would shrink to its size hint
   // when shown; a first window gets a size that shows its content.
   if (!testAttribute(Qt::WA_Resized) || width() < 300) resize(640, 400);
@@ -188,6 +302,21 @@ TfMarvekMain::TfMarvekMain(std::vector<std::string> args)
 }
 
 TfMarvekMain::~TfMarvekMain() {
+  // A docked log window is undocked and docks again at the next start.
+  if (start_.ProtocolDocked) {
+    start_.UndockProtocolWindow(SidePanelHandle());
+    if (ParamHandler && ParamHandler->IniFile) ParamHandler->IniFile->WriteBool("Appearance", "ProtocolDocked", true);
+  }
+  TfProtZorqMain::UnregisterDockPanel(sidePanelWindow_->Handle());
+  // The own log window leaves the panel now (the posted undock comes too
+  // late) and ends before the panel does.
+  if (log_) {
+    log_->setParent(nullptr);
+    log_.reset();
+  }
+  SetContextHelpViewer(nullptr);
+  SetHelpPanelActive(false);
+  RemoveMainWindowSeams();
   SetCommEventSink({});
   start_.SetView(nullptr);
   if (fMarvekMain == this) fMarvekMain = nullptr;
@@ -262,6 +391,12 @@ void TfMarvekMain::showEvent(QShowEvent* e) {
   TfUniForm::showEvent(e);
   if (start_.First) {
     QTimer::singleShot(0, this, [this] {
+      // The log window docks again when it was docked at the last end.
+      if (ParamHandler && ParamHandler->IniFile && ParamHandler->IniFile->ReadBool("Appearance", "ProtocolDocked", false))
+        if (QAction* p = Action("ProtocolButton")) {
+          p->setChecked(true);
+          ProtocolButtonClick(true);
+        }
       start_.Activate();
       ShowOpenedFiles();
     });
@@ -278,11 +413,7 @@ void TfMarvekMain::closeEvent(QCloseEvent* e) {
     return;
   }
   TfUniForm::closeEvent(e);
-  std::array<int, 22> widths{};
-  for (int i = 0; i < 22; ++i) widths[static_cast<std::size_t>(i)] = grid_->ColumnWidth(i);
-  start_.SaveLayout(splitter_->sizes().value(0), grid_->ColOrder, widths,
-                    ParamHandler && ParamHandler->IniFile &&
-                        ParamHandler->IniFile->ReadBool("Appearance", "ShowDeviceGraphic", false));
+  start_.SaveLayout(CurrentLayout(), devicePictureAction_->isChecked());
   start_.Close();
   closed_ = true;
   e->accept();
@@ -295,4 +426,126 @@ void TfMarvekMain::Terminate() {
     closed_ = true;
   }
   QCoreApplication::exit(ProcessExitCode());
+}
+
+QAction* TfMarvekMain::Action(const std::string& name) const {
+  return findChild<QAction*>(QString::fromStdString(name));
+}
+
+std::int64_t TfMarvekMain::SidePanelHandle() const { return sidePanelWindow_->Handle(); }
+
+TWindowLayout TfMarvekMain::CurrentLayout() const {
+  TWindowLayout l;
+  l.TreeWidth = splitter_->sizes().value(0);
+  l.ColOrder = grid_->ColOrder;
+  for (int i = 0; i < kGridColumnCount; ++i) l.Widths[static_cast<std::size_t>(i)] = grid_->ColumnWidth(i);
+  auto place = [](QToolBar* bar) {
+    TToolbarPlace p;
+    p.Docked = !bar->isFloating();
+    if (!p.Docked) {
+      p.Top = bar->y();
+      p.Left = bar->x();
+      p.Width = bar->width();
+    }
+    return p;
+  };
+  l.Main = place(mainToolbar_);
+  l.Var = place(varToolbar_);
+  return l;
+}
+
+void TfMarvekMain::ApplyLayout(const TWindowLayout& l) {
+  QList<int> sizes = splitter_->sizes();
+  if (sizes.size() >= 2) {
+    sizes[0] = l.TreeWidth;
+    splitter_->setSizes(sizes);
+  }
+  // The grid reads its column order and widths by internal column itself.
+  grid_->LoadColumns();
+  auto place = [this](QToolBar* bar, const TToolbarPlace& p) {
+    if (p.Docked) {
+      if (bar->isFloating()) addToolBar(bar);
+      return;
+    }
+    // A floating toolbar is a tool window of its own at the stored place.
+    if (!bar->isFloating()) removeToolBar(bar);
+    bar->setParent(this, Qt::Tool | Qt::FramelessWindowHint);
+    bar->move(p.Left, p.Top);
+    bar->resize(p.Width, bar->sizeHint().height());
+    bar->show();
+  };
+  place(mainToolbar_, l.Main);
+  place(varToolbar_, l.Var);
+}
+
+int TfMarvekMain::FreeSideWidth() const {
+  return start_.SidePanelWidth(width(), pages_->minimumSizeHint().width(), splitter_->handleWidth(),
+                               splitter_->sizes().value(0));
+}
+
+void TfMarvekMain::ProtocolButtonClick(bool down) {
+  if (down) {
+    HideHelpPanel();
+    if (QAction* h = Action("HelpButton")) h->setChecked(false);
+    const int w = FreeSideWidth();
+    QList<int> sizes = splitter_->sizes();
+    if (sizes.size() == 3) {
+      sizes[1] = std::max(0, sizes[1] - w);
+      sizes[2] = w;
+      splitter_->setSizes(sizes);
+    }
+    if (!start_.DockProtocolWindow(w, sidePanel_->height(), SidePanelHandle())) {
+      if (QAction* p = Action("ProtocolButton")) p->setChecked(false);
+    }
+  } else {
+    start_.UndockProtocolWindow(SidePanelHandle());
+    QList<int> sizes = splitter_->sizes();
+    if (sizes.size() == 3) {
+      sizes[1] += sizes[2];
+      sizes[2] = 0;
+      splitter_->setSizes(sizes);
+    }
+  }
+}
+
+void TfMarvekMain::HelpButtonClick(bool down) {
+  if (down) {
+    if (start_.ProtocolDocked) {
+      if (QAction* p = Action("ProtocolButton")) p->setChecked(false);
+      ProtocolButtonClick(false);
+    }
+    ShowHelpPanel();
+  } else {
+    HideHelpPanel();
+  }
+}
+
+void TfMarvekMain::ShowHelpPanel() {
+  const int w = FreeSideWidth();
+  QList<int> sizes = splitter_->sizes();
+  if (sizes.size() == 3) {
+    sizes[1] = std::max(0, sizes[1] - w);
+    sizes[2] = w;
+    splitter_->setSizes(sizes);
+  }
+  start_.HelpDocked = true;
+  SetHelpPanelActive(true);
+  help_->setEnabled(true);
+  help_->show();
+  // The page of the current help id.
+  if (const std::string file = HelpFileOfId(LastHelpId()); !file.empty())
+    help_->setSource(QUrl::fromLocalFile(QString::fromStdString(file)));
+}
+
+void TfMarvekMain::HideHelpPanel() {
+  start_.HelpDocked = false;
+  SetHelpPanelActive(false);
+  help_->setEnabled(false);
+  help_->hide();
+  QList<int> sizes = splitter_->sizes();
+  if (sizes.size() == 3 && !start_.ProtocolDocked) {
+    sizes[1] += sizes[2];
+    sizes[2] = 0;
+    splitter_->setSizes(sizes);
+  }
 }

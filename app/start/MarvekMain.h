@@ -19,7 +19,10 @@ class QTreeWidget;
 class QTreeWidgetItem;
 class QAction;
 class QSplitter;
+class QTextBrowser;
+class QToolBar;
 class TTtyDeviceMonitor;
+class TfProtZorqMain;
 class TChannelGridFrame;
 class TChannelSettFrame;
 class TKitFrame;
@@ -55,6 +58,22 @@ class TfMarvekMain : public TfUniForm {
   QTreeWidget* LoggerTree() const { return tree_; }
   // The tree view mirrors the model again.
   void MirrorTree();
+  // The toolbars and actions whose states UpdateMenus sets.
+  QToolBar* MainToolbar() const { return mainToolbar_; }
+  QToolBar* VarToolbar() const { return varToolbar_; }
+  QAction* Action(const std::string& name) const;
+  // The layout as the window has it now; the stored one applied.
+  TWindowLayout CurrentLayout() const;
+  void ApplyLayout(const TWindowLayout& Layout);
+  // The side panel beside the notebook (log window or help), its handle
+  // (lParam of 2023 / 2024) and the help browser in it.
+  QWidget* SidePanel() const { return sidePanel_; }
+  std::int64_t SidePanelHandle() const;
+  QTextBrowser* HelpBrowser() const { return help_; }
+  void ProtocolButtonClick(bool Down);
+  // The program's log window (none when another one was there already).
+  TfProtZorqMain* LogWindow() const { return log_.get(); }
+  void HelpButtonClick(bool Down);
 
  private:
   class View;
@@ -82,6 +101,16 @@ class TfMarvekMain : public TfUniForm {
   QWidget* emptyPage_ = nullptr;
   bool mirroring_ = false;
   QSplitter* splitter_ = nullptr;
+  QToolBar* mainToolbar_ = nullptr;
+  QToolBar* varToolbar_ = nullptr;
+  QAction* devicePictureAction_ = nullptr;
+  QWidget* sidePanel_ = nullptr;
+  QTextBrowser* help_ = nullptr;
+  std::unique_ptr<platform::MessageWindow> sidePanelWindow_;
+  std::unique_ptr<TfProtZorqMain> log_;
+  void ShowHelpPanel();
+  void HideHelpPanel();
+  int FreeSideWidth() const;
   std::unique_ptr<TTtyDeviceMonitor> deviceMonitor_;
   bool created_ = false;
   bool closed_ = false;

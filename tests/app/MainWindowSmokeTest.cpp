@@ -14,6 +14,7 @@
 #include "editors/channel/ChannelGridFrame.h"
 #include "editors/channel/ChannelSettFrame.h"
 #include "editors/logger/LoggerSettingFrame.h"
+#include "editors/logger/ReSearch.h"
 #include "frame/ParamHandler.h"
 #include "frame/ProcessExitCode.h"
 #include "platform/UiService.h"
@@ -112,6 +113,92 @@ TEST(MainWindowSmoke, TheSimulatedLoggerOverTcp) {
   CommunicationHooks() = {};
   SetComPortScanWindow({});
   SetPortEnumerator({});
+  sim.Stop();
+  platform::SetUi(nullptr);
+}
+
+// The same window against the simulated logger on a pseudo-terminal as
+// serial port 7: the logger found, the single-channel page, the name
+// field's next-channel key, the polling button closing and reopening the
+// port, and the close.
+TEST(MainWindowSmoke, TheSimulatedLoggerOverAPseudoTerminal) {
+  testsupport::TempHome home;
+  platform::ScriptedUi ui{[](const std::string&) {}};
+  platform::SetUi(&ui);
+  ui.ExpectMessage("Datadirectory");
+  SetPortEnumerator([] { return std::vector<TFoundPort>{}; });
+  SetComPortScanWindow([](TComPortScan&) {});
+  CommunicationHooks() = {};
+  SetSearchSuspendCount(0);
+  SetProcessExitCode(0);
+  loggersim::LoggerSim sim;
+  {
+    loggersim::SettingStore s;
+    s.Load(simfix::Ldd("basic.LDD"));
+    s.SetHexField("200", "5", 0, 0x11);
+    s.SetField("200", "1", 0, "Ptykart");
+    sim.AddLogger(s.PartText(0));
+  }
+  simfix::MapPort(7, sim.StartPty());
+  testsupport::WriteFile(home.Path("Telvano.Ini"),
+                         "[COM]\r\nSerial Communication=1\r\nTCP Communication=0\r\nWINCOM_PORT=7\r\n"
+                         "WINCOMBAUD7=115200\r\nCHARSENDDELAY=0\r\nSearchAdress=17,\r\n");
+  int fruitless = 0;  // a pass that found nothing asks no question here
+  SetAskReSearchAnswer([&](bool&, bool&, bool&, bool) {
+    ++fruitless;
+    return false;
+  });
+  ParamHandler = new TParamHandler(home.Path("Telvano.Ini"));
+  {
+    TfMarvekMain main({});
+    main.show();
+    QTreeWidget* tree = main.LoggerTree();
+    ASSERT_TRUE(testsupport::ProcessEventsUntil([&] {
+      auto* logger = FindItem(tree, [](QTreeWidgetItem* i) { return KindOf(i) == 39; });
+      return logger && FindItem(tree, [](QTreeWidgetItem* i) { return i->text(0).startsWith("02 "); });
+    }, 60000)) << [&] {
+      std::string all;
+      main.Start().Tree.ForEach([&](TTreeNode& n) { all += n.Text + "|"; });
+      return all + " panel " + main.Start().StatusPanels[0];
+    }();
+    EXPECT_EQ(main.Start().StatusPanels[0].substr(0, 17), "Full LogIn on COM") << main.Start().StatusPanels[0];
+    QTreeWidgetItem* logger = FindItem(tree, [](QTreeWidgetItem* i) { return KindOf(i) == 39; });
+    EXPECT_EQ(logger->text(0), "Ptykart");
+    ASSERT_TRUE(testsupport::ProcessEventsUntil([&] { return !InSearch; }, 60000));
+
+    QTreeWidgetItem* channel = FindItem(tree, [](QTreeWidgetItem* i) { return i->text(0).startsWith("01 "); });
+    tree->setCurrentItem(channel);
+    EXPECT_EQ(main.Start().ActivePage, "EinzelKanalSeite");
+    // The name field's key: the next channel node.
+    platform::SendWindowMessage(main.Handle(), 1046, 2001, 0);
+    ASSERT_NE(main.Start().Tree.Selected, nullptr);
+    EXPECT_EQ(main.Start().Tree.Selected->Text.substr(0, 3), "02 ");
+    EXPECT_EQ(main.Start().ActivePage, "EinzelKanalSeite");
+
+    // The polling button releases the port and takes it again.
+    QAction* poll = main.Action("PollButton");
+    ASSERT_NE(poll, nullptr);
+    ASSERT_TRUE(main.Start().Comm.PollingRunning());
+    poll->trigger();
+    EXPECT_FALSE(main.Start().Comm.PollingRunning());
+    EXPECT_FALSE(poll->isChecked());
+    poll->trigger();
+    EXPECT_TRUE(main.Start().Comm.PollingRunning());
+    EXPECT_TRUE(poll->isChecked());
+
+    ASSERT_TRUE(testsupport::ProcessEventsUntil([&] { return !InSearch; }, 60000));
+    main.close();
+    EXPECT_TRUE(ui.Unexpected().empty()) << (ui.Unexpected().empty() ? "" : ui.Unexpected().front());
+    EXPECT_EQ(CurrentLoggerSystems(), nullptr);
+    EXPECT_EQ(ProcessExitCode(), 0);
+  }
+  delete ParamHandler;
+  ParamHandler = nullptr;
+  CommunicationHooks() = {};
+  SetComPortScanWindow({});
+  SetPortEnumerator({});
+  SetPortMap({});
+  SetAskReSearchAnswer({});
   sim.Stop();
   platform::SetUi(nullptr);
 }

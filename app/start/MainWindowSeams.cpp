@@ -1,0 +1,69 @@
+#include "app/start/MainWindowSeams.h"
+
+#include <QCoreApplication>
+#include <QDesktopServices>
+#include <QUrl>
+
+#include "comm/BasicLogger.h"
+#include "comm/DownloadService.h"
+#include "comm/LoggerSystemCollection.h"
+#include "comm/ObjectIds.h"
+#include "comm/SuspendStack.h"
+#include "editors/channel/ChannelEvents.h"
+#include "editors/interface/Sio2CanDialogs.h"
+#include "live/TeleServerCore.h"
+#include "platform/PathNames.h"
+#include "recorded/ZerteilerThread.h"
+
+namespace {
+
+// The sizes the decompressor computes; the download itself stays the
+// stand-in's until the download is installed.
+class TRecordedSizes : public TDownloadService {
+ public:
+  void GetRecordingTimes(TBasicLogger& Logger, int& VectorSize, int& MaxSeconds, int& RecordedSeconds) override {
+    ::GetRecordingTimes(Logger, VectorSize, MaxSeconds, RecordedSeconds);
+  }
+  void FitVectorIntoSector(TBasicLogger& Logger) override { ::FitVectorIntoSector(Logger); }
+};
+
+TRecordedSizes g_sizes;
+
+}  // namespace
+
+void InstallMainWindowSeams() {
+  SetChannelIdProc([](const T_Channel& channel) -> std::int64_t {
+    TLoggerSystemCollection* systems = CurrentLoggerSystems();
+    if (!systems) return 0;
+    auto lock = systems->Lock();
+    return ChannelObjectId(*systems, channel).ToMessageArgument();
+  });
+  SetSio2CanInterfaceIdMaker([](const TBasicLogger& converter, int index) -> std::int64_t {
+    TLoggerSystemCollection* systems = CurrentLoggerSystems();
+    if (!systems) return 0;
+    auto lock = systems->Lock();
+    return InterfaceObjectId(*systems, converter, index).ToMessageArgument();
+  });
+  SetTeleServerVectorSize([](TBasicLogger& logger) {
+    int vector = 0, maxSeconds = 0, recorded = 0;
+    ::GetRecordingTimes(logger, vector, maxSeconds, recorded);
+    return vector;
+  });
+  // The decompressor thread asks for it: the opening is queued to the GUI.
+  SetOpenStreamReportFunction([](const std::string& path) {
+    QCoreApplication* app = QCoreApplication::instance();
+    if (!app) return;
+    const QString file = QString::fromStdString(platform::NativePath(path));
+    QMetaObject::invokeMethod(app, [file] { QDesktopServices::openUrl(QUrl::fromLocalFile(file)); },
+                              Qt::QueuedConnection);
+  });
+  SetDownloadService(&g_sizes);
+}
+
+void RemoveMainWindowSeams() {
+  SetChannelIdProc(nullptr);
+  SetSio2CanInterfaceIdMaker(nullptr);
+  SetTeleServerVectorSize(nullptr);
+  SetOpenStreamReportFunction(nullptr);
+  SetDownloadService(nullptr);
+}
