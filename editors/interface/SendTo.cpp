@@ -139,7 +139,7 @@ void TMoveCanChannelsModel::SetOnlyUnused(bool On) {
 bool TMoveCanChannelsModel::ChangeSource(int Bus) {
   if (Bus == dest_ || Bus < 0 || Bus >= busCount_) {
     if (Bus == dest_)
-      ShowMessageHidingStatus(Translator ? Translator->GetFormString("TfMoveCanChannels", 10000)
+      ShowMessageHidingStatus(Translator ? Translator->GetFormString("fMoveCanChannels", 10000)
                                          : SettingsServices().TranslatorText(10000));
     return false;
   }
@@ -203,6 +203,10 @@ void SendChannelsTo(TBasicLogger& Source, TBasicLogger& Dest, std::vector<T_Chan
   T_Channels* dc = Dest.Channels();
   if (!dc) return;
   const std::vector<T_Channel*> original = Channels;
+  // Blocks and byte positions are judged on the current raw records (the
+  // setting read leaves them unset).
+  if (T_Channels* sc = Source.Channels()) sc->UpdateRaPositions();
+  dc->UpdateRaPositions();
 
   std::map<std::string, int> names;  // upper-case name -> destination index (-1: none)
   int free32 = 0;

@@ -126,16 +126,18 @@ TEST_F(SendTest, DestinationsListedByDeviceAndTheChosenEntryIsTheDevice) {
 TEST_F(SendTest, SentOntoTheChosenBusThroughThePortsBus) {
   SourceSends();
   RadioAndTwoBuses(b);
-  Add(a, ChTypAnalog, "Speed", 16, 0, 10);
+  Add(a, ChTypAnalog, "Temp", 32, 0, 0);
+  Add(a, ChTypAnalog, "Oil", 32, 0, 0);
+  Add(a, ChTypAnalog, "Speed", 16, 0, 99);  // the raw positions are worked out again: byte 8
   Add(b, ChTypCanIn, "bus0", 16, 0x2, 0).Data.Params.P3 = 0;
   Add(b, ChTypCanIn, "bus1", 16, 0x2, 2).Data.Params.P3 = 1;
   const int bus = PortToCanBus(b, 2);
   ASSERT_EQ(bus, 1);
-  SendChannelsTo(a, b, {C(a, 0)}, 0, bus);
+  SendChannelsTo(a, b, {C(a, 2)}, 0, bus);
   EXPECT_FALSE(CopyRunState().CopyAborted);
   EXPECT_EQ(D(b, 1).Name.Name, "Speed");
   EXPECT_EQ(D(b, 1).Params.P1, 0x101);
-  EXPECT_EQ(D(b, 1).Params.P2, 0x1010);
+  EXPECT_EQ(D(b, 1).Params.P2, 0x1000);
   EXPECT_EQ(D(b, 1).Params.P3 & 0xF, 1);
   EXPECT_EQ(D(b, 0).Name.Name, "bus0");
   EXPECT_TRUE(CopyRunState().TransferOverCan);
