@@ -17,6 +17,7 @@
 #include "frame/StatusWindow.h"
 #include "frame/Translator.h"
 #include "platform/Cp1252Case.h"
+#include "platform/HeapPolicy.h"
 #include "settings/Channel.h"
 #include "settings/ChannelFunctions.h"
 #include "settings/ChannelValues.h"
@@ -39,6 +40,9 @@ void CopyChannelRecord(TLoggerChannel& D, const TLoggerChannel& S) {
 
 void DuplicateSetting(const TSetting& Source, TSetting& Dest) {
   if (&Source == &Dest) return;
+  // A paste makes one backup per channel: the megabytes of a large setting
+  // are taken from blocks kept by the heap, not from fresh pages each time.
+  platform::KeepFreedHeapForReuse();
   TSetting copy;
   copy.LoggerSetting = Source.LoggerSetting;
   // Fresh channel objects with copies of the records; each keeps its own
@@ -307,7 +311,7 @@ bool CopyChannelTable(TBasicLogger& Source, TBasicLogger& Dest, const T_Channel&
     if ((", " + run.MissingTables).find(", " + entry) == std::string::npos)
       run.MissingTables = entry + run.MissingTables;
     if (!run.MissingTablesPosted) {
-      SettingsServices().PostMainWindowMessage(kMsg1046, kCodeMissingTables, 0);
+      Post(kCodeMissingTables, 0);
       run.MissingTablesPosted = true;
     }
     tableKind = 0xFFFF;
@@ -1598,10 +1602,12 @@ void CopyCompleteSetting(TBasicLogger& Source, TBasicLogger& Dest, bool Flag) {
     RebuildChannelReferences(Source, Dest);
     SetCanSendIdsOfDestination(Source, Dest);
   }
-  std::int64_t id = 0;
-  if (TLoggerSystemCollection* systems = CurrentLoggerSystems()) {
-    auto lock = systems->Lock();
-    id = LoggerObjectId(*systems, Dest).ToMessageArgument();
+  if (notify) {
+    std::int64_t id = 0;
+    if (TLoggerSystemCollection* systems = CurrentLoggerSystems()) {
+      auto lock = systems->Lock();
+      id = LoggerObjectId(*systems, Dest).ToMessageArgument();
+    }
+    SettingsServices().PostMainWindowMessage(kMsg1046, 1005, id);
   }
-  SettingsServices().PostMainWindowMessage(kMsg1046, 1005, id);
 }
