@@ -317,3 +317,19 @@ TEST_F(CopyTest, OtherFirmwareRebuildsReferencesAndSendIdentifiers) {
   EXPECT_EQ(D(b, 2).Params.P3 & 0xFFFF, 1);
   EXPECT_EQ(std::get<TCanInterface>(b.Setting.InterfaceSetting[0].Data.Additional).SendIds[0], 0x100);
 }
+
+TEST_F(CopyTest, SendIdentifierPassStopsAtAMovedChannelKeepingWhatItSet) {
+  // Raw positions follow the resolutions: source A at 0 (8 bytes), B at 8;
+  // destination A at 0, X at 8, B at 10 (another place in its block).
+  Add(a, ChTypAnalog, "A", 64);
+  Add(a, ChTypAnalog, "B", 16);
+  Add(b, ChTypAnalog, "A", 64);
+  Add(b, ChTypAnalog, "X", 16);
+  Add(b, ChTypAnalog, "B", 16);
+  std::get<TCanInterface>(AddInterface(a.Setting.InterfaceSetting, 1).Additional).SendIds = {0x100, 0x200};
+  std::get<TCanInterface>(AddInterface(b.Setting.InterfaceSetting, 1).Additional).SendIds = {7, 7, 7};
+  ui.ExpectMessage("T4007000\r\rT4007001");
+  EXPECT_FALSE(SetCanSendIdsOfDestination(a, b));
+  EXPECT_EQ(std::get<TCanInterface>(b.Setting.InterfaceSetting[0].Data.Additional).SendIds,
+            (std::vector<std::int32_t>{0x100, 0, 0}));
+}
