@@ -138,9 +138,11 @@ void TMoveCanChannelsModel::SetOnlyUnused(bool On) {
 
 bool TMoveCanChannelsModel::ChangeSource(int Bus) {
   if (Bus == dest_ || Bus < 0 || Bus >= busCount_) {
+    // A text of the window's own section of the language file.
+    constexpr int kFormSameBus = 10000;
     if (Bus == dest_)
-      ShowMessageHidingStatus(Translator ? Translator->GetFormString("fMoveCanChannels", 10000)
-                                         : SettingsServices().TranslatorText(10000));
+      ShowMessageHidingStatus(Translator ? Translator->GetFormString("fMoveCanChannels", kFormSameBus)
+                                         : SettingsServices().TranslatorText(kFormSameBus));
     return false;
   }
   Apply(left_, source_);
