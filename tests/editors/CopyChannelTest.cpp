@@ -48,7 +48,7 @@ TEST_P(Adapt, FirstRateNotAboveTheSourcesThenOneFaster) {
 // 300, 150, 75: 75 is the first not above 100, one faster: 150. Equal main
 // rates stay at the first one found. A main rate of 0 ends at 0.
 INSTANTIATE_TEST_SUITE_P(Table, Adapt,
-                         testing::Values(AdaptCase{1000, 100, 300, 150}, AdaptCase{1000, 1000, 300, 300},
+                         testing::Values(AdaptCase{1000, 100, 300, 150}, AdaptCase{1000, 200, 300, 300}, AdaptCase{1000, 1000, 300, 300},
                                          AdaptCase{300, 100, 300, 75}, AdaptCase{1000, 1, 300, 2.34375f},
                                          AdaptCase{1000, -5, 300, 0.5859375f}, AdaptCase{1000, 100, 0, 0}));
 

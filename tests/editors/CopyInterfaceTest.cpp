@@ -232,6 +232,28 @@ TEST_F(CopyTest, SameFirmwareAsksNothingAndKeepsTheDevicesOwnFields) {
   EXPECT_EQ(Codes(), (std::vector<std::int64_t>{8003, 1005, 8004, 1007}));
 }
 
+TEST_F(CopyTest, OperatingModesOfADestinationWithoutThemComeBackWhole) {
+  Firmware(a, "01.01.20", "10:00");
+  Firmware(b, "01.01.20", "10:00");
+  a.Setting.LoggerSetting.OpModes = {0x7, 2, "A,B,C", true};
+  a.Setting.LoggerSetting.AdditionalOpModes[0] = {"Gear", 3, "1,2,3", true};
+  b.Setting.LoggerSetting.OpModes = {0x1, 0, "X", false};
+  b.Setting.LoggerSetting.AdditionalOpModes[0] = {"Gear", 0, "", false};
+  b.Setting.LoggerSetting.AdditionalOpModes[1] = {"Mode", 1, "M", true};
+  Add(a, ChTypAnalog, "A1");
+  Add(b, ChTypAnalog, "B1");
+  EXPECT_TRUE(CopySetting(&a, &b, 1, -1, -1, false));
+  const TLoggerSetting& dl = b.Setting.LoggerSetting;
+  EXPECT_EQ(dl.OpModes, (TLoggerOpModes{0x1, 0, "X", false}));
+  EXPECT_EQ(dl.AdditionalOpModes[0], (TLoggerAddOpModes{"Gear", 3, "1,2,3", true})) << "taken by its name";
+  EXPECT_EQ(dl.AdditionalOpModes[1], (TLoggerAddOpModes{"Mode", 1, "M", true})) << "kept";
+
+  // A destination with operating modes keeps only its possible modes and list.
+  b.Setting.LoggerSetting.OpModes = {0x1, 0, "X", true};
+  EXPECT_TRUE(CopySetting(&a, &b, 1, -1, -1, false));
+  EXPECT_EQ(dl.OpModes, (TLoggerOpModes{0x1, 2, "X", true}));
+}
+
 TEST_F(CopyTest, ClassDifferencesListedInClassOrder) {
   Firmware(a, "01.01.20", "10:00");
   Firmware(b, "02.02.21", "11:00");
