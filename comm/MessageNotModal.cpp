@@ -2,7 +2,12 @@
 
 #include <mutex>
 
+#include <QCoreApplication>
+
+#include "comm/CommEvents.h"
+#include "comm/LoggerSearchThread.h"
 #include "comm/SuspendStack.h"
+#include "frame/ParamHandler.h"
 #include "settings/SettingsServices.h"
 
 namespace {
@@ -12,7 +17,7 @@ struct State {
   bool visible = false;
   bool okVisible = false;
   bool keepSuspended = false;
-  std::string text;
+  std::string text, caption;
   TMessageNotModalView view;
 };
 
@@ -28,7 +33,9 @@ void SetMessageNotModalView(TMessageNotModalView View) {
   S().view = std::move(View);
 }
 
-void ShowAppMessageNotModal(QWidget* Owner, const std::string& Text, bool KeepSearchSuspended) {
+namespace {
+
+void Show(QWidget* Owner, const std::string& Caption, const std::string& Text, bool KeepSearchSuspended) {
   // The one window is replaced: the previous one closes with its own steps.
   CloseMessageNotModal();
   TMessageNotModalView view;
@@ -38,9 +45,37 @@ void ShowAppMessageNotModal(QWidget* Owner, const std::string& Text, bool KeepSe
     S().okVisible = false;
     S().keepSuspended = KeepSearchSuspended;
     S().text = Text;
+    S().caption = Caption;
     view = S().view;
   }
   if (view.Show) view.Show(Owner, Text);
+}
+
+}  // namespace
+
+void ShowMessageNotModal(QWidget* Owner, const std::string& Caption, const std::string& Text) {
+  Show(Owner, Caption, Text, false);
+}
+
+void ShowAppMessageNotModal(QWidget* Owner, const std::string& Text, bool KeepSearchSuspended) {
+  const QString title = QCoreApplication::applicationName();
+  Show(Owner, title.isEmpty() ? std::string("Telvano") : title.toStdString(), Text, KeepSearchSuspended);
+}
+
+std::string MessageNotModalCaption() {
+  std::lock_guard lock(S().mutex);
+  return S().caption;
+}
+
+bool MessageNotModalMayClose() { return MessageNotModalOkVisible(); }
+
+void MessageNotModalOkClicked() {
+  if (DownloadRunning) return;
+  if (!MessageWindowVisible()) return;
+  CloseMessageNotModal();
+  const bool autoReturn = ParamHandler && ParamHandler->IniFile &&
+                          ParamHandler->IniFile->ReadBool("Special", "AutoDLReturn", false);
+  if (AutoDownloadMode && !autoReturn) SettingsServices().PostMainWindowMessage(kMsgCommEvent, 1004, 0);
 }
 
 void EnableMessageNotModalOk() {

@@ -9,6 +9,9 @@
 
 class QWidget;
 
+// Shows the window over Owner with its caption and Text; the search
+// suspension is taken back on close.
+void ShowMessageNotModal(QWidget* Owner, const std::string& Caption, const std::string& Text);
 // Shows the window over Owner with Text. When it closes and
 // KeepSearchSuspended was false, one suspension of the search thread is
 // taken back.
@@ -22,6 +25,13 @@ void CloseMessageNotModal();
 bool MessageWindowVisible();
 
 std::string MessageNotModalText();
+std::string MessageNotModalCaption();
+// OK of the window (also pressed by its ping watch): nothing while a
+// download runs; otherwise the window closes and, in the automatic download
+// mode without "Special" "AutoDLReturn", the main window gets 1046 code 1004.
+void MessageNotModalOkClicked();
+// The close box: only while OK is visible.
+bool MessageNotModalMayClose();
 bool MessageNotModalOkVisible();
 
 // The window that shows the state: Show(owner, text), Update(text, ok

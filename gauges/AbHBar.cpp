@@ -8,25 +8,25 @@
 #include "gauges/GaugeMath.h"
 #include "gauges/RMeterGeometry.h"
 
-TArrowColors BarArrowColors(std::int32_t ppt, std::int32_t lParam, TColor alarm0, TColor alarm1) {
-  const TColor blink = lParam != 0 ? alarm1 : alarm0;
-  if (ppt < 1000) return TArrowColors{blink, clBtnFace};
-  return TArrowColors{clBtnFace, blink};
-}
-
 std::string BarMarkerText(const std::string& valueFormat, double value) { return RMeterValueText(valueFormat, value); }
 
 namespace {
-void RoundRect(TGaugeCanvas& can, const TRect& r, TColor fill) {
-  QPainter& p = can.Painter();
-  p.setCompositionMode(QPainter::CompositionMode_SourceOver);
-  p.setPen(QColor(Qt::black));
-  p.setBrush(ToQColor(fill));
-  p.drawRoundedRect(QRect(r.Left, r.Top, r.Width() - 1, r.Height() - 1), 3.5, 3.5);
+TLinearGaugeLook HBarLook() {
+  TLinearGaugeLook look;
+  look.Orientation = TGaugeOrientation::Horizontal;
+  look.Bits = TLinearGaugeBits{THBarOption::opBevelInner, THBarOption::opBevelOuter, THBarOption::opValue,
+                               THBarOption::opName1,      THBarOption::opName2,      THBarOption::opUnit,
+                               THBarOption::opOverflow};
+  look.Options = kAllHBarOptions;
+  look.ValueFontSize = 8;
+  look.ValueFontColor = clLime;
+  look.InnerSpacing = 0;
+  look.MinMaxOnlyNotifies = true;  // changing MinMax alone tells OnMinMaxChange and redraws nothing
+  return look;
 }
 }  // namespace
 
-TAbHBar::TAbHBar(QWidget* parent) : TAbAnalogGControl(parent) {
+TAbHBar::TAbHBar(QWidget* parent) : TAbLinearGauge(parent, HBarLook()) {
   BeginUpdate();  // closed by Loaded; a bar built in code keeps it open
   setGeometry(0, 0, 80, 144);
   FixWidthHeightRatio = false;
@@ -34,55 +34,13 @@ TAbHBar::TAbHBar(QWidget* parent) : TAbAnalogGControl(parent) {
   FBarSettings.SetminHeight(9);
   FBarSettings.Bevel().SetSpacing(1);
   FBarSettings.Bevel().SetColor(clBlack);
-  FBevelInner.SetStyle(TBevelStyle::bsLowered);
-  FBevelInner.SetSpacing(0);
-  FBevelInner.SetWidth(2);
-  FBevelInner.SetBevelLine(TBevelLine::blInner);
-  FBevelOuter.SetSpacing(0);
-  FBevelOuter.SetWidth(2);
-  FBevelOuter.SetBevelLine(TBevelLine::blOuter);
-  FBevelValue.SetStyle(TBevelStyle::bsLowered);
-  FBevelValue.SetColor(clBlack);
-  FBevelValue.SetWidth(2);
-  FBevelValue.SetSpacing(0);
   BmpBuffer = NewGaugeImage(1, 1);
 }
 
 TAbHBar::~TAbHBar() { FlashTimerRemove(this); }
 
-void TAbHBar::SetAutoSize(bool v) {
-  FAutoSize = v;
-  Invalidate();
-}
-
-void TAbHBar::SetFontValue(const TGaugeFont& f) {
-  FFontValue.AssignFrom(f);
-  Invalidate();
-}
-
-void TAbHBar::SetOptions(THBarOptions v) {
-  if (!(v & THBarOption::opOverflow)) FlashTimerRemove(this);
-  else if (UOverflow || LOverflow) FlashTimerAdd(this, 4);
-  FOptions = v;
-  Invalidate();
-}
-
-void TAbHBar::Loaded() {
-  TAnalogValueModel::Loaded();
-  TNotifyEvent toParamChange = [this](TAbObject* Sender) { ParamChange(Sender); };
-  FFontValue.OnChange = toParamChange;
-  FBevelInner.OnChange = toParamChange;
-  FBevelOuter.OnChange = toParamChange;
-  FBevelValue.OnChange = toParamChange;
-  FBarSettings.OnChange = toParamChange;
-  // Changing MinMax alone tells OnMinMaxChange and redraws nothing.
-  MinMax().OnChange = [this](TAbObject* Sender) { TAnalogValueModel::MinMaxChange(Sender); };
-  EndUpdate();
-}
-
 void TAbHBar::ListFonts(TFontRegistry& registry) {
-  TAbAnalogGControl::ListFonts(registry);
-  registry.Add("FontValue", FFontValue);
+  TAbLinearGauge::ListFonts(registry);
   registry.Descend(FBarSettings);
 }
 
@@ -122,17 +80,6 @@ TTextSize TAbHBar::MinimumSize() {
   return TTextSize{w, h};
 }
 
-void TAbHBar::PaintArrows(TGaugeCanvas& can, TColor low, TColor high) {
-  if (pUOverflow.empty()) return;
-  can.Pen.Color = clBtnShadow;
-  can.Pen.Width = 1;
-  can.Brush.Style = TBrushStyle::bsSolid;
-  can.Brush.Color = low;
-  can.Polygon(pUOverflow);
-  can.Brush.Color = high;
-  can.Polygon(pLOverflow);
-}
-
 void TAbHBar::PaintStatic(TGaugeCanvas& can) {
   layout_ = TGaugeLayout{};
   pUOverflow.clear();
@@ -152,43 +99,16 @@ void TAbHBar::PaintStatic(TGaugeCanvas& can) {
     return;
   }
   TRect r{0, 0, width(), height()};
+  const int hs = PaintOuterBevel(can, r);
   InnerRect = r;
-  int hs = 0;
-  if (FOptions & THBarOption::opBevelOuter) {
-    FBevelOuter.PaintFilledBevel(can, r);
-    InnerRect = r;
-    hs = FBevelOuter.Spacing() / 2;
-  }
-  can.Font.AssignFrom(FFont);
-  can.Brush.Style = TBrushStyle::bsClear;
-  if (FOptions & THBarOption::opName2) {
-    r.Bottom -= sName2.cy;
-    TextOutAligned(can, r.Left + r.Width() / 2, r.Bottom + hs, 1, SignalSettings().Name2());
-  }
-  if (FOptions & THBarOption::opName1) {
-    r.Bottom -= sName1.cy;
-    TextOutAligned(can, r.Left + r.Width() / 2, r.Bottom + hs, 1, SignalSettings().Name1());
-  }
+  PaintNames(can, r, hs);
   if (FOptions & THBarOption::opBevelInner) {
     FBevelInner.PaintFilledBevel(can, r);
     InnerRect = r;
   }
   int stripTop = r.Top;
   if (FOptions & THBarOption::opValue) {
-    const int a = sSize.cy / 6;
-    const int tw = FBevelValue.TotalWidth;
-    const int left = r.Left + (r.Width() - sSize.cx - sUnit.cx - a) / 2 - a;
-    rValue = TRect{left, r.Top, left + sSize.cx + 2 * tw + 2 * a, r.Top + sSize.cy + 2 * tw};
-    TRect box = rValue;
-    FBevelValue.PaintFilledBevel(can, box);
-    rValueText = rValue;
-    ShrinkRect(rValueText, a);
-    if (FOptions & THBarOption::opUnit) {
-      can.Font.AssignFrom(FFontValue);
-      can.Font.SetColor(FFont.Color());
-      can.Brush.Style = TBrushStyle::bsClear;
-      can.TextOut(rValue.Right + a, rValue.Top, SignalSettings().ValueUnit());
-    }
+    PaintValueBox(can, r, sSize, sSize.cy / 6);
     r.Top += rValue.Height() + FBevelInner.Spacing();
     stripTop = rValue.Bottom + 1;
     layout_.Rects["ValueText"] = rValueText;
@@ -252,7 +172,7 @@ void TAbHBar::PaintMoving(TGaugeCanvas& can) {
         const int tw = s.cx + 3;
         const TRect label = isMax ? TRect{x - tw + 5, top - s.cy - 3, x + 9, top}
                                   : TRect{x - hMinMax / 2 - 3, top - s.cy - 3, x - hMinMax / 2 + tw + 4, top};
-        RoundRect(pc, label, c);
+        PaintLabelBox(pc, label, c);
         pc.Font.SetColor(AdjustColor(c, clBlack, 5, 0, 96));
         pc.Brush.Style = TBrushStyle::bsClear;
         const int tx = isMax ? x - tw + 7 : x - 4;
@@ -281,15 +201,7 @@ void TAbHBar::PaintMoving(TGaugeCanvas& can) {
   const int row = height() - two - h - 4;
   TextOutAligned(can, width() - two - 6, row, 8, BarMarkerText(fmt, SignalSettings().ValueTo()));
   TextOutAligned(can, two + 6, row, 6, BarMarkerText(fmt, SignalSettings().ValueFrom()));
-  if (FOptions & THBarOption::opValue) {
-    can.Brush.Color = FBevelValue.Color();
-    can.FillRect(rValueText);
-    can.Font.AssignFrom(FFontValue);
-    can.Brush.Style = TBrushStyle::bsClear;
-    const TTextSize s = can.TextExtent(ValueStr);
-    can.TextOut(rValueText.Right - s.cx, rValueText.Top + (rValueText.Height() - s.cy) / 2, ValueStr);
-    can.Brush.Style = TBrushStyle::bsSolid;
-  }
+  if (FOptions & THBarOption::opValue) PaintValueText(can);
 }
 
 void TAbHBar::PaintDynamic(TGaugeCanvas& can) {
@@ -315,28 +227,6 @@ void TAbHBar::ValueChange() {
   RedrawMoving();
 }
 
-void TAbHBar::OverflowChange(std::int32_t) {
-  if (!(FOptions & THBarOption::opOverflow)) return;
-  if (UOverflow || LOverflow) {
-    FlashTimerAdd(this, 4);
-  } else {
-    FlashTimerRemove(this);
-    if (ControlVisible() && StaticValid() && !painting_) {
-      {
-        TGaugeCanvas can(VisibleLayer());
-        PaintArrows(can, clBtnFace, clBtnFace);
-      }
-      update();
-    }
-  }
-}
+void TAbHBar::OverflowChange(std::int32_t) { ArrowOverflowChange(painting_); }
 
-void TAbHBar::WMFlash(std::int32_t, std::int32_t LParam) {
-  if (!ControlVisible() || !StaticValid()) return;
-  const TArrowColors c = BarArrowColors(PPT, LParam, cAlarm0, cAlarm1);
-  {
-    TGaugeCanvas can(VisibleLayer());
-    PaintArrows(can, c.Low, c.High);
-  }
-  update();
-}
+void TAbHBar::WMFlash(std::int32_t, std::int32_t LParam) { ArrowFlash(LParam); }

@@ -8,46 +8,31 @@
 #include "gauges/LinearMeterGeometry.h"
 #include "gauges/RMeterGeometry.h"
 
-TAbHMeter::TAbHMeter(QWidget* parent) : TAbAnalogGControl(parent) {
+namespace {
+TLinearGaugeLook HMeterLook() {
+  TLinearGaugeLook look;
+  look.Orientation = TGaugeOrientation::Horizontal;
+  look.Bits = TLinearGaugeBits{THMeterOption::opBevelInner, THMeterOption::opBevelOuter, 0, THMeterOption::opName1,
+                               THMeterOption::opName2,      THMeterOption::opUnit,       THMeterOption::opOverflow};
+  look.Options = kAllHMeterOptions;
+  look.ValueFontSize = 10;
+  look.ValueFontColor = clBlack;
+  look.ValueFontName = "FontUnit";
+  look.MinMaxOnlyNotifies = true;  // a change of MinMax itself only tells OnMinMaxChange
+  return look;
+}
+}  // namespace
+
+TAbHMeter::TAbHMeter(QWidget* parent) : TAbLinearGauge(parent, HMeterLook()) {
   resize(263, 118);
   FixWidthHeightRatio = false;
-  FBevelInner.SetStyle(TBevelStyle::bsLowered);
-  FBevelInner.SetSpacing(5);
-  FBevelInner.SetWidth(2);
-  FBevelInner.SetBevelLine(TBevelLine::blInner);
-  FBevelOuter.SetSpacing(0);
-  FBevelOuter.SetWidth(2);
-  FBevelOuter.SetBevelLine(TBevelLine::blOuter);
   BmpBuffer = NewGaugeImage(1, 1);
 }
 
 TAbHMeter::~TAbHMeter() { FlashTimerRemove(this); }
 
-void TAbHMeter::SetFontUnit(const TGaugeFont& f) {
-  FFontUnit.AssignFrom(f);
-  if (UpdateCount() == 0) Invalidate();
-}
-
-void TAbHMeter::SetOptions(THMeterOptions v) {
-  FOptions = v;
-  if (UpdateCount() == 0) Invalidate();
-}
-
-void TAbHMeter::Loaded() {
-  TAnalogValueModel::Loaded();
-  TNotifyEvent toParamChange = [this](TAbObject* Sender) { ParamChange(Sender); };
-  FFontUnit.OnChange = toParamChange;
-  FBevelInner.OnChange = toParamChange;
-  FBevelOuter.OnChange = toParamChange;
-  FScaleSettings.OnChange = toParamChange;
-  // A change of MinMax itself only tells OnMinMaxChange.
-  MinMax().OnChange = [this](TAbObject* Sender) { TAnalogValueModel::MinMaxChange(Sender); };
-  EndUpdate();
-}
-
 void TAbHMeter::ListFonts(TFontRegistry& registry) {
-  TAbAnalogGControl::ListFonts(registry);
-  registry.Add("FontUnit", FFontUnit);
+  TAbLinearGauge::ListFonts(registry);
   registry.Descend(FScaleSettings);
 }
 
@@ -60,8 +45,8 @@ void TAbHMeter::CalcLayout() {
   TAbGraphicState::CalcLayout();
   sName1 = MeasureText(FFont, SignalSettings().Name1());
   sName2 = MeasureText(FFont, SignalSettings().Name2());
-  sSize = MeasureText(FFontUnit, SignalSettings().ValueSizeStr);
-  sUnit = MeasureText(FFontUnit, SignalSettings().ValueUnit());
+  sSize = MeasureText(FFontValue, SignalSettings().ValueSizeStr);
+  sUnit = MeasureText(FFontValue, SignalSettings().ValueUnit());
   FScaleSettings.LogScale = LogScale();
   FScaleSettings.CalcHSize(SignalSettings().ValueFrom(), SignalSettings().ValueTo());
 }
@@ -72,22 +57,9 @@ void TAbHMeter::PaintStatic(TGaugeCanvas& can) {
   UnitTop = 0;
   CalcLayout();
   TRect r{0, 0, width(), height()};
-  int hs = 0;
-  if (FOptions & THMeterOption::opBevelOuter) {
-    FBevelOuter.PaintFilledBevel(can, r);
-    hs = FBevelOuter.Spacing() / 2;
-  }
+  const int hs = PaintOuterBevel(can, r);
   InnerRect = r;
-  can.Font.AssignFrom(FFont);
-  can.Brush.Style = TBrushStyle::bsClear;
-  if (FOptions & THMeterOption::opName2) {
-    r.Bottom -= sName2.cy;
-    TextOutAligned(can, r.Left + r.Width() / 2, r.Bottom + hs, 1, SignalSettings().Name2());
-  }
-  if (FOptions & THMeterOption::opName1) {
-    r.Bottom -= sName1.cy;
-    TextOutAligned(can, r.Left + r.Width() / 2, r.Bottom + hs, 1, SignalSettings().Name1());
-  }
+  PaintNames(can, r, hs);
   if (FOptions & THMeterOption::opBevelInner) FBevelInner.PaintFilledBevel(can, r);
   InnerRect = r;
   rBuffer = r;
@@ -100,7 +72,7 @@ void TAbHMeter::PaintStatic(TGaugeCanvas& can) {
   const int h = std::max(FScaleSettings.TextW, L1) / 2;
   const bool unit = (FOptions & THMeterOption::opUnit) != 0;
   auto drawUnit = [&](int top) {
-    can.Font.AssignFrom(FFontUnit);
+    can.Font.AssignFrom(FFontValue);
     can.Brush.Style = TBrushStyle::bsClear;
     can.TextOut(width() / 2 - sUnit.cx / 2, top, SignalSettings().ValueUnit());
     UnitTop = top;

@@ -4,8 +4,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "gauges/AbAnalogGControl.h"
-#include "gauges/AbSBevel.h"
+#include "gauges/AbLinearGauge.h"
 #include "gauges/ScaleSettings.h"
 
 struct THMeterOption {
@@ -23,22 +22,16 @@ struct THMeterOption {
 using THMeterOptions = std::uint8_t;
 constexpr THMeterOptions kAllHMeterOptions = 255;
 
-class TAbHMeter : public TAbAnalogGControl {
+class TAbHMeter : public TAbLinearGauge {
  public:
   explicit TAbHMeter(QWidget* parent = nullptr);
   ~TAbHMeter() override;
 
-  bool AutoSize() const { return FAutoSize; }
-  void SetAutoSize(bool v) { FAutoSize = v; }
-  TGaugeFont& FontUnit() { return FFontUnit; }
-  void SetFontUnit(const TGaugeFont& f);
-  TAbSBevel& BevelInner() { return FBevelInner; }
-  TAbSBevel& BevelOuter() { return FBevelOuter; }
-  THMeterOptions Options() const { return FOptions; }
-  void SetOptions(THMeterOptions v);
+  // The unit text takes the place of the value box, so its font is the value font.
+  TGaugeFont& FontUnit() { return FFontValue; }
+  void SetFontUnit(const TGaugeFont& f) { SetFontValue(f); }
   TScaleSettings& ScaleSettings() { return FScaleSettings; }
 
-  void Loaded() override;
   void CalcLayout() override;
   void ValueChange() override;
   void OverflowChange(std::int32_t) override { BlinkDecision(); }
@@ -47,13 +40,12 @@ class TAbHMeter : public TAbAnalogGControl {
   void LogScaleChange() override;
   void WMFlash(std::int32_t WParam, std::int32_t LParam) override;
   void ListFonts(TFontRegistry& registry) override;
-  TGaugeLayout Layout() const override { return layout_; }
 
   TColor PointerFill() const { return Flashing ? FlashColor : FScaleSettings.PointerColor(); }
 
   QImage BmpBuffer;
   TRect rBuffer, rPointer, rBand, rScale, InnerRect;
-  TTextSize sName1, sName2, sSize, sUnit;
+  TTextSize sSize;
   int UnitTop = 0;
   std::vector<TPoint> PointerPoly;
   bool isToSmall = false;
@@ -63,6 +55,10 @@ class TAbHMeter : public TAbAnalogGControl {
  protected:
   void PaintStatic(TGaugeCanvas& can) override;
   void PaintDynamic(TGaugeCanvas& can) override;
+  void LookChanged() override {
+    if (UpdateCount() == 0) Invalidate();
+  }
+  std::vector<TAbPersistent*> OwnSettings() override { return {&FScaleSettings}; }
 
  private:
   void BlinkDecision();
@@ -70,11 +66,5 @@ class TAbHMeter : public TAbAnalogGControl {
   void PaintMinMaxTexts(TGaugeCanvas& can);
   void RedrawMoving(bool minMax);
 
-  bool painting_ = false;
-  bool FAutoSize = true;
-  TGaugeFont FFontUnit{"Arial", 10, clBlack};
-  TAbSBevel FBevelInner, FBevelOuter;
-  THMeterOptions FOptions = kAllHMeterOptions;
   TScaleSettings FScaleSettings;
-  TGaugeLayout layout_;
 };

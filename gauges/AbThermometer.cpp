@@ -3,7 +3,21 @@
 #include "gauges/GaugeDrawing.h"
 #include "gauges/GaugeMath.h"
 
-TAbThermometer::TAbThermometer(QWidget* parent) : TAbAnalogGControl(parent) {
+namespace {
+TLinearGaugeLook ThermometerLook() {
+  TLinearGaugeLook look;
+  look.Orientation = TGaugeOrientation::Vertical;
+  look.Bits = TLinearGaugeBits{TThMetOption::opBevelInner, TThMetOption::opBevelOuter, TThMetOption::opValue,
+                               TThMetOption::opName1,      TThMetOption::opName2,      TThMetOption::opUnit, 0};
+  look.Options = kAllThMetOptions;
+  look.ValueFontSize = 8;
+  look.ValueFontColor = clBlue;
+  look.ValueBevelColor = clBtnFace;
+  return look;
+}
+}  // namespace
+
+TAbThermometer::TAbThermometer(QWidget* parent) : TAbLinearGauge(parent, ThermometerLook()) {
   BeginUpdate();  // closed by Loaded; a thermometer built in code keeps it open
   FBarSettings.SetminWidth(3);
   FBarSettings.SetminHeight(100);
@@ -12,17 +26,6 @@ TAbThermometer::TAbThermometer(QWidget* parent) : TAbAnalogGControl(parent) {
   FBarSettings.Bevel().SetSpacing(1);
   FBarSettings.Bevel().SetColor(clBtnFace);
   FBarSettings.Bevel().SetStyle(TBevelStyle::bsRaised);
-  FBevelInner.SetStyle(TBevelStyle::bsLowered);
-  FBevelInner.SetSpacing(5);
-  FBevelInner.SetWidth(2);
-  FBevelInner.SetBevelLine(TBevelLine::blInner);
-  FBevelOuter.SetSpacing(0);
-  FBevelOuter.SetWidth(2);
-  FBevelOuter.SetBevelLine(TBevelLine::blOuter);
-  FBevelValue.SetStyle(TBevelStyle::bsLowered);
-  FBevelValue.SetWidth(2);
-  FBevelValue.SetColor(clBtnFace);
-  FBevelValue.SetSpacing(0);
   FScaleSettings.SetDrawLine(false);
   FScaleSettings.SetSubSteps(5);
   FScaleSettings.Font().SetSize(8);
@@ -33,42 +36,14 @@ TAbThermometer::TAbThermometer(QWidget* parent) : TAbAnalogGControl(parent) {
   FixWidthHeightRatio = false;
 }
 
-void TAbThermometer::SetAutoSize(bool v) {
-  FAutoSize = v;
-  Invalidate();
-}
-
-void TAbThermometer::SetFontValue(const TGaugeFont& f) {
-  FFontValue.AssignFrom(f);
-  Invalidate();
-}
-
-void TAbThermometer::SetOptions(TThMetOptions v) {
-  FOptions = v;
-  Invalidate();
-}
-
 void TAbThermometer::SetScaleSpacing(int v) {
   if (v == FScaleSpacing) return;
   FScaleSpacing = v;
   Invalidate();
 }
 
-void TAbThermometer::Loaded() {
-  TAnalogValueModel::Loaded();
-  TNotifyEvent toParamChange = [this](TAbObject* Sender) { ParamChange(Sender); };
-  FFontValue.OnChange = toParamChange;
-  FBevelInner.OnChange = toParamChange;
-  FBevelOuter.OnChange = toParamChange;
-  FBevelValue.OnChange = toParamChange;
-  FScaleSettings.OnChange = toParamChange;
-  FBarSettings.OnChange = toParamChange;
-  EndUpdate();
-}
-
 void TAbThermometer::ListFonts(TFontRegistry& registry) {
-  TAbAnalogGControl::ListFonts(registry);
-  registry.Add("FontValue", FFontValue);
+  TAbLinearGauge::ListFonts(registry);
   registry.Descend(FBarSettings);
   registry.Descend(FScaleSettings);
 }
@@ -102,36 +77,10 @@ void TAbThermometer::PaintStatic(TGaugeCanvas& can) {
   BmpBuffer = NewGaugeImage(1, 1);
   CalcLayout();
   TRect r{0, 0, width(), height()};
-  int hs = 0;
-  if (FOptions & TThMetOption::opBevelOuter) {
-    FBevelOuter.PaintFilledBevel(can, r);
-    hs = FBevelOuter.Spacing() / 2;
-  }
-  can.Font.AssignFrom(FFont);
-  can.Brush.Style = TBrushStyle::bsClear;
-  if (FOptions & TThMetOption::opName2) {
-    r.Bottom -= sName2.cy;
-    TextOutAligned(can, r.Left + r.Width() / 2, r.Bottom + hs, 1, SignalSettings().Name2());
-  }
-  if (FOptions & TThMetOption::opName1) {
-    r.Bottom -= sName1.cy;
-    TextOutAligned(can, r.Left + r.Width() / 2, r.Bottom + hs, 1, SignalSettings().Name1());
-  }
+  const int hs = PaintOuterBevel(can, r);
+  PaintNames(can, r, hs);
   if (FOptions & TThMetOption::opValue) {
-    const int a = sSize.cy / 3;
-    const int tw = FBevelValue.TotalWidth;
-    const int left = r.Left + (r.Width() - sSize.cx - sUnit.cx - a) / 2 - a;
-    rValue = TRect{left, r.Top, left + sSize.cx + 2 * tw + 2 * a, r.Top + sSize.cy + 2 * tw};
-    TRect box = rValue;
-    FBevelValue.PaintFilledBevel(can, box);
-    rValueText = rValue;
-    ShrinkRect(rValueText, a);
-    if (FOptions & TThMetOption::opUnit) {
-      can.Font.AssignFrom(FFontValue);
-      can.Font.SetColor(FFont.Color());
-      can.Brush.Style = TBrushStyle::bsClear;
-      can.TextOut(rValue.Right + a, rValue.Top, SignalSettings().ValueUnit());
-    }
+    PaintValueBox(can, r, sSize, sSize.cy / 3);
     r.Top += rValue.Height() + FBevelOuter.Spacing();
     layout_.Rects["ValueText"] = rValueText;
   }
@@ -217,16 +166,7 @@ void TAbThermometer::PaintMoving(TGaugeCanvas& can) {
     }
     can.Draw(rBuffer.Left, rBuffer.Top, img);
   }
-  if (FOptions & TThMetOption::opValue) {
-    can.Brush.Style = TBrushStyle::bsSolid;
-    can.Brush.Color = FBevelValue.Color();
-    can.FillRect(rValueText);
-    can.Font.AssignFrom(FFontValue);
-    can.Brush.Style = TBrushStyle::bsClear;
-    const TTextSize s = can.TextExtent(ValueStr);
-    can.TextOut(rValueText.Right - s.cx, rValueText.Top + (rValueText.Height() - s.cy) / 2, ValueStr);
-    can.Brush.Style = TBrushStyle::bsSolid;
-  }
+  if (FOptions & TThMetOption::opValue) PaintValueText(can);
 }
 
 void TAbThermometer::PaintDynamic(TGaugeCanvas& can) {

@@ -3,7 +3,7 @@
 // markers, captions and a value box; −40 to 60 °C at first.
 #include <cstdint>
 
-#include "gauges/AbAnalogGControl.h"
+#include "gauges/AbLinearGauge.h"
 #include "gauges/AbSBevel.h"
 #include "gauges/BarSettings.h"
 #include "gauges/ScaleSettings.h"
@@ -21,52 +21,36 @@ struct TThMetOption {
 using TThMetOptions = std::uint8_t;
 constexpr TThMetOptions kAllThMetOptions = 63;
 
-class TAbThermometer : public TAbAnalogGControl {
+class TAbThermometer : public TAbLinearGauge {
  public:
   explicit TAbThermometer(QWidget* parent = nullptr);
 
-  bool AutoSize() const { return FAutoSize; }
-  void SetAutoSize(bool v);
-  TGaugeFont& FontValue() { return FFontValue; }
-  void SetFontValue(const TGaugeFont& f);
   TBarSettings& BarSettings() { return FBarSettings; }
-  TAbSBevel& BevelInner() { return FBevelInner; }
-  TAbSBevel& BevelOuter() { return FBevelOuter; }
-  TAbSBevel& BevelValue() { return FBevelValue; }
-  TThMetOptions Options() const { return FOptions; }
-  void SetOptions(TThMetOptions v);
   TScaleSettings& ScaleSettings() { return FScaleSettings; }
   int ScaleSpacing() const { return FScaleSpacing; }
   void SetScaleSpacing(int v);
 
-  void Loaded() override;
   void ParamChange(TAbObject* Sender) override;
   void LogScaleChange() override;
   void CalcLayout() override;
   void ValueChange() override;
   void ListFonts(TFontRegistry& registry) override;
-  TGaugeLayout Layout() const override { return layout_; }
 
-  TTextSize sName1, sName2, sSize, sUnit;
-  TRect rValue, rValueText, rBuffer, rScale, rColumn;
+  TTextSize sSize;
+  TRect rBuffer, rScale, rColumn;
   QImage BmpBuffer;
   bool isToSmall = false;
 
  protected:
   void PaintStatic(TGaugeCanvas& can) override;
   void PaintDynamic(TGaugeCanvas& can) override;
+  std::vector<TAbPersistent*> OwnSettings() override { return {&FScaleSettings, &FBarSettings}; }
 
  private:
   void PaintMoving(TGaugeCanvas& can);
 
-  bool painting_ = false;
-  bool FAutoSize = true;
-  TGaugeFont FFontValue{"Arial", 8, clBlue};
   TBarSettings FBarSettings;
-  TAbSBevel FBevelInner, FBevelOuter, FBevelValue;
-  TThMetOptions FOptions = kAllThMetOptions;
   TScaleSettings FScaleSettings;
   int FScaleSpacing = 2;
   TRect barInBuffer_;
-  TGaugeLayout layout_;
 };

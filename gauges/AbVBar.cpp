@@ -8,16 +8,22 @@
 #include "gauges/GaugeMath.h"
 
 namespace {
-void RoundRect(TGaugeCanvas& can, const TRect& r, TColor fill) {
-  QPainter& p = can.Painter();
-  p.setCompositionMode(QPainter::CompositionMode_SourceOver);
-  p.setPen(QColor(Qt::black));
-  p.setBrush(ToQColor(fill));
-  p.drawRoundedRect(QRect(r.Left, r.Top, r.Width() - 1, r.Height() - 1), 3.5, 3.5);
+TLinearGaugeLook VBarLook() {
+  TLinearGaugeLook look;
+  look.Orientation = TGaugeOrientation::Vertical;
+  look.Bits = TLinearGaugeBits{TVBarOption::opBevelInner, TVBarOption::opBevelOuter, TVBarOption::opValue,
+                               TVBarOption::opName1,      TVBarOption::opName2,      TVBarOption::opUnit,
+                               TVBarOption::opOverflow};
+  look.Options = kAllHBarOptions;
+  look.ValueFontSize = 8;
+  look.ValueFontColor = clLime;
+  look.InnerSpacing = 2;
+  look.MinMaxOnlyNotifies = true;
+  return look;
 }
 }  // namespace
 
-TAbVBar::TAbVBar(QWidget* parent) : TAbAnalogGControl(parent) {
+TAbVBar::TAbVBar(QWidget* parent) : TAbLinearGauge(parent, VBarLook()) {
   BeginUpdate();  // closed by Loaded; a bar built in code keeps it open
   setGeometry(0, 0, 67, 220);
   FixWidthHeightRatio = false;
@@ -25,54 +31,13 @@ TAbVBar::TAbVBar(QWidget* parent) : TAbAnalogGControl(parent) {
   FBarSettings.SetminHeight(100);
   FBarSettings.Bevel().SetSpacing(1);
   FBarSettings.Bevel().SetColor(clBlack);
-  FBevelInner.SetStyle(TBevelStyle::bsLowered);
-  FBevelInner.SetSpacing(2);
-  FBevelInner.SetWidth(2);
-  FBevelInner.SetBevelLine(TBevelLine::blInner);
-  FBevelOuter.SetSpacing(0);
-  FBevelOuter.SetWidth(2);
-  FBevelOuter.SetBevelLine(TBevelLine::blOuter);
-  FBevelValue.SetStyle(TBevelStyle::bsLowered);
-  FBevelValue.SetColor(clBlack);
-  FBevelValue.SetWidth(2);
-  FBevelValue.SetSpacing(0);
   BmpBuffer = NewGaugeImage(1, 1);
 }
 
 TAbVBar::~TAbVBar() { FlashTimerRemove(this); }
 
-void TAbVBar::SetAutoSize(bool v) {
-  FAutoSize = v;
-  Invalidate();
-}
-
-void TAbVBar::SetFontValue(const TGaugeFont& f) {
-  FFontValue.AssignFrom(f);
-  Invalidate();
-}
-
-void TAbVBar::SetOptions(TVBarOptions v) {
-  if (!(v & TVBarOption::opOverflow)) FlashTimerRemove(this);
-  else if (UOverflow || LOverflow) FlashTimerAdd(this, 4);
-  FOptions = v;
-  Invalidate();
-}
-
-void TAbVBar::Loaded() {
-  TAnalogValueModel::Loaded();
-  TNotifyEvent toParamChange = [this](TAbObject* Sender) { ParamChange(Sender); };
-  FFontValue.OnChange = toParamChange;
-  FBevelInner.OnChange = toParamChange;
-  FBevelOuter.OnChange = toParamChange;
-  FBevelValue.OnChange = toParamChange;
-  FBarSettings.OnChange = toParamChange;
-  MinMax().OnChange = [this](TAbObject* Sender) { TAnalogValueModel::MinMaxChange(Sender); };
-  EndUpdate();
-}
-
 void TAbVBar::ListFonts(TFontRegistry& registry) {
-  TAbAnalogGControl::ListFonts(registry);
-  registry.Add("FontValue", FFontValue);
+  TAbLinearGauge::ListFonts(registry);
   registry.Descend(FBarSettings);
 }
 
@@ -133,17 +98,6 @@ void TAbVBar::CalcLayout() {
   minSize_ = TTextSize{w, h};
 }
 
-void TAbVBar::PaintArrows(TGaugeCanvas& can, TColor top, TColor bottom) {
-  if (pUOverflow.empty()) return;
-  can.Pen.Color = clBtnShadow;
-  can.Pen.Width = 1;
-  can.Brush.Style = TBrushStyle::bsSolid;
-  can.Brush.Color = top;
-  can.Polygon(pUOverflow);
-  can.Brush.Color = bottom;
-  can.Polygon(pLOverflow);
-}
-
 void TAbVBar::PaintStatic(TGaugeCanvas& can) {
   layout_ = TGaugeLayout{};
   pUOverflow.clear();
@@ -155,40 +109,13 @@ void TAbVBar::PaintStatic(TGaugeCanvas& can) {
     return;
   }
   TRect r{0, 0, width(), height()};
+  const int hs = PaintOuterBevel(can, r);
   InnerRect = r;
-  int hs = 0;
-  if (FOptions & TVBarOption::opBevelOuter) {
-    FBevelOuter.PaintFilledBevel(can, r);
-    InnerRect = r;
-    hs = FBevelOuter.Spacing() / 2;
-  }
-  can.Font.AssignFrom(FFont);
-  can.Brush.Style = TBrushStyle::bsClear;
-  if (FOptions & TVBarOption::opName2) {
-    r.Bottom -= sName2.cy;
-    TextOutAligned(can, r.Left + r.Width() / 2, r.Bottom + hs, 1, SignalSettings().Name2());
-  }
-  if (FOptions & TVBarOption::opName1) {
-    r.Bottom -= sName1.cy;
-    TextOutAligned(can, r.Left + r.Width() / 2, r.Bottom + hs, 1, SignalSettings().Name1());
-  }
+  PaintNames(can, r, hs);
   if (FOptions & TVBarOption::opBevelInner) FBevelInner.PaintFilledBevel(can, r);
   InnerRect = r;
   if (FOptions & TVBarOption::opValue) {
-    const int a = sSize.cy / 3;
-    const int tw = FBevelValue.TotalWidth;
-    const int left = r.Left + (r.Width() - sSize.cx - sUnit.cx - a) / 2 - a;
-    rValue = TRect{left, r.Top, left + sSize.cx + 2 * tw + 2 * a, r.Top + sSize.cy + 2 * tw};
-    TRect box = rValue;
-    FBevelValue.PaintFilledBevel(can, box);
-    rValueText = rValue;
-    ShrinkRect(rValueText, a);
-    if (FOptions & TVBarOption::opUnit) {
-      can.Font.AssignFrom(FFontValue);
-      can.Font.SetColor(FFont.Color());
-      can.Brush.Style = TBrushStyle::bsClear;
-      can.TextOut(rValue.Right + a, rValue.Top, SignalSettings().ValueUnit());
-    }
+    PaintValueBox(can, r, sSize, sSize.cy / 3);
     r.Top += rValue.Height() + FBevelOuter.Spacing();
     layout_.Rects["ValueText"] = rValueText;
   }
@@ -256,7 +183,7 @@ void TAbVBar::PaintMoving(TGaugeCanvas& can) {
         const TTextSize s = pc.TextExtent(text);
         const TRect label = isMax ? TRect{wMinMax + 1, corner - 3, s.cx + wMinMax + 4, corner - 3 + s.cy}
                                   : TRect{wMinMax + 1, corner + 3 - s.cy, s.cx + wMinMax + 4, corner + 3};
-        RoundRect(pc, label, col);
+        PaintLabelBox(pc, label, col);
         pc.Font.SetColor(AdjustColor(col, clBlack, 5, 0, 96));
         pc.Brush.Style = TBrushStyle::bsClear;
         TextOutAligned(pc, wMinMax + 3, corner, isMax ? 0 : 6, text);
@@ -289,16 +216,7 @@ void TAbVBar::PaintMoving(TGaugeCanvas& can) {
   FBarSettings.SectorCol =
       ((FBarSettings.Options() & opUseSectorCol) && inSector) ? ActSectorCol : FBarSettings.Color();
   FBarSettings.PaintBar(can, PPT);
-  if (FOptions & TVBarOption::opValue) {
-    can.Brush.Style = TBrushStyle::bsSolid;
-    can.Brush.Color = FBevelValue.Color();
-    can.FillRect(rValueText);
-    can.Font.AssignFrom(FFontValue);
-    can.Brush.Style = TBrushStyle::bsClear;
-    const TTextSize s = can.TextExtent(ValueStr);
-    can.TextOut(rValueText.Right - s.cx, rValueText.Top + (rValueText.Height() - s.cy) / 2, ValueStr);
-    can.Brush.Style = TBrushStyle::bsSolid;
-  }
+  if (FOptions & TVBarOption::opValue) PaintValueText(can);
 }
 
 void TAbVBar::PaintDynamic(TGaugeCanvas& can) {
@@ -325,29 +243,6 @@ void TAbVBar::ValueChange() {
   RedrawMoving();
 }
 
-void TAbVBar::OverflowChange(std::int32_t) {
-  if (!(FOptions & TVBarOption::opOverflow)) return;
-  if (UOverflow || LOverflow) {
-    FlashTimerAdd(this, 4);
-  } else {
-    FlashTimerRemove(this);
-    if (ControlVisible() && StaticValid() && !painting_) {
-      {
-        TGaugeCanvas can(VisibleLayer());
-        PaintArrows(can, clBtnFace, clBtnFace);
-      }
-      update();
-    }
-  }
-}
+void TAbVBar::OverflowChange(std::int32_t) { ArrowOverflowChange(painting_); }
 
-void TAbVBar::WMFlash(std::int32_t, std::int32_t LParam) {
-  if (!ControlVisible() || !StaticValid()) return;
-  // Below the scale the bottom arrow blinks, above it the top arrow.
-  const TArrowColors c = BarArrowColors(PPT, LParam, cAlarm0, cAlarm1);
-  {
-    TGaugeCanvas can(VisibleLayer());
-    PaintArrows(can, c.High, c.Low);
-  }
-  update();
-}
+void TAbVBar::WMFlash(std::int32_t, std::int32_t LParam) { ArrowFlash(LParam); }

@@ -9,56 +9,30 @@ std::vector<TPoint> Shifted(std::vector<TPoint> pts, int dx, int dy) {
   for (TPoint& p : pts) p = TPoint{p.X + dx, p.Y + dy};
   return pts;
 }
+
+TLinearGaugeLook VMeterLook() {
+  TLinearGaugeLook look;
+  look.Orientation = TGaugeOrientation::Vertical;
+  look.Bits = TLinearGaugeBits{TAbVMeterOption::opBevelInner, TAbVMeterOption::opBevelOuter, TAbVMeterOption::opValue,
+                               TAbVMeterOption::opName1,      TAbVMeterOption::opName2,      TAbVMeterOption::opUnit,
+                               TAbVMeterOption::opOverflow};
+  look.Options = kAllVMeterOptions;
+  look.ValueFontSize = 8;
+  look.ValueFontColor = clLime;
+  return look;
+}
 }  // namespace
 
-TAbVMeter::TAbVMeter(QWidget* parent) : TAbAnalogGControl(parent) {
+TAbVMeter::TAbVMeter(QWidget* parent) : TAbLinearGauge(parent, VMeterLook()) {
   resize(98, 273);
   FixWidthHeightRatio = false;
-  FBevelInner.SetStyle(TBevelStyle::bsLowered);
-  FBevelInner.SetSpacing(5);
-  FBevelInner.SetWidth(2);
-  FBevelInner.SetBevelLine(TBevelLine::blInner);
-  FBevelOuter.SetSpacing(0);
-  FBevelOuter.SetWidth(2);
-  FBevelOuter.SetBevelLine(TBevelLine::blOuter);
-  FBevelValue.SetStyle(TBevelStyle::bsLowered);
-  FBevelValue.SetWidth(2);
-  FBevelValue.SetColor(clBlack);
-  FBevelValue.SetSpacing(0);
   BmpBuffer = NewGaugeImage(1, 1);
 }
 
 TAbVMeter::~TAbVMeter() { FlashTimerRemove(this); }
 
-void TAbVMeter::SetAutoSize(bool v) {
-  FAutoSize = v;
-  if (UpdateCount() == 0) Invalidate();
-}
-
-void TAbVMeter::SetFontValue(const TGaugeFont& f) {
-  FFontValue.AssignFrom(f);
-  if (UpdateCount() == 0) Invalidate();
-}
-
-void TAbVMeter::SetOptions(TAbVMeterOptions v) {
-  FOptions = v;
-  if (UpdateCount() == 0) Invalidate();
-}
-
-void TAbVMeter::Loaded() {
-  TAnalogValueModel::Loaded();
-  TNotifyEvent toParamChange = [this](TAbObject* Sender) { ParamChange(Sender); };
-  FFontValue.OnChange = toParamChange;
-  FBevelInner.OnChange = toParamChange;
-  FBevelOuter.OnChange = toParamChange;
-  FBevelValue.OnChange = toParamChange;
-  FScaleSettings.OnChange = toParamChange;
-  EndUpdate();
-}
-
 void TAbVMeter::ListFonts(TFontRegistry& registry) {
-  TAbAnalogGControl::ListFonts(registry);
-  registry.Add("FontValue", FFontValue);
+  TAbLinearGauge::ListFonts(registry);
   registry.Descend(FScaleSettings);
 }
 
@@ -83,36 +57,10 @@ void TAbVMeter::PaintStatic(TGaugeCanvas& can) {
   isToSmall = false;
   CalcLayout();
   TRect r{0, 0, width(), height()};
-  int hs = 0;
-  if (FOptions & TAbVMeterOption::opBevelOuter) {
-    FBevelOuter.PaintFilledBevel(can, r);
-    hs = FBevelOuter.Spacing() / 2;
-  }
-  can.Font.AssignFrom(FFont);
-  can.Brush.Style = TBrushStyle::bsClear;
-  if (FOptions & TAbVMeterOption::opName2) {
-    r.Bottom -= sName2.cy;
-    TextOutAligned(can, r.Left + r.Width() / 2, r.Bottom + hs, 1, SignalSettings().Name2());
-  }
-  if (FOptions & TAbVMeterOption::opName1) {
-    r.Bottom -= sName1.cy;
-    TextOutAligned(can, r.Left + r.Width() / 2, r.Bottom + hs, 1, SignalSettings().Name1());
-  }
+  const int hs = PaintOuterBevel(can, r);
+  PaintNames(can, r, hs);
   if (FOptions & TAbVMeterOption::opValue) {
-    const int a = sSize.cy / 3;
-    const int tw = FBevelValue.TotalWidth;
-    const int left = r.Left + (r.Width() - sSize.cx - sUnit.cx - a) / 2 - a;
-    rValue = TRect{left, r.Top, left + sSize.cx + 2 * tw + 2 * a, r.Top + sSize.cy + 2 * tw};
-    TRect box = rValue;
-    FBevelValue.PaintFilledBevel(can, box);
-    rValueText = rValue;
-    ShrinkRect(rValueText, a);
-    if (FOptions & TAbVMeterOption::opUnit) {
-      can.Font.AssignFrom(FFontValue);
-      can.Font.SetColor(FFont.Color());
-      can.Brush.Style = TBrushStyle::bsClear;
-      can.TextOut(rValue.Right + a, rValue.Top, SignalSettings().ValueUnit());
-    }
+    PaintValueBox(can, r, sSize, sSize.cy / 3);
     r.Top += rValue.Height() + FBevelOuter.Spacing();
     layout_.Rects["Value"] = rValue;
     layout_.Rects["ValueText"] = rValueText;
@@ -155,16 +103,7 @@ void TAbVMeter::PaintStatic(TGaugeCanvas& can) {
 }
 
 void TAbVMeter::PaintMoving(TGaugeCanvas& can) {
-  if (FOptions & TAbVMeterOption::opValue) {
-    can.Brush.Style = TBrushStyle::bsSolid;
-    can.Brush.Color = FBevelValue.Color();
-    can.FillRect(rValueText);
-    can.Font.AssignFrom(FFontValue);
-    can.Brush.Style = TBrushStyle::bsClear;
-    const TTextSize s = can.TextExtent(ValueStr);
-    can.TextOut(rValueText.Right - s.cx, rValueText.Top + (rValueText.Height() - s.cy) / 2, ValueStr);
-    can.Brush.Style = TBrushStyle::bsSolid;
-  }
+  if (FOptions & TAbVMeterOption::opValue) PaintValueText(can);
   if (BmpBuffer.width() <= 1) return;
   QImage img = BmpBuffer.copy();
   const int L1 = FScaleSettings.sl1;

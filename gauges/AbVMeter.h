@@ -4,8 +4,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "gauges/AbAnalogGControl.h"
-#include "gauges/AbSBevel.h"
+#include "gauges/AbLinearGauge.h"
 #include "gauges/ScaleSettings.h"
 
 struct TAbVMeterOption {
@@ -24,23 +23,13 @@ struct TAbVMeterOption {
 using TAbVMeterOptions = std::uint16_t;
 constexpr TAbVMeterOptions kAllVMeterOptions = 511;
 
-class TAbVMeter : public TAbAnalogGControl {
+class TAbVMeter : public TAbLinearGauge {
  public:
   explicit TAbVMeter(QWidget* parent = nullptr);
   ~TAbVMeter() override;
 
-  bool AutoSize() const { return FAutoSize; }
-  void SetAutoSize(bool v);
-  TGaugeFont& FontValue() { return FFontValue; }
-  void SetFontValue(const TGaugeFont& f);
-  TAbSBevel& BevelInner() { return FBevelInner; }
-  TAbSBevel& BevelOuter() { return FBevelOuter; }
-  TAbSBevel& BevelValue() { return FBevelValue; }
-  TAbVMeterOptions Options() const { return FOptions; }
-  void SetOptions(TAbVMeterOptions v);
   TScaleSettings& ScaleSettings() { return FScaleSettings; }
 
-  void Loaded() override;
   void CalcLayout() override;
   void ValueChange() override;
   void OverflowChange(std::int32_t) override { BlinkDecision(); }
@@ -48,14 +37,13 @@ class TAbVMeter : public TAbAnalogGControl {
   void LogScaleChange() override;
   void WMFlash(std::int32_t WParam, std::int32_t LParam) override;
   void ListFonts(TFontRegistry& registry) override;
-  TGaugeLayout Layout() const override { return layout_; }
 
   // The colour the pointer is filled with now.
   TColor PointerFill() const { return Flashing ? FlashColor : FScaleSettings.PointerColor(); }
 
   QImage BmpBuffer;
-  TRect rBuffer, rPointer, rValue, rValueText, rBand, rScale;
-  TTextSize sName1, sName2, sSize, sUnit;
+  TRect rBuffer, rPointer, rBand, rScale;
+  TTextSize sSize;
   std::vector<TPoint> PointerPoly;  // control coordinates
   bool isToSmall = false;
   bool Flashing = false;
@@ -64,17 +52,15 @@ class TAbVMeter : public TAbAnalogGControl {
  protected:
   void PaintStatic(TGaugeCanvas& can) override;
   void PaintDynamic(TGaugeCanvas& can) override;
+  void LookChanged() override {
+    if (UpdateCount() == 0) Invalidate();
+  }
+  std::vector<TAbPersistent*> OwnSettings() override { return {&FScaleSettings}; }
 
  private:
   void BlinkDecision();
   void PaintMoving(TGaugeCanvas& can);
   void RedrawMoving();
 
-  bool painting_ = false;
-  bool FAutoSize = true;
-  TGaugeFont FFontValue{"Arial", 8, clLime};
-  TAbSBevel FBevelInner, FBevelOuter, FBevelValue;
-  TAbVMeterOptions FOptions = kAllVMeterOptions;
   TScaleSettings FScaleSettings;
-  TGaugeLayout layout_;
 };

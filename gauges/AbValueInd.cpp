@@ -13,62 +13,30 @@ TColor ValueIndSectorColor(bool sector1, bool sector2, bool, bool enter, TColor 
   return clRed;
 }
 
-TAbValueInd::TAbValueInd(QWidget* parent) : TAbAnalogGControl(parent) {
+namespace {
+TLinearGaugeLook ValueIndLook() {
+  TLinearGaugeLook look;
+  look.Bits = TLinearGaugeBits{TValueIndOption::opBevelInner, TValueIndOption::opBevelOuter, 0, TValueIndOption::opName1,
+                               TValueIndOption::opName2,      TValueIndOption::opUnit,       0};
+  look.Options = kAllValueIndOptions;
+  look.ValueFontSize = 14;
+  look.ValueFontColor = clLime;
+  look.AutoSize = false;
+  return look;
+}
+}  // namespace
+
+TAbValueInd::TAbValueInd(QWidget* parent) : TAbLinearGauge(parent, ValueIndLook()) {
   BeginUpdate();  // closed by Loaded; an indicator built in code keeps it open
   resize(128, 16);
   knownSize_ = QSize(128, 16);
   FixWidthHeightRatio = false;
-  FBevelInner.SetStyle(TBevelStyle::bsLowered);
-  FBevelInner.SetSpacing(5);
-  FBevelInner.SetWidth(2);
-  FBevelInner.SetBevelLine(TBevelLine::blInner);
-  FBevelOuter.SetSpacing(0);
-  FBevelOuter.SetWidth(2);
-  FBevelOuter.SetBevelLine(TBevelLine::blOuter);
-  FBevelValue.SetStyle(TBevelStyle::bsLowered);
-  FBevelValue.SetWidth(2);
-  FBevelValue.SetColor(clBlack);
-  FBevelValue.SetSpacing(0);
   CalcLayout();
   OnSectorChange = [this](TAbObject* s, bool a, bool b, bool c, bool e) { SectorChange(s, a, b, c, e); };
 }
 
 void TAbValueInd::SectorChange(TAbObject*, bool Sector1, bool Sector2, bool Sector3, bool Enter) {
   FFontValue.SetColor(ValueIndSectorColor(Sector1, Sector2, Sector3, Enter, FFontValue.Color()));
-}
-
-// A changed look shows at once rather than after the next resize.
-void TAbValueInd::SetAutoSize(bool v) {
-  FAutoSize = v;
-  DoChange();
-  Invalidate();
-}
-
-void TAbValueInd::SetFontValue(const TGaugeFont& f) {
-  FFontValue.AssignFrom(f);
-  DoChange();
-  Invalidate();
-}
-
-void TAbValueInd::SetOptions(TValueIndOptions v) {
-  FOptions = v;
-  DoChange();
-  Invalidate();
-}
-
-void TAbValueInd::Loaded() {
-  TAnalogValueModel::Loaded();
-  TNotifyEvent toParamChange = [this](TAbObject* Sender) { ParamChange(Sender); };
-  FFontValue.OnChange = toParamChange;
-  FBevelInner.OnChange = toParamChange;
-  FBevelOuter.OnChange = toParamChange;
-  FBevelValue.OnChange = toParamChange;
-  EndUpdate();
-}
-
-void TAbValueInd::ListFonts(TFontRegistry& registry) {
-  TAbAnalogGControl::ListFonts(registry);
-  registry.Add("FontValue", FFontValue);
 }
 
 void TAbValueInd::resizeEvent(QResizeEvent* event) {
@@ -119,50 +87,17 @@ void TAbValueInd::PaintStatic(TGaugeCanvas& can) {
   CalcLayout();
   if (size() != before) return;  // grown: the next paint shows it
   TRect r{0, 0, width(), height()};
-  int hs = 0;
-  if (FOptions & TValueIndOption::opBevelOuter) {
-    FBevelOuter.PaintFilledBevel(can, r);
-    hs = FBevelOuter.Spacing() / 2;
-  }
-  can.Font.AssignFrom(FFont);
-  can.Brush.Style = TBrushStyle::bsClear;
-  if (FOptions & TValueIndOption::opName2) {
-    r.Bottom -= sName2.cy;
-    TextOutAligned(can, r.Left + r.Width() / 2, r.Bottom + hs, 1, SignalSettings().Name2());
-  }
-  if (FOptions & TValueIndOption::opName1) {
-    r.Bottom -= sName1.cy;
-    TextOutAligned(can, r.Left + r.Width() / 2, r.Bottom + hs, 1, SignalSettings().Name1());
-  }
+  const int hs = PaintOuterBevel(can, r);
+  PaintNames(can, r, hs);
   if (FOptions & TValueIndOption::opBevelInner) FBevelInner.PaintFilledBevel(can, r);
-  const int a = sValue.cy / 3;
-  const int tw = FBevelValue.TotalWidth;
-  const int left = r.Left + (r.Width() - sValue.cx - sUnit.cx - a) / 2 - a;
-  rValue = TRect{left, r.Top, left + sValue.cx + 2 * tw + 2 * a, r.Top + sValue.cy + 2 * tw};
-  TRect box = rValue;
-  FBevelValue.PaintFilledBevel(can, box);
-  rValueText = rValue;
-  ShrinkRect(rValueText, a);
-  if (FOptions & TValueIndOption::opUnit) {
-    can.Font.AssignFrom(FFontValue);
-    can.Font.SetColor(FFont.Color());
-    can.Brush.Style = TBrushStyle::bsClear;
-    can.TextOut(rValue.Right + a, rValue.Top, SignalSettings().ValueUnit());
-  }
+  PaintValueBox(can, r, sValue, sValue.cy / 3);
   layout_.Rects["Value"] = rValue;
   layout_.Rects["ValueText"] = rValueText;
 }
 
 void TAbValueInd::PaintValue(TGaugeCanvas& can) {
   if (rValueText.IsEmpty()) return;
-  can.Brush.Style = TBrushStyle::bsSolid;
-  can.Brush.Color = FBevelValue.Color();
-  can.FillRect(rValueText);
-  can.Font.AssignFrom(FFontValue);
-  can.Brush.Style = TBrushStyle::bsClear;
-  const TTextSize s = can.TextExtent(ValueStr);
-  can.TextOut(rValueText.Right - s.cx, rValueText.Top + (rValueText.Height() - s.cy) / 2, ValueStr);
-  can.Brush.Style = TBrushStyle::bsSolid;
+  PaintValueText(can);
 }
 
 void TAbValueInd::PaintDynamic(TGaugeCanvas& can) {

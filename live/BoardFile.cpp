@@ -327,6 +327,14 @@ TBoardFileContent ReadBoardFile(std::string_view text, const std::string& fileNa
       w.Width = IntDef(s, "Width", 0);
       w.Height = IntDef(s, "Height", 0);
       content.Window = w;
+      auto key = [&s](const char* name) -> std::optional<int> {
+        const std::string* v = s.Find(name);
+        if (!v) return std::nullopt;
+        const auto r = StrictInt(*v, true);
+        if (!r) return std::nullopt;
+        return static_cast<int>(*r);
+      };
+      content.WindowKeys = TBoardWindowKeys{key("Left"), key("Top"), key("Width"), key("Height")};
       content.LastSectionIsInstrument = false;
       continue;
     }

@@ -27,9 +27,16 @@ struct TBoardSection {
   TInstrumentenParameter Params;
 };
 
+// The keys of the window section that hold an integer; the others keep the
+// window's current value.
+struct TBoardWindowKeys {
+  std::optional<int> Left, Top, Width, Height;
+};
+
 struct TBoardFileContent {
   std::vector<TBoardSection> Instruments;
-  std::optional<TBoardRect> Window;
+  std::optional<TBoardRect> Window;  // absent keys as 0
+  TBoardWindowKeys WindowKeys;
   // The last section of the file built an instrument: the reader then sends
   // the transmit list.
   bool LastSectionIsInstrument = false;

@@ -5,6 +5,7 @@
 #include "editors/channel/ChannelGraph.h"
 #include "editors/channel/ChannelSetting.h"
 #include "editors/channel/ChannelGraphData.h"
+#include "editors/channel/CopyPromptForms.h"
 #include "editors/channel/FixCalDlg.h"
 #include "editors/channel/FixCalDlgForm.h"
 #include "editors/channel/PromptForms.h"
@@ -12,6 +13,7 @@
 #include "editors/channel/ZeroAndCalibration.h"
 
 void InstallChannelForms() {
+  InstallGridWindows();
   SetCalDlgWindow(RunCalDlg);
   SetFixCalDlgWindow(RunFixCalDlg);
   SetChannelGraphWindow(RunChannelGraph);

@@ -1,41 +1,25 @@
 #pragma once
-// The channel grid on the main window's page "KanalGruppenSeite": the rows
-// of one logger's channels chosen by kind, CAN port, group or display page,
-// the column layout of the program settings and the row selection. For now
-// it keeps the row buffer (Puffer) and the column order; its drawing, live
-// values, sorting and keys come with the channel grid, which keeps these
-// operations and their calls.
+// The channel grid on the main window's page "KanalGruppenSeite" (and in the
+// CAN database picker and the stream options): a table view over the rows
+// of TChannelGridData, drawing its switch pictures, passing mouse, keys and
+// scrolling to its rules and sending the transmit list on a 10 ms one-shot
+// timer.
 #include <QFrame>
-#include <vector>
 
-#include "frame/GridColumns.h"
+#include "editors/channel/ChannelGridData.h"
 
-class TBasicLogger;
-class T_Channel;
+class QTableView;
+class QTimer;
+class TChannelGridModel;
 
-using TChannelArray = std::vector<T_Channel*>;
-
-// Which channels the masked loadings take (widget-free, tested directly).
-bool ChannelInTypeMask(const T_Channel& Channel, int Mask, int SubType, int ExcludeSubType);
-bool ChannelOnCanPort(const TBasicLogger& Logger, const T_Channel& Channel, int CanPort, bool SelectByResolution,
-                      bool Select16Bit);
-
-class TChannelGridFrame : public QFrame {
+class TChannelGridFrame : public QFrame, public TChannelGridData {
  public:
   explicit TChannelGridFrame(QWidget* parent = nullptr);
-
-  // For each internal column its grid column, -1 when hidden.
-  TGridColumns ColOrder{};
-  // One entry per grid row: the channel it shows.
-  TChannelArray Puffer;
-  TBasicLogger* LoggerOfGrid = nullptr;
-  bool ComputeUpdateMessage = false;
-  bool KeyPressed = false;
-  bool LiveValuesEnabled = false;
+  ~TChannelGridFrame() override;
 
   // Reads the column order and widths of the program settings.
   void LoadColumns();
-  int ColumnWidth(int InternalColumn) const { return widths_[static_cast<std::size_t>(InternalColumn)]; }
+  int ColumnWidth(int InternalColumn) const { return ColWidths[static_cast<std::size_t>(InternalColumn)]; }
 
   void ShowDataLogger(TBasicLogger* Logger);
   void ShowDataLoggerStatic(TBasicLogger* Logger);
@@ -44,32 +28,29 @@ class TChannelGridFrame : public QFrame {
   void ShowDataLoggerByGroup(TBasicLogger* Logger, int Gruppe);
   void ShowDataDisplayByPage(TBasicLogger* Logger, int Page);
 
-  void RefreshData();
-  void UpdateGrid();
-  void ClearComputeUpdateMessage() { ComputeUpdateMessage = false; }
-  // The grid no longer uses its logger (it is about to be freed).
-  void SetLoggerToNil();
-  // The channels of the selected rows in row order (of Source when given).
-  void GetGridSelection(TChannelArray& SelectionArray, const TChannelArray* SourceArray);
-  // Moves the cursor one row and opens that channel in the channel editor.
-  void NextChannel(int FieldToSet);
-  void PrevChannel(int FieldToSet);
-  // An editor changed Channel: event 1000 names it to the main window.
-  void ChangesMade(T_Channel& Channel);
+  int Sortierung() const { return GetSortierung(); }
+  int Row() const { return CurRow; }
+  // Live values start after the events queued before the load.
+  void StartGridUpdate();
+  void CopyGridToClipBoard();
+  void CopyAllChannelValuesToClipBoard();
 
-  int Sortierung() const { return fSortierung; }
-  void SetSortierung(int Value) { fSortierung = Value; }
-  int Row() const { return row_; }
-  void SetRow(int Row) { row_ = Row; }
+  QTableView* Grid() const { return view_; }
+  QTimer* TransmitListTimer() const { return timer_; }
+  // The rows on screen into TopRow / VisibleRowCount.
+  void ReadVisibleRows();
 
-  // What the main window's wiring observes until the grid is complete.
-  int NextChannelCalls = 0, PrevChannelCalls = 0, LastFieldToSet = 0;
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
 
  private:
-  template <class Take>
-  void Fill(TBasicLogger* Logger, bool live, Take take);
+  void ShowWith(bool live, const std::function<void()>& load);
+  void CalculateSize();
+  void SyncCursor();
 
-  int fSortierung = 0;
-  int row_ = 0;
-  TGridColumns widths_{};
+  QTableView* view_ = nullptr;
+  TChannelGridModel* model_ = nullptr;
+  QTimer* timer_ = nullptr;
+  int fontColor_ = 0;
 };

@@ -1,0 +1,70 @@
+#include "editors/channel/CanPortPrompt.h"
+
+#include "comm/BasicLogger.h"
+#include "settings/SettingsServices.h"
+#include "settings/TextHelpers.h"
+
+namespace {
+
+TCanPortWindow& Window() {
+  static TCanPortWindow w;
+  return w;
+}
+
+std::string Text(int number, const std::string& p1, const std::string& p2 = {}) {
+  std::string t = SettingsServices().TranslatorText(number);
+  t = ReplaceAllText(t, "%1", p1);
+  return ReplaceAllText(t, "%2", p2);
+}
+
+bool Ask(const TBasicLogger& listed, const std::string& text, int& CanPort, bool shortcut, int preselect) {
+  TCanPortPrompt p;
+  p.Ports = CanPortNames(listed);
+  // One port needs no question where the caller allows the shortcut.
+  if (shortcut && p.Ports.size() == 1) {
+    CanPort = 0;
+    return true;
+  }
+  p.Text = text;
+  p.Selected = preselect;
+  const bool ok = Window() && Window()(p);
+  CanPort = p.Selected >= 0 && p.Selected < static_cast<int>(p.Ports.size()) ? p.Selected : -1;
+  return ok;
+}
+
+}  // namespace
+
+void SetCanPortWindow(TCanPortWindow W) { Window() = std::move(W); }
+
+std::vector<std::string> CanPortNames(const TBasicLogger& Logger) {
+  std::vector<std::string> names;
+  for (const TInterfaceComponent& i : Logger.Setting.InterfaceSetting)
+    if (i.Data.Typ == 1 || i.Data.Typ == 4 || i.Data.Typ == 6) names.push_back(i.Data.Name.str());
+  return names;
+}
+
+int PreselectedCanPort(int PortCount, int CanPort) {
+  const int entry = CanPort == 0 ? 1 : 0;
+  return entry < PortCount ? entry : -1;
+}
+
+bool AskCanPort(const TBasicLogger& Logger, int& CanPort) {
+  const int n = static_cast<int>(CanPortNames(Logger).size());
+  return Ask(Logger, Text(4000802, Logger.LoggerName()), CanPort, false, PreselectedCanPort(n, CanPort));
+}
+
+bool AskCanPortCopySource(const TBasicLogger& Source, const TBasicLogger& Destination, int& CanPort) {
+  const int n = static_cast<int>(CanPortNames(Source).size());
+  return Ask(Source, Text(4000800, Source.LoggerName(), Destination.LoggerName()), CanPort, true, n > 0 ? 0 : -1);
+}
+
+bool AskCanPortCopyDestination(const TBasicLogger& Source, const TBasicLogger& Destination, int& CanPort) {
+  const int n = static_cast<int>(CanPortNames(Destination).size());
+  return Ask(Destination, Text(4000801, Destination.LoggerName(), Source.LoggerName()), CanPort, true,
+             n > 0 ? 0 : -1);
+}
+
+bool AskCanPortForExport(const TBasicLogger& Logger, int& CanPort) {
+  const int n = static_cast<int>(CanPortNames(Logger).size());
+  return Ask(Logger, Text(4000803, Logger.LoggerName()), CanPort, true, PreselectedCanPort(n, CanPort));
+}

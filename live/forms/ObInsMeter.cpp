@@ -1,0 +1,351 @@
+#include "live/forms/ObInsMeter.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFileDialog>
+#include <QFrame>
+#include <QGroupBox>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScreen>
+#include <QShowEvent>
+
+#include <cstdlib>
+#include <filesystem>
+
+#include "app/FormCentring.h"
+#include "app/PictureEdit.h"
+#include "frame/ParamHandler.h"
+#include "frame/Translator.h"
+#include "platform/Cp1252.h"
+#include "platform/UiService.h"
+#include "settings/SettingsServices.h"
+
+std::function<int(QDialog&)> RunInstrumentDialog = [](QDialog& d) { return d.exec(); };
+
+namespace {
+QString Q(const std::string& s) { return QString::fromStdString(platform::Cp1252ToUtf8(s)); }
+std::string S(const QString& s) { return platform::Utf8ToCp1252(s.toStdString()); }
+
+std::int64_t IntegerOf(const QString& text) { return std::strtoll(text.trimmed().toLatin1().constData(), nullptr, 10); }
+
+QLineEdit* Edit(QWidget* parent, int x, int y, int w, int maxLength) {
+  auto* e = new QLineEdit(parent);
+  e->setGeometry(x, y, w, 22);
+  e->setMaxLength(maxLength);
+  return e;
+}
+TPictureEdit* Number(QWidget* parent, int x, int y) {
+  auto* e = new TPictureEdit(parent);
+  e->setGeometry(x, y, 110, 22);
+  e->SetPicture("#######.####");
+  return e;
+}
+QLabel* Label(QWidget* parent, const char* text, int x, int y) {
+  auto* l = new QLabel(QString::fromLatin1(text), parent);
+  l->move(x, y + 3);
+  l->adjustSize();
+  return l;
+}
+QFrame* Panel(QWidget* parent) {
+  auto* f = new QFrame(parent);
+  f->setFrameShape(QFrame::NoFrame);
+  return f;
+}
+
+// "Wave Sound Files|*.WAV|..." as a Qt filter list.
+QString QtFilter(const std::string& filter) {
+  const QStringList parts = Q(filter).split('|');
+  QStringList out;
+  for (int i = 0; i + 1 < parts.size(); i += 2) out << parts[i] + " (" + parts[i + 1] + ")";
+  return out.join(";;");
+}
+}  // namespace
+
+TfObIns_Meter::TfObIns_Meter(QWidget* owner, const T_Channels* channels, const std::vector<std::string>& names,
+                             int type)
+    : QDialog(owner), model_(channels, names, type) {
+  setObjectName("fObIns_Meter");
+  setFixedWidth(400);
+  using P = TMeterPanel;
+  for (P p : {P::Channel, P::Border, P::Name, P::Sound, P::Unit, P::Format, P::ValueRange}) Panels[p] = Panel(this);
+
+  QFrame* ch = Panels[P::Channel];
+  Label(ch, "Channel", 8, 8);
+  ChannelBox = new QComboBox(ch);
+  ChannelBox->setGeometry(120, 8, 270, 22);
+  DigitsFromLabel = Label(ch, "Digits from", 8, 40);
+  DigitsFromField = Edit(ch, 80, 40, 100, 11);
+  DigitsToLabel = Label(ch, "Digits to", 200, 40);
+  DigitsToField = Edit(ch, 270, 40, 100, 11);
+  CalcLinePanel = Panel(ch);
+  CalcLinePanel->setGeometry(0, 36, 400, 40);
+  Label(CalcLinePanel, "Calculation formula", 8, 4);
+  CalcLineEdit = Edit(CalcLinePanel, 140, 4, 250, 128);
+  CalcLinePanel->hide();
+
+  QFrame* border = Panels[P::Border];
+  Label(border, "Warning below", 8, 4);
+  WarnFromField = Number(border, 100, 4);
+  Label(border, "Warning over", 8, 32);
+  WarnToField = Number(border, 100, 32);
+  Label(border, "Alarm below", 8, 60);
+  AlarmFromField = Number(border, 100, 60);
+  LimitTypeGroup = new QGroupBox(QString::fromLatin1(" Use for limits "), border);
+  LimitTypeGroup->setGeometry(230, 0, 160, 64);
+  WarnBorderItem = new QRadioButton(QString::fromLatin1("Warnborder"), LimitTypeGroup);
+  WarnBorderItem->move(8, 18);
+  AlarmBorderItem = new QRadioButton(QString::fromLatin1("Alarmborder"), LimitTypeGroup);
+  AlarmBorderItem->move(8, 40);
+  WarnBorderItem->setChecked(true);
+  Label(border, "Alarm over", 230, 70);
+  AlarmToField = Number(border, 300, 70);
+  AlarmToField->setFixedWidth(90);
+
+  QFrame* name = Panels[P::Name];
+  Label(name, "Name1", 8, 4);
+  Name1Field = Edit(name, 80, 4, 200, 32);
+  Label(name, "Name2", 8, 32);
+  Name2Field = Edit(name, 80, 32, 200, 32);
+  NamesBox = new QCheckBox(QString::fromLatin1("Draw names"), name);
+  NamesBox->move(290, 4);
+  NamesBox->setChecked(true);
+
+  QFrame* sound = Panels[P::Sound];
+  Label(sound, "Play when below limit", 8, 4);
+  LowSoundEdit = Edit(sound, 170, 4, 180, 128);
+  LowSoundButton = new QPushButton(QString::fromLatin1("..."), sound);
+  LowSoundButton->setGeometry(355, 4, 30, 22);
+  Label(sound, "Play when above limit", 8, 32);
+  HighSoundEdit = Edit(sound, 170, 32, 180, 128);
+  HighSoundButton = new QPushButton(QString::fromLatin1("..."), sound);
+  HighSoundButton->setGeometry(355, 32, 30, 22);
+  Label(sound, "Min. alarm duration [ms]", 8, 60);
+  MinAlarmTimeField = Edit(sound, 170, 60, 80, 5);
+
+  Label(Panels[P::Unit], "Unit", 8, 4);
+  UnitField = Edit(Panels[P::Unit], 100, 4, 80, 6);
+  Label(Panels[P::Format], "Valueformat", 8, 4);
+  ValueFormatField = Edit(Panels[P::Format], 100, 4, 160, 32);
+  QFrame* range = Panels[P::ValueRange];
+  Label(range, "Value from", 8, 4);
+  ValueFromField = Number(range, 80, 4);
+  Label(range, "Value to", 200, 4);
+  ValueToField = Number(range, 270, 4);
+
+  ButtonPanel = Panel(this);
+  OkButton = new QPushButton(QString::fromLatin1("&OK"), ButtonPanel);
+  OkButton->setGeometry(200, 8, 90, 26);
+  OkButton->setDefault(true);
+  CancelButton = new QPushButton(QString::fromLatin1("&Cancel"), ButtonPanel);
+  CancelButton->setGeometry(300, 8, 90, 26);
+
+  // Creation: the field set disabled until a channel is chosen.
+  EnableParamFields(false);
+  ChannelBox->clear();
+  for (const std::string& n : model_.ChannelItems()) ChannelBox->addItem(Q(n));
+  ChannelBox->setCurrentIndex(-1);
+  ApplyLayout();
+  if (Translator) Translator->TranslateForm(this);
+
+  AskSoundFile = [this](const std::string& filter, const std::string& start) {
+    return S(QFileDialog::getOpenFileName(this, QString(), Q(start), QtFilter(filter)));
+  };
+
+  // Only what the user does runs the handlers: activated and textEdited are
+  // not sent for values the dialog puts in itself.
+  connect(ChannelBox, &QComboBox::activated, this, [this](int item) {
+    ReadFields();
+    model_.ChannelChosen(item);
+    ShowFields();
+  });
+  auto typed = [this](QLineEdit* field, auto apply) {
+    connect(field, &QLineEdit::textEdited, this, [this, apply](const QString&) {
+      if (filling_) return;
+      ReadFields();
+      apply();
+      ShowFields();
+    });
+  };
+  typed(DigitsFromField, [this] { model_.DigitsFromTyped(IntegerOf(DigitsFromField->text())); });
+  typed(DigitsToField, [this] { model_.DigitsToTyped(IntegerOf(DigitsToField->text())); });
+  typed(ValueFromField, [this] { model_.ValueFromTyped(ValueFromField->AsDouble()); });
+  typed(ValueToField, [this] { model_.ValueToTyped(ValueToField->AsDouble()); });
+  typed(MinAlarmTimeField, [this] {
+    model_.MinAlarmTimeTyped(static_cast<std::int32_t>(IntegerOf(MinAlarmTimeField->text())));
+  });
+  connect(NamesBox, &QCheckBox::toggled, this, [this](bool on) {
+    if (filling_) return;
+    model_.DrawNamesClicked(on);
+    Name1Field->setEnabled(on);
+    Name2Field->setEnabled(on);
+  });
+  connect(LowSoundButton, &QPushButton::clicked, this, [this] { ChooseSound(LowSoundEdit); });
+  connect(HighSoundButton, &QPushButton::clicked, this, [this] { ChooseSound(HighSoundEdit); });
+  connect(OkButton, &QPushButton::clicked, this, [this] { OkClicked(); });
+  connect(CancelButton, &QPushButton::clicked, this, [this] { reject(); });
+}
+
+void TfObIns_Meter::EnableParamFields(bool enable) {
+  for (QWidget* w : std::initializer_list<QWidget*>{DigitsFromField, DigitsToField, ValueFromField, ValueToField,
+                                                    WarnFromField, WarnToField, AlarmFromField, AlarmToField,
+                                                    Name1Field, Name2Field, UnitField, ValueFormatField, NamesBox})
+    w->setEnabled(enable);
+}
+
+void TfObIns_Meter::ApplyLayout() {
+  const TSingleChannelLayout l = SingleChannelLayout(model_.TypeOfInstrument);
+  for (const auto& [panel, place] : l.Panels) {
+    QFrame* f = Panels[panel];
+    f->setGeometry(0, place.Top, width(), place.Height);
+    f->setVisible(place.Visible);
+  }
+  const bool digits = l.DigitsVisible && !model_.FormulaShown;
+  for (QWidget* w : std::initializer_list<QWidget*>{DigitsFromField, DigitsToField, DigitsFromLabel, DigitsToLabel})
+    w->setVisible(digits);
+  LimitTypeGroup->setVisible(l.LimitChoiceVisible);
+  LimitTypeGroup->setEnabled(l.LimitChoiceEnabled);
+  if (l.ForceAlarmBorder) {
+    AlarmBorderItem->setChecked(true);
+    model_.F.UseWarnForLimits = false;
+  }
+  if (l.ForceNamesChecked) {
+    NamesBox->setChecked(true);
+    model_.F.DrawNames = true;
+  }
+  if (!l.NamesBoxEnabled) NamesBox->setEnabled(false);
+  ButtonPanel->setGeometry(0, l.ClientHeight - kMeterButtonPanelHeight - 5, width(), kMeterButtonPanelHeight);
+  setFixedHeight(l.ClientHeight);
+}
+
+void TfObIns_Meter::showEvent(QShowEvent* e) {
+  ApplyLayout();
+  QDialog::showEvent(e);
+}
+
+void TfObIns_Meter::SetFieldsFromParams(const TInstrumentenParameter& params) {
+  model_.SetFieldsFromParams(params);
+  ShowFields();
+}
+
+void TfObIns_Meter::ShowFields() {
+  filling_ = true;
+  const TSingleChannelFields& f = model_.F;
+  ChannelBox->setCurrentIndex(f.ChannelItem);
+  DigitsFromField->setText(QString::number(f.DigitsFrom));
+  DigitsToField->setText(QString::number(f.DigitsTo));
+  ValueFromField->SetAsDouble(f.ValueFrom);
+  ValueToField->SetAsDouble(f.ValueTo);
+  WarnFromField->SetAsDouble(f.WarnFrom);
+  WarnToField->SetAsDouble(f.WarnTo);
+  AlarmFromField->SetAsDouble(f.AlarmFrom);
+  AlarmToField->SetAsDouble(f.AlarmTo);
+  (f.UseWarnForLimits ? WarnBorderItem : AlarmBorderItem)->setChecked(true);
+  Name1Field->setText(Q(f.Name1));
+  Name2Field->setText(Q(f.Name2));
+  UnitField->setText(Q(f.Unit));
+  ValueFormatField->setText(Q(f.Format));
+  NamesBox->setChecked(f.DrawNames);
+  LowSoundEdit->setText(Q(f.LowSound));
+  HighSoundEdit->setText(Q(f.HighSound));
+  MinAlarmTimeField->setText(QString::number(f.MinAlarmTime));
+  CalcLineEdit->setText(Q(f.CalcLine));
+  CalcLinePanel->setVisible(model_.FormulaShown);
+  EnableParamFields(model_.ParamFieldsEnabled);
+  if (model_.ParamFieldsEnabled) {
+    Name1Field->setEnabled(f.DrawNames);
+    Name2Field->setEnabled(f.DrawNames);
+  }
+  ApplyLayout();
+  filling_ = false;
+}
+
+void TfObIns_Meter::ReadFields() {
+  TSingleChannelFields& f = model_.F;
+  f.DigitsFrom = IntegerOf(DigitsFromField->text());
+  f.DigitsTo = IntegerOf(DigitsToField->text());
+  f.ValueFrom = ValueFromField->AsDouble();
+  f.ValueTo = ValueToField->AsDouble();
+  f.WarnFrom = WarnFromField->AsDouble();
+  f.WarnTo = WarnToField->AsDouble();
+  f.AlarmFrom = AlarmFromField->AsDouble();
+  f.AlarmTo = AlarmToField->AsDouble();
+  f.UseWarnForLimits = WarnBorderItem->isChecked();
+  f.Name1 = S(Name1Field->text());
+  f.Name2 = S(Name2Field->text());
+  f.Unit = S(UnitField->text());
+  f.Format = S(ValueFormatField->text());
+  f.DrawNames = NamesBox->isChecked();
+  f.LowSound = S(LowSoundEdit->text());
+  f.HighSound = S(HighSoundEdit->text());
+  f.MinAlarmTime = static_cast<std::int32_t>(IntegerOf(MinAlarmTimeField->text()));
+  f.CalcLine = S(CalcLineEdit->text());
+}
+
+void TfObIns_Meter::ChooseSound(QLineEdit* field) {
+  const std::string file = AskSoundFile ? AskSoundFile(kSoundFilter, GetLastSoundPath()) : std::string();
+  if (file.empty()) return;
+  field->setText(Q(file));
+  const std::filesystem::path folder = std::filesystem::path(file).parent_path();
+  SetLastSoundPath(folder.empty() ? std::string() : folder.string() + "/");
+}
+
+void TfObIns_Meter::OkClicked() {
+  ReadFields();
+  const TCalcLineCheck check = model_.OkPressed();
+  if (check.Ok) {
+    accept();
+    return;
+  }
+  platform::Ui().ShowMessage(check.Message, platform::MessageKind::Error);
+  CalcLineEdit->setFocus();
+  CalcLineEdit->setCursorPosition(std::max(0, check.ErrorPos - 1));
+  CalcLineEdit->deselect();
+}
+
+void TfObIns_Meter::done(int r) {
+  // Whatever closed the dialog, entry 0 receives the fields.
+  ReadFields();
+  model_.Close();
+  QDialog::done(r);
+}
+
+namespace {
+bool RunSingle(TfObIns_Meter& d, bool haveParams, TInstrumentenParameter& params) {
+  if (haveParams) d.SetFieldsFromParams(params);
+  if (RunInstrumentDialog(d) != QDialog::Accepted) return false;
+  params = d.Parameter();
+  return true;
+}
+
+TScreenRect Rect(const QRect& r) { return TScreenRect{r.left(), r.top(), r.width(), r.height()}; }
+}  // namespace
+
+bool EditSingleChannelParams(QWidget* board, int offsetX, int offsetY, bool haveParams, TInstrumentenParameter& params,
+                             int typeOfInstrument, const std::vector<std::string>& channelNames,
+                             const T_Channels* channels, const std::string& kindName) {
+  TfObIns_Meter d(board, channels, channelNames, typeOfInstrument);
+  d.setWindowTitle(Q(SettingsServices().TranslatorText(1060001) + " " + kindName));
+  d.ApplyLayout();
+  const QPoint corner = board ? board->mapToGlobal(QPoint(0, 0)) : QPoint(0, 0);
+  if (QScreen* first = QGuiApplication::primaryScreen()) {
+    const TScreenRect placed =
+        PlaceInstrumentDialog(corner.x(), corner.y(), offsetX, offsetY, d.width(), d.height(), Rect(first->geometry()),
+                              Rect(first->availableGeometry()), Rect(first->virtualGeometry()));
+    d.move(placed.Left, placed.Top);
+  }
+  return RunSingle(d, haveParams, params);
+}
+
+bool EditSingleChannelParamsCentred(QWidget* owner, const std::string& title, const T_Channels* channels,
+                                    bool haveParams, TInstrumentenParameter& params, int typeOfInstrument,
+                                    const std::vector<std::string>& channelNames) {
+  TfObIns_Meter d(owner, channels, channelNames, typeOfInstrument);
+  d.setWindowTitle(Q(SettingsServices().TranslatorText(1060001) + " " + title));
+  d.ApplyLayout();
+  Zentrieren(&d);
+  return RunSingle(d, haveParams, params);
+}
