@@ -7,6 +7,9 @@
 // The answer of an overwrite prompt; taNone when it was closed without a button.
 enum TAnswer { taNone, taYes, taYesAll, taNo, taNoall, taCancel };
 
+// The answer of the transfer-or-copy question.
+enum TAskCopyDropAnswer { cdaTransferData, cdaCopy, cdaCancel };
+
 struct TCopyRunState {
   // Set by Cancel in an overwrite prompt; the copy run stops.
   bool CopyAborted = false;

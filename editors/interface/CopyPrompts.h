@@ -13,8 +13,6 @@
 
 class TBasicLogger;
 
-enum TAskCopyDropAnswer { cdaTransferData, cdaCopy, cdaCancel };
-
 class TCopyPrompts {
  public:
   virtual ~TCopyPrompts() = default;
