@@ -325,3 +325,52 @@ TEST_F(CopyTest, XcpRefusedWhenTheDestinationsCcpCannotTakeIt) {
   EXPECT_THROW(CopyXcpSetting(a, b), CopyException);
   EXPECT_EQ(services.Pops, services.Pushes);
 }
+
+#include "comm/LoggerDataSource.h"
+#include "comm/LoggerSystemCollection.h"
+#include "comm/ObjectIds.h"
+#include "comm/SuspendStack.h"
+
+TEST(CopyReports, NameTheChangedChannelAndInterfaceByTheirIds) {
+  TestSettingsServices services;
+  platform::ScriptedUi ui;
+  platform::ScopedUi scoped(ui);
+  CopyRunState() = TCopyRunState{};
+  TLoggerSystemCollection systems{TLoggerSystemCollection::Empty{}};
+  systems.AddDataSource(std::make_unique<TLoggerDataSource>());
+  auto add = [&](int address) {
+    auto l = std::make_unique<TBasicLogger>(systems.GetLoggerDataSource(1), address, false);
+    l->Setting.LoggerSetting.Comm.Adresse = address;
+    l->Setting.LoggerSetting.SamplingRate = 1000;
+    T_Channels& ch = l->Setting.ChannelSetting.emplace();
+    ch.SetLength(2);
+    for (int i = 0; i < 2; ++i) {
+      ch[i]->Data.MyLogger = l.get();
+      ch[i]->Data.User.ChannelNr = i + 1;
+      ch[i]->Data.Status.Typ = ChTypAnalog;
+      ch[i]->Data.Status.MainSampling = 1000;
+    }
+    AddInterface(l->Setting.InterfaceSetting, 2);
+    TBasicLogger* kept = nullptr;
+    systems.AddSingleLogger(std::move(l), &kept);
+    return kept;
+  };
+  TBasicLogger* a = add(0x11);
+  TBasicLogger* b = add(0x12);
+  struct Running {
+    explicit Running(TLoggerSystemCollection* s) { SetCurrentLoggerSystems(s); }
+    ~Running() { SetCurrentLoggerSystems(nullptr); }
+  };
+  {
+    Running running(&systems);
+    EXPECT_TRUE(CopySetting(a, b, 16, 0, 1, false));
+    EXPECT_TRUE(CopySetting(a, b, 17, 0, 0, false));
+  }
+  std::vector<std::int64_t> ids;
+  for (const auto& [msg, w, l] : services.Posted)
+    if (w == 1000) ids.push_back(l);
+  ASSERT_EQ(ids.size(), 2u);
+  auto lock = systems.Lock();
+  EXPECT_EQ(ResolveChannel(systems, TObjectId::FromMessageArgument(ids[0])), (*b->Setting.ChannelSetting)[1]);
+  EXPECT_EQ(ResolveInterface(systems, TObjectId::FromMessageArgument(ids[1])), &b->Setting.InterfaceSetting[0]);
+}
