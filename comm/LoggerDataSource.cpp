@@ -97,6 +97,11 @@ void TLoggerDataSource::TextToSetting(const std::vector<std::string>& SettingTex
   ReadSettingText(SettingText, Setting);
 }
 
+void TLoggerDataSource::TextToSetting(const std::vector<std::string>& SettingText, TSetting& Setting,
+                                      TSettingTextContext& Context) {
+  ReadSettingText(SettingText, Setting, Context);
+}
+
 bool TLoggerDataSource::ReadSettingBlock(const std::string& Cmd, TSetting& Setting, const std::string& Param) {
   const int address = Setting.LoggerSetting.Comm.Adresse;
   std::string answer;

@@ -19,6 +19,7 @@
 #include "comm/LiveValueDecoder.h"
 #include "settings/KanalWertePtr.h"
 #include "settings/Setting.h"
+#include "settings/SettingTextContext.h"
 
 // A set of bus addresses 0..255.
 using TAdressenSet = std::bitset<256>;
@@ -66,6 +67,10 @@ class TLoggerDataSource {
   // OnlyLoggerLines for the form the logger itself keeps.
   virtual void SettingToText(TSetting& Setting, std::vector<std::string>& SettingText, bool OnlyLoggerLines);
   virtual void TextToSetting(const std::vector<std::string>& SettingText, TSetting& Setting);
+  // The same with the reader's options and findings (another device's
+  // setting copied in: Context.CopyOption).
+  virtual void TextToSetting(const std::vector<std::string>& SettingText, TSetting& Setting,
+                             TSettingTextContext& Context);
   virtual bool ReadLoggerSetting(TSetting& Setting);
   virtual bool WriteLoggerSetting(TSetting& Setting);
   virtual bool ReadRestOfIncompleteLogger(TSetting& Setting);

@@ -13,8 +13,6 @@
 class QWidget;
 struct TLoggerChannel;
 
-enum TAskCopyDropAnswer { cdaTransferData, cdaCopy, cdaCancel };
-
 // What an overwrite prompt shows: its window name (the translator's form
 // section), caption and four labels.
 struct TOverwritePrompt {

@@ -1,0 +1,85 @@
+// The move and rate windows offscreen: clicks reach the models and OK
+// writes what the models decided.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QComboBox>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTimer>
+
+#include "editors/interface/SendTo.h"
+#include "editors/interface/SendToForms.h"
+#include "tests/editors/CopyTestSupport.h"
+
+namespace {
+
+// A QApplication only while these tests run (see the CAN frame tests).
+class SendFormsTest : public CopyTest {
+ protected:
+  static void SetUpTestSuite() {
+    if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    static int argc = 1;
+    static char name[] = "test_editors";
+    static char* argv[] = {name, nullptr};
+    app = new QApplication(argc, argv);
+  }
+  static void TearDownTestSuite() {
+    delete app;
+    app = nullptr;
+  }
+  static inline QApplication* app = nullptr;
+
+  // Runs `act` on the modal window once it is open.
+  static void WhenOpen(std::function<void(QWidget*)> act) {
+    auto* timer = new QTimer;
+    timer->setInterval(10);
+    QObject::connect(timer, &QTimer::timeout, [timer, act] {
+      if (QWidget* w = QApplication::activeModalWidget()) {
+        timer->stop();
+        timer->deleteLater();
+        act(w);
+      }
+    });
+    timer->start();
+  }
+};
+
+}  // namespace
+
+TEST_F(SendFormsTest, MoveWindowMovesAChannelOnOk) {
+  AddInterface(b.Setting.InterfaceSetting, 1).Name = "CAN A";
+  AddInterface(b.Setting.InterfaceSetting, 1).Name = "CAN B";
+  Add(b, ChTypCanIn, "on0");
+  WhenOpen([](QWidget* w) {
+    auto* left = w->findChild<QListWidget*>("LeftListBox");
+    ASSERT_EQ(left->count(), 1);
+    left->item(0)->setSelected(true);
+    w->findChild<QPushButton*>("RechtsButton")->click();
+    EXPECT_EQ(w->findChild<QListWidget*>("RightListBox")->count(), 1);
+    EXPECT_FALSE(w->findChild<QComboBox*>("DestCanBox")->isEnabled());
+    w->findChild<QPushButton*>("btnOk")->click();
+  });
+  EXPECT_TRUE(ShowMoveCanChannels(&b, 0, 1));
+  EXPECT_EQ(D(b, 0).Params.P3, 1);
+  EXPECT_EQ(Codes(), (std::vector<std::int64_t>{1000, 1007}));
+}
+
+TEST_F(SendFormsTest, RateWindowOkOnlyAfterAChoice) {
+  double rate = 0;
+  WhenOpen([](QWidget* w) {
+    auto* ok = w->findChild<QPushButton*>("btnOk");
+    EXPECT_FALSE(ok->isEnabled());
+    auto* box = w->findChild<QComboBox*>("RateBox");
+    EXPECT_EQ(box->count(), 8);
+    box->setCurrentIndex(7);
+    EXPECT_TRUE(ok->isEnabled());
+    ok->click();
+  });
+  EXPECT_TRUE(AskSamplingRate(nullptr, rate, 1000));
+  EXPECT_DOUBLE_EQ(rate, 7.8125);
+
+  WhenOpen([](QWidget* w) { w->findChild<QPushButton*>("btnCancel")->click(); });
+  EXPECT_FALSE(AskSamplingRate(nullptr, rate, 1000));
+  EXPECT_DOUBLE_EQ(rate, 400.0);
+}
