@@ -358,8 +358,13 @@ void TApplyCommands::ResetToDefaults(bool ToMakerDefault) {
     const std::string idText = LoggerIdText(l->Setting);
     const std::string folder = paths.DataFolderMissing ? paths.SystemLddFolder : paths.LddFolder;
     const auto component = platform::MakePathComponent(idText + "_RS.LDD");
-    if (!component) return;
+    if (folder.empty() || !component) {
+      ProtError("Reset to defaults ended: no folder for the backup of " + name);
+      return;
+    }
     backup = folder + platform::PathFromText(*component);
+    std::error_code mk;
+    std::filesystem::create_directories(folder, mk);
     // The backup first: when it cannot be written the shadow copies stay and
     // nothing is sent.
     if (!ds->WriteSettingToFile(l->Setting, backup)) {
@@ -396,12 +401,8 @@ void TApplyCommands::ResetToDefaults(bool ToMakerDefault) {
   }
   {
     auto lock = systems->Lock();
-    if (TBasicLogger* l = ResolveLogger(*systems, id)) {
-      l->Setting.SettingChanged = false;
-      if (w_.View()) {
-        if (w_.ActivePage == "LoggerSeite") w_.View()->ShowLogger(l);
-      }
-    }
+    if (TBasicLogger* l = ResolveLogger(*systems, id))
+      if (w_.View() && w_.ActivePage == "LoggerSeite") w_.View()->ShowLogger(l);
   }
   w_.Tree.RefreshNodeTexts();
   w_.LoggerTreeChange();
@@ -449,6 +450,9 @@ void TApplyCommands::DealerOrFactoryCommand(bool Factory) {
                               "Setting files|*.LDD;*.CSF|All files|*.*", GetFactoryDealerpath(), file))
     return;
   SetFactoryDealerpath(FolderOf(file));
+  // The search thread pauses before the collection is locked: a thread
+  // waiting for the lock could not pause.
+  TSuspendGuard suspend;
   auto lock = systems->Lock();
   TBasicLogger* l = ResolveLogger(*systems, id);
   if (!l) return;
@@ -458,7 +462,6 @@ void TApplyCommands::DealerOrFactoryCommand(bool Factory) {
                                platform::MessageKind::Warning);
     return;
   }
-  TSuspendGuard suspend;
   SendStoredSetting(*l, file, Factory);
 }
 
