@@ -260,7 +260,7 @@ void TApplyCommands::ApplyButtonClick() {
       TLoggerSystem* system = nullptr;
       for (int s = 1; s <= systems->Count() && !system; ++s)
         if (TLoggerSystem* candidate = systems->GetLoggerSystem(s); candidate && candidate->Holds(l)) system = candidate;
-      if (system && system->GetLogger(1) == l) CheckPermanentFile(l);
+      if (system && system->GetLogger(-1) == l) CheckPermanentFile(l);
       if (compare) {
         duplicate = std::make_unique<TSetting>();
         hooks_.DuplicateSetting(l->Setting, *duplicate);
