@@ -1,4 +1,5 @@
 #include "app/start/MarvekMain.h"
+#include "app/start/MainCommands.h"
 
 #include "app/WidgetServices.h"
 #include "frame/HelperLibraries.h"
@@ -88,6 +89,7 @@ class TfMarvekMain::View : public TMainWindowView {
     if (panel >= 0 && panel < 4) w_.panels_[panel]->setText(WidgetText(text));
   }
   void RestoreApplication() override { w_.BringToFront(); }
+  void ApplyButtonClick() override { w_.commands_->Apply.ApplyButtonClick(); }
   void Terminate() override {
     QTimer::singleShot(0, &w_, [w = &w_] { w->Terminate(); });
   }
@@ -97,7 +99,9 @@ class TfMarvekMain::View : public TMainWindowView {
 };
 
 TfMarvekMain::TfMarvekMain(std::vector<std::string> args)
-    : TfUniForm("TfMarvekMain", "fMarvekMain"), start_(Handle(), std::move(args)) {
+    : TfUniForm("TfMarvekMain", "fMarvekMain"),
+      start_(Handle(), std::move(args)),
+      commands_(std::make_unique<TMainCommands>(start_)) {
   fMarvekMain = this;
   if (!ListenForOtherPrograms()) ProtWarning("Main window cannot be reached by other programs!");
   SetMainFormHandle(Handle());
@@ -146,6 +150,7 @@ TfMarvekMain::TfMarvekMain(std::vector<std::string> args)
   applyAction_ = toolbar->addAction("Apply");
   applyAction_->setEnabled(false);
   connect(applyAction_, &QAction::triggered, this, [this] { view_->ApplyButtonClick(); });
+  InstallCommandActions(this, toolbar, *commands_);
   for (auto*& panel : panels_) {
     panel = new QLabel(this);
     statusBar()->addWidget(panel, 1);

@@ -1,0 +1,19 @@
+#pragma once
+// The main window's command classes in one place: the window owns one
+// TMainCommands beside its TMainWindowStart and routes its buttons, menu
+// items and keys to them.
+#include "app/start/ApplyCommands.h"
+#include "app/start/DeviceCommands.h"
+
+class QToolBar;
+class QWidget;
+
+struct TMainCommands {
+  explicit TMainCommands(TMainWindowStart& Window) : Apply(Window), Device(Window, Apply) {}
+  TApplyCommands Apply;
+  TDeviceCommands Device;
+};
+
+// The toolbar buttons and keys of the commands (widget side; the window
+// calls it once after building its toolbar).
+void InstallCommandActions(QWidget* Window, QToolBar* Toolbar, TMainCommands& Commands);
