@@ -3,15 +3,22 @@
 // TMainCommands beside its TMainWindowStart and routes its buttons, menu
 // items and keys to them.
 #include "app/start/ApplyCommands.h"
+#include "app/start/ChannelCommands.h"
 #include "app/start/DeviceCommands.h"
+#include "app/start/TreeEditing.h"
 
 class QToolBar;
 class QWidget;
 
 struct TMainCommands {
-  explicit TMainCommands(TMainWindowStart& Window) : Apply(Window), Device(Window, Apply) {}
+  explicit TMainCommands(TMainWindowStart& Window)
+      : Apply(Window), Device(Window, Apply), Channels(Window), Tree(Window, Apply, Channels) {
+    Device.Hooks().RemoveAllSystems = [this] { Tree.RemoveAllSystems(); };
+  }
   TApplyCommands Apply;
   TDeviceCommands Device;
+  TChannelCommands Channels;
+  TTreeEditing Tree;
 };
 
 // The toolbar buttons and keys of the commands (widget side; the window
