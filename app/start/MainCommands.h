@@ -5,6 +5,7 @@
 #include "app/start/ApplyCommands.h"
 #include "app/start/ChannelCommands.h"
 #include "app/start/DeviceCommands.h"
+#include "app/start/SettingFiles.h"
 #include "app/start/TreeEditing.h"
 
 class QToolBar;
@@ -12,13 +13,14 @@ class QWidget;
 
 struct TMainCommands {
   explicit TMainCommands(TMainWindowStart& Window)
-      : Apply(Window), Device(Window, Apply), Channels(Window), Tree(Window, Apply, Channels) {
+      : Apply(Window), Device(Window, Apply), Channels(Window), Tree(Window, Apply, Channels), Files(Window) {
     Device.Hooks().RemoveAllSystems = [this] { Tree.RemoveAllSystems(); };
   }
   TApplyCommands Apply;
   TDeviceCommands Device;
   TChannelCommands Channels;
   TTreeEditing Tree;
+  TSettingFiles Files;
 };
 
 // The toolbar buttons and keys of the commands (widget side; the window
