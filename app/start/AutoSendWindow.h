@@ -1,0 +1,12 @@
+#pragma once
+// The automatic-send window's text: one line per setting that is sent to a
+// logger after each download, built from the "SendSettingAfterDownload"
+// keys (keys naming a "Name" are left out).
+#include <string>
+#include <vector>
+
+// Keys as the section holds them; the texts 4040000 (first) and 4040001
+// (further) with %1 the logger's name, %2 the key, %3 the file.
+std::string AutoSendText(const std::vector<std::string>& Keys);
+// The keys of the section in the program settings.
+std::vector<std::string> AutoSendKeys();
