@@ -4,6 +4,8 @@
 // and a close answered Yes applies and closes.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include <QAction>
 #include <QToolBar>
 #include <QTreeWidget>
@@ -17,6 +19,7 @@
 #include "comm/SuspendStack.h"
 #include "frame/ParamHandler.h"
 #include "frame/ProcessExitCode.h"
+#include "frame/Translator.h"
 #include "platform/UiService.h"
 #include "settings/Channel.h"
 #include "settings/Channels.h"
@@ -38,7 +41,14 @@ TEST(MainWindowApply, TheWindowsApplyButtonWritesAnEditIntoTheSimulatedLogger) {
   testsupport::TempHome home;
   platform::ScriptedUi ui{[](const std::string&) {}};
   platform::SetUi(&ui);
-  ui.ExpectMessage("Datadirectory");
+  // A data folder of its own: the once-per-run missing-folder box is left
+  // to the tests that look for it.
+  std::filesystem::create_directories(home.Path("measure"));
+  std::filesystem::create_directories(home.Path("system"));
+  testsupport::WriteFile(home.Path("data/Telvano/Mivo.ini"), "[ALL]\r\nDATA_DRV=" + home.Path("measure") +
+                                                               "\r\nSystem_DRV=" + home.Path("system") + "\r\n");
+  TTranslator* previousTranslator = Translator;
+  Translator = new TTranslator("Telvano");
   SetPortEnumerator([] { return std::vector<TFoundPort>{}; });
   SetComPortScanWindow([](TComPortScan&) {});
   CommunicationHooks() = {};
@@ -92,7 +102,7 @@ TEST(MainWindowApply, TheWindowsApplyButtonWritesAnEditIntoTheSimulatedLogger) {
     EXPECT_EQ(marked, 0);
 
     rename("Tempo");
-    ui.ExpectQuestion(platform::Answer::Yes, "Text 1300002");
+    ui.ExpectQuestion(platform::Answer::Yes, "");  // the question before closing with changes
     main.close();
     EXPECT_EQ(sim.Logger(0).Setting().Field("300", "4", 0), "Tempo");
     EXPECT_EQ(CurrentLoggerSystems(), nullptr) << "the window closed";
@@ -100,6 +110,8 @@ TEST(MainWindowApply, TheWindowsApplyButtonWritesAnEditIntoTheSimulatedLogger) {
   }
   delete ParamHandler;
   ParamHandler = nullptr;
+  delete Translator;
+  Translator = previousTranslator;
   CommunicationHooks() = {};
   SetComPortScanWindow({});
   SetPortEnumerator({});
