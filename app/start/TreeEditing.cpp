@@ -4,6 +4,7 @@
 #include "app/start/ChannelCommands.h"
 #include "app/start/MainWindowStart.h"
 #include "comm/BasicLogger.h"
+#include "comm/LDataSourceFile.h"
 #include "comm/LoggerSystem.h"
 #include "comm/LoggerSystemCollection.h"
 #include "comm/SuspendStack.h"
@@ -484,4 +485,29 @@ bool TTreeEditing::ExecuteDrop(TTreeNode* Source, TTreeNode* Target) {
   w_.Tree.Selected = NodeOf(targetKey);
   w_.LoggerTreeChange();
   return result;
+}
+
+void TTreeEditing::CopyChannelToAllOpenFiles() {
+  TLoggerSystemCollection* systems = w_.Comm.Systems();
+  TTreeNode* node = w_.Tree.Selected;
+  if (!systems || !node || node->Data.Kind != TObjectKind::Channel) return;
+  const TNodeKey channelKey = KeyOf(node);
+  std::vector<TObjectId> targets;
+  {
+    auto lock = systems->Lock();
+    TBasicLogger* own = ResolveLogger(*systems, node->Data);
+    for (int s = 1; s <= systems->Count(); ++s)
+      if (TLoggerSystem* system = systems->GetLoggerSystem(s))
+        for (const auto& l : system->LoggerImSystem)
+          if (l.get() != own && l->fConnected == TConnected::Via_File &&
+              dynamic_cast<TLDataSourceFile*>(l->LoggerDataSource()))
+            targets.push_back(LoggerObjectId(*systems, *l));
+  }
+  for (const TObjectId& target : targets) {
+    TTreeNode* source = NodeOf(channelKey);
+    TTreeNode* targetNode = w_.Tree.FindNodeByData(target);
+    if (source && targetNode) ExecuteDrop(source, targetNode);
+  }
+  w_.Tree.Selected = NodeOf(channelKey);
+  w_.LoggerTreeChange();
 }

@@ -58,6 +58,9 @@ class TTreeEditing {
   bool Paste();
   bool Insert();
   bool ExecuteDrop(TTreeNode* Source, TTreeNode* Target);
+  // The selected channel dropped onto every other open file logger; the
+  // channel's node is selected again afterwards.
+  void CopyChannelToAllOpenFiles();
 
   // The remembered nodes as ids (a node a rebuild freed is found again by
   // its id; an object a search pass freed resolves to nothing).

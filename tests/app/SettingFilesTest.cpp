@@ -206,3 +206,44 @@ TEST_F(SettingFilesTest, ReloadingAnOpenFileClearsTheMarks) {
   EXPECT_EQ(marked, 0);
   EXPECT_FALSE(files.ReloadOpenFile(home.Path("other.LDD")));
 }
+
+// Channel commands on file loggers: a channel added to a setting file is
+// read again by the file logger of that file; a channel removed from a file
+// logger leaves its file; a channel copied to all open files is dropped
+// onto every other file logger.
+#include "app/start/ApplyCommands.h"
+#include "app/start/ChannelCommands.h"
+#include "app/start/TreeEditing.h"
+
+TEST_F(SettingFilesTest, ChannelsAddedToRemovedFromAndCopiedToOpenFiles) {
+  const int a = Open("a.LDD");
+  const int sensors = Open("sensors.LDD");
+  const int c = Open("c.LDD");
+  TChannelCommands channels{start};
+  TApplyCommands apply{start};
+  TTreeEditing edit{start, apply, channels};
+  auto channelNode = [&](int system, int index) {
+    return start.Tree.FindNodeByData(ChannelObjectId(*start.Comm.Systems(), *Logger(system), index));
+  };
+  const int before = Logger(sensors)->Channels()->Count();
+  start.Tree.Selected = channelNode(a, 1);
+  channels.AddChannelToFile(home.Path("sensors.LDD"));
+  EXPECT_EQ(Logger(sensors)->Channels()->Count(), before + 1) << "the open file logger read its file again";
+  EXPECT_EQ((*Logger(sensors)->Channels())[before]->Data.Name.Name.str(), "Rpm");
+
+  start.Tree.Selected = channelNode(c, 0);
+  channels.RemoveChannelFromFile();
+  EXPECT_EQ(Logger(c)->Channels()->Count(), 3);
+  EXPECT_EQ((*Logger(c)->Channels())[0]->Data.Name.Name.str(), "Rpm");
+  EXPECT_EQ(testsupport::ReadFile(home.Path("c.LDD")).find("Speed"), std::string::npos);
+
+  std::vector<std::string> targets;
+  edit.Hooks().CopySetting = [&](TBasicLogger&, TBasicLogger& target, int kind, bool, int, int source) {
+    targets.push_back(target.LoggerName() + " " + std::to_string(kind) + " " + std::to_string(source));
+    return true;
+  };
+  start.Tree.Selected = channelNode(a, 2);
+  edit.CopyChannelToAllOpenFiles();
+  EXPECT_EQ(targets.size(), 2u);
+  EXPECT_EQ(start.Tree.Selected, channelNode(a, 2)) << "the channel's node is selected again";
+}
