@@ -482,3 +482,18 @@ TEST_F(ApplyCommandsTest, AResetWhoseBackupCannotBeWrittenSendsNothing) {
   delete Translator;
   Translator = nullptr;
 }
+
+TEST_F(ApplyCommandsTest, ABluetoothLoggerIsWaitedForAfterItsWrite) {
+  Start();
+  std::vector<std::string> waited;
+  apply.Hooks().WaitForBluetooth = [&](TBasicLogger& l) { waited.push_back(l.LoggerName()); };
+  RenameFirstChannel("Drehzahl");
+  apply.ApplyButtonClick();
+  EXPECT_TRUE(waited.empty()) << "no Bluetooth interface";
+  // A Bluetooth module among the interfaces (kind 8).
+  Logger()->Setting.InterfaceSetting.front().Data.Typ = 8;
+  RenameFirstChannel("Tempo");
+  apply.ApplyButtonClick();
+  EXPECT_EQ(waited, (std::vector<std::string>{"Simkart"}));
+  EXPECT_EQ(sim.Logger(0).Setting().Field("300", "4", 0), "Tempo");
+}
