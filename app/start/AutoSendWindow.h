@@ -10,3 +10,11 @@
 std::string AutoSendText(const std::vector<std::string>& Keys);
 // The keys of the section in the program settings.
 std::vector<std::string> AutoSendKeys();
+
+class QWidget;
+// Shows, refreshes or hides the automatic-send window (one, owned by
+// Owner, stays on top) as the send-after-download entries ask.
+void ShowAutoSendWindow(QWidget* Owner);
+// The window's text as shown, empty when it is hidden or missing (tests).
+std::string AutoSendWindowText();
+bool AutoSendWindowVisible();

@@ -1,5 +1,6 @@
 #include "app/start/MarvekMain.h"
 #include "app/start/MainCommands.h"
+#include "app/start/AutoSendWindow.h"
 
 #include "app/WidgetServices.h"
 #include "frame/HelperLibraries.h"
@@ -90,6 +91,7 @@ class TfMarvekMain::View : public TMainWindowView {
   }
   void RestoreApplication() override { w_.BringToFront(); }
   void ApplyButtonClick() override { w_.commands_->Apply.ApplyButtonClick(); }
+  void ShowAutoSendWindow() override { ::ShowAutoSendWindow(&w_); }
   void Terminate() override {
     QTimer::singleShot(0, &w_, [w = &w_] { w->Terminate(); });
   }

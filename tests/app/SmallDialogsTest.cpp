@@ -190,3 +190,17 @@ TEST(AutoSendWindow, OnlyNameKeysGiveAnEmptyTextOtherwiseOneLinePerLogger) {
   EXPECT_NE(text.find("\r\rText 4040001"), std::string::npos);
   EXPECT_EQ(text.back(), '\r');
 }
+
+TEST(AutoSendWindow, TheWindowIsShownWhileAnEntryExistsAndHiddenOtherwise) {
+  Settings s("[SendSettingAfterDownload]\r\n1234_Name=Kart\r\n");
+  ShowAutoSendWindow(nullptr);
+  EXPECT_TRUE(AutoSendWindowVisible()) << "only a name counts as present";
+  EXPECT_EQ(AutoSendWindowText(), "") << "but the text stays empty";
+  SetSendSettingAfterDownload(0x1234, "/a.LDD", "Kart");
+  ShowAutoSendWindow(nullptr);
+  EXPECT_EQ(AutoSendWindowText().substr(0, 12), "Text 4040000");
+  SetSendSettingAfterDownload(0x1234, "", "Kart");
+  ParamHandler->IniFile->EraseSection("SendSettingAfterDownload");
+  ShowAutoSendWindow(nullptr);
+  EXPECT_FALSE(AutoSendWindowVisible());
+}
