@@ -5,7 +5,9 @@
 #include "app/start/ApplyCommands.h"
 #include "app/start/ChannelCommands.h"
 #include "app/start/DeviceCommands.h"
+#include "app/start/PrevSettingChooser.h"
 #include "app/start/SettingFiles.h"
+#include "comm/BasicLogger.h"
 #include "app/start/TreeEditing.h"
 
 class QToolBar;
@@ -15,12 +17,17 @@ struct TMainCommands {
   explicit TMainCommands(TMainWindowStart& Window)
       : Apply(Window), Device(Window, Apply), Channels(Window), Tree(Window, Apply, Channels), Files(Window) {
     Device.Hooks().RemoveAllSystems = [this] { Tree.RemoveAllSystems(); };
+    Apply.Hooks().ChoosePreviousSettings = [this](TBasicLogger& Logger) {
+      return ChoosePreviousSetting(LoggerIdText(Logger.Setting), ChooseRows);
+    };
   }
   TApplyCommands Apply;
   TDeviceCommands Device;
   TChannelCommands Channels;
   TTreeEditing Tree;
   TSettingFiles Files;
+  // The chooser's rows (its widget); without one nothing is chosen.
+  TChooseRows ChooseRows;
 };
 
 // The toolbar buttons and keys of the commands (widget side; the window

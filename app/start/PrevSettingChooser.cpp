@@ -4,6 +4,8 @@
 #include <filesystem>
 
 #include "comm/ShadowSetting.h"
+#include "frame/MessageBoxes.h"
+#include "settings/SettingsServices.h"
 #include "platform/Cp1252Case.h"
 #include "platform/PathNames.h"
 
@@ -95,4 +97,17 @@ std::vector<std::string> TPrevSettingChooser::RowCells(int Row) const {
   std::strftime(date, sizeof date, "%x", &tm);
   std::strftime(time, sizeof time, "%X", &tm);
   return {date, time, e.FileNameData.empty() ? "" : "X", e.FileNameSys.empty() ? "" : "X"};
+}
+
+std::vector<std::string> ChoosePreviousSetting(const std::string& LoggerIdText, const TChooseRows& Rows) {
+  const TShadowPaths paths = CurrentShadowPaths();
+  TPrevSettingChooser chooser(LoggerIdText, paths.DataFolderMissing ? std::string() : paths.SubFolder,
+                              paths.SystemLddFolder);
+  if (chooser.Count < 1) {
+    ShowMessageHidingStatus(SettingsServices().TranslatorText(3001000));
+    return {};
+  }
+  int first = 0, last = -1;
+  if (!Rows || !Rows(chooser, first, last)) return {};
+  return chooser.SelectedFiles(first, last);
 }

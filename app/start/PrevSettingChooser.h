@@ -4,6 +4,7 @@
 // times lie less than 5 s apart shown as one row, newest first; the chosen
 // rows' files; deleting the current shadow setting.
 #include <ctime>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -34,3 +35,9 @@ class TPrevSettingChooser {
   std::string pattern_;
 };
 
+
+// The chooser for a logger's identity text in the program's folders: the
+// files of the rows the Rows question picks (first and last row; false when
+// cancelled). No copy anywhere: text 3001000 and nothing.
+using TChooseRows = std::function<bool(const TPrevSettingChooser& Chooser, int& First, int& Last)>;
+std::vector<std::string> ChoosePreviousSetting(const std::string& LoggerIdText, const TChooseRows& Rows);

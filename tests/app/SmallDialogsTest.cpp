@@ -10,6 +10,7 @@
 #include "app/start/PrevSettingChooser.h"
 #include "app/start/UIProperties.h"
 #include "frame/ParamHandler.h"
+#include "platform/UiService.h"
 #include "tests/support/TestSupport.h"
 
 namespace {
@@ -203,4 +204,15 @@ TEST(AutoSendWindow, TheWindowIsShownWhileAnEntryExistsAndHiddenOtherwise) {
   ParamHandler->IniFile->EraseSection("SendSettingAfterDownload");
   ShowAutoSendWindow(nullptr);
   EXPECT_FALSE(AutoSendWindowVisible());
+}
+
+TEST(PrevSettingChooser, NoCopyShowsTheMessageAndGivesNothing) {
+  platform::ScriptedUi ui{[](const std::string&) {}};
+  platform::ScopedUi scoped(ui);
+  ui.ExpectMessage("Text 3001000");
+  int asked = 0;
+  EXPECT_TRUE(ChoosePreviousSetting("11h00000001", [&](const TPrevSettingChooser&, int&, int&) { return ++asked, true; })
+                  .empty());
+  EXPECT_EQ(asked, 0) << "the dialog is not shown";
+  EXPECT_EQ(ui.Pending(), 0u);
 }
