@@ -20,7 +20,9 @@
 #include "settings/Channel.h"
 #include "settings/Channels.h"
 #include "settings/LogClient.h"
+#include "settings/SettingTextWriter.h"
 #include "settings/SettingsServices.h"
+#include "platform/AtomicFile.h"
 
 namespace {
 
@@ -292,4 +294,74 @@ void TSettingFiles::EditWithNotepad() {
       while (!node->Children.empty()) w_.Tree.DeleteNode(node->Children.back().get());
     if (w_.Tree.UpdateLoggerTree(systemIndex) && w_.View()) w_.View()->TreeChanged();
   }
+}
+
+std::string TSettingFiles::NodeText() {
+  TLoggerSystemCollection* systems = w_.Comm.Systems();
+  const TTreeNode* node = w_.Tree.Selected;
+  if (!systems || !node) return {};
+  auto lock = systems->Lock();
+  TBasicLogger* l = w_.Tree.GetLoggerFromNode(node);
+  if (!l) return {};
+  TSetting& s = l->Setting;
+  TLoggerDataSource* ds = l->LoggerDataSource();
+  const int k = node->Kind;
+  std::string text;
+  auto channelSection = [&](const TTreeNode& n) {
+    if (n.Data.Kind != TObjectKind::Channel) return;
+    if (T_Channel* c = ResolveChannel(*systems, n.Data)) text += BuildSettingText(s, "3", c->Data.User.ChannelNr - 1);
+  };
+  if (k == 19 || k == 24 || k == 36 || Range(k, 40, 45) || k == 48 || Range(k, 61, 69)) {
+    return {};
+  } else if (IsLoggerNodeKind(k)) {
+    WriteSettingText(s, text);
+  } else if (k == 3 || k == 9) {
+    for (const auto& child : node->Children) {
+      channelSection(*child);
+      for (const auto& grandchild : child->Children) channelSection(*grandchild);
+    }
+  } else if (k == nodekind::Channels) {
+    text = BuildSettingText(s, "3", -1);
+  } else if (k == nodekind::Interfaces) {
+    text = BuildSettingText(s, "1", -1);
+  } else if (k == 21 || k == 22 || k == 37 || k == 50 || k == 52 || k == 57) {
+    text = BuildSettingText(s, "1", node->Data.Index);
+  } else if (k == nodekind::Tables) {
+    if (ds)
+      for (std::size_t t = 0; t < s.TableSetting.size(); ++t) ds->ReadTablesContent(s, s.TableSetting[t].Number);
+    text = BuildSettingText(s, "4", -1);
+  } else if (Range(k, 33, 35) || k == 46) {
+    auto tableSection = [&](const TTreeNode& n) {
+      if (TLoggerTable* t = ResolveTable(*systems, n.Data)) {
+        if (ds) ds->ReadTablesContent(s, t->Number);
+        text += BuildSettingText(s, "4", t->Number);
+      }
+    };
+    if (node->HasChildren())
+      for (const auto& child : node->Children) tableSection(*child);
+    else
+      tableSection(*node);
+  } else if (node->HasChildren()) {
+    for (const auto& child : node->Children) channelSection(*child);
+  } else {
+    channelSection(*node);
+  }
+  return text;
+}
+
+void TSettingFiles::SaveNodeAsText() {
+  if (!w_.Tree.Selected) return;
+  std::string file = ProposeNodeFileName();
+  if (const auto component = platform::MakePathComponent(file)) file = platform::PathFromText(*component);
+  if (!hooks_.AskSaveFileName("Save subtree in file", "Logger-Setting-File|*.LDD|Any File|*.*", GetSaveSettingPath(), file))
+    return;
+  SetSaveSettingPath(FolderOf(file));
+  const std::string text = NodeText();
+  std::string error;
+  if (!platform::WriteFileAtomic(file, text, &error)) {
+    ProtError("Writing " + file + " failed: " + error);
+    platform::Ui().ShowMessage(error, platform::MessageKind::Error);
+    return;
+  }
+  AddToFileHistory(file);
 }

@@ -41,6 +41,10 @@ class TSettingFiles {
   void SaveLoggerToFile();
   void SaveWholeSystem();
   std::string ProposeNodeFileName();
+  // The settings text of the part of the setting the selected node stands
+  // for (empty for nodes that stand for nothing that can be saved).
+  std::string NodeText();
+  void SaveNodeAsText();
   void EditWithNotepad();
 
   void AddToFileHistory(const std::string& FileName);

@@ -247,3 +247,36 @@ TEST_F(SettingFilesTest, ChannelsAddedToRemovedFromAndCopiedToOpenFiles) {
   EXPECT_EQ(targets.size(), 2u);
   EXPECT_EQ(start.Tree.Selected, channelNode(a, 2)) << "the channel's node is selected again";
 }
+
+TEST_F(SettingFilesTest, TheTextOfANodeByItsKind) {
+  Open("node.LDD");
+  auto has = [](const std::string& text, const char* part) { return text.find(part) != std::string::npos; };
+  start.Tree.Selected = LoggerNode();
+  std::string text = files.NodeText();
+  EXPECT_TRUE(has(text, "[200]") && has(text, "[300]") && has(text, "[100]"));
+  start.Tree.Selected = TLoggerTree::FindChildByKind(LoggerNode(), nodekind::Channels);
+  ASSERT_NE(start.Tree.Selected, nullptr);
+  text = files.NodeText();
+  EXPECT_TRUE(has(text, "[300]") && has(text, "[303]"));
+  EXPECT_FALSE(has(text, "[200]"));
+  start.Tree.Selected = start.Tree.FindNodeByData(ChannelObjectId(*start.Comm.Systems(), *Logger(), 1));
+  text = files.NodeText();
+  EXPECT_TRUE(has(text, "[301]"));
+  EXPECT_FALSE(has(text, "[300]") || has(text, "[302]"));
+  TTreeNode* unknown = LoggerNode()->AddChild(19, "x");
+  start.Tree.Selected = unknown;
+  EXPECT_EQ(files.NodeText(), "");
+
+  // Saved under the chosen name, which joins the history.
+  start.Tree.Selected = LoggerNode();
+  std::string proposed;
+  files.Hooks().AskSaveFileName = [&](const std::string&, const std::string&, const std::string&, std::string& f) {
+    proposed = f;
+    f = home.Path("part.LDD");
+    return true;
+  };
+  files.SaveNodeAsText();
+  EXPECT_EQ(proposed, "Sim Logger");
+  EXPECT_TRUE(has(testsupport::ReadFile(home.Path("part.LDD")), "[200]"));
+  EXPECT_EQ(files.FileHistoryList.front(), home.Path("part.LDD"));
+}
