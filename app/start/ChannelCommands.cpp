@@ -9,6 +9,7 @@
 #include "comm/LoggerSystemCollection.h"
 #include "editors/channel/MinMaxSampling.h"
 #include "editors/channel/ValuePrompts.h"
+#include "frame/StatusWindow.h"
 #include "frame/ParamHandler.h"
 #include "platform/AtomicFile.h"
 #include "platform/UiService.h"
@@ -154,6 +155,16 @@ TChannelCommands::TChannelCommands(TMainWindowStart& Window) : w_(Window) {
     if (w_.View()) w_.View()->RefreshLiveValues();
   };
   CopyNode = CutNode = [] { return static_cast<const TTreeNode*>(nullptr); };
+  hooks_.AskSamplingRate = [](TBasicLogger&, const std::vector<T_Channel*>&) { return false; };
+  hooks_.CopySetting = [](TBasicLogger&, TBasicLogger&, int kind, bool, int, int) {
+    ProtWarning("The setting copy of kind " + std::to_string(kind) + " is not available");
+    return false;
+  };
+  hooks_.ClearClipboard = [this](bool All) {
+    if (All || ChannelCopyArray.size() > 1) ChannelCopyArray.clear();
+    ChannelMoveArray.clear();
+    GridCopyState = TGridCopyState::None;
+  };
 }
 
 void TChannelCommands::ChannelChanged(TBasicLogger& Logger, int Index) {
@@ -640,4 +651,89 @@ TGridPopupItems TChannelCommands::GridMenuPopup() {
   if (m.MoveToOtherCanBus && logger->NumberOfCanInts() == 2)
     m.MoveCaption = ": " + logger->GetCanRFIntefaceName(port == 0 ? 1 : 0);
   return m;
+}
+
+void TChannelCommands::ChangeSamplingRate() {
+  TLoggerSystemCollection* systems = w_.Comm.Systems();
+  if (!systems) return;
+  {
+    auto lock = systems->Lock();
+    TBasicLogger* logger = nullptr;
+    const std::vector<T_Channel*> channels = SelectedGridChannels(logger);
+    if (!logger || channels.empty() || !hooks_.AskSamplingRate(*logger, channels)) return;
+    for (int i : hooks_.GridSelection()) ChannelChanged(*logger, i);
+  }
+  hooks_.RefreshGrid();
+}
+
+void TChannelCommands::CopyGridChannels(bool Cut) {
+  TLoggerSystemCollection* systems = w_.Comm.Systems();
+  if (!systems) return;
+  auto lock = systems->Lock();
+  TBasicLogger* logger = nullptr;
+  SelectedGridChannels(logger);
+  if (!logger) return;
+  ChannelCopyArray.clear();
+  for (int i : hooks_.GridSelection())
+    if (logger->Channels()->GetObject(i)) ChannelCopyArray.push_back(ChannelObjectId(*systems, *logger, i));
+  LoggerToCopyFrom = LoggerObjectId(*systems, *logger);
+  GridCopyState = Cut ? TGridCopyState::Cut : TGridCopyState::Copy;
+}
+
+void TChannelCommands::AssignCopiedChannelsToPort() {
+  TLoggerSystemCollection* systems = w_.Comm.Systems();
+  const TTreeNode* node = w_.Tree.Selected;
+  if (!systems || !node || ChannelCopyArray.empty() ||
+      (node->Kind != nodekind::CanInterfaceUsed && node->Kind != nodekind::CanInterfaceUnused))
+    return;
+  std::vector<TObjectId> moved;
+  int system = 0;
+  {
+    auto lock = systems->Lock();
+    TBasicLogger* logger = w_.Tree.GetLoggerFromNode(node);
+    if (!logger || ResolveLogger(*systems, ChannelCopyArray.front()) != logger) return;
+    for (const TObjectId& id : ChannelCopyArray)
+      if (T_Channel* c = ResolveChannel(*systems, id)) {
+        c->Data.Params.P3 = (c->Data.Params.P3 & ~15) | (node->Number & 15);
+        moved.push_back(id);
+      }
+    logger->Setting.SettingChanged = true;
+    for (int s = 1; s <= systems->Count(); ++s)
+      if (TLoggerSystem* candidate = systems->GetLoggerSystem(s); candidate && candidate->Holds(logger)) system = s;
+  }
+  if (system > 0) w_.Tree.UpdateLoggerTree(system);
+  for (const TObjectId& id : moved) w_.MarkChanged(id);
+  if (!moved.empty())
+    if (TTreeNode* first = w_.Tree.FindNodeByData(moved.front()); first && first->Parent) w_.Tree.Selected = first->Parent;
+  w_.ApplyEnabled = true;
+  if (w_.View()) {
+    w_.View()->EnableApply(true);
+    w_.View()->TreeChanged();
+  }
+  hooks_.ClearClipboard(false);
+}
+
+void TChannelCommands::PasteGridChannels() {
+  TLoggerSystemCollection* systems = w_.Comm.Systems();
+  if (!systems || ChannelCopyArray.empty()) return;
+  int system = 0;
+  {
+    OpenStatusWindow(T(1000006), 1);
+    ShowStatusLine(1, T(1000007));
+    auto lock = systems->Lock();
+    TBasicLogger* target = w_.Tree.GetLoggerFromNode(w_.Tree.Selected);
+    TBasicLogger* source = ResolveLogger(*systems, LoggerToCopyFrom);
+    if (target && source) {
+      for (const TObjectId& id : ChannelCopyArray)
+        if (ResolveChannel(*systems, id)) hooks_.CopySetting(*source, *target, 16, false, -1, id.Index);
+      target->Setting.SettingChanged = true;
+      if (target->Channels()) target->Channels()->NumberChannels();
+      for (int s = 1; s <= systems->Count(); ++s)
+        if (TLoggerSystem* candidate = systems->GetLoggerSystem(s); candidate && candidate->Holds(target)) system = s;
+    }
+    CloseStatusWindow();
+  }
+  hooks_.RefreshGrid();
+  if (system > 0 && w_.Tree.UpdateLoggerTree(system) && w_.View()) w_.View()->TreeChanged();
+  hooks_.ClearClipboard(true);
 }

@@ -61,6 +61,14 @@ struct TChannelHooks {
   std::function<void(std::int64_t Code, std::int64_t Argument)> PostEvent;
   // The grid shows its data again.
   std::function<void()> RefreshGrid;
+  // The sampling dialog for the grid's channels; true when rates changed.
+  std::function<bool(TBasicLogger& Logger, const std::vector<T_Channel*>& Channels)> AskSamplingRate;
+  // The setting-copy unit's copy of one channel (kind 16).
+  std::function<bool(TBasicLogger& Source, TBasicLogger& Target, int Kind, bool Replace, int TargetIndex,
+                     int SourceIndex)>
+      CopySetting;
+  // The window's clipboard clearing (tree nodes and grid channels).
+  std::function<void(bool All)> ClearClipboard;
 };
 
 class TChannelCommands {
@@ -76,6 +84,13 @@ class TChannelCommands {
   void EditGroups();
   void ResetCanChannels();
   void MoveChannelToOtherCanBus();
+  void ChangeSamplingRate();
+  // The grid selection to the clipboard; Cut also marks it for an insert.
+  void CopyGridChannels(bool Cut);
+  // The copied channels onto the CAN port of the selected interface node.
+  void AssignCopiedChannelsToPort();
+  // The copied channels into the selected logger, one by one.
+  void PasteGridChannels();
   void MoveGridChannelsToOtherCanBus();
   void AddChannelToFile(const std::string& FileName);
   void RemoveChannelFromFile();

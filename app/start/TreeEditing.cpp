@@ -195,6 +195,7 @@ TTreeEditing::TTreeEditing(TMainWindowStart& Window, TApplyCommands& Apply, TCha
   hooks_.ResetCopyState = [] {};
   channels_.CopyNode = [this] { return CopyNode(); };
   channels_.CutNode = [this] { return CutNode(); };
+  channels_.Hooks().ClearClipboard = [this](bool All) { ClearClipboard(All); };
 }
 
 TNodeKey TTreeEditing::KeyOf(const TTreeNode* Node) const {

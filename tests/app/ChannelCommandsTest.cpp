@@ -363,7 +363,7 @@ TEST_F(ChannelCommandsTest, GridPopupEnableRules) {
   EXPECT_TRUE(start.ApplyEnabled);
 }
 
-TEST_F(ChannelCommandsTest, AChannelIsAddedToAFileAndRemovedFromAFileLogger) {
+TEST_F(ChannelCommandsTest, AChannelIsAddedToASensorFileAndNumberedThere) {
   Make();
   const std::string file = home.Path("CustomSensors.LDD");
   start.Tree.Selected = NodeOf(0);
@@ -377,4 +377,54 @@ TEST_F(ChannelCommandsTest, AChannelIsAddedToAFileAndRemovedFromAFileLogger) {
   ASSERT_NE(s.ChannelSetting.get(), nullptr);
   ASSERT_EQ(s.ChannelSetting->Count(), 2);
   EXPECT_EQ((*s.ChannelSetting)[1]->Data.User.ChannelNr, 2) << "numbered again";
+}
+
+TEST_F(ChannelCommandsTest, GridChannelsCopiedPastedAndAssignedToAPort) {
+  Make(2);
+  selection = {2, 3};
+  cmd.CopyGridChannels(false);
+  EXPECT_EQ(cmd.ChannelCopyArray.size(), 2u);
+  EXPECT_EQ(cmd.GridCopyState, TGridCopyState::Copy);
+  EXPECT_TRUE(cmd.GridMenuPopup().PasteEnabled);
+
+  std::vector<std::pair<int, int>> copies;
+  cmd.Hooks().CopySetting = [&](TBasicLogger&, TBasicLogger&, int kind, bool, int, int source) {
+    copies.emplace_back(kind, source);
+    return true;
+  };
+  start.Tree.Selected = LoggerNode();
+  cmd.PasteGridChannels();
+  EXPECT_EQ(copies, (std::vector<std::pair<int, int>>{{16, 2}, {16, 3}}));
+  EXPECT_TRUE(cmd.ChannelCopyArray.empty()) << "the clipboard is cleared";
+
+  // Cut, then onto the second CAN interface node.
+  cmd.CopyGridChannels(true);
+  EXPECT_EQ(cmd.GridCopyState, TGridCopyState::Cut);
+  TTreeNode* port1 = nullptr;
+  start.Tree.ForEach([&](TTreeNode& n) {
+    if ((n.Kind == nodekind::CanInterfaceUsed || n.Kind == nodekind::CanInterfaceUnused) && n.Number == 1) port1 = &n;
+  });
+  ASSERT_NE(port1, nullptr);
+  start.Tree.Selected = port1;
+  cmd.AssignCopiedChannelsToPort();
+  EXPECT_EQ(Ch(2).Data.Params.P3 & 15, 1);
+  EXPECT_EQ(Ch(3).Data.Params.P3 & 15, 1);
+  EXPECT_TRUE(start.ApplyEnabled);
+  EXPECT_TRUE(NodeOf(2)->Changed);
+  EXPECT_EQ(cmd.GridCopyState, TGridCopyState::None);
+}
+
+TEST_F(ChannelCommandsTest, TheSamplingDialogChangesTheSelectedChannels) {
+  Make();
+  selection = {0, 1};
+  std::size_t shown = 0;
+  cmd.Hooks().AskSamplingRate = [&](TBasicLogger&, const std::vector<T_Channel*>& c) {
+    shown = c.size();
+    for (T_Channel* ch : c) ch->Data.Status.Sampling = 10;
+    return true;
+  };
+  cmd.ChangeSamplingRate();
+  EXPECT_EQ(shown, 2u);
+  EXPECT_EQ(Ch(0).Data.Status.Sampling, 10);
+  EXPECT_EQ(Events1000(), 2);
 }
