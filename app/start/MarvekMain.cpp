@@ -1,4 +1,6 @@
 #include "app/start/MarvekMain.h"
+#include "app/start/MainCommands.h"
+#include "app/start/AutoSendWindow.h"
 
 #include "app/WidgetServices.h"
 #include "frame/HelperLibraries.h"
@@ -137,6 +139,8 @@ class TfMarvekMain::View : public TMainWindowView {
     w_.tree_->setEditTriggers(m.TreeEditable ? QAbstractItemView::EditKeyPressed | QAbstractItemView::SelectedClicked
                                              : QAbstractItemView::NoEditTriggers);
   }
+  void ApplyButtonClick() override { w_.commands_->Apply.ApplyButtonClick(); }
+  void ShowAutoSendWindow() override { ::ShowAutoSendWindow(&w_); }
   void Terminate() override {
     QTimer::singleShot(0, &w_, [w = &w_] { w->Terminate(); });
   }
@@ -146,7 +150,9 @@ class TfMarvekMain::View : public TMainWindowView {
 };
 
 TfMarvekMain::TfMarvekMain(std::vector<std::string> args)
-    : TfUniForm("TfMarvekMain", "fMarvekMain"), start_(Handle(), std::move(args)) {
+    : TfUniForm("TfMarvekMain", "fMarvekMain"),
+      start_(Handle(), std::move(args)),
+      commands_(std::make_unique<TMainCommands>(start_)) {
   fMarvekMain = this;
   if (!ListenForOtherPrograms()) ProtWarning("Main window cannot be reached by other programs!");
   SetMainFormHandle(Handle());
@@ -233,6 +239,7 @@ TfMarvekMain::TfMarvekMain(std::vector<std::string> args)
   toolbar->addSeparator()->setObjectName("EmptySystemSeparator");
   QAction* emptySystem = toolbar->addAction("Reset memory of all loggers of selected system");
   emptySystem->setObjectName("EmptySystemButton");
+  connect(emptySystem, &QAction::triggered, this, [this] { commands_->Device.EmptyButtonClick(); });
   devicePictureAction_ = toolbar->addAction("Device picture");
   devicePictureAction_->setObjectName("DevicePictureButton");
   devicePictureAction_->setCheckable(true);
@@ -252,6 +259,7 @@ TfMarvekMain::TfMarvekMain(std::vector<std::string> args)
   QAction* asap2 = new QAction("ASAP2 (A2L)", this);
   asap2->setObjectName("Asap2Import");
   addAction(asap2);
+  InstallCommandActions(this, toolbar, *commands_);
   for (auto*& panel : panels_) {
     panel = new QLabel(this);
     statusBar()->addWidget(panel, 1);

@@ -28,6 +28,7 @@ class TChannelSettFrame;
 class TKitFrame;
 class TLoggerSettingFrame;
 class TTableFrame;
+struct TMainCommands;
 struct TTreeNode;
 
 class TfMarvekMain : public TfUniForm {
@@ -36,6 +37,8 @@ class TfMarvekMain : public TfUniForm {
   ~TfMarvekMain() override;
 
   TMainWindowStart& Start() { return start_; }
+  // The commands of the window (Apply, device, channel, tree, files).
+  TMainCommands& Commands() { return *commands_; }
   // False when the creation asked the program to end (exit code 2).
   bool CreatedOk() const { return created_; }
   // Ends the program at once with the close steps that apply now (the
@@ -84,6 +87,7 @@ class TfMarvekMain : public TfUniForm {
   void ShowPageByName(const std::string& page);
 
   TMainWindowStart start_;
+  std::unique_ptr<TMainCommands> commands_;
   std::unique_ptr<View> view_;
   QLabel* state_ = nullptr;
   QListWidget* files_ = nullptr;

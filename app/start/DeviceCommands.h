@@ -1,0 +1,63 @@
+#pragma once
+// The commands of the main window that act on the devices of the selected
+// system without editing their settings: download, empty, refresh,
+// auto-zero, clock, recording start and stop, the login switch and the
+// memory-dump switch. Widget-free; the window's buttons call it.
+#include <chrono>
+#include <functional>
+#include <string>
+
+#include "comm/ObjectIds.h"
+
+class TApplyCommands;
+class TBasicLogger;
+class TMainWindowStart;
+
+struct TDeviceHooks {
+  // The local wall clock (the clock command).
+  std::function<std::chrono::local_seconds()> Now;
+  // The event folder of the program (a demo event never downloads).
+  std::function<std::string()> EventPath;
+  // The analysis program's window ("TFrmMivo"), 0 when none runs.
+  std::function<std::int64_t()> FindAnalysisWindow;
+  // Removes every system (the remove-all button).
+  std::function<void()> RemoveAllSystems;
+};
+
+class TDeviceCommands {
+ public:
+  TDeviceCommands(TMainWindowStart& Window, TApplyCommands& Apply);
+
+  TDeviceHooks& Hooks() { return hooks_; }
+
+  void DownloadButtonClick();
+  void EmptyButtonClick();
+  void ExecuteEmptyButtonClick(bool AskUser, bool ClearSelected, bool IsDownloadClear, bool ClearAnyDevice);
+  // Ctrl+L and F5 pass true (the whole logger is read again).
+  void UpdateAll(bool Complete);
+  void UpdateAllLoggers();
+  void CompleteAllLoggers(bool All);
+  void CompleteSelectedLogger();
+  void AutoZeroButtonClick();
+  void ClockButtonClick();
+  void StartRecButtonClick() { Recording(true); }
+  void StopRecButtonClick() { Recording(false); }
+  void LoginButtonClick();
+  // The login button: image 9 and up with full login, else image 10, down.
+  static int LoginButtonImage(bool FullLogIn) { return FullLogIn ? 9 : 10; }
+  void SwitchMemoryDump(bool Meldung);
+  // The download buttons' caption and the info text of the switch.
+  static std::string DownloadCaption();
+  static std::string MemoryDumpInfo();
+
+ private:
+  void Recording(bool Start);
+  // Polling started for the command; true when it was stopped before.
+  bool StartPollingForCommand();
+  void StopPollingLater(bool StartedForCommand);
+  void RemoveAllSystemsDefault();
+
+  TMainWindowStart& w_;
+  TApplyCommands& apply_;
+  TDeviceHooks hooks_;
+};

@@ -1,0 +1,35 @@
+#pragma once
+// The main window's command classes in one place: the window owns one
+// TMainCommands beside its TMainWindowStart and routes its buttons, menu
+// items and keys to them.
+#include "app/start/ApplyCommands.h"
+#include "app/start/ChannelCommands.h"
+#include "app/start/DeviceCommands.h"
+#include "app/start/PrevSettingChooser.h"
+#include "app/start/SettingFiles.h"
+#include "comm/BasicLogger.h"
+#include "app/start/TreeEditing.h"
+
+class QToolBar;
+class QWidget;
+
+struct TMainCommands {
+  explicit TMainCommands(TMainWindowStart& Window)
+      : Apply(Window), Device(Window, Apply), Channels(Window), Tree(Window, Apply, Channels), Files(Window) {
+    Device.Hooks().RemoveAllSystems = [this] { Tree.RemoveAllSystems(); };
+    Apply.Hooks().ChoosePreviousSettings = [this](TBasicLogger& Logger) {
+      return ChoosePreviousSetting(LoggerIdText(Logger.Setting), ChooseRows);
+    };
+  }
+  TApplyCommands Apply;
+  TDeviceCommands Device;
+  TChannelCommands Channels;
+  TTreeEditing Tree;
+  TSettingFiles Files;
+  // The chooser's rows (its widget); without one nothing is chosen.
+  TChooseRows ChooseRows;
+};
+
+// The toolbar buttons and keys of the commands (widget side; the window
+// calls it once after building its toolbar).
+void InstallCommandActions(QWidget* Window, QToolBar* Toolbar, TMainCommands& Commands);

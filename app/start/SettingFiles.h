@@ -1,0 +1,63 @@
+#pragma once
+// Setting files in the main window: opening one as a file logger and
+// reloading it, saving a logger or a whole system, the file name proposed
+// for the part of a setting a node stands for, editing a file logger in a
+// text editor, and the two recent-file lists. Widget-free.
+#include <functional>
+#include <string>
+#include <vector>
+
+class TApplyCommands;
+class TBasicLogger;
+class TMainWindowStart;
+struct TTreeNode;
+
+// Puts FileName first in a recent-file list of at most 10: an entry that
+// equals it without regard to case is replaced, the names keep their case.
+void AddToHistory(std::vector<std::string>& List, const std::string& FileName);
+// The kind word of a node kind in proposed file names.
+std::string NodeKindWord(int Kind);
+
+struct TSettingFileHooks {
+  std::function<bool(const std::string& Caption, const std::string& Filter, const std::string& InitialDir,
+                     std::string& FileName)>
+      AskOpenFileName, AskSaveFileName;
+  std::function<bool(const std::string& Caption, const std::string& InitialDir, std::string& Folder)> AskFolderName;
+  std::function<bool(const std::string& Caption, const std::string& Prompt, std::string& Text)> AskText;
+  // The text editor: program and arguments; the file is added as the last
+  // argument, the call returns when the editor was closed.
+  std::function<std::pair<std::string, std::vector<std::string>>()> TextEditor;
+  std::function<std::string()> PrivateTempFolder;
+};
+
+class TSettingFiles {
+ public:
+  explicit TSettingFiles(TMainWindowStart& Window);
+  TSettingFileHooks& Hooks() { return hooks_; }
+
+  bool OpenSettingFile(const std::string& FileName, bool AddToHistory);
+  bool ReloadOpenFile(const std::string& FileName);
+  void LoadLoggerFromFile();
+  void SaveLoggerToFile();
+  void SaveWholeSystem();
+  std::string ProposeNodeFileName();
+  // The settings text of the part of the setting the selected node stands
+  // for (empty for nodes that stand for nothing that can be saved).
+  std::string NodeText();
+  void SaveNodeAsText();
+  void EditWithNotepad();
+
+  void AddToFileHistory(const std::string& FileName);
+  void AddToUpdateFileHistory(const std::string& FileName);
+  std::vector<std::string> FileHistoryList, UpdateFileHistoryList;
+  // The history menu changed (the window rebuilds its items).
+  std::function<void()> HistoryChanged;
+
+ private:
+  // Reads what is missing and decides (4009100 / 4009101) whether to save;
+  // writes the file when it goes ahead.
+  bool SaveOne(TBasicLogger& Logger, const std::string& File);
+
+  TMainWindowStart& w_;
+  TSettingFileHooks hooks_;
+};

@@ -1,0 +1,430 @@
+// The channel commands of the main window on a collection of its own: live
+// bars by node kind, zero setting and calibration lists, value setting,
+// switching, groups, resetting and moving CAN channels, the export list,
+// channels added to and removed from setting files, and the popup rules.
+#include <gtest/gtest.h>
+
+#include "app/start/ChannelCommands.h"
+#include "app/start/MainWindowStart.h"
+#include "comm/BasicLogger.h"
+#include "comm/LDataSourceFile.h"
+#include "comm/LoggerSystem.h"
+#include "comm/LoggerSystemCollection.h"
+#include "comm/SuspendStack.h"
+#include "frame/ParamHandler.h"
+#include "platform/UiService.h"
+#include "settings/Channel.h"
+#include "settings/Channels.h"
+#include "settings/Interface.h"
+#include "tests/support/TestSupport.h"
+
+namespace {
+
+struct Recorded : TMainWindowView {
+  std::vector<std::string> calls;
+  void EnableApply(bool on) override { calls.push_back(on ? "apply on" : "apply off"); }
+  void RefreshLiveValues() override { calls.push_back("grid"); }
+};
+
+// Channels: 0 analog, 1 digital (switchable, recording switchable),
+// 2 and 3 CAN in on port 0 (numbers 10, 11), 4 CAN in on port 1 (12).
+std::unique_ptr<TLoggerSystemCollection> Collection(int canInterfaces) {
+  auto c = std::make_unique<TLoggerSystemCollection>(TLoggerSystemCollection::Empty{});
+  c->AddDataSource(std::make_unique<TLoggerDataSource>());
+  auto l = std::make_unique<TBasicLogger>(c->GetLoggerDataSource(1), 0x11, false);
+  l->Setting.LoggerSetting.Name = "Kart";
+  l->Setting.LoggerSetting.Comm.Adresse = 0x11;
+  l->Setting.LoggerSetting.Version.SerienNr = 0x77;
+  l->Setting.ChannelRead = l->Setting.InterfaceRead = true;
+  for (int i = 0; i < canInterfaces; ++i) AddInterface(l->Setting.InterfaceSetting, 4).Name = "CAN" + std::to_string(i + 1);
+  l->Setting.ChannelSetting->SetLength(5);
+  const int typ[] = {2, 1, 4, 4, 4};
+  for (int i = 0; i < 5; ++i) {
+    TLoggerChannel& d = (*l->Channels())[i]->Data;
+    d.Status.Typ = typ[i];
+    d.Status.MainSampling = 100;
+    d.Status.Sampling = 50;
+    d.Status.Resolution = 16;
+    d.User.ChannelNr = i < 2 ? i + 1 : 8 + i;
+    d.Name.Name = "Ch" + std::to_string(i);
+  }
+  (*l->Channels())[1]->Data.Status.SubTyp = 0xC0;
+  (*l->Channels())[1]->Data.Status.Mode = 0xC0;
+  (*l->Channels())[4]->Data.Params.P3 = 1;
+  TBasicLogger* kept = nullptr;
+  c->AddSingleLogger(std::move(l), &kept);
+  return c;
+}
+
+class ChannelCommandsTest : public ::testing::Test {
+ protected:
+  void Make(int canInterfaces = 2) {
+    platform::SetUi(&ui);
+    start.SetView(&view);
+    start.Comm.Adopt(Collection(canInterfaces));
+    start.Tree.SetSystems(start.Comm.Systems());
+    start.HandleWindowMessage(1045, 1, 0);
+    cmd.Hooks().PostEvent = [this](std::int64_t code, std::int64_t arg) { events.emplace_back(code, arg); };
+    cmd.Hooks().GridLogger = [this] { return LoggerObjectId(*start.Comm.Systems(), *Logger()); };
+    cmd.Hooks().GridSelection = [this] { return selection; };
+    cmd.Hooks().ShowLiveBars = [this](const TLiveBarRequest& r) { bars.push_back(r); };
+  }
+  void TearDown() override {
+    start.SetView(nullptr);
+    start.Comm.Stop();
+    platform::SetUi(nullptr);
+  }
+  TBasicLogger* Logger() { return start.Comm.Systems()->GetLoggerSystem(1)->GetLogger(1); }
+  T_Channel& Ch(int i) { return *(*Logger()->Channels())[i]; }
+  TTreeNode* NodeOf(int channel) {
+    return start.Tree.FindNodeByData(ChannelObjectId(*start.Comm.Systems(), *Logger(), channel));
+  }
+  TTreeNode* LoggerNode() { return start.Tree.FindNodeByData(LoggerObjectId(*start.Comm.Systems(), *Logger())); }
+  int Events1000() {
+    return static_cast<int>(std::count_if(events.begin(), events.end(), [](auto& e) { return e.first == 1000; }));
+  }
+
+  testsupport::TempHome home;
+  platform::ScriptedUi ui{[](const std::string&) {}};
+  Recorded view;
+  std::unique_ptr<platform::MessageWindow> window =
+      std::make_unique<platform::MessageWindow>("TestChannelCommands", [](const platform::WindowMessage&) { return 0; });
+  TMainWindowStart start{window->Handle(), {}};
+  TChannelCommands cmd{start};
+  std::vector<int> selection;
+  std::vector<std::pair<std::int64_t, std::int64_t>> events;
+  std::vector<TLiveBarRequest> bars;
+};
+
+}  // namespace
+
+TEST(ChannelCommandRules, LiveBarsByNodeKind) {
+  using K = TLiveBarRequest::Kind;
+  struct Row {
+    int kind;
+    bool children, editable;
+    int number;
+    K what;
+    int mask, reqNumber;
+  } rows[] = {
+      {3, true, true, -1, K::ByType, 2, -1},    {4, true, true, -1, K::ByType, 1, -1},
+      {5, true, true, -1, K::ByType, 128, -1},  {6, true, true, -1, K::ByType, 16, -1},
+      {7, true, true, -1, K::ByType, 64, -1},   {27, true, true, -1, K::ByType, 64, -1},
+      {8, true, true, -1, K::ByType, 32, -1},   {9, true, true, -1, K::ByType, 4, -1},
+      {10, true, true, -1, K::ByType, 8, -1},   {49, true, true, -1, K::ByType, 2048, -1},
+      {3, false, true, -1, K::Channel, 0, 7},   {3, false, false, -1, K::None, 0, -1},
+      {11, true, true, -1, K::Logger, 0, -1},   {21, true, true, -1, K::Logger, 0, -1},
+      {39, true, true, -1, K::Logger, 0, -1},   {47, true, true, -1, K::Logger, 0, -1},
+      {16, true, true, -1, K::Logger, 0, -1},   {38, true, true, 1, K::CanPort, 4, 1},
+      {51, true, true, 0, K::CanPort, 4, 0},    {72, true, true, -1, K::Group, 0, 2},
+      {12 + 100, true, true, -1, K::None, 0, -1},
+  };
+  for (const Row& r : rows) {
+    TTreeNode node;
+    node.Kind = r.kind;
+    node.Number = r.number;
+    node.Data.Kind = TObjectKind::Channel;
+    node.Data.Index = 7;
+    if (r.children) node.AddChild(r.kind, "child");
+    const TLiveBarRequest got = LiveBarRequestOfNode(node, r.editable);
+    EXPECT_EQ(got.What, r.what) << r.kind;
+    EXPECT_EQ(got.Mask, r.mask) << r.kind;
+    EXPECT_EQ(got.Number, r.reqNumber) << r.kind;
+  }
+}
+
+TEST(ChannelCommandRules, ResettingACanChannelNamesItAfterItsPlaceAmongTheCanChannels) {
+  // The third CAN channel of a logger whose first CAN channel (index 9) has number 10.
+  T_Channel c;
+  TLoggerChannel& d = c.Data;
+  d.User.ChannelNr = 12;
+  d.Status.Typ = 4;
+  d.Status.SubTyp = 1 << 12;
+  d.Status.Mode = 0x1FF;
+  d.Calc.Multi = 7;
+  d.Calc.Divi = 3;
+  d.Calc.Offset = 5;
+  d.Calc.Calibration = {2, 3, 4, 5};
+  d.Calc.DataType = 1;
+  d.Name.Dimension = "km/h";
+  d.Name.Prefix = "k";
+  d.Name.SensorInfo = "info";
+  d.Name.SensorTyp = 3;
+  d.Name.SensorSerNum = "SN";
+  d.Params = {};
+  d.Params.P1 = 0x123;
+  d.Params.P2 = 0x456;
+  d.Params.P3 = 0x35;
+  d.Params.MinAlarm = d.Params.MaxAlarm = d.Params.MinWarn = d.Params.MaxWarn = 9;
+  ResetCanChannel(c, 9);
+  EXPECT_EQ(d.Name.Name.str(), "CAN#3");
+  EXPECT_EQ(d.Calc.Multi, 1);
+  EXPECT_EQ(d.Calc.Divi, 1);
+  EXPECT_EQ(d.Calc.Offset, 0);
+  EXPECT_EQ(d.Calc.Calibration, (TCalibration{1, 0, 0, 1}));
+  EXPECT_EQ(d.Calc.DataType, 0);
+  EXPECT_EQ(d.Name.Dimension.str(), "");
+  EXPECT_EQ(d.Name.Prefix.str(), "");
+  EXPECT_EQ(d.Params.P1, 0);
+  EXPECT_EQ(d.Params.P2, 0);
+  EXPECT_EQ(d.Params.P3, 5);
+  EXPECT_EQ(d.Params.MinAlarm + d.Params.MaxAlarm + d.Params.MinWarn + d.Params.MaxWarn, 0);
+  EXPECT_EQ(d.Status.Mode, 0x3E);  // bits 1..5 stay
+  EXPECT_EQ(d.Name.SensorInfo.str(), "");
+  EXPECT_EQ(d.Name.SensorTyp, 0);
+  EXPECT_EQ(d.Name.SensorSerNum.str(), "");
+  EXPECT_EQ(d.TempCorrection.M1, 0);
+  EXPECT_EQ(d.TempCorrection.O1, 65535);
+  EXPECT_EQ(d.TempCorrection.M2, 0);
+  EXPECT_EQ(d.TempCorrection.O2, 0);
+}
+
+TEST_F(ChannelCommandsTest, ResetCanChannelsTakesTheSelectedCanChannelsOnly) {
+  Make();
+  selection = {0, 3};
+  cmd.ResetCanChannels();
+  EXPECT_EQ(Ch(3).Data.Name.Name.str(), "CAN#9");  // number 11 - first CAN index 2
+  EXPECT_EQ(Ch(0).Data.Name.Name.str(), "Ch0");
+  EXPECT_EQ(Events1000(), 1);
+}
+
+TEST_F(ChannelCommandsTest, SwitchingRecordingOffAlsoSwitchesASwitchableChannelOff) {
+  Make();
+  selection = {0, 1};
+  cmd.SwitchRecording(false);
+  EXPECT_EQ(Ch(1).Data.Status.Mode & 0xC0, 0);
+  EXPECT_EQ(Events1000(), 1);
+  cmd.SwitchRecording(true);
+  EXPECT_EQ(Ch(1).Data.Status.Mode & 0xC0, 0x40);
+  cmd.SwitchChannels(true);
+  EXPECT_EQ(Ch(1).Data.Status.Mode & 0xC0, 0xC0);
+  cmd.SwitchChannels(true);  // no change, no event
+  EXPECT_EQ(Events1000(), 3);
+  EXPECT_EQ(Ch(0).Data.Status.Mode, 0);
+}
+
+TEST_F(ChannelCommandsTest, GroupsAreAddedAndRemovedByTheDialogsAnswer) {
+  Make();
+  Ch(2).Data.Diverse.InGruppen = 0b0101;
+  Ch(3).Data.Diverse.InGruppen = 0b0011;
+  selection = {2, 3};
+  int seenOr = 0, seenAnd = 0;
+  cmd.Hooks().EditChannelGroups = [&](int o, int a, int& add, int& remove) {
+    seenOr = o;
+    seenAnd = a;
+    add = 0b1000;
+    remove = 0b0001;
+    return true;
+  };
+  cmd.EditGroups();
+  EXPECT_EQ(seenOr, 0b0111);
+  EXPECT_EQ(seenAnd, 0b0001);
+  EXPECT_EQ(Ch(2).Data.Diverse.InGruppen, 0b1100);
+  EXPECT_EQ(Ch(3).Data.Diverse.InGruppen, 0b1010);
+  EXPECT_EQ(Events1000(), 2);
+}
+
+TEST_F(ChannelCommandsTest, ACanChannelMovesToTheOtherOfTwoInterfacesWithoutAQuestion) {
+  Make(2);
+  int asked = 0;
+  cmd.Hooks().AskCanPort = [&](TBasicLogger&, int, int&) { return ++asked, false; };
+  start.Tree.Selected = NodeOf(2);
+  ASSERT_NE(start.Tree.Selected, nullptr);
+  cmd.MoveChannelToOtherCanBus();
+  EXPECT_EQ(Ch(2).Data.Params.P3 & 15, 1);
+  EXPECT_EQ(asked, 0);
+  EXPECT_TRUE(start.ApplyEnabled);
+  EXPECT_TRUE(Logger()->Setting.SettingChanged);
+  ASSERT_NE(NodeOf(2), nullptr);
+  EXPECT_TRUE(NodeOf(2)->Changed);
+
+  // Three interfaces: the dialog decides; cancelled changes nothing.
+  TearDown();
+  Make(3);
+  start.Tree.Selected = NodeOf(3);
+  cmd.MoveChannelToOtherCanBus();
+  EXPECT_EQ(asked, 1);
+  EXPECT_EQ(Ch(3).Data.Params.P3 & 15, 0);
+}
+
+TEST_F(ChannelCommandsTest, CalibrationResetsOverflowingFixFormulasFirst) {
+  Make();
+  Ch(0).Data.FixFormula.FixMulti = 1000;
+  Ch(0).Data.FixFormula.FixDivi = 1;
+  Ch(1).Data.FixFormula.FixMulti = 1000;
+  Ch(1).Data.FixFormula.FixDivi = 1;
+  std::vector<std::vector<T_Channel*>> dialogs;
+  cmd.Hooks().Calibrate = [&](const std::vector<T_Channel*>& c) { return dialogs.push_back(c), true; };
+  cmd.Hooks().ZeroSet = [&](const std::vector<T_Channel*>& c) { return dialogs.push_back(c), false; };
+  start.Tree.Selected = LoggerNode();
+  cmd.CalibrateOrZero(true, false);
+  ASSERT_EQ(dialogs.size(), 1u);
+  EXPECT_EQ(dialogs[0].size(), 5u);
+  EXPECT_EQ(Events1000(), 2);
+  EXPECT_EQ(std::count_if(events.begin(), events.end(), [](auto& e) { return e.first == 4; }), 1);
+  EXPECT_EQ(Ch(0).Data.FixFormula.FixMulti, 1);
+  EXPECT_TRUE(start.ApplyEnabled);
+
+  // From the grid: the editable channels of the selection; a channel that
+  // is off and not switchable on its own is left out.
+  Ch(4).Data.Status.SubTyp = 0x40;
+  Ch(4).Data.Status.Mode = 0;
+  selection = {3, 4};
+  cmd.CalibrateOrZero(false, true);
+  ASSERT_EQ(dialogs.size(), 2u);
+  EXPECT_EQ(dialogs[1], (std::vector<T_Channel*>{&Ch(3)}));
+  // Nothing editable: text 1000010.
+  selection = {4};
+  ui.ExpectMessage("Text 1000010");
+  cmd.CalibrateOrZero(false, true);
+  EXPECT_EQ(ui.Pending(), 0u);
+}
+
+TEST_F(ChannelCommandsTest, ExportChannelsForZeroOneAndTwoSelectedRows) {
+  Make();
+  Ch(3).Data.Params.P1 = 5;
+  Ch(3).Data.Name.Name = "CAN_DB_Speed";
+  start.Tree.Selected = LoggerNode();
+  start.ActivePage = "KanalGruppenSeite";
+  struct Row {
+    std::vector<int> rows;
+    std::vector<int> want;
+  } rows[] = {
+      {{}, {2, 4}},         // all qualifying: a "CAN_DB_" channel with P1 is left out
+      {{2}, {2, 3}},        // one CAN row: it and the following ones of its port
+      {{0}, {2, 4}},        // one other row: all qualifying
+      {{0, 3, 4}, {3, 4}},  // two or more: each selected CAN channel
+  };
+  for (const Row& r : rows) {
+    selection = r.rows;
+    std::vector<T_Channel*> want;
+    for (int i : r.want) want.push_back(&Ch(i));
+    EXPECT_EQ(cmd.CollectExportChannels(), want) << r.rows.size();
+  }
+}
+
+TEST_F(ChannelCommandsTest, TreePopupByNodeKind) {
+  Make(2);
+  testsupport::WriteFile(home.Path("Telvano.Ini"), "[Special]\r\nLoadFileAndSendWanted=1\r\n");
+  ParamHandler = new TParamHandler(home.Path("Telvano.Ini"));
+  start.Tree.Selected = NodeOf(2);
+  ASSERT_NE(start.Tree.Selected, nullptr);
+  ASSERT_EQ(start.Tree.Selected->Kind, nodekind::CanIn);
+  TTreePopupItems m = cmd.TreePopupMenuPopup();
+  EXPECT_TRUE(m.SendTo && m.ValueSetting && m.ManualCalibration && m.AddToSensorList);
+  EXPECT_TRUE(m.MoveToOtherCanBus);
+  EXPECT_EQ(m.MoveCaption, ": CAN2");
+  EXPECT_TRUE(m.Cut);
+  EXPECT_FALSE(m.RemoveFromFile);
+  EXPECT_FALSE(m.LoadFileAndSend);
+  EXPECT_TRUE(m.SelectSendAfterDownload);
+  EXPECT_FALSE(m.RemoveSendAfterDownload);
+
+  start.Tree.Selected = LoggerNode();
+  SetSendSettingAfterDownload(0x77, "/x.LDD", "Kart");
+  m = cmd.TreePopupMenuPopup();
+  EXPECT_FALSE(m.SendTo || m.ValueSetting || m.Cut || m.MoveToOtherCanBus);
+  EXPECT_TRUE(m.LoadFileAndSend);
+  EXPECT_TRUE(m.RemoveSendAfterDownload);
+  EXPECT_TRUE(m.SaveSubtree);
+
+  start.Tree.ActAsKitSystem = true;
+  m = cmd.TreePopupMenuPopup();
+  EXPECT_FALSE(m.Calibration || m.ZeroSetting || m.ValueSetting || m.LoadFileAndSend || m.EditingItems);
+  start.Tree.ActAsKitSystem = false;
+  delete ParamHandler;
+  ParamHandler = nullptr;
+}
+
+TEST_F(ChannelCommandsTest, GridPopupEnableRules) {
+  Make(2);
+  selection = {2, 3};
+  TGridPopupItems m = cmd.GridMenuPopup();
+  EXPECT_TRUE(m.MoveToOtherCanBus);
+  EXPECT_EQ(m.MoveCaption, ": CAN2");
+  EXPECT_TRUE(m.ResetCanChannels);
+  EXPECT_FALSE(m.PasteEnabled);
+  EXPECT_EQ(cmd.ChannelMoveArray.size(), 2u);
+  selection = {2, 4};  // two ports
+  EXPECT_FALSE(cmd.GridMenuPopup().MoveToOtherCanBus);
+  selection = {0};
+  m = cmd.GridMenuPopup();
+  EXPECT_FALSE(m.MoveToOtherCanBus || m.ResetCanChannels);
+  cmd.ChannelCopyArray = {TObjectId{}};
+  cmd.GridCopyState = TGridCopyState::Copy;
+  EXPECT_TRUE(cmd.GridMenuPopup().PasteEnabled);
+
+  // Moving the grid's channels: the other interface for all of them.
+  selection = {2, 3};
+  cmd.GridMenuPopup();
+  cmd.MoveGridChannelsToOtherCanBus();
+  EXPECT_EQ(Ch(2).Data.Params.P3 & 15, 1);
+  EXPECT_EQ(Ch(3).Data.Params.P3 & 15, 1);
+  EXPECT_TRUE(start.ApplyEnabled);
+}
+
+TEST_F(ChannelCommandsTest, AChannelIsAddedToASensorFileAndNumberedThere) {
+  Make();
+  const std::string file = home.Path("CustomSensors.LDD");
+  start.Tree.Selected = NodeOf(0);
+  cmd.AddChannelToFile(file);
+  cmd.AddChannelToFile(file);  // a missing file first, then one with a channel
+  const std::string text = testsupport::ReadFile(file);
+  EXPECT_NE(text.find("Ch0"), std::string::npos);
+  TLDataSourceFile reader(file);
+  TSetting s;
+  ASSERT_TRUE(reader.LoadSettingFromFile(s, file, true));
+  ASSERT_NE(s.ChannelSetting.get(), nullptr);
+  ASSERT_EQ(s.ChannelSetting->Count(), 2);
+  EXPECT_EQ((*s.ChannelSetting)[1]->Data.User.ChannelNr, 2) << "numbered again";
+}
+
+TEST_F(ChannelCommandsTest, GridChannelsCopiedPastedAndAssignedToAPort) {
+  Make(2);
+  selection = {2, 3};
+  cmd.CopyGridChannels(false);
+  EXPECT_EQ(cmd.ChannelCopyArray.size(), 2u);
+  EXPECT_EQ(cmd.GridCopyState, TGridCopyState::Copy);
+  EXPECT_TRUE(cmd.GridMenuPopup().PasteEnabled);
+
+  std::vector<std::pair<int, int>> copies;
+  cmd.Hooks().CopySetting = [&](TBasicLogger&, TBasicLogger&, int kind, bool, int, int source) {
+    copies.emplace_back(kind, source);
+    return true;
+  };
+  start.Tree.Selected = LoggerNode();
+  cmd.PasteGridChannels();
+  EXPECT_EQ(copies, (std::vector<std::pair<int, int>>{{16, 2}, {16, 3}}));
+  EXPECT_TRUE(cmd.ChannelCopyArray.empty()) << "the clipboard is cleared";
+
+  // Cut, then onto the second CAN interface node.
+  cmd.CopyGridChannels(true);
+  EXPECT_EQ(cmd.GridCopyState, TGridCopyState::Cut);
+  TTreeNode* port1 = nullptr;
+  start.Tree.ForEach([&](TTreeNode& n) {
+    if ((n.Kind == nodekind::CanInterfaceUsed || n.Kind == nodekind::CanInterfaceUnused) && n.Number == 1) port1 = &n;
+  });
+  ASSERT_NE(port1, nullptr);
+  start.Tree.Selected = port1;
+  cmd.AssignCopiedChannelsToPort();
+  EXPECT_EQ(Ch(2).Data.Params.P3 & 15, 1);
+  EXPECT_EQ(Ch(3).Data.Params.P3 & 15, 1);
+  EXPECT_TRUE(start.ApplyEnabled);
+  EXPECT_TRUE(NodeOf(2)->Changed);
+  EXPECT_EQ(cmd.GridCopyState, TGridCopyState::None);
+}
+
+TEST_F(ChannelCommandsTest, TheSamplingDialogChangesTheSelectedChannels) {
+  Make();
+  selection = {0, 1};
+  std::size_t shown = 0;
+  cmd.Hooks().AskSamplingRate = [&](TBasicLogger&, const std::vector<T_Channel*>& c) {
+    shown = c.size();
+    for (T_Channel* ch : c) ch->Data.Status.Sampling = 10;
+    return true;
+  };
+  cmd.ChangeSamplingRate();
+  EXPECT_EQ(shown, 2u);
+  EXPECT_EQ(Ch(0).Data.Status.Sampling, 10);
+  EXPECT_EQ(Events1000(), 2);
+}

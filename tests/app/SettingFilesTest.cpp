@@ -1,0 +1,282 @@
+// Setting files in the main window: the recent-file lists, saving a logger
+// and a whole system, the proposed names by node kind, the text editor, and
+// reloading an open file.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "app/start/SettingFiles.h"
+#include "app/start/MainWindowStart.h"
+#include "comm/BasicLogger.h"
+#include "comm/LDataSourceFile.h"
+#include "comm/LoggerSystem.h"
+#include "comm/LoggerSystemCollection.h"
+#include "frame/ParamHandler.h"
+#include "platform/UiService.h"
+#include "settings/Channel.h"
+#include "settings/Channels.h"
+#include "tests/comm/SimFixture.h"
+#include "tests/support/TestSupport.h"
+
+namespace {
+
+class SettingFilesTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    platform::SetUi(&ui);
+    testsupport::WriteFile(home.Path("Telvano.Ini"), "");
+    ParamHandler = new TParamHandler(home.Path("Telvano.Ini"));
+    start.SetView(&view);
+    start.Comm.Adopt(std::make_unique<TLoggerSystemCollection>(TLoggerSystemCollection::Empty{}));
+    start.Tree.SetSystems(start.Comm.Systems());
+    files.Hooks().PrivateTempFolder = [this] {
+      std::filesystem::create_directories(home.Path("tmp"));
+      return home.Path("tmp") + "/";
+    };
+  }
+  void TearDown() override {
+    start.SetView(nullptr);
+    start.Comm.Stop();
+    delete ParamHandler;
+    ParamHandler = nullptr;
+    platform::SetUi(nullptr);
+  }
+  // A setting file opened as a file logger; its system's id.
+  int Open(const std::string& name, const std::function<void(loggersim::SettingStore&)>& edit = {}) {
+    loggersim::SettingStore s;
+    s.Load(simfix::Ldd("basic.LDD"));
+    if (edit) edit(s);
+    testsupport::WriteFile(home.Path(name), s.PartText(0));
+    const int id = start.Comm.OpenFileLogger(home.Path(name));
+    start.HandleWindowMessage(1045, id, 0);
+    return id;
+  }
+  TBasicLogger* Logger(int s = 1) { return start.Comm.Systems()->GetLoggerSystem(s)->GetLogger(1); }
+  TTreeNode* LoggerNode(int s = 1) { return start.Tree.FindNodeByData(LoggerObjectId(*start.Comm.Systems(), *Logger(s))); }
+
+  testsupport::TempHome home;
+  platform::ScriptedUi ui{[](const std::string&) {}};
+  TMainWindowView view;
+  std::unique_ptr<platform::MessageWindow> window =
+      std::make_unique<platform::MessageWindow>("TestSettingFiles", [](const platform::WindowMessage&) { return 0; });
+  TMainWindowStart start{window->Handle(), {}};
+  TSettingFiles files{start};
+};
+
+}  // namespace
+
+TEST(FileHistory, TenEntriesMostRecentFirstCaseVariantsReplaceTheirEntry) {
+  std::vector<std::string> list;
+  for (int i = 1; i <= 11; ++i) AddToHistory(list, "/s/f" + std::to_string(i) + ".LDD");
+  ASSERT_EQ(list.size(), 10u);
+  EXPECT_EQ(list.front(), "/s/f11.LDD");
+  EXPECT_EQ(list.back(), "/s/f2.LDD") << "the oldest dropped";
+  AddToHistory(list, "/s/f5.LDD");
+  EXPECT_EQ(list.size(), 10u);
+  EXPECT_EQ(list[0], "/s/f5.LDD");
+  EXPECT_EQ(std::count(list.begin(), list.end(), "/s/f5.LDD"), 1);
+  AddToHistory(list, "/s/F7.ldd");
+  EXPECT_EQ(list.size(), 10u);
+  EXPECT_EQ(list[0], "/s/F7.ldd") << "kept as given";
+  EXPECT_EQ(std::count(list.begin(), list.end(), "/s/f7.LDD"), 0);
+}
+
+TEST_F(SettingFilesTest, AHistoryItemReopensAMixedCasePath) {
+  Open("Mixed Case.LDD");
+  start.Comm.Stop();
+  start.Comm.Adopt(std::make_unique<TLoggerSystemCollection>(TLoggerSystemCollection::Empty{}));
+  TMainWindowStart again{window->Handle(), {}};
+  again.Comm.Adopt(std::make_unique<TLoggerSystemCollection>(TLoggerSystemCollection::Empty{}));
+  TSettingFiles files2{again};
+  files2.AddToFileHistory(home.Path("Mixed Case.LDD"));
+  TSettingFiles files3{again};
+  ASSERT_FALSE(files3.FileHistoryList.empty());
+  EXPECT_EQ(files3.FileHistoryList.front(), home.Path("Mixed Case.LDD"));
+  EXPECT_TRUE(files3.OpenSettingFile(files3.FileHistoryList.front(), true));
+  again.Comm.Stop();
+}
+
+TEST_F(SettingFilesTest, SavingTheWholeSystemNamesFilesAfterPrefixAddressAndName) {
+  Open("sys.LDD", [](loggersim::SettingStore& s) {
+    s.SetField("200", "1", 0, "a/b");
+    s.SetHexField("200", "5", 0, 0x11);
+  });
+  start.Tree.Selected = LoggerNode();
+  files.Hooks().AskText = [](const std::string&, const std::string&, std::string& t) { return t = "Run", true; };
+  files.Hooks().AskFolderName = [this](const std::string&, const std::string&, std::string& f) {
+    f = home.Path("out");
+    std::filesystem::create_directories(f);
+    return true;
+  };
+  files.SaveWholeSystem();
+  EXPECT_TRUE(std::filesystem::exists(home.Path("out/Run - 11 a_b.LDD")));
+}
+
+TEST_F(SettingFilesTest, SaveLoggerAsksForMissingChannelsAndCopiesTheTriggersReference) {
+  Open("one.LDD", [](loggersim::SettingStore& s) {
+    s.SetField("303", "4", 0, "Trigger");
+    s.SetHexField("303", "1", 0, 16);
+    s.SetHexField("303", "2", 2, 2);  // P3: channel index 2 ("Temp")
+    s.SetHexField("302", "1", 0, 2);  // "Temp" analog
+  });
+  start.Tree.Selected = LoggerNode();
+  std::string target = home.Path("saved.LDD");
+  files.Hooks().AskSaveFileName = [&](const std::string&, const std::string& filter, const std::string&, std::string& f) {
+    EXPECT_EQ(filter, "Logger-Setting-File|*.LDD|Any File|*.*");
+    f = target;
+    return true;
+  };
+  files.SaveLoggerToFile();
+  const T_Channel* trigger = Logger()->Channels()->FindByName("Trigger");
+  ASSERT_NE(trigger, nullptr);
+  EXPECT_EQ(trigger->Data.Params.P2, 2);  // type of "Temp": analog
+  EXPECT_EQ(trigger->Data.Name.SensorInfo.str(), "Temp");
+  EXPECT_TRUE(std::filesystem::exists(target));
+  EXPECT_EQ(files.FileHistoryList.front(), target);
+
+  // Channels not read: question 4009100 with the name; No writes nothing but
+  // keeps the history entry.
+  Logger()->Setting.ChannelRead = false;
+  target = home.Path("skipped.LDD");
+  ui.ExpectQuestion(platform::Answer::No, "Text 4009100");
+  files.SaveLoggerToFile();
+  EXPECT_FALSE(std::filesystem::exists(target));
+  EXPECT_EQ(files.FileHistoryList.front(), target);
+  EXPECT_EQ(ui.Pending(), 0u);
+}
+
+TEST_F(SettingFilesTest, ProposedNamesByNodeKind) {
+  Open("prop.LDD", [](loggersim::SettingStore& s) { s.SetField("200", "1", 0, "Kart"); });
+  struct Row {
+    int kind;
+    bool children;
+    int number;
+    std::string want;
+  } rows[] = {
+      {39, true, -1, "Kart"},          {12, true, -1, "Kart"},
+      {3, true, -1, "Kart-Analog"},    {9, true, -1, "Kart-CAN"},
+      {11, true, -1, "Kart-Text 1000011"}, {20, true, -1, "Kart-Text 1000012"},
+      {32, true, -1, "Kart-Text 1000015"}, {38, true, 1, "Kart-CAN-In-Port1"},
+      {51, true, 2, "Kart-RF-CAN-In-Port2"}, {72, true, -1, "Kart-Group 3"},
+  };
+  TTreeNode* loggerNode = LoggerNode();
+  for (const Row& r : rows) {
+    TTreeNode* n = loggerNode->AddChild(r.kind, r.kind == 72 ? "Group 3" : "x");
+    n->Number = r.number;
+    if (r.children) n->AddChild(3, "c");
+    start.Tree.Selected = n;
+    EXPECT_EQ(files.ProposeNodeFileName(), r.want) << r.kind;
+  }
+  // A single channel adds its name.
+  TTreeNode* channel = start.Tree.FindNodeByData(ChannelObjectId(*start.Comm.Systems(), *Logger(), 0));
+  ASSERT_NE(channel, nullptr);
+  start.Tree.Selected = channel;
+  EXPECT_EQ(files.ProposeNodeFileName(), "Kart-" + NodeKindWord(channel->Kind) + "-Speed");
+}
+
+TEST_F(SettingFilesTest, TheTextEditorChangesTheFileLoggerAndItsFile) {
+  Open("edit.LDD");
+  start.Tree.Selected = LoggerNode();
+  files.Hooks().TextEditor = [] {
+    return std::make_pair(std::string("/bin/sh"), std::vector<std::string>{"-c", "sed -i s/Speed/Fast/ \"$0\""});
+  };
+  files.EditWithNotepad();
+  EXPECT_EQ((*Logger()->Channels())[0]->Data.Name.Name.str(), "Fast");
+  EXPECT_NE(testsupport::ReadFile(home.Path("edit.LDD")).find("Fast"), std::string::npos);
+  EXPECT_TRUE(std::filesystem::is_empty(home.Path("tmp")));
+
+  // An editor that cannot start: the message, nothing loaded.
+  files.Hooks().TextEditor = [] { return std::make_pair(std::string("/nonexistent/editor"), std::vector<std::string>{}); };
+  ui.ExpectMessage("Could not start /nonexistent/editor");
+  files.EditWithNotepad();
+  EXPECT_EQ((*Logger()->Channels())[0]->Data.Name.Name.str(), "Fast");
+  EXPECT_EQ(ui.Pending(), 0u);
+}
+
+TEST_F(SettingFilesTest, ReloadingAnOpenFileClearsTheMarks) {
+  Open("re.LDD");
+  start.Tree.Selected = LoggerNode();
+  (*Logger()->Channels())[0]->Data.Name.Name = "Changed";
+  start.MarkChanged(LoggerObjectId(*start.Comm.Systems(), *Logger()), true);
+  EXPECT_TRUE(files.ReloadOpenFile(home.Path("RE.LDD"))) << "names compared without regard to case";
+  EXPECT_FALSE(Logger()->Setting.SettingChanged);
+  EXPECT_EQ((*Logger()->Channels())[0]->Data.Name.Name.str(), "Speed");
+  int marked = 0;
+  start.Tree.ForEach([&](TTreeNode& n) { marked += n.Changed; });
+  EXPECT_EQ(marked, 0);
+  EXPECT_FALSE(files.ReloadOpenFile(home.Path("other.LDD")));
+}
+
+// Channel commands on file loggers: a channel added to a setting file is
+// read again by the file logger of that file; a channel removed from a file
+// logger leaves its file; a channel copied to all open files is dropped
+// onto every other file logger.
+#include "app/start/ApplyCommands.h"
+#include "app/start/ChannelCommands.h"
+#include "app/start/TreeEditing.h"
+
+TEST_F(SettingFilesTest, ChannelsAddedToRemovedFromAndCopiedToOpenFiles) {
+  const int a = Open("a.LDD");
+  const int sensors = Open("sensors.LDD");
+  const int c = Open("c.LDD");
+  TChannelCommands channels{start};
+  TApplyCommands apply{start};
+  TTreeEditing edit{start, apply, channels};
+  auto channelNode = [&](int system, int index) {
+    return start.Tree.FindNodeByData(ChannelObjectId(*start.Comm.Systems(), *Logger(system), index));
+  };
+  const int before = Logger(sensors)->Channels()->Count();
+  start.Tree.Selected = channelNode(a, 1);
+  channels.AddChannelToFile(home.Path("sensors.LDD"));
+  EXPECT_EQ(Logger(sensors)->Channels()->Count(), before + 1) << "the open file logger read its file again";
+  EXPECT_EQ((*Logger(sensors)->Channels())[before]->Data.Name.Name.str(), "Rpm");
+
+  start.Tree.Selected = channelNode(c, 0);
+  channels.RemoveChannelFromFile();
+  EXPECT_EQ(Logger(c)->Channels()->Count(), 3);
+  EXPECT_EQ((*Logger(c)->Channels())[0]->Data.Name.Name.str(), "Rpm");
+  EXPECT_EQ(testsupport::ReadFile(home.Path("c.LDD")).find("Speed"), std::string::npos);
+
+  std::vector<std::string> targets;
+  edit.Hooks().CopySetting = [&](TBasicLogger&, TBasicLogger& target, int kind, bool, int, int source) {
+    targets.push_back(target.LoggerName() + " " + std::to_string(kind) + " " + std::to_string(source));
+    return true;
+  };
+  start.Tree.Selected = channelNode(a, 2);
+  edit.CopyChannelToAllOpenFiles();
+  EXPECT_EQ(targets.size(), 2u);
+  EXPECT_EQ(start.Tree.Selected, channelNode(a, 2)) << "the channel's node is selected again";
+}
+
+TEST_F(SettingFilesTest, TheTextOfANodeByItsKind) {
+  Open("node.LDD");
+  auto has = [](const std::string& text, const char* part) { return text.find(part) != std::string::npos; };
+  start.Tree.Selected = LoggerNode();
+  std::string text = files.NodeText();
+  EXPECT_TRUE(has(text, "[200]") && has(text, "[300]") && has(text, "[100]"));
+  start.Tree.Selected = TLoggerTree::FindChildByKind(LoggerNode(), nodekind::Channels);
+  ASSERT_NE(start.Tree.Selected, nullptr);
+  text = files.NodeText();
+  EXPECT_TRUE(has(text, "[300]") && has(text, "[303]"));
+  EXPECT_FALSE(has(text, "[200]"));
+  start.Tree.Selected = start.Tree.FindNodeByData(ChannelObjectId(*start.Comm.Systems(), *Logger(), 1));
+  text = files.NodeText();
+  EXPECT_TRUE(has(text, "[301]"));
+  EXPECT_FALSE(has(text, "[300]") || has(text, "[302]"));
+  TTreeNode* unknown = LoggerNode()->AddChild(19, "x");
+  start.Tree.Selected = unknown;
+  EXPECT_EQ(files.NodeText(), "");
+
+  // Saved under the chosen name, which joins the history.
+  start.Tree.Selected = LoggerNode();
+  std::string proposed;
+  files.Hooks().AskSaveFileName = [&](const std::string&, const std::string&, const std::string&, std::string& f) {
+    proposed = f;
+    f = home.Path("part.LDD");
+    return true;
+  };
+  files.SaveNodeAsText();
+  EXPECT_EQ(proposed, "Sim Logger");
+  EXPECT_TRUE(has(testsupport::ReadFile(home.Path("part.LDD")), "[200]"));
+  EXPECT_EQ(files.FileHistoryList.front(), home.Path("part.LDD"));
+}
