@@ -207,6 +207,7 @@ TEST(CountdownFont, ShrinksAndGrowsToThePanel) {
       {160, 300, 200, 100},  // shrinks until 3s <= 300
       {10, 300, 200, 92},    // grows while 3s <= 274 and s <= 189: last step 91 -> 92
       {92, 300, 200, 92},    // stays: 276 leaves only 24 to spare
+      {10, 301, 200, 92},    // 276 leaves exactly 25: not more, so no growth
       {160, 600, 100, 100},  // the height limits
       {50, 600, 100, 90},    // grows while s <= 89: last step 89 -> 90
       {5, 0, 0, 0},          // never fits: down to 0
