@@ -65,3 +65,18 @@ TInstrumentenParameter MultiBarRecord(const std::vector<T_Channel*>& ticked) {
   }
   return record;
 }
+
+TInstrumentenParameterOneChannel LiveDisplayEntry(T_Channel& channel) {
+  const TLoggerChannel& d = channel.Data;
+  const TCalibration& cal = d.Calc.Calibration;
+  TInstrumentenParameterOneChannel e;
+  e.Channel = &channel;
+  e.Name1 = d.Name.Name.str();
+  e.Dimension = d.Name.Dimension.str().substr(0, 6);
+  const double top = std::ldexp(1.0, std::abs(d.Status.Resolution)) - 1.0;
+  e.DigitsFrom = 0;
+  e.DigitsTo = Clamped(top);
+  e.ValueFrom = CalibratedValue(cal, 0.0);
+  e.ValueTo = CalibratedValue(cal, top);
+  return e;
+}
