@@ -105,7 +105,10 @@ TEST_P(TextView, TickingGrowsTheGridAndUntickingShrinksIt) {
     const auto& c = cells[static_cast<std::size_t>(i)];
     EXPECT_EQ(view.Displays()[static_cast<std::size_t>(i)]->geometry(), QRect(c.Left, c.Top, c.Width, c.Height)) << i;
   }
-  // The values follow the channels.
+  // The values follow the channels (the thread paused: the device's values
+  // would overwrite the test's).
+  bool wasRunning = false;
+  PauseLoggerReadThread(view.ReadThread(), wasRunning);
   for (int i = 0; i < 5; ++i) Ch(i).SetValue(static_cast<std::uint32_t>(100 * (i + 1)));
   view.Refresh();
   for (int i = 0; i < 5; ++i) {
@@ -114,6 +117,7 @@ TEST_P(TextView, TickingGrowsTheGridAndUntickingShrinksIt) {
   const QString dir = QString(TELVANO_BIN_DIR) + "/../instrument-gallery";
   QDir().mkpath(dir);
   EXPECT_TRUE(view.grab().toImage().save(dir + "/live-text-view-five.png"));
+  ResumeLoggerReadThread(view.ReadThread(), wasRunning);
 
   view.SetShowDigits(true);
   EXPECT_TRUE(view.DigitsItem()->isChecked());
