@@ -1,0 +1,200 @@
+// The countdown window offscreen: its one instance, the buttons, the menu
+// and the double click wired to the clock, the stored value written at the
+// end on a fresh account and restored at the next run.
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QLabel>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QTimer>
+
+#include <filesystem>
+#include <string>
+
+#include "app/PictureEdit.h"
+#include "frame/ParamHandler.h"
+#include "live/forms/Clock.h"
+#include "tests/support/TestSupport.h"
+
+namespace {
+
+constexpr double kDay = 86400.0;
+constexpr double kBase = 46000.5;
+
+void EnsureApp() {
+  static int argc = 1;
+  static char name[] = "test_live";
+  static char* argv[] = {name, nullptr};
+  if (QCoreApplication::instance()) return;
+  ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
+  new QApplication(argc, argv);
+}
+
+QAction* MenuItem(QMenu* menu, const QString& text) {
+  for (QAction* a : menu->actions()) {
+    if (a->text() == text) return a;
+  }
+  return nullptr;
+}
+
+class ClockWindow : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    EnsureApp();
+    settingsFile_ = home_.Path("data/Telvano/Telvano.Ini");  // the folder does not exist yet
+    ParamHandler = new TParamHandler(settingsFile_);
+  }
+  void TearDown() override {
+    CloseCountdownClock();
+    CountdownStartAsker = nullptr;
+    delete ParamHandler;
+    ParamHandler = nullptr;
+  }
+  // Ends the program run: the clock is stored and the settings saved.
+  void EndRun() {
+    CloseCountdownClock();
+    delete ParamHandler;
+    ParamHandler = new TParamHandler(settingsFile_);
+  }
+  TCountdownClock::NowFunction Now() {
+    return [this] { return now_; };
+  }
+  void At(double seconds) { now_ = kBase + seconds / kDay; }
+
+  testsupport::TempHome home_;
+  std::string settingsFile_;
+  double now_ = kBase;
+};
+
+TEST_F(ClockWindow, OneWindowShownAgainAfterExit) {
+  TfClock* clock = ShowCountdownClock(nullptr, Now());
+  EXPECT_EQ(clock->windowTitle(), "Countdown Timer");
+  EXPECT_TRUE(clock->isVisible());
+  EXPECT_TRUE(clock->Timer()->isActive());
+  EXPECT_EQ(clock->Timer()->interval(), 1000);
+  EXPECT_GE(clock->minimumWidth(), 100);
+  EXPECT_GE(clock->minimumHeight(), 50);
+  clock->Tick();
+  EXPECT_EQ(clock->TimePanel()->text(), "60:00");
+  MenuItem(clock->PopupMenu(), "Exit")->trigger();
+  EXPECT_FALSE(clock->isVisible());
+  At(60);
+  EXPECT_EQ(ShowCountdownClock(nullptr, Now()), clock);
+  clock->Tick();
+  EXPECT_EQ(clock->TimePanel()->text(), "59:00");
+}
+
+TEST_F(ClockWindow, ButtonsMenuAndDoubleClick) {
+  TfClock* clock = ShowCountdownClock(nullptr, Now());
+  int asked = 0;
+  CountdownStartAsker = [&](QWidget*, int& seconds) {
+    ++asked;
+    seconds = TCountdownClock::EntrySeconds("90:30");
+    return true;
+  };
+  clock->SetButton()->click();
+  clock->Tick();
+  EXPECT_EQ(clock->TimePanel()->text(), "90:30");
+  At(30);
+  clock->StopButton()->click();
+  EXPECT_TRUE(clock->TextRed());
+  EXPECT_FALSE(clock->Timer()->isActive());
+  At(90);
+  clock->StartButton()->click();
+  EXPECT_FALSE(clock->TextRed());
+  EXPECT_TRUE(clock->Timer()->isActive());
+  At(100);
+  clock->Tick();
+  EXPECT_EQ(clock->TimePanel()->text(), "89:50");  // 30 s + 10 s ran; the stopped minute did not count
+
+  MenuItem(clock->PopupMenu(), "Stop")->trigger();
+  EXPECT_FALSE(clock->Timer()->isActive());
+  MenuItem(clock->PopupMenu(), "Start")->trigger();
+  EXPECT_TRUE(clock->Timer()->isActive());
+  MenuItem(clock->PopupMenu(), "Set Time")->trigger();
+  EXPECT_EQ(asked, 2);
+  const QPointF inside(5, 5);
+  QMouseEvent dbl(QEvent::MouseButtonDblClick, inside, clock->TimePanel()->mapToGlobal(inside), Qt::LeftButton,
+                  Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(clock->TimePanel(), &dbl);
+  EXPECT_EQ(asked, 3);
+
+  CountdownStartAsker = [&](QWidget*, int& seconds) {
+    seconds = 1;
+    return false;  // Cancel changes nothing
+  };
+  clock->SetButton()->click();
+  clock->Tick();
+  EXPECT_EQ(clock->TimePanel()->text(), "90:30");
+}
+
+TEST_F(ClockWindow, StoppedAtThirtyMinutesOnAFreshAccountComesBackStopped) {
+  ASSERT_FALSE(std::filesystem::exists(home_.Path("data/Telvano")));
+  TfClock* clock = ShowCountdownClock(nullptr, Now());
+  At(1800);
+  clock->StopButton()->click();
+  At(2100);
+  EndRun();
+  ASSERT_TRUE(std::filesystem::exists(settingsFile_));
+  EXPECT_NEAR(GetClockTimer(), -1800.0 / kDay, 1e-9);
+
+  At(9000);
+  clock = ShowCountdownClock(nullptr, Now());
+  EXPECT_EQ(clock->TimePanel()->text(), "30:00");
+  EXPECT_TRUE(clock->TextRed());
+  EXPECT_FALSE(clock->Timer()->isActive());
+}
+
+TEST_F(ClockWindow, ARunningClockIsStoredAsItsEndTime) {
+  ShowCountdownClock(nullptr, Now());
+  At(100);
+  EndRun();
+  EXPECT_NEAR(GetClockTimer(), kBase + 3600.0 / kDay, 1e-9);
+  At(3000);  // 600 s before the stored end
+  TfClock* clock = ShowCountdownClock(nullptr, Now());
+  clock->Tick();
+  EXPECT_EQ(clock->TimePanel()->text(), "10:00");
+  EXPECT_TRUE(clock->Timer()->isActive());
+}
+
+TEST_F(ClockWindow, AnUnreadableStoredValueGivesAFreshHour) {
+  ParamHandler->IniFile->WriteString("Special", "Timer", "garbage");
+  TfClock* clock = ShowCountdownClock(nullptr, Now());
+  clock->Tick();
+  EXPECT_EQ(clock->TimePanel()->text(), "60:00");
+  EXPECT_TRUE(clock->Timer()->isActive());
+}
+
+TEST_F(ClockWindow, DigitsFitThePanelAndButtonsSitAroundStop) {
+  TfClock* clock = ShowCountdownClock(nullptr, Now());
+  clock->resize(300, 180);
+  clock->Tick();
+  const QFont font = clock->TimePanel()->font();
+  const QFontMetrics m(font);
+  const QRect area = clock->TimePanel()->contentsRect();
+  EXPECT_LE(m.horizontalAdvance("60:00"), area.width());
+  EXPECT_LE(m.height(), area.height());
+  EXPECT_LT(font.pixelSize(), 160);
+  const int small = font.pixelSize();
+  clock->resize(900, 500);
+  clock->Tick();
+  EXPECT_GT(clock->TimePanel()->font().pixelSize(), small);
+
+  QPushButton* stop = clock->StopButton();
+  const int panelWidth = stop->parentWidget()->width();
+  EXPECT_NEAR(stop->x() + stop->width() / 2, panelWidth / 2, 1);
+  EXPECT_EQ(clock->StartButton()->x() + clock->StartButton()->width() + 10, stop->x());
+  EXPECT_EQ(stop->x() + stop->width() + 10, clock->SetButton()->x());
+}
+
+TEST_F(ClockWindow, StartDialogPresetAndPicture) {
+  TfGetStart dialog;
+  EXPECT_EQ(dialog.windowTitle(), "Enter new starting time");
+  EXPECT_EQ(dialog.Edit()->Text(), "60:00");
+  EXPECT_EQ(dialog.Edit()->maxLength(), 5);
+}
+
+}  // namespace

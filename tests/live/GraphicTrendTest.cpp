@@ -1,0 +1,174 @@
+// The live trend view offscreen against the simulated logger over TCP and a
+// pseudo-terminal: the ninth channel refused without reaching the logger,
+// removing slot 1 moves the others down with their settings, one record per
+// sample while slot 1 holds a channel, every add or remove clears the
+// history, the logger's active reading, curve colours and the cursor
+// fields. A picture of three curves is written for review.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QLabel>
+#include <QTimer>
+#include <QTreeWidget>
+
+#include <cmath>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/PictureEdit.h"
+#include "comm/BasicLogger.h"
+#include "comm/LoggerReadThread.h"
+#include "comm/LoggerSystem.h"
+#include "comm/SuspendStack.h"
+#include "gauges/AbTrend.h"
+#include "live/forms/GraphicTrend.h"
+#include "platform/UiService.h"
+#include "settings/Channel.h"
+#include "settings/Channels.h"
+#include "tests/comm/DataSourceFixture.h"
+#include "tests/comm/SettingFixtures.h"
+
+namespace {
+
+void EnsureApp() {
+  static int argc = 1;
+  static char name[] = "test_live";
+  static char* argv[] = {name, nullptr};
+  if (QCoreApplication::instance()) return;
+  ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
+  new QApplication(argc, argv);
+}
+
+class TrendView : public ::testing::TestWithParam<dsfix::LinkKind> {
+ protected:
+  void SetUp() override {
+    EnsureApp();
+    setting_ = setfix::LiveSetting(0x11, 2, 0, std::vector<int>(24, 16));
+    sim_.AddLogger(setfix::Text(setting_));
+    ds_ = dsfix::Connect(sim_, GetParam());
+    auto logger = std::make_unique<TBasicLogger>(nullptr, 0x11, false);
+    logger->Setting = setting_;
+    logger->Setting.PointerToLogger = logger.get();
+    logger->Setting.ChannelSetting->UpdateRaPositions();
+    logger->SetLoggerDataSource(ds_.get());
+    logger->SetLoggerName("Front");
+    system_.LoggerImSystem.push_back(std::move(logger));
+    for (int i = 0; i < 24; ++i) Ch(i).Data.Diverse.Farbe = static_cast<std::int32_t>(clRed);
+  }
+  void TearDown() override { Logger().SetLoggerDataSource(nullptr); }
+  TBasicLogger& Logger() { return *system_.LoggerImSystem[0]; }
+  T_Channel& Ch(int i) { return *Logger().Setting.ChannelSetting->GetObject(i); }
+  void Click(TFGraphicTrend& view, int i) { view.ClickNode(view.NodeOf(&Ch(i))); }
+
+  dsfix::ProtocolDefaults defaults_;
+  loggersim::LoggerSim sim_;
+  TSetting setting_;
+  std::unique_ptr<TLDataSourceComm> ds_;
+  TLoggerSystem system_{1};
+};
+
+TEST_P(TrendView, NinthChannelRefusedAndTheLogerListUnchanged) {
+  TSuspendGuard suspended;  // as the main window opens it
+  platform::ScriptedUi ui;
+  platform::ScopedUi scoped(ui);
+  TFGraphicTrend view;
+  view.findChild<QTimer*>()->stop();
+  view.SetLoggerSystem(&system_);
+  for (int i = 0; i < 8; ++i) Click(view, i);
+  EXPECT_EQ(view.Slots().Count(), 8);
+  const std::string before = TransmitListToHex(Logger().TransmitList);
+  const std::vector<std::uint8_t> deviceBefore = sim_.Logger(0).TransmitList();
+  ui.ExpectMessage("Maximum number of channels reached!");
+  Click(view, 8);
+  EXPECT_EQ(ui.Pending(), 0u);
+  EXPECT_TRUE(ui.Unexpected().empty());
+  EXPECT_EQ(view.Slots().Count(), 8);
+  EXPECT_EQ(view.NodeOf(&Ch(8))->data(0, TFGraphicTrend::kStateRole).toInt(), 3);
+  EXPECT_EQ(TransmitListToHex(Logger().TransmitList), before);
+  EXPECT_EQ(sim_.Logger(0).TransmitList(), deviceBefore);
+}
+
+TEST_P(TrendView, SlotsRecordsColoursAndActiveReading) {
+  TSuspendGuard suspended;
+  TFGraphicTrend view;
+  view.findChild<QTimer*>()->stop();
+  view.SetLoggerSystem(&system_);
+  EXPECT_EQ(view.windowTitle(), "Graphical representation of channels");
+  EXPECT_TRUE(view.ChartPanel()->isHidden());
+  // No channel: no records.
+  view.Sample();
+  EXPECT_EQ(view.Trend()->Records().Count(), 0);
+
+  Ch(1).Data.Diverse.Farbe = static_cast<std::int32_t>(clBlack);
+  Ch(2).Data.Diverse.Farbe = static_cast<std::int32_t>(clWhite);
+  Ch(0).Data.Format.Format = TFrmtRec{2, 5};
+  for (int i = 0; i < 3; ++i) Click(view, i);
+  EXPECT_FALSE(view.ChartPanel()->isHidden());
+  EXPECT_TRUE(Logger().ActiveReading);
+  TAbTrend& trend = *view.Trend();
+  EXPECT_EQ(trend.Channel(1).Name1(), Ch(0).Data.Name.Name.str());
+  EXPECT_EQ(trend.Channel(1).ValueFormat(), "#####.##");
+  EXPECT_EQ(trend.Channel(1).Color(), clRed);
+  EXPECT_EQ(trend.Channel(2).Color(), clWhite);  // black drawn white
+  EXPECT_EQ(trend.Channel(3).Color(), clWhite);  // white kept
+  EXPECT_EQ(trend.Channel(1).DigitalTo(), 65536);
+  EXPECT_FALSE(trend.Channel(4).Visible());
+  EXPECT_EQ(view.Caption(2)->text().toStdString(), Ch(1).Data.Name.Name.str());
+
+  view.resize(900, 500);
+  view.show();
+  QApplication::processEvents();
+  trend.grab();  // painted once: the chart's place is known
+  for (int s = 0; s < 4; ++s) {
+    for (int i = 0; i < 3; ++i) Ch(i).SetValue(static_cast<std::uint32_t>(1000 * (i + 1) + 500 * s));
+    view.Sample();
+    EXPECT_EQ(trend.Records().Count(), s + 1);
+  }
+  // More samples for the picture: three waves across the range.
+  for (int s = 4; s < 300; ++s) {
+    for (int i = 0; i < 3; ++i) {
+      Ch(i).SetValue(static_cast<std::uint32_t>(16384 + 14000 * std::sin(s / 20.0 + 2.0 * i)));
+    }
+    view.Sample();
+  }
+  EXPECT_EQ(trend.Records().Count(), 300);
+  // Painted once (the chart's place is known then); the picture for review.
+  const QString dir = QString(TELVANO_BIN_DIR) + "/../instrument-gallery";
+  QDir().mkpath(dir);
+  EXPECT_TRUE(view.grab().toImage().save(dir + "/live-trend-three-curves.png"));
+  // The cursor fields read every curve at the cursor.
+  const TRect chart = trend.ChartRect();
+  trend.MoveCursor(chart.Left + 2, (chart.Top + chart.Bottom) / 2);  // the third of four records
+  EXPECT_TRUE(trend.ValueAtCursor.DataValid);
+  EXPECT_NE(view.Field(1)->AsDouble(), 0.0);
+  for (int k = 1; k <= 8; ++k) {
+    EXPECT_NEAR(view.Field(k)->AsDouble(), trend.ValueAtCursor.ValueCh[static_cast<std::size_t>(k - 1)], 1e-3) << k;
+  }
+
+  // Removing slot 1: the others move down with their settings; history cleared.
+  Click(view, 0);
+  ASSERT_EQ(view.Slots().Count(), 2);
+  EXPECT_EQ(*view.Slots().At(0), &Ch(1));
+  EXPECT_EQ(*view.Slots().At(1), &Ch(2));
+  EXPECT_EQ(trend.Channel(1).Name1(), Ch(1).Data.Name.Name.str());
+  EXPECT_EQ(trend.Channel(1).Color(), clWhite);
+  EXPECT_EQ(trend.Channel(2).Name1(), Ch(2).Data.Name.Name.str());
+  EXPECT_FALSE(trend.Channel(3).Visible());
+  EXPECT_EQ(trend.Records().Count(), 0);
+  EXPECT_TRUE(Logger().ActiveReading);  // two channels left
+
+  Click(view, 1);
+  EXPECT_TRUE(Logger().ActiveReading);  // one left
+  Click(view, 2);
+  EXPECT_FALSE(Logger().ActiveReading);  // its last one removed
+  EXPECT_TRUE(view.ChartPanel()->isHidden());
+  view.Sample();
+  EXPECT_EQ(trend.Records().Count(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Links, TrendView, ::testing::Values(dsfix::LinkKind::Tcp, dsfix::LinkKind::Pty),
+                         dsfix::LinkName);
+
+}  // namespace
