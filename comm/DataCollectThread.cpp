@@ -61,7 +61,11 @@ void TDataCollectThread::Execute() {
     }
     anzahlGelesen_ = got;
     const bool complete = got >= fNumberOfBytesToRead;
-    const bool quiet = MillisecondsSince(last) > static_cast<std::uint32_t>(std::max(CollectTimeOutTime, 0));
+    // The line is quiet only when nothing waits in the queue after the
+    // time-out: a thread that slept longer than that (a loaded machine) has
+    // bytes to take, not a silent device.
+    const bool quiet = MillisecondsSince(last) > static_cast<std::uint32_t>(std::max(CollectTimeOutTime, 0)) &&
+                       !(Comm && Comm->BytesInQueue() > 0);
     if (complete || quiet || cancelled_.load()) {
       SuspendSelf([&] {
         phase_.Bytes = got - firstChunk;

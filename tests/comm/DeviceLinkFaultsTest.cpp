@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
+#include <thread>
 
 #include "DataSourceFixture.h"
 #include "comm/DataCollectThread.h"
@@ -239,6 +241,39 @@ TEST(FileLogger, SavedSettingKeepsTheLongNameLines) {
   std::string saved;
   ASSERT_TRUE(platform::ReadWholeFile(path, saved));
   EXPECT_NE(saved.find("4=Oil,\x7F,\x7F,0,\"PT100\",3,S7,\r\n"), std::string::npos) << saved;
+}
+
+// A reader held up longer than the probe's quiet time (a loaded machine)
+// finds the bytes that came meanwhile in the queue: the line is not quiet
+// yet, and the probe's bank 0 is read to its end before the probe returns.
+std::atomic<bool> g_stallOnce{false};
+void StallingDelay(int ms) {
+  // The first look at an empty line while the answer is read until quiet
+  // (the quiet wait polls at the transport's 3 ms read delay, the probe's
+  // own wait at 10 ms) is held up 400 ms.
+  if (ms == 3 && g_stallOnce.exchange(false)) ms = 400;
+  std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+}
+
+TEST(QuickProbe, AReaderHeldUpLongerThanTheQuietTimeDoesNotTakeWaitingBytesForSilence) {
+  constexpr int kRate = 1152000;
+  loggersim::SettingStore store;
+  store.Load(simfix::Ldd("basic.LDD"));
+  store.SetHexField("200", "5", 1, loggersim::RateCodeOf(kRate));
+  LoggerSim sim;
+  SimLogger& logger = sim.AddLogger(store.PartText(0));
+  logger.SetBank(0, std::vector<std::uint8_t>(131072, 0x5A));  // about 1.1 s on the line
+  simfix::MapPort(7, sim.StartPty());
+  TLDataSourceComm ds(std::make_unique<TSerial>("COM7", kRate, 10, 3));
+  g_stallOnce = true;
+  SetShortDelay(&StallingDelay);
+  EXPECT_TRUE(ds.TestQQCommand(0x11));
+  SetShortDelay(nullptr);
+  EXPECT_FALSE(g_stallOnce.load());  // the reader was held up
+  EXPECT_EQ(logger.Counters().BanksSent, 1);  // bank 0 went out whole before the probe returned
+  EXPECT_EQ(logger.CommandCount("QQ"), 1);
+  sim.Stop();
+  SetPortEnumerator({});
 }
 
 // The quick download of a logger that knows the probe: the first bank after
