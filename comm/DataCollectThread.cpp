@@ -43,6 +43,7 @@ void TDataCollectThread::Execute() {
   while (!Terminated()) {
     const int wanted = fNumberOfBytesToRead - got;
     int n = 0;
+    bool readFailed = false;
     if (Comm && wanted > 0) n = static_cast<int>(std::min<std::uint32_t>(Comm->BytesInQueue(), static_cast<std::uint32_t>(wanted)));
     if (n > 0) {
       int received = 0;
@@ -54,6 +55,8 @@ void TDataCollectThread::Execute() {
         }
         got += received;
         last = GetMilliseconds();
+      } else {
+        readFailed = true;
       }
     } else {
       // Never a busy loop: at least a millisecond between looks at the line.
@@ -61,7 +64,12 @@ void TDataCollectThread::Execute() {
     }
     anzahlGelesen_ = got;
     const bool complete = got >= fNumberOfBytesToRead;
-    const bool quiet = MillisecondsSince(last) > static_cast<std::uint32_t>(std::max(CollectTimeOutTime, 0));
+    // The line is quiet only when nothing waits in the queue after the
+    // time-out: a thread that slept longer than that (a loaded machine) has
+    // bytes to take, not a silent device. Bytes that cannot be read do not
+    // hold it.
+    const bool quiet = MillisecondsSince(last) > static_cast<std::uint32_t>(std::max(CollectTimeOutTime, 0)) &&
+                       (readFailed || !(Comm && Comm->BytesInQueue() > 0));
     if (complete || quiet || cancelled_.load()) {
       SuspendSelf([&] {
         phase_.Bytes = got - firstChunk;

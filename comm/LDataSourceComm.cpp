@@ -350,13 +350,17 @@ void TLDataSourceComm::WaitUntilQuiet() {
   const std::uint32_t t0 = GetMilliseconds();
   std::uint32_t lastByte = t0;
   std::size_t dropped = 0;
-  while (MillisecondsSince(lastByte) < kQuietMs) {
+  for (;;) {
+    // Quiet means nothing queued once the quiet time has passed: a reader
+    // that was itself held up longer than that must not mistake the bytes
+    // that came meanwhile for silence.
+    const std::uint32_t n = fComm->BytesInQueue();
+    if (n == 0 && MillisecondsSince(lastByte) >= kQuietMs) return;
     if (MillisecondsSince(t0) > kLongestMs) {
       ProtWarning("The line did not go quiet after the QQ probe; " + IntToText(static_cast<std::int64_t>(dropped)) +
                   " bytes dropped");
       return;
     }
-    const std::uint32_t n = fComm->BytesInQueue();
     if (n == 0) {
       ShortDelay(PollDelay());
       continue;

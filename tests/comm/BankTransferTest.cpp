@@ -180,6 +180,32 @@ TEST(BankTransfer, AWrongBlockCheckIsRefusedCountedOnceAndTheNextRequestSucceeds
   EXPECT_TRUE(link.Answered(1, 1));
 }
 
+// A bank whose first byte comes late, or that pauses in the middle (a slow
+// or busy device, a loaded machine), arrives whole as long as each wait
+// stays within the collection's: 500 ms on the serial line at 1152000,
+// 2000 ms on TCP.
+TEST(BankTransfer, ABankBegunLateOrPausedWithinTheCollectionWaitArrivesWhole) {
+  struct Case {
+    bool tcp;
+    FaultKind kind;
+    int ms;
+  };
+  for (const Case& t : {Case{false, FaultKind::SlowAnswer, 250}, Case{true, FaultKind::SlowAnswer, 1000},
+                        Case{true, FaultKind::SplitAnswer, 1000}}) {
+    const BankCase c{"", 4, 0x10000, 8};
+    BankLink link(c, t.tcp);
+    const int fault = link.Logger().AddFault({t.kind, "YK", t.ms, 1});
+    TSetting s = ProgramSetting(c);
+    Kanal_Werte_Ptr data;
+    int errors = 0;
+    ASSERT_EQ(link.Read(s, data, 2, errors), 0) << t.tcp << " " << t.ms;
+    EXPECT_EQ(Bytes(data), ExpectedBank(link.sim, c, 2, t.tcp));
+    EXPECT_EQ(errors, 0);
+    EXPECT_EQ(link.Logger().FaultHits(fault), 1);
+    EXPECT_TRUE(link.Answered(1, 0));
+  }
+}
+
 TEST(BankTransfer, AShortBlockBankArrivesWholeOnAPseudoTerminal) {
   const BankCase c{"", 2, 0x8000, 12};
   BankLink link(c, false);

@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
+#include <thread>
 
 #include "DataSourceFixture.h"
 #include "comm/DataCollectThread.h"
@@ -241,12 +243,59 @@ TEST(FileLogger, SavedSettingKeepsTheLongNameLines) {
   EXPECT_NE(saved.find("4=Oil,\x7F,\x7F,0,\"PT100\",3,S7,\r\n"), std::string::npos) << saved;
 }
 
+// A reader held up longer than the probe's quiet time (a loaded machine)
+// finds the bytes that came meanwhile in the queue: the line is not quiet
+// yet, and the probe's bank 0 is read to its end before the probe returns.
+std::atomic<bool> g_stallOnce{false};
+void StallingDelay(int ms) {
+  // The first look at an empty line while the answer is read until quiet
+  // (the quiet wait polls at the transport's 3 ms read delay, the probe's
+  // own wait at 10 ms) is held up 400 ms.
+  if (ms == 3 && g_stallOnce.exchange(false)) ms = 400;
+  std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+}
+
+TEST(QuickProbe, AReaderHeldUpLongerThanTheQuietTimeDoesNotTakeWaitingBytesForSilence) {
+  constexpr int kRate = 1152000;
+  loggersim::SettingStore store;
+  store.Load(simfix::Ldd("basic.LDD"));
+  store.SetHexField("200", "5", 1, loggersim::RateCodeOf(kRate));
+  LoggerSim sim;
+  SimLogger& logger = sim.AddLogger(store.PartText(0));
+  logger.SetBank(0, std::vector<std::uint8_t>(131072, 0x5A));  // about 1.1 s on the line
+  simfix::MapPort(7, sim.StartPty());
+  TLDataSourceComm ds(std::make_unique<TSerial>("COM7", kRate, 10, 3));
+  g_stallOnce = true;
+  SetShortDelay(&StallingDelay);
+  EXPECT_TRUE(ds.TestQQCommand(0x11));
+  SetShortDelay(nullptr);
+  EXPECT_FALSE(g_stallOnce.load());  // the reader was held up
+  EXPECT_EQ(logger.Counters().BanksSent, 1);  // bank 0 went out whole before the probe returned
+  EXPECT_EQ(logger.CommandCount("QQ"), 1);
+  sim.Stop();
+  SetPortEnumerator({});
+}
+
 // The quick download of a logger that knows the probe: the first bank after
 // an accepted probe arrives whole at the default character send delay,
-// whether the logger sends bank 0 for the probe or only acknowledges it.
-class QuickDownloadAfterProbe : public ::testing::TestWithParam<bool> {};
+// whether the logger sends bank 0 for the probe or only acknowledges it, and
+// whatever the moment its answers begin: at once, late but within the
+// probe's 500 ms and the collection's 500 ms at this rate (as on a slow or
+// instrumented machine), or after the probe's wait, when the probe is sent
+// again and the late bank is dropped by the device for the new frame.
+struct ProbeTiming {
+  const char* name;
+  bool probeOnlyAcknowledged;
+  int lateMs;       // every "QQ" answered this late (slow answer fault)
+  int lateTimes;    // -1: every answer, 1: the first only
+  int probes;       // "QQ" frames the logger hears, the bank request included
+  int banksDropped; // banks the logger gave up for a new frame
+};
+
+class QuickDownloadAfterProbe : public ::testing::TestWithParam<ProbeTiming> {};
 
 TEST_P(QuickDownloadAfterProbe, FirstBankArrivesWhole) {
+  const ProbeTiming t = GetParam();
   dsfix::ProgramFolders program;
   dsfix::ProtocolDefaults defaults;
   ParamHandler->IniFile->WriteBool("Special", "QuickPartlyDownload", true);
@@ -259,7 +308,9 @@ TEST_P(QuickDownloadAfterProbe, FirstBankArrivesWhole) {
   store.SetHexField("200", "2", 1, 0x10000);
   store.SetHexField("200", "5", 1, loggersim::RateCodeOf(kRate));
   LoggerSim sim;
-  sim.AddLogger(store.PartText(0)).Knobs()->QQProbeAckOnly = GetParam();
+  SimLogger& logger = sim.AddLogger(store.PartText(0));
+  logger.Knobs()->QQProbeAckOnly = t.probeOnlyAcknowledged;
+  if (t.lateMs > 0) logger.AddFault({FaultKind::SlowAnswer, "QQ", t.lateMs, t.lateTimes});
   simfix::MapPort(7, sim.StartPty());
   auto ds = std::make_unique<TLDataSourceComm>(std::make_unique<TSerial>("COM7", kRate, 10, 1));
   CreateDataCollectThread(ds->fComm.get());
@@ -277,16 +328,24 @@ TEST_P(QuickDownloadAfterProbe, FirstBankArrivesWhole) {
   TLoggerDataSource& source = *ds;
   EXPECT_EQ(source.ReadBank(s, data, 1, errors), 0);
   EXPECT_EQ(errors, 0);
-  const std::vector<std::uint8_t> expected = sim.Logger(0).BankData(1);
+  const std::vector<std::uint8_t> expected = logger.BankData(1);
   EXPECT_TRUE(std::equal(expected.begin(), expected.end(), data.Buffer.begin()) &&
               data.Count == static_cast<int>(expected.size()));
-  EXPECT_EQ(sim.Logger(0).CommandCount("QQ"), 2);  // the probe and the bank
+  EXPECT_EQ(logger.CommandCount("QQ"), t.probes);
+  EXPECT_TRUE(sim.WaitUntil([&] { return logger.Counters().BankAcks == 1; }, 3000));
+  EXPECT_EQ(logger.Counters().BanksAborted, t.banksDropped);
   FreeDataCollectThread();
   ds.reset();
   sim.Stop();
 }
 
-INSTANTIATE_TEST_SUITE_P(Loggers, QuickDownloadAfterProbe, ::testing::Values(false, true),
-                         [](const auto& info) { return info.param ? "ProbeOnlyAcknowledged" : "ProbeSendsBankZero"; });
+INSTANTIATE_TEST_SUITE_P(
+    Loggers, QuickDownloadAfterProbe,
+    ::testing::Values(ProbeTiming{"ProbeSendsBankZero", false, 0, 0, 2, 0},
+                      ProbeTiming{"ProbeOnlyAcknowledged", true, 0, 0, 2, 0},
+                      ProbeTiming{"BankZeroLateWithinTheWaits", false, 250, -1, 2, 0},
+                      ProbeTiming{"AcknowledgeLateWithinTheWaits", true, 250, -1, 2, 0},
+                      ProbeTiming{"BankZeroAfterTheProbesWait", false, 1500, 1, 3, 1}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -271,11 +271,24 @@ TEST_F(SimTcp, DealerTextHasOneFormWhetherLoadedOrStored) {
 }
 
 TEST_F(SimTcp, QuickProbeIsABankRequestUnlessTheLoggerOnlyAcknowledgesIt) {
-  Start({"kind4.LDD"});
-  EXPECT_GT(link.Ask(Cmd(0x21, "QQ", "0")).size(), 1000u);  // bank 0 with its check
-  sim.Logger(0).Knobs()->QQProbeAckOnly = true;
-  EXPECT_EQ(link.Ask(Cmd(0x21, "QQ", "0")), std::string(1, ACK));
-  EXPECT_GT(link.Ask(Cmd(0x21, "QQ", "1")).size(), 1000u);
+  Start({"kind4.LDD"});  // bank size 0x10000
+  SimLogger& lg = sim.Logger(0);
+  // Read by count, not by a quiet gap, so that a slow machine cannot cut it.
+  auto bank = [&](int n) {
+    const std::vector<std::uint8_t> data = lg.BankData(n);
+    return link.ReadCount(data.size() + 6).substr(0, data.size()) == std::string(data.begin(), data.end());
+  };
+  link.Send(Cmd(0x21, "QQ", "0"));
+  EXPECT_TRUE(bank(0));  // bank 0 with its number and check
+  link.Send(std::string(1, ACK));
+  ASSERT_TRUE(sim.WaitUntil([&] { return lg.Counters().BankAcks == 1; }));
+  lg.Knobs()->QQProbeAckOnly = true;
+  link.Send(Cmd(0x21, "QQ", "0"));
+  EXPECT_EQ(link.ReadCount(1), std::string(1, ACK));
+  EXPECT_EQ(link.ReadQuiet(150), "");  // and no bank
+  link.Send(Cmd(0x21, "QQ", "1"));
+  EXPECT_TRUE(bank(1));
+  EXPECT_TRUE(sim.WaitUntil([&] { return lg.Counters().BanksSent == 2; }));
 }
 
 TEST_F(SimTcp, FaultMaySkipTheFirstReceipts) {

@@ -217,23 +217,37 @@ bool SimLogger::UsesRecordNumbers() const {
   return Compression() >= 4 && setting_.HexField(kLogger, "4", 4) >= 3;
 }
 
-std::vector<std::uint8_t> SimLogger::RawVector(std::uint64_t sample) const {
-  LOCKED;
-  std::vector<std::uint8_t> raw;
-  const bool bigEndian = Compression() < 4;
+SimLogger::VectorLayout SimLogger::RawLayout() const {
+  VectorLayout layout;
+  layout.BigEndian = Compression() < 4;
   for (const SettingStore::ChannelInfo& ch : setting_.Channels()) {
     int bytes = ch.Resolution / 8 + (ch.Resolution % 8 != 0 ? 1 : 0);
     if (bytes <= 0) continue;
-    std::size_t offset = raw.size();
-    raw.resize(offset + static_cast<std::size_t>(bytes), 0);
-    int size = std::min(4, bytes);
-    std::uint32_t value = SignalValue(ch.Position, sample);
-    if (ch.Resolution < 32) value &= (1u << ch.Resolution) - 1u;
+    layout.Slots.push_back({ch.Position, ch.Resolution, layout.Length, bytes});
+    layout.Length += static_cast<std::size_t>(bytes);
+  }
+  return layout;
+}
+
+void SimLogger::FillRawVector(const VectorLayout& layout, std::uint64_t sample, std::uint8_t* out) const {
+  std::fill(out, out + layout.Length, std::uint8_t{0});
+  for (const VectorSlot& slot : layout.Slots) {
+    const int size = std::min(4, slot.Bytes);
+    std::uint32_t value = signal_ ? signal_(slot.Position, sample)
+                                  : static_cast<std::uint32_t>((slot.Position + 1) * 0x01010101u + sample * 3u);
+    if (slot.Resolution < 32) value &= (1u << slot.Resolution) - 1u;
     for (int i = 0; i < size; ++i) {
-      auto b = static_cast<std::uint8_t>(value >> (8 * i));
-      raw[offset + static_cast<std::size_t>(bigEndian ? size - 1 - i : i)] = b;
+      out[slot.Offset + static_cast<std::size_t>(layout.BigEndian ? size - 1 - i : i)] =
+          static_cast<std::uint8_t>(value >> (8 * i));
     }
   }
+}
+
+std::vector<std::uint8_t> SimLogger::RawVector(std::uint64_t sample) const {
+  LOCKED;
+  const VectorLayout layout = RawLayout();
+  std::vector<std::uint8_t> raw(layout.Length);
+  FillRawVector(layout, sample, raw.data());
   return raw;
 }
 
@@ -264,7 +278,7 @@ std::vector<std::uint8_t> SimLogger::DefaultTransmitList() const {
 }
 
 int SimLogger::VectorBytes() const {
-  return knobs_.VectorSize > 0 ? knobs_.VectorSize : static_cast<int>(RawVector(0).size());
+  return knobs_.VectorSize > 0 ? knobs_.VectorSize : static_cast<int>(RawLayout().Length);
 }
 
 int SimLogger::BlockLength() const {
@@ -297,6 +311,15 @@ std::vector<std::uint8_t> SimLogger::BankData(int bank) const {
   }
   const int kind = Compression();
   const bool blocked = !(kind == 1 || (kind >= 3 && kind <= 11));
+  const VectorLayout layout = RawLayout();
+  const std::size_t vsize = static_cast<std::size_t>(vs);
+  std::vector<std::uint8_t> raw(std::max(layout.Length, vsize));
+  // One vector of vs bytes (the raw vector cut or padded with zeros).
+  auto append = [&](std::uint64_t sample) {
+    FillRawVector(layout, sample, raw.data());
+    if (layout.Length < vsize) std::fill(raw.begin() + static_cast<std::ptrdiff_t>(layout.Length), raw.end(), std::uint8_t{0});
+    data.insert(data.end(), raw.begin(), raw.begin() + static_cast<std::ptrdiff_t>(vsize));
+  };
   if (blocked) {
     // Whole vectors per block.
     const int blockLen = BlockLength();
@@ -304,21 +327,13 @@ std::vector<std::uint8_t> SimLogger::BankData(int bank) const {
     std::uint64_t sample = static_cast<std::uint64_t>(bank) * 64 * perBlock;
     for (int block = 0; block < 64; ++block) {
       std::size_t end = data.size() + static_cast<std::size_t>(blockLen);
-      while (data.size() + static_cast<std::size_t>(vs) <= end) {
-        std::vector<std::uint8_t> v = RawVector(sample++);
-        v.resize(static_cast<std::size_t>(vs), 0);
-        data.insert(data.end(), v.begin(), v.end());
-      }
+      while (data.size() + vsize <= end) append(sample++);
       data.resize(end, 0);
     }
     return data;
   }
-  std::uint64_t sample = static_cast<std::uint64_t>(bank) * ((length + static_cast<std::size_t>(vs) - 1) / static_cast<std::size_t>(vs));
-  while (data.size() < length) {
-    std::vector<std::uint8_t> v = RawVector(sample++);
-    v.resize(static_cast<std::size_t>(vs), 0);
-    data.insert(data.end(), v.begin(), v.end());
-  }
+  std::uint64_t sample = static_cast<std::uint64_t>(bank) * ((length + vsize - 1) / vsize);
+  while (data.size() < length) append(sample++);
   data.resize(length);
   return data;
 }

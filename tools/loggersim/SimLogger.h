@@ -245,6 +245,23 @@ class SimLogger {
   int Compression() const;
   int VectorBytes() const;
   std::string BankWire(int bank, bool withCheck, bool trailer) const;
+  // Where each channel's bytes lie in a raw vector, read from the setting
+  // once, so that a vector costs no more than its values: a bank is made of
+  // thousands of them while the program waits for its first byte.
+  struct VectorSlot {
+    int Position = 0;
+    int Resolution = 0;
+    std::size_t Offset = 0;
+    int Bytes = 0;  // at most 4 carry the value
+  };
+  struct VectorLayout {
+    std::vector<VectorSlot> Slots;
+    std::size_t Length = 0;
+    bool BigEndian = false;
+  };
+  VectorLayout RawLayout() const;
+  // The raw vector at a sample into out (layout.Length bytes, zeroed here).
+  void FillRawVector(const VectorLayout& layout, std::uint64_t sample, std::uint8_t* out) const;
 
   std::recursive_mutex& lock_;
   SettingStore setting_;
