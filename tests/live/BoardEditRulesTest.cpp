@@ -91,6 +91,8 @@ TEST(BoardResize, EdgesFollowTheMouseAndShrinkingIsAllowedWhileOverlapping) {
        {0, 0, 64, 128}, 30, 112},
       {"bottom edge grows into the other", {0, 0, 64, 160}, C::SizeNS, 30, 150, 30, 182, {{0, 128, 64, 128}},
        {0, 0, 64, 160}, 30, 150},
+      {"bottom edge stays while overlapping, the press point follows", {0, 0, 64, 160}, C::SizeNS, 30, 150, 30, 154,
+       {{0, 128, 64, 128}}, {0, 0, 64, 160}, 30, 160},
       {"top edge", {0, 64, 64, 64}, C::SizeNS, 30, 5, 30, -27, {}, {0, 32, 64, 96}, 30, 5},
       {"left edge", {64, 0, 64, 64}, C::SizeWE, 5, 30, -27, 30, {}, {32, 0, 96, 64}, 5, 30},
       {"north-south leaves the width", {0, 0, 64, 64}, C::SizeNS, 60, 60, 92, 92, {}, {0, 0, 64, 96}, 60, 96},
