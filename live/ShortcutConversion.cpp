@@ -93,3 +93,7 @@ std::string ShortCutToText(int shortCut) {
   if (shortCut & kShortCutAlt) text += "Alt+";
   return text + name;
 }
+
+bool IsAcceptableHotKey(int shortCut) {
+  return (shortCut & (kShortCutShift | kShortCutCtrl | kShortCutAlt)) != kShortCutAlt;
+}

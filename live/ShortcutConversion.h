@@ -20,3 +20,7 @@ QKeySequence ShortCutToKeySequence(int shortCut);
 int KeySequenceToShortCut(const QKeySequence& seq);
 // "Ctrl+Alt+F5", "Shift+A", "Del"; empty for 0 or an unknown key code.
 std::string ShortCutToText(int shortCut);
+
+// Whether a template may take the chord: Alt as the only modifier is
+// refused, as the system's hot-key field does; 0 (no key) is accepted.
+bool IsAcceptableHotKey(int shortCut);
