@@ -2,7 +2,9 @@
 
 #include <charconv>
 
+#include "frame/ParamHandler.h"
 #include "platform/PathNames.h"
+#include "settings/LogClient.h"
 
 namespace {
 
@@ -42,6 +44,7 @@ TTemplateMenuPlan PlanTemplateMenu(const std::vector<std::string>& lines,
     const auto shortCut = WholeNumber(value);
     if (!shortCut) {
       plan.BadValueKey = name;
+      plan.BadValue = value;
       break;
     }
     if (*shortCut == 0) continue;
@@ -65,4 +68,19 @@ std::string TemplateNameFromCaption(const std::string& caption) {
   for (char c : caption)
     if (c != '&') name += c;
   return name;
+}
+
+TTemplateMenuPlan ReadTemplateMenu(const std::string& userDataPath) {
+  std::vector<std::string> lines;
+  TSharedProtIniDatei* ini = ParamHandler ? ParamHandler->IniFile : nullptr;
+  if (ini) ini->ReadSectionValues("SoftDashKeys", lines);
+  TTemplateMenuPlan plan = PlanTemplateMenu(lines, [&](const std::string& name) {
+    const auto file = TemplateFileName(userDataPath, name);
+    return file && platform::FindPathNoCase(*file).has_value();
+  });
+  if (ini)
+    for (const std::string& key : plan.KeysToDelete) ini->DeleteKey("SoftDashKeys", key);
+  if (plan.BadValueKey)
+    ProtError("'" + plan.BadValue + "' is not a valid integer value ([SoftDashKeys] " + *plan.BadValueKey + ")");
+  return plan;
 }

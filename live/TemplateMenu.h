@@ -19,6 +19,7 @@ struct TTemplateMenuPlan {
   std::vector<std::string> KeysToDelete;
   // Set when a value is no whole number: the menu ends before that line.
   std::optional<std::string> BadValueKey;
+  std::string BadValue;
 };
 
 // Lines as "name=value", counted from 0. TemplateExists says whether the
@@ -34,3 +35,8 @@ std::optional<std::string> TemplateFileName(const std::string& userDataPath, con
 
 // A menu item's caption with every "&" removed.
 std::string TemplateNameFromCaption(const std::string& caption);
+
+// The plan from the program settings' [SoftDashKeys] with the templates below
+// UserDataPath: lines of missing templates are deleted from the settings,
+// and a value that is no whole number gets an error log line naming its key.
+TTemplateMenuPlan ReadTemplateMenu(const std::string& userDataPath);

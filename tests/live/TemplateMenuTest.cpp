@@ -89,3 +89,38 @@ TEST(ShortcutConversion, UnknownKeysAndBits) {
 }
 
 }  // namespace
+
+#include "frame/ParamHandler.h"
+#include "platform/AtomicFile.h"
+#include "tests/comm/DataSourceFixture.h"
+#include "tests/settings/LogCapture.h"
+#include "tests/support/TestSupport.h"
+
+namespace {
+
+TEST(TemplateMenuSettings, MissingTemplatesLoseTheirLineAndABadValueIsLogged) {
+  testsupport::TempHome home;
+  LogCapture log;
+  ParamHandler = new TParamHandler(home.Path("Telvano.Ini"));
+  TSharedProtIniDatei& ini = *ParamHandler->IniFile;
+  const std::string data = home.Path("data/");
+  std::filesystem::create_directories(data + "SoftDash");
+  platform::WriteFileAtomic(data + "SoftDash/Race.BRD", "[WINDOW]\r\n");
+  platform::WriteFileAtomic(data + "SoftDash/Zero.brd", "[WINDOW]\r\n");  // found without regard to case
+  ini.WriteInteger("SoftDashKeys", "Zero", 0);
+  ini.WriteInteger("SoftDashKeys", "Race", 16465);
+  ini.WriteInteger("SoftDashKeys", "Gone", 115);
+  ini.WriteString("SoftDashKeys", "Bad", "F5");
+  ini.WriteInteger("SoftDashKeys", "Later", 116);
+  const TTemplateMenuPlan plan = ReadTemplateMenu(data);
+  ASSERT_EQ(plan.Items.size(), 1u);
+  EXPECT_EQ(plan.Items[0].Name, "Race");
+  EXPECT_EQ(ini.ReadString("SoftDashKeys", "Gone", "deleted"), "deleted");
+  EXPECT_EQ(ini.ReadString("SoftDashKeys", "Zero", "deleted"), "0");
+  EXPECT_EQ(ini.ReadString("SoftDashKeys", "Later", "deleted"), "116");  // after the bad line: not looked at
+  EXPECT_EQ(dsfix::LinesWith(log, "'F5' is not a valid integer value ([SoftDashKeys] Bad)").size(), 1u);
+  delete ParamHandler;
+  ParamHandler = nullptr;
+}
+
+}  // namespace
