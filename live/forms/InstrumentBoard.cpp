@@ -1,0 +1,232 @@
+#include "live/forms/InstrumentBoard.h"
+
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QDrag>
+#include <QDragEnterEvent>
+#include <QMimeData>
+#include <QMouseEvent>
+#include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
+
+#include <algorithm>
+
+#include "comm/BasicLogger.h"
+#include "frame/ParamHandler.h"
+#include "live/BoardEditRules.h"
+#include "live/EntryValues.h"
+#include "live/InstrumentTypes.h"
+#include "live/LoggerBoard.h"
+#include "live/forms/BoardRefresh.h"
+#include "live/forms/InstPropEdit.h"
+#include "live/forms/Instruments.h"
+#include "live/forms/ObIns2Chann.h"
+#include "live/forms/ObInsMeter.h"
+#include "settings/Channel.h"
+#include "settings/Channels.h"
+#include "settings/LogClient.h"
+#include "settings/SettingsServices.h"
+
+namespace {
+
+int DropType(const QMimeData* m) {
+  if (!m || !m->hasFormat(kInstrumentMimeType)) return 0;
+  bool ok = false;
+  const int type = QString::fromLatin1(m->data(kInstrumentMimeType)).toInt(&ok);
+  return ok && InstrumentTypeInfo(type) ? type : 0;
+}
+
+const char* const kHints[20] = {"",
+                                "Insert a 120 ° meter",
+                                "Insert a 180 ° meter",
+                                "Insert a 270 ° meter",
+                                "Insert a horizontal bar",
+                                "Insert a vertical bar",
+                                "Insert a horizontal meter",
+                                "Insert a vertical meter",
+                                "Insert a thermometer",
+                                "Insert a valueindicator",
+                                "Insert a 7 segment display with physical values",
+                                "Insert a 7 segment display showing digits",
+                                "Insert a 2 channel minitrend",
+                                "Insert an operating point",
+                                "Insert a 7 segment display showing digits in hex",
+                                "Insert a multiple bar instrument",
+                                "Insert a clock showing the current time",
+                                "Insert a channel grid for multiple channels",
+                                "Insert a digital clock to display time channels",
+                                "Insert a channel grid with a trend column for multiple channels"};
+
+const char* const kKindNames[20] = {"",          "120°Meter",        "180°Meter",     "270°Meter",
+                                    "HorizontalBar", "VerticalBar",  "Horitontal Meter", "Vertical Meter",
+                                    "Thermometer", "Valueindicator", "7 segment value", "7 segment digits",
+                                    "Minitrend",   "Operating Point", "7 segment digits hex", "",
+                                    "",            "",               "LapTime clock",    ""};
+
+// A toolbar button that starts a drag of its instrument type.
+class TInsertButton : public QToolButton {
+public:
+  TInsertButton(int type, QWidget* parent) : QToolButton(parent), type_(type) {
+    setProperty("Tag", type);
+    setToolTip(QString::fromUtf8(kHints[type]));
+    setText(QString::number(type));
+    setFixedSize(32, 32);
+  }
+
+protected:
+  void mouseMoveEvent(QMouseEvent* e) override {
+    if (!(e->buttons() & Qt::LeftButton)) return;
+    auto* drag = new QDrag(this);
+    auto* mime = new QMimeData;
+    mime->setData(kInstrumentMimeType, QByteArray::number(type_));
+    drag->setMimeData(mime);
+    drag->exec(Qt::CopyAction);
+  }
+
+private:
+  int type_;
+};
+
+}  // namespace
+
+void TBoardPanel::dragEnterEvent(QDragEnterEvent* e) {
+  if (DropType(e->mimeData())) e->acceptProposedAction();
+  else e->ignore();
+}
+void TBoardPanel::dragMoveEvent(QDragMoveEvent* e) {
+  if (DropType(e->mimeData())) e->acceptProposedAction();
+  else e->ignore();
+}
+void TBoardPanel::dropEvent(QDropEvent* e) { HandleDrop(e); }
+
+void TBoardPanel::HandleDrop(QDropEvent* e) {
+  const int type = DropType(e->mimeData());
+  if (!type) {
+    e->ignore();
+    return;
+  }
+  e->acceptProposedAction();
+  if (OnDrop) OnDrop(type, e->position().toPoint());
+}
+
+TfInstrumentBoard::TfInstrumentBoard(TBasicLogger* logger, QWidget* owner)
+    : TfUniForm("TfInstrumentBoard", "fInstrumentBoard", owner) {
+  setWindowTitle("Zorq Software Dashboard");
+  link_ = std::make_unique<TLoggerBoard>(logger, false, [this](std::uint32_t msg, std::int64_t, std::int64_t) {
+    if (msg == 1049) QMetaObject::invokeMethod(this, [this] { link_->NoData(); }, Qt::QueuedConnection);
+  });
+  values_ = std::make_unique<TEntryValues>(link_->Values(), logger->Setting.ChannelSetting.get());
+  toolbar_ = addToolBar("Instruments");
+  toolbar_->setObjectName("Toolbar");
+  for (int type : {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 14, 12, 13, 15, 16, 17, 19, 18})
+    toolbar_->addWidget(new TInsertButton(type, toolbar_));
+  panel_ = new TBoardPanel(this);
+  panel_->setObjectName("Panel");
+  setCentralWidget(panel_);
+  panel_->OnDrop = [this](int type, QPoint at) { InsertInstrument(type, at.x(), at.y()); };
+  timer_ = new QTimer(this);
+  timer_->setInterval(std::max(10, GetDashBoardTimerInterval()));
+  connect(timer_, &QTimer::timeout, this, [this] { Refresh(); });
+}
+
+TfInstrumentBoard::~TfInstrumentBoard() {
+  timer_->stop();
+  link_->Close();
+  link_->RestoreChannels();
+}
+
+void TfInstrumentBoard::Start() {
+  if (closed_) return;
+  link_->Start();
+  timer_->start();
+}
+
+void TfInstrumentBoard::Stop() {
+  timer_->stop();
+  link_->Stop();
+}
+
+void TfInstrumentBoard::Refresh() { RefreshInstruments(instruments_, *values_); }
+
+void TfInstrumentBoard::Announce(const TInstrumentenParameter& p, bool added) {
+  for (const auto& e : p.ParamArray) {
+    if (added) {
+      link_->ChannelAdded(e.Channel);
+      values_->RegisterCalcLineChannels(e.CalcLine.str(), [this](T_Channel& c) { link_->ChannelAdded(&c); });
+    } else if (link_->ChannelRemoved(e.Channel)) {
+      changed_ = true;
+    }
+  }
+}
+
+void TfInstrumentBoard::InsertInstrument(int type, int x, int y) {
+  if (!InstrumentTypeInfo(type)) return;
+  Stop();
+  TBasicLogger* logger = link_->Logger();
+  const T_Channels* channels = logger->Setting.ChannelSetting.get();
+  TInstrumentenParameter p;
+  bool ok = true;
+  const QPoint corner = panel_->mapTo(this, QPoint(x, y));
+  if ((type >= 1 && type <= 11) || type == 14 || type == 18)
+    ok = EditSingleChannelParams(this, corner.x(), corner.y(), false, p, type, link_->ChannelNames(), channels,
+                                 kKindNames[type]);
+  else if (type == 12 || type == 13)
+    ok = EditTwoChannelParams(this, corner.x(), corner.y(), false, p, link_->ChannelNames(), channels,
+                              kKindNames[type]);
+  else if (type == 15 || type == 17 || type == 19)
+    ok = EditMultiChannelParams(this, channels, link_->ChannelNames(), type != 15, p, type) && !p.ParamArray.empty();
+  TAbGraphicControl* g = ok ? NewInstrument(panel_, p, type) : nullptr;
+  if (ok) Announce(p, true);
+  if (g) {
+    if (auto* m = dynamic_cast<TDDMultiHBar*>(g)) CompleteMultiBar(*m, p);
+    instruments_.push_back(TInstItem{g, type});
+    const TBounds b = PlaceDroppedInstrument(x, y, g->width(), g->height());
+    // The snapped size is the instrument's shape from now on.
+    if (g->FixWidthHeightRatio && g->WidthHeightRatio > 0 && b.Height > 0)
+      g->WidthHeightRatio = static_cast<float>(b.Width) / static_cast<float>(b.Height);
+    g->setGeometry(b.Left, b.Top, b.Width, b.Height);
+    if (auto* a = dynamic_cast<TAbAnalogGControl*>(g)) a->ResetMinMax();
+    g->show();
+    changed_ = true;
+  }
+  Start();
+}
+
+void TfInstrumentBoard::RemoveInstrument(TAbGraphicControl* instrument) {
+  const bool wasRunning = link_->Running();
+  Stop();
+  const auto it = std::find_if(instruments_.begin(), instruments_.end(),
+                               [&](const TInstItem& i) { return i.Instrument == instrument; });
+  if (it != instruments_.end()) {
+    if (auto* m = dynamic_cast<TDDMultiHBar*>(instrument)) {
+      for (T_Channel* c : m->Channels) link_->ChannelRemoved(c);
+    } else if (TInstrumentRecord* r = RecordOf(instrument)) {
+      Announce(r->Params, false);
+    }
+    instruments_.erase(it);
+    delete instrument;
+    changed_ = true;
+  }
+  if (wasRunning) Start();
+}
+
+void TfInstrumentBoard::closeEvent(QCloseEvent* e) {
+  Stop();
+  closed_ = true;
+  link_->Close();
+  ProtWrite("Received close-request for dashboard!");
+  TfUniForm::closeEvent(e);
+  if (OnClosed) OnClosed();
+}
+
+void ShowInstrumentBoard(TBasicLogger* logger) {
+  TSearchSuspendGuard suspend;
+  TfInstrumentBoard board(logger);
+  board.setWindowModality(Qt::ApplicationModal);
+  QEventLoop loop;
+  board.OnClosed = [&loop] { loop.quit(); };
+  board.show();
+  if (!board.Closed()) loop.exec();
+}

@@ -1,0 +1,81 @@
+#pragma once
+// The software dashboard of one logger: a panel that takes instruments
+// dragged from the "Instruments" toolbar, refreshes them from the value
+// cache, and keeps the logger's transmit list in step with what they show.
+// The decisions live in TLoggerBoard and the board editing rules.
+#include <functional>
+#include <memory>
+#include <string>
+
+#include <QWidget>
+
+#include "app/UniForm.h"
+#include "live/forms/BoardLoading.h"
+
+class QTimer;
+class QToolBar;
+class TBasicLogger;
+class TEntryValues;
+class TLoggerBoard;
+
+// The mime type of a drag from an insert button: the type number as text.
+inline constexpr const char* kInstrumentMimeType = "application/x-telvano-instrument";
+
+// The panel the instruments stand on; it accepts only drags of an instrument type.
+class TBoardPanel : public QWidget {
+public:
+  explicit TBoardPanel(QWidget* parent) : QWidget(parent) { setAcceptDrops(true); }
+  std::function<void(int type, QPoint at)> OnDrop;
+  // What a drop does; the application delivers drops only during a real
+  // drag, so tests hand their events here.
+  void HandleDrop(QDropEvent* e);
+
+protected:
+  void dragEnterEvent(QDragEnterEvent* e) override;
+  void dragMoveEvent(QDragMoveEvent* e) override;
+  void dropEvent(QDropEvent* e) override;
+};
+
+class TfInstrumentBoard : public TfUniForm {
+public:
+  TfInstrumentBoard(TBasicLogger* logger, QWidget* owner = nullptr);
+  ~TfInstrumentBoard() override;
+
+  TBoardPanel* Panel() const { return panel_; }
+  QToolBar* InstrumentsToolbar() const { return toolbar_; }
+  const TInstrumentArray& Instruments() const { return instruments_; }
+  TLoggerBoard& Link() { return *link_; }
+  QTimer* RefreshTimer() const { return timer_; }
+  bool Changed() const { return changed_; }
+  bool Closed() const { return closed_; }
+  // Called once the window has closed (ends a modal run).
+  std::function<void()> OnClosed;
+
+  // Type 1 … 19 at (X, Y) on the panel: asks its parameters, builds it and
+  // announces its channels; nothing is made when the dialog is cancelled.
+  void InsertInstrument(int type, int x, int y);
+  // Removes the instrument and releases its channels.
+  void RemoveInstrument(TAbGraphicControl* instrument);
+  void Start();
+  void Stop();
+  void Refresh();
+
+protected:
+  void closeEvent(QCloseEvent* e) override;
+
+private:
+  void Announce(const TInstrumentenParameter& p, bool added);
+
+  std::unique_ptr<TLoggerBoard> link_;
+  std::unique_ptr<TEntryValues> values_;
+  TBoardPanel* panel_ = nullptr;
+  QToolBar* toolbar_ = nullptr;
+  QTimer* timer_ = nullptr;
+  TInstrumentArray instruments_;
+  bool changed_ = false;
+  bool closed_ = false;
+};
+
+// Opens an empty board for the logger modally and returns when it closed;
+// the logger's channels are as before.
+void ShowInstrumentBoard(TBasicLogger* logger);

@@ -1,0 +1,135 @@
+// The board window on the simulated logger: a 120° meter dropped on the
+// panel stands on the grid and its channel is requested; a cancelled insert
+// makes nothing and restarts the board; the instrument follows the logger's
+// values; removing it releases its channel; only instrument drags are taken.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDropEvent>
+#include <QMimeData>
+#include <QPushButton>
+#include <QTimer>
+
+#include <chrono>
+#include <memory>
+#include <set>
+#include <thread>
+
+#include "comm/BasicLogger.h"
+#include "live/LoggerBoard.h"
+#include "live/ValueCache.h"
+#include "live/forms/InstrumentBoard.h"
+#include "live/forms/Instruments.h"
+#include "live/forms/ObInsMeter.h"
+#include "settings/Channel.h"
+#include "settings/ChannelValues.h"
+#include "settings/Channels.h"
+#include "tests/comm/DataSourceFixture.h"
+#include "tests/comm/SettingFixtures.h"
+#include "tests/support/TestSupport.h"
+
+namespace {
+
+void EnsureApp() {
+  static int argc = 1;
+  static char name[] = "test_live";
+  static char* argv[] = {name, nullptr};
+  if (QCoreApplication::instance()) return;
+  ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
+  new QApplication(argc, argv);
+}
+
+void Drop(TBoardPanel* panel, const QByteArray& format, const QByteArray& data, QPoint at) {
+  QMimeData mime;
+  mime.setData(QString::fromLatin1(format), data);
+  QDropEvent drop(QPointF(at), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+  panel->HandleDrop(&drop);
+}
+
+class InstrumentBoardWindow : public ::testing::TestWithParam<dsfix::LinkKind> {
+ protected:
+  void SetUp() override {
+    EnsureApp();
+    TSetting s = setfix::LiveSetting(0x11, 2, 0, std::vector<int>(24, 16));
+    sim_.AddLogger(setfix::Text(s));
+    ds_ = dsfix::Connect(sim_, GetParam());
+    logger_ = std::make_unique<TBasicLogger>(ds_.get(), 0x11, true);
+    ASSERT_EQ(logger_->Connected(), TConnected::Via_Comm);
+    logger_->Setting = s;
+    logger_->Setting.PointerToLogger = logger_.get();
+    logger_->Setting.ChannelSetting->UpdateRaPositions();
+  }
+  void TearDown() override { RunInstrumentDialog = [](QDialog& d) { return d.exec(); }; }
+  T_Channel* Ch(int nr) { return logger_->Setting.ChannelSetting->GetObject(nr - 1); }
+  std::set<std::uint8_t> Sent() {
+    const auto l = sim_.Logger(0).TransmitList();
+    return {l.begin(), l.end()};
+  }
+  static void ChooseChannel(const std::string& name) {
+    RunInstrumentDialog = [name](QDialog& dlg) {
+      auto& d = dynamic_cast<TfObIns_Meter&>(dlg);
+      const int i = d.ChannelBox->findText(QString::fromStdString(name));
+      EXPECT_GE(i, 0) << name;
+      d.ChannelBox->setCurrentIndex(i);
+      emit d.ChannelBox->activated(i);
+      d.OkButton->click();
+      return d.result();
+    };
+  }
+
+  testsupport::TempHome home_;
+  dsfix::ProtocolDefaults defaults_;
+  loggersim::LoggerSim sim_;
+  std::unique_ptr<TLDataSourceComm> ds_;
+  std::unique_ptr<TBasicLogger> logger_;
+};
+
+TEST_P(InstrumentBoardWindow, DroppedMeterStandsOnTheGridAndFollowsTheLogger) {
+  const std::string name = Ch(20)->Data.Name.Name.str();
+  TfInstrumentBoard board(logger_.get());
+  board.resize(800, 600);
+  board.show();
+  // A cancelled insert makes nothing and leaves the board running.
+  RunInstrumentDialog = [](QDialog&) { return int(QDialog::Rejected); };
+  Drop(board.Panel(), kInstrumentMimeType, "1", QPoint(70, 40));
+  EXPECT_TRUE(board.Instruments().empty());
+  EXPECT_TRUE(board.Link().Running());
+  EXPECT_FALSE(board.Changed());
+  // Another drag is refused.
+  ChooseChannel(name);
+  Drop(board.Panel(), "text/plain", "1", QPoint(70, 40));
+  EXPECT_TRUE(board.Instruments().empty());
+  // The meter of 255 × 159 dropped at (70, 40) stands at 64, 48 with 256 × 160.
+  Drop(board.Panel(), kInstrumentMimeType, "1", QPoint(70, 40));
+  ASSERT_EQ(board.Instruments().size(), 1u);
+  TAbGraphicControl* meter = board.Instruments()[0].Instrument;
+  EXPECT_EQ(meter->geometry(), QRect(64, 48, 256, 160));
+  EXPECT_EQ(meter->parentWidget(), board.Panel());
+  EXPECT_TRUE(board.Changed());
+  EXPECT_TRUE(board.Link().Running());
+  EXPECT_EQ(Sent(), std::set<std::uint8_t>{0x20});  // channel 20 lies in record 0x20
+  // Live values reach the meter through the refresh.
+  sim_.Logger(0).SetSignal([](int, std::uint64_t) { return 500u; });
+  auto* a = dynamic_cast<TAbAnalogGControl*>(meter);
+  ASSERT_TRUE(a);
+  bool followed = false;
+  for (int i = 0; i < 1000 && !followed; ++i) {
+    board.Refresh();
+    followed = Ch(20)->Value() == 500u && a->Value() == static_cast<float>(GetChannelValue(Ch(20))) && a->Value() != 0;
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  EXPECT_TRUE(followed);
+  // Removing it releases the channel.
+  board.RemoveInstrument(meter);
+  EXPECT_TRUE(board.Instruments().empty());
+  EXPECT_EQ(board.Link().ShownCount(20), 0);
+  board.close();
+  EXPECT_TRUE(board.Closed());
+  EXPECT_FALSE(sim_.Logger(0).Streaming());
+}
+
+INSTANTIATE_TEST_SUITE_P(Links, InstrumentBoardWindow, ::testing::Values(dsfix::LinkKind::Tcp, dsfix::LinkKind::Pty),
+                         dsfix::LinkName);
+
+}  // namespace
