@@ -1,6 +1,11 @@
 #include "live/forms/InstrumentBoard.h"
 
 #include <QCloseEvent>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QScreen>
+
+#include <filesystem>
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QDrag>
@@ -15,6 +20,8 @@
 
 #include "comm/BasicLogger.h"
 #include "frame/ParamHandler.h"
+#include "frame/Translator.h"
+#include "platform/UiService.h"
 #include "live/BoardEditRules.h"
 #include "live/EntryValues.h"
 #include "live/InstrumentTypes.h"
@@ -129,12 +136,127 @@ TfInstrumentBoard::TfInstrumentBoard(TBasicLogger* logger, QWidget* owner)
   timer_ = new QTimer(this);
   timer_->setInterval(std::max(10, GetDashBoardTimerInterval()));
   connect(timer_, &QTimer::timeout, this, [this] { Refresh(); });
+  startTimer_ = new QTimer(this);
+  startTimer_->setInterval(250);
+  startTimer_->setSingleShot(true);
+  connect(startTimer_, &QTimer::timeout, this, [this] {
+    if (!instruments_.empty()) Start();
+  });
+  auto* buttons = addToolBar("Software Dashboard Buttons");
+  buttons->setObjectName("Toolbar971");
+  const auto add = [&](const char* name, const char* caption, int tag, auto handler) {
+    auto* b = new QToolButton(buttons);
+    b->setObjectName(name);
+    b->setText(caption);
+    b->setProperty("Tag", tag);
+    b->setFixedSize(100, 32);
+    connect(b, &QToolButton::clicked, this, handler);
+    buttons->addWidget(b);
+    return b;
+  };
+  add("EmptyButton", "Empty Logger", 10000, [this] { EmptyLogger(); });
+  add("StartRecButton", "Start Recording", 10001, [this] { StartRecording(); });
+  add("StopRecButton", "Stop Recording", 10002, [this] { StopRecording(); });
+  filterButton_ = add("FilterButton", "Activate Filter", 10003, [this] {
+    TLoggerBoard::ToggleFilter();
+    UpdateFilterButton();
+  });
+  filterButton_->setCheckable(true);
+  add("DownloadButton", "Download", 0, [this] { Download(); });
+  UpdateFilterButton();
+}
+
+void TfInstrumentBoard::UpdateFilterButton() {
+  const bool on = GetFilterActive();
+  filterButton_->setChecked(on);
+  const std::string text = Translator ? Translator->GetFormString("fInstrumentBoard", on ? 10004 : 10003) : "";
+  filterButton_->setText(text.empty() ? (on ? "Deactivate Filter" : "Activate Filter") : QString::fromStdString(text));
+}
+
+void TfInstrumentBoard::SwitchFilter() {
+  const bool on = TLoggerBoard::ToggleFilter();
+  platform::Ui().ShowMessage(SettingsServices().TranslatorText(on ? 4006012 : 4006011));
+}
+
+void TfInstrumentBoard::EmptyLogger() {
+  if (!platform::Ui().AskYesNo(SettingsServices().TranslatorText(1000801))) return;
+  link_->EmptyLogger();
+}
+
+void TfInstrumentBoard::StartRecording() { link_->StartRecording(); }
+void TfInstrumentBoard::StopRecording() { link_->StopRecording(); }
+
+void TfInstrumentBoard::Download() {
+  downloadAfterDestroy_ = true;
+  close();
+}
+
+void TfInstrumentBoard::keyPressEvent(QKeyEvent* e) {
+  const auto mods = e->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier);
+  if (mods == Qt::NoModifier && e->key() == Qt::Key_F9) {
+    Download();
+    return;
+  }
+  if (mods == Qt::NoModifier && e->key() == Qt::Key_F3) {
+    EmptyLogger();
+    return;
+  }
+  if (mods == (Qt::ControlModifier | Qt::AltModifier) && e->key() == Qt::Key_F) {
+    SwitchFilter();
+    return;
+  }
+  if (mods == Qt::AltModifier && e->key() == Qt::Key_X) {
+    close();
+    return;
+  }
+  TfUniForm::keyPressEvent(e);
+}
+
+std::function<std::string()> TfInstrumentBoard::AskSaveFileName = [] { return std::string(); };
+
+void TfInstrumentBoard::LoadFile(const std::string& fileName) {
+  Stop();
+  if (!fileName.empty() && std::filesystem::exists(fileName)) {
+    for (const TInstItem& i : instruments_) {
+      if (TInstrumentRecord* r = RecordOf(i.Instrument)) Announce(r->Params, false);
+      delete i.Instrument;
+    }
+    instruments_.clear();
+    const QRect desk = QGuiApplication::primaryScreen() ? QGuiApplication::primaryScreen()->virtualGeometry()
+                                                         : QRect(0, 0, 1920, 1080);
+    LoadBoardFile(this, panel_, fileName, instruments_, link_->Logger(),
+                  TBoardRect{desk.left(), desk.top(), desk.width(), desk.height()});
+    for (const TInstItem& i : instruments_) {
+      if (auto* m = dynamic_cast<TDDMultiHBar*>(i.Instrument)) {
+        for (T_Channel* c : m->Channels) link_->ChannelAdded(c);
+      } else if (TInstrumentRecord* r = RecordOf(i.Instrument)) {
+        Announce(r->Params, true);
+      }
+    }
+    fileName_ = fileName;
+    startTimer_->start();
+  } else if (!fileName.empty()) {
+    platform::Ui().ShowMessage("File " + fileName + " not found!");
+  }
+  changed_ = false;
+}
+
+bool TfInstrumentBoard::SaveFile(const std::string& fileName) {
+  std::string error;
+  if (!SaveBoardFile(this, fileName, instruments_, &error)) {
+    platform::Ui().ShowMessage(error, platform::MessageKind::Error);
+    return false;
+  }
+  fileName_ = fileName;
+  changed_ = false;
+  return true;
 }
 
 TfInstrumentBoard::~TfInstrumentBoard() {
   timer_->stop();
   link_->Close();
   link_->RestoreChannels();
+  if (downloadAfterDestroy_) SettingsServices().PostMainWindowMessage(1046, 8100, 0);
 }
 
 void TfInstrumentBoard::Start() {
@@ -214,6 +336,24 @@ void TfInstrumentBoard::RemoveInstrument(TAbGraphicControl* instrument) {
 
 void TfInstrumentBoard::closeEvent(QCloseEvent* e) {
   Stop();
+  if (changed_) {
+    const platform::Answer a =
+        platform::Ui().AskYesNoCancel(SettingsServices().TranslatorText(1300003), platform::Answer::Yes);
+    if (a == platform::Answer::Cancel) {
+      downloadAfterDestroy_ = false;
+      e->ignore();
+      return;
+    }
+    if (a == platform::Answer::Yes) {
+      const std::string target = fileName_.empty() ? AskSaveFileName() : fileName_;
+      if (target.empty() || !SaveFile(target)) {
+        downloadAfterDestroy_ = false;
+        e->ignore();
+        return;
+      }
+    }
+  }
+  if (!fileName_.empty()) SetLastDash(fileName_);
   closed_ = true;
   link_->Close();
   ProtWrite("Received close-request for dashboard!");

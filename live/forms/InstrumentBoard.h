@@ -14,6 +14,7 @@
 
 class QTimer;
 class QToolBar;
+class QToolButton;
 class TBasicLogger;
 class TEntryValues;
 class TLoggerBoard;
@@ -60,10 +61,32 @@ public:
   void Stop();
   void Refresh();
 
+  // Loads a board file; a missing one shows "File … not found!" and keeps
+  // the instruments. The board starts 250 ms later when it has instruments.
+  void LoadFile(const std::string& fileName);
+  // Saves to the file; false when it could not be written.
+  bool SaveFile(const std::string& fileName);
+  const std::string& FileName() const { return fileName_; }
+
+  // The toolbar commands; each reaches the device through the logger board.
+  void EmptyLogger();  // asks first
+  void StartRecording();
+  void StopRecording();
+  void SwitchFilter();
+  // The window closes and the main window is asked for the download once
+  // the board is gone.
+  void Download();
+  bool DownloadAfterDestroy() const { return downloadAfterDestroy_; }
+
+  // Where a board without a file is saved; empty: not saved. Tests replace it.
+  static std::function<std::string()> AskSaveFileName;
+
 protected:
   void closeEvent(QCloseEvent* e) override;
+  void keyPressEvent(QKeyEvent* e) override;
 
 private:
+  void UpdateFilterButton();
   void Announce(const TInstrumentenParameter& p, bool added);
 
   std::unique_ptr<TLoggerBoard> link_;
@@ -72,8 +95,12 @@ private:
   QToolBar* toolbar_ = nullptr;
   QTimer* timer_ = nullptr;
   TInstrumentArray instruments_;
+  QTimer* startTimer_ = nullptr;
+  QToolButton* filterButton_ = nullptr;
+  std::string fileName_;
   bool changed_ = false;
   bool closed_ = false;
+  bool downloadAfterDestroy_ = false;
 };
 
 // Opens an empty board for the logger modally and returns when it closed;

@@ -9,6 +9,7 @@
 #include <QDropEvent>
 #include <QMimeData>
 #include <QPushButton>
+#include <QThread>
 #include <QTimer>
 
 #include <chrono>
@@ -28,6 +29,12 @@
 #include "tests/comm/DataSourceFixture.h"
 #include "tests/comm/SettingFixtures.h"
 #include "tests/support/TestSupport.h"
+#include "frame/ParamHandler.h"
+#include "platform/AtomicFile.h"
+#include "platform/UiService.h"
+#include "settings/SettingsServices.h"
+
+#include <QKeyEvent>
 
 namespace {
 
@@ -38,6 +45,16 @@ void EnsureApp() {
   if (QCoreApplication::instance()) return;
   ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
   new QApplication(argc, argv);
+}
+
+template <class F>
+bool WaitForBoard(F pred) {
+  for (int i = 0; i < 400; ++i) {
+    if (pred()) return true;
+    QCoreApplication::processEvents();
+    QThread::msleep(5);
+  }
+  return pred();
 }
 
 void Drop(TBoardPanel* panel, const QByteArray& format, const QByteArray& data, QPoint at) {
@@ -124,9 +141,94 @@ TEST_P(InstrumentBoardWindow, DroppedMeterStandsOnTheGridAndFollowsTheLogger) {
   board.RemoveInstrument(meter);
   EXPECT_TRUE(board.Instruments().empty());
   EXPECT_EQ(board.Link().ShownCount(20), 0);
+  // Changed: the close question; without a file, Yes has nowhere to save and
+  // keeps the board open; No closes.
+  platform::ScriptedUi ui;
+  platform::ScopedUi scopedUi(ui);
+  ui.ExpectQuestion(platform::Answer::Yes).ExpectQuestion(platform::Answer::No);
+  board.close();
+  EXPECT_FALSE(board.Closed());
   board.close();
   EXPECT_TRUE(board.Closed());
   EXPECT_FALSE(sim_.Logger(0).Streaming());
+}
+
+struct RecordingServices : TSettingsServices {
+  void PostMainWindowMessage(std::uint32_t m, std::int64_t w, std::int64_t l) override {
+    posted.push_back({static_cast<std::int64_t>(m), w, l});
+  }
+  void PushSearchSuspend() override { ++depth; }
+  void PopSearchSuspend() override { --depth; }
+  std::vector<std::vector<std::int64_t>> posted;
+  int depth = 0;
+};
+
+void Key(QWidget* w, int key, Qt::KeyboardModifiers mods = Qt::NoModifier) {
+  QKeyEvent e(QEvent::KeyPress, key, mods);
+  QApplication::sendEvent(w, &e);
+}
+
+TEST_P(InstrumentBoardWindow, FilesCloseQuestionKeysAndDownload) {
+  RecordingServices services;
+  TSettingsServices* previous = &SettingsServices();
+  SetSettingsServices(&services);
+  ParamHandler = new TParamHandler(home_.Path("Telvano.Ini"));
+  platform::ScriptedUi ui;
+  platform::ScopedUi scopedUi(ui);
+  {
+    TfInstrumentBoard board(logger_.get());
+    board.show();
+    ChooseChannel(Ch(20)->Data.Name.Name.str());
+    board.Panel()->OnDrop(1, QPoint(70, 40));
+    ASSERT_EQ(board.Instruments().size(), 1u);
+    // A missing file: the message, the instrument stays, stopped, not changed.
+    ui.ExpectMessage("File " + home_.Path("None.BRD") + " not found!");
+    board.LoadFile(home_.Path("None.BRD"));
+    EXPECT_EQ(board.Instruments().size(), 1u);
+    EXPECT_FALSE(board.Link().Running());
+    EXPECT_FALSE(board.Changed());
+    // Saved and loaded back: one instrument, started 250 ms later.
+    const std::string file = home_.Path("B.BRD");
+    ASSERT_TRUE(board.SaveFile(file));
+    board.LoadFile(file);
+    ASSERT_EQ(board.Instruments().size(), 1u);
+    EXPECT_EQ(board.Link().ShownCount(20), 1);
+    EXPECT_FALSE(board.Link().Running());
+    ASSERT_TRUE(WaitForBoard([&] { return board.Link().Running(); }));
+    EXPECT_EQ(Sent(), std::set<std::uint8_t>{0x20});
+    // A changed board asks; Cancel keeps it open and stopped.
+    ChooseChannel(Ch(3)->Data.Name.Name.str());
+    board.Panel()->OnDrop(2, QPoint(400, 40));
+    ASSERT_TRUE(board.Changed());
+    ui.ExpectQuestion(platform::Answer::Cancel, "Text 1300003");
+    Key(&board, Qt::Key_F9);
+    EXPECT_FALSE(board.Closed());
+    EXPECT_FALSE(board.Link().Running());
+    EXPECT_FALSE(board.DownloadAfterDestroy());
+    // Empty Logger asks first (F3); No does nothing.
+    ui.ExpectQuestion(platform::Answer::No, "Text 1000801");
+    const int aa = sim_.Logger(0).CommandCount("AA");
+    Key(&board, Qt::Key_F3);
+    EXPECT_EQ(sim_.Logger(0).CommandCount("AA"), aa);
+    // Ctrl+Alt+F switches the filter and says so.
+    ui.ExpectMessage("Text 4006012");
+    Key(&board, Qt::Key_F, Qt::ControlModifier | Qt::AltModifier);
+    EXPECT_TRUE(GetFilterActive());
+    // F9 with No: closed without saving, then 1046/8100 once the board is gone.
+    ui.ExpectQuestion(platform::Answer::No, "Text 1300003");
+    Key(&board, Qt::Key_F9);
+    EXPECT_TRUE(board.Closed());
+    EXPECT_TRUE(services.posted.empty());
+    EXPECT_EQ(GetLastDash(), file);
+  }
+  ASSERT_EQ(services.posted.size(), 1u);
+  EXPECT_EQ(services.posted[0], (std::vector<std::int64_t>{1046, 8100, 0}));
+  EXPECT_EQ(services.depth, 0);
+  EXPECT_EQ(ui.Pending(), 0u);
+  EXPECT_TRUE(ui.Unexpected().empty());
+  delete ParamHandler;
+  ParamHandler = nullptr;
+  SetSettingsServices(previous);
 }
 
 INSTANTIATE_TEST_SUITE_P(Links, InstrumentBoardWindow, ::testing::Values(dsfix::LinkKind::Tcp, dsfix::LinkKind::Pty),
