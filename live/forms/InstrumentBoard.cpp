@@ -222,6 +222,7 @@ void TfInstrumentBoard::LoadFile(const std::string& fileName) {
       delete i.Instrument;
     }
     instruments_.clear();
+    clicked_ = rightClicked_ = nullptr;
     const QRect desk = QGuiApplication::primaryScreen() ? QGuiApplication::primaryScreen()->virtualGeometry()
                                                          : QRect(0, 0, 1920, 1080);
     LoadBoardFile(this, panel_, fileName, instruments_, link_->Logger(),
@@ -233,6 +234,7 @@ void TfInstrumentBoard::LoadFile(const std::string& fileName) {
         Announce(r->Params, true);
       }
     }
+    for (const TInstItem& i : instruments_) Attach(i.Instrument);
     fileName_ = fileName;
     startTimer_->start();
   } else if (!fileName.empty()) {
@@ -310,6 +312,7 @@ void TfInstrumentBoard::InsertInstrument(int type, int x, int y) {
       g->WidthHeightRatio = static_cast<float>(b.Width) / static_cast<float>(b.Height);
     g->setGeometry(b.Left, b.Top, b.Width, b.Height);
     if (auto* a = dynamic_cast<TAbAnalogGControl*>(g)) a->ResetMinMax();
+    Attach(g);
     g->show();
     changed_ = true;
   }
@@ -328,6 +331,8 @@ void TfInstrumentBoard::RemoveInstrument(TAbGraphicControl* instrument) {
       Announce(r->Params, false);
     }
     instruments_.erase(it);
+    if (clicked_ == instrument) clicked_ = nullptr;
+    if (rightClicked_ == instrument) rightClicked_ = nullptr;
     delete instrument;
     changed_ = true;
   }
@@ -369,4 +374,103 @@ void ShowInstrumentBoard(TBasicLogger* logger) {
   board.OnClosed = [&loop] { loop.quit(); };
   board.show();
   if (!board.Closed()) loop.exec();
+}
+
+namespace {
+Qt::CursorShape Shape(TBoardCursor c) {
+  switch (c) {
+    case TBoardCursor::Drag: return Qt::ClosedHandCursor;
+    case TBoardCursor::SizeWE: return Qt::SizeHorCursor;
+    case TBoardCursor::SizeNS: return Qt::SizeVerCursor;
+    case TBoardCursor::SizeNWSE: return Qt::SizeFDiagCursor;
+    case TBoardCursor::SizeNESW: return Qt::SizeBDiagCursor;
+    case TBoardCursor::Arrow: return Qt::ArrowCursor;
+    case TBoardCursor::HandPoint: break;
+  }
+  return Qt::PointingHandCursor;
+}
+}  // namespace
+
+void TfInstrumentBoard::Attach(TAbGraphicControl* g) {
+  g->installEventFilter(this);
+  g->setMouseTracking(true);
+}
+
+std::vector<TRect> TfInstrumentBoard::OthersThan(const TAbGraphicControl* g) const {
+  std::vector<TRect> others;
+  for (const TInstItem& i : instruments_)
+    if (i.Instrument != g) others.push_back(TRect::FromQRect(i.Instrument->geometry()));
+  return others;
+}
+
+void TfInstrumentBoard::InstrumentMouseMove(TAbGraphicControl* g, int x, int y, bool leftPressed) {
+  if (!leftPressed) {
+    cursor_ = CursorInInstrument(x, y, g->width(), g->height());
+    g->setCursor(Shape(cursor_));
+    return;
+  }
+  if (!clicked_) return;
+  const bool running = timer_->isActive();
+  timer_->stop();
+  const QRect r = clicked_->geometry();
+  const TBounds b{r.x(), r.y(), r.width(), r.height()};
+  if (cursor_ == TBoardCursor::Drag) {
+    const TBounds n = MoveBounds(b, clickedX_, clickedY_, x, y, OthersThan(clicked_));
+    clicked_->move(n.Left, n.Top);
+  } else if (IsSizingCursor(cursor_)) {
+    const TResizeResult n = ResizeBounds(b, cursor_, clickedX_, clickedY_, x, y, OthersThan(clicked_));
+    clicked_->setGeometry(n.Bounds.Left, n.Bounds.Top, n.Bounds.Width, n.Bounds.Height);
+    clickedX_ = n.ClickedX;
+    clickedY_ = n.ClickedY;
+  }
+  changed_ = true;
+  if (running) timer_->start();
+}
+
+void TfInstrumentBoard::InstrumentMousePress(TAbGraphicControl* g, int x, int y, bool left) {
+  if (!left) {
+    rightClicked_ = g;
+    return;
+  }
+  clickedX_ = x;
+  clickedY_ = y;
+  clicked_ = g;
+  if (!IsSizingCursor(cursor_)) cursor_ = TBoardCursor::Drag;
+  g->setCursor(Shape(cursor_));
+}
+
+void TfInstrumentBoard::InstrumentMouseRelease(TAbGraphicControl* g, int x, int y) {
+  if (cursor_ == TBoardCursor::Drag && clicked_) InstrumentMouseMove(g, x, y, true);
+  clicked_ = nullptr;
+}
+
+bool TfInstrumentBoard::eventFilter(QObject* watched, QEvent* e) {
+  auto* g = dynamic_cast<TAbGraphicControl*>(watched);
+  if (!g) return TfUniForm::eventFilter(watched, e);
+  switch (e->type()) {
+    case QEvent::MouseMove: {
+      auto* m = static_cast<QMouseEvent*>(e);
+      const QPoint p = m->position().toPoint();
+      InstrumentMouseMove(clicked_ ? clicked_ : g, p.x(), p.y(), m->buttons() == Qt::LeftButton);
+      return true;
+    }
+    case QEvent::MouseButtonPress: {
+      auto* m = static_cast<QMouseEvent*>(e);
+      const QPoint p = m->position().toPoint();
+      InstrumentMousePress(g, p.x(), p.y(), m->button() == Qt::LeftButton);
+      return m->button() == Qt::LeftButton;
+    }
+    case QEvent::MouseButtonRelease: {
+      auto* m = static_cast<QMouseEvent*>(e);
+      if (m->button() == Qt::LeftButton) {
+        const QPoint p = m->position().toPoint();
+        InstrumentMouseRelease(g, p.x(), p.y());
+        return true;
+      }
+      break;
+    }
+    default:
+      break;
+  }
+  return TfUniForm::eventFilter(watched, e);
 }

@@ -10,6 +10,7 @@
 #include <QWidget>
 
 #include "app/UniForm.h"
+#include "live/BoardEditRules.h"
 #include "live/forms/BoardLoading.h"
 
 class QTimer;
@@ -81,11 +82,22 @@ public:
   // Where a board without a file is saved; empty: not saved. Tests replace it.
   static std::function<std::string()> AskSaveFileName;
 
+  // The mouse on an instrument: cursor bands, press, move or resize on the
+  // grid, release. X, Y inside the instrument.
+  void InstrumentMouseMove(TAbGraphicControl* g, int x, int y, bool leftPressed);
+  void InstrumentMousePress(TAbGraphicControl* g, int x, int y, bool left);
+  void InstrumentMouseRelease(TAbGraphicControl* g, int x, int y);
+  TBoardCursor CursorKind() const { return cursor_; }
+  TAbGraphicControl* RightClicked() const { return rightClicked_; }
+
 protected:
+  bool eventFilter(QObject* watched, QEvent* e) override;
   void closeEvent(QCloseEvent* e) override;
   void keyPressEvent(QKeyEvent* e) override;
 
 private:
+  void Attach(TAbGraphicControl* g);
+  std::vector<TRect> OthersThan(const TAbGraphicControl* g) const;
   void UpdateFilterButton();
   void Announce(const TInstrumentenParameter& p, bool added);
 
@@ -101,6 +113,10 @@ private:
   bool changed_ = false;
   bool closed_ = false;
   bool downloadAfterDestroy_ = false;
+  TBoardCursor cursor_ = TBoardCursor::HandPoint;
+  int clickedX_ = -1, clickedY_ = -1;
+  TAbGraphicControl* clicked_ = nullptr;
+  TAbGraphicControl* rightClicked_ = nullptr;
 };
 
 // Opens an empty board for the logger modally and returns when it closed;

@@ -235,3 +235,74 @@ INSTANTIATE_TEST_SUITE_P(Links, InstrumentBoardWindow, ::testing::Values(dsfix::
                          dsfix::LinkName);
 
 }  // namespace
+
+namespace {
+
+TEST(InstrumentBoardMouse, MoveResizeCursorsAndAPlainClick) {
+  EnsureApp();
+  testsupport::TempHome home;
+  TBasicLogger logger(nullptr, 0x11, false);
+  logger.Setting = setfix::LiveSetting(0x11, 2, 0, std::vector<int>(8, 16));
+  logger.Setting.ChannelSetting->UpdateRaPositions();
+  const std::string name = logger.Setting.ChannelSetting->GetObject(2)->Data.Name.Name.str();
+  RunInstrumentDialog = [name](QDialog& dlg) {
+    auto& d = dynamic_cast<TfObIns_Meter&>(dlg);
+    d.ChannelBox->setCurrentIndex(d.ChannelBox->findText(QString::fromStdString(name)));
+    emit d.ChannelBox->activated(d.ChannelBox->currentIndex());
+    d.OkButton->click();
+    return d.result();
+  };
+  {
+    TfInstrumentBoard board(&logger);
+    board.resize(1000, 600);
+    board.Panel()->OnDrop(1, QPoint(0, 0));
+    board.Panel()->OnDrop(1, QPoint(400, 0));
+    ASSERT_EQ(board.Instruments().size(), 2u);
+    TAbGraphicControl* a = board.Instruments()[0].Instrument;
+    TAbGraphicControl* b = board.Instruments()[1].Instrument;
+    ASSERT_EQ(a->geometry(), QRect(0, 0, 256, 160));
+    ASSERT_EQ(b->geometry(), QRect(400, 0, 256, 160));
+    // A plain click marks a saved board changed.
+    ASSERT_TRUE(board.SaveFile(home.Path("M.BRD")));
+    board.InstrumentMouseMove(a, 100, 80, false);
+    EXPECT_EQ(a->cursor().shape(), Qt::PointingHandCursor);
+    board.InstrumentMousePress(a, 100, 80, true);
+    EXPECT_EQ(board.CursorKind(), TBoardCursor::Drag);
+    board.InstrumentMouseRelease(a, 100, 80);
+    EXPECT_TRUE(board.Changed());
+    EXPECT_EQ(a->pos(), QPoint(0, 0));
+    // Moved towards the other: 144 is free, 160 would reach its inner part.
+    board.InstrumentMousePress(a, 100, 80, true);
+    board.InstrumentMouseMove(a, 244, 80, true);
+    EXPECT_EQ(a->pos(), QPoint(144, 0));
+    board.InstrumentMouseMove(a, 116, 80, true);  // 16 further
+    EXPECT_EQ(a->pos(), QPoint(144, 0));
+    board.InstrumentMouseRelease(a, 100, 80);
+    // The right band gives the west-east cursor; growing into the other is
+    // refused, shrinking works.
+    board.InstrumentMouseMove(a, 250, 80, false);
+    EXPECT_EQ(board.CursorKind(), TBoardCursor::SizeWE);
+    EXPECT_EQ(a->cursor().shape(), Qt::SizeHorCursor);
+    board.InstrumentMousePress(a, 250, 80, true);
+    board.InstrumentMouseMove(a, 282, 80, true);
+    EXPECT_EQ(a->geometry(), QRect(144, 0, 256, 160));
+    board.InstrumentMouseMove(a, 218, 80, true);
+    EXPECT_EQ(a->geometry().width(), 224);
+    board.InstrumentMouseRelease(a, 218, 80);
+    // The top-left corner band: north-west/south-east.
+    board.InstrumentMouseMove(b, 5, 5, false);
+    EXPECT_EQ(b->cursor().shape(), Qt::SizeFDiagCursor);
+    // A right click remembers the instrument; removing it clears that.
+    board.InstrumentMousePress(b, 50, 50, false);
+    EXPECT_EQ(board.RightClicked(), b);
+    board.RemoveInstrument(b);
+    EXPECT_EQ(board.RightClicked(), nullptr);
+    platform::ScriptedUi ui;
+    platform::ScopedUi scoped(ui);
+    ui.ExpectQuestion(platform::Answer::No);
+    board.close();
+  }
+  RunInstrumentDialog = [](QDialog& d) { return d.exec(); };
+}
+
+}  // namespace
