@@ -1,6 +1,8 @@
 #include "live/forms/InstrumentBoard.h"
 
 #include <QCloseEvent>
+#include <QFileDialog>
+#include <QMenuBar>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QScreen>
@@ -26,6 +28,9 @@
 #include "live/EntryValues.h"
 #include "live/InstrumentTypes.h"
 #include "live/LoggerBoard.h"
+#include "live/ShortcutConversion.h"
+#include "live/TemplateMenu.h"
+#include "platform/PathNames.h"
 #include "live/forms/BoardRefresh.h"
 #include "live/forms/InstPropEdit.h"
 #include "live/forms/Instruments.h"
@@ -164,6 +169,7 @@ TfInstrumentBoard::TfInstrumentBoard(TBasicLogger* logger, QWidget* owner)
   filterButton_->setCheckable(true);
   add("DownloadButton", "Download", 0, [this] { Download(); });
   UpdateFilterButton();
+  BuildMenus();
 }
 
 void TfInstrumentBoard::UpdateFilterButton() {
@@ -212,7 +218,87 @@ void TfInstrumentBoard::keyPressEvent(QKeyEvent* e) {
   TfUniForm::keyPressEvent(e);
 }
 
-std::function<std::string()> TfInstrumentBoard::AskSaveFileName = [] { return std::string(); };
+namespace {
+std::string UserData() {
+  std::string base = Translator ? Translator->UserDataPath() : std::string();
+  if (!base.empty() && base.back() != '/') base += '/';
+  return base;
+}
+std::string SoftDashFolder() { return UserData() + "SoftDash"; }
+const char* const kBoardFilter = "Zorq Software Dashboard (*.brd)";
+}  // namespace
+
+std::function<std::string()> TfInstrumentBoard::AskSaveFileName = [] {
+  QFileDialog d(nullptr, QString(), QString::fromStdString(SoftDashFolder()), kBoardFilter);
+  d.setAcceptMode(QFileDialog::AcceptSave);
+  d.setDefaultSuffix("BRD");
+  return d.exec() == QDialog::Accepted && !d.selectedFiles().isEmpty() ? d.selectedFiles()[0].toStdString()
+                                                                       : std::string();
+};
+std::function<std::string()> TfInstrumentBoard::AskOpenFileName = [] {
+  return QFileDialog::getOpenFileName(nullptr, QString(), QString::fromStdString(SoftDashFolder()), kBoardFilter)
+      .toStdString();
+};
+
+void TfInstrumentBoard::ClearBoard() {
+  timer_->stop();
+  for (const TInstItem& i : instruments_) {
+    if (auto* m = dynamic_cast<TDDMultiHBar*>(i.Instrument)) {
+      for (T_Channel* c : m->Channels) link_->ChannelRemoved(c);
+    } else if (TInstrumentRecord* r = RecordOf(i.Instrument)) {
+      Announce(r->Params, false);
+    }
+    delete i.Instrument;
+  }
+  instruments_.clear();
+  clicked_ = rightClicked_ = nullptr;
+  fileName_.clear();
+  setWindowTitle("Zorq Software Dashboard");
+  changed_ = false;
+}
+
+void TfInstrumentBoard::TemplateChosen(const std::string& caption) {
+  const std::string name = TemplateNameFromCaption(caption);
+  const auto file = TemplateFileName(UserData(), name);
+  const auto found = file ? platform::FindPathNoCase(*file) : std::nullopt;
+  if (found) LoadFile(*found);
+  else platform::Ui().ShowMessage("File " + file.value_or(name) + " not found!");
+}
+
+void TfInstrumentBoard::BuildMenus() {
+  QMenu* file = menuBar()->addMenu("&File");
+  file->addAction("&New", this, [this] { ClearBoard(); });
+  file->addAction("&Load", this, [this] {
+    const std::string f = AskOpenFileName();
+    if (!f.empty()) LoadFile(f);
+  });
+  file->addAction("&Save", this, [this] {
+    const std::string f = fileName_.empty() ? AskSaveFileName() : fileName_;
+    if (!f.empty()) SaveFile(f);
+  });
+  file->addAction("Save &as", this, [this] {
+    const std::string f = AskSaveFileName();
+    if (!f.empty()) SaveFile(f);
+  });
+  file->addSeparator();
+  file->addAction("E&xit", this, [this] { close(); });
+  menuBar()->addAction("&Reset Min-Max", this, [this] { ResetAllMinMax(instruments_); });
+  const TTemplateMenuPlan plan = ReadTemplateMenu(UserData());
+  if (!plan.Items.empty()) {
+    templateMenu_ = menuBar()->addMenu("Template");
+    templateMenu_->setObjectName("TemplateItem");
+    for (const TTemplateMenuItem& item : plan.Items) {
+      QAction* a = templateMenu_->addAction(QString::fromStdString(item.Name));
+      a->setObjectName(QString::fromStdString(item.ComponentName));
+      a->setShortcut(ShortCutToKeySequence(item.ShortCut));
+      connect(a, &QAction::triggered, this, [this, a] { TemplateChosen(a->text().toStdString()); });
+    }
+  }
+  startStopItem_ = menuBar()->addAction("&Start", this, [this] {
+    if (link_->Running()) Stop();
+    else Start();
+  });
+}
 
 void TfInstrumentBoard::LoadFile(const std::string& fileName) {
   Stop();
@@ -265,11 +351,13 @@ void TfInstrumentBoard::Start() {
   if (closed_) return;
   link_->Start();
   timer_->start();
+  if (startStopItem_) startStopItem_->setText("&Stop");
 }
 
 void TfInstrumentBoard::Stop() {
   timer_->stop();
   link_->Stop();
+  if (startStopItem_) startStopItem_->setText("&Start");
 }
 
 void TfInstrumentBoard::Refresh() { RefreshInstruments(instruments_, *values_); }

@@ -14,6 +14,8 @@
 #include "live/forms/BoardLoading.h"
 
 class QTimer;
+class QAction;
+class QMenu;
 class QToolBar;
 class QToolButton;
 class TBasicLogger;
@@ -79,8 +81,16 @@ public:
   void Download();
   bool DownloadAfterDestroy() const { return downloadAfterDestroy_; }
 
-  // Where a board without a file is saved; empty: not saved. Tests replace it.
+  // The file dialogs (filter "Zorq Software Dashboard (*.brd)", starting in
+  // the "SoftDash" folder); empty: cancelled. Tests replace them.
   static std::function<std::string()> AskSaveFileName;
+  static std::function<std::string()> AskOpenFileName;
+
+  // "&New": no instruments, no file, not changed.
+  void ClearBoard();
+  // A template chosen from the "Template" menu by its caption.
+  void TemplateChosen(const std::string& caption);
+  QMenu* TemplateMenu() const { return templateMenu_; }
 
   // The mouse on an instrument: cursor bands, press, move or resize on the
   // grid, release. X, Y inside the instrument.
@@ -96,6 +106,7 @@ protected:
   void keyPressEvent(QKeyEvent* e) override;
 
 private:
+  void BuildMenus();
   void Attach(TAbGraphicControl* g);
   std::vector<TRect> OthersThan(const TAbGraphicControl* g) const;
   void UpdateFilterButton();
@@ -109,6 +120,8 @@ private:
   TInstrumentArray instruments_;
   QTimer* startTimer_ = nullptr;
   QToolButton* filterButton_ = nullptr;
+  QMenu* templateMenu_ = nullptr;
+  QAction* startStopItem_ = nullptr;
   std::string fileName_;
   bool changed_ = false;
   bool closed_ = false;

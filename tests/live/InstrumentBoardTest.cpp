@@ -306,3 +306,70 @@ TEST(InstrumentBoardMouse, MoveResizeCursorsAndAPlainClick) {
 }
 
 }  // namespace
+
+#include <QAction>
+#include <QMenu>
+#include "frame/Translator.h"
+
+namespace {
+
+TEST(InstrumentBoardTemplates, MenuWithHotKeysLoadsTheTemplateOrSaysItIsMissing) {
+  EnsureApp();
+  testsupport::TempHome home;
+  ParamHandler = new TParamHandler(home.Path("Telvano.Ini"));
+  Translator = new TTranslator("Telvano");
+  std::string data = Translator->UserDataPath();
+  if (!data.empty() && data.back() != '/') data += '/';
+  std::filesystem::create_directories(data + "SoftDash");
+  platform::WriteFileAtomic(data + "SoftDash/Race.BRD",
+                            "[0]\r\nInstrumentType=16\r\nPosition=0,100,0,50\r\n\r\n");
+  platform::WriteFileAtomic(data + "SoftDash/Track.BRD", "[WINDOW]\r\n");
+  ParamHandler->IniFile->WriteInteger("SoftDashKeys", "Race", 0x4052);  // Ctrl+R
+  ParamHandler->IniFile->WriteInteger("SoftDashKeys", "Track", 0x74);   // F5
+  ParamHandler->IniFile->WriteInteger("SoftDashKeys", "Plain", 0);
+  TBasicLogger logger(nullptr, 0x11, false);
+  logger.Setting = setfix::LiveSetting(0x11, 2, 0, std::vector<int>(4, 16));
+  {
+    platform::ScriptedUi ui;
+    platform::ScopedUi scoped(ui);
+    TfInstrumentBoard board(&logger);
+    ASSERT_TRUE(board.TemplateMenu());
+    const auto actions = board.TemplateMenu()->actions();
+    ASSERT_EQ(actions.size(), 2);
+    EXPECT_EQ(actions[0]->text(), "Race");
+    EXPECT_EQ(actions[0]->objectName(), "MItem0");
+    EXPECT_EQ(actions[0]->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_R));
+    EXPECT_EQ(actions[1]->shortcut(), QKeySequence(Qt::Key_F5));
+    actions[0]->trigger();
+    ASSERT_EQ(board.Instruments().size(), 1u);
+    EXPECT_EQ(board.Instruments()[0].InstrumentType, 16);
+    // The file vanished after the menu was built.
+    std::filesystem::remove(data + "SoftDash/Track.BRD");
+    ui.ExpectMessage("File " + data + "SoftDash/Track.BRD not found!");
+    actions[1]->trigger();
+    EXPECT_EQ(board.Instruments().size(), 1u);
+    EXPECT_EQ(ui.Pending(), 0u);
+    board.ClearBoard();
+    board.close();
+  }
+  {
+    // The next board: the missing template lost its line; one with 0 stays.
+    TfInstrumentBoard board(&logger);
+    ASSERT_TRUE(board.TemplateMenu());
+    EXPECT_EQ(board.TemplateMenu()->actions().size(), 1);
+    EXPECT_EQ(ParamHandler->IniFile->ReadString("SoftDashKeys", "Track", "gone"), "gone");
+    EXPECT_EQ(ParamHandler->IniFile->ReadString("SoftDashKeys", "Plain", "gone"), "0");
+    board.close();
+  }
+  ParamHandler->IniFile->DeleteKey("SoftDashKeys", "Race");
+  {
+    TfInstrumentBoard board(&logger);
+    EXPECT_FALSE(board.TemplateMenu());  // no template with a hot key
+  }
+  delete Translator;
+  Translator = nullptr;
+  delete ParamHandler;
+  ParamHandler = nullptr;
+}
+
+}  // namespace
