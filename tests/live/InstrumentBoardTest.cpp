@@ -146,7 +146,15 @@ TEST_P(InstrumentBoardWindow, DroppedMeterStandsOnTheGridAndFollowsTheLogger) {
   platform::ScriptedUi ui;
   platform::ScopedUi scopedUi(ui);
   ui.ExpectQuestion(platform::Answer::Yes).ExpectQuestion(platform::Answer::No);
+  const auto previousAsk = TfInstrumentBoard::AskSaveFileName;
+  int asked = 0;
+  TfInstrumentBoard::AskSaveFileName = [&asked] {
+    ++asked;
+    return std::string();  // the save dialog cancelled
+  };
   board.close();
+  TfInstrumentBoard::AskSaveFileName = previousAsk;
+  EXPECT_EQ(asked, 1);
   EXPECT_FALSE(board.Closed());
   board.close();
   EXPECT_TRUE(board.Closed());
