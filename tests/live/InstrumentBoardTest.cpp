@@ -381,3 +381,45 @@ TEST(InstrumentBoardTemplates, MenuWithHotKeysLoadsTheTemplateOrSaysItIsMissing)
 }
 
 }  // namespace
+
+namespace {
+
+// Every type on one board with live values, as a picture for review.
+TEST(InstrumentBoardPicture, EveryTypeOnLiveValues) {
+  EnsureApp();
+  testsupport::TempHome home;
+  TBasicLogger logger(nullptr, 0x11, false);
+  logger.Setting = setfix::LiveSetting(0x11, 2, 0, std::vector<int>(8, 16));
+  logger.Setting.ChannelSetting->UpdateRaPositions();
+  std::string text;
+  for (int type = 1; type <= 19; ++type) {
+    const int left = ((type - 1) % 5) * 272, top = ((type - 1) / 5) * 176;
+    text += "[" + std::to_string(type - 1) + "]\r\nInstrumentType=" + std::to_string(type) + "\r\nPosition=" +
+            std::to_string(left) + ",256," + std::to_string(top) + ",160\r\n";
+    const int entries = type == 12 || type == 13 ? 2 : type == 15 || type == 17 || type == 19 ? 3 : type == 16 ? 0 : 1;
+    for (int e = 0; e < entries; ++e) {
+      const int nr = (type + e) % 8 + 1;
+      text += "Channel" + std::to_string(e + 1) + "=" +
+              logger.Setting.ChannelSetting->GetObject(nr - 1)->Data.Name.Name.str() + "," + std::to_string(nr) + "\r\n";
+    }
+    text += "\r\n";
+  }
+  const std::string file = home.Path("All.BRD");
+  platform::WriteFileAtomic(file, text);
+  TfInstrumentBoard board(&logger);
+  board.resize(1400, 1000);
+  board.LoadFile(file);
+  ASSERT_EQ(board.Instruments().size(), 19u);
+  for (int i = 0; i < 8; ++i) board.Link().Values().Write(i, 12.5f * static_cast<float>(i + 1));
+  board.Refresh();
+  board.Refresh();
+  board.show();
+  const QString png = QCoreApplication::applicationDirPath() + "/board_all_types.png";
+  EXPECT_TRUE(board.grab().save(png));
+  platform::ScriptedUi ui;
+  platform::ScopedUi scoped(ui);
+  board.close();
+  EXPECT_TRUE(board.Closed());
+}
+
+}  // namespace
