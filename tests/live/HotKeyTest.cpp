@@ -1,0 +1,83 @@
+// The hot-key dialog of a dashboard template: its texts, the preset chord,
+// Alt alone refused, one chord kept, and the value handed back whichever
+// button closed it.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QKeySequenceEdit>
+#include <QLabel>
+#include <QPushButton>
+
+#include "live/ShortcutConversion.h"
+#include "live/forms/HotKey.h"
+
+namespace {
+
+void EnsureApp() {
+  static int argc = 1;
+  static char name[] = "test_live";
+  static char* argv[] = {name, nullptr};
+  if (QCoreApplication::instance()) return;
+  ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
+  new QApplication(argc, argv);
+}
+
+struct DialogScript {
+  explicit DialogScript(std::function<int(QDialog&)> f) : previous(RunHotKeyDialog) { RunHotKeyDialog = std::move(f); }
+  ~DialogScript() { RunHotKeyDialog = previous; }
+  std::function<int(QDialog&)> previous;
+};
+
+TEST(HotKeyDialog, TextsPresetAndOk) {
+  EnsureApp();
+  DialogScript script([](QDialog& d) {
+    auto& f = static_cast<TfHotKey&>(d);
+    EXPECT_EQ(f.windowTitle(), "Change Hotkey for Software Dashboard");
+    EXPECT_EQ(f.NameLabel()->text(), "Race");
+    EXPECT_TRUE(f.NameLabel()->alignment() & Qt::AlignHCenter);
+    EXPECT_EQ(f.HotKeyEdit()->keySequence(), QKeySequence(Qt::CTRL | Qt::Key_R));
+    EXPECT_EQ(f.OkButton()->text(), "&OK");
+    EXPECT_EQ(f.CancelButton()->text(), "&Cancel");
+    // Alt alone is refused: the field keeps Ctrl+R.
+    f.HotKeyEdit()->setKeySequence(QKeySequence(Qt::ALT | Qt::Key_F));
+    EXPECT_EQ(f.HotKey(), 0x4052);
+    EXPECT_EQ(f.HotKeyEdit()->keySequence(), QKeySequence(Qt::CTRL | Qt::Key_R));
+    // Ctrl+Alt is fine; a second chord is dropped.
+    f.HotKeyEdit()->setKeySequence(QKeySequence(QKeyCombination(Qt::ControlModifier | Qt::AltModifier, Qt::Key_F),
+                                                QKeyCombination(Qt::Key_G)));
+    EXPECT_EQ(f.HotKey(), 0xC046);
+    EXPECT_EQ(f.HotKeyEdit()->keySequence(), QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_F));
+    f.OkButton()->click();
+    return f.result();
+  });
+  int key = 0x4052;  // Ctrl+R
+  EXPECT_TRUE(AskHotKey("Race", key));
+  EXPECT_EQ(key, 0xC046);
+}
+
+TEST(HotKeyDialog, CancelStillHandsTheFieldBack) {
+  EnsureApp();
+  DialogScript script([](QDialog& d) {
+    auto& f = static_cast<TfHotKey&>(d);
+    f.HotKeyEdit()->setKeySequence(QKeySequence(Qt::Key_F6));
+    f.CancelButton()->click();
+    return f.result();
+  });
+  int key = 0;
+  EXPECT_FALSE(AskHotKey("Track", key));
+  EXPECT_EQ(key, 0x75);
+}
+
+TEST(HotKeyDialog, AltAloneIsNoAcceptableChord) {
+  struct Row {
+    int value;
+    bool ok;
+  } rows[] = {{0, true}, {0x41, true}, {0x8041, false}, {0xC041, true}, {0xA041, true}, {0x2041, true}, {0x8000, false}};
+  for (const Row& r : rows) EXPECT_EQ(IsAcceptableHotKey(r.value), r.ok) << r.value;
+  EnsureApp();
+  TfHotKey f;
+  f.SetHotKey(0x8041);  // refused as a preset too
+  EXPECT_EQ(f.HotKey(), 0);
+}
+
+}  // namespace

@@ -1,0 +1,425 @@
+// The board window on the simulated logger: a 120° meter dropped on the
+// panel stands on the grid and its channel is requested; a cancelled insert
+// makes nothing and restarts the board; the instrument follows the logger's
+// values; removing it releases its channel; only instrument drags are taken.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDropEvent>
+#include <QMimeData>
+#include <QPushButton>
+#include <QThread>
+#include <QTimer>
+
+#include <chrono>
+#include <memory>
+#include <set>
+#include <thread>
+
+#include "comm/BasicLogger.h"
+#include "live/LoggerBoard.h"
+#include "live/ValueCache.h"
+#include "live/forms/InstrumentBoard.h"
+#include "live/forms/Instruments.h"
+#include "live/forms/ObInsMeter.h"
+#include "settings/Channel.h"
+#include "settings/ChannelValues.h"
+#include "settings/Channels.h"
+#include "tests/comm/DataSourceFixture.h"
+#include "tests/comm/SettingFixtures.h"
+#include "tests/support/TestSupport.h"
+#include "frame/ParamHandler.h"
+#include "platform/AtomicFile.h"
+#include "platform/UiService.h"
+#include "settings/SettingsServices.h"
+
+#include <QKeyEvent>
+
+namespace {
+
+void EnsureApp() {
+  static int argc = 1;
+  static char name[] = "test_live";
+  static char* argv[] = {name, nullptr};
+  if (QCoreApplication::instance()) return;
+  ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
+  new QApplication(argc, argv);
+}
+
+template <class F>
+bool WaitForBoard(F pred) {
+  for (int i = 0; i < 400; ++i) {
+    if (pred()) return true;
+    QCoreApplication::processEvents();
+    QThread::msleep(5);
+  }
+  return pred();
+}
+
+void Drop(TBoardPanel* panel, const QByteArray& format, const QByteArray& data, QPoint at) {
+  QMimeData mime;
+  mime.setData(QString::fromLatin1(format), data);
+  QDropEvent drop(QPointF(at), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+  panel->HandleDrop(&drop);
+}
+
+class InstrumentBoardWindow : public ::testing::TestWithParam<dsfix::LinkKind> {
+ protected:
+  void SetUp() override {
+    EnsureApp();
+    TSetting s = setfix::LiveSetting(0x11, 2, 0, std::vector<int>(24, 16));
+    sim_.AddLogger(setfix::Text(s));
+    ds_ = dsfix::Connect(sim_, GetParam());
+    logger_ = std::make_unique<TBasicLogger>(ds_.get(), 0x11, true);
+    ASSERT_EQ(logger_->Connected(), TConnected::Via_Comm);
+    logger_->Setting = s;
+    logger_->Setting.PointerToLogger = logger_.get();
+    logger_->Setting.ChannelSetting->UpdateRaPositions();
+  }
+  void TearDown() override { RunInstrumentDialog = [](QDialog& d) { return d.exec(); }; }
+  T_Channel* Ch(int nr) { return logger_->Setting.ChannelSetting->GetObject(nr - 1); }
+  std::set<std::uint8_t> Sent() {
+    const auto l = sim_.Logger(0).TransmitList();
+    return {l.begin(), l.end()};
+  }
+  static void ChooseChannel(const std::string& name) {
+    RunInstrumentDialog = [name](QDialog& dlg) {
+      auto& d = dynamic_cast<TfObIns_Meter&>(dlg);
+      const int i = d.ChannelBox->findText(QString::fromStdString(name));
+      EXPECT_GE(i, 0) << name;
+      d.ChannelBox->setCurrentIndex(i);
+      emit d.ChannelBox->activated(i);
+      d.OkButton->click();
+      return d.result();
+    };
+  }
+
+  testsupport::TempHome home_;
+  dsfix::ProtocolDefaults defaults_;
+  loggersim::LoggerSim sim_;
+  std::unique_ptr<TLDataSourceComm> ds_;
+  std::unique_ptr<TBasicLogger> logger_;
+};
+
+TEST_P(InstrumentBoardWindow, DroppedMeterStandsOnTheGridAndFollowsTheLogger) {
+  const std::string name = Ch(20)->Data.Name.Name.str();
+  TfInstrumentBoard board(logger_.get());
+  board.resize(800, 600);
+  board.show();
+  // A cancelled insert makes nothing and leaves the board running.
+  RunInstrumentDialog = [](QDialog&) { return int(QDialog::Rejected); };
+  Drop(board.Panel(), kInstrumentMimeType, "1", QPoint(70, 40));
+  EXPECT_TRUE(board.Instruments().empty());
+  EXPECT_TRUE(board.Link().Running());
+  EXPECT_FALSE(board.Changed());
+  // Another drag is refused.
+  ChooseChannel(name);
+  Drop(board.Panel(), "text/plain", "1", QPoint(70, 40));
+  EXPECT_TRUE(board.Instruments().empty());
+  // The meter of 255 × 159 dropped at (70, 40) stands at 64, 48 with 256 × 160.
+  Drop(board.Panel(), kInstrumentMimeType, "1", QPoint(70, 40));
+  ASSERT_EQ(board.Instruments().size(), 1u);
+  TAbGraphicControl* meter = board.Instruments()[0].Instrument;
+  EXPECT_EQ(meter->geometry(), QRect(64, 48, 256, 160));
+  EXPECT_EQ(meter->parentWidget(), board.Panel());
+  EXPECT_TRUE(board.Changed());
+  EXPECT_TRUE(board.Link().Running());
+  EXPECT_EQ(Sent(), std::set<std::uint8_t>{0x20});  // channel 20 lies in record 0x20
+  // Live values reach the meter through the refresh.
+  sim_.Logger(0).SetSignal([](int, std::uint64_t) { return 500u; });
+  auto* a = dynamic_cast<TAbAnalogGControl*>(meter);
+  ASSERT_TRUE(a);
+  bool followed = false;
+  for (int i = 0; i < 1000 && !followed; ++i) {
+    board.Refresh();
+    followed = Ch(20)->Value() == 500u && a->Value() == static_cast<float>(GetChannelValue(Ch(20))) && a->Value() != 0;
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  EXPECT_TRUE(followed);
+  // Removing it releases the channel.
+  board.RemoveInstrument(meter);
+  EXPECT_TRUE(board.Instruments().empty());
+  EXPECT_EQ(board.Link().ShownCount(20), 0);
+  // Changed: the close question; without a file, Yes has nowhere to save and
+  // keeps the board open; No closes.
+  platform::ScriptedUi ui;
+  platform::ScopedUi scopedUi(ui);
+  ui.ExpectQuestion(platform::Answer::Yes).ExpectQuestion(platform::Answer::No);
+  const auto previousAsk = TfInstrumentBoard::AskSaveFileName;
+  int asked = 0;
+  TfInstrumentBoard::AskSaveFileName = [&asked] {
+    ++asked;
+    return std::string();  // the save dialog cancelled
+  };
+  board.close();
+  TfInstrumentBoard::AskSaveFileName = previousAsk;
+  EXPECT_EQ(asked, 1);
+  EXPECT_FALSE(board.Closed());
+  board.close();
+  EXPECT_TRUE(board.Closed());
+  EXPECT_FALSE(sim_.Logger(0).Streaming());
+}
+
+struct RecordingServices : TSettingsServices {
+  void PostMainWindowMessage(std::uint32_t m, std::int64_t w, std::int64_t l) override {
+    posted.push_back({static_cast<std::int64_t>(m), w, l});
+  }
+  void PushSearchSuspend() override { ++depth; }
+  void PopSearchSuspend() override { --depth; }
+  std::vector<std::vector<std::int64_t>> posted;
+  int depth = 0;
+};
+
+void Key(QWidget* w, int key, Qt::KeyboardModifiers mods = Qt::NoModifier) {
+  QKeyEvent e(QEvent::KeyPress, key, mods);
+  QApplication::sendEvent(w, &e);
+}
+
+TEST_P(InstrumentBoardWindow, FilesCloseQuestionKeysAndDownload) {
+  RecordingServices services;
+  TSettingsServices* previous = &SettingsServices();
+  SetSettingsServices(&services);
+  ParamHandler = new TParamHandler(home_.Path("Telvano.Ini"));
+  platform::ScriptedUi ui;
+  platform::ScopedUi scopedUi(ui);
+  {
+    TfInstrumentBoard board(logger_.get());
+    board.show();
+    ChooseChannel(Ch(20)->Data.Name.Name.str());
+    board.Panel()->OnDrop(1, QPoint(70, 40));
+    ASSERT_EQ(board.Instruments().size(), 1u);
+    // A missing file: the message, the instrument stays, stopped, not changed.
+    ui.ExpectMessage("File " + home_.Path("None.BRD") + " not found!");
+    board.LoadFile(home_.Path("None.BRD"));
+    EXPECT_EQ(board.Instruments().size(), 1u);
+    EXPECT_FALSE(board.Link().Running());
+    EXPECT_FALSE(board.Changed());
+    // Saved and loaded back: one instrument, started 250 ms later.
+    const std::string file = home_.Path("B.BRD");
+    ASSERT_TRUE(board.SaveFile(file));
+    board.LoadFile(file);
+    ASSERT_EQ(board.Instruments().size(), 1u);
+    EXPECT_EQ(board.Link().ShownCount(20), 1);
+    EXPECT_FALSE(board.Link().Running());
+    ASSERT_TRUE(WaitForBoard([&] { return board.Link().Running(); }));
+    EXPECT_EQ(Sent(), std::set<std::uint8_t>{0x20});
+    // A changed board asks; Cancel keeps it open and stopped.
+    ChooseChannel(Ch(3)->Data.Name.Name.str());
+    board.Panel()->OnDrop(2, QPoint(400, 40));
+    ASSERT_TRUE(board.Changed());
+    ui.ExpectQuestion(platform::Answer::Cancel, "Text 1300003");
+    Key(&board, Qt::Key_F9);
+    EXPECT_FALSE(board.Closed());
+    EXPECT_FALSE(board.Link().Running());
+    EXPECT_FALSE(board.DownloadAfterDestroy());
+    // Empty Logger asks first (F3); No does nothing.
+    ui.ExpectQuestion(platform::Answer::No, "Text 1000801");
+    const int aa = sim_.Logger(0).CommandCount("AA");
+    Key(&board, Qt::Key_F3);
+    EXPECT_EQ(sim_.Logger(0).CommandCount("AA"), aa);
+    // Ctrl+Alt+F switches the filter and says so.
+    ui.ExpectMessage("Text 4006012");
+    Key(&board, Qt::Key_F, Qt::ControlModifier | Qt::AltModifier);
+    EXPECT_TRUE(GetFilterActive());
+    // F9 with No: closed without saving, then 1046/8100 once the board is gone.
+    ui.ExpectQuestion(platform::Answer::No, "Text 1300003");
+    Key(&board, Qt::Key_F9);
+    EXPECT_TRUE(board.Closed());
+    EXPECT_TRUE(services.posted.empty());
+    EXPECT_EQ(GetLastDash(), file);
+  }
+  ASSERT_EQ(services.posted.size(), 1u);
+  EXPECT_EQ(services.posted[0], (std::vector<std::int64_t>{1046, 8100, 0}));
+  EXPECT_EQ(services.depth, 0);
+  EXPECT_EQ(ui.Pending(), 0u);
+  EXPECT_TRUE(ui.Unexpected().empty());
+  delete ParamHandler;
+  ParamHandler = nullptr;
+  SetSettingsServices(previous);
+}
+
+INSTANTIATE_TEST_SUITE_P(Links, InstrumentBoardWindow, ::testing::Values(dsfix::LinkKind::Tcp, dsfix::LinkKind::Pty),
+                         dsfix::LinkName);
+
+}  // namespace
+
+namespace {
+
+TEST(InstrumentBoardMouse, MoveResizeCursorsAndAPlainClick) {
+  EnsureApp();
+  testsupport::TempHome home;
+  TBasicLogger logger(nullptr, 0x11, false);
+  logger.Setting = setfix::LiveSetting(0x11, 2, 0, std::vector<int>(8, 16));
+  logger.Setting.ChannelSetting->UpdateRaPositions();
+  const std::string name = logger.Setting.ChannelSetting->GetObject(2)->Data.Name.Name.str();
+  RunInstrumentDialog = [name](QDialog& dlg) {
+    auto& d = dynamic_cast<TfObIns_Meter&>(dlg);
+    d.ChannelBox->setCurrentIndex(d.ChannelBox->findText(QString::fromStdString(name)));
+    emit d.ChannelBox->activated(d.ChannelBox->currentIndex());
+    d.OkButton->click();
+    return d.result();
+  };
+  {
+    TfInstrumentBoard board(&logger);
+    board.resize(1000, 600);
+    board.Panel()->OnDrop(1, QPoint(0, 0));
+    board.Panel()->OnDrop(1, QPoint(400, 0));
+    ASSERT_EQ(board.Instruments().size(), 2u);
+    TAbGraphicControl* a = board.Instruments()[0].Instrument;
+    TAbGraphicControl* b = board.Instruments()[1].Instrument;
+    ASSERT_EQ(a->geometry(), QRect(0, 0, 256, 160));
+    ASSERT_EQ(b->geometry(), QRect(400, 0, 256, 160));
+    // A plain click marks a saved board changed.
+    ASSERT_TRUE(board.SaveFile(home.Path("M.BRD")));
+    board.InstrumentMouseMove(a, 100, 80, false);
+    EXPECT_EQ(a->cursor().shape(), Qt::PointingHandCursor);
+    board.InstrumentMousePress(a, 100, 80, true);
+    EXPECT_EQ(board.CursorKind(), TBoardCursor::Drag);
+    board.InstrumentMouseRelease(a, 100, 80);
+    EXPECT_TRUE(board.Changed());
+    EXPECT_EQ(a->pos(), QPoint(0, 0));
+    // Moved towards the other: 144 is free, 160 would reach its inner part.
+    board.InstrumentMousePress(a, 100, 80, true);
+    board.InstrumentMouseMove(a, 244, 80, true);
+    EXPECT_EQ(a->pos(), QPoint(144, 0));
+    board.InstrumentMouseMove(a, 116, 80, true);  // 16 further
+    EXPECT_EQ(a->pos(), QPoint(144, 0));
+    board.InstrumentMouseRelease(a, 100, 80);
+    // The right band gives the west-east cursor; growing into the other is
+    // refused, shrinking works.
+    board.InstrumentMouseMove(a, 250, 80, false);
+    EXPECT_EQ(board.CursorKind(), TBoardCursor::SizeWE);
+    EXPECT_EQ(a->cursor().shape(), Qt::SizeHorCursor);
+    board.InstrumentMousePress(a, 250, 80, true);
+    board.InstrumentMouseMove(a, 282, 80, true);
+    EXPECT_EQ(a->geometry(), QRect(144, 0, 256, 160));
+    board.InstrumentMouseMove(a, 218, 80, true);
+    EXPECT_EQ(a->geometry().width(), 224);
+    board.InstrumentMouseRelease(a, 218, 80);
+    // The top-left corner band: north-west/south-east.
+    board.InstrumentMouseMove(b, 5, 5, false);
+    EXPECT_EQ(b->cursor().shape(), Qt::SizeFDiagCursor);
+    // A right click remembers the instrument; removing it clears that.
+    board.InstrumentMousePress(b, 50, 50, false);
+    EXPECT_EQ(board.RightClicked(), b);
+    board.RemoveInstrument(b);
+    EXPECT_EQ(board.RightClicked(), nullptr);
+    platform::ScriptedUi ui;
+    platform::ScopedUi scoped(ui);
+    ui.ExpectQuestion(platform::Answer::No);
+    board.close();
+  }
+  RunInstrumentDialog = [](QDialog& d) { return d.exec(); };
+}
+
+}  // namespace
+
+#include <QAction>
+#include <QMenu>
+#include "frame/Translator.h"
+
+namespace {
+
+TEST(InstrumentBoardTemplates, MenuWithHotKeysLoadsTheTemplateOrSaysItIsMissing) {
+  EnsureApp();
+  testsupport::TempHome home;
+  ParamHandler = new TParamHandler(home.Path("Telvano.Ini"));
+  Translator = new TTranslator("Telvano");
+  std::string data = Translator->UserDataPath();
+  if (!data.empty() && data.back() != '/') data += '/';
+  std::filesystem::create_directories(data + "SoftDash");
+  platform::WriteFileAtomic(data + "SoftDash/Race.BRD",
+                            "[0]\r\nInstrumentType=16\r\nPosition=0,100,0,50\r\n\r\n");
+  platform::WriteFileAtomic(data + "SoftDash/Track.BRD", "[WINDOW]\r\n");
+  ParamHandler->IniFile->WriteInteger("SoftDashKeys", "Race", 0x4052);  // Ctrl+R
+  ParamHandler->IniFile->WriteInteger("SoftDashKeys", "Track", 0x74);   // F5
+  ParamHandler->IniFile->WriteInteger("SoftDashKeys", "Plain", 0);
+  TBasicLogger logger(nullptr, 0x11, false);
+  logger.Setting = setfix::LiveSetting(0x11, 2, 0, std::vector<int>(4, 16));
+  {
+    platform::ScriptedUi ui;
+    platform::ScopedUi scoped(ui);
+    TfInstrumentBoard board(&logger);
+    ASSERT_TRUE(board.TemplateMenu());
+    const auto actions = board.TemplateMenu()->actions();
+    ASSERT_EQ(actions.size(), 2);
+    EXPECT_EQ(actions[0]->text(), "Race");
+    EXPECT_EQ(actions[0]->objectName(), "MItem0");
+    EXPECT_EQ(actions[0]->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_R));
+    EXPECT_EQ(actions[1]->shortcut(), QKeySequence(Qt::Key_F5));
+    actions[0]->trigger();
+    ASSERT_EQ(board.Instruments().size(), 1u);
+    EXPECT_EQ(board.Instruments()[0].InstrumentType, 16);
+    // The file vanished after the menu was built.
+    std::filesystem::remove(data + "SoftDash/Track.BRD");
+    ui.ExpectMessage("File " + data + "SoftDash/Track.BRD not found!");
+    actions[1]->trigger();
+    EXPECT_EQ(board.Instruments().size(), 1u);
+    EXPECT_EQ(ui.Pending(), 0u);
+    board.ClearBoard();
+    board.close();
+  }
+  {
+    // The next board: the missing template lost its line; one with 0 stays.
+    TfInstrumentBoard board(&logger);
+    ASSERT_TRUE(board.TemplateMenu());
+    EXPECT_EQ(board.TemplateMenu()->actions().size(), 1);
+    EXPECT_EQ(ParamHandler->IniFile->ReadString("SoftDashKeys", "Track", "gone"), "gone");
+    EXPECT_EQ(ParamHandler->IniFile->ReadString("SoftDashKeys", "Plain", "gone"), "0");
+    board.close();
+  }
+  ParamHandler->IniFile->DeleteKey("SoftDashKeys", "Race");
+  {
+    TfInstrumentBoard board(&logger);
+    EXPECT_FALSE(board.TemplateMenu());  // no template with a hot key
+  }
+  delete Translator;
+  Translator = nullptr;
+  delete ParamHandler;
+  ParamHandler = nullptr;
+}
+
+}  // namespace
+
+namespace {
+
+// Every type on one board with live values, as a picture for review.
+TEST(InstrumentBoardPicture, EveryTypeOnLiveValues) {
+  EnsureApp();
+  testsupport::TempHome home;
+  TBasicLogger logger(nullptr, 0x11, false);
+  logger.Setting = setfix::LiveSetting(0x11, 2, 0, std::vector<int>(8, 16));
+  logger.Setting.ChannelSetting->UpdateRaPositions();
+  std::string text;
+  for (int type = 1; type <= 19; ++type) {
+    const int left = ((type - 1) % 5) * 272, top = ((type - 1) / 5) * 176;
+    text += "[" + std::to_string(type - 1) + "]\r\nInstrumentType=" + std::to_string(type) + "\r\nPosition=" +
+            std::to_string(left) + ",256," + std::to_string(top) + ",160\r\n";
+    const int entries = type == 12 || type == 13 ? 2 : type == 15 || type == 17 || type == 19 ? 3 : type == 16 ? 0 : 1;
+    for (int e = 0; e < entries; ++e) {
+      const int nr = (type + e) % 8 + 1;
+      text += "Channel" + std::to_string(e + 1) + "=" +
+              logger.Setting.ChannelSetting->GetObject(nr - 1)->Data.Name.Name.str() + "," + std::to_string(nr) + "\r\n";
+    }
+    text += "\r\n";
+  }
+  const std::string file = home.Path("All.BRD");
+  platform::WriteFileAtomic(file, text);
+  TfInstrumentBoard board(&logger);
+  board.resize(1400, 1000);
+  board.LoadFile(file);
+  ASSERT_EQ(board.Instruments().size(), 19u);
+  for (int i = 0; i < 8; ++i) board.Link().Values().Write(i, 12.5f * static_cast<float>(i + 1));
+  board.Refresh();
+  board.Refresh();
+  board.show();
+  const QString png = QCoreApplication::applicationDirPath() + "/board_all_types.png";
+  EXPECT_TRUE(board.grab().save(png));
+  platform::ScriptedUi ui;
+  platform::ScopedUi scoped(ui);
+  board.close();
+  EXPECT_TRUE(board.Closed());
+}
+
+}  // namespace
