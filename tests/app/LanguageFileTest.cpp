@@ -49,3 +49,39 @@ TEST(LanguageFile, TheProgramFolderHoldsTheShippedFile) {
   EXPECT_EQ(testsupport::ReadFile(std::string(TELVANO_BIN_DIR) + "/LANDIR/TelvanoENG.LAN"),
             testsupport::ReadFile(kSourceRoot + "/app/LANDIR/TelvanoENG.LAN"));
 }
+
+// Every form's section holds texts ("Common", the entries for any form, may
+// be empty), and no key appears twice in one section: a
+// merge that sorts section headers among the texts leaves empty sections and
+// moves texts into the wrong one.
+TEST(LanguageFile, EverySectionHoldsTextsAndNoKeyTwice) {
+  const std::string text = testsupport::ReadFile(kSourceRoot + "/app/LANDIR/TelvanoENG.LAN");
+  std::string section;
+  std::set<std::string> keys;
+  int texts = 0;
+  auto endSection = [&] {
+    if (!section.empty() && section != "[Common]") {
+      EXPECT_GT(texts, 0) << "section " << section << " is empty";
+    }
+  };
+  std::size_t pos = 0;
+  while (pos < text.size()) {
+    std::size_t end = text.find('\n', pos);
+    if (end == std::string::npos) end = text.size();
+    std::string line = text.substr(pos, end - pos);
+    pos = end + 1;
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (line.empty() || line[0] == ';') continue;
+    if (line[0] == '[') {
+      endSection();
+      section = line;
+      keys.clear();
+      texts = 0;
+      continue;
+    }
+    const std::string key = line.substr(0, line.find('='));
+    EXPECT_TRUE(keys.insert(key).second) << "key " << key << " twice in " << section;
+    ++texts;
+  }
+  endSection();
+}
