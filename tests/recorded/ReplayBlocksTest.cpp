@@ -6,6 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QLineEdit>
+#include <QPushButton>
+
 #include <sys/stat.h>
 
 #include <cstring>
@@ -18,6 +22,7 @@
 #include "platform/ProgramFile.h"
 #include "platform/UiService.h"
 #include "recorded/StreamUpload.h"
+#include "recorded/forms/StreamUpload.h"
 #include "settings/Channels.h"
 #include "settings/Interface.h"
 #include "settings/Setting.h"
@@ -440,6 +445,51 @@ TEST_F(ReplayBuildTest, TheStreamUploadDialogReportsMissingFilesAndBuilds) {
       .ExpectMessage("down sampled")
       .ExpectMessage("Upload blocks built in " + home.Path("built"));
   EXPECT_EQ(dialog.BuildClick(), TStreamUpload::TResult::Ok);
+  EXPECT_EQ(ui.Pending(), 0u);
+  EXPECT_TRUE(fs::exists(home.Path("built/Play0001.000")));
+  delete ParamHandler;
+  ParamHandler = nullptr;
+}
+
+TEST_F(ReplayBuildTest, TheStreamUploadWindowAsksThroughTheUiServiceAndBuilds) {
+  static int argc = 1;
+  static char name[] = "test_recorded";
+  static char* argv[] = {name, nullptr};
+  if (qgetenv("QT_QPA_PLATFORM").isEmpty()) qputenv("QT_QPA_PLATFORM", "offscreen");
+  if (!QCoreApplication::instance()) new QApplication(argc, argv);
+  ParamHandler = new TParamHandler(home.Path("prog/telvano.Ini"));
+  {
+    TfStreamUpload form;
+    auto more = [&](int i) { return form.findChild<QPushButton*>(QString("MoreButton%1").arg(i)); };
+    ui.ExpectPrompt(platform::PromptKind::OpenFile, Ddd(10), "DDD file");
+    more(1)->click();
+    EXPECT_EQ(form.DDDEdit->text().toStdString(), Ddd(10));
+    ui.ExpectPrompt(platform::PromptKind::OpenFile, std::nullopt, "LDD file");  // cancelled
+    more(2)->click();
+    EXPECT_EQ(form.LddEdit->text().toStdString(), "");
+    ui.ExpectPrompt(platform::PromptKind::OpenFile, Ldd(), "LDD file");
+    more(2)->click();
+    EXPECT_EQ(form.LddEdit->text().toStdString(), Ldd());
+    // The folder choice starts at the field, made first.
+    form.DestDirEdit->setText(QString::fromStdString(home.Path("fresh/built")));
+    ui.ExpectPrompt(platform::PromptKind::Folder, home.Path("built"), "Destination");
+    more(3)->click();
+    EXPECT_TRUE(fs::is_directory(home.Path("fresh/built")));
+    EXPECT_EQ(form.DestDirEdit->text().toStdString(), home.Path("built"));
+    const auto history = ui.History();
+    ASSERT_EQ(history.size(), 4u);
+    EXPECT_EQ(history[0].start, Translator->EventPath() + "|");  // [Recent] "StreamDDDPath" default
+    EXPECT_EQ(history[2].start, home.Path("in/") + "|");         // the .DDD's folder
+    EXPECT_EQ(history[3].start, home.Path("fresh/built"));
+
+    ui.ExpectQuestion(platform::Answer::Yes, "due to data type")
+        .ExpectMessage("The formula editor will be started")
+        .ExpectMessage("down sampled")
+        .ExpectMessage("Upload blocks built in " + home.Path("built"));
+    form.BuildButton->click();
+    EXPECT_EQ(form.result(), QDialog::Accepted);
+    EXPECT_TRUE(form.BuildButton->isEnabled());
+  }
   EXPECT_EQ(ui.Pending(), 0u);
   EXPECT_TRUE(fs::exists(home.Path("built/Play0001.000")));
   delete ParamHandler;
