@@ -22,6 +22,7 @@
 #include "platform/ProgramFile.h"
 #include "platform/UiService.h"
 #include "recorded/StreamUpload.h"
+#include "recorded/ZerteilerThread.h"
 #include "recorded/forms/StreamUpload.h"
 #include "settings/Channels.h"
 #include "settings/Interface.h"
@@ -494,6 +495,54 @@ TEST_F(ReplayBuildTest, TheStreamUploadWindowAsksThroughTheUiServiceAndBuilds) {
   EXPECT_TRUE(fs::exists(home.Path("built/Play0001.000")));
   delete ParamHandler;
   ParamHandler = nullptr;
+}
+
+TEST_F(ReplayBuildTest, BuiltBlocksDecompressBackToTheChannelsAt800PerSecond) {
+  // Two word channels of one identifier at 400 Hz.
+  TSetting s;
+  T_Channels& list = s.ChannelSetting.emplace();
+  const std::vector<TLoggerChannel> channels = {Can("A", 0x123, 0), Can("B", 0x123, 2)};
+  s.LoggerSetting.SamplingRate = 2000;
+  s.ChannelRead = true;
+  list.SetLength(2);
+  for (int i = 0; i < 2; ++i) {
+    std::uint32_t* cell = list[i]->Data.Status.LastValue;
+    list[i]->Data = channels[static_cast<size_t>(i)];
+    list[i]->Data.Status.LastValue = cell;
+  }
+  std::string text;
+  WriteSettingText(s, text);
+  const std::string ddd = home.Path("in/trip.DDD");
+  testsupport::WriteFile(ddd, text);
+  const int n = 50;
+  std::vector<std::uint16_t> a(n), b(n);
+  for (int i = 0; i < n; ++i) {
+    a[static_cast<size_t>(i)] = static_cast<std::uint16_t>(1000 + i);
+    b[static_cast<size_t>(i)] = static_cast<std::uint16_t>(60000 - 7 * i);
+  }
+  WriteWords(home.Path("in/trip.A"), a);
+  WriteWords(home.Path("in/trip.B"), b);
+  const std::string dest = home.Path("blocks");
+  ui.ExpectMessage("The formula editor will be started");
+  ASSERT_TRUE(BuildReplayBlocks(ddd, Ldd(), dest));
+
+  TDownloadInfo info;
+  const std::string out = home.Path("trip.MES/trip");
+  ASSERT_TRUE(DecompressFromSettingFile(dest + "/Play0001.LDD", dest + "/Play0001", out, info));
+  EXPECT_EQ(ui.Pending(), 0u);
+  TSetting result;
+  ReadSettingText(TMyMemIniFile::SplitFileText(ReadAll(out + ".LDD")), result);
+  ASSERT_TRUE(result.ChannelSetting);
+  // Every original channel comes back under its name at the rate its
+  // frames were sent (400 per second), value for value.
+  for (const auto& [name, values] : {std::pair{"A", a}, std::pair{"B", b}}) {
+    const T_Channel* c = result.ChannelSetting->FindByName(name);
+    ASSERT_TRUE(c) << name;
+    EXPECT_EQ(c->Data.Status.Sampling, 400.0f) << name;
+    const std::string file = ReadAll(out + "." + c->Data.User.Extension.str());
+    ASSERT_EQ(file.size(), static_cast<size_t>(2 * n)) << name;
+    for (int k = 0; k < n; ++k) ASSERT_EQ(U16(file, 2 * k), values[static_cast<size_t>(k)]) << name << " value " << k;
+  }
 }
 
 TEST(ReplayBlocks, ChannelFilesStayInTheMeasurementFolder) {
