@@ -1,4 +1,5 @@
 #include "recorded/BankDownload.h"
+#include "settings/ChannelValues.h"
 
 #include <sys/statvfs.h>
 
@@ -171,7 +172,7 @@ void TBankDownload::WriteTableFiles() {
     if (row.AlsoFolderName) targets.push_back(folder + "/" + folderName + row.Extension);
     for (const std::string& t : targets) {
       std::string reason;
-      if (WriteTableFile(table.Values, t, rate, &reason)) continue;
+      if (SaveValuesToFile(table.Values, t, rate, &reason)) continue;
       ProtError("Unable to write " + t + ": " + reason);
       platform::Ui().ShowMessage(Text(1000905) + t, platform::MessageKind::Warning, Text(2000011));
     }

@@ -1,4 +1,5 @@
 #include "recorded/EventTrigger.h"
+#include "settings/ChannelValues.h"
 
 #include <algorithm>
 #include <cmath>
@@ -7,6 +8,7 @@
 #include <fstream>
 #include <limits>
 
+#include "settings/ChannelValues.h"
 #include "settings/KanalWertePtr.h"
 #include "settings/LogClient.h"
 #include "settings/TextHelpers.h"
@@ -68,14 +70,12 @@ std::string TrimBlanks(const std::string& s) {
 std::string CountSuffix(int n) { return n > 1 ? " (" + std::to_string(n) + ")" : std::string(); }
 
 bool SaveTableValues(const std::string& FileName, const std::vector<std::int32_t>& Values, std::int32_t Rate) {
-  std::FILE* f = std::fopen(FileName.c_str(), "wb");
-  if (!f) return false;
-  PutInt32(f, static_cast<std::int32_t>(Values.size()));
-  PutInt32(f, Rate);
-  PutInt32(f, 0);
-  for (std::int32_t v : Values) PutInt32(f, v);
-  const bool ok = !std::ferror(f);
-  return (std::fclose(f) == 0) && ok;
+  Kanal_Werte_Ptr k;
+  if (!KP_Alloc(k, static_cast<std::int64_t>(Values.size()), -4)) return false;
+  for (std::size_t i = 0; i < Values.size(); ++i)
+    for (int b = 0; b < 4; ++b)
+      k.Buffer[4 * i + static_cast<std::size_t>(b)] = static_cast<std::uint8_t>(static_cast<std::uint32_t>(Values[i]) >> (8 * b));
+  return SaveValuesToFile(k, FileName, Rate);
 }
 
 void TEventTrigger::Info(const std::string& line) {

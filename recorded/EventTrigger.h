@@ -19,8 +19,8 @@
 // " (n)" for the n-th occurrence when n > 1, else "".
 std::string CountSuffix(int n);
 
-// Writes a table file: count, Rate and 0 as 32-bit integers, then the
-// values as 32-bit integers. False when the file could not be written.
+// Writes a table file of 32-bit values through SaveValuesToFile. False when
+// the file could not be written.
 bool SaveTableValues(const std::string& FileName, const std::vector<std::int32_t>& Values, std::int32_t Rate);
 
 class TEventTrigger {

@@ -9,7 +9,16 @@
 #include "frame/SettingsHelpers.h"
 #include "frame/Translator.h"
 #include "platform/PathNames.h"
+#include "platform/UiService.h"
+#include "comm/BasicLogger.h"
+#include "comm/LDataSourceFile.h"
+#include "comm/LoggerSystem.h"
+#include "recorded/AfterDownload.h"
+#include "recorded/CalFile.h"
 #include "recorded/MeasurementDivider.h"
+#include "recorded/MeasurementFolders.h"
+#include "recorded/SpecSheet.h"
+#include "recorded/ZerteilerThread.h"
 #include "recorded/VideoMerger.h"
 #include "settings/FileHelpers.h"
 #include "settings/LogClient.h"
@@ -60,16 +69,81 @@ std::string WithoutTrailingSlash(std::string s) {
 std::string Text(int n) { return SettingsServices().TranslatorText(n); }
 
 std::string DefaultEventPath() { return Translator ? Slashes(Translator->EventPath()) : std::string(); }
+std::string TempFolder() { return Translator ? Slashes(Translator->TempPath()) : std::string(); }
+std::string DataFolder() { return Translator ? Slashes(Translator->DataPath()) : std::string(); }
 
 }  // namespace
 
-TManualDecompress::TManualDecompress() : EventPath(DefaultEventPath()) {
+TManualDecompress::TManualDecompress()
+    : EventPath(DefaultEventPath()), OpenFolder(TempFolder()), SaveFolder(DataFolder()) {
   const std::string mode =
       ParamHandler && ParamHandler->IniFile ? Upper(ParamHandler->IniFile->ReadString("COM", "LocalDownload", "NO")) : "NO";
-  if (mode == "NO")
+  if (mode == "NO") {
     LocalDownload = TDownloadType::dtDataDir;
-  else if (mode == "TEMP")
+    OpenFolder = SaveFolder;
+  } else if (mode == "TEMP") {
     LocalDownload = TDownloadType::dtTempDir;
+  }
+}
+
+void TManualDecompress::UseSystemSteps() {
+  if (!MeasurementNameOfSetting)
+    MeasurementNameOfSetting = [](const std::string& ldd) {
+      TLDataSourceFile source(ldd);
+      TBasicLogger logger(&source, 0, false);
+      source.ReadCompleteSetting(logger.Setting);
+      std::string name;
+      GetMeasurementName(logger.LoggerName(), SerialHex(logger), name);
+      return name;
+    };
+  if (!DecompressFromSettingFile)
+    DecompressFromSettingFile = [](const std::string& ldd, const std::string& raw, const std::string& main,
+                                   TDownloadInfo& info) { return ::DecompressFromSettingFile(ldd, raw, main, info); };
+  if (!WriteMeasurementFiles)
+    WriteMeasurementFiles = [](const std::string& ldd, const std::string& folder, const std::string& name,
+                               const TDownloadInfo& info) {
+      {
+        TLoggerSystem system(0);
+        auto source = std::make_unique<TLDataSourceFile>(ldd);
+        auto logger = std::make_unique<TBasicLogger>(source.get(), 0, false);
+        source->LoadSettingFromFile(logger->Setting, ldd, true);
+        TBasicLogger* own = logger.get();
+        system.AddLogger(logger);
+        CalFileWriter(system, folder + "/" + name);
+        SpecSheetWriter(own->Setting, folder + "/" + name + ".HED", info);
+      }
+      if (Translator && Translator->IniFile) Translator->IniFile->WriteString("Start", "Data", name);
+      RunHobrin(folder);
+      if (!RunJastel(folder)) RunHobrinWithJastelCCF(folder);
+    };
+  if (!StartAfterDownloadPrograms)
+    StartAfterDownloadPrograms = [](const std::string& folder) {
+      ::StartAfterDownloadPrograms(folder, FilePart(folder), false);
+    };
+}
+
+void TManualDecompress::AskSettingFile() {
+  platform::FilePrompt p;
+  p.caption = "Logger-setting-file";
+  p.folder = OpenFolder;
+  p.filter = "Logger-Setting-File|?1*.LDD; Data*.LDD;Mes*.LDD;GOPR*.LDD|Any File|*.*";
+  if (const auto f = platform::Ui().AskOpenFileName(p)) ChooseSettingFile(*f);
+}
+
+void TManualDecompress::AskRawFile() {
+  platform::FilePrompt p;
+  p.caption = "Main filename of rawfiles";
+  p.folder = OpenFolder;
+  p.filter = "First Raw-File|*.000|Any File|*.*";
+  if (const auto f = platform::Ui().AskOpenFileName(p)) ChooseRawFile(*f);
+}
+
+void TManualDecompress::AskMainName() {
+  platform::FilePrompt p;
+  p.caption = "Main filename of decompressed data";
+  p.folder = SaveFolder;
+  p.filter = "Any File|*.*";
+  if (const auto f = platform::Ui().AskSaveFileName(p)) ChooseMainName(*f);
 }
 
 void TManualDecompress::ChooseSettingFile(const std::string& file) {

@@ -17,6 +17,7 @@ class TManualDecompress {
 
   std::string LDDEdit, RawEdit, MainEdit;
   TDownloadType LocalDownload = TDownloadType::dtTempKeep;
+  // The mode of [COM] "LocalDownload".
   // With a trailing "/"; default the translator's event folder.
   std::string EventPath;
 
@@ -32,6 +33,21 @@ class TManualDecompress {
       WriteMeasurementFiles;
   // The programs to start after a download.
   std::function<void(const std::string& folder)> StartAfterDownloadPrograms;
+
+  // Installs the system's own steps for every hook not yet set: the
+  // setting's measurement name, the decompressor, calculation file, spec
+  // sheet, "Mivo.ini" [Start] "Data", the calculation programs and the
+  // programs after a download.
+  void UseSystemSteps();
+
+  // Where the setting/raw file prompts and the name prompt start.
+  std::string OpenFolder, SaveFolder;
+
+  // The "..." buttons: ask through the UI service and take the answer (a
+  // cancelled prompt changes nothing).
+  void AskSettingFile();
+  void AskRawFile();
+  void AskMainName();
 
   // The file choices of the "..." buttons.
   void ChooseSettingFile(const std::string& file);

@@ -1,9 +1,12 @@
 #include "recorded/StreamUpload.h"
 
+#include <filesystem>
+
 #include "frame/MessageBoxes.h"
 #include "frame/ParamHandler.h"
 #include "frame/Translator.h"
 #include "platform/PathNames.h"
+#include "platform/UiService.h"
 #include "recorded/ReplayBlocks.h"
 
 namespace {
@@ -33,6 +36,28 @@ void TStreamUpload::DDDChosen(const std::string& File) {
 void TStreamUpload::LddChosen(const std::string& File) {
   LddEdit = File;
   SetStreamLDDPath(FolderOf(File));
+}
+
+void TStreamUpload::AskDDD() {
+  platform::FilePrompt p;
+  p.caption = "Calibration file (DDD file)";
+  p.folder = DDDStartFolder;
+  p.filter = "Calibration file|*.DDD|Any File|*.*";
+  if (const auto f = platform::Ui().AskOpenFileName(p)) DDDChosen(*f);
+}
+
+void TStreamUpload::AskLdd() {
+  platform::FilePrompt p;
+  p.caption = "Logger setting file (LDD file)";
+  p.folder = LddStartFolder;
+  p.filter = "Logger setting file|*.LDD|Any File|*.*";
+  if (const auto f = platform::Ui().AskOpenFileName(p)) LddChosen(*f);
+}
+
+void TStreamUpload::AskDestDir() {
+  std::error_code ec;
+  if (!DestDirEdit.empty()) std::filesystem::create_directories(DestDirEdit, ec);
+  if (const auto f = platform::Ui().AskFolderName("Destination directory", DestDirEdit)) DestDirEdit = *f;
 }
 
 TStreamUpload::TResult TStreamUpload::BuildClick() {

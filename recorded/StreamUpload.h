@@ -18,6 +18,13 @@ class TStreamUpload {
   // A ".LDD" file was chosen: its folder is kept as "StreamLDDPath".
   void LddChosen(const std::string& File);
 
+  // The "..." buttons: ask through the UI service and take the answer (a
+  // cancelled prompt changes nothing). The folder choice makes the folder
+  // of the field first, so that it can start there.
+  void AskDDD();
+  void AskLdd();
+  void AskDestDir();
+
   enum class TResult { StayOpen, Ok, Cancel };
   enum class TFocus { None, DDD, Ldd };
   // "Build blocks": a missing input is reported and the dialog stays open

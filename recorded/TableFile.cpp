@@ -2,7 +2,6 @@
 
 #include <cmath>
 
-#include "platform/AtomicFile.h"
 #include "settings/ChannelFunctions.h"
 #include "settings/TextHelpers.h"
 
@@ -20,10 +19,6 @@ std::int64_t ValueAt(const Kanal_Werte_Ptr& k, int i) {
   return v;
 }
 
-void Put32(std::string& out, std::uint32_t v) {
-  for (int b = 0; b < 4; ++b) out += static_cast<char>((v >> (8 * b)) & 0xFF);
-}
-
 }  // namespace
 
 std::int32_t TableFileRate(const TLoggerTable& Table, std::int32_t LoggerRate) {
@@ -35,17 +30,6 @@ std::int32_t TableFileRate(const TLoggerTable& Table, std::int32_t LoggerRate) {
 }
 
 int TableValueCount(const TLoggerTable& Table) { return KP_Count(Table.Values); }
-
-bool WriteTableFile(const Kanal_Werte_Ptr& Values, const std::string& FileName, std::int32_t Rate, std::string* Reason) {
-  const int n = KP_Count(Values);
-  std::string bytes;
-  bytes.reserve(12 + 4 * static_cast<std::size_t>(std::max(n, 0)));
-  Put32(bytes, static_cast<std::uint32_t>(n));
-  Put32(bytes, static_cast<std::uint32_t>(Rate));
-  Put32(bytes, 0);
-  for (int i = 0; i < n; ++i) Put32(bytes, static_cast<std::uint32_t>(ValueAt(Values, i)));
-  return platform::WriteFileAtomic(FileName, bytes, Reason);
-}
 
 std::string TableColumnTitle(int Number, int Column) {
   switch (Number) {

@@ -7,6 +7,7 @@
 #include <limits>
 #include <stdexcept>
 
+#include "platform/AtomicFile.h"
 #include "platform/Cp1252Case.h"
 #include "settings/Channel.h"
 #include "settings/ChannelFiles.h"
@@ -452,20 +453,36 @@ bool AdjustFixOffset(T_Channel& Channel, std::int32_t Digits, double Target) {
   return true;
 }
 
-void SaveValuesToFile(const Kanal_Werte_Ptr& Values, const std::string& FileName, std::int32_t Rate) {
-  Kanal_Werte_Ptr header;
-  KP_Alloc(header, 3, -4);
-  const std::int32_t words[3] = {KP_Count(Values), Rate, 0};
-  for (int i = 0; i < 3; ++i)
-    for (int b = 0; b < 4; ++b)
-      header.Buffer[static_cast<size_t>(4 * i + b)] = static_cast<std::uint8_t>(static_cast<std::uint32_t>(words[i]) >> (8 * b));
-  TChannelFile file;
-  bool ok = OpenChannelFileForWrite(FileName, file, false);
-  ok = ok && WriteChannelBuffer(file, header) && WriteChannelBuffer(file, Values);
-  ok = CloseChannelFile(file) && ok;
-  if (!ok)
-    ShowWarning(SettingsServices().TranslatorText(1000905) + platform::PathToText(FileName),
-                SettingsServices().TranslatorText(2000011));
+namespace {
+
+// Value i of the buffer widened to 32 bits: 1- and 2-byte values unsigned,
+// wider ones by their low 32 bits.
+std::uint32_t TableValueAt(const Kanal_Werte_Ptr& k, int i) {
+  const int size = std::abs(static_cast<int>(k.ElementSize));
+  if (size == 0) return 0;
+  const std::size_t at = static_cast<std::size_t>(i) * static_cast<std::size_t>(size);
+  if (at + static_cast<std::size_t>(size) > k.Buffer.size()) return 0;
+  std::uint32_t v = 0;
+  for (int b = 0; b < size && b < 4; ++b) v |= static_cast<std::uint32_t>(k.Buffer[at + static_cast<std::size_t>(b)]) << (8 * b);
+  return v;
+}
+
+void PutWord32(std::string& out, std::uint32_t v) {
+  for (int b = 0; b < 4; ++b) out += static_cast<char>((v >> (8 * b)) & 0xFF);
+}
+
+}  // namespace
+
+bool SaveValuesToFile(const Kanal_Werte_Ptr& Values, const std::string& FileName, std::int32_t Rate,
+                      std::string* Reason) {
+  const int n = KP_Count(Values);
+  std::string bytes;
+  bytes.reserve(12 + 4 * static_cast<std::size_t>(std::max(n, 0)));
+  PutWord32(bytes, static_cast<std::uint32_t>(n));
+  PutWord32(bytes, static_cast<std::uint32_t>(Rate));
+  PutWord32(bytes, 0);
+  for (int i = 0; i < n; ++i) PutWord32(bytes, TableValueAt(Values, i));
+  return platform::WriteFileAtomic(FileName, bytes, Reason);
 }
 
 std::string ErrorFlagsText(const std::string& TableName, std::int32_t Flags) {

@@ -63,8 +63,12 @@ void RecalcWarnLimits(const TSetting& OldSetting, TSetting& NewSetting);
 // Moves the fixpoint offset so that Digits show Target; false (nothing
 // changed) when the offset would leave 16 bits.
 bool AdjustFixOffset(T_Channel& Channel, std::int32_t Digits, double Target);
-// A value buffer as a channel data file: element count, Rate and 0 as three
-// 32-bit integers, then the values. A failure shows a warning box.
-void SaveValuesToFile(const Kanal_Werte_Ptr& Values, const std::string& FileName, std::int32_t Rate = 0);
+// A value buffer as a table file: element count, Rate and 0 as three 32-bit
+// integers, then every value as a 32-bit integer (1- and 2-byte values
+// widened unsigned), so that every reader takes 32-bit records. False with
+// the reason when the file could not be written; the caller reports it (a
+// worker thread must not show a box).
+bool SaveValuesToFile(const Kanal_Werte_Ptr& Values, const std::string& FileName, std::int32_t Rate = 0,
+                      std::string* Reason = nullptr);
 std::string ErrorFlagsText(const std::string& TableName, std::int32_t Flags);
 void ModuleErrorFlagsReport(const TSetting& Setting, const std::string& TableName);

@@ -1,7 +1,5 @@
 #include "recorded/forms/StreamUpload.h"
 
-#include <QDir>
-#include <QFileDialog>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -13,6 +11,8 @@
 #include "app/FormCentring.h"
 #include "app/WidgetServices.h"
 #include "frame/FrameWidgets.h"
+#include "frame/Translator.h"
+#include "platform/Cp1252.h"
 
 TfStreamUpload::TfStreamUpload(QWidget* parent) : QDialog(parent) {
   setObjectName("fStreamUpload");
@@ -21,13 +21,14 @@ TfStreamUpload::TfStreamUpload(QWidget* parent) : QDialog(parent) {
   auto* grid = new QGridLayout(group);
   DDDEdit = new QLineEdit(group);
   LddEdit = new QLineEdit(group);
-  DestDirEdit = new QLineEdit(QString::fromStdString(logic_.DestDirEdit), group);
+  DestDirEdit = new QLineEdit(WidgetText(logic_.DestDirEdit), group);
   const char* labels[] = {"Calibration file (DDD file)", "Logger setting file (LDD file)", "Destination directory"};
   QLineEdit* edits[] = {DDDEdit, LddEdit, DestDirEdit};
   for (int i = 0; i < 3; ++i) {
     grid->addWidget(new QLabel(labels[i], group), i, 0);
     grid->addWidget(edits[i], i, 1);
     auto* more = new QPushButton("...", group);
+    more->setObjectName(QString("MoreButton%1").arg(i + 1));
     grid->addWidget(more, i, 2);
     connect(more, &QPushButton::clicked, this, [this, i] {
       if (i == 0) ChooseDDD();
@@ -44,38 +45,45 @@ TfStreamUpload::TfStreamUpload(QWidget* parent) : QDialog(parent) {
   auto* layout = new QVBoxLayout(this);
   layout->addWidget(group);
   layout->addLayout(buttons);
+  if (Translator) Translator->TranslateForm(this);
   connect(Button2, &QPushButton::clicked, this, &QDialog::reject);
   connect(BuildButton, &QPushButton::clicked, this, [this] { BuildButtonClick(); });
 }
 
+void TfStreamUpload::TakeFields() {
+  logic_.DDDEdit = platform::Utf8ToCp1252(DDDEdit->text().toStdString());
+  logic_.LddEdit = platform::Utf8ToCp1252(LddEdit->text().toStdString());
+  logic_.DestDirEdit = platform::Utf8ToCp1252(DestDirEdit->text().toStdString());
+}
+
+void TfStreamUpload::ShowFields() {
+  DDDEdit->setText(WidgetText(logic_.DDDEdit));
+  LddEdit->setText(WidgetText(logic_.LddEdit));
+  DestDirEdit->setText(WidgetText(logic_.DestDirEdit));
+}
+
 void TfStreamUpload::ChooseDDD() {
-  const QString file = QFileDialog::getOpenFileName(this, {}, QString::fromStdString(logic_.DDDStartFolder),
-                                                    "Calibration file (*.DDD);;Any File (*)");
-  if (file.isEmpty()) return;
-  logic_.DDDChosen(file.toStdString());
-  DDDEdit->setText(file);
+  TakeFields();
+  logic_.AskDDD();
+  ShowFields();
 }
 
 void TfStreamUpload::ChooseLdd() {
-  const QString file = QFileDialog::getOpenFileName(this, {}, QString::fromStdString(logic_.LddStartFolder),
-                                                    "Logger setting file (*.LDD);;Any File (*)");
-  if (file.isEmpty()) return;
-  logic_.LddChosen(file.toStdString());
-  LddEdit->setText(file);
+  TakeFields();
+  logic_.AskLdd();
+  ShowFields();
 }
 
 void TfStreamUpload::ChooseDestDir() {
-  QDir().mkpath(DestDirEdit->text());
-  const QString folder = QFileDialog::getExistingDirectory(this, {}, DestDirEdit->text());
-  if (!folder.isEmpty()) DestDirEdit->setText(folder);
+  TakeFields();
+  logic_.AskDestDir();
+  ShowFields();
 }
 
 void TfStreamUpload::BuildButtonClick() {
   BuildButton->setEnabled(false);
   Button2->setEnabled(false);
-  logic_.DDDEdit = DDDEdit->text().toStdString();
-  logic_.LddEdit = LddEdit->text().toStdString();
-  logic_.DestDirEdit = DestDirEdit->text().toStdString();
+  TakeFields();
   const auto result = logic_.BuildClick();
   BuildButton->setEnabled(true);
   Button2->setEnabled(true);

@@ -11,16 +11,20 @@ class QPushButton;
 class TfStreamUpload : public QDialog {
  public:
   explicit TfStreamUpload(QWidget* parent = nullptr);
+  TStreamUpload& Logic() { return logic_; }
+
+  QLineEdit *DDDEdit, *LddEdit, *DestDirEdit;
+  QPushButton *BuildButton, *Button2;
 
  private:
+  void TakeFields();
+  void ShowFields();
   void ChooseDDD();
   void ChooseLdd();
   void ChooseDestDir();
   void BuildButtonClick();
 
   TStreamUpload logic_;
-  QLineEdit *DDDEdit, *LddEdit, *DestDirEdit;
-  QPushButton *BuildButton, *Button2;
 };
 
 // Shows the window modally; true when blocks were built.

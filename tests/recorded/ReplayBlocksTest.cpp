@@ -6,6 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QLineEdit>
+#include <QPushButton>
+
 #include <sys/stat.h>
 
 #include <cstring>
@@ -18,6 +22,8 @@
 #include "platform/ProgramFile.h"
 #include "platform/UiService.h"
 #include "recorded/StreamUpload.h"
+#include "recorded/ZerteilerThread.h"
+#include "recorded/forms/StreamUpload.h"
 #include "settings/Channels.h"
 #include "settings/Interface.h"
 #include "settings/Setting.h"
@@ -444,6 +450,99 @@ TEST_F(ReplayBuildTest, TheStreamUploadDialogReportsMissingFilesAndBuilds) {
   EXPECT_TRUE(fs::exists(home.Path("built/Play0001.000")));
   delete ParamHandler;
   ParamHandler = nullptr;
+}
+
+TEST_F(ReplayBuildTest, TheStreamUploadWindowAsksThroughTheUiServiceAndBuilds) {
+  static int argc = 1;
+  static char name[] = "test_recorded";
+  static char* argv[] = {name, nullptr};
+  if (qgetenv("QT_QPA_PLATFORM").isEmpty()) qputenv("QT_QPA_PLATFORM", "offscreen");
+  if (!QCoreApplication::instance()) new QApplication(argc, argv);
+  ParamHandler = new TParamHandler(home.Path("prog/telvano.Ini"));
+  {
+    TfStreamUpload form;
+    auto more = [&](int i) { return form.findChild<QPushButton*>(QString("MoreButton%1").arg(i)); };
+    ui.ExpectPrompt(platform::PromptKind::OpenFile, Ddd(10), "DDD file");
+    more(1)->click();
+    EXPECT_EQ(form.DDDEdit->text().toStdString(), Ddd(10));
+    ui.ExpectPrompt(platform::PromptKind::OpenFile, std::nullopt, "LDD file");  // cancelled
+    more(2)->click();
+    EXPECT_EQ(form.LddEdit->text().toStdString(), "");
+    ui.ExpectPrompt(platform::PromptKind::OpenFile, Ldd(), "LDD file");
+    more(2)->click();
+    EXPECT_EQ(form.LddEdit->text().toStdString(), Ldd());
+    // The folder choice starts at the field, made first.
+    form.DestDirEdit->setText(QString::fromStdString(home.Path("fresh/built")));
+    ui.ExpectPrompt(platform::PromptKind::Folder, home.Path("built"), "Destination");
+    more(3)->click();
+    EXPECT_TRUE(fs::is_directory(home.Path("fresh/built")));
+    EXPECT_EQ(form.DestDirEdit->text().toStdString(), home.Path("built"));
+    const auto history = ui.History();
+    ASSERT_EQ(history.size(), 4u);
+    EXPECT_EQ(history[0].start, Translator->EventPath() + "|");  // [Recent] "StreamDDDPath" default
+    EXPECT_EQ(history[2].start, home.Path("in/") + "|");         // the .DDD's folder
+    EXPECT_EQ(history[3].start, home.Path("fresh/built"));
+
+    ui.ExpectQuestion(platform::Answer::Yes, "due to data type")
+        .ExpectMessage("The formula editor will be started")
+        .ExpectMessage("down sampled")
+        .ExpectMessage("Upload blocks built in " + home.Path("built"));
+    form.BuildButton->click();
+    EXPECT_EQ(form.result(), QDialog::Accepted);
+    EXPECT_TRUE(form.BuildButton->isEnabled());
+  }
+  EXPECT_EQ(ui.Pending(), 0u);
+  EXPECT_TRUE(fs::exists(home.Path("built/Play0001.000")));
+  delete ParamHandler;
+  ParamHandler = nullptr;
+}
+
+TEST_F(ReplayBuildTest, BuiltBlocksDecompressBackToTheChannelsAt800PerSecond) {
+  // Two word channels of one identifier at 400 Hz.
+  TSetting s;
+  T_Channels& list = s.ChannelSetting.emplace();
+  const std::vector<TLoggerChannel> channels = {Can("A", 0x123, 0), Can("B", 0x123, 2)};
+  s.LoggerSetting.SamplingRate = 2000;
+  s.ChannelRead = true;
+  list.SetLength(2);
+  for (int i = 0; i < 2; ++i) {
+    std::uint32_t* cell = list[i]->Data.Status.LastValue;
+    list[i]->Data = channels[static_cast<size_t>(i)];
+    list[i]->Data.Status.LastValue = cell;
+  }
+  std::string text;
+  WriteSettingText(s, text);
+  const std::string ddd = home.Path("in/trip.DDD");
+  testsupport::WriteFile(ddd, text);
+  const int n = 50;
+  std::vector<std::uint16_t> a(n), b(n);
+  for (int i = 0; i < n; ++i) {
+    a[static_cast<size_t>(i)] = static_cast<std::uint16_t>(1000 + i);
+    b[static_cast<size_t>(i)] = static_cast<std::uint16_t>(60000 - 7 * i);
+  }
+  WriteWords(home.Path("in/trip.A"), a);
+  WriteWords(home.Path("in/trip.B"), b);
+  const std::string dest = home.Path("blocks");
+  ui.ExpectMessage("The formula editor will be started");
+  ASSERT_TRUE(BuildReplayBlocks(ddd, Ldd(), dest));
+
+  TDownloadInfo info;
+  const std::string out = home.Path("trip.MES/trip");
+  ASSERT_TRUE(DecompressFromSettingFile(dest + "/Play0001.LDD", dest + "/Play0001", out, info));
+  EXPECT_EQ(ui.Pending(), 0u);
+  TSetting result;
+  ReadSettingText(TMyMemIniFile::SplitFileText(ReadAll(out + ".LDD")), result);
+  ASSERT_TRUE(result.ChannelSetting);
+  // Every original channel comes back under its name at the rate its
+  // frames were sent (400 per second), value for value.
+  for (const auto& [name, values] : {std::pair{"A", a}, std::pair{"B", b}}) {
+    const T_Channel* c = result.ChannelSetting->FindByName(name);
+    ASSERT_TRUE(c) << name;
+    EXPECT_EQ(c->Data.Status.Sampling, 400.0f) << name;
+    const std::string file = ReadAll(out + "." + c->Data.User.Extension.str());
+    ASSERT_EQ(file.size(), static_cast<size_t>(2 * n)) << name;
+    for (int k = 0; k < n; ++k) ASSERT_EQ(U16(file, 2 * k), values[static_cast<size_t>(k)]) << name << " value " << k;
+  }
 }
 
 TEST(ReplayBlocks, ChannelFilesStayInTheMeasurementFolder) {

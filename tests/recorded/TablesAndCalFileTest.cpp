@@ -8,6 +8,7 @@
 #include "comm/LoggerSystem.h"
 #include "recorded/CalFile.h"
 #include "recorded/TableFile.h"
+#include "settings/ChannelValues.h"
 #include "settings/SettingsServices.h"
 #include "tests/support/TempFolder.h"
 
@@ -48,7 +49,7 @@ TEST(TableFiles, EveryElementSizeGivesThirtyTwoBitValues) {
   };
   for (const Row& r : rows) {
     const std::string file = folder.File("T.LAP");
-    ASSERT_TRUE(WriteTableFile(Values(r.elementSize, r.values), file, 100)) << r.elementSize;
+    ASSERT_TRUE(SaveValuesToFile(Values(r.elementSize, r.values), file, 100)) << r.elementSize;
     EXPECT_EQ(Records(file), r.expected) << r.elementSize;
   }
 }
@@ -56,7 +57,7 @@ TEST(TableFiles, EveryElementSizeGivesThirtyTwoBitValues) {
 TEST(TableFiles, AnUnwritableTargetIsFalseWithAReason) {
   TempFolder folder;
   std::string reason;
-  EXPECT_FALSE(WriteTableFile(Values(2, {1}), folder.File("missing/T.LAP"), 100, &reason));
+  EXPECT_FALSE(SaveValuesToFile(Values(2, {1}), folder.File("missing/T.LAP"), 100, &reason));
   EXPECT_FALSE(reason.empty());
 }
 

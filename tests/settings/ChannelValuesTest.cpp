@@ -263,16 +263,31 @@ TEST(SaveValuesToFile, HeaderThenValues) {
   const std::int32_t stamps[2] = {0x01020304, -1};
   std::memcpy(v.Buffer.data(), stamps, 8);
   const std::string file = services.Root.File("run.LAP");
-  SaveValuesToFile(v, file, 250);
+  EXPECT_TRUE(SaveValuesToFile(v, file, 250));
   EXPECT_EQ(ReadBytes(file), std::string("\x02\0\0\0\xFA\0\0\0\0\0\0\0\x04\x03\x02\x01\xFF\xFF\xFF\xFF", 20));
+}
 
-  platform::ScriptedUi ui;
+TEST(SaveValuesToFile, NarrowValuesAreWidenedToUnsigned32Bits) {
+  TestSettingsServices services;
+  Kanal_Werte_Ptr v;
+  KP_Alloc(v, 2, 2);
+  v.Buffer = {0xFF, 0xFF, 0x34, 0x12};  // 65535, 0x1234
+  const std::string file = services.Root.File("run.SEC");
+  EXPECT_TRUE(SaveValuesToFile(v, file, 100));
+  EXPECT_EQ(ReadBytes(file),
+            std::string("\x02\0\0\0\x64\0\0\0\0\0\0\0\xFF\xFF\0\0\x34\x12\0\0", 20));
+}
+
+TEST(SaveValuesToFile, AFailureIsFalseWithAReasonAndNoBox) {
+  TestSettingsServices services;
+  Kanal_Werte_Ptr v;
+  KP_Alloc(v, 1, -4);
+  platform::ScriptedUi ui;  // any box would fail the test
   platform::ScopedUi scoped(ui);
-  ui.ExpectMessage("T1000905");
-  SaveValuesToFile(v, services.Root.File("no/such/folder/run.LAP"), 250);
-  ASSERT_EQ(ui.History().size(), 1u);
-  EXPECT_EQ(ui.History()[0].caption, "T2000011");
-  EXPECT_EQ(ui.History()[0].messageKind, platform::MessageKind::Warning);
+  std::string reason;
+  EXPECT_FALSE(SaveValuesToFile(v, services.Root.File("no/such/folder/run.LAP"), 250, &reason));
+  EXPECT_FALSE(reason.empty());
+  EXPECT_TRUE(ui.History().empty());
 }
 
 TEST(ErrorFlagsText, NoFlagSet) { EXPECT_EQ(ErrorFlagsText("ERRORS", 0), "*  No error bit set!  *"); }
