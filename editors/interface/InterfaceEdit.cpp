@@ -5,11 +5,18 @@
 #include <QFormLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QCoreApplication>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QPushButton>
 #include <QTabWidget>
+#include <QTableWidget>
+#include <QVBoxLayout>
 
 #include "comm/BasicLogger.h"
 #include "comm/LoggerSystemCollection.h"
 #include "comm/SuspendStack.h"
+#include "frame/FrameWidgets.h"
 #include "frame/MessageBoxes.h"
 #include "frame/Translator.h"
 #include "settings/Setting.h"
@@ -21,6 +28,7 @@ namespace {
 
 constexpr std::uint32_t kMsg1046 = 1046;
 constexpr int kCodeChanged = 1000;
+constexpr int kCodeClearMemory = 1008;
 
 std::string Text(int id) {
   if (Translator != nullptr) return Translator->GetStringConstant(id);
@@ -40,7 +48,23 @@ TfInterfaceEdit::TfInterfaceEdit(QWidget* parent) : TfUniForm("TfInterfaceEdit",
   pages_->addTab(new QWidget, "CAN-IDs");
   pages_->addTab(new QWidget, "DAQ-Setting");
   pages_->addTab(new QWidget, "Direct CAN routing");
-  pages_->addTab(new QWidget, "CAN Load");
+  auto* loadPage = new QWidget;
+  auto* loadLayout = new QVBoxLayout(loadPage);
+  busLoad_ = new QLabel;
+  maxLoad_ = new QLabel;
+  loadGrid_ = new QTableWidget(0, 5);
+  loadGrid_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  loadGrid_->verticalHeader()->hide();
+  auto* reset = new QPushButton("Reset statistics");
+  auto* refresh = new QPushButton("Refresh");
+  reset->setObjectName("ResetButton");
+  refresh->setObjectName("RefreshButton");
+  connect(reset, &QPushButton::clicked, this, [this] { ResetStatistics(); });
+  connect(refresh, &QPushButton::clicked, this, [this] { Refresh(); });
+  for (QWidget* w : {static_cast<QWidget*>(busLoad_), static_cast<QWidget*>(maxLoad_),
+                     static_cast<QWidget*>(loadGrid_), static_cast<QWidget*>(reset), static_cast<QWidget*>(refresh)})
+    loadLayout->addWidget(w);
+  pages_->addTab(loadPage, "CAN Load");
   setCentralWidget(pages_);
   Model.Text = Text;
   Model.FormText = [](int id) {
@@ -110,6 +134,16 @@ bool TfInterfaceEdit::Reload() {
   const bool ok = WithInterface([this](TBasicLogger& logger, TInterface& iface) {
     Model.Load(logger.Setting, iface);
     Setting = &logger.Setting;
+    loadRows_.clear();
+    if (!Model.PageVisible[epCanLoad]) return;
+    // sorted in the interface's own list, shares written into it
+    TCanLoad* load = nullptr;
+    if (auto* can = std::get_if<TCanInterface>(&iface.Additional)) load = &can->CanLoad;
+    else if (auto* ccp = std::get_if<TCcpInterface>(&iface.Additional)) load = &ccp->LoadStats;
+    else if (auto* v2 = std::get_if<TCcpVariantInterface>(&iface.Additional)) load = &v2->LoadStats;
+    if (!load) return;
+    loadRows_ = LoadCanLoad(*load, Model.FormText);
+    FillLoadPage(*load);
   });
   if (!ok) {
     Close();
@@ -135,6 +169,45 @@ bool TfInterfaceEdit::WriteBack() {
   ++StoreCalls;
   HeldChange = false;
   return true;
+}
+
+void TfInterfaceEdit::FillLoadPage(const TCanLoad& Load) {
+  busLoad_->setText(QString::number(Load.BusLoad) + " %");
+  maxLoad_->setText(QString::number(Load.MaxLoad) + " %");
+  QStringList header;
+  for (int id = 10350; id <= 10354; ++id) header << Q(Model.FormText(id));
+  loadGrid_->setHorizontalHeaderLabels(header);
+  loadGrid_->setRowCount(static_cast<int>(loadRows_.size()));
+  for (int r = 0; r < static_cast<int>(loadRows_.size()); ++r) {
+    const TCanLoadRow& row = loadRows_[static_cast<std::size_t>(r)];
+    const std::string cells[] = {row.Id, row.Timing, row.Count, row.Share, row.Source};
+    for (int c = 0; c < 5; ++c) {
+      auto* item = new QTableWidgetItem(Q(cells[c]));
+      item->setForeground(row.Sent ? Qt::blue : Qt::black);
+      loadGrid_->setItem(r, c, item);
+    }
+  }
+}
+
+void TfInterfaceEdit::Refresh() {
+  QWidget* main = FrameWidgets() ? FrameWidgets()->MainForm() : nullptr;
+  if (!main) return;
+  QCoreApplication::postEvent(main, new QKeyEvent(QEvent::KeyPress, Qt::Key_F5, Qt::NoModifier));
+  QCoreApplication::postEvent(main, new QKeyEvent(QEvent::KeyRelease, Qt::Key_F5, Qt::NoModifier));
+}
+
+void TfInterfaceEdit::ResetStatistics() {
+  bool asks = false;
+  std::string name;
+  if (!WithInterface([&](TBasicLogger& logger, TInterface&) {
+        asks = ResetStatisticsAsks(logger.Setting.LoggerSetting.Memory);
+        name = logger.Setting.LoggerSetting.Name;
+      }))
+    return;
+  // no lock across the question
+  if (asks && !AskYesNoOverForm(this, "This will delete the recorded data of the device " + name)) return;
+  SettingsServices().SendMainWindowMessage(kMsg1046, kCodeClearMemory, 0);
+  Refresh();
 }
 
 void TfInterfaceEdit::Close() {
@@ -181,7 +254,11 @@ void TfInterfaceEdit::BuildGeneralPage() {
         for (const auto& item : c.Items) l->addItem(Q(item));
         l->setCurrentIndex(c.Index);
         l->setEnabled(c.Enabled);
-        connect(l, &QComboBox::currentIndexChanged, this, [this, n](int i) { Model.EditIndex(n, i); });
+        connect(l, &QComboBox::currentIndexChanged, this, [this, n](int i) {
+          Model.EditIndex(n, i);
+          if (auto* est = qobject_cast<QLabel*>(Field("LoadEstimateLabel")))
+            est->setText(Q(Model.Control("LoadEstimateLabel")->Text));
+        });
         w = l;
         break;
       }

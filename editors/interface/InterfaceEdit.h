@@ -10,9 +10,12 @@
 
 #include "app/UniForm.h"
 #include "comm/ObjectIds.h"
+#include "editors/interface/CanBusLoad.h"
 #include "editors/interface/InterfaceEditModel.h"
 
 class QTabWidget;
+class QTableWidget;
+class QLabel;
 class QFormLayout;
 class QWidget;
 class TBasicLogger;
@@ -53,6 +56,13 @@ class TfInterfaceEdit : public TfUniForm {
 
   void Open(TBasicLogger& Logger, int Index);
 
+  // The "CAN Load" page's buttons.
+  void ResetStatistics();
+  void Refresh();
+  // The rows shown on the "CAN Load" page.
+  const std::vector<TCanLoadRow>& LoadRows() const { return loadRows_; }
+  QTableWidget* LoadGrid() const { return loadGrid_; }
+
  private:
   TBasicLogger* Resolve(TInterface*& Iface);
   void BuildGeneralPage();
@@ -64,6 +74,11 @@ class TfInterfaceEdit : public TfUniForm {
   QWidget* general_ = nullptr;
   QFormLayout* form_ = nullptr;
   std::map<std::string, QWidget*> fields_;
+  std::vector<TCanLoadRow> loadRows_;
+  QTableWidget* loadGrid_ = nullptr;
+  QLabel* busLoad_ = nullptr;
+  QLabel* maxLoad_ = nullptr;
+  void FillLoadPage(const TCanLoad& Load);
 };
 
 extern TfInterfaceEdit* fInterfaceEdit;

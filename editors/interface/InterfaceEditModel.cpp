@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cstdio>
 
+#include "editors/interface/CanBusLoad.h"
 #include "settings/Setting.h"
 
 namespace {
@@ -187,7 +188,8 @@ void TInterfaceEditModel::Load(const TSetting& Setting, const TInterface& I) {
       TEditControl& freq = Add("FrameCycleFreqBox", TEditControl::Kind::List, "CAN send cycle frequency (hz)");
       TEditControl& max = Add("MaxIdPerFrameEdit", TEditControl::Kind::Label, "Max CAN messages per cycle");
       TEditControl& cur = Add("CurrentIDPerFrameBox", TEditControl::Kind::List, "Current CAN messages per cycle");
-      freq.Visible = max.Visible = cur.Visible = cycle;
+      TEditControl& est = Add("LoadEstimateLabel", TEditControl::Kind::Label, "CANbus load (%)");
+      freq.Visible = max.Visible = cur.Visible = est.Visible = cycle;
       if (cycle) {
         const std::int32_t rate = Setting.LoggerSetting.SamplingRate;
         for (int d = 1; d <= 128; d *= 2) freq.Items.push_back(Dec(rate / d));
@@ -362,6 +364,8 @@ void TInterfaceEditModel::Load(const TSetting& Setting, const TInterface& I) {
     TEditControl& b = controls_["BaudRateBox"];
     SelectByNumber(b, I.Baudrate);
   }
+  LoadedBaudrate = I.Baudrate;
+  RefreshEstimate();
   TEditControl& routing = Add("RoutingBox", TEditControl::Kind::Box, "Routing active");
   routing.Enabled = Bit(I.SubTyp, 7);
   routing.Checked = Bit(I.ModeNew, 7);
@@ -369,6 +373,17 @@ void TInterfaceEditModel::Load(const TSetting& Setting, const TInterface& I) {
   if (!general)
     for (auto& [n, c] : controls_) c.Visible = false;
   Loading = false;
+}
+
+void TInterfaceEditModel::RefreshEstimate() {
+  TEditControl* est = Control("LoadEstimateLabel");
+  const TEditControl* baud = Control("BaudRateBox");
+  const TEditControl* freq = Control("FrameCycleFreqBox");
+  const TEditControl* cur = Control("CurrentIDPerFrameBox");
+  if (!est || !est->Visible || !baud || !freq || !cur) return;
+  const std::string baudText =
+      baud->Index >= 0 && baud->Index < static_cast<int>(baud->Items.size()) ? baud->Items[static_cast<std::size_t>(baud->Index)] : "";
+  est->Text = LoadEstimateText(baudText, LoadedBaudrate, SelectedNumber(*freq), cur->Index < 0 ? 0 : cur->Index);
 }
 
 void TInterfaceEditModel::EditText(const std::string& Name, const std::string& Value) {
@@ -388,6 +403,8 @@ void TInterfaceEditModel::EditIndex(const std::string& Name, int Index) {
   if (Loading || !c || c->What != TEditControl::Kind::List) return;
   c->Index = Index >= 0 && Index < static_cast<int>(c->Items.size()) ? Index : -1;
   c->Edited = true;
+  // a change of the baud rate alone does not refresh the estimate
+  if (Name == "FrameCycleFreqBox" || Name == "CurrentIDPerFrameBox") RefreshEstimate();
   Changed();
 }
 

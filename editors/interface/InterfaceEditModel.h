@@ -79,6 +79,11 @@ class TInterfaceEditModel {
   // The short hint shown when the baud list, radio channel or modulation
   // mode is entered (empty: none).
   std::string EnterHint(const std::string& Name, bool FromFile) const;
+  // Refreshes "LoadEstimateLabel" (CAN send cycle shown) from the baud,
+  // frequency and message count shown.
+  void RefreshEstimate();
+  std::int32_t LoadedBaudrate = 0;
+
   // "########.#" of a wait time in 100 µs units, trimmed, with " ms".
   static std::string WaitTimeText(std::int64_t Value);
 

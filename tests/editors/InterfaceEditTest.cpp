@@ -7,6 +7,8 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QKeyEvent>
+#include <QTableWidget>
 #include <QLineEdit>
 #include <QTabWidget>
 #include <deque>
@@ -16,6 +18,7 @@
 #include "comm/LoggerDataSource.h"
 #include "comm/LoggerSystemCollection.h"
 #include "comm/SuspendStack.h"
+#include "frame/FrameWidgets.h"
 #include "editors/interface/InterfaceEdit.h"
 #include "editors/interface/InterfaceEditModel.h"
 #include "platform/UiService.h"
@@ -402,6 +405,43 @@ TEST(InterfaceEditModel, HintsWhenEnteringLists) {
   EXPECT_EQ(TInterfaceEditModel::WaitTimeText(12345), "1234.5 ms");
 }
 
+// Main-window reports in the order they arrive: sent messages and the key
+// events the main form receives.
+struct RecordingServices : TestSettingsServices {
+  std::int64_t SendMainWindowMessage(std::uint32_t Msg, std::int64_t WParam, std::int64_t) override {
+    Log.push_back("send " + std::to_string(Msg) + " " + std::to_string(WParam));
+    return 0;
+  }
+  std::vector<std::string> Log;
+};
+
+class RecordingMainForm : public QWidget {
+ public:
+  explicit RecordingMainForm(std::vector<std::string>& log) : log_(log) {}
+  bool event(QEvent* e) override {
+    if (e->type() == QEvent::KeyPress || e->type() == QEvent::KeyRelease) {
+      auto* k = static_cast<QKeyEvent*>(e);
+      if (k->key() == Qt::Key_F5) log_.push_back(e->type() == QEvent::KeyPress ? "F5 down" : "F5 up");
+      return true;
+    }
+    return QWidget::event(e);
+  }
+
+ private:
+  std::vector<std::string>& log_;
+};
+
+struct RecordingWidgets : TFrameWidgets {
+  explicit RecordingWidgets(QWidget* main) : main_(main) { InstallFrameWidgets(this); }
+  ~RecordingWidgets() override { InstallFrameWidgets(nullptr); }
+  std::unique_ptr<TStatusWindowView> CreateStatusWindow(QWidget*) override { return nullptr; }
+  void SetWaitCursor(bool) override {}
+  void SetDialogOwner(QWidget*) override {}
+  QWidget* MainForm() override { return main_; }
+  bool AskPassword(const std::string&, const std::string&, std::string&) override { return false; }
+  QWidget* main_;
+};
+
 // The docked editor against a running collection.
 class DockedEditor : public testing::Test {
  protected:
@@ -436,7 +476,7 @@ class DockedEditor : public testing::Test {
     emit e->textEdited(text);
   }
 
-  TestSettingsServices services;
+  RecordingServices services;
   TLoggerSystemCollection systems{TLoggerSystemCollection::Empty{}};
   TBasicLogger* logger = nullptr;
   std::unique_ptr<QWidget> parentOwner = std::make_unique<QWidget>();
@@ -549,4 +589,65 @@ TEST_F(DockedEditor, EveryKindShowsOffscreen) {
     HideInterfaceEdit();
     EXPECT_EQ(Edited(), Filled(kind));
   }
+}
+
+TEST_F(DockedEditor, LoadPageAndResetStatistics) {
+  {
+    auto lock = systems.Lock();
+    auto& load = std::get<TCanInterface>(Edited().Additional).CanLoad;
+    load.BusLoad = 40;
+    load.LoadArray = {{0x100, 100, 30, 0, 0}, {0x40000050, 0, 10, 0, 0}};
+  }
+  ShowInterfaceEdit(&parent, logger->Setting, 0);
+  ASSERT_TRUE(editor.Pages()->isTabVisible(epCanLoad));
+  ASSERT_EQ(editor.LoadGrid()->rowCount(), 2);
+  EXPECT_EQ(editor.LoadGrid()->item(0, 0)->text().toStdString(), "0x050");
+  // the interface's own list is sorted, with its shares
+  const auto& entries = std::get<TCanInterface>(Edited().Additional).CanLoad.LoadArray;
+  EXPECT_EQ(entries[0].ID, 0x40000050);
+  EXPECT_DOUBLE_EQ(entries[1].Percentage, 30.0);
+
+  std::vector<std::string>& log = services.Log;
+  RecordingMainForm main(log);
+  RecordingWidgets widgets(&main);
+  platform::ScriptedUi ui;
+  platform::ScopedUi scoped(ui);
+  // recorded data (a bank pointer only): asked first; No does nothing
+  logger->Setting.LoggerSetting.Name = "Logger A";
+  logger->Setting.LoggerSetting.Memory.Pointer = 5;
+  ui.ExpectQuestion(platform::Answer::No, "This will delete the recorded data of the device Logger A");
+  editor.ResetStatistics();
+  QCoreApplication::processEvents();
+  EXPECT_TRUE(log.empty());
+  ui.ExpectQuestion(platform::Answer::Yes, "Logger A");
+  editor.ResetStatistics();
+  QCoreApplication::processEvents();
+  EXPECT_EQ(log, (std::vector<std::string>{"send 1046 1008", "F5 down", "F5 up"}));
+  // no recorded data: no question
+  log.clear();
+  logger->Setting.LoggerSetting.Memory = {};
+  editor.ResetStatistics();
+  QCoreApplication::processEvents();
+  EXPECT_EQ(log, (std::vector<std::string>{"send 1046 1008", "F5 down", "F5 up"}));
+  HideInterfaceEdit();
+}
+
+TEST(InterfaceEditModel, LoadEstimateFollowsFrequencyAndCount) {
+  TInterface i = Filled(1);
+  i.Baudrate = 500;
+  auto& can = std::get<TCanInterface>(i.Additional);
+  can.SendCycleTime = 10000;  // 100 Hz
+  can.MaxIdsPerCycle = 10;
+  can.CurIdsPerCycle = 8;
+  TSetting s = SettingWith(i);
+  s.LoggerSetting.SamplingRate = 100;
+  TInterfaceEditModel m = Loaded(s);
+  EXPECT_EQ(m.Control("FrameCycleFreqBox")->Index, 0);
+  EXPECT_EQ(m.Control("LoadEstimateLabel")->Text, "< 20");
+  m.EditIndex("CurrentIDPerFrameBox", 4);  // 100 * 12500 * 4 / 500000 + 0.5 = 10.5
+  EXPECT_EQ(m.Control("LoadEstimateLabel")->Text, "< 10");
+  m.EditIndex("BaudRateBox", 0);  // "0": the baud change alone does not refresh
+  EXPECT_EQ(m.Control("LoadEstimateLabel")->Text, "< 10");
+  m.EditIndex("FrameCycleFreqBox", 1);  // 50 Hz on a baud of 0
+  EXPECT_EQ(m.Control("LoadEstimateLabel")->Text, "-");
 }
