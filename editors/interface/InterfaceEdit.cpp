@@ -171,6 +171,25 @@ bool TfInterfaceEdit::WriteBack() {
   return true;
 }
 
+void TfInterfaceEdit::EnteredField(const std::string& Name) {
+  bool fromFile = false;
+  if (!WithInterface([&](TBasicLogger& logger, TInterface&) { fromFile = logger.Connected() == TConnected::Via_File; }))
+    return;
+  const std::string hint = Model.EnterHint(Name, fromFile);
+  if (!hint.empty()) ShowMessageHidingStatus(hint);
+}
+
+bool TfInterfaceEdit::eventFilter(QObject* Watched, QEvent* Event) {
+  if (Event->type() == QEvent::FocusIn) {
+    for (const auto& [name, w] : fields_)
+      if (w == Watched) {
+        EnteredField(name);
+        break;
+      }
+  }
+  return TfUniForm::eventFilter(Watched, Event);
+}
+
 void TfInterfaceEdit::FillLoadPage(const TCanLoad& Load) {
   busLoad_->setText(QString::number(Load.BusLoad) + " %");
   maxLoad_->setText(QString::number(Load.MaxLoad) + " %");
@@ -272,6 +291,8 @@ void TfInterfaceEdit::BuildGeneralPage() {
       }
     }
     w->setObjectName(Q(name));
+    if (name == "BaudRateBox" || name == "RFChannelEdit" || name == "RFChannelNrBox" || name == "OpModeBox")
+      w->installEventFilter(this);
     fields_[name] = w;
     form_->addRow(c.What == TEditControl::Kind::Box ? QString() : Q(c.Caption), w);
   }

@@ -56,6 +56,10 @@ class TfInterfaceEdit : public TfUniForm {
 
   void Open(TBasicLogger& Logger, int Index);
 
+  // The hint shown when the baud list, radio channel or modulation mode is
+  // entered (none for a logger read from a file).
+  void EnteredField(const std::string& Name);
+
   // The "CAN Load" page's buttons.
   void ResetStatistics();
   void Refresh();
@@ -64,6 +68,7 @@ class TfInterfaceEdit : public TfUniForm {
   QTableWidget* LoadGrid() const { return loadGrid_; }
 
  private:
+  bool eventFilter(QObject* Watched, QEvent* Event) override;
   TBasicLogger* Resolve(TInterface*& Iface);
   void BuildGeneralPage();
   void UserEditedBox(const std::string& Name, bool Checked);

@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFocusEvent>
 #include <QKeyEvent>
 #include <QTableWidget>
 #include <QLineEdit>
@@ -568,6 +569,7 @@ TEST_F(DockedEditor, HideCanParameterMarksTheLoggersSetting) {
   ASSERT_NE(box, nullptr);
   box->setChecked(true);
   EXPECT_TRUE(logger->Setting.SettingChanged);
+  EXPECT_EQ(ui.Pending(), 0u);
   HideInterfaceEdit();
   EXPECT_EQ(Edited().ModeNew & 0x40, 0x40);
 }
@@ -623,6 +625,7 @@ TEST_F(DockedEditor, LoadPageAndResetStatistics) {
   editor.ResetStatistics();
   QCoreApplication::processEvents();
   EXPECT_EQ(log, (std::vector<std::string>{"send 1046 1008", "F5 down", "F5 up"}));
+  EXPECT_EQ(ui.Pending(), 0u);
   // no recorded data: no question
   log.clear();
   logger->Setting.LoggerSetting.Memory = {};
@@ -650,4 +653,28 @@ TEST(InterfaceEditModel, LoadEstimateFollowsFrequencyAndCount) {
   EXPECT_EQ(m.Control("LoadEstimateLabel")->Text, "< 10");
   m.EditIndex("FrameCycleFreqBox", 1);  // 50 Hz on a baud of 0
   EXPECT_EQ(m.Control("LoadEstimateLabel")->Text, "-");
+}
+
+TEST_F(DockedEditor, EnteringTheBaudListGivesAHint) {
+  ShowInterfaceEdit(&parent, logger->Setting, 0);
+  platform::ScriptedUi ui;
+  platform::ScopedUi scoped(ui);
+  ui.ExpectMessage("T4000900");
+  QFocusEvent in(QEvent::FocusIn);
+  QCoreApplication::sendEvent(editor.Field("BaudRateBox"), &in);
+  EXPECT_EQ(ui.Pending(), 0u);
+  HideInterfaceEdit();
+}
+
+// Before communication starts there is no collection: the editor keeps the
+// device object itself.
+TEST_F(DockedEditor, WithoutARunningCollection) {
+  SetCurrentLoggerSystems(nullptr);
+  ShowInterfaceEdit(&parent, logger->Setting, 0);
+  ASSERT_TRUE(editor.Displayed);
+  TypeInto("CanIDFeld", "7");
+  HideInterfaceEdit();
+  EXPECT_EQ(std::get<TCanInterface>(Edited().Additional).BaseCanId, 7);
+  ShowInterfaceEdit(&parent, logger->Setting, 3);  // beyond the list
+  EXPECT_FALSE(editor.Displayed);
 }
