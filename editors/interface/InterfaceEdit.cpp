@@ -1,34 +1,337 @@
 #include "editors/interface/InterfaceEdit.h"
 
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFormLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QCoreApplication>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+#include "comm/BasicLogger.h"
+#include "comm/LoggerSystemCollection.h"
+#include "comm/SuspendStack.h"
+#include "frame/FrameWidgets.h"
+#include "frame/MessageBoxes.h"
+#include "frame/Translator.h"
+#include "settings/Setting.h"
+#include "settings/SettingsServices.h"
+
 TfInterfaceEdit* fInterfaceEdit = nullptr;
+
+namespace {
+
+constexpr std::uint32_t kMsg1046 = 1046;
+constexpr int kCodeChanged = 1000;
+constexpr int kCodeClearMemory = 1008;
+
+std::string Text(int id) {
+  if (Translator != nullptr) return Translator->GetStringConstant(id);
+  return SettingsServices().TranslatorText(id);
+}
+
+QString Q(const std::string& s) { return QString::fromStdString(s); }
+
+}  // namespace
 
 TfInterfaceEdit::TfInterfaceEdit(QWidget* parent) : TfUniForm("TfInterfaceEdit", "fInterfaceEdit", parent) {
   fInterfaceEdit = this;
+  pages_ = new QTabWidget(this);
+  general_ = new QWidget;
+  form_ = new QFormLayout(general_);
+  pages_->addTab(general_, "General");
+  pages_->addTab(new QWidget, "CAN-IDs");
+  pages_->addTab(new QWidget, "DAQ-Setting");
+  pages_->addTab(new QWidget, "Direct CAN routing");
+  auto* loadPage = new QWidget;
+  auto* loadLayout = new QVBoxLayout(loadPage);
+  busLoad_ = new QLabel;
+  maxLoad_ = new QLabel;
+  loadGrid_ = new QTableWidget(0, 5);
+  loadGrid_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  loadGrid_->verticalHeader()->hide();
+  auto* reset = new QPushButton("Reset statistics");
+  auto* refresh = new QPushButton("Refresh");
+  reset->setObjectName("ResetButton");
+  refresh->setObjectName("RefreshButton");
+  connect(reset, &QPushButton::clicked, this, [this] { ResetStatistics(); });
+  connect(refresh, &QPushButton::clicked, this, [this] { Refresh(); });
+  for (QWidget* w : {static_cast<QWidget*>(busLoad_), static_cast<QWidget*>(maxLoad_),
+                     static_cast<QWidget*>(loadGrid_), static_cast<QWidget*>(reset), static_cast<QWidget*>(refresh)})
+    loadLayout->addWidget(w);
+  pages_->addTab(loadPage, "CAN Load");
+  setCentralWidget(pages_);
+  Model.Text = Text;
+  Model.FormText = [](int id) {
+    if (Translator != nullptr) return Translator->GetFormString("fInterfaceEdit", id);
+    return SettingsServices().TranslatorText(id);
+  };
+  Model.ReportChange = [this] {
+    HeldChange = true;
+    SettingsServices().PostMainWindowMessage(kMsg1046, kCodeChanged, 0);
+  };
+  Model.AskYesNo = [this](const std::string& t) { return AskYesNoOverForm(this, t); };
+  Model.Message = [](const std::string& t) { ShowMessageHidingStatus(t); };
 }
 
 TfInterfaceEdit::~TfInterfaceEdit() {
   if (fInterfaceEdit == this) fInterfaceEdit = nullptr;
 }
 
-void ShowInterfaceEdit(QWidget* Parent, TSetting& Setting, int Interface) {
+QWidget* TfInterfaceEdit::Field(const std::string& Name) const {
+  auto it = fields_.find(Name);
+  return it == fields_.end() ? nullptr : it->second;
+}
+
+TBasicLogger* TfInterfaceEdit::Resolve(TInterface*& Iface) {
+  Iface = nullptr;
+  TBasicLogger* logger = nullptr;
+  if (TLoggerSystemCollection* systems = CurrentLoggerSystems()) {
+    if (!loggerId_.Empty()) logger = ResolveLogger(*systems, loggerId_);
+  } else {
+    logger = loggerWithoutComm_;
+  }
+  if (!logger || Interface < 0 || static_cast<std::size_t>(Interface) >= logger->Setting.InterfaceSetting.size())
+    return nullptr;
+  Iface = &logger->Setting.InterfaceSetting[static_cast<std::size_t>(Interface)].Data;
+  return logger;
+}
+
+template <class F>
+bool TfInterfaceEdit::WithInterface(F&& Action) {
+  std::unique_lock<std::recursive_mutex> lock;
+  if (TLoggerSystemCollection* systems = CurrentLoggerSystems()) lock = systems->Lock();
+  TInterface* iface = nullptr;
+  TBasicLogger* logger = Resolve(iface);
+  if (!logger) return false;
+  Action(*logger, *iface);
+  return true;
+}
+
+void TfInterfaceEdit::Open(TBasicLogger& Logger, int Index) {
+  loggerWithoutComm_ = nullptr;
+  loggerId_ = {};
+  if (TLoggerSystemCollection* systems = CurrentLoggerSystems()) {
+    auto lock = systems->Lock();
+    loggerId_ = LoggerObjectId(*systems, Logger);
+  } else {
+    loggerWithoutComm_ = &Logger;
+  }
+  Interface = Index;
+  Setting = &Logger.Setting;
+  if (!Reload()) return;
+  Displayed = true;
+  Stored = false;
+  HeldChange = false;
+}
+
+bool TfInterfaceEdit::Reload() {
+  const bool ok = WithInterface([this](TBasicLogger& logger, TInterface& iface) {
+    Model.Load(logger.Setting, iface);
+    Setting = &logger.Setting;
+    loadRows_.clear();
+    if (!Model.PageVisible[epCanLoad]) return;
+    // sorted in the interface's own list, shares written into it
+    TCanLoad* load = nullptr;
+    if (auto* can = std::get_if<TCanInterface>(&iface.Additional)) load = &can->CanLoad;
+    else if (auto* ccp = std::get_if<TCcpInterface>(&iface.Additional)) load = &ccp->LoadStats;
+    else if (auto* v2 = std::get_if<TCcpVariantInterface>(&iface.Additional)) load = &v2->LoadStats;
+    if (!load) return;
+    loadRows_ = LoadCanLoad(*load, Model.FormText);
+    FillLoadPage(*load);
+  });
+  if (!ok) {
+    Close();
+    return false;
+  }
+  BuildGeneralPage();
+  return true;
+}
+
+bool TfInterfaceEdit::WriteBack() {
+  bool kindMatches = true;
+  const bool ok = WithInterface([&](TBasicLogger& logger, TInterface& iface) {
+    if (iface.Typ != Model.Typ) {
+      kindMatches = false;
+      return;
+    }
+    Model.Store(iface, logger.Setting.LoggerSetting.SamplingRate);
+  });
+  if (!ok || !kindMatches) {
+    Close();
+    return false;
+  }
+  ++StoreCalls;
+  HeldChange = false;
+  return true;
+}
+
+void TfInterfaceEdit::EnteredField(const std::string& Name) {
+  bool fromFile = false;
+  if (!WithInterface([&](TBasicLogger& logger, TInterface&) { fromFile = logger.Connected() == TConnected::Via_File; }))
+    return;
+  const std::string hint = Model.EnterHint(Name, fromFile);
+  if (!hint.empty()) ShowMessageHidingStatus(hint);
+}
+
+bool TfInterfaceEdit::eventFilter(QObject* Watched, QEvent* Event) {
+  if (Event->type() == QEvent::FocusIn) {
+    for (const auto& [name, w] : fields_)
+      if (w == Watched) {
+        EnteredField(name);
+        break;
+      }
+  }
+  return TfUniForm::eventFilter(Watched, Event);
+}
+
+void TfInterfaceEdit::FillLoadPage(const TCanLoad& Load) {
+  busLoad_->setText(QString::number(Load.BusLoad) + " %");
+  maxLoad_->setText(QString::number(Load.MaxLoad) + " %");
+  QStringList header;
+  for (int id = 10350; id <= 10354; ++id) header << Q(Model.FormText(id));
+  loadGrid_->setHorizontalHeaderLabels(header);
+  loadGrid_->setRowCount(static_cast<int>(loadRows_.size()));
+  for (int r = 0; r < static_cast<int>(loadRows_.size()); ++r) {
+    const TCanLoadRow& row = loadRows_[static_cast<std::size_t>(r)];
+    const std::string cells[] = {row.Id, row.Timing, row.Count, row.Share, row.Source};
+    for (int c = 0; c < 5; ++c) {
+      auto* item = new QTableWidgetItem(Q(cells[c]));
+      item->setForeground(row.Sent ? Qt::blue : Qt::black);
+      loadGrid_->setItem(r, c, item);
+    }
+  }
+}
+
+void TfInterfaceEdit::Refresh() {
+  QWidget* main = FrameWidgets() ? FrameWidgets()->MainForm() : nullptr;
+  if (!main) return;
+  QCoreApplication::postEvent(main, new QKeyEvent(QEvent::KeyPress, Qt::Key_F5, Qt::NoModifier));
+  QCoreApplication::postEvent(main, new QKeyEvent(QEvent::KeyRelease, Qt::Key_F5, Qt::NoModifier));
+}
+
+void TfInterfaceEdit::ResetStatistics() {
+  bool asks = false;
+  std::string name;
+  if (!WithInterface([&](TBasicLogger& logger, TInterface&) {
+        asks = ResetStatisticsAsks(logger.Setting.LoggerSetting.Memory);
+        name = logger.Setting.LoggerSetting.Name;
+      }))
+    return;
+  // no lock across the question
+  if (asks && !AskYesNoOverForm(this, "This will delete the recorded data of the device " + name)) return;
+  SettingsServices().SendMainWindowMessage(kMsg1046, kCodeClearMemory, 0);
+  Refresh();
+}
+
+void TfInterfaceEdit::Close() {
+  Displayed = false;
+  Setting = nullptr;
+  Interface = -1;
+  loggerId_ = {};
+  loggerWithoutComm_ = nullptr;
+  hide();
+}
+
+void TfInterfaceEdit::UserEditedBox(const std::string& Name, bool Checked) {
+  // The question runs on values; the logger's flag is written after it closed.
+  bool changed = Model.SettingChangedShown;
+  const bool shown = Model.EditBox(Name, Checked, &changed);
+  if (changed && (Name == "HideCanParamsBox" || Name == "HideCanCCPBox"))
+    WithInterface([](TBasicLogger& logger, TInterface&) { logger.Setting.SettingChanged = true; });
+  if (auto* b = qobject_cast<QCheckBox*>(Field(Name)); b && b->isChecked() != shown) {
+    const QSignalBlocker block(b);
+    b->setChecked(shown);
+  }
+  for (int p = 0; p < epCount; ++p) pages_->setTabVisible(p, Model.PageVisible[p]);
+}
+
+void TfInterfaceEdit::BuildGeneralPage() {
+  while (form_->rowCount() > 0) form_->removeRow(0);
+  fields_.clear();
+  for (const auto& [name, c] : Model.Controls()) {
+    if (!c.Visible) continue;
+    QWidget* w = nullptr;
+    const std::string n = name;
+    switch (c.What) {
+      case TEditControl::Kind::Label: w = new QLabel(Q(c.Text)); break;
+      case TEditControl::Kind::Box: {
+        auto* b = new QCheckBox(Q(c.Caption));
+        b->setChecked(c.Checked);
+        b->setEnabled(c.Enabled);
+        connect(b, &QCheckBox::toggled, this, [this, n](bool on) { UserEditedBox(n, on); });
+        w = b;
+        break;
+      }
+      case TEditControl::Kind::List: {
+        auto* l = new QComboBox;
+        for (const auto& item : c.Items) l->addItem(Q(item));
+        l->setCurrentIndex(c.Index);
+        l->setEnabled(c.Enabled);
+        connect(l, &QComboBox::currentIndexChanged, this, [this, n](int i) {
+          Model.EditIndex(n, i);
+          if (auto* est = qobject_cast<QLabel*>(Field("LoadEstimateLabel")))
+            est->setText(Q(Model.Control("LoadEstimateLabel")->Text));
+        });
+        w = l;
+        break;
+      }
+      default: {
+        auto* e = new QLineEdit(Q(c.Text));
+        if (c.MaxLength > 0) e->setMaxLength(c.MaxLength);
+        if (c.Masked) e->setEchoMode(QLineEdit::Password);
+        connect(e, &QLineEdit::textEdited, this, [this, n](const QString& t) { Model.EditText(n, t.toStdString()); });
+        w = e;
+        break;
+      }
+    }
+    w->setObjectName(Q(name));
+    if (name == "BaudRateBox" || name == "RFChannelEdit" || name == "RFChannelNrBox" || name == "OpModeBox")
+      w->installEventFilter(this);
+    fields_[name] = w;
+    form_->addRow(c.What == TEditControl::Kind::Box ? QString() : Q(c.Caption), w);
+  }
+  for (int p = 0; p < epCount; ++p) pages_->setTabVisible(p, Model.PageVisible[p]);
+  pages_->setCurrentIndex(Model.ActivePage);
+}
+
+void ShowInterfaceEdit(QWidget* Parent, TBasicLogger& Logger, int Interface) {
   if (!fInterfaceEdit) return;
   if (Parent && fInterfaceEdit->parentWidget() != Parent) fInterfaceEdit->setParent(Parent);
-  fInterfaceEdit->Setting = &Setting;
-  fInterfaceEdit->Interface = Interface;
-  fInterfaceEdit->HeldChange = false;
-  fInterfaceEdit->Displayed = true;
+  fInterfaceEdit->Open(Logger, Interface);
+  if (!fInterfaceEdit->Displayed) return;
+  if (Parent) fInterfaceEdit->setGeometry(Parent->rect());
+  fInterfaceEdit->show();
+}
+
+void ShowInterfaceEdit(QWidget* Parent, TSetting& Setting, int Interface) {
+  if (!fInterfaceEdit) return;
+  // Showing again what is shown (the main window's reload) resolves by the
+  // kept id: the setting handed in may belong to a logger that has gone.
+  if (fInterfaceEdit->Displayed && &Setting == fInterfaceEdit->Setting && Interface == fInterfaceEdit->Interface) {
+    if (fInterfaceEdit->Reload()) {
+      fInterfaceEdit->Stored = false;
+      fInterfaceEdit->HeldChange = false;
+    }
+    return;
+  }
+  auto* logger = static_cast<TBasicLogger*>(Setting.PointerToLogger);
+  if (!logger) return;
+  ShowInterfaceEdit(Parent, *logger, Interface);
 }
 
 void StoreInterfaceEdit() {
   if (!fInterfaceEdit || !fInterfaceEdit->Displayed) return;
-  ++fInterfaceEdit->StoreCalls;
-  fInterfaceEdit->HeldChange = false;
+  if (fInterfaceEdit->WriteBack()) fInterfaceEdit->Stored = true;
 }
 
 void HideInterfaceEdit() {
   if (!fInterfaceEdit || !fInterfaceEdit->Displayed) return;
-  if (fInterfaceEdit->HeldChange) StoreInterfaceEdit();
-  fInterfaceEdit->Displayed = false;
-  fInterfaceEdit->Setting = nullptr;
-  fInterfaceEdit->Interface = -1;
+  if (!fInterfaceEdit->Stored && !fInterfaceEdit->WriteBack()) return;
+  fInterfaceEdit->Close();
 }

@@ -1,30 +1,96 @@
 #pragma once
 // The interface editor window. The program creates it once at start, after
 // the channel-setting window, and it lives until the program ends (the main
-// window docks it into its notebook). Its pages come with the interface
-// editor.
-#include "app/UniForm.h"
+// window docks it into its notebook). It works on the logger's own interface
+// records: it keeps the device object's id and the interface's index and
+// resolves both again, under the running collection's lock, for every load
+// and write-back; a logger or index that has gone, or an interface of
+// another kind, closes the editor without writing.
+#include <cstdint>
 
+#include "app/UniForm.h"
+#include "comm/ObjectIds.h"
+#include "editors/interface/CanBusLoad.h"
+#include "editors/interface/InterfaceEditModel.h"
+
+class QTabWidget;
+class QTableWidget;
+class QLabel;
+class QFormLayout;
+class QWidget;
+class TBasicLogger;
 struct TSetting;
+struct TInterface;
 
 class TfInterfaceEdit : public TfUniForm {
  public:
   explicit TfInterfaceEdit(QWidget* parent = nullptr);
   ~TfInterfaceEdit() override;
 
-  // The setting and interface shown (the editor works on the setting's
-  // interfaces; nullptr / -1 while closed).
+  // The logger's setting and the interface shown (nullptr / -1 while closed).
   TSetting* Setting = nullptr;
   int Interface = -1;
   bool Displayed = false;
-  // Set by the editor's fields when the user edits; cleared when stored.
+  // Written back since it was last shown.
+  bool Stored = false;
+  // Set when the user edits; cleared when stored.
   bool HeldChange = false;
   int StoreCalls = 0;
+
+  TInterfaceEditModel Model;
+  QTabWidget* Pages() const { return pages_; }
+  // The widget of a control of the General page (nullptr when not shown).
+  QWidget* Field(const std::string& Name) const;
+
+  // Loads the interface again; false (editor closed) when it is gone.
+  bool Reload();
+  // Writes the edits back; false (editor closed, nothing written) when the
+  // interface is gone or of another kind.
+  bool WriteBack();
+  void Close();
+
+  // Runs Action with the logger and the interface under the collection's
+  // lock; false when either is gone.
+  template <class F>
+  bool WithInterface(F&& Action);
+
+  void Open(TBasicLogger& Logger, int Index);
+
+  // The hint shown when the baud list, radio channel or modulation mode is
+  // entered (none for a logger read from a file).
+  void EnteredField(const std::string& Name);
+
+  // The "CAN Load" page's buttons.
+  void ResetStatistics();
+  void Refresh();
+  // The rows shown on the "CAN Load" page.
+  const std::vector<TCanLoadRow>& LoadRows() const { return loadRows_; }
+  QTableWidget* LoadGrid() const { return loadGrid_; }
+
+ private:
+  bool eventFilter(QObject* Watched, QEvent* Event) override;
+  TBasicLogger* Resolve(TInterface*& Iface);
+  void BuildGeneralPage();
+  void UserEditedBox(const std::string& Name, bool Checked);
+
+  TObjectId loggerId_;
+  TBasicLogger* loggerWithoutComm_ = nullptr;  // while communication is stopped
+  QTabWidget* pages_ = nullptr;
+  QWidget* general_ = nullptr;
+  QFormLayout* form_ = nullptr;
+  std::map<std::string, QWidget*> fields_;
+  std::vector<TCanLoadRow> loadRows_;
+  QTableWidget* loadGrid_ = nullptr;
+  QLabel* busLoad_ = nullptr;
+  QLabel* maxLoad_ = nullptr;
+  void FillLoadPage(const TCanLoad& Load);
 };
 
 extern TfInterfaceEdit* fInterfaceEdit;
 
-// Shows one interface of a setting in the editor docked into Parent.
+// Shows one interface of a logger in the editor docked into Parent.
+void ShowInterfaceEdit(QWidget* Parent, TBasicLogger& Logger, int Interface);
+// The same for the logger that owns Setting.
 void ShowInterfaceEdit(QWidget* Parent, TSetting& Setting, int Interface);
 // Stores the editor's data unless stored already, and closes it.
 void HideInterfaceEdit();
