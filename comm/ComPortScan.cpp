@@ -1,5 +1,7 @@
 #include "comm/ComPortScan.h"
 
+#include <chrono>
+
 #include "comm/LinkHelpers.h"
 #include "frame/MessageBoxes.h"
 #include "frame/ParamHandler.h"
@@ -187,6 +189,7 @@ void TComPortScan::ScanComPorts() {
 
   // Devices left at the fast download rate go back to their normal rate.
   bool first = true;
+  std::vector<std::unique_ptr<TLDataSourceComm>> switching;
   for (int port = 1; port <= 255; ++port) {
     if (!candidates.test(port) || atmel.test(port) || bluetooth.test(port)) continue;
     if (native.test(port) && !nativeWanted) continue;
@@ -200,7 +203,19 @@ void TComPortScan::ScanComPorts() {
     auto ds = OpenPort(port, fastRate);
     // The rate goes as the device's rate code, as on every other path.
     ds->Comm()->WriteText(ds->MakeCommand(0, "SB", BaudRateToDeviceText(normalRate), ""));
+    switching.push_back(std::move(ds));
   }
+  // A device acknowledges at the old rate and then switches. Each port stays
+  // at the fast rate until its answer is in (at most 500 ms, as on every other
+  // rate change): reopened at once, the command may not yet have been read and
+  // is lost, and a device still at the old rate misses the scan.
+  const auto switchDeadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(500);
+  while (!switching.empty()) {
+    std::erase_if(switching, [](const std::unique_ptr<TLDataSourceComm>& ds) { return ds->Comm()->BytesInQueue() > 0; });
+    if (switching.empty() || std::chrono::steady_clock::now() >= switchDeadline) break;
+    ShortDelay(5);
+  }
+  switching.clear();
 
   AddScanLine("");
   TPortSet answered;

@@ -282,7 +282,13 @@ std::size_t TComm::WriteRaw(const std::uint8_t* data, std::size_t count) {
 bool TComm::WriteComm(std::uint32_t BytesToWrite, const void* Buffer) {
   std::lock_guard lock(ioMutex_);
   if (ComReleased) return true;
-  ClearComm();
+  // Stale answers go before a command. What earlier writes left in the
+  // output queue stays: write() returns before the bytes are on the line,
+  // and purging it would lose the previous command to the device.
+  if (CommOK && hComm >= 0) {
+    DropInput();
+    serialline::FlushInput(hComm);
+  }
   if (!CommOK) {
     DisConnect();
     Connect();

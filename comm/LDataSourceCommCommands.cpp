@@ -418,7 +418,9 @@ bool TLDataSourceComm::UploadDataBlock(TSetting& Setting, int BlockNumber, Kanal
   }
   const int wait = GetUploadWaitTime();
   if (wait != 0) ShortDelay(std::max(10, wait));
-  Purge();
+  // Stale answers go; a purge would also discard the command itself while
+  // it is still on its way out, and the device would take the block for noise.
+  Drain();
   const auto size = static_cast<std::uint32_t>(
       std::clamp<std::int64_t>(KP.ByteSize, 0, static_cast<std::int64_t>(KP.Buffer.size())));
   if (!fComm->WriteCommPacket(size, GetStreamPacketSize(), 0, KP.Buffer.data())) {

@@ -45,6 +45,8 @@ void CloseExclusive(int fd) {
 
 bool FlushBoth(int fd) { return ioctl(fd, TCFLSH, TCIOFLUSH) == 0; }
 
+bool FlushInput(int fd) { return ioctl(fd, TCFLSH, TCIFLUSH) == 0; }
+
 int InputQueued(int fd) {
   int n = 0;
   return ioctl(fd, FIONREAD, &n) == 0 ? n : -1;

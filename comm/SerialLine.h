@@ -28,6 +28,8 @@ void CloseExclusive(int fd);
 
 // Discards what waits in the kernel's input and output queues.
 bool FlushBoth(int fd);
+// Drops what came in and was not read; what is on its way out stays.
+bool FlushInput(int fd);
 
 // Bytes waiting in the kernel's input / output queue; -1 on error.
 int InputQueued(int fd);

@@ -607,15 +607,20 @@ bool MessageWindow::ListenForOtherPrograms() {
   const std::string folder = MessageSocketFolder();
   if (folder.empty() || impl_->handle <= 0) return false;
   std::string path = folder + "/" + SafeClassName(impl_->className) + "." + std::to_string(impl_->handle);
-  SocketAddress addr(path);
+  // Bound under a name no search lists and renamed once it listens: a
+  // socket file that refuses connections is taken for one left by an ended
+  // program and removed by whoever looks for windows at that moment.
+  const std::string binding = path + ".binding";
+  SocketAddress addr(binding);
   if (!addr.Ok()) return false;
   int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
   if (fd < 0) return false;
-  ::unlink(path.c_str());  // left by an ended program that had our process id
+  ::unlink(binding.c_str());  // left by an ended program that had our process id
   const mode_t old = ::umask(077);
   const bool bound = ::bind(fd, addr.Get(), addr.Size()) == 0;
   ::umask(old);
-  if (!bound || ::listen(fd, kListenBacklog) != 0) {
+  if (!bound || ::listen(fd, kListenBacklog) != 0 || ::rename(binding.c_str(), path.c_str()) != 0) {
+    if (bound) ::unlink(binding.c_str());
     ::close(fd);
     return false;
   }

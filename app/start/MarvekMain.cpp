@@ -30,6 +30,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QScreen>
+#include <QThread>
 #include <QTextBrowser>
 #include <QUrl>
 #include <QCloseEvent>
@@ -425,7 +426,7 @@ void TfMarvekMain::closeEvent(QCloseEvent* e) {
   start_.Close();
   closed_ = true;
   e->accept();
-  QCoreApplication::exit(ProcessExitCode());
+  EndMessageLoop();
 }
 
 void TfMarvekMain::Terminate() {
@@ -433,7 +434,14 @@ void TfMarvekMain::Terminate() {
     start_.Close();
     closed_ = true;
   }
-  QCoreApplication::exit(ProcessExitCode());
+  EndMessageLoop();
+}
+
+// Asked while no loop runs (the window ends before the message loop starts),
+// an exit would stay pending and end the next loop instead, a modal box's
+// included; the program's start sees the closed window and returns.
+void TfMarvekMain::EndMessageLoop() {
+  if (QThread::currentThread()->loopLevel() > 0) QCoreApplication::exit(ProcessExitCode());
 }
 
 QAction* TfMarvekMain::Action(const std::string& name) const {

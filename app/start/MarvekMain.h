@@ -45,6 +45,7 @@ class TfMarvekMain : public TfUniForm {
   // session ends or the process was asked to stop); the event loop ends
   // with ProcessExitCode().
   void Terminate();
+  bool IsClosed() const { return closed_; }
 
  protected:
   std::int64_t HandleMessage(const platform::WindowMessage& m) override;
@@ -118,6 +119,7 @@ class TfMarvekMain : public TfUniForm {
   std::unique_ptr<TTtyDeviceMonitor> deviceMonitor_;
   bool created_ = false;
   bool closed_ = false;
+  void EndMessageLoop();
 };
 
 // The program's main window; set while it exists.

@@ -3,6 +3,7 @@
 
 #include "app/WidgetServices.h"
 #include "frame/HelperLibraries.h"
+#include "frame/ProcessExitCode.h"
 #include "app/start/MarvekMain.h"
 #include "app/start/ProgramStart.h"
 #include "app/start/SplashScreen.h"
@@ -73,6 +74,7 @@ int RunFullInstance(QApplication& app, const std::vector<std::string>& args) {
     return kExitEventFolderMissing;
   }
   main->show();
+  if (main->IsClosed()) return ProcessExitCode();  // ended while starting: no loop to end
   ProtWrite("Program block: message loop");
   return app.exec();
 }

@@ -75,6 +75,11 @@ TEST(MainWindowSmoke, TheSimulatedLoggerOverTcp) {
     QTreeWidgetItem* logger = FindItem(tree, [](QTreeWidgetItem* i) { return KindOf(i) == 39; });
     EXPECT_EQ(logger->text(0), "Simkart");
 
+    // The program selects the logger it found; its page follows when the
+    // change it posted is handled, a turn of the loop after the tree shows.
+    ASSERT_TRUE(testsupport::ProcessEventsUntil([&] { return main.Start().ActivePage == "LoggerSeite"; }, 60000));
+    EXPECT_EQ(tree->currentItem(), logger);
+
     // Selecting nodes switches the pages.
     tree->setCurrentItem(logger);
     EXPECT_EQ(main.Start().ActivePage, "LoggerSeite");

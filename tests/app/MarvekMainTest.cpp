@@ -11,6 +11,8 @@
 
 #include "tests/support/TestSupport.h"
 
+#include <QEventLoop>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 namespace {
@@ -70,6 +72,16 @@ TEST_F(MarvekMainTest, FirstShowStartsCommunicationAndCloseStopsIt) {
   EXPECT_TRUE(main.Start().Initialized);
   main.close();
   EXPECT_EQ(stops, 1);
+  // Closed while no loop ran: no exit stays pending for the next loop (a
+  // modal box of whatever comes next would end at once).
+  QEventLoop box;
+  bool ticked = false;
+  QTimer::singleShot(10, &box, [&] {
+    ticked = true;
+    box.exit(7);
+  });
+  EXPECT_EQ(box.exec(), 7);
+  EXPECT_TRUE(ticked);
 }
 
 TEST_F(MarvekMainTest, AFurtherStartRestoresAMinimisedWindowAndItsFilesAreListed) {

@@ -98,15 +98,11 @@ TEST_P(DeviceCommands, StoringResetAndPermanentSetting) {
 TEST_P(DeviceCommands, DisplaysAndTables) {
   Start();
   setting.LoggerSetting.Status.SubTyp = 2;  // two-part contrast
-  // Every write starts by purging both buffers of the port (as the
-  // transport does): plain commands are given time to leave in between, as
-  // a user's clicks would.
+  // Plain commands back to back: a write drops stale answers, never a
+  // command still on its way out, however late the device reads it.
   ds->SendBackLightToDisplay(setting, 0x3C);
-  ShortDelay(100);
   ds->SendBrightnessToDisplay(setting, 7);
-  ShortDelay(100);
   ds->SendContrastToDisplay(setting, 0x1234);
-  ShortDelay(100);
   setting.LoggerSetting.Status.Typ = 255;  // the one display that takes it in one part
   setting.LoggerSetting.Version.HardwareNr = 9;
   setting.LoggerSetting.Version.RevisionsNr = 6;
