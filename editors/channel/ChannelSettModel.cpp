@@ -269,7 +269,14 @@ TChannelSettModel::TChannelSettModel() {
   Add("ThresholdLabel", p, K::Label, "Digital threshold");
   Add("ThresHoldEdit", p, K::Edit, "", 37).MaxLength = 3;
   Add("CanFrame", p, K::Holder);
-  Add("CCPPanel", p, K::Holder, " CCP ");
+  // The CCP fields sit in a panel of their own inside the parameter group.
+  outer_ = "ParameterGroup";
+  Add("CCPPanel", p, K::Group, " CCP ");
+  Add("CCPMemAddressEdit", p, K::Edit, "Memory address").MaxLength = 8;
+  Add("CCPDaqNumberEdit", p, K::Edit, "DAQ number").MaxLength = 3;
+  Add("CCPMaskEdit", p, K::Edit, "Mask").MaxLength = 8;
+  group_ = "ParameterGroup";
+  outer_.clear();
   Add("sdInputChannelLabel", p, K::Label);
   Add("SpezialDigitalChannelBox", p, K::Combo, "", 38);
   Add("SpezialDigitalLowerBorderEdit", p, K::Edit, "Lower trigger border (%)", 39);
@@ -310,7 +317,29 @@ TChannelSettModel::TChannelSettModel() {
   Add("SensorSerNumEdit", "SensorSheet", K::Edit, "Serial number", 72).MaxLength = 16;
   C("FilterBox").Items = {"No Filter", "Filter 1", "Filter 2", "Filter 3", "Filter 4", "Filter 5", "Filter 6", "Filter 7"};
   C("LEDColorBox").Items = {"0", "1", "2", "3", "4", "5", "6", "7"};
-  // Pages of other work stay hidden here.
+  // Temperature compensation: the ini-described fields, the formula editor
+  // and (Part of the calculated multiplex work) the byte table group.
+  const std::string tc = page("TempCompSheet");
+  Add("TempCompBox", tc, K::Group, " Temperature compensation ");
+  for (int i = 1; i <= 16; ++i) {
+    Add("TCLabel" + std::to_string(i), tc, K::Label);
+    Add("TCField" + std::to_string(i), tc, K::Edit).MaxLength = 11;
+  }
+  Add("TempCompButton", tc, K::Button);
+  group_.clear();
+  Add("NewTempCompBox", tc, K::Group, " Temperature model ");
+  Add("TempModelLabel", tc, K::Label,
+      "DigitsCorrected = m(Temp) * DigitsADC + o(Temp); m(Temp) = Mul_M * Temp + Off_M; o(Temp) = Mul_O * Temp + Off_O");
+  for (const char* n : {"TCM1Edit", "TCO1Edit", "TCM2Edit", "TCO2Edit"})
+    Add(n, tc, K::Edit, std::string(n).substr(2, 2)).MaxLength = 11;
+  Add("Mul_M_Label", tc, K::Label);
+  Add("Off_M_Label", tc, K::Label);
+  Add("Mul_O_Label", tc, K::Label);
+  Add("TempCompCharts", tc, K::Holder);
+  group_.clear();
+  Add("CalcMuxGroup", tc, K::Group, " Multiplex message ");
+  group_.clear();
+  // Pages shown only by the loading of a channel that has them.
   for (const char* hidden : {"TempCompSheet", "TeleSheet", "LEDSheet"}) C(hidden).Visible = false;
   ActivePage = "GeneralSeite";
   PostCalcError = [] {
@@ -686,6 +715,7 @@ void TChannelSettModel::SetData(TBasicLogger* aLogger, T_Channel* aChannel, bool
     C("Label12").Caption = "Digits";
     C("ZeroButton").Visible = true;
   }
+  SetTempCompSheet();
   // 30 calculation formula
   C("CalcGroup").Visible = (typ & ChTypCalc) != 0;
   if (typ & ChTypCalc) {
@@ -1630,6 +1660,8 @@ void TChannelSettModel::GetData(T_Channel& aChannel) {
     d.FixFormula.TempFixDivi = Clamp32(ToInt(C("FixDiviEdit").Text));
     d.FixFormula.TempFixOffset = Clamp32(ToInt(C("FixOffsetEdit").Text));
   }
+  // 26
+  ReadTempCompSheet(d);
   // 27
   if (C("CalcGroup").Visible) d.Name.SensorInfo = C("CalcFormulaEdit").Text.substr(0, 255);
   // 30
@@ -1778,6 +1810,16 @@ void TChannelSettModel::EditText(const std::string& name, const std::string& tex
     f.FixOffset = static_cast<std::int32_t>(off);
     f.Changed = true;
     SetFixFormulaSheet(false);
+  } else if (name == "TCM1Edit" || name == "TCO1Edit" || name == "TCM2Edit" || name == "TCO2Edit") {
+    NameEditChange(name);
+    TTempCorrection& t = Channel->Data.TempCorrection;
+    t.M1 = Clamp32(ToInt(C("TCM1Edit").Text));
+    t.O1 = Clamp32(ToInt(C("TCO1Edit").Text));
+    t.M2 = Clamp32(ToInt(C("TCM2Edit").Text));
+    t.O2 = Clamp32(ToInt(C("TCO2Edit").Text));
+    SetTempCompLabels();
+  } else if (name.rfind("TCField", 0) == 0 || name.rfind("CCP", 0) == 0) {
+    NameEditChange(name);
   } else if (name == "SensorInfoEdit" || name == "CalcFormulaEdit") {
     NameEditChange(name);
     const bool saved = CodedChange;
@@ -1893,6 +1935,8 @@ void TChannelSettModel::Press(const std::string& name) {
   if (!Channel) return;
   if (name == "FormulaModeButton") {
     FormulaModeButtonClick();
+  } else if (name == "TempCompButton") {
+    LineFileReadButtonClick();
   } else if (name == "GraphButton") {
     if (OpenGraph) OpenGraph(*Channel);
   } else if (name == "ZeroButton") {

@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+#include "editors/channel/IniFieldSheet.h"
+#include "editors/channel/TempCompModel.h"
 #include "settings/LoggerChannel.h"
 
 class TBasicLogger;
@@ -150,6 +152,23 @@ class TChannelSettModel {
   void PlotFixFormula();
   void ResetFixFormulaToIdentity();
   void FixInvert();
+
+  // ---- temperature compensation page and CCP fields ---------------------------
+  // The ini-described fields of the page (shown when the channel's name is
+  // a section of the description file).
+  TIniFieldSheet TempCompFields{TempCompIniKeys};
+  // The formula editor's charts as last computed.
+  TTempChartData TempCharts;
+  // The words hold CCP addressing (CAN channel with SubTyp bit 12).
+  bool IsCcpChannel() const;
+  // A calculated channel whose words hold its multiplex byte table.
+  bool IsCalcMuxChannel() const;
+  void SetTempCompSheet();
+  void SetTempCompLabels();
+  void ReadTempCompSheet(TLoggerChannel& d);
+  // The line file of the page's button: the first line's two words become
+  // the first two fields.
+  void LineFileReadButtonClick();
 
   // ---- pieces the handlers share (public for the window and tests) -------------
   void NameEditChange(const std::string& sender);
