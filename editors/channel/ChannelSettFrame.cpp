@@ -381,6 +381,36 @@ void TChannelSettFrame::Sync() {
       e->SetRule(rule);
     }
   }
+  if (Model.PageVisible("TeleSheet")) {
+    // The border fields take the picture of the format being edited; the
+    // described fields their own masks, without a length of the mask's.
+    for (const char* n : {"TeleLowWarnBorderEdit", "TeleHighWarnBorderEdit", "TeleLowAlarmBorderEdit",
+                          "TeleHighAlarmBorderEdit"})
+      if (auto* e = static_cast<TPictureEdit*>(Control(n)); e && !Model.TeleMask.empty() && e->Rule().Mask != Model.TeleMask) {
+        TPictureRule rule;
+        rule.Mask = Model.TeleMask;
+        rule.MaxLength = static_cast<int>(Model.TeleMask.size());
+        rule.ValueType = TPictureValueType::Single;
+        const QSignalBlocker block(e);
+        e->SetRule(rule);
+      }
+    if (Model.TeleFields.Loaded)
+      for (int i = 0; i < 16; ++i) {
+        const TIniField& f = Model.TeleFields.Fields[static_cast<std::size_t>(i)];
+        auto* e = static_cast<TPictureEdit*>(Control("TPField" + std::to_string(i + 1)));
+        if (!f.Shown || !e) continue;
+        TPictureRule rule;
+        rule.Mask = f.Mask;
+        rule.ValueType = f.IsDouble ? TPictureValueType::Double : TPictureValueType::Integer;
+        if (!f.RangeLo.empty() && !f.RangeHi.empty()) {
+          rule.HasRange = true;
+          rule.RangeMin = TextToReal(f.RangeLo);
+          rule.RangeMax = TextToReal(f.RangeHi);
+        }
+        const QSignalBlocker block(e);
+        e->SetRule(rule);
+      }
+  }
   if (tempCharts_ && Model.PageVisible("TempCompSheet") && Model.C("NewTempCompBox").Visible)
     tempCharts_->Show(Model.TempCharts);
   for (int i = 0; i < 11; ++i)

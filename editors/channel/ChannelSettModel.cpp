@@ -339,6 +339,23 @@ TChannelSettModel::TChannelSettModel() {
   group_.clear();
   Add("CalcMuxGroup", tc, K::Group, " Multiplex message ");
   group_.clear();
+  // Telemetry: the four borders, or the fields the description lays over them.
+  const std::string te = page("TeleSheet");
+  C("TeleSheet").Tag = 506000;
+  Add("TeleWarnBox", te, K::Group, " Warning ");
+  Add("TeleLowWarnBorderEdit", te, K::Edit, "Lower border");
+  Add("TeleHighWarnBorderEdit", te, K::Edit, "Upper border");
+  group_.clear();
+  Add("TeleAlarmBox", te, K::Group, " Alarm ");
+  Add("TeleLowAlarmBorderEdit", te, K::Edit, "Lower border");
+  Add("TeleHighAlarmBorderEdit", te, K::Edit, "Upper border");
+  group_.clear();
+  Add("TeleParamBox", te, K::Group, "", 508001);
+  for (int i = 1; i <= 16; ++i) {
+    Add("TPLabel" + std::to_string(i), te, K::Label);
+    Add("TPField" + std::to_string(i), te, K::Edit).MaxLength = 11;
+  }
+  group_.clear();
   // Pages shown only by the loading of a channel that has them.
   for (const char* hidden : {"TempCompSheet", "TeleSheet", "LEDSheet"}) C(hidden).Visible = false;
   ActivePage = "GeneralSeite";
@@ -715,6 +732,7 @@ void TChannelSettModel::SetData(TBasicLogger* aLogger, T_Channel* aChannel, bool
     C("Label12").Caption = "Digits";
     C("ZeroButton").Visible = true;
   }
+  SetTeleSheet();
   SetTempCompSheet();
   // 30 calculation formula
   C("CalcGroup").Visible = (typ & ChTypCalc) != 0;
@@ -1654,6 +1672,8 @@ void TChannelSettModel::GetData(T_Channel& aChannel) {
   // 23
   if (d.Calc.GotDataType)
     d.Calc.DataType = (C("DataTypeCheckBox").Checked ? 1 : 0) + (C("Is32BitFloatBox").Checked ? 2 : 0);
+  // 24
+  ReadTeleSheet(d);
   // 25
   if (C("FixFormulaSheet").Visible) {
     d.FixFormula.TempFixMulti = Clamp32(ToInt(C("FixMultiEdit").Text));
@@ -1778,13 +1798,23 @@ void TChannelSettModel::EditText(const std::string& name, const std::string& tex
     OldFormulaMode = true;
     MultiplicatorEditChange(name);
   } else if (name == "LowAlarmEdit" || name == "HighAlarmEdit") {
+    // The telemetry page shows the same borders.
+    C(name == "LowAlarmEdit" ? "TeleLowAlarmBorderEdit" : "TeleHighAlarmBorderEdit").Text = text;
+    teleAlarmMirrored_[name == "LowAlarmEdit" ? 0 : 1] = true;
     PostChannelEvent(999, Channel);
+  } else if (name == "TeleLowAlarmBorderEdit") {
+    TeleLowAlarmBorderEditChange();
+  } else if (name == "TeleHighAlarmBorderEdit") {
+    TeleHighAlarmBorderEditChange();
+  } else if (name == "TeleLowWarnBorderEdit" || name == "TeleHighWarnBorderEdit" || name.rfind("TPField", 0) == 0) {
+    NameEditChange(name);
   } else if (name == "DimensionEdit") {
     std::string dim = text.substr(0, 16);
     if (dim.empty()) dim = "\x7f";
     Channel->Data.Name.Dimension = dim.substr(0, 6);
     NotifyChange();
   } else if (name == "BeforeEdit" || name == "AfterEdit") {
+    if (C("TeleSheet").Visible && C("TeleWarnBox").Visible) SetTelePictureMasks();
     ShowFormatExample();
     NameEditChange(name);
   } else if (name == "P1Edit") {

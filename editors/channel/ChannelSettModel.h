@@ -9,6 +9,7 @@
 //
 // The model works on the logger's own setting (its channel list and tables
 // are the ones the editor changes), never on a copy.
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -170,6 +171,21 @@ class TChannelSettModel {
   // the first two fields.
   void LineFileReadButtonClick();
 
+  // ---- telemetry page ----------------------------------------------------------
+  // The ini-described fields of the page (channel name a section of the
+  // telemetry description file).
+  TIniFieldSheet TeleFields{TeleSheetIniKeys};
+  // The picture of the four border fields.
+  std::string TeleMask;
+  void SetTeleSheet();
+  void SetTelePictureMasks();
+  void ReadTeleSheet(TLoggerChannel& d);
+  // The user's edits of the alarm borders on the page: copied into the alarm
+  // group's fields; with alarm borders on a reference channel the alarm
+  // boxes follow that channel's digits.
+  void TeleLowAlarmBorderEditChange();
+  void TeleHighAlarmBorderEditChange();
+
   // ---- pieces the handlers share (public for the window and tests) -------------
   void NameEditChange(const std::string& sender);
   void NotifyChange();
@@ -237,6 +253,14 @@ class TChannelSettModel {
   // P2 and P3 as loaded: kept when the channel they refer to cannot be
   // resolved or no channel is chosen.
   std::int32_t keptP2_ = 0, keptP3_ = 0;
+  // The border texts the telemetry page showed and the calibration they
+  // were shown with: a border left as shown keeps its raw word.
+  std::array<std::string, 4> teleShown_;
+  std::array<std::int32_t, 4> teleWords_{};
+  TCalibration teleCalibration_{};
+  // The page's alarm borders were last copied from the alarm group, which
+  // stores them itself (raw in the alert layout).
+  bool teleAlarmMirrored_[2] = {false, false};
   std::map<std::string, TCtlState> ctl_;
   std::vector<std::string> order_;
   bool pageUpDownTaken_ = false;
