@@ -337,7 +337,19 @@ TChannelSettModel::TChannelSettModel() {
   Add("Mul_O_Label", tc, K::Label);
   Add("TempCompCharts", tc, K::Holder);
   group_.clear();
-  Add("CalcMuxGroup", tc, K::Group, " Multiplex message ");
+  Add("CalcMuxGroup", tc, K::Group, " Multiplex message ", 508201);
+  Add("IDLabel", tc, K::Label);
+  for (int n = 1; n <= 8; ++n) {
+    const std::string k = std::to_string(n);
+    outer_ = "CalcMuxGroup";
+    Add("CalcMuxFrame" + k, tc, K::Group, std::to_string(n - 1));
+    Add("CalcMuxCounterBox" + k, tc, K::Check, "Counter");
+    Add("CalcMuxCounterEdit" + k, tc, K::Edit, "Counter value").MaxLength = 3;
+    Add("CalcMuxChannelBox" + k, tc, K::Combo, "Channel");
+    for (int j = 0; j < 4; ++j) Add("CalcMuxByte" + std::to_string(j) + "Button" + k, tc, K::Radio, "Byte " + std::to_string(j));
+    Add("CalcMuxUsageLabel" + k, tc, K::Label);
+  }
+  outer_.clear();
   group_.clear();
   // Telemetry: the four borders, or the fields the description lays over them.
   const std::string te = page("TeleSheet");
@@ -1848,6 +1860,12 @@ void TChannelSettModel::EditText(const std::string& name, const std::string& tex
     t.M2 = Clamp32(ToInt(C("TCM2Edit").Text));
     t.O2 = Clamp32(ToInt(C("TCO2Edit").Text));
     SetTempCompLabels();
+  } else if (name.rfind("CalcMuxCounterEdit", 0) == 0) {
+    if (CalcMux.Filled) {
+      CalcMux.SetCounterText(name.back() - '1', text);
+      ShowCalcMuxBytes();
+    }
+    NameEditChange(name);
   } else if (name.rfind("TCField", 0) == 0 || name.rfind("CCP", 0) == 0) {
     NameEditChange(name);
   } else if (name == "SensorInfoEdit" || name == "CalcFormulaEdit") {
@@ -1869,6 +1887,18 @@ void TChannelSettModel::Click(const std::string& name, bool checked) {
     for (const char* r : {"V5Radio", "V10Radio", "V20Radio"})
       if (name != r) C(r).Checked = false;
   if (CodedChange || !Channel) return;
+  if (name.rfind("CalcMux", 0) == 0 && CalcMux.Filled) {
+    const int n = name.back() - '1';
+    if (name.rfind("CalcMuxCounterBox", 0) == 0) {
+      // The counter always stays on exactly one byte.
+      if (checked) CalcMux.ChooseCounter(n);
+    } else if (checked) {
+      CalcMux.ChooseSelector(n, name[11] - '0');
+    }
+    ShowCalcMuxBytes();
+    NameEditChange(name);
+    return;
+  }
   if (name == "ModeTableBox") {
     TabellenNameOnClick();
   } else if (name == "AlarmCheckBox") {
@@ -1931,6 +1961,12 @@ void TChannelSettModel::Select(const std::string& name, int index, const std::st
   c.ItemIndex = index;
   c.Text = (index >= 0 && index < static_cast<int>(c.Items.size())) ? c.Items[static_cast<std::size_t>(index)] : text;
   if (CodedChange || !Channel) return;
+  if (name.rfind("CalcMuxChannelBox", 0) == 0 && CalcMux.Filled) {
+    if (index >= 0) CalcMux.ChooseChannel(name.back() - '1', index);
+    ShowCalcMuxBytes();
+    NameEditChange(name);
+    return;
+  }
   if (name == "DispTableBox") {
     DispTableBoxChange();
   } else if (name == "FunctionBox") {

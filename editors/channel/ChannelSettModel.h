@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "editors/channel/CalcMuxGroup.h"
 #include "editors/channel/IniFieldSheet.h"
 #include "editors/channel/TempCompModel.h"
 #include "settings/LoggerChannel.h"
@@ -170,6 +171,13 @@ class TChannelSettModel {
   // The line file of the page's button: the first line's two words become
   // the first two fields.
   void LineFileReadButtonClick();
+
+  // ---- calculated multiplex byte table -------------------------------------------
+  TCalcMuxGroup CalcMux;
+  void SetCalcMuxGroup();
+  void ReadCalcMuxGroup(TLoggerChannel& d);
+  // Mirrors CalcMux into the eight byte frames' controls.
+  void ShowCalcMuxBytes();
 
   // ---- telemetry page ----------------------------------------------------------
   // The ini-described fields of the page (channel name a section of the

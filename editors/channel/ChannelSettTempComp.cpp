@@ -4,6 +4,9 @@
 #include <limits>
 
 #include "comm/BasicLogger.h"
+#include "frame/Translator.h"
+#include "settings/Channels.h"
+#include "settings/Setting.h"
 #include "editors/channel/ChannelSettModel.h"
 #include "platform/UiService.h"
 #include "settings/Channel.h"
@@ -23,6 +26,9 @@ std::int32_t WordText(const std::string& text) {
   if (v < std::numeric_limits<std::int32_t>::min()) return std::numeric_limits<std::int32_t>::min();
   return static_cast<std::int32_t>(v);
 }
+
+// The language file's section of the main window's form texts.
+constexpr char kMainFormSection[] = "fMain";
 
 const char* const kFormulaEdits[4] = {"TCM1Edit", "TCO1Edit", "TCM2Edit", "TCO2Edit"};
 }  // namespace
@@ -45,6 +51,7 @@ void TChannelSettModel::SetTempCompSheet() {
   const TTempCorrection& t = d.TempCorrection;
   TCtlState& page = C("TempCompSheet");
   TempCompFields.Loaded = false;
+  CalcMux.Filled = false;
   if (IsCcpChannel()) {
     page.Visible = false;
     const TCcpFields ccp = TCcpFields::Load(t);
@@ -60,6 +67,7 @@ void TChannelSettModel::SetTempCompSheet() {
   if (IsCalcMuxChannel()) {
     C("TempCompBox").Visible = false;
     C("CalcMuxGroup").Visible = true;
+    SetCalcMuxGroup();
     return;
   }
   C("TempCompBox").Visible = true;
@@ -107,7 +115,7 @@ void TChannelSettModel::ReadTempCompSheet(TLoggerChannel& d) {
   if (!Channel) return;
   TTempCorrection& t = d.TempCorrection;
   if (IsCalcMuxChannel()) {
-    // The multiplex byte table is written by its own group.
+    ReadCalcMuxGroup(d);
   } else if (C("TempCompSheet").Visible) {
     if (TempCompFields.Loaded) {
       for (int i = 0; i < 16; ++i)
@@ -143,3 +151,49 @@ void TChannelSettModel::LineFileReadButtonClick() {
     C("TCField" + std::to_string(i + 1)).Text = TempCompFields.Fields[static_cast<std::size_t>(i)].Text;
   NameEditChange("TempCompButton");
 }
+
+void TChannelSettModel::SetCalcMuxGroup() {
+  if (!Channel || !Logger) return;
+  const TLoggerChannel& d = Channel->Data;
+  const auto mainForm = [](int n) { return Translator ? Translator->GetFormString(kMainFormSection, n) : std::string(); };
+  C("TempCompSheet").Caption = mainForm(508200);
+  std::int32_t id = 0;
+  bool extended = false;
+  GetCalcMuxMessageId(Logger->Setting.InterfaceSetting, d.Params.P3, d.User.PosInRARecord, id, extended);
+  const std::string idText = CalcMuxIdText(id, extended);
+  C("IDLabel").Caption = idText;
+  C("CalcMuxGroup").Caption = mainForm(C("CalcMuxGroup").Tag) + " " + idText;
+  std::vector<TCalcMuxSource> sources;
+  if (const T_Channels* chs = Logger->Channels())
+    for (int i = 0; i < chs->Count(); ++i)
+      sources.push_back({chs->GetObject(i)->Data.Name.Name.str(), chs->GetObject(i)->Data.Status.Resolution});
+  CalcMux.Load(d, sources);
+  for (int n = 1; n <= 8; ++n) {
+    TCtlState& box = C("CalcMuxChannelBox" + std::to_string(n));
+    box.Items.clear();
+    for (std::size_t i = 0; i < sources.size(); ++i)
+      box.Items.push_back(sources[i].Name + "  (Ch " + std::to_string(i + 1) + ")");
+  }
+  ShowCalcMuxBytes();
+}
+
+void TChannelSettModel::ShowCalcMuxBytes() {
+  for (int n = 1; n <= 8; ++n) {
+    const TCalcMuxByte& b = CalcMux.Bytes[static_cast<std::size_t>(n - 1)];
+    const std::string k = std::to_string(n);
+    C("CalcMuxCounterBox" + k).Checked = b.IsCounter;
+    C("CalcMuxCounterEdit" + k).Visible = b.IsCounter;
+    C("CalcMuxCounterEdit" + k).Text = b.CounterText;
+    C("CalcMuxChannelBox" + k).Visible = !b.IsCounter;
+    C("CalcMuxChannelBox" + k).ItemIndex = b.Channel;
+    for (int j = 0; j < 4; ++j) {
+      TCtlState& r = C("CalcMuxByte" + std::to_string(j) + "Button" + k);
+      r.Visible = !b.IsCounter;
+      r.Enabled = b.ByteEnabled[static_cast<std::size_t>(j)];
+      r.Checked = j == b.Selector;
+    }
+    C("CalcMuxUsageLabel" + k).Caption = b.Usage;
+  }
+}
+
+void TChannelSettModel::ReadCalcMuxGroup(TLoggerChannel& d) { CalcMux.Store(d); }

@@ -6,6 +6,7 @@
 #include <QChart>
 #include <QChartView>
 #include <QImage>
+#include <QAbstractButton>
 #include <QLineSeries>
 #include <cstdlib>
 #include <functional>
@@ -127,6 +128,32 @@ TEST_F(TempCompPageTest, IniFieldsTakeTheirMaskAndRange) {
   EXPECT_DOUBLE_EQ(e->Rule().RangeMax, 50);
   EXPECT_FALSE(frame.Control("NameEdit")->isEnabled());
   EXPECT_FALSE(frame.Control("TCField1")->isVisibleTo(&frame));
+}
+
+TEST_F(TempCompPageTest, TheMultiplexBytesAreWiredToTheModel) {
+  TChannelSettFrame frame;
+  frame.show();
+  Add("Speed").Data.Status.Resolution = 16;
+  T_Channel& c = Add("Mux");
+  c.Data.Status.Typ = ChTypCalc;
+  c.Data.Status.Mode = 0x400;
+  c.Data.Params.P3 = 0x2350;
+  c.Data.TempCorrection = {0x2000, 0, 0, 0, true};
+  TChannelSettFrame::ShowChannel(&frame, &logger, &c);
+  frame.ShowPage("TempCompSheet");
+  QApplication::processEvents();
+  auto* counter3 = static_cast<QAbstractButton*>(frame.Control("CalcMuxCounterBox3"));
+  ASSERT_NE(counter3, nullptr);
+  EXPECT_TRUE(static_cast<QAbstractButton*>(frame.Control("CalcMuxCounterBox6"))->isChecked());
+  counter3->click();
+  QApplication::processEvents();
+  EXPECT_FALSE(static_cast<QAbstractButton*>(frame.Control("CalcMuxCounterBox6"))->isChecked());
+  EXPECT_TRUE(frame.Control("CalcMuxCounterEdit3")->isVisibleTo(&frame));
+  // Radios of different bytes do not switch each other off.
+  EXPECT_TRUE(static_cast<QAbstractButton*>(frame.Control("CalcMuxByte1Button1"))->isChecked());
+  EXPECT_TRUE(static_cast<QAbstractButton*>(frame.Control("CalcMuxByte0Button2"))->isChecked());
+  frame.GetData();
+  EXPECT_EQ(c.Data.Params.P3, 0x0020);
 }
 
 }  // namespace

@@ -413,3 +413,55 @@ TEST_F(TempCompFixture, AnUnknownActionBindsNothing) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(TempCompFixture, CalculatedMultiplexChannelsEditTheirByteTable) {
+  T_Channel& src = Add(ChTypAnalog, 0, "Speed");
+  src.Data.Status.Resolution = 16;
+  T_Channel& c = Add(ChTypCalc, 0, "Mux");
+  c.Data.Status.Mode = 0x400;
+  c.Data.Params.P3 = W(0x00012350);
+  c.Data.TempCorrection = {W(0x00002000), 0, 0, 0, true};  // byte 0: Speed, byte 1
+  m.SetData(&logger, &c, false);
+  EXPECT_TRUE(m.PageVisible("TempCompSheet"));
+  EXPECT_FALSE(m.C("TempCompBox").Visible);
+  EXPECT_FALSE(m.C("NewTempCompBox").Visible);
+  EXPECT_TRUE(m.C("CalcMuxGroup").Visible);
+  EXPECT_EQ(m.C("IDLabel").Caption, "0x000");
+  EXPECT_TRUE(m.C("CalcMuxCounterBox6").Checked);
+  EXPECT_TRUE(m.C("CalcMuxCounterEdit6").Visible);
+  EXPECT_EQ(m.C("CalcMuxCounterEdit6").Text, "35");
+  EXPECT_FALSE(m.C("CalcMuxChannelBox6").Visible);
+  EXPECT_EQ(m.C("CalcMuxUsageLabel1").Caption, "Hi(Speed)");
+  EXPECT_TRUE(m.C("CalcMuxByte1Button1").Checked);
+  EXPECT_FALSE(m.C("CalcMuxByte2Button1").Enabled);
+  // Writing back unchanged clears P3's upper half only.
+  m.GetData();
+  EXPECT_EQ(c.Data.Params.P3, 0x2350);
+  EXPECT_EQ(c.Data.TempCorrection.M1, 0x2000);
+  // The counter moves to byte 2 with 0; byte 1 takes Speed's low byte.
+  m.Click("CalcMuxCounterBox3", true);
+  EXPECT_FALSE(m.C("CalcMuxCounterBox6").Checked);
+  EXPECT_EQ(m.C("CalcMuxCounterEdit3").Text, "0");
+  m.Select("CalcMuxChannelBox2", 0);
+  EXPECT_EQ(m.C("CalcMuxUsageLabel2").Caption, "Lo(Speed)");
+  m.GetData();
+  EXPECT_EQ(c.Data.Params.P3, 0x0020);
+  EXPECT_EQ(c.Data.TempCorrection.M1, 0x00002000);
+}
+
+TEST_F(TempCompFixture, AMultiplexChannelWhosePageStayedHiddenIsUnchanged) {
+  T_Channel& c = Add(ChTypCalc, 0, "Mux", false);
+  c.Data.Status.Mode = 0x400;
+  c.Data.Params.P3 = W(0xFFFF2350);
+  c.Data.TempCorrection = {W(0x12345678), 1, 2, 3, false};
+  const TLoggerChannel before = c.Data;
+  m.SetData(&logger, &c, false);
+  EXPECT_FALSE(m.PageVisible("TempCompSheet"));
+  m.GetData();
+  EXPECT_EQ(c.Data.TempCorrection, before.TempCorrection);
+  EXPECT_EQ(c.Data.Params.P3, before.Params.P3);
+}
+
+}  // namespace
