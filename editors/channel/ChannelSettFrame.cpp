@@ -31,11 +31,13 @@
 #include "app/PictureEdit.h"
 #include "comm/BasicLogger.h"
 #include "editors/channel/ChannelGraphData.h"
+#include "editors/channel/TempCompCharts.h"
 #include "editors/channel/ZeroAndCalibration.h"
 #include "editors/interface/CanFrame.h"
 #include "platform/UiService.h"
 #include "settings/Channel.h"
 #include "settings/SettingsServices.h"
+#include "settings/TextHelpers.h"
 
 // The transfer curve: red below, black inside and red above the usable
 // input range, the current value as a purple point; a double click undoes
@@ -160,6 +162,10 @@ void TChannelSettFrame::Build() {
           fixChart_->setMinimumHeight(220);
           lay->addWidget(fixChart_);
         }
+        if (name == "TempCompCharts") {
+          tempCharts_ = new TTempCompCharts(box);
+          lay->addWidget(tempCharts_);
+        }
         w = row = box;
         break;
       }
@@ -204,6 +210,8 @@ void TChannelSettFrame::Build() {
       }
       case TCtlKind::Edit: {
         auto* e = new TPictureEdit(hostWidget);
+        if (name == "CCPMemAddressEdit" || name == "CCPMaskEdit") e->SetPicture("KKKKKKKK");
+        if (name == "CCPDaqNumberEdit") e->SetPicture("999");
         connect(e, &QLineEdit::textEdited, this,
                 [this, name, e] { Forward([&] { Model.EditText(name, e->Text()); }); });
         connect(e, &QLineEdit::editingFinished, this, [this, name] { Forward([&] { Model.Exit(name); }); });
@@ -354,6 +362,57 @@ void TChannelSettFrame::Sync() {
     }
   }
   if (fixChart_ && Model.PageVisible("FixFormulaSheet")) fixChart_->Show(Model);
+  if (Model.TempCompFields.Loaded) {
+    // The ini-described fields take the masks and ranges of their description.
+    for (int i = 0; i < 16; ++i) {
+      const TIniField& f = Model.TempCompFields.Fields[static_cast<std::size_t>(i)];
+      auto* e = static_cast<TPictureEdit*>(Control("TCField" + std::to_string(i + 1)));
+      if (!f.Shown || !e) continue;
+      TPictureRule rule;
+      rule.Mask = f.Mask;
+      rule.MaxLength = static_cast<int>(f.Mask.size());
+      rule.ValueType = f.IsDouble ? TPictureValueType::Double : TPictureValueType::Integer;
+      if (!f.RangeLo.empty() && !f.RangeHi.empty()) {
+        rule.HasRange = true;
+        rule.RangeMin = TextToReal(f.RangeLo);
+        rule.RangeMax = TextToReal(f.RangeHi);
+      }
+      const QSignalBlocker block(e);
+      e->SetRule(rule);
+    }
+  }
+  if (Model.PageVisible("TeleSheet")) {
+    // The border fields take the picture of the format being edited; the
+    // described fields their own masks, without a length of the mask's.
+    for (const char* n : {"TeleLowWarnBorderEdit", "TeleHighWarnBorderEdit", "TeleLowAlarmBorderEdit",
+                          "TeleHighAlarmBorderEdit"})
+      if (auto* e = static_cast<TPictureEdit*>(Control(n)); e && !Model.TeleMask.empty() && e->Rule().Mask != Model.TeleMask) {
+        TPictureRule rule;
+        rule.Mask = Model.TeleMask;
+        rule.MaxLength = static_cast<int>(Model.TeleMask.size());
+        rule.ValueType = TPictureValueType::Single;
+        const QSignalBlocker block(e);
+        e->SetRule(rule);
+      }
+    if (Model.TeleFields.Loaded)
+      for (int i = 0; i < 16; ++i) {
+        const TIniField& f = Model.TeleFields.Fields[static_cast<std::size_t>(i)];
+        auto* e = static_cast<TPictureEdit*>(Control("TPField" + std::to_string(i + 1)));
+        if (!f.Shown || !e) continue;
+        TPictureRule rule;
+        rule.Mask = f.Mask;
+        rule.ValueType = f.IsDouble ? TPictureValueType::Double : TPictureValueType::Integer;
+        if (!f.RangeLo.empty() && !f.RangeHi.empty()) {
+          rule.HasRange = true;
+          rule.RangeMin = TextToReal(f.RangeLo);
+          rule.RangeMax = TextToReal(f.RangeHi);
+        }
+        const QSignalBlocker block(e);
+        e->SetRule(rule);
+      }
+  }
+  if (tempCharts_ && Model.PageVisible("TempCompSheet") && Model.C("NewTempCompBox").Visible)
+    tempCharts_->Show(Model.TempCharts);
   for (int i = 0; i < 11; ++i)
     if (Model.ActivePage == ChannelSettPages[i] && tabs_->isTabVisible(i)) tabs_->setCurrentIndex(i);
   syncing_ = false;

@@ -16,6 +16,7 @@ class QTabWidget;
 class TBasicLogger;
 class TCanFrame;
 class TFixChartView;
+class TTempCompCharts;
 class T_Channel;
 
 class TChannelSettFrame : public QFrame {
@@ -56,6 +57,7 @@ class TChannelSettFrame : public QFrame {
   QTabWidget* PageControl() const { return tabs_; }
   TCanFrame* CanFrame() const { return canFrame_; }
   TFixChartView* FixChart() const { return fixChart_; }
+  TTempCompCharts* TempCompCharts() const { return tempCharts_; }
   // Mirrors the model into the widgets.
   void Sync();
   // Keys the host window takes before the fields (Page Up/Down of the
@@ -72,6 +74,7 @@ class TChannelSettFrame : public QFrame {
   QTabWidget* tabs_ = nullptr;
   TCanFrame* canFrame_ = nullptr;
   TFixChartView* fixChart_ = nullptr;
+  TTempCompCharts* tempCharts_ = nullptr;
   std::map<std::string, QWidget*> widgets_;  // the control
   std::map<std::string, QWidget*> rows_;     // what is shown or hidden for it
   std::map<QObject*, std::string> names_;

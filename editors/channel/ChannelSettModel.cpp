@@ -269,7 +269,14 @@ TChannelSettModel::TChannelSettModel() {
   Add("ThresholdLabel", p, K::Label, "Digital threshold");
   Add("ThresHoldEdit", p, K::Edit, "", 37).MaxLength = 3;
   Add("CanFrame", p, K::Holder);
-  Add("CCPPanel", p, K::Holder, " CCP ");
+  // The CCP fields sit in a panel of their own inside the parameter group.
+  outer_ = "ParameterGroup";
+  Add("CCPPanel", p, K::Group, " CCP ");
+  Add("CCPMemAddressEdit", p, K::Edit, "Memory address").MaxLength = 8;
+  Add("CCPDaqNumberEdit", p, K::Edit, "DAQ number").MaxLength = 3;
+  Add("CCPMaskEdit", p, K::Edit, "Mask").MaxLength = 8;
+  group_ = "ParameterGroup";
+  outer_.clear();
   Add("sdInputChannelLabel", p, K::Label);
   Add("SpezialDigitalChannelBox", p, K::Combo, "", 38);
   Add("SpezialDigitalLowerBorderEdit", p, K::Edit, "Lower trigger border (%)", 39);
@@ -310,7 +317,58 @@ TChannelSettModel::TChannelSettModel() {
   Add("SensorSerNumEdit", "SensorSheet", K::Edit, "Serial number", 72).MaxLength = 16;
   C("FilterBox").Items = {"No Filter", "Filter 1", "Filter 2", "Filter 3", "Filter 4", "Filter 5", "Filter 6", "Filter 7"};
   C("LEDColorBox").Items = {"0", "1", "2", "3", "4", "5", "6", "7"};
-  // Pages of other work stay hidden here.
+  // Temperature compensation: the ini-described fields, the formula editor
+  // and (Part of the calculated multiplex work) the byte table group.
+  const std::string tc = page("TempCompSheet");
+  Add("TempCompBox", tc, K::Group, " Temperature compensation ");
+  for (int i = 1; i <= 16; ++i) {
+    Add("TCLabel" + std::to_string(i), tc, K::Label);
+    Add("TCField" + std::to_string(i), tc, K::Edit).MaxLength = 11;
+  }
+  Add("TempCompButton", tc, K::Button);
+  group_.clear();
+  Add("NewTempCompBox", tc, K::Group, " Temperature model ");
+  Add("TempModelLabel", tc, K::Label,
+      "DigitsCorrected = m(Temp) * DigitsADC + o(Temp); m(Temp) = Mul_M * Temp + Off_M; o(Temp) = Mul_O * Temp + Off_O");
+  for (const char* n : {"TCM1Edit", "TCO1Edit", "TCM2Edit", "TCO2Edit"})
+    Add(n, tc, K::Edit, std::string(n).substr(2, 2)).MaxLength = 11;
+  Add("Mul_M_Label", tc, K::Label);
+  Add("Off_M_Label", tc, K::Label);
+  Add("Mul_O_Label", tc, K::Label);
+  Add("TempCompCharts", tc, K::Holder);
+  group_.clear();
+  Add("CalcMuxGroup", tc, K::Group, " Multiplex message ", 508201);
+  Add("IDLabel", tc, K::Label);
+  for (int n = 1; n <= 8; ++n) {
+    const std::string k = std::to_string(n);
+    outer_ = "CalcMuxGroup";
+    Add("CalcMuxFrame" + k, tc, K::Group, std::to_string(n - 1));
+    Add("CalcMuxCounterBox" + k, tc, K::Check, "Counter");
+    Add("CalcMuxCounterEdit" + k, tc, K::Edit, "Counter value").MaxLength = 3;
+    Add("CalcMuxChannelBox" + k, tc, K::Combo, "Channel");
+    for (int j = 0; j < 4; ++j) Add("CalcMuxByte" + std::to_string(j) + "Button" + k, tc, K::Radio, "Byte " + std::to_string(j));
+    Add("CalcMuxUsageLabel" + k, tc, K::Label);
+  }
+  outer_.clear();
+  group_.clear();
+  // Telemetry: the four borders, or the fields the description lays over them.
+  const std::string te = page("TeleSheet");
+  C("TeleSheet").Tag = 506000;
+  Add("TeleWarnBox", te, K::Group, " Warning ");
+  Add("TeleLowWarnBorderEdit", te, K::Edit, "Lower border");
+  Add("TeleHighWarnBorderEdit", te, K::Edit, "Upper border");
+  group_.clear();
+  Add("TeleAlarmBox", te, K::Group, " Alarm ");
+  Add("TeleLowAlarmBorderEdit", te, K::Edit, "Lower border");
+  Add("TeleHighAlarmBorderEdit", te, K::Edit, "Upper border");
+  group_.clear();
+  Add("TeleParamBox", te, K::Group, "", 508001);
+  for (int i = 1; i <= 16; ++i) {
+    Add("TPLabel" + std::to_string(i), te, K::Label);
+    Add("TPField" + std::to_string(i), te, K::Edit).MaxLength = 11;
+  }
+  group_.clear();
+  // Pages shown only by the loading of a channel that has them.
   for (const char* hidden : {"TempCompSheet", "TeleSheet", "LEDSheet"}) C(hidden).Visible = false;
   ActivePage = "GeneralSeite";
   PostCalcError = [] {
@@ -686,6 +744,8 @@ void TChannelSettModel::SetData(TBasicLogger* aLogger, T_Channel* aChannel, bool
     C("Label12").Caption = "Digits";
     C("ZeroButton").Visible = true;
   }
+  SetTeleSheet();
+  SetTempCompSheet();
   // 30 calculation formula
   C("CalcGroup").Visible = (typ & ChTypCalc) != 0;
   if (typ & ChTypCalc) {
@@ -1624,12 +1684,16 @@ void TChannelSettModel::GetData(T_Channel& aChannel) {
   // 23
   if (d.Calc.GotDataType)
     d.Calc.DataType = (C("DataTypeCheckBox").Checked ? 1 : 0) + (C("Is32BitFloatBox").Checked ? 2 : 0);
+  // 24
+  ReadTeleSheet(d);
   // 25
   if (C("FixFormulaSheet").Visible) {
     d.FixFormula.TempFixMulti = Clamp32(ToInt(C("FixMultiEdit").Text));
     d.FixFormula.TempFixDivi = Clamp32(ToInt(C("FixDiviEdit").Text));
     d.FixFormula.TempFixOffset = Clamp32(ToInt(C("FixOffsetEdit").Text));
   }
+  // 26
+  ReadTempCompSheet(d);
   // 27
   if (C("CalcGroup").Visible) d.Name.SensorInfo = C("CalcFormulaEdit").Text.substr(0, 255);
   // 30
@@ -1746,13 +1810,23 @@ void TChannelSettModel::EditText(const std::string& name, const std::string& tex
     OldFormulaMode = true;
     MultiplicatorEditChange(name);
   } else if (name == "LowAlarmEdit" || name == "HighAlarmEdit") {
+    // The telemetry page shows the same borders.
+    C(name == "LowAlarmEdit" ? "TeleLowAlarmBorderEdit" : "TeleHighAlarmBorderEdit").Text = text;
+    teleAlarmMirrored_[name == "LowAlarmEdit" ? 0 : 1] = true;
     PostChannelEvent(999, Channel);
+  } else if (name == "TeleLowAlarmBorderEdit") {
+    TeleLowAlarmBorderEditChange();
+  } else if (name == "TeleHighAlarmBorderEdit") {
+    TeleHighAlarmBorderEditChange();
+  } else if (name == "TeleLowWarnBorderEdit" || name == "TeleHighWarnBorderEdit" || name.rfind("TPField", 0) == 0) {
+    NameEditChange(name);
   } else if (name == "DimensionEdit") {
     std::string dim = text.substr(0, 16);
     if (dim.empty()) dim = "\x7f";
     Channel->Data.Name.Dimension = dim.substr(0, 6);
     NotifyChange();
   } else if (name == "BeforeEdit" || name == "AfterEdit") {
+    if (C("TeleSheet").Visible && C("TeleWarnBox").Visible) SetTelePictureMasks();
     ShowFormatExample();
     NameEditChange(name);
   } else if (name == "P1Edit") {
@@ -1778,6 +1852,22 @@ void TChannelSettModel::EditText(const std::string& name, const std::string& tex
     f.FixOffset = static_cast<std::int32_t>(off);
     f.Changed = true;
     SetFixFormulaSheet(false);
+  } else if (name == "TCM1Edit" || name == "TCO1Edit" || name == "TCM2Edit" || name == "TCO2Edit") {
+    NameEditChange(name);
+    TTempCorrection& t = Channel->Data.TempCorrection;
+    t.M1 = Clamp32(ToInt(C("TCM1Edit").Text));
+    t.O1 = Clamp32(ToInt(C("TCO1Edit").Text));
+    t.M2 = Clamp32(ToInt(C("TCM2Edit").Text));
+    t.O2 = Clamp32(ToInt(C("TCO2Edit").Text));
+    SetTempCompLabels();
+  } else if (name.rfind("CalcMuxCounterEdit", 0) == 0) {
+    if (CalcMux.Filled) {
+      CalcMux.SetCounterText(name.back() - '1', text);
+      ShowCalcMuxBytes();
+    }
+    NameEditChange(name);
+  } else if (name.rfind("TCField", 0) == 0 || name.rfind("CCP", 0) == 0) {
+    NameEditChange(name);
   } else if (name == "SensorInfoEdit" || name == "CalcFormulaEdit") {
     NameEditChange(name);
     const bool saved = CodedChange;
@@ -1797,6 +1887,18 @@ void TChannelSettModel::Click(const std::string& name, bool checked) {
     for (const char* r : {"V5Radio", "V10Radio", "V20Radio"})
       if (name != r) C(r).Checked = false;
   if (CodedChange || !Channel) return;
+  if (name.rfind("CalcMux", 0) == 0 && CalcMux.Filled) {
+    const int n = name.back() - '1';
+    if (name.rfind("CalcMuxCounterBox", 0) == 0) {
+      // The counter always stays on exactly one byte.
+      if (checked) CalcMux.ChooseCounter(n);
+    } else if (checked) {
+      CalcMux.ChooseSelector(n, name[11] - '0');
+    }
+    ShowCalcMuxBytes();
+    NameEditChange(name);
+    return;
+  }
   if (name == "ModeTableBox") {
     TabellenNameOnClick();
   } else if (name == "AlarmCheckBox") {
@@ -1859,6 +1961,12 @@ void TChannelSettModel::Select(const std::string& name, int index, const std::st
   c.ItemIndex = index;
   c.Text = (index >= 0 && index < static_cast<int>(c.Items.size())) ? c.Items[static_cast<std::size_t>(index)] : text;
   if (CodedChange || !Channel) return;
+  if (name.rfind("CalcMuxChannelBox", 0) == 0 && CalcMux.Filled) {
+    if (index >= 0) CalcMux.ChooseChannel(name.back() - '1', index);
+    ShowCalcMuxBytes();
+    NameEditChange(name);
+    return;
+  }
   if (name == "DispTableBox") {
     DispTableBoxChange();
   } else if (name == "FunctionBox") {
@@ -1893,6 +2001,8 @@ void TChannelSettModel::Press(const std::string& name) {
   if (!Channel) return;
   if (name == "FormulaModeButton") {
     FormulaModeButtonClick();
+  } else if (name == "TempCompButton") {
+    LineFileReadButtonClick();
   } else if (name == "GraphButton") {
     if (OpenGraph) OpenGraph(*Channel);
   } else if (name == "ZeroButton") {

@@ -9,12 +9,16 @@
 //
 // The model works on the logger's own setting (its channel list and tables
 // are the ones the editor changes), never on a copy.
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <map>
 #include <string>
 #include <vector>
 
+#include "editors/channel/CalcMuxGroup.h"
+#include "editors/channel/IniFieldSheet.h"
+#include "editors/channel/TempCompModel.h"
 #include "settings/LoggerChannel.h"
 
 class TBasicLogger;
@@ -151,6 +155,45 @@ class TChannelSettModel {
   void ResetFixFormulaToIdentity();
   void FixInvert();
 
+  // ---- temperature compensation page and CCP fields ---------------------------
+  // The ini-described fields of the page (shown when the channel's name is
+  // a section of the description file).
+  TIniFieldSheet TempCompFields{TempCompIniKeys};
+  // The formula editor's charts as last computed.
+  TTempChartData TempCharts;
+  // The words hold CCP addressing (CAN channel with SubTyp bit 12).
+  bool IsCcpChannel() const;
+  // A calculated channel whose words hold its multiplex byte table.
+  bool IsCalcMuxChannel() const;
+  void SetTempCompSheet();
+  void SetTempCompLabels();
+  void ReadTempCompSheet(TLoggerChannel& d);
+  // The line file of the page's button: the first line's two words become
+  // the first two fields.
+  void LineFileReadButtonClick();
+
+  // ---- calculated multiplex byte table -------------------------------------------
+  TCalcMuxGroup CalcMux;
+  void SetCalcMuxGroup();
+  void ReadCalcMuxGroup(TLoggerChannel& d);
+  // Mirrors CalcMux into the eight byte frames' controls.
+  void ShowCalcMuxBytes();
+
+  // ---- telemetry page ----------------------------------------------------------
+  // The ini-described fields of the page (channel name a section of the
+  // telemetry description file).
+  TIniFieldSheet TeleFields{TeleSheetIniKeys};
+  // The picture of the four border fields.
+  std::string TeleMask;
+  void SetTeleSheet();
+  void SetTelePictureMasks();
+  void ReadTeleSheet(TLoggerChannel& d);
+  // The user's edits of the alarm borders on the page: copied into the alarm
+  // group's fields; with alarm borders on a reference channel the alarm
+  // boxes follow that channel's digits.
+  void TeleLowAlarmBorderEditChange();
+  void TeleHighAlarmBorderEditChange();
+
   // ---- pieces the handlers share (public for the window and tests) -------------
   void NameEditChange(const std::string& sender);
   void NotifyChange();
@@ -218,6 +261,14 @@ class TChannelSettModel {
   // P2 and P3 as loaded: kept when the channel they refer to cannot be
   // resolved or no channel is chosen.
   std::int32_t keptP2_ = 0, keptP3_ = 0;
+  // The border texts the telemetry page showed and the calibration they
+  // were shown with: a border left as shown keeps its raw word.
+  std::array<std::string, 4> teleShown_;
+  std::array<std::int32_t, 4> teleWords_{};
+  TCalibration teleCalibration_{};
+  // The page's alarm borders were last copied from the alarm group, which
+  // stores them itself (raw in the alert layout).
+  bool teleAlarmMirrored_[2] = {false, false};
   std::map<std::string, TCtlState> ctl_;
   std::vector<std::string> order_;
   bool pageUpDownTaken_ = false;

@@ -81,7 +81,8 @@ using Posts = std::vector<std::tuple<std::uint32_t, std::int64_t, std::int64_t>>
 // loading
 
 TEST_F(ModelFixture, PagesFollowTheChannelsKindCapabilitiesAndRecord) {
-  const std::set<std::string> base{"GeneralSeite", "AnalyseSeite", "ParameterSeite", "SensorSheet"};
+  // Address 1 (below 240) and no output: the telemetry page is there too.
+  const std::set<std::string> base{"GeneralSeite", "AnalyseSeite", "ParameterSeite", "SensorSheet", "TeleSheet"};
   struct Row {
     const char* what;
     std::int32_t typ, sub, mode;
