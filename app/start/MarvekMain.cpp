@@ -8,6 +8,7 @@
 #include "app/start/ProgramStart.h"
 #include "comm/CommEvents.h"
 #include "app/start/MainWindowSeams.h"
+#include "app/start/MainWindowWiring.h"
 #include "app/start/MainWindowSettingsServices.h"
 #include "app/start/ProtocolWindow.h"
 #include "live/forms/TeleServerForm.h"
@@ -30,6 +31,8 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QScreen>
+#include <QShortcut>
+#include <QTableView>
 #include <QTextBrowser>
 #include <QUrl>
 #include <QCloseEvent>
@@ -81,7 +84,12 @@ class TfMarvekMain::View : public TMainWindowView {
   }
   void NextChannel(int field) override { w_.grid_->NextChannel(field); }
   void PrevChannel(int field) override { w_.grid_->PrevChannel(field); }
-  void RefreshLiveValues() override { w_.grid_->UpdateGrid(); }
+  // The live values of the page on show: the single channel's or the grid's.
+  void RefreshLiveValues() override {
+    if (w_.pages_->currentWidget() == w_.channel_) w_.channel_->SetAktualValues();
+    else w_.grid_->UpdateGrid();
+  }
+  void ShowFormulaError(int ErrorPos) override { w_.channel_->PutFormulaCaretAt(ErrorPos); }
   void ReleaseEditors() override {
     w_.grid_->SetLoggerToNil();
     HideInterfaceEdit();
@@ -139,7 +147,12 @@ class TfMarvekMain::View : public TMainWindowView {
     w_.tree_->setEditTriggers(m.TreeEditable ? QAbstractItemView::EditKeyPressed | QAbstractItemView::SelectedClicked
                                              : QAbstractItemView::NoEditTriggers);
   }
-  void ApplyButtonClick() override { w_.commands_->Apply.ApplyButtonClick(); }
+  // Apply shows the grid again; its order stays the one the user chose.
+  void ApplyButtonClick() override {
+    const int order = w_.grid_->Sortierung();
+    w_.commands_->Apply.ApplyButtonClick();
+    if (order != 0 && w_.grid_->Sortierung() != order) w_.grid_->SetSortierung(order);
+  }
   void ShowAutoSendWindow() override { ::ShowAutoSendWindow(&w_); }
   void Terminate() override {
     QTimer::singleShot(0, &w_, [w = &w_] { w->Terminate(); });
@@ -293,6 +306,10 @@ TfMarvekMain::TfMarvekMain(std::vector<std::string> args)
   view_ = std::make_unique<View>(*this);
   start_.SetView(view_.get());
   InstallMainWindowSeams();
+  WireCommandHooks(*commands_);
+  InstallDownloadSeams(this, start_, *commands_);
+  InstallCopyPrompts();
+  WireGrid();
   start_.StartTelemetryServer = [this] { StartTeleServer(this, start_.Comm.Systems()); };
   SetContextHelpViewer([](const std::string& file) {
     if (fMarvekMain && fMarvekMain->help_)
@@ -324,10 +341,59 @@ TfMarvekMain::~TfMarvekMain() {
   }
   SetContextHelpViewer(nullptr);
   SetHelpPanelActive(false);
+  RemoveCopyPrompts();
+  RemoveDownloadSeams();
   RemoveMainWindowSeams();
   SetCommEventSink({});
   start_.SetView(nullptr);
   if (fMarvekMain == this) fMarvekMain = nullptr;
+}
+
+void TfMarvekMain::WireGrid() {
+  TChannelHooks& hooks = commands_->Channels.Hooks();
+  hooks.GridLogger = [this]() -> TObjectId {
+    TLoggerSystemCollection* systems = start_.Comm.Systems();
+    if (!systems || !grid_->LoggerOfGrid) return {};
+    auto lock = systems->Lock();
+    return LoggerObjectId(*systems, *grid_->LoggerOfGrid);
+  };
+  hooks.GridSelection = [this] {
+    std::vector<int> indexes;
+    TBasicLogger* logger = grid_->LoggerOfGrid;
+    if (!logger || !logger->Channels()) return indexes;
+    TChannelArray selected;
+    grid_->GetGridSelection(selected, nullptr);
+    const T_Channels& channels = *logger->Channels();
+    for (T_Channel* c : selected)
+      for (int i = 0; i < channels.Count(); ++i)
+        if (channels.GetObject(i) == c) {
+          indexes.push_back(i);
+          break;
+        }
+    return indexes;
+  };
+  // Ctrl+Alt+H: digits in hexadecimal; Ctrl+Alt+W: values of switched-off
+  // channels too. Each toggles and shows the grid again.
+  auto* hex = new QShortcut(QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_H), grid_);
+  hex->setObjectName("GridHexModeKey");
+  hex->setContext(Qt::WidgetWithChildrenShortcut);
+  connect(hex, &QShortcut::activated, this, [this] { ToggleGridHexMode(); });
+  auto* all = new QShortcut(QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_W), grid_);
+  all->setObjectName("GridAllValuesKey");
+  all->setContext(Qt::WidgetWithChildrenShortcut);
+  connect(all, &QShortcut::activated, this, [this] { ToggleGridAllValues(); });
+}
+
+void TfMarvekMain::ToggleGridHexMode() {
+  HexMode = !HexMode;
+  grid_->RefreshData();
+  grid_->Grid()->viewport()->update();
+}
+
+void TfMarvekMain::ToggleGridAllValues() {
+  ShowAllValues = !ShowAllValues;
+  grid_->UpdateGrid();
+  grid_->Grid()->viewport()->update();
 }
 
 void TfMarvekMain::BringToFront() {

@@ -77,11 +77,15 @@ class TfMarvekMain : public TfUniForm {
   // The program's log window (none when another one was there already).
   TfProtZorqMain* LogWindow() const { return log_.get(); }
   void HelpButtonClick(bool Down);
+  // The grid's keys: Ctrl+Alt+H and Ctrl+Alt+W.
+  void ToggleGridHexMode();
+  void ToggleGridAllValues();
 
  private:
   class View;
   friend class View;
   void BringToFront();
+  void WireGrid();
   void ShowOpenedFiles();
   void TreeSelectionChanged();
   void ShowPageByName(const std::string& page);

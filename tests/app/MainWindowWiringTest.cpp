@@ -1,0 +1,200 @@
+// The main window connects the commands, the download and the copy runs to
+// the units that do the work: each hook reaches the real one while the
+// window exists, and what refers to the window goes with it.
+#include <QApplication>
+#include <QLineEdit>
+#include <QShortcut>
+
+#include "app/start/MainCommands.h"
+#include "app/start/MainWindowWiring.h"
+#include "app/start/MarvekMain.h"
+#include "comm/ComPortScan.h"
+#include "comm/DownloadService.h"
+#include "comm/PortDiscovery.h"
+#include "editors/channel/ChannelGridData.h"
+#include "editors/channel/ChannelGridFrame.h"
+#include "editors/channel/ChannelSettFrame.h"
+#include "editors/channel/CopyPrompts.h"
+#include "editors/interface/CopyPrompts.h"
+#include "editors/interface/CopySett.h"
+#include "frame/ParamHandler.h"
+#include "platform/UiService.h"
+#include "recorded/AfterDownload.h"
+#include "recorded/LoggerDownload.h"
+#include "tests/support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class MainWindowWiring : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    SetPortEnumerator([] { return std::vector<TFoundPort>{}; });
+    GetAllComPorts(true);
+    CommunicationHooks() = {};
+    CommunicationHooks().Start = [](bool) {};
+    CommunicationHooks().Stop = [] {};
+    SetComPortScanWindow([](TComPortScan&) {});
+    testsupport::WriteFile(home.Path("Telvano.Ini"), ini);
+    ParamHandler = new TParamHandler(home.Path("Telvano.Ini"));
+  }
+  void TearDown() override {
+    delete ParamHandler;
+    ParamHandler = nullptr;
+    SetComPortScanWindow({});
+    CommunicationHooks() = {};
+    SetPortEnumerator({});
+  }
+  testsupport::TempHome home;
+  std::string ini = "[Special]\r\nDoNotConfirmCopyOfDifferentFirmware=1\r\n";
+  platform::ScriptedUi ui;
+};
+
+TEST_F(MainWindowWiring, TheSettingSnapshotAndTheCopyAreTheCopyUnits) {
+  TfMarvekMain main({});
+  TMainCommands& c = main.Commands();
+  using Duplicate = void (*)(const TSetting&, TSetting&);
+  const Duplicate* duplicate = c.Apply.Hooks().DuplicateSetting.target<Duplicate>();
+  ASSERT_NE(duplicate, nullptr);
+  EXPECT_EQ(*duplicate, &::DuplicateSetting);
+  // Kind 0 is a run that copies nothing and completes; the stand-ins
+  // report every copy as not available.
+  TBasicLogger a(nullptr, 1, false), b(nullptr, 2, false);
+  EXPECT_TRUE(c.Tree.Hooks().CopySetting(a, b, 0, false, -1, -1));
+  EXPECT_TRUE(c.Channels.Hooks().CopySetting(a, b, 0, false, -1, -1));
+}
+
+TEST_F(MainWindowWiring, TheFileFolderAndTextQuestionsAreTheUiServicesPrompts) {
+  TfMarvekMain main({});
+  TMainCommands& c = main.Commands();
+  platform::ScopedUi scoped(ui);
+  ui.ExpectPrompt(platform::PromptKind::OpenFile, "/x/a.LDD", "Open A")
+      .ExpectPrompt(platform::PromptKind::OpenFile, "/x/b.LDD", "Open B")
+      .ExpectPrompt(platform::PromptKind::SaveFile, "/x/c.LDD", "Save C")
+      .ExpectPrompt(platform::PromptKind::Folder, "/x/d", "Folder D")
+      .ExpectPrompt(platform::PromptKind::Text, "name", "Text E")
+      .ExpectPrompt(platform::PromptKind::Text, std::nullopt, "Text F");
+  std::string file, folder, text = "old";
+  ASSERT_TRUE(c.Apply.Hooks().AskOpenFileName("Open A", "*.LDD|*.LDD", "/x", file));
+  EXPECT_EQ(file, "/x/a.LDD");
+  ASSERT_TRUE(c.Files.Hooks().AskOpenFileName("Open B", "*.LDD|*.LDD", "/x", file));
+  EXPECT_EQ(file, "/x/b.LDD");
+  ASSERT_TRUE(c.Files.Hooks().AskSaveFileName("Save C", "*.LDD|*.LDD", "/x", file));
+  EXPECT_EQ(file, "/x/c.LDD");
+  ASSERT_TRUE(c.Files.Hooks().AskFolderName("Folder D", "/x", folder));
+  EXPECT_EQ(folder, "/x/d");
+  ASSERT_TRUE(c.Files.Hooks().AskText("Text E", "Prompt", text));
+  EXPECT_EQ(text, "name");
+  // Cancelled: false and the text as it was.
+  EXPECT_FALSE(c.Files.Hooks().AskText("Text F", "Prompt", text));
+  EXPECT_EQ(text, "name");
+}
+
+TEST_F(MainWindowWiring, TheDownloadServiceIsTheLoggerDownloadWhileTheWindowExists) {
+  {
+    TfMarvekMain main({});
+    EXPECT_NE(dynamic_cast<TLoggerDownloadService*>(&DownloadService()), nullptr);
+    // The ready message stands over the main window.
+    EXPECT_EQ(ReadyWindowOwner(), &main);
+  }
+  EXPECT_EQ(dynamic_cast<TLoggerDownloadService*>(&DownloadService()), nullptr);
+  EXPECT_EQ(ReadyWindowOwner(), nullptr);
+}
+
+TEST_F(MainWindowWiring, TheDownloadsHooksReachTheCopyUnitAndTheWindow) {
+  TfMarvekMain main({});
+  const TDownloadHooks hooks = CurrentDownloadHooks();
+  using Restore = void (*)(TSetting&, const TSetting&);
+  ASSERT_NE(hooks.RestoreSetting.target<Restore>(), nullptr);
+  EXPECT_EQ(*hooks.RestoreSetting.target<Restore>(), &::RestoreSetting);
+  ASSERT_TRUE(hooks.DuplicateSetting);
+  ASSERT_TRUE(hooks.NeedsDbcImportCalc);
+  ASSERT_TRUE(hooks.AddDbcImportInclude);
+  ASSERT_TRUE(hooks.ShowTableAt);
+  // The tree's marks go.
+  main.Start().Tree.Roots.push_back(std::make_unique<TTreeNode>());
+  main.Start().Tree.Roots.back()->Changed = true;
+  ASSERT_TRUE(hooks.UnmarkAllNodes);
+  hooks.UnmarkAllNodes();
+  EXPECT_FALSE(main.Start().Tree.Roots.back()->Changed);
+  main.Start().Tree.Roots.clear();
+  // The memory-dump switch of the window, without its message.
+  const bool before = MemoryDumpMode;
+  ASSERT_TRUE(hooks.SwitchMemoryDump);
+  hooks.SwitchMemoryDump(false);
+  EXPECT_EQ(MemoryDumpMode, !before);
+  hooks.SwitchMemoryDump(false);
+  EXPECT_EQ(MemoryDumpMode, before);
+}
+
+TEST_F(MainWindowWiring, TheDownloadsWindowHooksGoWithTheWindow) {
+  { TfMarvekMain main({}); }
+  const TDownloadHooks hooks = CurrentDownloadHooks();
+  EXPECT_FALSE(hooks.UnmarkAllNodes);
+  EXPECT_FALSE(hooks.SwitchMemoryDump);
+}
+
+TEST_F(MainWindowWiring, TheCopyPromptsAreTheProgramsWhileTheWindowExists) {
+  {
+    TfMarvekMain main({});
+    ASSERT_EQ(&CopyPrompts(), &ProgramCopyPrompts());
+    // The [Special] key of the program settings.
+    EXPECT_TRUE(CopyPrompts().DoNotConfirmCopyOfDifferentFirmware());
+    // The copy-drop question reaches the channel editing's window.
+    int asked = 0;
+    SetCopyDropWindow([&] {
+      ++asked;
+      return cdaCopy;
+    });
+    EXPECT_EQ(CopyPrompts().AskCopyDrop(), cdaCopy);
+    EXPECT_EQ(asked, 1);
+    SetCopyDropWindow({});
+    // The interface editor is not there: the identifier stays missing.
+    TBasicLogger logger(nullptr, 1, false);
+    int id = 0;
+    EXPECT_FALSE(CopyPrompts().EditInterfaceModal(logger, 0, 0, id));
+  }
+  EXPECT_NE(&CopyPrompts(), &ProgramCopyPrompts());
+}
+
+TEST_F(MainWindowWiring, AFormulaErrorPutsTheCaretOfTheChannelEditorAtItsPosition) {
+  TfMarvekMain main({});
+  auto* edit = qobject_cast<QLineEdit*>(main.ChannelSettFrame()->Control("CalcFormulaEdit"));
+  ASSERT_NE(edit, nullptr);
+  main.Start().View()->ShowFormulaError(2);
+  // The caret is put once the page is on show (after this event).
+  edit->setText("A+*B");
+  edit->setCursorPosition(0);
+  QApplication::processEvents();
+  EXPECT_EQ(edit->cursorPosition(), 2);
+}
+
+TEST_F(MainWindowWiring, TheGridKeysToggleHexDigitsAndAllValues) {
+  TfMarvekMain main({});
+  auto* hex = main.ChannelGridFrame()->findChild<QShortcut*>("GridHexModeKey");
+  auto* all = main.ChannelGridFrame()->findChild<QShortcut*>("GridAllValuesKey");
+  ASSERT_NE(hex, nullptr);
+  ASSERT_NE(all, nullptr);
+  EXPECT_EQ(hex->key(), QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_H));
+  EXPECT_EQ(all->key(), QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_W));
+  const bool hexBefore = HexMode, allBefore = ShowAllValues;
+  emit hex->activated();
+  EXPECT_EQ(HexMode, !hexBefore);
+  EXPECT_EQ(ShowAllValues, allBefore);
+  emit all->activated();
+  EXPECT_EQ(ShowAllValues, !allBefore);
+  emit hex->activated();
+  emit all->activated();
+  EXPECT_EQ(HexMode, hexBefore);
+  EXPECT_EQ(ShowAllValues, allBefore);
+}
+
+TEST_F(MainWindowWiring, TheGridHooksGiveTheGridsLoggerAndNothingWithoutOne) {
+  TfMarvekMain main({});
+  TChannelHooks& hooks = main.Commands().Channels.Hooks();
+  EXPECT_TRUE(hooks.GridLogger().Empty());
+  EXPECT_TRUE(hooks.GridSelection().empty());
+}
+
+}  // namespace
