@@ -14,6 +14,7 @@
 #include "editors/channel/ChannelGridData.h"
 #include "editors/channel/ChannelGridFrame.h"
 #include "editors/channel/ChannelSettFrame.h"
+#include "editors/channel/CanPortPrompt.h"
 #include "editors/channel/CopyPrompts.h"
 #include "editors/interface/CopyPrompts.h"
 #include "editors/interface/CopySett.h"
@@ -63,6 +64,23 @@ TEST_F(MainWindowWiring, TheSettingSnapshotAndTheCopyAreTheCopyUnits) {
   TBasicLogger a(nullptr, 1, false), b(nullptr, 2, false);
   EXPECT_TRUE(c.Tree.Hooks().CopySetting(a, b, 0, false, -1, -1));
   EXPECT_TRUE(c.Channels.Hooks().CopySetting(a, b, 0, false, -1, -1));
+}
+
+TEST_F(MainWindowWiring, TheCanPortQuestionsAreTheChannelEditingsWindow) {
+  TfMarvekMain main({});
+  std::vector<std::string> texts;
+  SetCanPortWindow([&](TCanPortPrompt& p) {
+    texts.push_back(p.Text);
+    return true;
+  });
+  TBasicLogger a(nullptr, 1, false), b(nullptr, 2, false);
+  int port = 5;
+  // The grid's command: the stand-in asks nobody and refuses.
+  EXPECT_TRUE(main.Commands().Channels.Hooks().AskCanPort(a, 0, port));
+  // The copy run's source port.
+  EXPECT_TRUE(CopyPrompts().AskCanPortCopySource(a, b, port));
+  SetCanPortWindow({});
+  EXPECT_EQ(texts.size(), 2u);
 }
 
 TEST_F(MainWindowWiring, TheFileFolderAndTextQuestionsAreTheUiServicesPrompts) {
