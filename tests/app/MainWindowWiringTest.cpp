@@ -216,3 +216,34 @@ TEST_F(MainWindowWiring, TheGridHooksGiveTheGridsLoggerAndNothingWithoutOne) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(MainWindowWiring, AMenuTagThatNeedsPollingSwitchesItOnAndLeavesItToTheReleaseTimer) {
+  TfMarvekMain main({});
+  int clicks = 0;
+  CommunicationHooks().ThreadButtonClick = [&] { ++clicks; };
+  main.Start().ReleaseComTimerEnabled = false;
+  // 5009: reset to dealer defaults (nothing selected: the command ends at once).
+  ASSERT_TRUE(main.Commands().Menu.MenuCommand(5009));
+  EXPECT_EQ(clicks, 1);
+  EXPECT_TRUE(main.Start().ReleaseComTimerEnabled);
+  // 2002 needs no polling.
+  main.Start().ReleaseComTimerEnabled = false;
+  ASSERT_TRUE(main.Commands().Menu.MenuCommand(2002));
+  EXPECT_EQ(clicks, 1);
+  EXPECT_FALSE(main.Start().ReleaseComTimerEnabled);
+}
+
+TEST_F(MainWindowWiring, TheMemoryDumpMenuItemSwitchesWithItsMessage) {
+  TfMarvekMain main({});
+  platform::ScopedUi scoped(ui);
+  ui.ExpectMessage();
+  const bool before = MemoryDumpMode;
+  ASSERT_TRUE(main.Commands().Menu.MenuCommand(6002));
+  EXPECT_EQ(MemoryDumpMode, !before);
+  EXPECT_EQ(ui.Pending(), 0u);
+  MemoryDumpMode = before;
+}
+
+}  // namespace
