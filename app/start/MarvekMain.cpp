@@ -9,6 +9,7 @@
 #include "comm/CommEvents.h"
 #include "app/start/MainWindowSeams.h"
 #include "app/start/MainWindowWiring.h"
+#include "app/start/KeyCommands.h"
 #include "app/start/MainWindowSettingsServices.h"
 #include "app/start/ProtocolWindow.h"
 #include "live/forms/TeleServerForm.h"
@@ -372,26 +373,29 @@ void TfMarvekMain::WireGrid() {
         }
     return indexes;
   };
-  // Ctrl+Alt+H: digits in hexadecimal; Ctrl+Alt+W: values of switched-off
-  // channels too. Each toggles and shows the grid again.
-  auto* hex = new QShortcut(QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_H), grid_);
-  hex->setObjectName("GridHexModeKey");
-  hex->setContext(Qt::WidgetWithChildrenShortcut);
-  connect(hex, &QShortcut::activated, this, [this] { ToggleGridHexMode(); });
-  auto* all = new QShortcut(QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_W), grid_);
-  all->setObjectName("GridAllValuesKey");
-  all->setContext(Qt::WidgetWithChildrenShortcut);
-  connect(all, &QShortcut::activated, this, [this] { ToggleGridAllValues(); });
+  // The window's keys for program-wide switches.
+  auto key = [this](const char* name, const QKeySequence& sequence, auto fn) {
+    auto* shortcut = new QShortcut(sequence, this);
+    shortcut->setObjectName(name);
+    shortcut->setContext(Qt::WindowShortcut);
+    connect(shortcut, &QShortcut::activated, this, fn);
+  };
+  key("GridHexModeKey", QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_H), [this] { ToggleGridHexMode(); });
+  key("GridAllValuesKey", QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_W), [this] { ToggleGridAllValues(); });
+  key("SpecialBufferSizeKey", QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_B), [] { SpecialBufferSizeKey(); });
+  key("ChecksumKey", QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_C), [] { ChecksumKey(); });
+  key("DifferenceModeKey", QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_X), [] { DifferenceModeKey(); });
+  key("SystemCountKey", QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_N), [this] { SystemCountKey(start_.Comm.Systems()); });
 }
 
 void TfMarvekMain::ToggleGridHexMode() {
-  HexMode = !HexMode;
+  HexModeKey();
   grid_->RefreshData();
   grid_->Grid()->viewport()->update();
 }
 
 void TfMarvekMain::ToggleGridAllValues() {
-  ShowAllValues = !ShowAllValues;
+  AllValuesKey();
   grid_->UpdateGrid();
   grid_->Grid()->viewport()->update();
 }

@@ -12,6 +12,9 @@
 #include "comm/DownloadService.h"
 #include "comm/PortDiscovery.h"
 #include "editors/channel/ChannelGridData.h"
+#include "comm/DeviceProtocol.h"
+#include "comm/DeviceSettingText.h"
+#include "app/start/KeyCommands.h"
 #include "editors/channel/ChannelGridFrame.h"
 #include "editors/channel/ChannelSettFrame.h"
 #include "editors/channel/CanPortPrompt.h"
@@ -188,24 +191,39 @@ TEST_F(MainWindowWiring, AFormulaErrorPutsTheCaretOfTheChannelEditorAtItsPositio
   EXPECT_EQ(edit->cursorPosition(), 2);
 }
 
-TEST_F(MainWindowWiring, TheGridKeysToggleHexDigitsAndAllValues) {
+TEST_F(MainWindowWiring, TheWindowsKeysForTheGridAndTheLinkSwitches) {
   TfMarvekMain main({});
-  auto* hex = main.ChannelGridFrame()->findChild<QShortcut*>("GridHexModeKey");
-  auto* all = main.ChannelGridFrame()->findChild<QShortcut*>("GridAllValuesKey");
-  ASSERT_NE(hex, nullptr);
-  ASSERT_NE(all, nullptr);
-  EXPECT_EQ(hex->key(), QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_H));
-  EXPECT_EQ(all->key(), QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_W));
-  const bool hexBefore = HexMode, allBefore = ShowAllValues;
+  platform::ScopedUi scoped(ui);
+  const struct {
+    const char* name;
+    QKeySequence key;
+  } keys[] = {{"GridHexModeKey", QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_H)},
+              {"GridAllValuesKey", QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_W)},
+              {"SpecialBufferSizeKey", QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_B)},
+              {"ChecksumKey", QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_C)},
+              {"DifferenceModeKey", QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_X)},
+              {"SystemCountKey", QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_N)}};
+  for (const auto& k : keys) {
+    auto* shortcut = main.findChild<QShortcut*>(k.name);
+    ASSERT_NE(shortcut, nullptr) << k.name;
+    EXPECT_EQ(shortcut->key(), k.key) << k.name;
+  }
+  auto* hex = main.findChild<QShortcut*>("GridHexModeKey");
+  auto* all = main.findChild<QShortcut*>("GridAllValuesKey");
+  HexMode = false;
+  ShowAllValues = false;
+  ui.ExpectMessage("Hexmode for channel grid activated!").ExpectMessage("Hexmode for channel grid deactivated!");
   emit hex->activated();
-  EXPECT_EQ(HexMode, !hexBefore);
-  EXPECT_EQ(ShowAllValues, allBefore);
-  emit all->activated();
-  EXPECT_EQ(ShowAllValues, !allBefore);
+  EXPECT_TRUE(HexMode);
   emit hex->activated();
+  EXPECT_FALSE(HexMode);
+  // W sets the flag; a second press keeps it.
   emit all->activated();
-  EXPECT_EQ(HexMode, hexBefore);
-  EXPECT_EQ(ShowAllValues, allBefore);
+  EXPECT_TRUE(ShowAllValues);
+  emit all->activated();
+  EXPECT_TRUE(ShowAllValues);
+  ShowAllValues = false;
+  EXPECT_EQ(ui.Pending(), 0u);
 }
 
 TEST_F(MainWindowWiring, TheGridHooksGiveTheGridsLoggerAndNothingWithoutOne) {
@@ -244,6 +262,69 @@ TEST_F(MainWindowWiring, TheMemoryDumpMenuItemSwitchesWithItsMessage) {
   EXPECT_EQ(MemoryDumpMode, !before);
   EXPECT_EQ(ui.Pending(), 0u);
   MemoryDumpMode = before;
+}
+
+}  // namespace
+
+namespace {
+
+class KeyCommandsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    useBefore = UseSpecialBufferSize;
+    sizeBefore = SpecialBufferSize;
+    checksumBefore = IgnoreChecksumErrors;
+    differenceBefore = WriteSettingDifferenceFile;
+  }
+  void TearDown() override {
+    UseSpecialBufferSize = useBefore;
+    SpecialBufferSize = sizeBefore;
+    IgnoreChecksumErrors = checksumBefore;
+    WriteSettingDifferenceFile = differenceBefore;
+  }
+  platform::ScriptedUi ui;
+  bool useBefore = false, checksumBefore = false, differenceBefore = false;
+  int sizeBefore = 0;
+};
+
+TEST_F(KeyCommandsTest, SpecialBufferSizeTakesAWholeNumberOfAtLeastOneFrame) {
+  platform::ScopedUi scoped(ui);
+  const struct {
+    const char* text;
+    bool taken;
+    int size;
+  } rows[] = {{"abc", false, 100}, {"20", false, 100}, {"57", false, 100}, {"58", true, 58},
+              {"128", true, 128},  {" 256 ", true, 256}, {"", false, 100}, {"-60", false, 100}};
+  for (const auto& r : rows) {
+    UseSpecialBufferSize = false;
+    SpecialBufferSize = 100;
+    ui.ExpectPrompt(platform::PromptKind::Text, std::string(r.text), "buffer size");
+    if (!r.taken) ui.ExpectMessage("Error in entered number!");
+    EXPECT_EQ(SpecialBufferSizeKey(), r.taken) << r.text;
+    EXPECT_EQ(UseSpecialBufferSize.load(), r.taken) << r.text;
+    EXPECT_EQ(SpecialBufferSize.load(), r.size) << r.text;
+    EXPECT_EQ(ui.Pending(), 0u) << r.text;
+  }
+  // Cancelled: nothing changes, no message.
+  UseSpecialBufferSize = false;
+  ui.ExpectPrompt(platform::PromptKind::Text, std::nullopt, "buffer size");
+  EXPECT_FALSE(SpecialBufferSizeKey());
+  EXPECT_FALSE(UseSpecialBufferSize.load());
+}
+
+TEST_F(KeyCommandsTest, ChecksumOffAndDifferenceModeToggledWithTheirMessages) {
+  platform::ScopedUi scoped(ui);
+  IgnoreChecksumErrors = false;
+  ui.ExpectMessage("CRC deactivated! Restart Telvano to activate again.");
+  ChecksumKey();
+  EXPECT_TRUE(IgnoreChecksumErrors.load());
+  WriteSettingDifferenceFile = false;
+  ui.ExpectMessage("Differenzmodus aktiviert").ExpectMessage("Differenzmodus deaktiviert");
+  DifferenceModeKey();
+  EXPECT_TRUE(WriteSettingDifferenceFile.load());
+  DifferenceModeKey();
+  EXPECT_FALSE(WriteSettingDifferenceFile.load());
+  EXPECT_EQ(ui.Pending(), 0u);
 }
 
 }  // namespace
