@@ -20,6 +20,7 @@
 #include "comm/LoggerSystemCollection.h"
 #include "comm/TtyDeviceMonitor.h"
 #include "frame/ParamHandler.h"
+#include "frame/Translator.h"
 #include "editors/channel/ChannelGridFrame.h"
 #include "editors/channel/ChannelSettFrame.h"
 #include "editors/interface/InterfaceEdit.h"
@@ -149,6 +150,9 @@ class TfMarvekMain::View : public TMainWindowView {
                                              : QAbstractItemView::NoEditTriggers);
   }
   // Apply shows the grid again; its order stays the one the user chose.
+  void RetranslateWindow() override {
+    if (Translator) Translator->TranslateForm(&w_);
+  }
   void ApplyButtonClick() override {
     const int order = w_.grid_->Sortierung();
     w_.commands_->Apply.ApplyButtonClick();

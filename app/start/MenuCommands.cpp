@@ -4,6 +4,34 @@
 #include "app/start/MainCommands.h"
 #include "app/start/MainWindowStart.h"
 
+#include <string>
+
+#include "frame/Translator.h"
+#include "settings/FileHelpers.h"
+#include "platform/UiService.h"
+#include "settings/SettingsServices.h"
+
+namespace {
+
+// The sensor lists of the program's system folder: the standard one, then
+// the customer's own when present.
+void LoadSensorList(TMainWindowStart& w) {
+  if (!Translator) return;
+  const std::string folder = Translator->SystemPath() + "LddFiles/";
+  const std::string sensors = folder + "Sensors.LDD";
+  if (!FileExistsText(sensors)) {
+    platform::Ui().ShowMessage(SettingsServices().TranslatorText(2000025));
+    return;
+  }
+  w.OpenSettingFile(sensors);
+  const std::string custom = folder + "CustomSensors.LDD";
+  if (FileExistsText(custom)) w.OpenSettingFile(custom);
+}
+
+const char* const kLanguages[] = {"Deutsch", "Englisch", "Spanisch", "Italian", "Japanisch", "Franz"};
+
+}  // namespace
+
 void TMainCommands::RegisterMenuCommands(TMainWindowStart& Window) {
   TMainWindowStart* w = &Window;
   TMenuDispatcherHooks& hooks = Menu.Hooks();
@@ -17,6 +45,19 @@ void TMainCommands::RegisterMenuCommands(TMainWindowStart& Window) {
   // The release timer switches polling off outside a search pass.
   hooks.ReleasePollingLater = [w] { w->ReleaseComTimerEnabled = true; };
 
+  Menu.Register(1003, [w](int) { LoadSensorList(*w); });
+  // The language items: the texts are read again and the selection shown anew.
+  Menu.RegisterRange(5301, 5306, [w](int Tag) {
+    if (!Translator || !Translator->SetNewLanguage(kLanguages[Tag - 5301])) return;
+    if (w->View()) w->View()->RetranslateWindow();
+    w->LoggerTreeChange();
+  });
+  // As the group button: the view switches and the tree collapses to the systems.
+  Menu.Register(500, [w](int) {
+    w->ToggleGroupView(w->Tree.StandardSort);
+    if (w->View()) w->View()->TreeChanged();
+    w->UpdateMenus();
+  });
   Menu.Register(1001, [this](int) { Files.LoadLoggerFromFile(); });
   Menu.Register(1002, [this](int) { Files.SaveLoggerToFile(); });
   Menu.Register(1009, [this](int) { Files.SaveWholeSystem(); });

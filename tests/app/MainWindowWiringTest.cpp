@@ -22,6 +22,8 @@
 #include "editors/interface/CopyPrompts.h"
 #include "editors/interface/CopySett.h"
 #include "frame/ParamHandler.h"
+#include "frame/Translator.h"
+#include <QAction>
 #include "platform/UiService.h"
 #include "recorded/AfterDownload.h"
 #include "recorded/LoggerDownload.h"
@@ -325,6 +327,47 @@ TEST_F(KeyCommandsTest, ChecksumOffAndDifferenceModeToggledWithTheirMessages) {
   DifferenceModeKey();
   EXPECT_FALSE(WriteSettingDifferenceFile.load());
   EXPECT_EQ(ui.Pending(), 0u);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(MainWindowWiring, TheSensorListItemOpensTheStandardThenTheCustomersList) {
+  testsupport::WriteFile(home.Path("data/Telvano/Mivo.ini"), "[ALL]\r\nSystem_DRV=" + home.Path("system") + "\r\n");
+  Translator = new TTranslator("Telvano");
+  std::vector<std::string> opened;
+  CommunicationHooks().OpenFileLogger = [&](const std::string& f) {
+    opened.push_back(f);
+    return true;
+  };
+  {
+    TfMarvekMain main({});
+    platform::ScopedUi scoped(ui);
+    // Without the standard list: its message, nothing opened, not even the customer's.
+    testsupport::WriteFile(home.Path("system/LddFiles/CustomSensors.LDD"), "x");
+    ui.ExpectMessage();
+    ASSERT_TRUE(main.Commands().Menu.MenuCommand(1003));
+    EXPECT_TRUE(opened.empty());
+    EXPECT_EQ(ui.Pending(), 0u);
+    testsupport::WriteFile(home.Path("system/LddFiles/Sensors.LDD"), "x");
+    ASSERT_TRUE(main.Commands().Menu.MenuCommand(1003));
+    ASSERT_EQ(opened.size(), 2u);
+    EXPECT_NE(opened[0].find("LddFiles/Sensors.LDD"), std::string::npos) << opened[0];
+    EXPECT_NE(opened[1].find("LddFiles/CustomSensors.LDD"), std::string::npos) << opened[1];
+  }
+  delete Translator;
+  Translator = nullptr;
+}
+
+TEST_F(MainWindowWiring, Tag500SwitchesTheGroupViewAsItsButton) {
+  TfMarvekMain main({});
+  const bool standard = main.Start().Tree.StandardSort;
+  ASSERT_TRUE(main.Commands().Menu.MenuCommand(500));
+  EXPECT_EQ(main.Start().Tree.StandardSort, !standard);
+  EXPECT_EQ(main.Action("GroupButton")->isChecked(), standard);
+  ASSERT_TRUE(main.Commands().Menu.MenuCommand(500));
+  EXPECT_EQ(main.Start().Tree.StandardSort, standard);
 }
 
 }  // namespace
