@@ -4,6 +4,12 @@
 #include "comm/DeviceSettingText.h"
 #include "comm/LoggerSystemCollection.h"
 #include "editors/channel/ChannelGridData.h"
+#include "frame/HelperLibraries.h"
+#include "frame/Translator.h"
+#include "platform/ProcessRunner.h"
+#include "settings/FileHelpers.h"
+
+#include <mutex>
 #include "platform/UiService.h"
 #include "settings/LogClient.h"
 
@@ -60,4 +66,41 @@ void AllValuesKey() { ShowAllValues = true; }
 
 void SystemCountKey(const TLoggerSystemCollection* Systems) {
   ProtWrite("Number of systems: " + std::to_string(Systems ? Systems->Count() : 0));
+}
+
+namespace {
+std::mutex openerLock;
+TDesktopOpener opener;
+}  // namespace
+
+void SetDesktopOpener(TDesktopOpener Opener) {
+  std::lock_guard<std::mutex> l(openerLock);
+  opener = std::move(Opener);
+}
+
+void OpenOnDesktop(const std::string& Path) {
+  TDesktopOpener fn;
+  {
+    std::lock_guard<std::mutex> l(openerLock);
+    fn = opener;
+  }
+  if (fn) fn(Path);
+  else if (!platform::RunProcess("xdg-open", {Path}, false).started) ProtWarning("Could not open " + Path);
+}
+
+bool OpenProgramFolderKey(char Letter) {
+  if (!Translator) return false;
+  switch (Letter) {
+    case 'E': OpenOnDesktop(Translator->EventPath()); return true;
+    case 'A': OpenOnDesktop(Translator->AppPath()); return true;
+    case 'D': OpenOnDesktop(Translator->AppDataPath()); return true;
+    case 'U': OpenOnDesktop(Translator->UserDataPath()); return true;
+    default: return false;
+  }
+}
+
+void ShowKeyboardCommands() {
+  const std::string sheet = Translator ? Translator->AppPath() + "HelpDir/Telvano-Shortcuts.pdf" : std::string();
+  if (!sheet.empty() && FileExistsText(sheet)) OpenOnDesktop(sheet);
+  else ShowContextHelp(207000);
 }

@@ -5,6 +5,7 @@
 // digits (Ctrl+Alt+H) and values of switched-off channels (Ctrl+Alt+W) and
 // the number of systems in the log (Ctrl+Alt+N). Widget-free; questions and
 // messages go through the UI service.
+#include <functional>
 #include <string>
 
 class TLoggerSystemCollection;
@@ -27,3 +28,16 @@ bool HexModeKey();
 void AllValuesKey();
 // "Number of systems: " + count in the log.
 void SystemCountKey(const TLoggerSystemCollection* Systems);
+
+// The desktop's "open" for a folder or document (tests replace it; the
+// default hands the path, as one argument, to xdg-open).
+using TDesktopOpener = std::function<void(const std::string& Path)>;
+void SetDesktopOpener(TDesktopOpener Opener);
+void OpenOnDesktop(const std::string& Path);
+// Ctrl+Alt+E, A, D, U: the event, program, program data and user data
+// folders opened on the desktop; false for another letter or without the
+// program's folders.
+bool OpenProgramFolderKey(char Letter);
+// Tag 9003: the keyboard-command sheet of the help folder, or help page
+// 207000 without it.
+void ShowKeyboardCommands();

@@ -390,6 +390,11 @@ void TfMarvekMain::WireGrid() {
   key("ChecksumKey", QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_C), [] { ChecksumKey(); });
   key("DifferenceModeKey", QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_X), [] { DifferenceModeKey(); });
   key("SystemCountKey", QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_N), [this] { SystemCountKey(start_.Comm.Systems()); });
+  // The program's folders on the desktop.
+  key("EventFolderKey", QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_E), [] { OpenProgramFolderKey('E'); });
+  key("ProgramFolderKey", QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_A), [] { OpenProgramFolderKey('A'); });
+  key("DataFolderKey", QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_D), [] { OpenProgramFolderKey('D'); });
+  key("UserFolderKey", QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_U), [] { OpenProgramFolderKey('U'); });
 }
 
 void TfMarvekMain::ToggleGridHexMode() {

@@ -3,6 +3,7 @@
 // do nothing.
 #include "app/start/MainCommands.h"
 #include "app/start/MainWindowStart.h"
+#include "app/start/KeyCommands.h"
 
 #include <string>
 
@@ -58,6 +59,7 @@ void TMainCommands::RegisterMenuCommands(TMainWindowStart& Window) {
     if (w->View()) w->View()->TreeChanged();
     w->UpdateMenus();
   });
+  Menu.Register(9003, [](int) { ShowKeyboardCommands(); });
   Menu.Register(1001, [this](int) { Files.LoadLoggerFromFile(); });
   Menu.Register(1002, [this](int) { Files.SaveLoggerToFile(); });
   Menu.Register(1009, [this](int) { Files.SaveWholeSystem(); });

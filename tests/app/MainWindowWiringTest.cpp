@@ -23,6 +23,7 @@
 #include "editors/interface/CopySett.h"
 #include "frame/ParamHandler.h"
 #include "frame/Translator.h"
+#include "frame/HelperLibraries.h"
 #include <QAction>
 #include "platform/UiService.h"
 #include "recorded/AfterDownload.h"
@@ -368,6 +369,41 @@ TEST_F(MainWindowWiring, Tag500SwitchesTheGroupViewAsItsButton) {
   EXPECT_EQ(main.Action("GroupButton")->isChecked(), standard);
   ASSERT_TRUE(main.Commands().Menu.MenuCommand(500));
   EXPECT_EQ(main.Start().Tree.StandardSort, standard);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(MainWindowWiring, TheFolderKeysAndTheKeyboardSheetOpenOnTheDesktop) {
+  Translator = new TTranslator("Telvano");
+  std::vector<std::string> opened;
+  SetDesktopOpener([&](const std::string& p) { opened.push_back(p); });
+  {
+    TfMarvekMain main({});
+    const struct {
+      const char* name;
+      std::string path;
+    } keys[] = {{"EventFolderKey", Translator->EventPath()},
+                {"ProgramFolderKey", Translator->AppPath()},
+                {"DataFolderKey", Translator->AppDataPath()},
+                {"UserFolderKey", Translator->UserDataPath()}};
+    for (const auto& k : keys) {
+      auto* shortcut = main.findChild<QShortcut*>(k.name);
+      ASSERT_NE(shortcut, nullptr) << k.name;
+      opened.clear();
+      emit shortcut->activated();
+      EXPECT_EQ(opened, std::vector<std::string>{k.path}) << k.name;
+    }
+    // 9003 without the sheet: help page 207000; nothing opened.
+    opened.clear();
+    ASSERT_TRUE(main.Commands().Menu.MenuCommand(9003));
+    EXPECT_TRUE(opened.empty());
+    EXPECT_EQ(LastHelpId(), 207000);
+  }
+  SetDesktopOpener({});
+  delete Translator;
+  Translator = nullptr;
 }
 
 }  // namespace
