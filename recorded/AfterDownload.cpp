@@ -20,6 +20,7 @@
 namespace {
 std::mutex beepLock;
 std::function<void()> beep;
+QWidget* readyOwner = nullptr;
 std::string programFolder;
 TSiblingWindows siblingWindows;
 std::function<void(const std::string&)> quickInfo;
@@ -162,6 +163,16 @@ void SetExclamationBeepFunction(std::function<void()> fn) {
   beep = std::move(fn);
 }
 
+void SetReadyWindowOwner(QWidget* Owner) {
+  std::lock_guard<std::mutex> l(beepLock);
+  readyOwner = Owner;
+}
+
+QWidget* ReadyWindowOwner() {
+  std::lock_guard<std::mutex> l(beepLock);
+  return readyOwner;
+}
+
 void ClearLoggerMemories(TLoggerSystem& System) {
   for (int i = 1; i <= System.LoggerAnzahl(); ++i) {
     TBasicLogger* logger = System.GetLogger(i);
@@ -209,5 +220,5 @@ void AfterGoodDownload(TLoggerSystem& System, bool KeepSearchSuspended) {
     sound = beep;
   }
   if (sound) sound();
-  ShowAppMessageNotModal(nullptr, SettingsServices().TranslatorText(1000802), KeepSearchSuspended);
+  ShowAppMessageNotModal(ReadyWindowOwner(), SettingsServices().TranslatorText(1000802), KeepSearchSuspended);
 }

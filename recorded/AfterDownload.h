@@ -6,12 +6,17 @@
 #include <functional>
 #include <string>
 
+class QWidget;
 class TLoggerSystem;
 class TWaitClock;
 
 // The system's exclamation sound before the ready window (the program
 // installs its sound service; without one nothing sounds).
 void SetExclamationBeepFunction(std::function<void()> fn);
+// The window the ready message is shown over (the main window while it
+// exists; none: the message stands alone).
+void SetReadyWindowOwner(QWidget* Owner);
+QWidget* ReadyWindowOwner();
 
 // Only with [Special] "EmptyLoggerAfterDownload" on.
 void AfterGoodDownload(TLoggerSystem& System, bool KeepSearchSuspended);

@@ -144,6 +144,11 @@ void SetDownloadHooks(TDownloadHooks Hooks) {
   hooks = std::move(Hooks);
 }
 
+TDownloadHooks CurrentDownloadHooks() {
+  std::lock_guard<std::mutex> l(stateLock);
+  return hooks;
+}
+
 void SetDownloadClocks(TWaitClock* Download, TWaitClock* Decompressor) {
   std::lock_guard<std::mutex> l(stateLock);
   downloadClock = Download;

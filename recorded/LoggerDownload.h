@@ -40,6 +40,8 @@ struct TDownloadHooks {
   std::function<void(bool)> SwitchMemoryDump;
 };
 void SetDownloadHooks(TDownloadHooks Hooks);
+// A copy of the hooks in use.
+TDownloadHooks CurrentDownloadHooks();
 
 // The fixed waits of the download (GUI side) and of its decompressor thread
 // go through these clocks; tests hand in their own. Null: the real clock.

@@ -5,6 +5,7 @@
 #include "app/start/ApplyCommands.h"
 #include "app/start/ChannelCommands.h"
 #include "app/start/DeviceCommands.h"
+#include "app/start/MenuDispatcher.h"
 #include "app/start/PrevSettingChooser.h"
 #include "app/start/SettingFiles.h"
 #include "comm/BasicLogger.h"
@@ -20,6 +21,7 @@ struct TMainCommands {
     Apply.Hooks().ChoosePreviousSettings = [this](TBasicLogger& Logger) {
       return ChoosePreviousSetting(LoggerIdText(Logger.Setting), ChooseRows);
     };
+    RegisterMenuCommands(Window);
   }
   TApplyCommands Apply;
   TDeviceCommands Device;
@@ -28,6 +30,11 @@ struct TMainCommands {
   TSettingFiles Files;
   // The chooser's rows (its widget); without one nothing is chosen.
   TChooseRows ChooseRows;
+  // The menu items' tags and their commands.
+  TMenuDispatcher Menu;
+
+ private:
+  void RegisterMenuCommands(TMainWindowStart& Window);
 };
 
 // The toolbar buttons and keys of the commands (widget side; the window

@@ -13,23 +13,8 @@
 #include "editors/interface/Sio2CanDialogs.h"
 #include "live/TeleServerCore.h"
 #include "platform/PathNames.h"
+#include "recorded/LoggerDownload.h"
 #include "recorded/ZerteilerThread.h"
-
-namespace {
-
-// The sizes the decompressor computes; the download itself stays the
-// stand-in's until the download is installed.
-class TRecordedSizes : public TDownloadService {
- public:
-  void GetRecordingTimes(TBasicLogger& Logger, int& VectorSize, int& MaxSeconds, int& RecordedSeconds) override {
-    ::GetRecordingTimes(Logger, VectorSize, MaxSeconds, RecordedSeconds);
-  }
-  void FitVectorIntoSector(TBasicLogger& Logger) override { ::FitVectorIntoSector(Logger); }
-};
-
-TRecordedSizes g_sizes;
-
-}  // namespace
 
 void InstallMainWindowSeams() {
   SetChannelIdProc([](const T_Channel& channel) -> std::int64_t {
@@ -57,7 +42,8 @@ void InstallMainWindowSeams() {
     QMetaObject::invokeMethod(app, [file] { QDesktopServices::openUrl(QUrl::fromLocalFile(file)); },
                               Qt::QueuedConnection);
   });
-  SetDownloadService(&g_sizes);
+  // The download of a logger system with the decompressor's sizes.
+  InstallLoggerDownloadService();
 }
 
 void RemoveMainWindowSeams() {

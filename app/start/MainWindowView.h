@@ -102,4 +102,6 @@ class TMainWindowView {
   virtual void LoadLayout() {}
   // Ends the program with the close steps that apply (exit code set before).
   virtual void Terminate() {}
+  // The window's texts in the language just chosen.
+  virtual void RetranslateWindow() {}
 };

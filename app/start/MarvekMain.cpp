@@ -8,6 +8,8 @@
 #include "app/start/ProgramStart.h"
 #include "comm/CommEvents.h"
 #include "app/start/MainWindowSeams.h"
+#include "app/start/MainWindowWiring.h"
+#include "app/start/KeyCommands.h"
 #include "app/start/MainWindowSettingsServices.h"
 #include "app/start/ProtocolWindow.h"
 #include "live/forms/TeleServerForm.h"
@@ -18,6 +20,7 @@
 #include "comm/LoggerSystemCollection.h"
 #include "comm/TtyDeviceMonitor.h"
 #include "frame/ParamHandler.h"
+#include "frame/Translator.h"
 #include "editors/channel/ChannelGridFrame.h"
 #include "editors/channel/ChannelSettFrame.h"
 #include "editors/interface/InterfaceEdit.h"
@@ -31,6 +34,8 @@
 #include <QElapsedTimer>
 #include <QScreen>
 #include <QThread>
+#include <QShortcut>
+#include <QTableView>
 #include <QTextBrowser>
 #include <QUrl>
 #include <QCloseEvent>
@@ -82,7 +87,12 @@ class TfMarvekMain::View : public TMainWindowView {
   }
   void NextChannel(int field) override { w_.grid_->NextChannel(field); }
   void PrevChannel(int field) override { w_.grid_->PrevChannel(field); }
-  void RefreshLiveValues() override { w_.grid_->UpdateGrid(); }
+  // The live values of the page on show: the single channel's or the grid's.
+  void RefreshLiveValues() override {
+    if (w_.pages_->currentWidget() == w_.channel_) w_.channel_->SetAktualValues();
+    else w_.grid_->UpdateGrid();
+  }
+  void ShowFormulaError(int ErrorPos) override { w_.channel_->PutFormulaCaretAt(ErrorPos); }
   void ReleaseEditors() override {
     w_.grid_->SetLoggerToNil();
     HideInterfaceEdit();
@@ -140,7 +150,15 @@ class TfMarvekMain::View : public TMainWindowView {
     w_.tree_->setEditTriggers(m.TreeEditable ? QAbstractItemView::EditKeyPressed | QAbstractItemView::SelectedClicked
                                              : QAbstractItemView::NoEditTriggers);
   }
-  void ApplyButtonClick() override { w_.commands_->Apply.ApplyButtonClick(); }
+  // Apply shows the grid again; its order stays the one the user chose.
+  void RetranslateWindow() override {
+    if (Translator) Translator->TranslateForm(&w_);
+  }
+  void ApplyButtonClick() override {
+    const int order = w_.grid_->Sortierung();
+    w_.commands_->Apply.ApplyButtonClick();
+    if (order != 0 && w_.grid_->Sortierung() != order) w_.grid_->SetSortierung(order);
+  }
   void ShowAutoSendWindow() override { ::ShowAutoSendWindow(&w_); }
   void Terminate() override {
     QTimer::singleShot(0, &w_, [w = &w_] { w->Terminate(); });
@@ -294,6 +312,10 @@ TfMarvekMain::TfMarvekMain(std::vector<std::string> args)
   view_ = std::make_unique<View>(*this);
   start_.SetView(view_.get());
   InstallMainWindowSeams();
+  WireCommandHooks(*commands_);
+  InstallDownloadSeams(this, start_, *commands_);
+  InstallCopyPrompts();
+  WireGrid();
   start_.StartTelemetryServer = [this] { StartTeleServer(this, start_.Comm.Systems()); };
   SetContextHelpViewer([](const std::string& file) {
     if (fMarvekMain && fMarvekMain->help_)
@@ -325,10 +347,67 @@ TfMarvekMain::~TfMarvekMain() {
   }
   SetContextHelpViewer(nullptr);
   SetHelpPanelActive(false);
+  RemoveCopyPrompts();
+  RemoveDownloadSeams();
   RemoveMainWindowSeams();
   SetCommEventSink({});
   start_.SetView(nullptr);
   if (fMarvekMain == this) fMarvekMain = nullptr;
+}
+
+void TfMarvekMain::WireGrid() {
+  TChannelHooks& hooks = commands_->Channels.Hooks();
+  hooks.GridLogger = [this]() -> TObjectId {
+    TLoggerSystemCollection* systems = start_.Comm.Systems();
+    if (!systems || !grid_->LoggerOfGrid) return {};
+    auto lock = systems->Lock();
+    return LoggerObjectId(*systems, *grid_->LoggerOfGrid);
+  };
+  hooks.GridSelection = [this] {
+    std::vector<int> indexes;
+    TBasicLogger* logger = grid_->LoggerOfGrid;
+    if (!logger || !logger->Channels()) return indexes;
+    TChannelArray selected;
+    grid_->GetGridSelection(selected, nullptr);
+    const T_Channels& channels = *logger->Channels();
+    for (T_Channel* c : selected)
+      for (int i = 0; i < channels.Count(); ++i)
+        if (channels.GetObject(i) == c) {
+          indexes.push_back(i);
+          break;
+        }
+    return indexes;
+  };
+  // The window's keys for program-wide switches.
+  auto key = [this](const char* name, const QKeySequence& sequence, auto fn) {
+    auto* shortcut = new QShortcut(sequence, this);
+    shortcut->setObjectName(name);
+    shortcut->setContext(Qt::WindowShortcut);
+    connect(shortcut, &QShortcut::activated, this, fn);
+  };
+  key("GridHexModeKey", QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_H), [this] { ToggleGridHexMode(); });
+  key("GridAllValuesKey", QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_W), [this] { ToggleGridAllValues(); });
+  key("SpecialBufferSizeKey", QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_B), [] { SpecialBufferSizeKey(); });
+  key("ChecksumKey", QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_C), [] { ChecksumKey(); });
+  key("DifferenceModeKey", QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_X), [] { DifferenceModeKey(); });
+  key("SystemCountKey", QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_N), [this] { SystemCountKey(start_.Comm.Systems()); });
+  // The program's folders on the desktop.
+  key("EventFolderKey", QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_E), [] { OpenProgramFolderKey('E'); });
+  key("ProgramFolderKey", QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_A), [] { OpenProgramFolderKey('A'); });
+  key("DataFolderKey", QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_D), [] { OpenProgramFolderKey('D'); });
+  key("UserFolderKey", QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_U), [] { OpenProgramFolderKey('U'); });
+}
+
+void TfMarvekMain::ToggleGridHexMode() {
+  HexModeKey();
+  grid_->RefreshData();
+  grid_->Grid()->viewport()->update();
+}
+
+void TfMarvekMain::ToggleGridAllValues() {
+  AllValuesKey();
+  grid_->UpdateGrid();
+  grid_->Grid()->viewport()->update();
 }
 
 void TfMarvekMain::BringToFront() {

@@ -78,11 +78,16 @@ class TfMarvekMain : public TfUniForm {
   // The program's log window (none when another one was there already).
   TfProtZorqMain* LogWindow() const { return log_.get(); }
   void HelpButtonClick(bool Down);
+  // The grid's keys: Ctrl+Alt+H (toggles hexadecimal digits) and
+  // Ctrl+Alt+W (shows values of switched-off channels).
+  void ToggleGridHexMode();
+  void ToggleGridAllValues();
 
  private:
   class View;
   friend class View;
   void BringToFront();
+  void WireGrid();
   void ShowOpenedFiles();
   void TreeSelectionChanged();
   void ShowPageByName(const std::string& page);

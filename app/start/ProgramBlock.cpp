@@ -4,6 +4,7 @@
 #include "app/WidgetServices.h"
 #include "frame/HelperLibraries.h"
 #include "frame/ProcessExitCode.h"
+#include "app/start/MainWindowWiring.h"
 #include "app/start/MarvekMain.h"
 #include "app/start/ProgramStart.h"
 #include "app/start/SplashScreen.h"
@@ -86,6 +87,7 @@ int RunTelvano(int argc, char** argv) {
   InstallWidgetServices();
   InstallCommForms();
   InstallChannelForms();
+  InstallDownloadForms();
   SetMainThreadMessagePump([] { QCoreApplication::processEvents(); });
   SetBluetoothPortCheck([](const std::string& port) { return CheckBluetoothPort(port); });
 

@@ -1,0 +1,26 @@
+#pragma once
+// The rules of a firmware update through Harnock that need no device:
+// the version comparison of Harnock's file version, the port argument and
+// the argument list Harnock is started with.
+#include <string>
+#include <vector>
+
+// Whether Version is lower than Reference: the dot-separated fields are
+// compared as integers from the first, over the longer of the two lists
+// (a missing or non-numeric field counts as 0); the first field that
+// differs decides. An empty Version (a program without a version note) is
+// not lower.
+bool IsVersionLower(const std::string& Version, const std::string& Reference);
+
+// The port argument from the data source's port name: unless it contains
+// "TCP", the leading characters before the first digit go; every blank goes.
+std::string HarnockPortArgument(const std::string& PortName);
+
+// The port as stored for Harnock: everything up to the last path separator
+// goes (a device path becomes a port name).
+std::string HarnockRegistryPort(const std::string& PortText);
+
+// Harnock's arguments, each one element so that a file name with blanks or
+// quotes stays one argument: "-a:" + the address in two hex digits,
+// "-f:" + the file, "-p:" + the port argument, "-i:AUTO".
+std::vector<std::string> HarnockArguments(int Address, const std::string& FileName, const std::string& PortArgument);

@@ -1,0 +1,86 @@
+// The tags of the main window's menu items and the commands they run.
+// Commands of parts not in the program yet are not registered: their items
+// do nothing.
+#include "app/start/MainCommands.h"
+#include "app/start/MainWindowStart.h"
+#include "app/start/KeyCommands.h"
+
+#include <string>
+
+#include "frame/Translator.h"
+#include "settings/FileHelpers.h"
+#include "platform/UiService.h"
+#include "settings/SettingsServices.h"
+
+namespace {
+
+// The sensor lists of the program's system folder: the standard one, then
+// the customer's own when present.
+void LoadSensorList(TMainWindowStart& w) {
+  if (!Translator) return;
+  const std::string folder = Translator->SystemPath() + "LddFiles/";
+  const std::string sensors = folder + "Sensors.LDD";
+  if (!FileExistsText(sensors)) {
+    platform::Ui().ShowMessage(SettingsServices().TranslatorText(2000025));
+    return;
+  }
+  w.OpenSettingFile(sensors);
+  const std::string custom = folder + "CustomSensors.LDD";
+  if (FileExistsText(custom)) w.OpenSettingFile(custom);
+}
+
+const char* const kLanguages[] = {"Deutsch", "Englisch", "Spanisch", "Italian", "Japanisch", "Franz"};
+
+}  // namespace
+
+void TMainCommands::RegisterMenuCommands(TMainWindowStart& Window) {
+  TMainWindowStart* w = &Window;
+  TMenuDispatcherHooks& hooks = Menu.Hooks();
+  hooks.PollingRunning = [w] { return w->Comm.PollingRunning(); };
+  // As the polling button: the installed switch, or the window's own.
+  hooks.StartPolling = [w] {
+    if (CommunicationHooks().ThreadButtonClick) CommunicationHooks().ThreadButtonClick();
+    else w->Comm.ThreadButtonClick();
+    if (w->View()) w->View()->SetPollingShown(w->Comm.PollingRunning());
+  };
+  // The release timer switches polling off outside a search pass.
+  hooks.ReleasePollingLater = [w] { w->ReleaseComTimerEnabled = true; };
+
+  Menu.Register(1003, [w](int) { LoadSensorList(*w); });
+  // The language items: the texts are read again and the selection shown anew.
+  Menu.RegisterRange(5301, 5306, [w](int Tag) {
+    if (!Translator || !Translator->SetNewLanguage(kLanguages[Tag - 5301])) return;
+    if (w->View()) w->View()->RetranslateWindow();
+    w->LoggerTreeChange();
+  });
+  // As the group button: the view switches and the tree collapses to the systems.
+  Menu.Register(500, [w](int) {
+    w->ToggleGroupView(w->Tree.StandardSort);
+    if (w->View()) w->View()->TreeChanged();
+    w->UpdateMenus();
+  });
+  Menu.Register(9003, [](int) { ShowKeyboardCommands(); });
+  Menu.Register(1001, [this](int) { Files.LoadLoggerFromFile(); });
+  Menu.Register(1002, [this](int) { Files.SaveLoggerToFile(); });
+  Menu.Register(1009, [this](int) { Files.SaveWholeSystem(); });
+  Menu.Register(1111, [this](int) { Files.EditWithNotepad(); });
+  Menu.Register(1114, [this](int) { Files.SaveNodeAsText(); });
+  Menu.Register(1115, [this](int) { Apply.LoadFileAndSend(); });
+  Menu.Register(1116, [this](int) { Apply.LoadLatestSetting(); });
+  Menu.Register(1119, [this](int) { Tree.CopyChannelToAllOpenFiles(); });
+  Menu.Register(1121, [this](int) { Apply.SelectSendAfterDownload(); });
+  Menu.Register(1122, [this](int) { Apply.RemoveSendAfterDownload(); });
+  Menu.Register(2001, [this](int) { Tree.RemoveSystem(); });
+  Menu.Register(2002, [this](int) { Tree.RemoveAllSystems(); });
+  Menu.Register(2004, [this](int) { Tree.RemoveLogger(); });
+  Menu.Register(5009, [this](int) { Apply.ResetToDefaults(false); });
+  Menu.Register(5013, [this](int) { Apply.MakeSettingPermanent(); });
+  Menu.Register(5015, [this](int) { Apply.ResetToDefaults(true); });
+  Menu.Register(5018, [this](int) { Apply.DealerOrFactoryCommand(false); });
+  Menu.Register(5019, [this](int) { Apply.DealerOrFactoryCommand(true); });
+  Menu.Register(6002, [this](int) { Device.SwitchMemoryDump(true); });
+  Menu.Register(8001, [this](int) { Tree.Copy(); });
+  Menu.Register(8003, [this](int) { Tree.Cut(); });
+  Menu.Register(8002, [this](int) { Tree.Paste(); });
+  Menu.Register(8004, [this](int) { Tree.Insert(); });
+}
