@@ -14,6 +14,38 @@ endfunction()
 # tests wait on devices and files, not on the processor, and GoogleTest's
 # macros make -O2 slow to compile).
 set(TELVANO_TEST_FLAGS "" CACHE STRING "Extra compile options of the test programs")
+# Test programs compile their sources in batches (a unity build): each test
+# file parses the same GoogleTest, Qt and model headers, which is most of
+# its compile time, and batches of eight halve the test programs' compile
+# time. So that batched files cannot clash, each test file keeps its code in
+# a namespace named after the file ("namespace FooTestFile {" in
+# FooTest.cpp); the configure step names a file that does not.
+set(TELVANO_TEST_BATCH 8 CACHE STRING "Test sources compiled together (0 or 1: one by one)")
+
+# Fails the configure step for test sources whose code is not in their
+# file's namespace (support files with a header of the same name and files
+# with main() are exempt).
+function(_telvano_check_test_namespaces sources)
+  set(missing "")
+  foreach(src ${sources})
+    get_filename_component(stem ${src} NAME_WE)
+    get_filename_component(dir ${src} DIRECTORY)
+    if(EXISTS ${dir}/${stem}.h)
+      continue()
+    endif()
+    file(READ ${src} text)
+    if(text MATCHES "int main\\(" OR text MATCHES "namespace ${stem}File {")
+      continue()
+    endif()
+    file(RELATIVE_PATH rel ${CMAKE_SOURCE_DIR} ${src})
+    list(APPEND missing ${rel})
+  endforeach()
+  if(missing)
+    list(JOIN missing "\n  " names)
+    message(FATAL_ERROR "Test files are compiled in batches; put the code of each of these files "
+      "(after its includes) in a namespace named after the file, e.g. \"namespace FooTestFile { ... }\":\n  ${names}")
+  endif()
+endfunction()
 
 # telvano_test(<folder> DEPS <targets...>)
 # One GoogleTest program per folder of tests/, every .cpp in that folder.
@@ -31,6 +63,10 @@ function(telvano_test name)
   endif()
   if(TELVANO_TEST_FLAGS)
     target_compile_options(test_${name} PRIVATE ${TELVANO_TEST_FLAGS})
+  endif()
+  if(TELVANO_TEST_BATCH GREATER 1)
+    _telvano_check_test_namespaces("${sources}")
+    set_target_properties(test_${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${TELVANO_TEST_BATCH})
   endif()
   target_compile_definitions(test_${name} PRIVATE
     TELVANO_FIXTURES="${CMAKE_SOURCE_DIR}/tests/fixtures"

@@ -20,7 +20,7 @@ int OversamplingOf(const T_Channel& ch) {
 }
 }  // namespace
 
-void MergeHiLoChannels(T_Channels& List, bool IntelFormat, int Compression) {
+void MergeRadioHiLoChannels(T_Channels& List, bool IntelFormat, int Compression) {
   auto raPos = [&List](int i) -> std::int32_t& {
     if (static_cast<int>(List.RaPosOfChannels.size()) < List.Count()) List.RaPosOfChannels.resize(List.Count(), -1);
     return List.RaPosOfChannels[static_cast<std::size_t>(i)];

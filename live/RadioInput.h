@@ -24,8 +24,9 @@ struct TRadioLinkSettings {
 
 // Joins 16-bit HI/LO channel pairs (names ending in "HI" and "LO", the same
 // stem, the same rounded sampling rate) into one 32-bit channel, in the
-// byte order of the logger, and drops the other half from the list.
-void MergeHiLoChannels(T_Channels& List, bool IntelFormat, int Compression);
+// byte order of the logger, and drops the other half from the list (the
+// telemetry server's form; the board keeps both halves, live/HiLoMerge.h).
+void MergeRadioHiLoChannels(T_Channels& List, bool IntelFormat, int Compression);
 
 // The vector size of a list of channels as the spreading consumes it.
 int LayoutVectorSize(const T_Channels& List);

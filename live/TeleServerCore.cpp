@@ -199,7 +199,7 @@ TTeleServerCore::TSetupResult TTeleServerCore::SetChannels() {
                                     ? all.RaPosOfChannels[static_cast<std::size_t>(on[k])]
                                     : -1;
   }
-  MergeHiLoChannels(served, logger_.IsIntelFormat(), setting.LoggerSetting.Memory.Compression);
+  MergeRadioHiLoChannels(served, logger_.IsIntelFormat(), setting.LoggerSetting.Memory.Compression);
   const int radioCount = served.Count();
   all = std::move(served);
   T_Channels& list = *setting.ChannelSetting;

@@ -6,6 +6,8 @@
 // parameter, permanent storing, reset to defaults).
 #include "tests/app/CommandFixture.h"
 
+namespace ApplyCommandsTestFile {
+
 using namespace cmdtest;
 using ApplyCommandsTest = CommandFixture;
 
@@ -497,3 +499,5 @@ TEST_F(ApplyCommandsTest, ABluetoothLoggerIsWaitedForAfterItsWrite) {
   EXPECT_EQ(waited, (std::vector<std::string>{"Simkart"}));
   EXPECT_EQ(sim.Logger(0).Setting().Field("300", "4", 0), "Tempo");
 }
+
+}  // namespace ApplyCommandsTestFile

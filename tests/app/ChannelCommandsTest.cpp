@@ -18,6 +18,8 @@
 #include "settings/Interface.h"
 #include "tests/support/TestSupport.h"
 
+namespace ChannelCommandsTestFile {
+
 namespace {
 
 struct Recorded : TMainWindowView {
@@ -428,3 +430,5 @@ TEST_F(ChannelCommandsTest, TheSamplingDialogChangesTheSelectedChannels) {
   EXPECT_EQ(Ch(0).Data.Status.Sampling, 10);
   EXPECT_EQ(Events1000(), 2);
 }
+
+}  // namespace ChannelCommandsTestFile

@@ -10,6 +10,8 @@
 #include "settings/Channel.h"
 #include "settings/ChannelValues.h"
 
+namespace ChannelGraphWindowTestFile {
+
 namespace {
 
 bool RedNear(const QImage& image, QPoint p) {
@@ -50,3 +52,5 @@ TEST(ChannelGraphWindow, CalibratedTwelveBitChannelIsARedLine) {
 }
 
 }  // namespace
+
+}  // namespace ChannelGraphWindowTestFile

@@ -19,6 +19,8 @@
 
 #include <future>
 
+namespace CommFormsTestFile {
+
 namespace {
 
 TEST(CommForms, SingleParameterDialogStartsWithThePresets) {
@@ -74,3 +76,5 @@ TEST(CommForms, BluetoothWindowClosesAfterTheLimitWhenTheOpenHangs) {
 }
 
 }  // namespace
+
+}  // namespace CommFormsTestFile

@@ -7,6 +7,8 @@
 #include "frame/ProcessExitCode.h"
 #include "platform/WindowMessages.h"
 
+namespace DeviceCommandsTestFile {
+
 using namespace cmdtest;
 using DeviceCommandsTest = CommandFixture;
 
@@ -212,3 +214,5 @@ TEST_F(DeviceCommandsTest, TheLoginAndMemoryDumpSwitches) {
   EXPECT_EQ(TDeviceCommands::MemoryDumpInfo(), "Next download will be normal!");
   EXPECT_EQ(ui.History().size(), 1u);
 }
+
+}  // namespace DeviceCommandsTestFile

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+namespace FirmwareUpdateTestFile {
+
 namespace {
 
 TEST(FirmwareUpdate, IsVersionLowerComparesFieldByFieldOverTheLongerList) {
@@ -58,3 +60,5 @@ TEST(FirmwareUpdate, HarnockGetsItsArgumentsAsAListOneFileArgument) {
 }
 
 }  // namespace
+
+}  // namespace FirmwareUpdateTestFile

@@ -4,6 +4,8 @@
 #include <QApplication>
 #include <gtest/gtest.h>
 
+namespace GradBtnTestFile {
+
 namespace {
 QRgb Rgb(TColor c) { return qRgb(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF); }
 }  // namespace
@@ -77,3 +79,5 @@ TEST(GradBtn, DraggingOutReleasesTheFaceAndBackInPressesIt) {
   EXPECT_FALSE(b.isDown());
   EXPECT_EQ(clicks, 1);
 }
+
+}  // namespace GradBtnTestFile

@@ -7,6 +7,8 @@
 #include <regex>
 #include <set>
 
+namespace LanguageFileTestFile {
+
 namespace {
 
 const std::string kSourceRoot = std::string(TELVANO_FIXTURES) + "/../..";
@@ -85,3 +87,5 @@ TEST(LanguageFile, EverySectionHoldsTextsAndNoKeyTwice) {
   }
   endSection();
 }
+
+}  // namespace LanguageFileTestFile

@@ -15,6 +15,8 @@
 #include "settings/Channel.h"
 #include "settings/Channels.h"
 
+namespace LoggerTreeTestFile {
+
 namespace {
 
 struct Ch {
@@ -273,3 +275,5 @@ TEST(LoggerTree, NothingWhileAnUpdateRunsOrForAnUnknownSystem) {
   EXPECT_EQ(f.tree.Roots.size(), 1u);
   EXPECT_EQ(f.tree.Selected, f.tree.Roots[0].get());  // the first recording logger
 }
+
+}  // namespace LoggerTreeTestFile

@@ -14,6 +14,8 @@
 #include "tests/settings/LogCapture.h"
 #include "tests/support/TestSupport.h"
 
+namespace MainCommunicationTestFile {
+
 namespace {
 
 std::string LoggerAt(int address, const std::string& name) {
@@ -198,3 +200,5 @@ TEST_F(MainCommunication, ASettingFileOnTheCommandLineBecomesAFileLoggerAndNoCom
   withFile.Close();
   startPtr = &start;
 }
+
+}  // namespace MainCommunicationTestFile

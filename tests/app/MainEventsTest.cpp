@@ -21,6 +21,8 @@
 #include "tests/settings/LogCapture.h"
 #include "tests/support/TestSupport.h"
 
+namespace MainEventsTestFile {
+
 namespace {
 
 struct RecordingView : TMainWindowView {
@@ -401,3 +403,5 @@ TEST_F(MainEvents, WritingMivoIniTellsTheSiblings) {
   TellSiblingsMivoChanged(nullptr);
   EXPECT_TRUE(testsupport::ProcessEventsUntil([&] { return told == 1; }, 5000));
 }
+
+}  // namespace MainEventsTestFile

@@ -25,6 +25,8 @@
 #include "tests/settings/LogCapture.h"
 #include "tests/support/TestSupport.h"
 
+namespace MainLifeCycleTestFile {
+
 namespace {
 
 struct View : TMainWindowView {
@@ -456,3 +458,5 @@ TEST_F(MainLifeCycle, TwoDevicesAtOneAddressAskOnceForTheAddressDialog) {
   start.HandleWindowMessage(1045, 1, 0);  // asked once
   EXPECT_EQ(ui.History().size(), 1u);
 }
+
+}  // namespace MainLifeCycleTestFile

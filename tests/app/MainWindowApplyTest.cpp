@@ -26,6 +26,8 @@
 #include "tests/comm/SimFixture.h"
 #include "tests/support/TestSupport.h"
 
+namespace MainWindowApplyTestFile {
+
 namespace {
 
 QAction* ApplyAction(TfMarvekMain& main) {
@@ -118,3 +120,5 @@ TEST(MainWindowApply, TheWindowsApplyButtonWritesAnEditIntoTheSimulatedLogger) {
   sim.Stop();
   platform::SetUi(nullptr);
 }
+
+}  // namespace MainWindowApplyTestFile

@@ -26,6 +26,8 @@
 #include "tests/settings/LogCapture.h"
 #include "tests/support/TestSupport.h"
 
+namespace MainWindowRestTestFile {
+
 namespace {
 
 struct RecordingView : TMainWindowView {
@@ -560,3 +562,5 @@ TEST_F(MainWindowRest, IdsAndSizesForTheLayersBelow) {
   PostChannelEvent(1000, (*l->Channels())[1]);
   EXPECT_EQ(services.posted.back().second, 0);
 }
+
+}  // namespace MainWindowRestTestFile

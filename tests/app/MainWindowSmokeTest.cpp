@@ -21,6 +21,8 @@
 #include "tests/comm/SimFixture.h"
 #include "tests/support/TestSupport.h"
 
+namespace MainWindowSmokeTestFile {
+
 namespace {
 
 QTreeWidgetItem* FindItem(QTreeWidget* tree, const std::function<bool(QTreeWidgetItem*)>& pred) {
@@ -207,3 +209,5 @@ TEST(MainWindowSmoke, TheSimulatedLoggerOverAPseudoTerminal) {
   sim.Stop();
   platform::SetUi(nullptr);
 }
+
+}  // namespace MainWindowSmokeTestFile

@@ -32,6 +32,8 @@
 
 #include <gtest/gtest.h>
 
+namespace MainWindowWiringTestFile {
+
 namespace {
 
 class MainWindowWiring : public ::testing::Test {
@@ -407,3 +409,5 @@ TEST_F(MainWindowWiring, TheFolderKeysAndTheKeyboardSheetOpenOnTheDesktop) {
 }
 
 }  // namespace
+
+}  // namespace MainWindowWiringTestFile

@@ -20,6 +20,8 @@
 
 #include <gtest/gtest.h>
 
+namespace MarvekMainPanelsTestFile {
+
 namespace {
 
 class MarvekMainPanels : public ::testing::Test {
@@ -180,3 +182,5 @@ TEST_F(MarvekMainDocked, TheLogDocksAgainAtTheNextStart) {
 }
 
 }  // namespace
+
+}  // namespace MarvekMainPanelsTestFile

@@ -15,6 +15,8 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 
+namespace MarvekMainTestFile {
+
 namespace {
 
 class MarvekMainTest : public ::testing::Test {
@@ -98,3 +100,5 @@ TEST_F(MarvekMainTest, AFurtherStartRestoresAMinimisedWindowAndItsFilesAreListed
 }
 
 }  // namespace
+
+}  // namespace MarvekMainTestFile

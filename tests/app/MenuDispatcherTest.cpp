@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+namespace MenuDispatcherTestFile {
+
 namespace {
 
 struct Recorder {
@@ -109,3 +111,5 @@ TEST(MenuDispatcher, AFailingCommandStillEndsTheRunAndReleasesPolling) {
 }
 
 }  // namespace
+
+}  // namespace MenuDispatcherTestFile

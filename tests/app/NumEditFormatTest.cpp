@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include "app/NumEdit.h"
+
+namespace NumEditFormatTestFile {
+
 TEST(NumEditFormat, IntegersDecimalAndHexadecimal) {
   EXPECT_EQ(NumEditWriteInteger(255, true, 4), "00FFh");
   EXPECT_EQ(NumEditWriteInteger(255, true, 0), "000000FFh");
@@ -34,7 +38,6 @@ TEST(NumEditFormat, SinglesBySignificantDigits) {
   EXPECT_EQ(v, 2.5f);
 }
 
-#include "app/NumEdit.h"
 
 TEST(NumEdit, FieldKeepsItsValueAcrossModesAndRepairsUnreadableText) {
   TNumEdit edit;
@@ -52,3 +55,5 @@ TEST(NumEdit, FieldKeepsItsValueAcrossModesAndRepairsUnreadableText) {
   EXPECT_EQ(d.NachKomma(), 15) << "0 decimals become 15";
   EXPECT_EQ(d.text(), "2.5");
 }
+
+}  // namespace NumEditFormatTestFile

@@ -10,6 +10,17 @@
 #include <atomic>
 #include <thread>
 
+#include "app/FontSetting.h"
+#include <QColor>
+#include <QFont>
+#include <cstdio>
+#include <functional>
+#include <map>
+#include "frame/Translator.h"
+#include "tests/settings/LogCapture.h"
+
+namespace ParamHandlerTestFile {
+
 namespace {
 
 class ParamHandlerTest : public ::testing::Test {
@@ -151,10 +162,7 @@ TEST_F(ParamHandlerTest, ReadsFromAnotherThreadWhileTheGuiWrites) {
   EXPECT_EQ(GetSendIDIncrement(), 199);
 }
 
-#include "app/FontSetting.h"
 
-#include <QColor>
-#include <QFont>
 
 TEST_F(ParamHandlerTest, FontSettingsOnWidgetFonts) {
   Open("[User Interface]\r\nChannelGrid FontName=Courier\r\nChannelGrid FontSize=11\r\n"
@@ -175,12 +183,7 @@ TEST_F(ParamHandlerTest, FontSettingsOnWidgetFonts) {
 
 // ---- every key of the program settings -----------------------------------
 
-#include <cstdio>
-#include <functional>
-#include <map>
 
-#include "frame/Translator.h"
-#include "tests/settings/LogCapture.h"
 
 namespace {
 
@@ -385,3 +388,5 @@ TEST_F(ParamHandlerTest, AFailingSaveIsToldOncePerRunWithFileAndReason) {
   EXPECT_TRUE(ui.Unexpected().empty());
   EXPECT_EQ(ParamHandler->IniFile->ReadString("COM", "B", ""), "2") << "the value stays for this run";
 }
+
+}  // namespace ParamHandlerTestFile

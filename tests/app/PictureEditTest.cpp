@@ -7,6 +7,8 @@
 
 #include "app/PictureEdit.h"
 
+namespace PictureEditTestFile {
+
 namespace {
 
 void Type(QWidget& w, const QString& keys) {
@@ -56,3 +58,5 @@ TEST(PictureEdit, HexDigitsAreTakenUpperCase) {
 }
 
 }  // namespace
+
+}  // namespace PictureEditTestFile

@@ -30,6 +30,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+namespace ProgramStartTestFile {
+
 namespace {
 
 TEST(HandOver, ArgumentsAreJoinedWithSemicolonsAndTheClosingZeroCounts) {
@@ -419,3 +421,5 @@ TEST(MainCaption, ProgramNameInItsOwnSpellingAndTheVersion) {
 }
 
 }  // namespace
+
+}  // namespace ProgramStartTestFile

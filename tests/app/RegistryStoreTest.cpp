@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+namespace RegistryStoreTestFile {
+
 using platform::RegistryStore;
 
 TEST(RegistryStore, ValuesRoundTripUnderCaseInsensitiveKeyPaths) {
@@ -67,3 +69,5 @@ TEST(RegistryStore, AStoreOfSecretsIsOwnerOnlyAfterEveryWriteAnOrdinaryOneKeepsI
         << file;
   }
 }
+
+}  // namespace RegistryStoreTestFile

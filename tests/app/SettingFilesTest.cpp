@@ -18,6 +18,12 @@
 #include "tests/comm/SimFixture.h"
 #include "tests/support/TestSupport.h"
 
+#include "app/start/ApplyCommands.h"
+#include "app/start/ChannelCommands.h"
+#include "app/start/TreeEditing.h"
+
+namespace SettingFilesTestFile {
+
 namespace {
 
 class SettingFilesTest : public ::testing::Test {
@@ -211,9 +217,6 @@ TEST_F(SettingFilesTest, ReloadingAnOpenFileClearsTheMarks) {
 // read again by the file logger of that file; a channel removed from a file
 // logger leaves its file; a channel copied to all open files is dropped
 // onto every other file logger.
-#include "app/start/ApplyCommands.h"
-#include "app/start/ChannelCommands.h"
-#include "app/start/TreeEditing.h"
 
 TEST_F(SettingFilesTest, ChannelsAddedToRemovedFromAndCopiedToOpenFiles) {
   const int a = Open("a.LDD");
@@ -280,3 +283,5 @@ TEST_F(SettingFilesTest, TheTextOfANodeByItsKind) {
   EXPECT_TRUE(has(testsupport::ReadFile(home.Path("part.LDD")), "[200]"));
   EXPECT_EQ(files.FileHistoryList.front(), home.Path("part.LDD"));
 }
+
+}  // namespace SettingFilesTestFile

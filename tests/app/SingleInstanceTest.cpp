@@ -15,6 +15,8 @@
 
 #include <algorithm>
 
+namespace SingleInstanceTestFile {
+
 namespace {
 
 class SingleInstanceTest : public ::testing::Test {
@@ -209,3 +211,5 @@ TEST_F(SingleInstanceTest, TwoInstancesTheSecondHandsItsFileToTheFirst) {
 }
 
 }  // namespace
+
+}  // namespace SingleInstanceTestFile

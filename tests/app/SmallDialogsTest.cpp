@@ -13,6 +13,8 @@
 #include "platform/UiService.h"
 #include "tests/support/TestSupport.h"
 
+namespace SmallDialogsTestFile {
+
 namespace {
 
 struct Settings {
@@ -216,3 +218,5 @@ TEST(PrevSettingChooser, NoCopyShowsTheMessageAndGivesNothing) {
   EXPECT_EQ(asked, 0) << "the dialog is not shown";
   EXPECT_EQ(ui.Pending(), 0u);
 }
+
+}  // namespace SmallDialogsTestFile

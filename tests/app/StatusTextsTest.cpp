@@ -4,6 +4,8 @@
 
 #include "app/start/StatusTexts.h"
 
+namespace StatusTextsTestFile {
+
 TEST(StatusTexts, Ports) {
   TPortSet present;
   present.set(3);
@@ -37,3 +39,5 @@ TEST(StatusTexts, EventFolderShortenedWordByWord) {
   EXPECT_EQ(EventPanelText("C:\\Data\\Event\\Run\\", [](const std::string& t) { return t.size() < 23; }),
             "Event: C:\\Data\\. .\\Run");
 }
+
+}  // namespace StatusTextsTestFile

@@ -12,6 +12,8 @@
 #include <QPushButton>
 #include <gtest/gtest.h>
 
+namespace StatusWindowTestFile {
+
 namespace {
 
 // The widget status window for one test, without the widget message boxes
@@ -152,3 +154,5 @@ TEST(StatusWindow, MinimisingItMinimisesTheApplication) {
   a->setWindowState(a->windowState() | Qt::WindowMinimized);
   EXPECT_TRUE(main.windowState() & Qt::WindowMinimized);
 }
+
+}  // namespace StatusWindowTestFile

@@ -7,10 +7,12 @@
 #include <cstdlib>
 #include <cstring>
 
+namespace WindowMessagesTestFile {
 int RunMessageSender(int argc, char** argv);  // WindowMessagesTest.cpp
+}
 
 int main(int argc, char** argv) {
-  if (argc > 1 && std::strcmp(argv[1], "--send-window-messages") == 0) return RunMessageSender(argc, argv);
+  if (argc > 1 && std::strcmp(argv[1], "--send-window-messages") == 0) return WindowMessagesTestFile::RunMessageSender(argc, argv);
   if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
   QApplication app(argc, argv);
   ::testing::InitGoogleTest(&argc, argv);

@@ -9,6 +9,8 @@
 #include "comm/LoggerSystemCollection.h"
 #include "settings/Interface.h"
 
+namespace TreeEditingTestFile {
+
 using namespace cmdtest;
 
 namespace {
@@ -287,3 +289,5 @@ TEST_F(TreeRemovalOnDevice, AChangedLoggerAsksAndAFailedWriteKeepsIt) {
   EXPECT_EQ(ui.Pending(), 0u);
   EXPECT_TRUE(ui.Unexpected().empty());
 }
+
+}  // namespace TreeEditingTestFile

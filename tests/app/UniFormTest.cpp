@@ -16,6 +16,8 @@
 #include <QScreen>
 #include <gtest/gtest.h>
 
+namespace UniFormTestFile {
+
 namespace {
 
 const std::string kKey = "Software\\Zorq Brevik\\Programm\\Telvano\\_NoTemplate\\fGeoTest";
@@ -171,3 +173,5 @@ TEST(UniForm, AGeometrySaveRewritesTheRegistryOnce) {
   EXPECT_EQ(Reg().ReadInteger(kKey, "frmWidth"), 300);
   EXPECT_EQ(Reg().ReadInteger(kKey, "frmWindowState"), 0);
 }
+
+}  // namespace UniFormTestFile

@@ -21,6 +21,8 @@
 #include <unistd.h>
 #include <vector>
 
+namespace WindowConnectionsTestFile {
+
 using namespace platform;
 
 namespace {
@@ -254,3 +256,5 @@ TEST(WindowConnections, FramesReadBackAsTheyWereMadeAndForeignBytesAreRefused) {
   };
   for (const auto& r : rows) EXPECT_EQ(ParseMessageFrame(r.bytes).Result, r.result) << testing::PrintToString(r.bytes);
 }
+
+}  // namespace WindowConnectionsTestFile

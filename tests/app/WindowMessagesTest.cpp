@@ -11,6 +11,8 @@
 #include <unistd.h>
 #include <vector>
 
+namespace WindowMessagesTestFile {
+
 using namespace platform;
 
 namespace {
@@ -159,3 +161,5 @@ TEST(WindowMessages, MessagesToAGoneWindowAreDropped) {
   EXPECT_FALSE(SendWindowMessage(h, 1024, 0, 0).has_value());
   EXPECT_FALSE(IsWindow(h));
 }
+
+}  // namespace WindowMessagesTestFile

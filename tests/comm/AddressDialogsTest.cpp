@@ -15,6 +15,8 @@
 #include "tests/comm/RuntimeFolder.h"
 #include "tests/comm/SimFixture.h"
 
+namespace AddressDialogsTestFile {
+
 namespace {
 
 // A device object as the search would have made it, without reading.
@@ -265,3 +267,5 @@ TEST_F(FixAdressTest, TheSystemDialogSendsTheChangedRowsOnly) {
 }
 
 }  // namespace
+
+}  // namespace AddressDialogsTestFile

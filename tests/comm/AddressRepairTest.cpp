@@ -4,6 +4,8 @@
 
 #include "comm/AddressRepair.h"
 
+namespace AddressRepairTestFile {
+
 namespace {
 
 TAdressenSet Set(std::initializer_list<int> list) {
@@ -78,3 +80,5 @@ TEST(SerialAddressList, SortedOneEntryPerSerialAndMerged) {
 }
 
 }  // namespace
+
+}  // namespace AddressRepairTestFile

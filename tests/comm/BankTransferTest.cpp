@@ -13,6 +13,8 @@
 #include "comm/Serial.h"
 #include "comm/TcpCom.h"
 
+namespace BankTransferTestFile {
+
 using loggersim::Fault;
 using loggersim::FaultKind;
 using loggersim::LoggerSim;
@@ -318,3 +320,5 @@ TEST(BankChecks, TheBlockCheckAndTheKind4TrailerOfAReceivedBank) {
   count = 8;
   EXPECT_EQ(CheckReceivedBank(l, bank7, count, wrong, 6, true), "Wrong block received! Expected: 6 Received: 7");
 }
+
+}  // namespace BankTransferTestFile

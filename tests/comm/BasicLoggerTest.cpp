@@ -17,6 +17,8 @@
 #include "settings/SettingTextWriter.h"
 #include "settings/TableHandler.h"
 
+namespace BasicLoggerTestFile {
+
 using loggersim::Fault;
 using loggersim::FaultKind;
 using loggersim::LoggerSim;
@@ -546,3 +548,5 @@ TEST(BasicLogger, ChannelsConvertThroughTheTablesOfTheirDeviceObject) {
   EXPECT_EQ(SettingsServices().SettingOfLogger(nullptr), nullptr);
   TableHandler().Clear();
 }
+
+}  // namespace BasicLoggerTestFile

@@ -12,6 +12,8 @@
 #include "comm/BluetoothPortTest.h"
 #include "tests/comm/RuntimeFolder.h"
 
+namespace BluetoothPortCheckTestFile {
+
 namespace {
 
 class BluetoothPortCheckTest : public ::testing::Test {
@@ -84,3 +86,5 @@ TEST_F(BluetoothPortCheckTest, TheWindowShowsThePortAndClosesOnce) {
   EXPECT_TRUE(check.Available);
   EXPECT_EQ(closes, 1);
 }
+
+}  // namespace BluetoothPortCheckTestFile

@@ -13,6 +13,8 @@
 #include "tests/comm/SimFixture.h"
 #include "tests/support/TempFolder.h"
 
+namespace ComPortScanTestFile {
+
 namespace {
 
 TFoundPort PtyPort(const std::string& path, int kind) {
@@ -303,3 +305,5 @@ TEST_F(ComPortScanTest, RunComPortScanCountsAndDropsTheTemporaryPorts) {
 }
 
 }  // namespace
+
+}  // namespace ComPortScanTestFile

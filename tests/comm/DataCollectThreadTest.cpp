@@ -9,6 +9,8 @@
 #include "comm/Serial.h"
 #include "comm/TcpCom.h"
 
+namespace DataCollectThreadTestFile {
+
 using loggersim::LoggerSim;
 
 namespace {
@@ -72,3 +74,5 @@ TEST(DataCollectThread, WithoutAProcessWideInstanceNothingIsCollected) {
 }
 
 }  // namespace
+
+}  // namespace DataCollectThreadTestFile

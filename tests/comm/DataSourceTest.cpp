@@ -12,6 +12,8 @@
 #include "comm/TcpCom.h"
 #include "settings/Channels.h"
 
+namespace DataSourceTestFile {
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -136,3 +138,5 @@ TEST(FindFileInTree, FindsBelowWithoutRegardToCaseAndSurvivesLinkLoops) {
 }
 
 }  // namespace
+
+}  // namespace DataSourceTestFile

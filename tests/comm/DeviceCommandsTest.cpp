@@ -8,6 +8,8 @@
 #include "comm/LinkHelpers.h"
 #include "comm/BasicLogger.h"
 
+namespace DeviceCommandsTestFile {
+
 using loggersim::LoggerSim;
 using loggersim::SimLogger;
 using simfix::Frame;
@@ -232,3 +234,5 @@ INSTANTIATE_TEST_SUITE_P(Links, DeviceCommands, ::testing::Values(dsfix::LinkKin
                          dsfix::LinkName);
 
 }  // namespace
+
+}  // namespace DeviceCommandsTestFile

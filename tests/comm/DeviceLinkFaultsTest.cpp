@@ -19,6 +19,8 @@
 #include "settings/SettingTextWriter.h"
 #include "tools/loggersim/SettingStore.h"
 
+namespace DeviceLinkFaultsTestFile {
+
 using loggersim::Fault;
 using loggersim::FaultKind;
 using loggersim::LoggerSim;
@@ -349,3 +351,5 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
+
+}  // namespace DeviceLinkFaultsTestFile

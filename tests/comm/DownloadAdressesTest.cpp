@@ -7,6 +7,8 @@
 #include "tests/settings/LogCapture.h"
 #include "tests/support/TempFolder.h"
 
+namespace DownloadAdressesTestFile {
+
 namespace {
 
 TAdressenSet Set(std::initializer_list<int> a) {
@@ -73,3 +75,5 @@ INSTANTIATE_TEST_SUITE_P(
         Row{"OutOfRangeSkipped", 0, false, "SearchAdress=300,17,-1,255,\r\n", Set({17, 255}),
             "Address 300 of [COM] SearchAdress is not a bus address (0..255), skipped!"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace DownloadAdressesTestFile

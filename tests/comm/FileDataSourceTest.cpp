@@ -15,6 +15,8 @@
 #include "settings/SettingTextWriter.h"
 #include "tests/settings/SampleSetting.h"
 
+namespace FileDataSourceTestFile {
+
 namespace {
 
 class FileDataSource : public ::testing::Test {
@@ -225,3 +227,5 @@ TEST_F(FileDataSource, RandomBytesOrAnEmptyFileAreRefusedWithTheirName) {
   EXPECT_TRUE(ui.Unexpected().empty());
   EXPECT_EQ(ui.Pending(), 0u);
 }
+
+}  // namespace FileDataSourceTestFile

@@ -11,6 +11,8 @@
 #include "comm/BasicLogger.h"
 #include "comm/LiveValueDecoder.h"
 
+namespace LiveValuesTestFile {
+
 using loggersim::Fault;
 using loggersim::FaultKind;
 using loggersim::LoggerSim;
@@ -221,3 +223,5 @@ INSTANTIATE_TEST_SUITE_P(Links, LiveOnDevice, ::testing::Values(dsfix::LinkKind:
                          dsfix::LinkName);
 
 }  // namespace
+
+}  // namespace LiveValuesTestFile

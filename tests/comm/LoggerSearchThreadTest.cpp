@@ -10,6 +10,8 @@
 #include "comm/AddressRepair.h"
 #include "settings/Channels.h"
 
+namespace LoggerSearchThreadTestFile {
+
 using loggersim::Fault;
 using loggersim::FaultKind;
 using searchfix::Addresses;
@@ -357,3 +359,5 @@ TEST(SearchThread, TheReReadCopiesALoggersSettingUnderTheCollectionLock) {
   EXPECT_EQ(master->Connected(), TConnected::Via_Comm);
   EXPECT_FALSE(master->Setting.SettingAsText.empty());
 }
+
+}  // namespace LoggerSearchThreadTestFile

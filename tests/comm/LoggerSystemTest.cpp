@@ -9,6 +9,8 @@
 #include "comm/LoggerSystemCollection.h"
 #include "comm/TcpCom.h"
 
+namespace LoggerSystemTestFile {
+
 namespace {
 
 // A logger object without a device: address, serial and name only.
@@ -184,3 +186,5 @@ TEST_F(CollectionFromSettings, SocketsOnlyForTheAddressesInUse) {
 }
 
 }  // namespace
+
+}  // namespace LoggerSystemTestFile

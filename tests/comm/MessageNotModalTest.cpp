@@ -6,6 +6,8 @@
 #include "comm/SuspendStack.h"
 #include "platform/PausableThread.h"
 
+namespace MessageNotModalTestFile {
+
 namespace {
 // A search thread that stays paused as created.
 class IdleThread : public platform::PausableThread {
@@ -53,3 +55,5 @@ TEST(MessageNotModal, ShowEnableCloseAndTheSuspensionItTakesBack) {
   SetCurrentSearchThread(nullptr);
   SetMessageNotModalView({});
 }
+
+}  // namespace MessageNotModalTestFile

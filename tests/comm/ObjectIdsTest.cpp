@@ -13,6 +13,8 @@
 #include "settings/ChannelFunctions.h"
 #include "settings/Channels.h"
 
+namespace ObjectIdsTestFile {
+
 namespace {
 
 // A collection of two data sources; a logger at 0x11 with three channels,
@@ -173,3 +175,5 @@ TEST(ObjectIds, TheSettingCheckersReportNamesTheLoggerById) {
   }
   EXPECT_TRUE(found);
 }
+
+}  // namespace ObjectIdsTestFile

@@ -7,6 +7,8 @@
 #include "comm/LDataSourceComm.h"
 #include "tools/loggersim/SettingStore.h"
 
+namespace PacketSplitTestFile {
+
 namespace {
 
 struct Sent {
@@ -183,3 +185,5 @@ INSTANTIATE_TEST_SUITE_P(
     });
 
 }  // namespace
+
+}  // namespace PacketSplitTestFile

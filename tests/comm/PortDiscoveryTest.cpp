@@ -6,6 +6,8 @@
 #include "comm/PortDiscovery.h"
 #include "settings/MyMemIniFile.h"
 
+namespace PortDiscoveryTestFile {
+
 namespace {
 
 TFoundPort Port(const std::string& path, const std::string& driver, bool fast = false) {
@@ -143,3 +145,5 @@ TEST(PortSetText, WordsThatAreNoNumbersAreSkipped) {
 }
 
 }  // namespace
+
+}  // namespace PortDiscoveryTestFile

@@ -14,6 +14,8 @@
 #include "comm/TcpCom.h"
 #include "settings/SettingTextReader.h"
 
+namespace ProtocolTestFile {
+
 using loggersim::Fault;
 using loggersim::FaultKind;
 using loggersim::LoggerSim;
@@ -264,3 +266,5 @@ TEST(ProtocolSerial, QQAnswerIsCachedPerSerial) {
 }
 
 }  // namespace
+
+}  // namespace ProtocolTestFile

@@ -19,6 +19,8 @@
 #include "comm/TelemetryReadThread.h"
 #include "tests/comm/SearchFixture.h"
 
+namespace ReadThreadTestFile {
+
 namespace {
 
 std::atomic<std::uint32_t> g_now{0};
@@ -165,3 +167,5 @@ TEST(TelemetryReadThread, HandsTheBytesToTheCallbackAndPausesOnRequest) {
 }
 
 }  // namespace
+
+}  // namespace ReadThreadTestFile

@@ -9,6 +9,8 @@
 #include "comm/SettingChecker.h"
 #include "settings/ChannelFunctions.h"
 
+namespace SettingCheckerTestFile {
+
 namespace {
 
 // A plausible master logger with two channels, a table and a CAN interface.
@@ -161,3 +163,5 @@ TEST(SettingChecker, FramesItsFindingsInTheLog) {
 }
 
 }  // namespace
+
+}  // namespace SettingCheckerTestFile

@@ -7,6 +7,8 @@
 #include "SettingFixtures.h"
 #include "comm/SettingDifferences.h"
 
+namespace SettingDifferencesTestFile {
+
 namespace {
 
 class SettingDifferences : public ::testing::Test {
@@ -145,3 +147,5 @@ TEST_F(SettingDifferences, PartsNotReadAreNotCompared) {
 }
 
 }  // namespace
+
+}  // namespace SettingDifferencesTestFile

@@ -14,6 +14,8 @@
 #include "settings/SettingTextReader.h"
 #include "settings/TextHelpers.h"
 
+namespace SettingTransferTestFile {
+
 using loggersim::Fault;
 using loggersim::FaultKind;
 using loggersim::LoggerSim;
@@ -390,3 +392,5 @@ TEST(DeviceSettingText, SingleParameterAndTrailer) {
 }
 
 }  // namespace
+
+}  // namespace SettingTransferTestFile

@@ -10,6 +10,8 @@
 #include "comm/TcpCom.h"
 #include "tests/comm/SimFixture.h"
 
+namespace SingleParameterTestFile {
+
 namespace {
 
 TEST(SingleParameter, ConfirmingAtOnceGivesThePresets) {
@@ -81,3 +83,5 @@ TEST(SingleParameter, TheDeviceTakesTheValueAtTheEntrysPosition) {
 }
 
 }  // namespace
+
+}  // namespace SingleParameterTestFile

@@ -10,6 +10,8 @@
 #include "platform/PausableThread.h"
 #include "settings/SettingsServices.h"
 
+namespace SuspendStackTestFile {
+
 namespace {
 
 // A worker of passes that pauses only between passes, as the search thread
@@ -136,3 +138,5 @@ TEST(PausableThread, ResumeAfterTheEndOfARequestIsNeverLost) {
 }
 
 }  // namespace
+
+}  // namespace SuspendStackTestFile

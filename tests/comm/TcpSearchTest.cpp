@@ -14,6 +14,8 @@
 #include "tests/comm/SimFixture.h"
 #include "tests/support/TempFolder.h"
 
+namespace TcpSearchTestFile {
+
 namespace {
 
 class TcpSearchTest : public ::testing::Test {
@@ -97,3 +99,5 @@ TEST_F(TcpSearchTest, TheRangeComesFromTheSettingsAndGoesBackOnClosing) {
 }
 
 }  // namespace
+
+}  // namespace TcpSearchTestFile

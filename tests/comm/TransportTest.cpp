@@ -12,6 +12,8 @@
 #include "comm/Serial.h"
 #include "comm/TcpCom.h"
 
+namespace TransportTestFile {
+
 using loggersim::LoggerSim;
 using simfix::Frame;
 
@@ -267,3 +269,5 @@ TEST_F(TcpToSim, RefusedConnectionFailsWithConnectError) {
 }
 
 }  // namespace
+
+}  // namespace TransportTestFile

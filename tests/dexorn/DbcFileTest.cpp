@@ -15,6 +15,8 @@
 #include "tests/dexorn/RecordingUi.h"
 #include "tests/support/TempFolder.h"
 
+namespace DbcFileTestFile {
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -154,3 +156,5 @@ TEST_F(DbcFile, EveryPublicFixtureReadsBackAndWritesAgainByteForByte) {
 }
 
 }  // namespace
+
+}  // namespace DbcFileTestFile

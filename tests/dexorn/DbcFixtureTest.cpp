@@ -10,6 +10,8 @@
 #include "dexorn/DbcToLdd.h"
 #include "tests/dexorn/RecordingUi.h"
 
+namespace DbcFixtureTestFile {
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -151,3 +153,5 @@ TEST_F(DbcFixtures, ExtendedMultiplexingSwitchesAreRefusedLineByLine) {
 }
 
 }  // namespace
+
+}  // namespace DbcFixtureTestFile

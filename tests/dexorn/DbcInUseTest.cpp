@@ -21,6 +21,8 @@
 #include "tests/dexorn/RecordingUi.h"
 #include "tests/support/TempFolder.h"
 
+namespace DbcInUseTestFile {
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -324,3 +326,5 @@ TEST_F(DbcInUse, ProgressWindowIsUpdatedAtMostEvery50Milliseconds) {
 }
 
 }  // namespace
+
+}  // namespace DbcInUseTestFile

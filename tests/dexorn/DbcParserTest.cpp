@@ -7,6 +7,8 @@
 #include "dexorn/DbcToLdd.h"
 #include "tests/dexorn/RecordingUi.h"
 
+namespace DbcParserTestFile {
+
 namespace {
 
 struct Converted {
@@ -405,3 +407,5 @@ TEST(DbcText, AllLineEndsSplit) {
 }
 
 }  // namespace
+
+}  // namespace DbcParserTestFile

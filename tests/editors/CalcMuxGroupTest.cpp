@@ -6,6 +6,8 @@
 #include "editors/channel/CalcMuxGroup.h"
 #include "settings/LoggerChannel.h"
 
+namespace CalcMuxGroupTestFile {
+
 namespace {
 
 std::int32_t W(std::uint32_t v) { return static_cast<std::int32_t>(v); }
@@ -104,3 +106,5 @@ TEST(CalcMuxGroup, MessageIdentifier) {
 }
 
 }  // namespace
+
+}  // namespace CalcMuxGroupTestFile

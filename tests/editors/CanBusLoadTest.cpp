@@ -5,6 +5,8 @@
 #include "editors/interface/CanBusLoad.h"
 #include "settings/Setting.h"
 
+namespace CanBusLoadTestFile {
+
 namespace {
 TSingleCanLoadEntry E(std::uint32_t id, std::int32_t avg, std::int32_t count) {
   TSingleCanLoadEntry e;
@@ -96,3 +98,5 @@ TEST(CanBusLoad, ResetAsksWhenTheLoggerHoldsData) {
   m.AktBank = 1;
   EXPECT_TRUE(ResetStatisticsAsks(m));
 }
+
+}  // namespace CanBusLoadTestFile

@@ -20,6 +20,8 @@
 #include "settings/Channel.h"
 #include "settings/SettingsServices.h"
 
+namespace CanFrameTestFile {
+
 namespace {
 
 class RecordingServices : public TSettingsServices {
@@ -152,3 +154,5 @@ TEST_F(CanFrameTest, ATypedSendIdentifierIsRefusedOverTheMainWindow) {
 }
 
 }  // namespace
+
+}  // namespace CanFrameTestFile

@@ -10,6 +10,8 @@
 #include "editors/interface/CanLayout.h"
 #include "settings/Channel.h"
 
+namespace CanLayoutTestFile {
+
 namespace {
 
 struct Shown {
@@ -316,3 +318,5 @@ TEST_F(CanLayoutTest, MaskFieldWidthAndValue) {
 }
 
 }  // namespace
+
+}  // namespace CanLayoutTestFile

@@ -16,6 +16,8 @@
 #include "tests/settings/TestSettingsServices.h"
 #include "tests/support/TestSupport.h"
 
+namespace ChannelCalibrationTestFile {
+
 namespace {
 
 T_Channel MakeChannel(int resolution, int typ = ChTypAnalog) {
@@ -601,3 +603,5 @@ TEST(ChannelGraphTest, FixpointChannelPlotsThroughItsFixFormula) {
 }
 
 }  // namespace
+
+}  // namespace ChannelCalibrationTestFile

@@ -9,6 +9,8 @@
 #include "settings/Channel.h"
 #include "tests/settings/TestSettingsServices.h"
 
+namespace ChannelDefTestFile {
+
 namespace {
 
 TEST(ChannelDef, TheExampleEntry) {
@@ -156,3 +158,5 @@ TEST_F(ChannelDefWizard, CancelChangesNothing) {
 }
 
 }  // namespace
+
+}  // namespace ChannelDefTestFile

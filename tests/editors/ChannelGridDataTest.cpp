@@ -17,6 +17,8 @@
 #include "tests/settings/LogCapture.h"
 #include "tests/settings/TestSettingsServices.h"
 
+namespace ChannelGridDataTestFile {
+
 namespace {
 
 struct Ch {
@@ -685,3 +687,5 @@ TEST_F(GridTest, SetLoggerToNilLetsGoOfTheRows) {
 }
 
 }  // namespace
+
+}  // namespace ChannelGridDataTestFile

@@ -22,6 +22,8 @@
 #include "tests/settings/TestSettingsServices.h"
 #include "tests/support/TestSupport.h"
 
+namespace ChannelGridFrameTestFile {
+
 namespace {
 
 class GridFrameTest : public ::testing::Test {
@@ -191,3 +193,5 @@ TEST_F(GridFrameOnDevice, OneListPerScrollAndAfterAHeldKey) {
 }
 
 }  // namespace
+
+}  // namespace ChannelGridFrameTestFile

@@ -19,6 +19,8 @@
 #include "tests/comm/SettingFixtures.h"
 #include "tests/settings/TestSettingsServices.h"
 
+namespace ChannelGridLiveTestFile {
+
 namespace {
 
 class SearchStandIn : public platform::PausableThread {
@@ -213,3 +215,5 @@ TEST(GridOnFile, AFileLoggerKeepsItsList) {
 }
 
 }  // namespace
+
+}  // namespace ChannelGridLiveTestFile

@@ -5,6 +5,8 @@
 #include "editors/channel/ChannelGridFrame.h"
 #include "settings/Channel.h"
 
+namespace ChannelGridMasksTestFile {
+
 namespace {
 T_Channel Ch(int typ, int sub, int p3 = 0, int resolution = 12) {
   T_Channel c;
@@ -53,3 +55,5 @@ TEST(ChannelGridMasks, CanPort) {
   EXPECT_FALSE(ChannelOnCanPort(two, Ch(4, 0, 1, 17), 1, true, true));
   EXPECT_TRUE(ChannelOnCanPort(two, Ch(4, 0, 1, 17), 1, true, false));
 }
+
+}  // namespace ChannelGridMasksTestFile

@@ -18,6 +18,8 @@
 #include "tests/settings/TestSettingsServices.h"
 #include "tests/support/TestSupport.h"
 
+namespace ChannelSamplingTestFile {
+
 namespace {
 
 // Records each request; a tone can be held until the test releases it, so
@@ -329,3 +331,5 @@ TEST_F(SamplerTest, AutoStartAndCancelThroughTheWindow) {
 }
 
 }  // namespace
+
+}  // namespace ChannelSamplingTestFile

@@ -23,6 +23,8 @@
 #include "tests/support/TestSupport.h"
 #include "tests/settings/TestSettingsServices.h"
 
+namespace ChannelSettModelTestFile {
+
 namespace {
 
 constexpr TCalibration kIdentity{1, 0, 0, 1};
@@ -1201,3 +1203,5 @@ TEST_F(ModelFixture, ColourChoiceReportsOnlyANewColour) {
 }
 
 }  // namespace
+
+}  // namespace ChannelSettModelTestFile

@@ -27,6 +27,8 @@
 #include "tests/settings/TestSettingsServices.h"
 #include "tests/support/TestSupport.h"
 
+namespace ChannelSettingWindowTestFile {
+
 namespace {
 
 using Posts = std::vector<std::tuple<std::uint32_t, std::int64_t, std::int64_t>>;
@@ -307,3 +309,5 @@ TEST_F(ChannelWindowTest, ACanIdentifierTypedInTheDockedFramePostsOne999PerChang
 }
 
 }  // namespace
+
+}  // namespace ChannelSettingWindowTestFile

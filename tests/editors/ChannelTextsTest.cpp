@@ -19,6 +19,8 @@
 #include "settings/Channels.h"
 #include "tests/support/TestSupport.h"
 
+namespace ChannelTextsTestFile {
+
 namespace {
 
 struct NumberCase {
@@ -346,3 +348,5 @@ TEST_F(ChannelTextsFixture, DisplayWithFormatListNamesTheFormat) {
 }
 
 }  // namespace
+
+}  // namespace ChannelTextsTestFile

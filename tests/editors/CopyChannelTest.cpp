@@ -6,6 +6,8 @@
 
 #include "tests/editors/CopyTestSupport.h"
 
+namespace CopyChannelTestFile {
+
 struct MismatchCase {
   std::int32_t a, b;
   bool powerOfTwo, mismatch;
@@ -319,3 +321,5 @@ TEST_F(CopyTest, ExchangeOfDifferentWidthsRefused) {
   EXPECT_EQ(D(a, 0).Name.Name, "X");
   EXPECT_EQ(D(a, 1).Name.Name, "Y");
 }
+
+}  // namespace CopyChannelTestFile

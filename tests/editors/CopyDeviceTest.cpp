@@ -12,6 +12,8 @@
 #include "tests/comm/SettingFixtures.h"
 #include "tests/editors/CopyTestSupport.h"
 
+namespace CopyDeviceTestFile {
+
 namespace {
 
 class CopyOnDevices : public testing::Test {
@@ -139,3 +141,5 @@ TEST_F(CopyOnDevices, SentChannelsReceivedWithTheSourcesIdentifiersAndPositions)
     EXPECT_EQ(d.Name.Name, A->Setting.ChannelSetting->GetObject(i)->Data.Name.Name) << i;
   }
 }
+
+}  // namespace CopyDeviceTestFile

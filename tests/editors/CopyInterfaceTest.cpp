@@ -4,6 +4,8 @@
 
 #include "tests/editors/CopyTestSupport.h"
 
+namespace CopyInterfaceTestFile {
+
 TEST_F(CopyTest, CanInterfaceListRuleMasksAndKeptBits) {
   TInterface& x = AddInterface(a.Setting.InterfaceSetting, 1);
   x.ModeNew = 0x5;
@@ -355,3 +357,5 @@ TEST_F(CopyTest, SendIdentifierPassStopsAtAMovedChannelKeepingWhatItSet) {
   EXPECT_EQ(std::get<TCanInterface>(b.Setting.InterfaceSetting[0].Data.Additional).SendIds,
             (std::vector<std::int32_t>{0x100, 0, 0}));
 }
+
+}  // namespace CopyInterfaceTestFile

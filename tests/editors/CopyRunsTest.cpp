@@ -7,6 +7,13 @@
 
 #include "tests/editors/CopyTestSupport.h"
 
+#include "comm/LoggerDataSource.h"
+#include "comm/LoggerSystemCollection.h"
+#include "comm/ObjectIds.h"
+#include "comm/SuspendStack.h"
+
+namespace CopyRunsTestFile {
+
 namespace {
 
 struct KindCase {
@@ -326,10 +333,6 @@ TEST_F(CopyTest, XcpRefusedWhenTheDestinationsCcpCannotTakeIt) {
   EXPECT_EQ(services.Pops, services.Pushes);
 }
 
-#include "comm/LoggerDataSource.h"
-#include "comm/LoggerSystemCollection.h"
-#include "comm/ObjectIds.h"
-#include "comm/SuspendStack.h"
 
 TEST(CopyReports, NameTheChangedChannelAndInterfaceByTheirIds) {
   TestSettingsServices services;
@@ -374,3 +377,5 @@ TEST(CopyReports, NameTheChangedChannelAndInterfaceByTheirIds) {
   EXPECT_EQ(ResolveChannel(systems, TObjectId::FromMessageArgument(ids[0])), (*b->Setting.ChannelSetting)[1]);
   EXPECT_EQ(ResolveInterface(systems, TObjectId::FromMessageArgument(ids[1])), &b->Setting.InterfaceSetting[0]);
 }
+
+}  // namespace CopyRunsTestFile

@@ -11,6 +11,8 @@
 #include "settings/Setting.h"
 #include "tests/settings/LogCapture.h"
 
+namespace CopySettSnapshotTestFile {
+
 namespace {
 
 TSetting SampleSetting() {
@@ -278,3 +280,5 @@ TEST(SettingSnapshot, BackupObjectRestoresAndFrees) {
   }
   EXPECT_EQ(live.ChannelSetting->GetObject(2)->Data.Params.P1, 0x102);
 }
+
+}  // namespace CopySettSnapshotTestFile

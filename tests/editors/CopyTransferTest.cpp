@@ -5,6 +5,8 @@
 
 #include "tests/editors/CopyTestSupport.h"
 
+namespace CopyTransferTestFile {
+
 namespace {
 
 class TransferTest : public CopyTest {
@@ -195,3 +197,5 @@ TEST_F(TransferTest, CanSourceKeepsItsBitLengthAndItsMaskTravels) {
   EXPECT_EQ(D(b, 0).Status.Mode & 0x100, 0x100);
   EXPECT_EQ(D(b, 0).Calc.MaskValue, 0x0FF0);
 }
+
+}  // namespace CopyTransferTestFile

@@ -8,6 +8,8 @@
 #include "editors/interface/DbcConverterBinding.h"
 #include "tests/support/TempFolder.h"
 
+namespace DbcConverterBindingTestFile {
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -111,3 +113,5 @@ TEST(DbcConversionTargetOf, AFolderOfItsOwnUnderTheDataFolder) {
 }
 
 }  // namespace
+
+}  // namespace DbcConverterBindingTestFile

@@ -11,6 +11,8 @@
 #include "settings/ChannelFunctions.h"
 #include "tests/support/TempFolder.h"
 
+namespace DbcExportTestFile {
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -285,3 +287,5 @@ TEST(DbcFile, WrittenWithCrLfAndAFailureNamesThePath) {
 }
 
 }  // namespace
+
+}  // namespace DbcExportTestFile

@@ -11,6 +11,8 @@
 #include "settings/ChannelFunctions.h"
 #include "tests/support/TempFolder.h"
 
+namespace DbcImportCalcTestFile {
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -103,3 +105,5 @@ TEST_F(Include, FileInAnotherCaseIsWrittenInPlace) {
 }
 
 }  // namespace
+
+}  // namespace DbcImportCalcTestFile

@@ -33,6 +33,8 @@
 #include "tests/support/TestSupport.h"
 #include "tests/support/TempFolder.h"
 
+namespace GridWindowsTestFile {
+
 namespace {
 
 // ---------------------------------------------------------------- copy prompts
@@ -453,3 +455,5 @@ TEST_F(PromptFormsTest, ButtonsAndTheCloseBox) {
 }
 
 }  // namespace
+
+}  // namespace GridWindowsTestFile

@@ -26,6 +26,8 @@
 #include "settings/Setting.h"
 #include "tests/settings/TestSettingsServices.h"
 
+namespace InterfaceEditTestFile {
+
 namespace {
 
 std::string T(int id) { return "T" + std::to_string(id); }
@@ -678,3 +680,5 @@ TEST_F(DockedEditor, WithoutARunningCollection) {
   ShowInterfaceEdit(&parent, logger->Setting, 3);  // beyond the list
   EXPECT_FALSE(editor.Displayed);
 }
+
+}  // namespace InterfaceEditTestFile

@@ -16,6 +16,8 @@
 #include "tests/settings/TestSettingsServices.h"
 #include "tests/support/TestSupport.h"
 
+namespace MinMaxSamplingTestFile {
+
 namespace {
 
 class SilentSink : public TToneSink {
@@ -246,3 +248,5 @@ TEST_F(MinMaxTest, EmptyListAndTheSimultaneousSetting) {
 }
 
 }  // namespace
+
+}  // namespace MinMaxSamplingTestFile

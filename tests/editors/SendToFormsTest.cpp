@@ -12,6 +12,8 @@
 #include "editors/interface/SendToForms.h"
 #include "tests/editors/CopyTestSupport.h"
 
+namespace SendToFormsTestFile {
+
 namespace {
 
 // A QApplication only while these tests run (see the CAN frame tests).
@@ -83,3 +85,5 @@ TEST_F(SendFormsTest, RateWindowOkOnlyAfterAChoice) {
   EXPECT_FALSE(AskSamplingRate(nullptr, rate, 1000));
   EXPECT_DOUBLE_EQ(rate, 400.0);
 }
+
+}  // namespace SendToFormsTestFile

@@ -7,6 +7,8 @@
 #include "settings/TextHelpers.h"
 #include "tests/editors/CopyTestSupport.h"
 
+namespace SendToTestFile {
+
 namespace {
 
 class SendTest : public CopyTest {
@@ -217,9 +219,9 @@ TEST_F(SendTest, SlotWidthsMatched) {
   Add(b, ChTypCanIn, "n1", 16);
   Add(b, ChTypCanIn, "n2", 16);
   Add(b, ChTypCanIn, "w1", 32);
-  std::vector<T_Channel*> slots{C(b, 0), C(b, 1), C(b, 2)};
-  MatchSlotWidths({C(a, 0), C(a, 1)}, slots);
-  EXPECT_EQ(slots, (std::vector<T_Channel*>{C(b, 2), C(b, 1), C(b, 0)}));
+  std::vector<T_Channel*> slotList{C(b, 0), C(b, 1), C(b, 2)};
+  MatchSlotWidths({C(a, 0), C(a, 1)}, slotList);
+  EXPECT_EQ(slotList, (std::vector<T_Channel*>{C(b, 2), C(b, 1), C(b, 0)}));
 }
 
 TEST_F(SendTest, RateListAndWrite) {
@@ -237,3 +239,5 @@ TEST_F(SendTest, RateListAndWrite) {
   EXPECT_EQ(Codes(), (std::vector<std::int64_t>{1000}));
   EXPECT_EQ(services.Pushes, services.Pops);
 }
+
+}  // namespace SendToTestFile

@@ -11,6 +11,8 @@
 #include "platform/UiService.h"
 #include "settings/SettingsServices.h"
 
+namespace Sio2CanDialogsTestFile {
+
 namespace {
 
 class Reports : public TSettingsServices {
@@ -114,3 +116,5 @@ TEST_F(Sio2CanTest, ConverterWithoutSerialInterfaceChangesNothing) {
 }
 
 }  // namespace
+
+}  // namespace Sio2CanDialogsTestFile

@@ -16,6 +16,8 @@
 #include "tests/settings/TestSettingsServices.h"
 #include "tests/support/TestSupport.h"
 
+namespace TeleSheetTestFile {
+
 namespace {
 
 struct TeleFixture : ::testing::Test {
@@ -217,3 +219,5 @@ TEST_F(TeleFixture, LoadingNeverSwitchesTheAlarmOn) {
 }
 
 }  // namespace
+
+}  // namespace TeleSheetTestFile

@@ -23,6 +23,8 @@
 #include "tests/settings/TestSettingsServices.h"
 #include "tests/support/TestSupport.h"
 
+namespace TempCompPageTestFile {
+
 namespace {
 
 class TempCompPageTest : public testing::Test {
@@ -157,3 +159,5 @@ TEST_F(TempCompPageTest, TheMultiplexBytesAreWiredToTheModel) {
 }
 
 }  // namespace
+
+}  // namespace TempCompPageTestFile

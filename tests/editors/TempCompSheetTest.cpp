@@ -22,6 +22,8 @@
 #include "tests/settings/TestSettingsServices.h"
 #include "tests/support/TestSupport.h"
 
+namespace TempCompSheetTestFile {
+
 namespace {
 
 using Words = std::array<std::int32_t, 4>;
@@ -465,3 +467,5 @@ TEST_F(TempCompFixture, AMultiplexChannelWhosePageStayedHiddenIsUnchanged) {
 }
 
 }  // namespace
+
+}  // namespace TempCompSheetTestFile

@@ -7,6 +7,8 @@
 #include "settings/ChannelValues.h"
 #include "tests/settings/TestSettingsServices.h"
 
+namespace ValuePromptsTestFile {
+
 namespace {
 
 class ValuePrompts : public ::testing::Test {
@@ -65,3 +67,5 @@ TEST_F(ValuePrompts, RealValueIsReturnedAlsoOnCancel) {
 }
 
 }  // namespace
+
+}  // namespace ValuePromptsTestFile

@@ -26,6 +26,8 @@
 #include "tests/comm/SettingFixtures.h"
 #include "tests/settings/TestSettingsServices.h"
 
+namespace ZeroAndCalibrationTestFile {
+
 using simfix::Frame;
 
 namespace {
@@ -440,3 +442,5 @@ TEST(ZeroTexts, LabelsBreakAfterEveryPoint) {
 }
 
 }  // namespace
+
+}  // namespace ZeroAndCalibrationTestFile

@@ -12,6 +12,8 @@
 #include "fetchora/UpdateDescription.h"
 #include "settings/ProcessHelpers.h"
 
+namespace ActionsTestFile {
+
 namespace {
 
 struct RunCall {
@@ -129,3 +131,5 @@ TEST(FetchoraActions, ExecuteWindowAndWaitFields) {
 }
 
 }  // namespace
+
+}  // namespace ActionsTestFile

@@ -13,6 +13,8 @@
 
 #include <ctime>
 
+namespace ArchiveTestFile {
+
 namespace {
 
 struct Entry {
@@ -214,3 +216,5 @@ TEST(FetchoraArchivePassword, SecretSettingWithItsDefault) {
 }
 
 }  // namespace
+
+}  // namespace ArchiveTestFile

@@ -12,6 +12,8 @@
 #include "fetchora/UpdateDescription.h"
 #include "settings/MyMemIniFile.h"
 
+namespace DownloaderTestFile {
+
 namespace {
 
 std::time_t LocalMidnight(int y, int m, int d) {
@@ -554,3 +556,5 @@ TEST_F(Fetchora, ActionsRunOnEveryInteractiveCloseEvenWithoutDownload) {
 }
 
 }  // namespace
+
+}  // namespace DownloaderTestFile

@@ -13,6 +13,8 @@
 #include "TestServer.h"
 #include "platform/WindowMessages.h"
 
+namespace ProcessTestFile {
+
 namespace {
 
 struct CheckRow {
@@ -122,3 +124,5 @@ TEST_F(FetchoraProcess, LogsOfARun) {
 }
 
 }  // namespace
+
+}  // namespace ProcessTestFile

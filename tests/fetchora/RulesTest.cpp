@@ -13,6 +13,8 @@
 #include "platform/ConvertError.h"
 #include "settings/MyMemIniFile.h"
 
+namespace RulesTestFile {
+
 namespace {
 
 struct CommandLineRow {
@@ -303,3 +305,5 @@ TEST_F(FetchoraPaths, InvalidDateFailsTheParse) {
 }
 
 }  // namespace
+
+}  // namespace RulesTestFile

@@ -18,6 +18,8 @@
 #include "fetchora/forms/Downloader.h"
 #include "fetchora/forms/GetProxySettings.h"
 
+namespace WindowTestFile {
+
 namespace {
 
 class FetchoraWindow : public DownloaderFixture {
@@ -157,3 +159,5 @@ TEST_F(FetchoraWindow, ProxyDialogReturnsItsFieldsAndTrimsThePassword) {
 }
 
 }  // namespace
+
+}  // namespace WindowTestFile

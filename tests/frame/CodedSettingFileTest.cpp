@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+namespace CodedSettingFileTestFile {
+
 namespace {
 // A key of the right length made for the tests (the maker's key is not part
 // of the program).
@@ -88,3 +90,5 @@ TEST(SecretSettings, ConstantTimeEqualsComparesWholeTexts) {
   // RFC 7914 gives PBKDF2-HMAC-SHA256("passwd", "salt", 1) = 55ac046e...
   EXPECT_EQ(PasswordHash("passwd", "salt", 1).substr(0, 16), "55ac046e56e3089f");
 }
+
+}  // namespace CodedSettingFileTestFile

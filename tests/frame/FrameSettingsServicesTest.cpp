@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+namespace FrameSettingsServicesTestFile {
+
 TEST(FrameSettingsServices, TheSettingsModelAsksTheFrame) {
   testsupport::TempHome home;
   platform::SetExecutablePathForTesting(home.Path("prog/telvano"));
@@ -38,3 +40,5 @@ TEST(FrameSettingsServices, TheSettingsModelAsksTheFrame) {
   platform::SetExecutablePathForTesting("");
   ResetCurrentProfile();
 }
+
+}  // namespace FrameSettingsServicesTestFile

@@ -6,6 +6,8 @@
 #include "frame/ParamHandler.h"
 #include "tests/support/TempFolder.h"
 
+namespace GridColumnsTestFile {
+
 namespace {
 
 struct Row {
@@ -76,3 +78,5 @@ TEST(GridColumns, StoredLayoutAndWidthsByInternalColumn) {
   delete ParamHandler;
   ParamHandler = nullptr;
 }
+
+}  // namespace GridColumnsTestFile

@@ -10,6 +10,8 @@
 
 #include <dlfcn.h>
 
+namespace HelperLibrariesTestFile {
+
 namespace {
 using Handshakes = int (*)(std::int32_t*, std::int32_t*);
 using Answer = int (*)();
@@ -156,3 +158,5 @@ TEST(HelperLibraries, ContextHelpPageOfTheCurrentLanguage) {
   Translator = nullptr;
   platform::SetExecutablePathForTesting("");
 }
+
+}  // namespace HelperLibrariesTestFile

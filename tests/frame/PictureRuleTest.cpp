@@ -6,6 +6,8 @@
 
 #include "frame/PictureRule.h"
 
+namespace PictureRuleTestFile {
+
 namespace {
 
 struct TypedRow {
@@ -118,3 +120,5 @@ TEST(PictureRule, HexMasksOfTheCanFields) {
     }
   }
 }
+
+}  // namespace PictureRuleTestFile

@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+namespace SettingsHelpersTestFile {
+
 namespace {
 
 // A program folder, Mivo.ini and program settings of the test's own.
@@ -181,3 +183,5 @@ TEST_F(FrameFixture, TeleServerLogWritesBytesAndIndex) {
   const std::string index = testsupport::ReadFile(Prog("Logs/TeleServer.txt"));
   EXPECT_EQ(index.substr(index.size() - 4), " 3\r\n");
 }
+
+}  // namespace SettingsHelpersTestFile

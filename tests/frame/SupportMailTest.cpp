@@ -8,6 +8,8 @@
 #include <gtest/gtest.h>
 #include <zip.h>
 
+namespace SupportMailTestFile {
+
 namespace {
 
 // A mail program that writes its arguments, one per line, into a file.
@@ -87,3 +89,5 @@ TEST_F(FakeMailProgram, NoMailProgramGivesMinusOne) {
   testsupport::WriteFile(home.Path("log.txt"), "x");
   EXPECT_EQ(SendFilesByMail("s@x.de", {}, {home.Path("log.txt")}, false, "x", "R.txt"), kMailNoMailProgram);
 }
+
+}  // namespace SupportMailTestFile

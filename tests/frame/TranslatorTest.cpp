@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+namespace TranslatorTestFile {
+
 namespace {
 
 // A program folder of its own with "Mivo.ini" and a language folder.
@@ -151,3 +153,5 @@ TEST_F(TranslatorTest, UserLevelFromItsGermanName) {
     EXPECT_EQ(t.UserLevel, c.level);
   }
 }
+
+}  // namespace TranslatorTestFile

@@ -9,6 +9,8 @@
 #include "GaugeHarness.h"
 #include "GaugeTestClock.h"
 
+namespace BarTestFile {
+
 namespace {
 
 TEST(BarGeometry, ArrowColoursAndMarkerTexts) {
@@ -210,3 +212,5 @@ TEST_F(HBar, VerticalBarGrowsWithoutAutoSizeAndKeepsItsSizeWithIt) {
 }
 
 }  // namespace
+
+}  // namespace BarTestFile

@@ -8,6 +8,8 @@
 #include "GaugeHarness.h"
 #include "GaugeTestClock.h"
 
+namespace DigitalTestFile {
+
 namespace {
 
 TEST(SevenSegment, SegmentsOfEveryCharacter) {
@@ -226,3 +228,5 @@ TEST_F(Digital, LapTimeInTheDefaultAndTheBoardsFormat) {
 }
 
 }  // namespace
+
+}  // namespace DigitalTestFile

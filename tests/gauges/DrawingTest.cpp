@@ -9,6 +9,8 @@
 #include "gauges/GaugeDrawing.h"
 #include "gauges/GaugeMath.h"
 
+namespace DrawingTestFile {
+
 namespace {
 
 TEST(RectOverlapEdges, TableOfOverlapsAndCrossedEdges) {
@@ -290,3 +292,5 @@ TEST(Canvas, CopyBackgroundTakesThePartUnderARectangle) {
 }
 
 }  // namespace
+
+}  // namespace DrawingTestFile

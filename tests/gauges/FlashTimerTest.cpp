@@ -11,6 +11,8 @@
 #include "platform/UiService.h"
 #include "GaugeTestClock.h"
 
+namespace FlashTimerTestFile {
+
 namespace {
 
 struct Receiver : TFlashReceiver {
@@ -194,3 +196,5 @@ TEST(AbFlash, RunsOnlyWhenEnabledWithAnIntervalAndAHandler) {
 }
 
 }  // namespace
+
+}  // namespace FlashTimerTestFile

@@ -5,6 +5,8 @@
 
 #include "gauges/FontSizeController.h"
 
+namespace FontSizeTestFile {
+
 namespace {
 
 struct Inner : TFontSource {
@@ -122,3 +124,5 @@ TEST(FontSizeController, SizesRoundHalvesToEven) {
 }
 
 }  // namespace
+
+}  // namespace FontSizeTestFile

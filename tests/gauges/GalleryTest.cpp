@@ -16,6 +16,8 @@
 #include "GaugeHarness.h"
 #include "GaugeTestClock.h"
 
+namespace GalleryTestFile {
+
 namespace {
 
 template <class Control>
@@ -55,3 +57,5 @@ TEST(GaugeGallery, EveryControlAtItsDefaultSize) {
 }
 
 }  // namespace
+
+}  // namespace GalleryTestFile

@@ -9,6 +9,8 @@
 #include "GaugeTestClock.h"
 #include "TestGauge.h"
 
+namespace HarnessTestFile {
+
 namespace {
 
 struct Harness : ::testing::Test {
@@ -169,3 +171,5 @@ TEST_F(Harness, KeepsItsWidthToHeightRatioOnceKnown) {
 }
 
 }  // namespace
+
+}  // namespace HarnessTestFile

@@ -7,6 +7,8 @@
 #include "gauges/InstrumentParameter.h"
 #include "settings/SettingsServices.h"
 
+namespace InstrumentParameterTestFile {
+
 namespace {
 
 TEST(InstrumentParameter, TextsAreCutToTheirCapacities) {
@@ -60,3 +62,5 @@ TEST(InstrumentParameter, DisplayNameAndMissingChannelText) {
 }
 
 }  // namespace
+
+}  // namespace InstrumentParameterTestFile

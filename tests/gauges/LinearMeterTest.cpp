@@ -10,6 +10,8 @@
 #include "GaugeHarness.h"
 #include "GaugeTestClock.h"
 
+namespace LinearMeterTestFile {
+
 namespace {
 
 TEST(LinearMeterGeometry, SectorBandsTable) {
@@ -204,3 +206,5 @@ TEST_F(LinearMeter, HorizontalMeterPointerAndBlinking) {
 }
 
 }  // namespace
+
+}  // namespace LinearMeterTestFile

@@ -7,6 +7,8 @@
 #include "gauges/BarSettings.h"
 #include "gauges/ScaleSettings.h"
 
+namespace LookSettingsTestFile {
+
 namespace {
 
 TColor Px(const QImage& img, int x, int y) { return FromQColor(img.pixelColor(x, y)); }
@@ -273,3 +275,5 @@ TEST(Scale, RoundLayoutOmitsTheLastLabelOfAFullCircle) {
 }
 
 }  // namespace
+
+}  // namespace LookSettingsTestFile

@@ -9,6 +9,8 @@
 #include "GaugeHarness.h"
 #include "GaugeTestClock.h"
 
+namespace MiniTrendTestFile {
+
 namespace {
 
 TEST(MiniTrendLogic, DivisionsIntervalAndText) {
@@ -181,3 +183,5 @@ TEST_F(MiniTrend, FullDressForTheGallery) {
 }
 
 }  // namespace
+
+}  // namespace MiniTrendTestFile

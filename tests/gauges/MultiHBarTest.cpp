@@ -13,6 +13,8 @@
 #include "GaugeHarness.h"
 #include "GaugeTestClock.h"
 
+namespace MultiHBarTestFile {
+
 namespace {
 
 TEST(MultiBarLogic, PitchHeldBetweenMinAndMax) {
@@ -200,3 +202,5 @@ TEST(MultiHBar, DisabledShowsNothing) {
 }
 
 }  // namespace
+
+}  // namespace MultiHBarTestFile

@@ -9,6 +9,8 @@
 #include "GaugeHarness.h"
 #include "GaugeTestClock.h"
 
+namespace OperatingPointTestFile {
+
 namespace {
 
 TEST(OperatingPointLogic, TailSizeBounds) {
@@ -166,3 +168,5 @@ TEST_F(OperatingPoint, TailBufferFillsAlsoWithTailOff) {
 }
 
 }  // namespace
+
+}  // namespace OperatingPointTestFile

@@ -9,6 +9,8 @@
 #include "GaugeHarness.h"
 #include "GaugeTestClock.h"
 
+namespace RMeterTestFile {
+
 namespace {
 
 TEST(RMeterGeometry, PointerAnglesOfTheThreeMeters) {
@@ -262,3 +264,5 @@ TEST_F(RMeter, TooSmallDrawsFramesAndCaptionsOnly) {
 }
 
 }  // namespace
+
+}  // namespace RMeterTestFile

@@ -7,6 +7,8 @@
 #include "GaugeHarness.h"
 #include "GaugeTestClock.h"
 
+namespace ThermometerTestFile {
+
 namespace {
 
 std::unique_ptr<TAbThermometer> MakeThermometer(float value) {
@@ -94,3 +96,5 @@ TEST_F(Thermometer, AValueUpdateRepaintsNoStaticLayer) {
 }
 
 }  // namespace
+
+}  // namespace ThermometerTestFile

@@ -10,6 +10,8 @@
 #include "GaugeHarness.h"
 #include "GaugeTestClock.h"
 
+namespace TrendRecorderTestFile {
+
 namespace {
 
 SignRec Rec(double t, std::int16_t ch1) {
@@ -230,3 +232,5 @@ TEST_F(Trend, RecordsOnFlashTicksWhileRecording) {
 }
 
 }  // namespace
+
+}  // namespace TrendRecorderTestFile

@@ -14,6 +14,8 @@
 #include "GaugeHarness.h"
 #include "GaugeTestClock.h"
 
+namespace ValueGridTestFile {
+
 namespace {
 
 TInstrumentenParameterOneChannel Limits(double alarmFrom, double alarmTo, double warnFrom, double warnTo) {
@@ -284,3 +286,5 @@ TEST_F(ValueGrid, TrendCellTurnsRedForARisingValue) {
 }
 
 }  // namespace
+
+}  // namespace ValueGridTestFile

@@ -7,6 +7,8 @@
 #include "GaugeHarness.h"
 #include "GaugeTestClock.h"
 
+namespace ValueIndTestFile {
+
 namespace {
 
 TEST(ValueIndGeometry, ColourOnEnteringASector) {
@@ -109,3 +111,5 @@ TEST_F(ValueInd, AMissingChannelIsCrossedOut) {
 }
 
 }  // namespace
+
+}  // namespace ValueIndTestFile

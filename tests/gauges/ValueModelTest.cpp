@@ -10,6 +10,10 @@
 #include "gauges/ChSettings.h"
 #include "GaugeTestClock.h"
 
+#include "settings/Channel.h"
+
+namespace ValueModelTestFile {
+
 namespace {
 
 // A model at a fixed place whose first write (the geometry record) is done.
@@ -556,7 +560,6 @@ TEST(SettingsAssignment, CopiesBetweenObjectsOfOneClassAndRefusesOthers) {
 
 }  // namespace
 
-#include "settings/Channel.h"
 
 namespace {
 
@@ -581,3 +584,5 @@ TEST(ChannelList, HoldsReferencesWithoutOwningThem) {
 }
 
 }  // namespace
+
+}  // namespace ValueModelTestFile

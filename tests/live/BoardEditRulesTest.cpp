@@ -7,6 +7,8 @@
 #include "live/BoardEditRules.h"
 #include "live/TransmitCounts.h"
 
+namespace BoardEditRulesTestFile {
+
 namespace {
 
 using C = TBoardCursor;
@@ -126,3 +128,5 @@ TEST(TransmitCounts, AChannelLeavesOnlyWithItsLastInstrument) {
 }
 
 }  // namespace
+
+}  // namespace BoardEditRulesTestFile

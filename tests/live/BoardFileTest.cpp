@@ -7,6 +7,8 @@
 
 #include "live/BoardFile.h"
 
+namespace BoardFileTestFile {
+
 namespace {
 
 // Stand-in channels: only their addresses are compared.
@@ -215,3 +217,5 @@ TEST(BoardFile, WrittenTextReadsBackIdenticallyForOddInput) {
 }
 
 }  // namespace
+
+}  // namespace BoardFileTestFile

@@ -21,6 +21,8 @@
 #include "tests/comm/SettingFixtures.h"
 #include "tests/support/TestSupport.h"
 
+namespace BoardLoadingTestFile {
+
 namespace {
 
 void EnsureApp() {
@@ -198,3 +200,5 @@ INSTANTIATE_TEST_SUITE_P(Links, BoardTransmitList, ::testing::Values(dsfix::Link
                          dsfix::LinkName);
 
 }  // namespace
+
+}  // namespace BoardLoadingTestFile

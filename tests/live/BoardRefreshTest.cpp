@@ -15,6 +15,8 @@
 #include "settings/Channels.h"
 #include "tests/comm/SettingFixtures.h"
 
+namespace BoardRefreshTestFile {
+
 namespace {
 
 void EnsureApp() {
@@ -92,3 +94,5 @@ TEST_F(BoardRefresh, EachTypeTakesItsValue) {
 }
 
 }  // namespace
+
+}  // namespace BoardRefreshTestFile

@@ -19,6 +19,8 @@
 #include "live/forms/Clock.h"
 #include "tests/support/TestSupport.h"
 
+namespace ClockWindowTestFile {
+
 namespace {
 
 constexpr double kDay = 86400.0;
@@ -198,3 +200,5 @@ TEST_F(ClockWindow, StartDialogPresetAndPicture) {
 }
 
 }  // namespace
+
+}  // namespace ClockWindowTestFile

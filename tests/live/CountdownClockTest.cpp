@@ -9,6 +9,8 @@
 
 #include "live/CountdownClock.h"
 
+namespace CountdownClockTestFile {
+
 namespace {
 
 constexpr double kDay = 86400.0;
@@ -221,3 +223,5 @@ TEST(CountdownFont, ShrinksAndGrowsToThePanel) {
 }
 
 }  // namespace
+
+}  // namespace CountdownClockTestFile

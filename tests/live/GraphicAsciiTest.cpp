@@ -22,6 +22,8 @@
 #include "tests/comm/SettingFixtures.h"
 #include "tests/support/TestSupport.h"
 
+namespace GraphicAsciiTestFile {
+
 namespace {
 
 void EnsureApp() {
@@ -136,3 +138,5 @@ INSTANTIATE_TEST_SUITE_P(Links, RawValueView, ::testing::Values(dsfix::LinkKind:
                          dsfix::LinkName);
 
 }  // namespace
+
+}  // namespace GraphicAsciiTestFile

@@ -31,6 +31,8 @@
 #include "tests/comm/SettingFixtures.h"
 #include "tests/settings/LogCapture.h"
 
+namespace GraphicMultiBarTestFile {
+
 namespace {
 
 void EnsureApp() {
@@ -193,3 +195,5 @@ INSTANTIATE_TEST_SUITE_P(Links, MultiBarView, ::testing::Values(dsfix::LinkKind:
                          dsfix::LinkName);
 
 }  // namespace
+
+}  // namespace GraphicMultiBarTestFile

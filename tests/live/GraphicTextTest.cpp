@@ -26,6 +26,8 @@
 #include "tests/comm/DataSourceFixture.h"
 #include "tests/comm/SettingFixtures.h"
 
+namespace GraphicTextTestFile {
+
 namespace {
 
 void EnsureApp() {
@@ -145,3 +147,5 @@ INSTANTIATE_TEST_SUITE_P(Links, TextView, ::testing::Values(dsfix::LinkKind::Tcp
                          dsfix::LinkName);
 
 }  // namespace
+
+}  // namespace GraphicTextTestFile

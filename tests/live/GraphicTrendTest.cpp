@@ -30,6 +30,8 @@
 #include "tests/comm/DataSourceFixture.h"
 #include "tests/comm/SettingFixtures.h"
 
+namespace GraphicTrendTestFile {
+
 namespace {
 
 void EnsureApp() {
@@ -172,3 +174,5 @@ INSTANTIATE_TEST_SUITE_P(Links, TrendView, ::testing::Values(dsfix::LinkKind::Tc
                          dsfix::LinkName);
 
 }  // namespace
+
+}  // namespace GraphicTrendTestFile

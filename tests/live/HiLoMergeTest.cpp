@@ -9,6 +9,8 @@
 #include "settings/Channel.h"
 #include "settings/Channels.h"
 
+namespace HiLoMergeTestFile {
+
 namespace {
 
 void Fill(T_Channels& chs, const std::vector<std::string>& names) {
@@ -107,3 +109,5 @@ TEST(HiLoMerge, UndoPutsTheRecordsBackIntoTheSameObjects) {
 }
 
 }  // namespace
+
+}  // namespace HiLoMergeTestFile

@@ -11,6 +11,8 @@
 #include "live/ShortcutConversion.h"
 #include "live/forms/HotKey.h"
 
+namespace HotKeyTestFile {
+
 namespace {
 
 void EnsureApp() {
@@ -81,3 +83,5 @@ TEST(HotKeyDialog, AltAloneIsNoAcceptableChord) {
 }
 
 }  // namespace
+
+}  // namespace HotKeyTestFile

@@ -36,6 +36,12 @@
 
 #include <QKeyEvent>
 
+#include <QAction>
+#include <QMenu>
+#include "frame/Translator.h"
+
+namespace InstrumentBoardTestFile {
+
 namespace {
 
 void EnsureApp() {
@@ -315,9 +321,6 @@ TEST(InstrumentBoardMouse, MoveResizeCursorsAndAPlainClick) {
 
 }  // namespace
 
-#include <QAction>
-#include <QMenu>
-#include "frame/Translator.h"
 
 namespace {
 
@@ -423,3 +426,5 @@ TEST(InstrumentBoardPicture, EveryTypeOnLiveValues) {
 }
 
 }  // namespace
+
+}  // namespace InstrumentBoardTestFile

@@ -11,6 +11,8 @@
 #include "settings/Channels.h"
 #include "settings/SettingsServices.h"
 
+namespace InstrumentDialogLogicTestFile {
+
 namespace {
 
 struct FixedTexts : TSettingsServices {
@@ -474,3 +476,5 @@ TEST(TwoChannelDialog, StoredRecordDefaultsAndClose) {
 }
 
 }  // namespace
+
+}  // namespace InstrumentDialogLogicTestFile

@@ -31,6 +31,8 @@
 #include "settings/SettingsServices.h"
 #include "tests/support/TestSupport.h"
 
+namespace InstrumentDialogTestFile {
+
 namespace {
 
 void EnsureApp() {
@@ -339,3 +341,5 @@ TEST_F(InstrumentDialogs, TwoChannelShowsTheStoredRecordAndHandsBackOnOk) {
 }
 
 }  // namespace
+
+}  // namespace InstrumentDialogTestFile

@@ -19,6 +19,8 @@
 #include "settings/Channels.h"
 #include "settings/SettingsServices.h"
 
+namespace InstrumentFactoryTestFile {
+
 namespace {
 
 void EnsureApp() {
@@ -310,3 +312,5 @@ TEST_F(InstrumentFactory, PictureOfEveryTypeForReview) {
 }
 
 }  // namespace
+
+}  // namespace InstrumentFactoryTestFile

@@ -18,6 +18,8 @@
 #include "settings/Channels.h"
 #include "settings/SettingsServices.h"
 
+namespace InstrumentLogicTestFile {
+
 namespace {
 
 struct FixedTexts : TSettingsServices {
@@ -428,3 +430,5 @@ TEST(EntryValues, ValueDigitsAndText) {
 }
 
 }  // namespace
+
+}  // namespace InstrumentLogicTestFile

@@ -18,6 +18,8 @@
 #include "tests/comm/DataSourceFixture.h"
 #include "tests/comm/SettingFixtures.h"
 
+namespace LiveChannelToggleTestFile {
+
 namespace {
 
 class LiveToggle : public ::testing::TestWithParam<dsfix::LinkKind> {
@@ -92,3 +94,5 @@ INSTANTIATE_TEST_SUITE_P(Links, LiveToggle, ::testing::Values(dsfix::LinkKind::T
                          dsfix::LinkName);
 
 }  // namespace
+
+}  // namespace LiveChannelToggleTestFile

@@ -22,6 +22,8 @@
 #include "tests/settings/LogCapture.h"
 #include "tests/support/TestSupport.h"
 
+namespace LoggerBoardTestFile {
+
 namespace {
 
 struct CountingServices : TSettingsServices {
@@ -214,3 +216,5 @@ TEST(LoggerBoardChannels, MergedWhileOpenAndTheSameObjectsAfterwards) {
 }
 
 }  // namespace
+
+}  // namespace LoggerBoardTestFile

@@ -10,6 +10,8 @@
 #include "settings/Channel.h"
 #include "settings/ChannelFunctions.h"
 
+namespace MultiBarRecordTestFile {
+
 namespace {
 
 struct Row {
@@ -86,3 +88,5 @@ TEST(MultiBarRecord, OneEntryPerTickedChannelInOrder) {
 }
 
 }  // namespace
+
+}  // namespace MultiBarRecordTestFile

@@ -7,6 +7,8 @@
 #include "tests/live/RadioPackages.h"
 #include "tests/settings/LogCapture.h"
 
+namespace RadioInputTestFile {
+
 namespace {
 struct Ch {
   const char* name;
@@ -133,7 +135,7 @@ TEST(RadioInput, HiLoJoining) {
     T_Channels list;
     Fill(list, {{"X", 100, 16}, {"RpmHI", 100, 16}, {r.lo, 100, 16}, {"Y", 100, 16}});
     list.GetObject(2)->Data.Calc.Multi = 42;
-    MergeHiLoChannels(list, r.intel, 6);
+    MergeRadioHiLoChannels(list, r.intel, 6);
     ASSERT_EQ(list.Count(), static_cast<int>(r.names.size()));
     for (int i = 0; i < list.Count(); ++i) {
       EXPECT_EQ(list.GetObject(i)->Data.Name.Name.str(), r.names[static_cast<std::size_t>(i)]);
@@ -204,3 +206,5 @@ TEST_F(RadioPackages, SteadyStreamAboveOnePackagePerCycleStaysWithinFivePackages
   // Every package is counted good or still queued.
   EXPECT_EQ(radio.OKPackages + ring.ByteAvailable() / 17, 400);
 }
+
+}  // namespace RadioInputTestFile

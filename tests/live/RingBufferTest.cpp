@@ -8,6 +8,8 @@
 #include "tests/settings/LogCapture.h"
 #include "tests/support/TempFolder.h"
 
+namespace RingBufferTestFile {
+
 namespace {
 struct FakeClock {
   std::int64_t now = 1000;
@@ -206,3 +208,5 @@ TEST(RingBuffer, ProducerThreadAndFramingConsumerExchangeANumberedStream) {
   producer.join();
   EXPECT_EQ(ring.OverrunBytes(), 0u);
 }
+
+}  // namespace RingBufferTestFile

@@ -8,6 +8,8 @@
 #include "tests/live/TeleServerFixture.h"
 #include "tests/settings/LogCapture.h"
 
+namespace TeleServerCoreTestFile {
+
 TEST(TeleServerProtocol, SettingRequests) {
   struct Row {
     const char* text;
@@ -278,3 +280,5 @@ TEST_F(TeleServerTest, PortInUseIsReportedAndTheOtherServerListens) {
   for (const auto& l : core->MemoLines()) memo |= l.find("Unable to listen on port") != std::string::npos;
   EXPECT_TRUE(memo);
 }
+
+}  // namespace TeleServerCoreTestFile

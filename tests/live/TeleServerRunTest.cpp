@@ -12,11 +12,14 @@
 #include "settings/FileHelpers.h"
 #include <QLabel>
 
+#include "tests/live/TeleServerFixture.h"
+#include "tests/settings/LogCapture.h"
+
+namespace TeleServerRunTestFile {
+
 using platform::Answer;
 using platform::ScopedUi;
 using platform::ScriptedUi;
-#include "tests/live/TeleServerFixture.h"
-#include "tests/settings/LogCapture.h"
 
 namespace {
 void WriteSettingFile(const std::string& path, TSetting s) {
@@ -179,3 +182,5 @@ TEST(TeleServerViewers, StartsWithTheirArgumentsAndMissingOnesAreReported) {
   EXPECT_NE(CloseQuestionText(true).find("4105001"), std::string::npos);
   EXPECT_NE(CloseQuestionText(false).find("4105002\r\r"), std::string::npos);
 }
+
+}  // namespace TeleServerRunTestFile

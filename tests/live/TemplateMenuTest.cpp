@@ -9,6 +9,14 @@
 #include "live/ShortcutConversion.h"
 #include "live/TemplateMenu.h"
 
+#include "frame/ParamHandler.h"
+#include "platform/AtomicFile.h"
+#include "tests/comm/DataSourceFixture.h"
+#include "tests/settings/LogCapture.h"
+#include "tests/support/TestSupport.h"
+
+namespace TemplateMenuTestFile {
+
 namespace {
 
 TEST(TemplateMenu, ItemsDeletionsAndTheLineThatEndsIt) {
@@ -90,11 +98,6 @@ TEST(ShortcutConversion, UnknownKeysAndBits) {
 
 }  // namespace
 
-#include "frame/ParamHandler.h"
-#include "platform/AtomicFile.h"
-#include "tests/comm/DataSourceFixture.h"
-#include "tests/settings/LogCapture.h"
-#include "tests/support/TestSupport.h"
 
 namespace {
 
@@ -124,3 +127,5 @@ TEST(TemplateMenuSettings, MissingTemplatesLoseTheirLineAndABadValueIsLogged) {
 }
 
 }  // namespace
+
+}  // namespace TemplateMenuTestFile

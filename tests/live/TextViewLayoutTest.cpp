@@ -8,6 +8,8 @@
 
 #include "live/TextViewLayout.h"
 
+namespace TextViewLayoutTestFile {
+
 namespace {
 
 using Size = std::pair<int, int>;  // columns x rows
@@ -74,3 +76,5 @@ TEST(RawValueHex, BlankBeforeEveryEvenByte) {
 }
 
 }  // namespace
+
+}  // namespace TextViewLayoutTestFile

@@ -7,6 +7,8 @@
 
 #include "live/TrendSlots.h"
 
+namespace TrendSlotsTestFile {
+
 namespace {
 
 struct Slot {
@@ -78,3 +80,5 @@ TEST(TrendDigits, SpanOfTheResolution) {
 }
 
 }  // namespace
+
+}  // namespace TrendSlotsTestFile

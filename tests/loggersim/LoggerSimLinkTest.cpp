@@ -9,6 +9,8 @@
 #include "RawLink.h"
 #include "tools/loggersim/LoggerSim.h"
 
+namespace LoggerSimLinkTestFile {
+
 using namespace loggersim;
 using rawlink::Cmd;
 using rawlink::Framed;
@@ -496,3 +498,5 @@ TEST_F(SimPty, SurvivesTheProgramReopeningThePort) {
 }
 
 }  // namespace
+
+}  // namespace LoggerSimLinkTestFile

@@ -5,6 +5,8 @@
 #include "tools/loggersim/SettingStore.h"
 #include "tools/loggersim/SimLogger.h"
 
+namespace SettingStoreTestFile {
+
 using namespace loggersim;
 
 namespace {
@@ -125,3 +127,5 @@ TEST(DeviceRateTest, RateCodesAndPlainRates) {
 }
 
 }  // namespace
+
+}  // namespace SettingStoreTestFile

@@ -19,6 +19,9 @@
 
 extern char** environ;
 
+namespace SimProgramTestFile {
+
+
 namespace {
 
 const std::string kSim = std::string(TELVANO_BIN_DIR) + "/loggersim";
@@ -182,3 +185,5 @@ TEST(SimProgram, AStopSignalAtAnyMomentOfTheStartEndsIt) {
     ::close(r.out);
   }
 }
+
+}  // namespace SimProgramTestFile

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+namespace Cp1252TestFile {
+
 using namespace platform;
 
 TEST(Cp1252, EveryByteRoundTripsThroughUtf8) {
@@ -30,3 +32,5 @@ TEST(Cp1252, UnmappableBecomesQuestionMarkAndBrokenUtf8StaysBytes) {
   EXPECT_EQ(Utf8ToCp1252("\xE4x"), "\xE4x");            // truncated sequence
   EXPECT_EQ(Utf16ToCp1252(u"\u00E4\u20AC\u4E2D"), "\xE4\x80?");
 }
+
+}  // namespace Cp1252TestFile

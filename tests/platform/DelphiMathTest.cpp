@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <limits>
 
+namespace DelphiMathTestFile {
+
 using namespace platform;
 
 TEST(DelphiMath, RoundTakesHalvesToEven) {
@@ -37,3 +39,5 @@ TEST(DelphiMath, OutOfRangeThrowsInsteadOfWrapping) {
   EXPECT_THROW(DelphiRound(std::numeric_limits<double>::quiet_NaN()), std::range_error);
   EXPECT_THROW(DelphiRound(std::numeric_limits<double>::infinity()), std::range_error);
 }
+
+}  // namespace DelphiMathTestFile

@@ -10,6 +10,8 @@
 
 #include "tests/support/TempFolder.h"
 
+namespace InstanceGuardTestFile {
+
 using platform::InstanceGuard;
 
 namespace {
@@ -61,3 +63,5 @@ TEST_F(InstanceGuardTest, AnInstanceThatDiedNoLongerCounts) {
   ::close(ready[0]);
   ::close(ready[1]);
 }
+
+}  // namespace InstanceGuardTestFile

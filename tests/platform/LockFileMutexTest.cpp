@@ -13,6 +13,8 @@
 
 #include "tests/support/TempFolder.h"
 
+namespace LockFileMutexTestFile {
+
 using platform::LockFileMutex;
 using namespace std::chrono_literals;
 
@@ -121,3 +123,5 @@ TEST(LockFileMutexRuntime, WithoutXdgRuntimeDirAPrivateFolderInTheTempFolderServ
   EXPECT_TRUE(m.TryWait());
   m.Release();
 }
+
+}  // namespace LockFileMutexTestFile

@@ -6,6 +6,8 @@
 
 #include "tests/support/TempFolder.h"
 
+namespace PathNamesTestFile {
+
 using namespace platform;
 namespace fs = std::filesystem;
 
@@ -64,3 +66,5 @@ TEST(PathNames, NonAsciiNamesCompareByTheirCase) {
   WriteBytes(temp.File("\xC3\x84nderung.txt"), "x");  // "Änderung.txt" in UTF-8
   EXPECT_EQ(FindPathNoCase(temp.File("\xC3\xA4NDERUNG.TXT")), temp.File("\xC3\x84nderung.txt"));
 }
+
+}  // namespace PathNamesTestFile

@@ -6,6 +6,8 @@
 
 #include "tests/support/TempFolder.h"
 
+namespace ProcessRunnerTestFile {
+
 using namespace platform;
 
 namespace {
@@ -81,3 +83,5 @@ TEST(ProcessRunner, FindExecutable) {
   EXPECT_EQ(FindExecutable("no-such-program-anywhere"), "");
   EXPECT_EQ(FindExecutable(""), "");
 }
+
+}  // namespace ProcessRunnerTestFile

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+namespace UiServiceTestFile {
+
 using namespace platform;
 
 TEST(UiService, WithoutInstalledServiceQuestionsGetTheirDefault) {
@@ -109,3 +111,5 @@ TEST(UiServicePrompts, APromptOfAnotherKindIsUnexpected) {
   EXPECT_TRUE(Ui().AskYesNo("Go on?"));
   EXPECT_EQ(ui.Unexpected().size(), 2u);
 }
+
+}  // namespace UiServiceTestFile

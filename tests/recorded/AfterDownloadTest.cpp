@@ -14,6 +14,8 @@
 #include "recorded/WaitClock.h"
 #include "tests/comm/DataSourceFixture.h"
 
+namespace AfterDownloadTestFile {
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -138,3 +140,5 @@ TEST_F(SiblingPrograms, AnalyzerStartedOrActivatedAndDorlishOnlyWithoutItsWindow
 }
 
 }  // namespace
+
+}  // namespace AfterDownloadTestFile

@@ -6,6 +6,8 @@
 #include "tests/recorded/DecoderFixture.h"
 #include "tests/settings/LogCapture.h"
 
+namespace EdgeCaseTestFile {
+
 namespace {
 
 using dec::ChannelSpec;
@@ -360,3 +362,5 @@ TEST(VectorStreams, WrappedRingReadsStopAddressBanksLessASectorLessTwoVectors) {
 }
 
 }  // namespace
+
+}  // namespace EdgeCaseTestFile

@@ -9,6 +9,8 @@
 #include "tools/loggersim/LoggerSim.h"
 #include "tools/loggersim/SimLogger.h"
 
+namespace EncodedBankTransferTestFile {
+
 namespace {
 
 struct TransferCase {
@@ -111,3 +113,5 @@ TEST(RecordLoggerMemory, FillsTheSimulatedLoggersBanksFromItsSignal) {
 }
 
 }  // namespace
+
+}  // namespace EncodedBankTransferTestFile

@@ -5,6 +5,8 @@
 #include "platform/UiService.h"
 #include "tests/recorded/DecoderFixture.h"
 
+namespace EventFilesInDecompressionTestFile {
+
 namespace {
 
 using dec::ChannelSpec;
@@ -80,3 +82,5 @@ TEST(EventFilesInDecompression, NoEventChannelNoEventFiles) {
 }
 
 }  // namespace
+
+}  // namespace EventFilesInDecompressionTestFile

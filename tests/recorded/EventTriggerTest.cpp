@@ -9,6 +9,8 @@
 #include "recorded/EventTrigger.h"
 #include "tests/support/TempFolder.h"
 
+namespace EventTriggerTestFile {
+
 namespace {
 
 std::uint16_t Not(int r) { return static_cast<std::uint16_t>(~static_cast<unsigned>(r)); }
@@ -208,3 +210,5 @@ TEST(EventTrigger, LapFileShiftedByTheDroppedTime) {
 }
 
 }  // namespace
+
+}  // namespace EventTriggerTestFile

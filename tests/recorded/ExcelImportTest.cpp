@@ -15,6 +15,8 @@
 #include "settings/Channels.h"
 #include "tests/support/TestSupport.h"
 
+namespace ExcelImportTestFile {
+
 namespace {
 
 // A cell of the test workbooks: a shared string, an inline string, a
@@ -256,3 +258,5 @@ TEST_F(ExcelImportTest, MissingAndUnreadableFiles) {
     EXPECT_EQ(ui.Pending(), 0u);
   }
 }
+
+}  // namespace ExcelImportTestFile

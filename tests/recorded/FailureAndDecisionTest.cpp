@@ -6,6 +6,8 @@
 #include "tests/recorded/DecoderFixture.h"
 #include "tests/settings/LogCapture.h"
 
+namespace FailureAndDecisionTestFile {
+
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
@@ -296,3 +298,5 @@ TEST(Progress, VectorKindsReportTheirStepsAndDeltaKindsOpenNoWindowFromTheThread
 }
 
 }  // namespace
+
+}  // namespace FailureAndDecisionTestFile

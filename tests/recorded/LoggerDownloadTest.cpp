@@ -34,6 +34,8 @@
 #include "settings/IniDatei.h"
 #include "tests/settings/LogCapture.h"
 
+namespace LoggerDownloadTestFile {
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -757,3 +759,5 @@ INSTANTIATE_TEST_SUITE_P(, SystemDownload,
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
+
+}  // namespace LoggerDownloadTestFile

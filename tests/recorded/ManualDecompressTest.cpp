@@ -9,6 +9,8 @@
 #include "settings/Setting.h"
 #include "tests/support/TempFolder.h"
 
+namespace ManualDecompressTestFile {
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -173,3 +175,5 @@ TEST(ManualDecompressRun, FolderThatCannotBeMadeKeepsTheFormOpen) {
 }
 
 }  // namespace
+
+}  // namespace ManualDecompressTestFile

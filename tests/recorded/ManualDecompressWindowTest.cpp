@@ -13,6 +13,8 @@
 #include "settings/Setting.h"
 #include "tests/support/TempFolder.h"
 
+namespace ManualDecompressWindowTestFile {
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -144,3 +146,5 @@ TEST_F(ManualDecompressWindow, TheRootStaysAFolderOfItsOwn) {
 }
 
 }  // namespace
+
+}  // namespace ManualDecompressWindowTestFile

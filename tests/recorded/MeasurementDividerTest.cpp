@@ -15,6 +15,8 @@
 #include "settings/SettingTextWriter.h"
 #include "tests/support/TempFolder.h"
 
+namespace MeasurementDividerTestFile {
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -236,3 +238,5 @@ TEST(DivideMeasurement, ZeroWidthFirstChannelDividesNothing) {
 }
 
 }  // namespace
+
+}  // namespace MeasurementDividerTestFile

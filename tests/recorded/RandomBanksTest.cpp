@@ -6,6 +6,8 @@
 
 #include "recorded/fuzz/BankDecoderFuzz.cpp"
 
+namespace RandomBanksTestFile {
+
 TEST(RandomBanks, EveryKindSurvivesRandomBytes) {
   std::mt19937 random(20);
   for (int round = 0; round < 3; ++round) {
@@ -23,3 +25,5 @@ TEST(RandomBanks, EveryKindSurvivesRandomBytes) {
     }
   }
 }
+
+}  // namespace RandomBanksTestFile

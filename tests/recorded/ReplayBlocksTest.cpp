@@ -32,6 +32,8 @@
 #include "settings/MyMemIniFile.h"
 #include "tests/support/TestSupport.h"
 
+namespace ReplayBlocksTestFile {
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -580,3 +582,5 @@ TEST(ReplayBlocks, ACancelledBuildRecordsTheBlocksItWrote) {
   EXPECT_EQ(setting.LoggerSetting.Memory.AnzBank, 1);
   EXPECT_EQ(setting.LoggerSetting.Memory.Pointer, 0);
 }
+
+}  // namespace ReplayBlocksTestFile

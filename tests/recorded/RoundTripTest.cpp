@@ -3,6 +3,8 @@
 // encoder says a decoder must write.
 #include "tests/recorded/DecoderFixture.h"
 
+namespace RoundTripTestFile {
+
 namespace {
 
 using dec::ChannelSpec;
@@ -182,3 +184,5 @@ INSTANTIATE_TEST_SUITE_P(, RoundTripTable, ::testing::ValuesIn(kCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
+
+}  // namespace RoundTripTestFile

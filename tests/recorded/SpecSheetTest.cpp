@@ -11,6 +11,8 @@
 #include "settings/IniDatei.h"
 #include "tests/comm/DataSourceFixture.h"
 
+namespace SpecSheetTestFile {
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -162,3 +164,5 @@ TEST_F(SpecSheetFile, ATruncatedLapFileLeavesTheLapTimesEmpty) {
 }
 
 }  // namespace
+
+}  // namespace SpecSheetTestFile

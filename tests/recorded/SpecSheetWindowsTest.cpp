@@ -18,6 +18,8 @@
 #include "settings/IniDatei.h"
 #include "tests/comm/DataSourceFixture.h"
 
+namespace SpecSheetWindowsTestFile {
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -157,3 +159,5 @@ TEST_F(SpecWindows, QuickInfoDropsSemicolonsAndRenumbersTheLines) {
 }
 
 }  // namespace
+
+}  // namespace SpecSheetWindowsTestFile

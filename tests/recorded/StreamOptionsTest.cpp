@@ -12,6 +12,8 @@
 #include "settings/SettingTextWriter.h"
 #include "tests/comm/DataSourceFixture.h"
 
+namespace StreamOptionsTestFile {
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -226,3 +228,5 @@ TEST(StreamOptionsCaption, NameWithoutFolderAndExtension) {
 }
 
 }  // namespace
+
+}  // namespace StreamOptionsTestFile

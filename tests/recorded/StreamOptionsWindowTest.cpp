@@ -18,6 +18,8 @@
 #include "settings/SettingTextWriter.h"
 #include "tests/comm/DataSourceFixture.h"
 
+namespace StreamOptionsWindowTestFile {
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -125,3 +127,5 @@ TEST_F(StreamOptionsWindow, ButtonsAndKeysEditTheListAndOnlyOkSaves) {
 }
 
 }  // namespace
+
+}  // namespace StreamOptionsWindowTestFile

@@ -7,6 +7,8 @@
 #include "tests/recorded/DecoderFixture.h"
 #include "tests/settings/LogCapture.h"
 
+namespace StreamTestFile {
+
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
@@ -373,3 +375,5 @@ TEST(StreamStore, IntervalHistogramAndFiles) {
 }
 
 }  // namespace
+
+}  // namespace StreamTestFile

@@ -12,6 +12,8 @@
 #include "settings/SettingsServices.h"
 #include "tests/support/TempFolder.h"
 
+namespace TablesAndCalFileTestFile {
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -177,3 +179,5 @@ TEST_F(CalFile, WithoutTableChannelsTheFileIsEmptyAndWithoutALoggerThereIsNone) 
 }
 
 }  // namespace
+
+}  // namespace TablesAndCalFileTestFile

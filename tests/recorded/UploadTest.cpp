@@ -11,6 +11,8 @@
 #include "comm/BasicLogger.h"
 #include "tests/comm/DataSourceFixture.h"
 
+namespace UploadTestFile {
+
 namespace {
 
 using namespace dsfix;
@@ -129,3 +131,5 @@ TEST_P(UploadTest, TheRateIsShownNotSent) {
 INSTANTIATE_TEST_SUITE_P(Links, UploadTest, ::testing::Values(LinkKind::Tcp, LinkKind::Pty), LinkName);
 
 }  // namespace
+
+}  // namespace UploadTestFile

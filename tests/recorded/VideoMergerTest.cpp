@@ -14,6 +14,8 @@
 #include "settings/SettingTextWriter.h"
 #include "tests/support/TempFolder.h"
 
+namespace VideoMergerTestFile {
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -213,3 +215,5 @@ TEST(VideoMerge, ChannelNamedLikeTheLoggersGoesToItsXExtension) {
 }
 
 }  // namespace
+
+}  // namespace VideoMergerTestFile

@@ -12,6 +12,8 @@
 #include "tests/recorded/DecoderFixture.h"
 #include "tests/support/TestSupport.h"
 
+namespace ZerteilerThreadTestFile {
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -352,3 +354,5 @@ TEST(DecompressRun, ACancelledStreamOptionsAnswerLeavesNoChannelFiles) {
 }
 
 }  // namespace
+
+}  // namespace ZerteilerThreadTestFile

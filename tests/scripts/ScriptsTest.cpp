@@ -19,6 +19,9 @@
 
 extern char** environ;
 
+namespace ScriptsTestFile {
+
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -197,3 +200,5 @@ TEST_P(RunScript, AStopSignalToTheScriptEndsTelvanoAndTheSimulatorAndIsWaitedFor
 
 INSTANTIATE_TEST_SUITE_P(, RunScript, ::testing::Values(SIGTERM, SIGINT),
                          [](const auto& info) { return info.param == SIGTERM ? "Term" : "Int"; });
+
+}  // namespace ScriptsTestFile

@@ -6,6 +6,8 @@
 #include "settings/Channels.h"
 #include "tests/settings/TestSettingsServices.h"
 
+namespace AnalyzerChannelsTestFile {
+
 namespace {
 
 void Name(T_Channel& ch, const char* name) {
@@ -97,3 +99,5 @@ TEST(AnalyzerChannels, WritingKeepsTheAnalysisProgramsFields) {
   const std::string after = ReadBytes(file);
   EXPECT_NE(after.find("[Speed]\r\n5=9,32,7,8,9,10,\r\n7=4,FF,0,0,77,\r\nX=kept\r\n"), std::string::npos) << after;
 }
+
+}  // namespace AnalyzerChannelsTestFile

@@ -9,6 +9,8 @@
 #include "platform/UiService.h"
 #include "tests/support/TempFolder.h"
 
+namespace ChannelFilesTestFile {
+
 namespace {
 
 template <class T>
@@ -236,3 +238,5 @@ TEST(ChannelFiles, ABufferOneReducedValueShortIsRefusedAndOneThatFitsIsFilled) {
   EXPECT_EQ(ReadChannelFile(exact, 0, 10, 2, file), 5);
   EXPECT_EQ(Values<std::uint16_t>(exact), (std::vector<std::uint16_t>{1, 3, 5, 7, 9}));
 }
+
+}  // namespace ChannelFilesTestFile

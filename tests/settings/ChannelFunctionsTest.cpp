@@ -6,6 +6,8 @@
 #include "settings/ChannelFunctions.h"
 #include "tests/settings/LogCapture.h"
 
+namespace ChannelFunctionsTestFile {
+
 using ::testing::HasSubstr;
 
 namespace {
@@ -512,3 +514,5 @@ TEST(ChannelFunctions, MakeNamesUnique) {
   ch.MakeNamesUnique(report);
   EXPECT_EQ(ch[3]->Data.Name.Name, std::string(125, 'x') + "4");
 }
+
+}  // namespace ChannelFunctionsTestFile

@@ -7,6 +7,8 @@
 #include "settings/Channels.h"
 #include "settings/ShortString.h"
 
+namespace ChannelStorageTestFile {
+
 namespace {
 
 void Name(T_Channels& c, int i) { c[i]->Data.Name.Name = "Ch" + std::to_string(i); }
@@ -106,3 +108,5 @@ TEST(ChannelStorage, ShortTextsCopyWhatTheyHold) {
   EXPECT_EQ(r.Name.SensorInfo, "");
   EXPECT_EQ(r.Status.MainSampling, 20);
 }
+
+}  // namespace ChannelStorageTestFile

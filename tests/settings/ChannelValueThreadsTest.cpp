@@ -12,6 +12,8 @@
 #include "settings/SettingTextWriter.h"
 #include "tests/settings/SampleSetting.h"
 
+namespace ChannelValueThreadsTestFile {
+
 TEST(ChannelValueThreads, ReaderSeesOnlyValuesTheWriterStored) {
   T_Channels channels;
   channels.SetLength(1);
@@ -88,3 +90,5 @@ TEST(ChannelValueThreads, TheSettingsTextReaderStoresIntoTheValueCellAtomically)
   EXPECT_EQ(ch.Value(), 0x0BADF00Du) << "the channel object kept its cell";
   EXPECT_GT(seen.load(), 0u);
 }
+
+}  // namespace ChannelValueThreadsTestFile

@@ -11,6 +11,8 @@
 #include "settings/Setting.h"
 #include "tests/settings/TestSettingsServices.h"
 
+namespace ChannelValuesTestFile {
+
 namespace {
 
 T_Channel Plain(int resolution, TCalibration calibration = {1, 0, 0, 1}, int dataType = 0) {
@@ -291,3 +293,5 @@ TEST(SaveValuesToFile, AFailureIsFalseWithAReasonAndNoBox) {
 }
 
 TEST(ErrorFlagsText, NoFlagSet) { EXPECT_EQ(ErrorFlagsText("ERRORS", 0), "*  No error bit set!  *"); }
+
+}  // namespace ChannelValuesTestFile

@@ -10,6 +10,8 @@
 #include "tests/support/TempFolder.h"
 #include "platform/ProgramFile.h"
 
+namespace FileHelpersTestFile {
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -281,3 +283,5 @@ TEST(FileHelpers, GridImagePlacement) {
   EXPECT_EQ(DrawGridImageCentred(cell, 15, 16).x, 22);
   EXPECT_EQ(DrawGridImageCentred(cell, 61, 16).x, 0);  // (40 - 61) / 2 is -10 towards zero, not -11
 }
+
+}  // namespace FileHelpersTestFile

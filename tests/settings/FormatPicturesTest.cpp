@@ -7,6 +7,8 @@
 
 #include "settings/TextHelpers.h"
 
+namespace FormatPicturesTestFile {
+
 namespace {
 
 struct FloatRow {
@@ -98,3 +100,5 @@ TEST(FormatDateTime, FormatsTable) {
 }
 
 }  // namespace
+
+}  // namespace FormatPicturesTestFile

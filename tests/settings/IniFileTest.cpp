@@ -14,6 +14,8 @@
 #include "tests/settings/LogCapture.h"
 #include "tests/support/TempFolder.h"
 
+namespace IniFileTestFile {
+
 namespace {
 
 const std::string kFixtures = std::string(TELVANO_FIXTURES) + "/ini/";
@@ -500,3 +502,5 @@ TEST_F(IniLog, ReplacedCharactersAndFailedSavesAreLoggedWithoutTheValue) {
   EXPECT_EQ(lines[2].rfind("Error: Unable to write to file: " + missing + " (", 0), 0u) << lines[2];
   for (const auto& line : lines) EXPECT_EQ(line.find("pass"), std::string::npos) << line;
 }
+
+}  // namespace IniFileTestFile

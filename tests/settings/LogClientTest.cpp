@@ -18,6 +18,9 @@
 
 extern char** environ;
 
+namespace LogClientTestFile {
+
+
 namespace {
 
 const std::string kHelper = std::string(TELVANO_BIN_DIR) + "/prot_log_helper";
@@ -267,3 +270,5 @@ TEST_F(LogClientTest, AFileNameWithANewlineCannotForgeALogLine) {
   ASSERT_EQ(lines.size(), 1u);
   EXPECT_NE(lines[0].find("x.ini\\x0AError: forged"), std::string::npos) << lines[0];
 }
+
+}  // namespace LogClientTestFile

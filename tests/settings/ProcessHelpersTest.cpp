@@ -9,6 +9,8 @@
 #include "platform/UiService.h"
 #include "tests/support/TempFolder.h"
 
+namespace ProcessHelpersTestFile {
+
 using platform::Answer;
 using platform::ScopedUi;
 using platform::ScriptedUi;
@@ -73,3 +75,5 @@ TEST(ProcessHelpers, RunElevatedHandsAnAbsolutePathToPkexec) {
   EXPECT_EQ(WaitForFile(temp.File("out")), temp.File("prog/Downloader") + "\n/Telvano\na b\n");
   EXPECT_FALSE(RunElevated(temp.File("prog/missing")));
 }
+
+}  // namespace ProcessHelpersTestFile

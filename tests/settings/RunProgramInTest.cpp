@@ -6,6 +6,8 @@
 #include "settings/ProcessHelpers.h"
 #include "tests/support/TempFolder.h"
 
+namespace RunProgramInTestFile {
+
 TEST(RunProgramIn, StartsInTheWorkingFolderWithItsArgumentsUnchanged) {
   TempFolder dir;
   RunProgramIn("/usr/bin/touch", {"made here; not split", "second"}, dir.Path(), kShowMinimised, true);
@@ -24,3 +26,5 @@ TEST(RunProgramIn, AFailedStartSaysWhichProgram) {
   EXPECT_EQ(ui.Pending(), 0u);
   EXPECT_TRUE(ui.Unexpected().empty());
 }
+
+}  // namespace RunProgramInTestFile

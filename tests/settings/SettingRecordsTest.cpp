@@ -7,6 +7,8 @@
 #include "tests/settings/SampleSetting.h"
 #include "tests/support/TempFolder.h"
 
+namespace SettingRecordsTestFile {
+
 using ::testing::ElementsAre;
 
 TEST(SettingRecords, LoggerIdText) {
@@ -192,3 +194,5 @@ TEST(SettingRecords, ShortTextsKeepTheirFirstBytes) {
   i.Name = std::string(50, 'n');
   EXPECT_EQ(i.Name.size(), 35u);
 }
+
+}  // namespace SettingRecordsTestFile

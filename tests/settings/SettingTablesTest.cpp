@@ -12,6 +12,8 @@
 #include "settings/TableHandler.h"
 #include "tests/settings/TestSettingsServices.h"
 
+namespace SettingTablesTestFile {
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -210,3 +212,5 @@ TEST_F(SettingTablesTest, EveryTabReferenceOfACalculationCounts) {
     EXPECT_TRUE(ui.Unexpected().empty());
   }
 }
+
+}  // namespace SettingTablesTestFile

@@ -3,6 +3,8 @@
 #include "settings/Setting.h"
 #include "settings/SettingTextReader.h"
 
+namespace SettingTextCopyOptionTestFile {
+
 TEST(SettingTextCopyOption, ACopiedSettingIsNotMarkedAsReceivedFromTheDevice) {
   const std::vector<std::string> text = {"[300]", "1=2,0,C0,0,1,C,64,", "7=1,FF,0,0,0,"};
   for (bool copy : {false, true}) {
@@ -18,3 +20,5 @@ TEST(SettingTextCopyOption, ACopiedSettingIsNotMarkedAsReceivedFromTheDevice) {
     EXPECT_EQ(diverse.ReceivedFromDevice, !copy);
   }
 }
+
+}  // namespace SettingTextCopyOptionTestFile

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+namespace SettingTextDiffTestFile {
+
 using Lines = std::vector<std::string>;
 
 TEST(DiffValueFields, FieldExamples) {
@@ -88,3 +90,5 @@ TEST(DiffSettingTexts, ValuesKeepTheirSemicolonsAndTheTrailerIsNoKey) {
   DiffSettingTexts(old, now);
   EXPECT_EQ(now, (Lines{"[300]", "4=,F,"}));
 }
+
+}  // namespace SettingTextDiffTestFile

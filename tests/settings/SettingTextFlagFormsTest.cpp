@@ -11,6 +11,8 @@
 #include "settings/SettingTextWriter.h"
 #include "settings/TextHelpers.h"
 
+namespace SettingTextFlagFormsTestFile {
+
 namespace {
 
 // The line of a key in a text ("" when the key has no line).
@@ -222,3 +224,5 @@ TEST(SettingTextFlagForms, TableNamesKeepTwentyCharacters) {
     EXPECT_EQ(s.TableSetting[0].Name.str(), c.kept) << c.name;
   }
 }
+
+}  // namespace SettingTextFlagFormsTestFile

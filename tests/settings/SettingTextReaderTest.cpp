@@ -8,6 +8,8 @@
 #include "tests/settings/SampleSetting.h"
 #include "tests/settings/SettingTextGolden.h"
 
+namespace SettingTextReaderTestFile {
+
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 
@@ -511,3 +513,5 @@ TEST(SettingTextReader, FormatAndDiverseTextsIntoOneChannel) {
   ReadChannelDiverseText(c, "2,0,0,0,0,", true);
   EXPECT_EQ(c.Data.Diverse.Farbe, 0);
 }
+
+}  // namespace SettingTextReaderTestFile

@@ -11,6 +11,8 @@
 #include "tests/settings/SampleSetting.h"
 #include "tests/settings/SettingTextGolden.h"
 
+namespace SettingTextWriterTestFile {
+
 using ::testing::HasSubstr;
 using ::testing::Not;
 
@@ -475,3 +477,5 @@ TEST(SettingTextWriter, FormatEdgeCasesAsOneTable) {
   };
   for (const Case& c : cases) EXPECT_EQ(c.produce(), c.expected) << c.what;
 }
+
+}  // namespace SettingTextWriterTestFile

@@ -4,6 +4,8 @@
 
 #include <cmath>
 
+namespace StZorqExpressionTestFile {
+
 namespace {
 
 Extended Eval(const std::string& formula) {
@@ -227,3 +229,5 @@ TEST(StZorqExpression, DeepNestingIsAnErrorNotACrash) {
   EXPECT_EQ(ErrorOf(e, std::string(256, '(') + "1" + std::string(256, ')')), 0);
   EXPECT_EQ(ErrorOf(e, std::string(257, '(') + "1" + std::string(257, ')')), 155);
 }
+
+}  // namespace StZorqExpressionTestFile

@@ -4,6 +4,8 @@
 
 #include <cstring>
 
+namespace TabelleTestFile {
+
 namespace {
 
 TTabelle NumericTable(int elementSize, std::initializer_list<std::int64_t> entries) {
@@ -102,3 +104,5 @@ TEST(Tabelle, StringTables) {
   t.Divi = 2;
   EXPECT_EQ(t.GetResultString(10), "A/C");
 }
+
+}  // namespace TabelleTestFile

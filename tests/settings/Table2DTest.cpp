@@ -4,6 +4,8 @@
 
 #include "tests/support/TempFolder.h"
 
+namespace Table2DTestFile {
+
 namespace {
 
 TTable2D Import(const TempFolder& dir, const std::string& name, const std::string& text) {
@@ -73,3 +75,5 @@ TEST(Table2D, SpaceAfterSeparatorKeepsEmptyCells) {
   EXPECT_EQ(SpaceAfterSeparator(',', "  a,b  "), " a, b");
   EXPECT_EQ(SpaceAfterSeparator(';', ""), " ");
 }
+
+}  // namespace Table2DTestFile

@@ -8,6 +8,8 @@
 #include "settings/Setting.h"
 #include "tests/settings/TestSettingsServices.h"
 
+namespace TableFilesTestFile {
+
 namespace fs = std::filesystem;
 
 TEST(ConvertCsvToTblFile, WritesTheTableLinesOfTheMap) {
@@ -157,3 +159,5 @@ TEST(TableHasToBeSend, QualifiedTablesWithContent) {
   texts.Strings = {"N", "1"};
   EXPECT_TRUE(TableHasToBeSend(setting, texts));
 }
+
+}  // namespace TableFilesTestFile

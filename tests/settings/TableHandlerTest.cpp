@@ -12,6 +12,8 @@
 #include "settings/TextTrim.h"
 #include "tests/settings/TestSettingsServices.h"
 
+namespace TableHandlerTestFile {
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -254,3 +256,5 @@ TEST(ConvertCsvToTblFile, ANameWithoutExtensionFindsALowerCaseCsv) {
   EXPECT_TRUE(ConvertCsvToTblFile(services.Root.File("boost"), tbl));
   EXPECT_TRUE(fs::exists(services.Tables() + "boost.TBL")) << tbl;
 }
+
+}  // namespace TableHandlerTestFile

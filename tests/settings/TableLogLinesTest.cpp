@@ -16,6 +16,8 @@
 #include "tests/settings/LogCapture.h"
 #include "tests/settings/TestSettingsServices.h"
 
+namespace TableLogLinesTestFile {
+
 namespace {
 
 class TableLogLines : public ::testing::Test {
@@ -114,3 +116,5 @@ TEST_F(TableLogLines, ChannelValuesAndFiles) {
   WriteAnalyzerChannels(channels);
   EXPECT_TRUE(Logged(log, "Writing channel settings to analyzer! File: " + services.UserDir() + "Channels.txt"));
 }
+
+}  // namespace TableLogLinesTestFile

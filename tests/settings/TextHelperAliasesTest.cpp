@@ -2,6 +2,8 @@
 
 #include "settings/TextHelpers.h"
 
+namespace TextHelperAliasesTestFile {
+
 TEST(TextHelperAliases, DelimitedWordsSkipEmptyWords) {
   EXPECT_EQ(CountDelimitedWords(",,a,,b,", ","), 2u);
   EXPECT_EQ(GetDelimitedWord(2, ",,a,,b,", ","), "b");
@@ -14,3 +16,5 @@ TEST(TextHelperAliases, DateTextToDate) {
   EXPECT_EQ(DateTextToDate("05.03.49 12:00"), year_month_day(year(2049), month(3), day(5)));
   EXPECT_EQ(DateTextToDate("05.03.50"), year_month_day(year(1950), month(3), day(5)));
 }
+
+}  // namespace TextHelperAliasesTestFile

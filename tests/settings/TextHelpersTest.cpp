@@ -6,6 +6,8 @@
 
 #include "platform/ConvertError.h"
 
+namespace TextHelpersTestFile {
+
 using namespace std::chrono;
 
 namespace {
@@ -202,3 +204,5 @@ TEST(TextHelpers, TodayTextIsAReadableDate) {
   EXPECT_TRUE(today.ok());
   EXPECT_GE(today.year(), year{2024});
 }
+
+}  // namespace TextHelpersTestFile

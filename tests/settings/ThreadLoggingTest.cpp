@@ -7,6 +7,8 @@
 #include "LogCapture.h"
 #include "settings/LogClient.h"
 
+namespace ThreadLoggingTestFile {
+
 TEST(ThreadLogging, OffForTheCallingThreadOnly) {
   LogCapture log;
   const bool before = ProtSetThreadLogging(false);
@@ -18,3 +20,5 @@ TEST(ThreadLogging, OffForTheCallingThreadOnly) {
   ProtWrite("again");
   EXPECT_EQ(log.Lines(), (std::vector<std::string>{"from another thread", "again"}));
 }
+
+}  // namespace ThreadLoggingTestFile

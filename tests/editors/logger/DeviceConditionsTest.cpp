@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+namespace DeviceConditionsTestFile {
+
 namespace {
 
 TLoggerSetting Logger() {
@@ -102,3 +104,5 @@ TEST(DeviceConditions, HitTestOnlyOnTheShownPicture) {
 }
 
 }  // namespace
+
+}  // namespace DeviceConditionsTestFile

@@ -9,6 +9,8 @@
 
 #include <jpeglib.h>
 
+namespace JpegPictureTestFile {
+
 namespace {
 
 // A grey picture written with libjpeg at high quality.
@@ -74,3 +76,5 @@ TEST(JpegPicture, MissingAndCorruptFilesGiveLibjpegsMessage) {
 }
 
 }  // namespace
+
+}  // namespace JpegPictureTestFile

@@ -5,6 +5,8 @@
 #include <map>
 #include <string>
 
+namespace MemoryBarTestFile {
+
 namespace {
 
 std::string Figure(const TMemoryBarView& v, const std::string& caption) {
@@ -209,3 +211,5 @@ TEST(MemoryBar, RecordingTimesWhenChannelsAreRead) {
 }
 
 }  // namespace
+
+}  // namespace MemoryBarTestFile

@@ -17,6 +17,8 @@
 #include <optional>
 #include <string>
 
+namespace ReSearchTestFile {
+
 namespace {
 
 class ReSearchTest : public ::testing::Test {
@@ -161,3 +163,5 @@ TEST_F(ReSearchTest, ModalDialogOkReturnsTheTickedScans) {
 }
 
 }  // namespace
+
+}  // namespace ReSearchTestFile

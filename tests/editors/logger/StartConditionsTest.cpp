@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+namespace StartConditionsTestFile {
+
 namespace {
 
 // Channels: 0 "Wheel" digital, 1 "Distance" counting channel 0, 2 "SysTime",
@@ -164,3 +166,5 @@ TEST(StartConditions, StartChannelWithoutTriggerName) {
 }
 
 }  // namespace
+
+}  // namespace StartConditionsTestFile

@@ -7,6 +7,8 @@
 #include <utility>
 #include <vector>
 
+namespace TireTablesTestFile {
+
 namespace {
 
 TLoggerTable Table(const char* name, std::vector<std::uint16_t> ids) {
@@ -116,3 +118,5 @@ TEST_F(TireTablesTest, AFailureSkipsTheOtherTables) {
 }
 
 }  // namespace
+
+}  // namespace TireTablesTestFile

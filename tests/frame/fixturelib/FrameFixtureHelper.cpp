@@ -1,6 +1,8 @@
 // A helper library for the loader tests: it records the handle handshake.
 #include <cstdint>
 
+namespace FrameFixtureHelperFile {
+
 namespace {
 std::int32_t gForm = 0;
 std::int32_t gApplication = 0;
@@ -20,3 +22,5 @@ __attribute__((visibility("default"))) int FixtureHandshakes(std::int32_t* form,
 }
 __attribute__((visibility("default"))) int FixtureAnswer() { return 42; }
 }
+
+}  // namespace FrameFixtureHelperFile
