@@ -53,11 +53,14 @@ struct TStatusWindowGuard {
 }  // namespace
 
 void AddToHistory(std::vector<std::string>& List, const std::string& FileName) {
-  const std::string key = platform::Cp1252UpperText(FileName);
+  // A copy: the caller may pass an entry of the list itself, which the
+  // erase below moves.
+  const std::string name = FileName;
+  const std::string key = platform::Cp1252UpperText(name);
   auto same = std::find_if(List.begin(), List.end(), [&](const std::string& e) { return platform::Cp1252UpperText(e) == key; });
   if (same != List.end()) List.erase(same);
   else if (List.size() > 9) List.erase(List.begin() + 9, List.end());
-  List.insert(List.begin(), FileName);
+  List.insert(List.begin(), name);
 }
 
 std::string NodeKindWord(int Kind) {
