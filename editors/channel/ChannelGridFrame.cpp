@@ -171,8 +171,13 @@ TChannelGridFrame::~TChannelGridFrame() {
   CellChanged = nullptr;
   EnableTransmitTimer = nullptr;
   timer_->stop();
-  delete view_;
+  // The view sends events while it goes; the filter must not see a view
+  // half destroyed.
+  QTableView* view = view_;
   view_ = nullptr;
+  view->viewport()->removeEventFilter(this);
+  view->removeEventFilter(this);
+  delete view;
   delete model_;
   model_ = nullptr;
 }
@@ -263,6 +268,7 @@ void TChannelGridFrame::CopyAllChannelValuesToClipBoard() {
 }
 
 bool TChannelGridFrame::eventFilter(QObject* watched, QEvent* event) {
+  if (!view_) return QWidget::eventFilter(watched, event);
   if (watched == view_->viewport()) {
     if (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonDblClick) {
       auto* m = static_cast<QMouseEvent*>(event);
