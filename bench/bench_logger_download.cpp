@@ -5,7 +5,7 @@
 //   transfer_s  = the bank transfer (the dialog's steps)
 //   wait_s      = from the last bank to the end of the decompressor thread
 //                 (memory clearing included)
-//   docs_s      = the documents and steps after it (spec sheet, .CAL, log copies)
+//   docs_s      = the documents and steps after it (data sheet, .CAL, log copies)
 //   long_waits  = how often the thread took the 5000 ms wait after a bank
 //                 being written
 // Arguments: link (0 TCP, 1 pty), bank count (default 8; the environment

@@ -1,6 +1,6 @@
 #pragma once
-// The permanent spec sheet of a logger ("P_" + logger name + ".HED" in the
-// data folder), from which every measurement's spec sheet is made. One
+// The permanent data sheet of a logger ("P_" + logger name + ".HED" in the
+// data folder), from which every measurement's data sheet is made. One
 // helper builds its name everywhere; a renamed logger (or one without a
 // sheet yet) is asked which existing sheet to take over.
 #include <functional>
@@ -22,7 +22,7 @@ using TChoosePermanentFile =
 void SetChoosePermanentFile(TChoosePermanentFile chooser);
 
 // Before a download and when settings are applied: makes sure the logger's
-// permanent spec sheet exists under its current name.
+// permanent data sheet exists under its current name.
 void CheckPermanentFile(TBasicLogger* logger);
 // Tests: forgets the identifier of the last cancelled question.
 void ForgetCancelledPermanentFile();

@@ -28,7 +28,7 @@ struct TDownloadHooks {
   std::function<void(bool Needed)> AddDbcImportInclude;
   // Shows a downloaded table without waiting (position kinds 0, 3, 1, 2).
   std::function<void(TBasicLogger&, const TLoggerTable&, int PositionKind)> ShowTableAt;
-  // The spec sheet and the calculation file of the measurement.
+  // The data sheet and the calculation file of the measurement.
   std::function<void(TSetting&, const std::string& HedFile, const TDownloadInfo&)> SpecSheetWriter;
   std::function<void(TLoggerSystem&, const std::string& BaseName)> CalFileWriter;
   // The calculation programs (true when one was started) and the programs

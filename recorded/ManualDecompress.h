@@ -27,7 +27,7 @@ class TManualDecompress {
   // The decompression of the raw files into MainEdit; false when it failed.
   std::function<bool(const std::string& ldd, const std::string& raw, const std::string& main, TDownloadInfo& info)>
       DecompressFromSettingFile;
-  // Spec sheet, calculation file and calculation programs of the new
+  // Data sheet, calculation file and calculation programs of the new
   // measurement (Folder, Name).
   std::function<void(const std::string& ldd, const std::string& folder, const std::string& name, const TDownloadInfo& info)>
       WriteMeasurementFiles;

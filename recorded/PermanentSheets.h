@@ -1,7 +1,7 @@
 #pragma once
-// The choice of a permanent spec sheet for a renamed logger, and the quick
+// The choice of a permanent data sheet for a renamed logger, and the quick
 // info: the free-text comment ([Comment], keys "0", "1", ...) of a
-// measurement's spec sheet.
+// measurement's data sheet.
 #include <string>
 #include <vector>
 
@@ -34,10 +34,10 @@ bool AnyPermanentFile();
 // sheet; the window is installed through SetChoosePermanentFile.
 std::string PermanentSheetOfEntry(const std::string& Entry);
 
-// The quick info's comment lines of a spec sheet, and their saving
+// The quick info's comment lines of a data sheet, and their saving
 // (renumbered from "0").
 std::vector<std::string> ReadQuickInfo(const std::string& HedFile);
 void SaveQuickInfo(const std::string& HedFile, const std::vector<std::string>& Lines);
-// The spec sheet the quick info shows for a file name (empty: the last
+// The data sheet the quick info shows for a file name (empty: the last
 // measurement of "Mivo.ini").
 std::string QuickInfoFile(const std::string& FileName);

@@ -1,6 +1,6 @@
 #pragma once
-// The spec sheet of a measurement (".HED"): a copy of the logger's
-// permanent spec sheet whose kilometre figures were advanced by the run,
+// The data sheet of a measurement (".HED"): a copy of the logger's
+// permanent data sheet whose kilometre figures were advanced by the run,
 // with the download facts, counter readings, weather, lap times, video
 // frame rate and a sealed program information section.
 #include <cstdint>
@@ -18,7 +18,7 @@ inline constexpr char kSpecSheetSealKey[] = "Qv7#Lm2xR9!tKp4wZc8NbY1sHj6@Fd3Ge";
 inline constexpr int kSpecSheetSealPeriod = 13;
 static_assert(sizeof(kSpecSheetSealKey) == 34, "the seal key has 33 characters");
 
-// The user entry of chosen spec-sheet groups after a download (true: OK).
+// The user entry of chosen data-sheet groups after a download (true: OK).
 // Until a window installs one, nothing is asked.
 void SetSpecSheetUserEntryFunction(std::function<bool(TIniDatei& SpecSheet)> fn);
 

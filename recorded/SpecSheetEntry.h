@@ -1,5 +1,5 @@
 #pragma once
-// The decisions of the spec sheet's user entry: which groups and keys are
+// The decisions of the data sheet's user entry: which groups and keys are
 // asked for after a download, whether the dialog may close, and the
 // entries written back.
 #include <string>
@@ -18,10 +18,10 @@ class TSpecSheetUserEntry {
   };
 
   // The groups named by the values of [SpecGroupsToEnterAfterDL] (empty
-  // values left out) with the keys the spec sheet holds; false when there
+  // values left out) with the keys the data sheet holds; false when there
   // is no field to show.
   bool SetData(TIniDatei& aIni);
-  // Writes every entry into the spec sheet (Values in field order).
+  // Writes every entry into the data sheet (Values in field order).
   void GetData(const std::vector<std::string>& Values);
   // The first empty field when every field must be filled, else -1.
   int FirstMissingField(const std::vector<std::string>& Values) const;

@@ -1,7 +1,7 @@
 #pragma once
 // The small windows of a download: a downloaded table, the table-name
-// question of the calculation file, the spec sheet's user entry, the
-// choice of a permanent spec sheet and the quick info. Thin widgets over
+// question of the calculation file, the data sheet's user entry, the
+// choice of a permanent data sheet and the quick info. Thin widgets over
 // recorded/TableFile, CalFile, SpecSheetEntry and PermanentSheets.
 #include <QDialog>
 #include <string>

@@ -308,7 +308,7 @@ TEST_P(SystemDownload, BanksAndChannelFilesAreWhatTheLoggerRecorded) {
   }
   EXPECT_EQ(compared, 3);
   for (const char* f : {"11Recorder.LDD", "TEST01.LDD"}) EXPECT_TRUE(fs::exists(mes + f)) << f;
-  // The spec sheet of the run, sealed.
+  // The data sheet of the run, sealed.
   TIniDatei hed(mes + "TEST01.HED", true);
   EXPECT_EQ(hed.ReadString("DOWNLOAD", "Loggername", ""), "Recorder");
   EXPECT_EQ(hed.ReadString("INFO_ZORQ", "CRC", "").size(), 8u);

@@ -1,4 +1,4 @@
-// The spec sheet: kilometre figures, lap times, the seal of [INFO_ZORQ],
+// The data sheet: kilometre figures, lap times, the seal of [INFO_ZORQ],
 // and a whole sheet written from a permanent sheet.
 #include <filesystem>
 #include <fstream>

@@ -1,4 +1,4 @@
-// The spec sheet's user entry, the choice of a permanent sheet and the
+// The data sheet's user entry, the choice of a permanent sheet and the
 // quick info: their rules directly, and the windows offscreen with
 // scripted answers.
 #include <QApplication>
@@ -153,7 +153,7 @@ TEST_F(SpecWindows, QuickInfoDropsSemicolonsAndRenumbersTheLines) {
   EXPECT_EQ(ini.ReadString("Comment", "2", ""), "three");
   EXPECT_EQ(ini.ReadString("Comment", "3", "none"), "none");
   EXPECT_EQ(ini.ReadString("DOWNLOAD", "Loggername", ""), "X");
-  // Without a name: the spec sheet of the last measurement.
+  // Without a name: the data sheet of the last measurement.
   Translator->IniFile->WriteString("Start", "Data", "RUN07");
   EXPECT_EQ(QuickInfoFile(""), Translator->DataPath() + "RUN07.MES/RUN07.HED");
 }
