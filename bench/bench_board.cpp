@@ -5,6 +5,8 @@
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
+
+#include "BenchApp.h"
 #include <QWidget>
 
 #include <cstdlib>
@@ -23,20 +25,9 @@
 
 namespace {
 
-QApplication& App() {
-  static int argc = 1;
-  static char name[] = "bench_board";
-  static char* argv[] = {name, nullptr};
-  static QApplication* app = [] {
-    if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    return new QApplication(argc, argv);
-  }();
-  return *app;
-}
-
 struct Board {
   Board() {
-    App();
+    BenchApp();
     channels.SetLength(32);
     for (int i = 0; i < 32; ++i) channels[i]->Data.Name.Name = "Ch" + std::to_string(i + 1);
     channels.UpdateRaPositions();

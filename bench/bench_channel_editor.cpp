@@ -4,6 +4,8 @@
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
+
+#include "BenchApp.h"
 #include <cstdlib>
 #include <memory>
 
@@ -15,21 +17,12 @@
 
 namespace {
 
-QApplication& App() {
-  if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
-  static int argc = 1;
-  static char name[] = "bench_channel_editor";
-  static char* argv[] = {name, nullptr};
-  static QApplication app(argc, argv);
-  return app;
-}
-
 constexpr std::pair<std::int32_t, std::int32_t> kKinds[] = {
     {0x1, 0},      {0x2, 0x12},   {0x4, 0},      {0x10, 0},     {0x20, 0x100}, {0x20, 0x800},
     {0x40, 0x10},  {0x80, 0},     {0x100, 0},    {0x400, 0},    {0x800, 0},    {0x2000, 0x40}};
 
 void BM_ChannelFrameSetData(benchmark::State& state) {
-  App();
+  BenchApp();
   const int count = static_cast<int>(state.range(0));
   TBasicLogger logger(nullptr, 1, false);
   logger.Setting.ChannelSetting = ValuePtr<T_Channels>(std::make_unique<T_Channels>());

@@ -4,6 +4,8 @@
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
+
+#include "BenchApp.h"
 #include <QPixmap>
 
 #include <cstdlib>
@@ -14,17 +16,8 @@
 
 namespace {
 
-QApplication& App() {
-  static int argc = 1;
-  static char name[] = "bench_channel_graph";
-  static char* argv[] = {name, nullptr};
-  if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
-  static QApplication app(argc, argv);
-  return app;
-}
-
 void Graph(benchmark::State& state, bool fix) {
-  App();
+  BenchApp();
   T_Channel ch;
   ch.Data.Status.Resolution = 16;
   ch.Data.Calc.Calibration = {0.01f, -5.0f, 0, 1};
@@ -68,7 +61,7 @@ BENCHMARK(BM_ChannelGraphPointsOnly)->Arg(0)->Arg(1)->Unit(benchmark::kMilliseco
 
 namespace {
 void BM_ChannelGraphWindowOnly(benchmark::State& state) {
-  App();
+  BenchApp();
   for (auto _ : state) {
     TFChannelGraph form;
     form.resize(800, 600);

@@ -6,6 +6,8 @@
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
+
+#include "BenchApp.h"
 #include <cstdlib>
 #include <memory>
 
@@ -15,15 +17,6 @@
 #include "settings/Channels.h"
 
 namespace {
-
-QApplication& App() {
-  static int argc = 1;
-  static char name[] = "bench_channel_grid";
-  static char* argv[] = {name, nullptr};
-  if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
-  static QApplication app(argc, argv);
-  return app;
-}
 
 struct Grid {
   TLoggerDataSource ds;
@@ -58,14 +51,14 @@ struct Grid {
 };
 
 void BM_ShowDataLogger(benchmark::State& state) {
-  App();
+  BenchApp();
   Grid g(static_cast<int>(state.range(0)));
   for (auto _ : state) g.frame.ShowDataLogger(&g.logger);
   g.frame.SetLoggerToNil();
 }
 
 void BM_UpdateGridNothingChanged(benchmark::State& state) {
-  App();
+  BenchApp();
   Grid g(static_cast<int>(state.range(0)));
   g.frame.ShowDataLogger(&g.logger);
   g.frame.ComputeUpdateMessage = true;
@@ -76,7 +69,7 @@ void BM_UpdateGridNothingChanged(benchmark::State& state) {
 }
 
 void BM_UpdateGridAllChanged(benchmark::State& state) {
-  App();
+  BenchApp();
   Grid g(static_cast<int>(state.range(0)));
   g.frame.ShowDataLogger(&g.logger);
   g.frame.ComputeUpdateMessage = true;
@@ -91,7 +84,7 @@ void BM_UpdateGridAllChanged(benchmark::State& state) {
 }
 
 void SortBy(benchmark::State& state, int kind) {
-  App();
+  BenchApp();
   Grid g(static_cast<int>(state.range(0)));
   g.frame.ShowDataLogger(&g.logger);
   for (auto _ : state) g.frame.SortByColumn(g.frame.ColOf(kind));

@@ -7,6 +7,8 @@
 
 #include <QApplication>
 
+#include "BenchApp.h"
+
 #include "gauges/AbHBar.h"
 #include "gauges/AbHMeter.h"
 #include "gauges/AbRMeter.h"
@@ -23,20 +25,9 @@
 namespace {
 
 // The widgets need an application object; the benchmarks run offscreen.
-QApplication& App() {
-  static int argc = 1;
-  static char name[] = "bench_gauges";
-  static char* argv[] = {name, nullptr};
-  static QApplication* app = [] {
-    if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    return new QApplication(argc, argv);
-  }();
-  return *app;
-}
-
 template <class Control>
 std::unique_ptr<Control> Ready() {
-  App();
+  BenchApp();
   auto c = std::make_unique<Control>();
   c->SetLimitLower(-1000);
   c->SetLimitUpper(1000);
@@ -88,7 +79,7 @@ GAUGE_BENCH(TDigitalClock);
 // The multi-bar with 32 bars: one changed value redraws one strip; a value
 // update redraws all of them once.
 std::unique_ptr<TMultiHBar> ReadyMultiBar() {
-  App();
+  BenchApp();
   auto m = std::make_unique<TMultiHBar>();
   m->resize(500, 700);  // room for all 32 strips at the minimum pitch
   for (int i = 0; i < 32; ++i) m->Add(i);
@@ -126,7 +117,7 @@ BENCHMARK(BM_MultiBarAllValuesInUpdate)->Unit(benchmark::kMicrosecond);
 // not scroll (only the new column is drawn) and when it scrolls (the whole
 // chart is drawn again).
 std::unique_ptr<TAbTrend> ReadyTrend() {
-  App();
+  BenchApp();
   auto t = std::make_unique<TAbTrend>();
   t->Loaded();
   t->SetStartRecording(false);
