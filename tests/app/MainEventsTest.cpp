@@ -72,6 +72,7 @@ class MainEvents : public ::testing::Test {
   }
   void TearDown() override {
     start.SetView(nullptr);
+    start.Tree.SetSystems(nullptr);  // the tree must not outlive the collection it shows
     start.Comm.Stop();
     InSearch = false;
     CloseStatusWindow();

@@ -348,6 +348,7 @@ TEST_F(MainLifeCycle, AutomaticDownloadEndsOrReturnsAsTheSettingsSay) {
     EXPECT_EQ(AutoDownloadMode.load(), r.autoModeAfter) << r.name;
     SetDownloadService(nullptr);
     start.StopCommunication();
+    start.Tree.SetSystems(nullptr);  // the tree must not outlive the collection it shows
     start.Comm.Stop();
     SetSearchSuspendCount(0);
   }

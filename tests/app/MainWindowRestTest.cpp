@@ -114,6 +114,7 @@ class MainWindowRest : public ::testing::Test {
   }
   void TearDown() override {
     start.SetView(nullptr);
+    start.Tree.SetSystems(nullptr);  // the tree must not outlive the collection it shows
     start.Comm.Stop();
     SetCurrentLoggerSystems(nullptr);
     InSearch = false;
@@ -309,6 +310,7 @@ TEST_F(MainWindowRest, NoNameWarningWhenAShadowSettingExistsOrNoLimitIsKnown) {
     int limit;
   } rows[] = {{"/data/Shadow/Kart.LDD", 4}, {"No shadow setting found!", 0}};
   for (const Row& r : rows) {
+    start.Tree.SetSystems(nullptr);  // the tree must not outlive the collection it shows
     start.Comm.Stop();
     WithLogger({{2, 1, "Oil1"}}, [&](TBasicLogger& l) {
       l.Setting.ShadowFileName = r.shadow;

@@ -42,6 +42,7 @@ class SettingFilesTest : public ::testing::Test {
   }
   void TearDown() override {
     start.SetView(nullptr);
+    start.Tree.SetSystems(nullptr);  // the tree must not outlive the collection it shows
     start.Comm.Stop();
     delete ParamHandler;
     ParamHandler = nullptr;
@@ -89,6 +90,7 @@ TEST(FileHistory, TenEntriesMostRecentFirstCaseVariantsReplaceTheirEntry) {
 
 TEST_F(SettingFilesTest, AHistoryItemReopensAMixedCasePath) {
   Open("Mixed Case.LDD");
+  start.Tree.SetSystems(nullptr);  // the tree must not outlive the collection it shows
   start.Comm.Stop();
   start.Comm.Adopt(std::make_unique<TLoggerSystemCollection>(TLoggerSystemCollection::Empty{}));
   TMainWindowStart again{window->Handle(), {}};

@@ -78,6 +78,7 @@ class TreeEditingTest : public ::testing::Test {
   }
   void TearDown() override {
     start.SetView(nullptr);
+    start.Tree.SetSystems(nullptr);  // the tree must not outlive the collection it shows
     start.Comm.Stop();
     platform::SetUi(nullptr);
   }

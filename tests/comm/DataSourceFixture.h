@@ -43,11 +43,13 @@ class ProgramFolders {
     ParamHandler = new TParamHandler(root_.File("Telvano.Ini"));
     DataDirMissing = false;
   }
+  // A nested instance (a fresh set of folders inside a test that has one)
+  // hands the outer one's objects back.
   ~ProgramFolders() {
     delete ParamHandler;
-    ParamHandler = nullptr;
+    ParamHandler = prevParams_;
     delete Translator;
-    Translator = nullptr;
+    Translator = prevTranslator_;
   }
   ProgramFolders(const ProgramFolders&) = delete;
   ProgramFolders& operator=(const ProgramFolders&) = delete;
@@ -59,6 +61,8 @@ class ProgramFolders {
   std::string File(const std::string& name) const { return root_.File(name); }
 
  private:
+  TTranslator* prevTranslator_ = Translator;
+  TParamHandler* prevParams_ = ParamHandler;
   TempFolder root_;
   ScopedEnv data_, config_;
 };

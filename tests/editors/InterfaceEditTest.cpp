@@ -363,8 +363,9 @@ TEST(InterfaceEditModel, HideCanParameterAsksAndRefuses) {
     int reports = 0;
     TInterfaceEditModel m = Loaded(s, &reports);
     std::vector<std::string> asked, told;
-    std::deque<bool> answers{false, true};
+    std::deque<bool> answers{false, true, true};
     m.AskYesNo = [&](const std::string& t) {
+      if (answers.empty()) return ADD_FAILURE() << "asked once too often", false;
       asked.push_back(t);
       const bool a = answers.front();
       answers.pop_front();
@@ -386,8 +387,10 @@ TEST(InterfaceEditModel, HideCanParameterAsksAndRefuses) {
     EXPECT_EQ(stored.ModeNew, i.ModeNew | 0x40);
     // Off again is allowed now; with an unchanged setting it is refused.
     EXPECT_FALSE(m.EditBox(box, false, &changed));
+    // On once more: the question comes again.
     changed = false;
-    EXPECT_TRUE(m.EditBox(box, true, &changed) || true);
+    EXPECT_TRUE(m.EditBox(box, true, &changed));
+    EXPECT_EQ(asked.size(), 3u);
     TInterfaceEditModel fresh = Loaded(SettingWith(Filled(kind)));
     fresh.Message = [&](const std::string& t) { told.push_back(t); };
     bool unchanged = false;
