@@ -109,6 +109,8 @@ class TfMarvekMain::View : public TMainWindowView {
   }
   void RestoreApplication() override { w_.BringToFront(); }
   void RefreshKitValues() override { w_.kitFrame_->UpdateDashValues(); }
+  void KitFrameGetData() override { w_.kitFrame_->GetData(); }
+  void SetKitReload() override { w_.kitFrame_->ReloadNeeded = true; }
   void RedrawMemoryBar() override { w_.loggerFrame_->update(); }
   void ReloadInterfaceEditor() override {
     if (fInterfaceEdit && fInterfaceEdit->Displayed && fInterfaceEdit->Setting)
