@@ -20,6 +20,9 @@
 #include "comm/LoggerSystemCollection.h"
 #include "comm/TtyDeviceMonitor.h"
 #include "frame/ParamHandler.h"
+#include "app/FontSetting.h"
+#include "app/start/SmallDialogs.h"
+#include <QHeaderView>
 #include "frame/Translator.h"
 #include "editors/channel/ChannelGridFrame.h"
 #include "editors/channel/ChannelSettFrame.h"
@@ -317,6 +320,17 @@ TfMarvekMain::TfMarvekMain(std::vector<std::string> args)
   WireCommandHooks(*commands_);
   InstallDownloadSeams(this, start_, *commands_);
   InstallCopyPrompts();
+  InstallSmallDialogs(this, *commands_, [this] { view_->SaveLayout(); }, [this] {
+    view_->LoadLayout();
+    QFont font = grid_->Grid()->font();
+    ReadFontSetting("ChannelGrid", font);
+    grid_->Grid()->setFont(font);
+    grid_->Grid()->verticalHeader()->setDefaultSectionSize(GetGridCellHeight());
+    font = tree_->font();
+    ReadFontSetting("LoggerTree", font);
+    tree_->setFont(font);
+    start_.LoggerTreeChange();
+  });
   WireGrid();
   start_.StartTelemetryServer = [this] { StartTeleServer(this, start_.Comm.Systems()); };
   SetContextHelpViewer([](const std::string& file) {
