@@ -728,12 +728,14 @@ void TChannelCommands::PasteGridChannels() {
   TLoggerSystemCollection* systems = w_.Comm.Systems();
   if (!systems || ChannelCopyArray.empty()) return;
   int system = 0;
+  TObjectId targetId;
   {
     OpenStatusWindow(T(1000006), 1);
     ShowStatusLine(1, T(1000007));
     auto lock = systems->Lock();
     TBasicLogger* target = w_.Tree.GetLoggerFromNode(w_.Tree.Selected);
     TBasicLogger* source = ResolveLogger(*systems, LoggerToCopyFrom);
+    if (target) targetId = LoggerObjectId(*systems, *target);
     if (target && source) {
       for (const TObjectId& id : ChannelCopyArray)
         if (ResolveChannel(*systems, id)) hooks_.CopySetting(*source, *target, 16, false, -1, id.Index);
@@ -747,8 +749,9 @@ void TChannelCommands::PasteGridChannels() {
   hooks_.RefreshGrid();
   if (system > 0 && w_.Tree.UpdateLoggerTree(system) && w_.View()) w_.View()->TreeChanged();
   hooks_.ClearClipboard(true);
+  // By id: rebuilding the branch replaced the tree's nodes.
   auto lock = systems->Lock();
-  if (TBasicLogger* target = w_.Tree.GetLoggerFromNode(w_.Tree.Selected)) hooks_.CheckVectorSize(*target);
+  if (TBasicLogger* target = ResolveLogger(*systems, targetId)) hooks_.CheckVectorSize(*target);
 }
 
 void TChannelCommands::SendChannelsTo(bool FromGrid) {
