@@ -214,8 +214,20 @@ void TApplyCommands::ApplyButtonClick() {
   if (!systems) return;
   failed_ = 0;
   const bool compare = CompareSentSetting();
+  // Declared before the bracket: the kit frame reloads after the ports or
+  // the search thread were given back, on every way out.
+  struct TKitReload {
+    TMainWindowStart& w;
+    ~TKitReload() {
+      if (w.View()) w.View()->SetKitReload();
+    }
+  } kitReload{w_};
   TApplyBracket bracket(w_.Comm);
-  if (!w_.Tree.ActAsKitSystem) StoreEditors(true);
+  if (w_.Tree.ActAsKitSystem) {
+    if (w_.View()) w_.View()->KitFrameGetData();
+  } else {
+    StoreEditors(true);
+  }
 
   // Step 4: who changed, and whether recorded data would be lost.
   std::vector<TObjectId> changed;

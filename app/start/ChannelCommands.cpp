@@ -3,10 +3,12 @@
 #include <algorithm>
 
 #include "app/start/MainWindowStart.h"
+#include "app/start/VectorSize.h"
 #include "comm/BasicLogger.h"
 #include "comm/LDataSourceFile.h"
 #include "comm/LoggerSystem.h"
 #include "comm/LoggerSystemCollection.h"
+#include "comm/SuspendStack.h"
 #include "editors/channel/MinMaxSampling.h"
 #include "editors/channel/ValuePrompts.h"
 #include "frame/StatusWindow.h"
@@ -165,6 +167,14 @@ TChannelCommands::TChannelCommands(TMainWindowStart& Window) : w_(Window) {
     ChannelMoveArray.clear();
     GridCopyState = TGridCopyState::None;
   };
+  hooks_.CompleteAllLoggers = [] {};
+  hooks_.AskSendToDestination = [](TLoggerSystem&, TBasicLogger&, TBasicLogger*&) { return false; };
+  hooks_.AskCanPortCopySource = [](TBasicLogger&, TBasicLogger&, int&) { return false; };
+  hooks_.AskCanPortCopyDestination = [](TBasicLogger&, TBasicLogger&, int&) { return false; };
+  hooks_.SendChannelsTo = [](TBasicLogger&, TBasicLogger&, const std::vector<T_Channel*>&, int, int) {
+    ProtWarning("Sending channels to another device is not available");
+  };
+  hooks_.CheckVectorSize = [](TBasicLogger& Logger) { ::CheckVectorSize(Logger); };
 }
 
 void TChannelCommands::ChannelChanged(TBasicLogger& Logger, int Index) {
@@ -662,8 +672,9 @@ void TChannelCommands::ChangeSamplingRate() {
     const std::vector<T_Channel*> channels = SelectedGridChannels(logger);
     if (!logger || channels.empty() || !hooks_.AskSamplingRate(*logger, channels)) return;
     for (int i : hooks_.GridSelection()) ChannelChanged(*logger, i);
+    hooks_.RefreshGrid();
+    hooks_.CheckVectorSize(*logger);
   }
-  hooks_.RefreshGrid();
 }
 
 void TChannelCommands::CopyGridChannels(bool Cut) {
@@ -717,12 +728,14 @@ void TChannelCommands::PasteGridChannels() {
   TLoggerSystemCollection* systems = w_.Comm.Systems();
   if (!systems || ChannelCopyArray.empty()) return;
   int system = 0;
+  TObjectId targetId;
   {
     OpenStatusWindow(T(1000006), 1);
     ShowStatusLine(1, T(1000007));
     auto lock = systems->Lock();
     TBasicLogger* target = w_.Tree.GetLoggerFromNode(w_.Tree.Selected);
     TBasicLogger* source = ResolveLogger(*systems, LoggerToCopyFrom);
+    if (target) targetId = LoggerObjectId(*systems, *target);
     if (target && source) {
       for (const TObjectId& id : ChannelCopyArray)
         if (ResolveChannel(*systems, id)) hooks_.CopySetting(*source, *target, 16, false, -1, id.Index);
@@ -736,4 +749,54 @@ void TChannelCommands::PasteGridChannels() {
   hooks_.RefreshGrid();
   if (system > 0 && w_.Tree.UpdateLoggerTree(system) && w_.View()) w_.View()->TreeChanged();
   hooks_.ClearClipboard(true);
+  // By id: rebuilding the branch replaced the tree's nodes.
+  auto lock = systems->Lock();
+  if (TBasicLogger* target = ResolveLogger(*systems, targetId)) hooks_.CheckVectorSize(*target);
+}
+
+void TChannelCommands::SendChannelsTo(bool FromGrid) {
+  TLoggerSystemCollection* systems = w_.Comm.Systems();
+  if (!systems) return;
+  // What is to be sent, as ids: reading the loggers completely rebuilds
+  // the tree.
+  TObjectId source;
+  std::vector<int> indexes;
+  {
+    auto lock = systems->Lock();
+    if (FromGrid) {
+      TBasicLogger* logger = nullptr;
+      SelectedGridChannels(logger);
+      if (!logger) return;
+      source = LoggerObjectId(*systems, *logger);
+      indexes = hooks_.GridSelection();
+    } else {
+      const TTreeNode* node = w_.Tree.Selected;
+      if (!node || node->Data.Kind != TObjectKind::Channel || !ResolveChannel(*systems, node->Data)) return;
+      source = node->Data;
+      indexes = {node->Data.Index};
+    }
+  }
+  hooks_.CompleteAllLoggers();
+  // The search thread pauses before the collection is locked (the copy
+  // pauses it again; the count nests).
+  TSuspendGuard suspend;
+  auto lock = systems->Lock();
+  TBasicLogger* logger = ResolveLogger(*systems, source);
+  if (!logger || !logger->Channels()) return;
+  TLoggerSystem* system = nullptr;
+  for (int s = 1; s <= systems->Count() && !system; ++s)
+    if (TLoggerSystem* candidate = systems->GetLoggerSystem(s); candidate && candidate->Holds(logger)) system = candidate;
+  if (!system) return;
+  std::vector<T_Channel*> channels;
+  for (int i : indexes)
+    if (T_Channel* c = logger->Channels()->GetObject(i)) channels.push_back(c);
+  if (channels.empty()) return;
+  TBasicLogger* dest = nullptr;
+  if (!hooks_.AskSendToDestination(*system, *logger, dest) || !dest || dest == logger) return;
+  int sourcePort = -1, destBus = -1;
+  if (!hooks_.AskCanPortCopySource(*logger, *dest, sourcePort) || sourcePort < 0) return;
+  if (!hooks_.AskCanPortCopyDestination(*logger, *dest, destBus) || destBus < 0) return;
+  hooks_.SendChannelsTo(*logger, *dest, channels, sourcePort, destBus);
+  w_.Tree.RefreshNodeTexts();
+  hooks_.CheckVectorSize(*dest);
 }

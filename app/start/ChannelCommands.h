@@ -11,6 +11,7 @@
 #include "comm/ObjectIds.h"
 
 class TBasicLogger;
+class TLoggerSystem;
 class TMainWindowStart;
 class T_Channel;
 struct TTreeNode;
@@ -69,6 +70,19 @@ struct TChannelHooks {
       CopySetting;
   // The window's clipboard clearing (tree nodes and grid channels).
   std::function<void(bool All)> ClearClipboard;
+  // Sending channels to another device of the system: every logger read
+  // completely first, the destination, the source's CAN port and the
+  // destination's bus asked (false: cancelled), then the placement.
+  std::function<void()> CompleteAllLoggers;
+  std::function<bool(TLoggerSystem& System, TBasicLogger& Source, TBasicLogger*& Dest)> AskSendToDestination;
+  std::function<bool(TBasicLogger& Source, TBasicLogger& Dest, int& Port)> AskCanPortCopySource;
+  std::function<bool(TBasicLogger& Source, TBasicLogger& Dest, int& Port)> AskCanPortCopyDestination;
+  std::function<void(TBasicLogger& Source, TBasicLogger& Dest, const std::vector<T_Channel*>& Channels, int SourcePort,
+                     int DestBus)>
+      SendChannelsTo;
+  // After channels or rates changed: the vector checked against the sector
+  // (the caller holds the collection's lock).
+  std::function<void(TBasicLogger& Logger)> CheckVectorSize;
 };
 
 class TChannelCommands {
@@ -92,6 +106,8 @@ class TChannelCommands {
   // The copied channels into the selected logger, one by one.
   void PasteGridChannels();
   void MoveGridChannelsToOtherCanBus();
+  // The grid selection (FromGrid) or the selected channel to another device.
+  void SendChannelsTo(bool FromGrid);
   void AddChannelToFile(const std::string& FileName);
   void RemoveChannelFromFile();
   // Channels of an identifier export for the page the notebook shows.

@@ -18,6 +18,7 @@ struct TMainCommands {
   explicit TMainCommands(TMainWindowStart& Window)
       : Apply(Window), Device(Window, Apply), Channels(Window), Tree(Window, Apply, Channels), Files(Window) {
     Device.Hooks().RemoveAllSystems = [this] { Tree.RemoveAllSystems(); };
+    Channels.Hooks().CompleteAllLoggers = [this] { Device.CompleteAllLoggers(true); };
     Apply.Hooks().ChoosePreviousSettings = [this](TBasicLogger& Logger) {
       return ChoosePreviousSetting(LoggerIdText(Logger.Setting), ChooseRows);
     };

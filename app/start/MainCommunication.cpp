@@ -101,6 +101,13 @@ int TMainCommunication::OpenFileLogger(const std::string& File) {
   if (!systems_) Start(false);
   auto ds = std::make_unique<TLDataSourceFile>(File);
   auto logger = std::make_unique<TBasicLogger>(ds.get(), 0, true);
+  // Named after its file (without folder and extension) unless the file's
+  // own logger section names it, as for a sensor list of channels only.
+  const auto slash = File.find_last_of("/\\");
+  std::string stem = slash == std::string::npos ? File : File.substr(slash + 1);
+  if (const auto dot = stem.find_last_of('.'); dot != std::string::npos) stem.resize(dot);
+  logger->Setting.LoggerRead = false;
+  logger->Setting.LoggerSetting.Name = stem;
   if (logger->Connected() != TConnected::Via_File || !ds->ReadCompleteSetting(logger->Setting)) {
     ProtError("Setting file " + platform::PathToText(File) + " could not be read!");
     return 0;

@@ -79,6 +79,10 @@ class TMainWindowView {
   // Event 1002: the kit frame's values, the logger frame's memory bar, the
   // interface editor's interface (when it is open) are shown again.
   virtual void RefreshKitValues() {}
+  // Apply acting as kit system: the kit frame hands its values over to the
+  // settings; after every Apply the kit frame reloads what it shows.
+  virtual void KitFrameGetData() {}
+  virtual void SetKitReload() {}
   virtual void RedrawMemoryBar() {}
   virtual void ReloadInterfaceEditor() {}
   // Events 8003 / 8004: the tree view is not repainted in between.

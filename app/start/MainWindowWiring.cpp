@@ -11,6 +11,7 @@
 #include "editors/interface/CopyPrompts.h"
 #include "editors/interface/CopySett.h"
 #include "editors/interface/DbcImportCalc.h"
+#include "editors/interface/SendTo.h"
 #include "editors/interface/SendToForms.h"
 #include "frame/ParamHandler.h"
 #include "frame/Translator.h"
@@ -119,6 +120,15 @@ void WireCommandHooks(TMainCommands& Commands) {
     Port = Current;
     return ::AskCanPort(Logger, Port);
   };
+  channels.AskSendToDestination = &::AskSendToDestination;
+  channels.AskCanPortCopySource = [](TBasicLogger& Source, TBasicLogger& Dest, int& Port) {
+    return ::AskCanPortCopySource(Source, Dest, Port);
+  };
+  channels.AskCanPortCopyDestination = [](TBasicLogger& Source, TBasicLogger& Dest, int& Port) {
+    return ::AskCanPortCopyDestination(Source, Dest, Port);
+  };
+  channels.SendChannelsTo = [](TBasicLogger& Source, TBasicLogger& Dest, const std::vector<T_Channel*>& Channels,
+                               int SourcePort, int DestBus) { ::SendChannelsTo(Source, Dest, Channels, SourcePort, DestBus); };
 
   TSettingFileHooks& files = Commands.Files.Hooks();
   files.AskOpenFileName = &AskOpen;

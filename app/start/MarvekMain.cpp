@@ -20,6 +20,9 @@
 #include "comm/LoggerSystemCollection.h"
 #include "comm/TtyDeviceMonitor.h"
 #include "frame/ParamHandler.h"
+#include "app/FontSetting.h"
+#include "app/start/SmallDialogs.h"
+#include <QHeaderView>
 #include "frame/Translator.h"
 #include "editors/channel/ChannelGridFrame.h"
 #include "editors/channel/ChannelSettFrame.h"
@@ -109,6 +112,8 @@ class TfMarvekMain::View : public TMainWindowView {
   }
   void RestoreApplication() override { w_.BringToFront(); }
   void RefreshKitValues() override { w_.kitFrame_->UpdateDashValues(); }
+  void KitFrameGetData() override { w_.kitFrame_->GetData(); }
+  void SetKitReload() override { w_.kitFrame_->ReloadNeeded = true; }
   void RedrawMemoryBar() override { w_.loggerFrame_->update(); }
   void ReloadInterfaceEditor() override {
     if (fInterfaceEdit && fInterfaceEdit->Displayed && fInterfaceEdit->Setting)
@@ -315,6 +320,17 @@ TfMarvekMain::TfMarvekMain(std::vector<std::string> args)
   WireCommandHooks(*commands_);
   InstallDownloadSeams(this, start_, *commands_);
   InstallCopyPrompts();
+  InstallSmallDialogs(this, *commands_, [this] { view_->SaveLayout(); }, [this] {
+    view_->LoadLayout();
+    QFont font = grid_->Grid()->font();
+    ReadFontSetting("ChannelGrid", font);
+    grid_->Grid()->setFont(font);
+    grid_->Grid()->verticalHeader()->setDefaultSectionSize(GetGridCellHeight());
+    font = tree_->font();
+    ReadFontSetting("LoggerTree", font);
+    tree_->setFont(font);
+    start_.LoggerTreeChange();
+  });
   WireGrid();
   start_.StartTelemetryServer = [this] { StartTeleServer(this, start_.Comm.Systems()); };
   SetContextHelpViewer([](const std::string& file) {

@@ -29,7 +29,8 @@ bool Fits(const std::string& name, const std::string& pattern) {
 }  // namespace
 
 TPrevSettingChooser::TPrevSettingChooser(const std::string& LoggerIdText, const std::string& DataFolder,
-                                         const std::string& SystemFolder) {
+                                         const std::string& SystemFolder)
+    : DataFolder(DataFolder), SystemFolder(SystemFolder) {
   pattern_ = LoggerIdText.size() >= 2 ? "??" + LoggerIdText.substr(2) : LoggerIdText;
   if (!DataFolder.empty()) Collect(DataFolder, true);
   Collect(SystemFolder, false);
@@ -103,6 +104,7 @@ std::vector<std::string> ChoosePreviousSetting(const std::string& LoggerIdText, 
   const TShadowPaths paths = CurrentShadowPaths();
   TPrevSettingChooser chooser(LoggerIdText, paths.DataFolderMissing ? std::string() : paths.SubFolder,
                               paths.SystemLddFolder);
+  chooser.DataFolder = paths.SubFolder;
   if (chooser.Count < 1) {
     ShowMessageHidingStatus(SettingsServices().TranslatorText(3001000));
     return {};

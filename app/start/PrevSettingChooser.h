@@ -22,6 +22,8 @@ class TPrevSettingChooser {
 
   std::vector<TPrevSettRec> Entries;
   int Count = 0;
+  // The two folders searched, as shown.
+  std::string DataFolder, SystemFolder;
   // The files of the rows First..Last (data copy first).
   std::vector<std::string> SelectedFiles(int First, int Last) const;
   // Ctrl+Alt+D answered Yes: both copies of the current setting deleted.
@@ -39,5 +41,5 @@ class TPrevSettingChooser {
 // The chooser for a logger's identity text in the program's folders: the
 // files of the rows the Rows question picks (first and last row; false when
 // cancelled). No copy anywhere: text 3001000 and nothing.
-using TChooseRows = std::function<bool(const TPrevSettingChooser& Chooser, int& First, int& Last)>;
+using TChooseRows = std::function<bool(TPrevSettingChooser& Chooser, int& First, int& Last)>;
 std::vector<std::string> ChoosePreviousSetting(const std::string& LoggerIdText, const TChooseRows& Rows);

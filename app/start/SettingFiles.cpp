@@ -19,6 +19,7 @@
 #include "platform/UiService.h"
 #include "settings/Channel.h"
 #include "settings/Channels.h"
+#include "settings/FileHelpers.h"
 #include "settings/LogClient.h"
 #include "settings/SettingTextWriter.h"
 #include "settings/SettingsServices.h"
@@ -89,6 +90,7 @@ TSettingFiles::TSettingFiles(TMainWindowStart& Window) : w_(Window) {
   // The default editor returns only when its window is closed.
   hooks_.TextEditor = [] { return std::make_pair(std::string("gedit"), std::vector<std::string>{"--wait", "--new-window"}); };
   hooks_.PrivateTempFolder = [] { return DefaultPrivateTempFolder(); };
+  hooks_.TablePath = [] { return SettingsServices().TablePath(); };
   LoadFileHistory(FileHistoryList);
   LoadUpdateFileHistory(UpdateFileHistoryList);
 }
@@ -299,7 +301,7 @@ void TSettingFiles::EditWithNotepad() {
   }
 }
 
-std::string TSettingFiles::NodeText() {
+std::string TSettingFiles::NodeText(std::string* TableName) {
   TLoggerSystemCollection* systems = w_.Comm.Systems();
   const TTreeNode* node = w_.Tree.Selected;
   if (!systems || !node) return {};
@@ -340,10 +342,13 @@ std::string TSettingFiles::NodeText() {
         text += BuildSettingText(s, "4", t->Number);
       }
     };
-    if (node->HasChildren())
+    if (node->HasChildren()) {
       for (const auto& child : node->Children) tableSection(*child);
-    else
+    } else {
       tableSection(*node);
+      if (const TLoggerTable* t = ResolveTable(*systems, node->Data); t && t->Number < 254 && TableName)
+        *TableName = t->Name.str();
+    }
   } else if (node->HasChildren()) {
     for (const auto& child : node->Children) channelSection(*child);
   } else {
@@ -359,7 +364,8 @@ void TSettingFiles::SaveNodeAsText() {
   if (!hooks_.AskSaveFileName("Save subtree in file", "Logger-Setting-File|*.LDD|Any File|*.*", GetSaveSettingPath(), file))
     return;
   SetSaveSettingPath(FolderOf(file));
-  const std::string text = NodeText();
+  std::string table;
+  const std::string text = NodeText(&table);
   std::string error;
   if (!platform::WriteFileAtomic(file, text, &error)) {
     ProtError("Writing " + file + " failed: " + error);
@@ -367,4 +373,15 @@ void TSettingFiles::SaveNodeAsText() {
     return;
   }
   AddToFileHistory(file);
+  // A single table also becomes a table file, unless one of that name is
+  // there already.
+  const std::string folder = hooks_.TablePath();
+  const auto component = platform::MakePathComponent(table + ".TBL");
+  if (table.empty() || folder.empty() || !component) return;
+  const std::string tableFile = folder + platform::PathFromText(*component);
+  if (FileExistsText(tableFile)) return;
+  std::error_code ec;
+  std::filesystem::create_directories(folder, ec);
+  if (!platform::WriteFileAtomic(tableFile, text, &error))
+    ProtError("Error writing table file " + tableFile + "\r\r" + error);
 }

@@ -28,6 +28,8 @@ struct TSettingFileHooks {
   // argument, the call returns when the editor was closed.
   std::function<std::pair<std::string, std::vector<std::string>>()> TextEditor;
   std::function<std::string()> PrivateTempFolder;
+  // The folder of the table files (with a trailing separator).
+  std::function<std::string()> TablePath;
 };
 
 class TSettingFiles {
@@ -42,8 +44,9 @@ class TSettingFiles {
   void SaveWholeSystem();
   std::string ProposeNodeFileName();
   // The settings text of the part of the setting the selected node stands
-  // for (empty for nodes that stand for nothing that can be saved).
-  std::string NodeText();
+  // for (empty for nodes that stand for nothing that can be saved). For a
+  // single table numbered below 254, TableName receives its name.
+  std::string NodeText(std::string* TableName = nullptr);
   void SaveNodeAsText();
   void EditWithNotepad();
 

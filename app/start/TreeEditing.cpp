@@ -3,6 +3,7 @@
 #include "app/start/ApplyCommands.h"
 #include "app/start/ChannelCommands.h"
 #include "app/start/MainWindowStart.h"
+#include "app/start/VectorSize.h"
 #include "comm/BasicLogger.h"
 #include "comm/LDataSourceFile.h"
 #include "comm/LoggerSystem.h"
@@ -430,7 +431,7 @@ bool TTreeEditing::ExecuteDrop(TTreeNode* Source, TTreeNode* Target) {
   const TNodeKey targetKey = KeyOf(Target);
   w_.Tree.Selected = Target;
   bool result = false;
-  TObjectId moved;
+  TObjectId moved, targetLogger;
   {
     TStatusWindowGuard status(T(1000006), 1);
     ShowStatusLine(1, T(1000007));
@@ -439,6 +440,7 @@ bool TTreeEditing::ExecuteDrop(TTreeNode* Source, TTreeNode* Target) {
     TBasicLogger* sl = w_.Tree.GetLoggerFromNode(Source);
     TBasicLogger* tl = w_.Tree.GetLoggerFromNode(Target);
     if (!sl || !tl) return false;
+    targetLogger = LoggerObjectId(*systems, *tl);
     const TDropKind kind = ClassifyDrop(*Source, *Target, sl, tl);
     if (kind.Kind == 0) return false;
     if (kind.Kind == 16 && tl->IsDisplay() && kind.TargetIndex >= 0 && tl->Channels() && sl->Channels() &&
@@ -475,6 +477,10 @@ bool TTreeEditing::ExecuteDrop(TTreeNode* Source, TTreeNode* Target) {
   }
   if (!moved.Empty()) w_.MarkChanged(moved);
   w_.Tree.RefreshNodeTexts();
+  {
+    auto lock = systems->Lock();
+    if (TBasicLogger* tl = ResolveLogger(*systems, targetLogger)) CheckVectorSize(*tl);
+  }
   if (moved.Empty()) {
     int count = 0;
     {

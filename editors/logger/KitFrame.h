@@ -25,4 +25,6 @@ class TKitFrame : public QFrame {
   TObjectId System;
   int PageAddress = -1;
   int GetDataCalls = 0, RefreshCalls = 0, DashUpdates = 0;
+  // Set after each Apply: the values are read again when a system is shown.
+  bool ReloadNeeded = false;
 };

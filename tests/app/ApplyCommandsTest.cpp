@@ -20,7 +20,9 @@ TEST_F(ApplyCommandsTest, AnEditIsWrittenReadBackAndTheMarksClear) {
   EXPECT_EQ(sim.Logger(0).Setting().Field("300", "4", 0), "Drehzahl");
   EXPECT_EQ(MarkedNodes(), 0);
   EXPECT_FALSE(start.ApplyEnabled);
-  EXPECT_EQ(view.calls.back(), "apply off");
+  ASSERT_GE(view.calls.size(), 2u);
+  EXPECT_EQ(view.calls[view.calls.size() - 2], "apply off");
+  EXPECT_EQ(view.calls.back(), "kit reload");
   EXPECT_FALSE(Logger()->Setting.SettingChanged);
   EXPECT_EQ(SearchSuspendStack.SuspendCount(), 0);
   EXPECT_TRUE(ui.History().empty());
@@ -53,6 +55,29 @@ TEST_F(ApplyCommandsTest, ARefusedWriteIsReportedAndKeepsTheMarksAndTheWindowOpe
   ui.ExpectMessage("Text 2000100 Simkart");
   EXPECT_FALSE(start.CloseQuery());
   EXPECT_EQ(SearchSuspendStack.SuspendCount(), 0);
+}
+
+// Acting as kit system the kit frame's values are taken instead of the
+// editors'; every Apply ends with the kit frame told to reload, after the
+// search thread runs again.
+TEST_F(ApplyCommandsTest, TheKitFrameHandsItsValuesOverAndReloadsAfterEveryApply) {
+  Start();
+  auto editorCalls = [&] {
+    std::vector<std::string> out;
+    for (const auto& c : view.calls)
+      if (c == "store editors" || c.rfind("kit", 0) == 0) out.push_back(c);
+    view.calls.clear();
+    return out;
+  };
+  view.calls.clear();
+  apply.ApplyButtonClick();
+  EXPECT_EQ(editorCalls(), (std::vector<std::string>{"store editors", "kit reload"})) << "nothing changed";
+  start.Tree.ActAsKitSystem = true;
+  RenameFirstChannel("Drehzahl");
+  apply.ApplyButtonClick();
+  EXPECT_EQ(editorCalls(), (std::vector<std::string>{"kit values", "kit reload"}));
+  EXPECT_EQ(sim.Logger(0).Setting().Field("300", "4", 0), "Drehzahl");
+  start.Tree.ActAsKitSystem = false;
 }
 
 TEST_F(ApplyCommandsTest, NothingChangedWritesNothing) {

@@ -6,6 +6,8 @@
 
 #include "app/start/ChannelCommands.h"
 #include "app/start/MainWindowStart.h"
+#include "app/start/VectorSize.h"
+#include "comm/DownloadService.h"
 #include "comm/BasicLogger.h"
 #include "comm/LDataSourceFile.h"
 #include "comm/LoggerSystem.h"
@@ -20,7 +22,6 @@
 
 namespace ChannelCommandsTestFile {
 
-namespace {
 
 struct Recorded : TMainWindowView {
   std::vector<std::string> calls;
@@ -99,7 +100,6 @@ class ChannelCommandsTest : public ::testing::Test {
   std::vector<TLiveBarRequest> bars;
 };
 
-}  // namespace
 
 TEST(ChannelCommandRules, LiveBarsByNodeKind) {
   using K = TLiveBarRequest::Kind;
@@ -430,6 +430,155 @@ TEST_F(ChannelCommandsTest, TheSamplingDialogChangesTheSelectedChannels) {
   EXPECT_EQ(shown, 2u);
   EXPECT_EQ(Ch(0).Data.Status.Sampling, 10);
   EXPECT_EQ(Events1000(), 2);
+}
+
+// The recording times the rules ask for, and which loggers had their rates
+// lowered.
+class VectorService : public TDownloadService {
+ public:
+  int vector = 0;
+  std::vector<std::string> fitted;
+  void GetRecordingTimes(TBasicLogger&, int& VectorSize, int& MaxSeconds, int& RecordedSeconds) override {
+    VectorSize = vector;
+    MaxSeconds = RecordedSeconds = 0;
+  }
+  void FitVectorIntoSector(TBasicLogger& Logger) override { fitted.push_back(Logger.LoggerName()); }
+};
+
+TEST(VectorSizeRule, RecordingLoggersOutsideTheCompressedModesFitTheirVectorIntoOneSector) {
+  struct Row {
+    const char* what;
+    int address;
+    std::string file;  // empty: a device
+    int compression;
+    int vector;
+    bool fitted;
+  } rows[] = {
+      {"recording address 0x11, 513 bytes", 0x11, "", 0, 513, true},
+      {"exactly one sector", 0x11, "", 0, 512, false},
+      {"recording address 0x21", 0x21, "", 0, 600, true},
+      {"address 0x10 does not record", 0x10, "", 0, 600, false},
+      {"address 0x12 does not record", 0x12, "", 0, 600, false},
+      {"compression 3", 0x11, "", 3, 600, true},
+      {"compression 4", 0x11, "", 4, 600, false},
+      {"compression 11", 0x11, "", 11, 600, false},
+      {"compression 12", 0x11, "", 12, 600, true},
+      {"a setting file", 0x11, "/x/Kart.ldd", 0, 600, false},
+      {"a calibration file", 0x11, "/x/Kart.DDD", 0, 600, true},
+      {"a folder with a dot, a file without extension", 0x11, "/x.LDD/Kart", 0, 600, true},
+  };
+  VectorService service;
+  SetDownloadService(&service);
+  for (const Row& r : rows) {
+    std::unique_ptr<TLoggerDataSource> ds = r.file.empty() ? std::make_unique<TLoggerDataSource>()
+                                                           : std::make_unique<TLDataSourceFile>(r.file);
+    TBasicLogger l(ds.get(), r.address, false);
+    l.Setting.LoggerSetting.Comm.Adresse = r.address;
+    l.Setting.LoggerSetting.Name = r.what;
+    l.Setting.LoggerSetting.Memory.Compression = r.compression;
+    service.vector = r.vector;
+    service.fitted.clear();
+    CheckVectorSize(l);
+    EXPECT_EQ(service.fitted.size(), r.fitted ? 1u : 0u) << r.what;
+  }
+  SetDownloadService(nullptr);
+}
+
+TEST_F(ChannelCommandsTest, RatesAndPastedChannelsAreCheckedAgainstTheSector) {
+  Make();
+  std::vector<std::string> checked;
+  cmd.Hooks().CheckVectorSize = [&](TBasicLogger& l) { checked.push_back(l.LoggerName()); };
+  selection = {0};
+  cmd.Hooks().AskSamplingRate = [](TBasicLogger&, const std::vector<T_Channel*>&) { return false; };
+  cmd.ChangeSamplingRate();
+  EXPECT_TRUE(checked.empty()) << "a cancelled rate dialog changes nothing";
+  cmd.Hooks().AskSamplingRate = [](TBasicLogger&, const std::vector<T_Channel*>&) { return true; };
+  cmd.ChangeSamplingRate();
+  EXPECT_EQ(checked, (std::vector<std::string>{"Kart"}));
+  cmd.CopyGridChannels(false);
+  cmd.Hooks().CopySetting = [](TBasicLogger&, TBasicLogger&, int, bool, int, int) { return true; };
+  start.Tree.Selected = LoggerNode();
+  cmd.PasteGridChannels();
+  EXPECT_EQ(checked, (std::vector<std::string>{"Kart", "Kart"}));
+}
+
+// A second device of another system that receives channels.
+class SendChannelsTest : public ChannelCommandsTest {
+ protected:
+  void MakeSend() {
+    Make(2);
+    auto& c = *start.Comm.Systems();
+    c.AddDataSource(std::make_unique<TLoggerDataSource>());
+    auto d = std::make_unique<TBasicLogger>(c.GetLoggerDataSource(2), 0x21, false);
+    d->Setting.LoggerSetting.Name = "Dash";
+    d->Setting.LoggerSetting.Comm.Adresse = 0x21;
+    d->Setting.LoggerSetting.Version.SerienNr = 0x99;
+    c.AddSingleLogger(std::move(d), &dest);
+    start.HandleWindowMessage(1045, 2, 0);
+    cmd.Hooks().CompleteAllLoggers = [this] { steps.push_back("complete"); };
+    cmd.Hooks().AskSendToDestination = [this](TLoggerSystem& system, TBasicLogger& source, TBasicLogger*& to) {
+      steps.push_back("destination of " + source.LoggerName() + (system.Holds(&source) ? " in its system" : ""));
+      to = dest;
+      return answer[0];
+    };
+    cmd.Hooks().AskCanPortCopySource = [this](TBasicLogger&, TBasicLogger& to, int& port) {
+      steps.push_back("source port for " + to.LoggerName());
+      port = 1;
+      return answer[1];
+    };
+    cmd.Hooks().AskCanPortCopyDestination = [this](TBasicLogger&, TBasicLogger& to, int& port) {
+      steps.push_back("bus of " + to.LoggerName());
+      port = 0;
+      return answer[2];
+    };
+    cmd.Hooks().SendChannelsTo = [this](TBasicLogger& from, TBasicLogger& to, const std::vector<T_Channel*>& c,
+                                        int port, int bus) {
+      std::string names;
+      for (const T_Channel* ch : c) names += ch->Data.Name.Name.str() + " ";
+      steps.push_back("send " + names + "from " + from.LoggerName() + " port " + std::to_string(port) + " to " +
+                      to.LoggerName() + " bus " + std::to_string(bus));
+    };
+    cmd.Hooks().CheckVectorSize = [this](TBasicLogger& l) { steps.push_back("vector of " + l.LoggerName()); };
+  }
+  TBasicLogger* dest = nullptr;
+  bool answer[3] = {true, true, true};
+  std::vector<std::string> steps;
+};
+
+TEST_F(SendChannelsTest, GridSelectionIsSentAfterTheThreeQuestionsAndTheDestinationChecked) {
+  MakeSend();
+  selection = {2, 3};
+  cmd.SendChannelsTo(true);
+  EXPECT_EQ(steps, (std::vector<std::string>{"complete", "destination of Kart in its system", "source port for Dash",
+                                             "bus of Dash", "send Ch2 Ch3 from Kart port 1 to Dash bus 0",
+                                             "vector of Dash"}));
+}
+
+TEST_F(SendChannelsTest, TheSelectedTreeChannelIsSentAlone) {
+  MakeSend();
+  start.Tree.Selected = NodeOf(4);
+  cmd.SendChannelsTo(false);
+  ASSERT_EQ(steps.size(), 6u);
+  EXPECT_EQ(steps[4], "send Ch4 from Kart port 1 to Dash bus 0");
+  steps.clear();
+  start.Tree.Selected = LoggerNode();
+  cmd.SendChannelsTo(false);
+  EXPECT_TRUE(steps.empty()) << "a logger node is no channel";
+}
+
+TEST_F(SendChannelsTest, ACancelledQuestionSendsNothing) {
+  MakeSend();
+  for (int cancelled = 0; cancelled < 3; ++cancelled) {
+    SCOPED_TRACE(cancelled);
+    answer[cancelled] = false;
+    selection = {2};
+    cmd.SendChannelsTo(true);
+    ASSERT_EQ(steps.size(), static_cast<std::size_t>(cancelled + 2));
+    for (const auto& s : steps) EXPECT_EQ(s.find("send"), std::string::npos) << s;
+    for (const auto& s : steps) EXPECT_EQ(s.find("vector"), std::string::npos) << s;
+    answer[cancelled] = true;
+    steps.clear();
+  }
 }
 
 }  // namespace ChannelCommandsTestFile

@@ -69,6 +69,12 @@ class ApplyView : public TMainWindowView {
   void Terminate() override { calls.push_back("terminate"); }
   void RefreshLiveValues() override { calls.push_back("refresh grid"); }
   void SetPollingShown(bool on) override { calls.push_back(on ? "polling on" : "polling off"); }
+  void StoreEditors() override { calls.push_back("store editors"); }
+  void KitFrameGetData() override { calls.push_back("kit values"); }
+  // Whether the search thread was running again when the kit frame was told.
+  void SetKitReload() override {
+    calls.push_back(SearchSuspendStack.SuspendCount() == 0 ? "kit reload" : "kit reload while paused");
+  }
 };
 
 class CommandFixture : public ::testing::Test {

@@ -4,6 +4,8 @@
 #include <QApplication>
 #include <QLineEdit>
 #include <QShortcut>
+#include <QPushButton>
+#include <QTimer>
 
 #include "app/start/MainCommands.h"
 #include "app/start/MainWindowWiring.h"
@@ -21,6 +23,7 @@
 #include "editors/channel/CopyPrompts.h"
 #include "editors/interface/CopyPrompts.h"
 #include "editors/interface/CopySett.h"
+#include "editors/interface/SendToForms.h"
 #include "frame/ParamHandler.h"
 #include "frame/Translator.h"
 #include "frame/HelperLibraries.h"
@@ -409,5 +412,55 @@ TEST_F(MainWindowWiring, TheFolderKeysAndTheKeyboardSheetOpenOnTheDesktop) {
 }
 
 }  // namespace
+
+// The window's small dialogs behind the commands: the group dialog, the
+// chooser, sending channels and the "&Properties" item.
+TEST(MainWindowSmallDialogs, TheCommandsReachTheDialogsAndTheSendingUnit) {
+  testsupport::TempHome home;
+  SetPortEnumerator([] { return std::vector<TFoundPort>{}; });
+  CommunicationHooks() = {};
+  CommunicationHooks().Start = [](bool) {};
+  CommunicationHooks().Stop = [] {};
+  SetComPortScanWindow([](TComPortScan&) {});
+  testsupport::WriteFile(home.Path("Telvano.Ini"), "");
+  ParamHandler = new TParamHandler(home.Path("Telvano.Ini"));
+  {
+    TfMarvekMain main({});
+    TMainCommands& c = main.Commands();
+    for (int tag : {1301, 8018, 1401}) EXPECT_TRUE(c.Menu.Registered(tag)) << tag;
+    EXPECT_TRUE(static_cast<bool>(c.ChooseRows));
+    using Destination = bool (*)(TLoggerSystem&, TBasicLogger&, TBasicLogger*&);
+    const Destination* destination = c.Channels.Hooks().AskSendToDestination.target<Destination>();
+    ASSERT_NE(destination, nullptr);
+    EXPECT_EQ(*destination, &::AskSendToDestination);
+    std::vector<std::string> seen;
+    auto whenOpen = [&seen](const char* button) {
+      auto* timer = new QTimer;
+      timer->setInterval(10);
+      QObject::connect(timer, &QTimer::timeout, [timer, button, &seen] {
+        if (QWidget* w = QApplication::activeModalWidget()) {
+          timer->stop();
+          timer->deleteLater();
+          seen.push_back(w->objectName().toStdString());
+          w->findChild<QPushButton*>(button)->click();
+        }
+      });
+      timer->start();
+    };
+    whenOpen("btnOk");
+    int add = 0, remove = 0;
+    EXPECT_TRUE(c.Channels.Hooks().EditChannelGroups(1, 1, add, remove));
+    EXPECT_EQ(add, 1);
+    EXPECT_EQ(remove, ~1);
+    whenOpen("btnCancel");
+    EXPECT_TRUE(c.Menu.MenuCommand(1301));
+    EXPECT_EQ(seen, (std::vector<std::string>{"fChangeChannelGroups", "fUIProp"}));
+  }
+  delete ParamHandler;
+  ParamHandler = nullptr;
+  SetComPortScanWindow({});
+  CommunicationHooks() = {};
+  SetPortEnumerator({});
+}
 
 }  // namespace MainWindowWiringTestFile

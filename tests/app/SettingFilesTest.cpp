@@ -24,7 +24,6 @@
 
 namespace SettingFilesTestFile {
 
-namespace {
 
 class SettingFilesTest : public ::testing::Test {
  protected:
@@ -70,7 +69,6 @@ class SettingFilesTest : public ::testing::Test {
   TSettingFiles files{start};
 };
 
-}  // namespace
 
 TEST(FileHistory, TenEntriesMostRecentFirstCaseVariantsReplaceTheirEntry) {
   std::vector<std::string> list;
@@ -284,6 +282,75 @@ TEST_F(SettingFilesTest, TheTextOfANodeByItsKind) {
   EXPECT_EQ(proposed, "Sim Logger");
   EXPECT_TRUE(has(testsupport::ReadFile(home.Path("part.LDD")), "[200]"));
   EXPECT_EQ(files.FileHistoryList.front(), home.Path("part.LDD"));
+}
+
+TEST_F(SettingFilesTest, AFileLoggerIsNamedAfterItsFileUnlessItsSettingNamesIt) {
+  const std::string text = simfix::Ldd("basic.LDD");
+  ASSERT_NE(text.find("[300]"), std::string::npos);
+  const std::string channels = text.substr(text.find("[300]"));
+  struct Row {
+    const char* file;
+    std::string text;
+    const char* name;
+  } rows[] = {
+      {"CustomSensors.LDD", channels, "CustomSensors"},
+      {"Run.2024.ldd", channels, "Run.2024"},
+      {"Kart.LDD", text, "Sim Logger"},
+  };
+  int system = 0;
+  for (const Row& r : rows) {
+    testsupport::WriteFile(home.Path(r.file), r.text);
+    ASSERT_GT(start.Comm.OpenFileLogger(home.Path(r.file)), 0) << r.file;
+    ++system;
+    EXPECT_EQ(Logger(system)->Setting.LoggerSetting.Name, r.name) << r.file;
+  }
+}
+
+// "Save subtree in file" on one table also keeps it as a table file in the
+// table folder (made when missing), never over an existing one; a branch of
+// tables, or a table numbered 254 or above, gives none.
+TEST_F(SettingFilesTest, ASingleSavedTableAlsoBecomesATableFile) {
+  Open("tables.LDD");
+  const std::string tables = home.Path("fresh/tables") + "/";
+  files.Hooks().TablePath = [&] { return tables; };
+  files.Hooks().AskSaveFileName = [&](const std::string&, const std::string&, const std::string&, std::string& f) {
+    f = home.Path("part.LDD");
+    return true;
+  };
+  TTreeNode* branch = TLoggerTree::FindChildByKind(LoggerNode(), nodekind::Tables);
+  ASSERT_NE(branch, nullptr);
+  // The branch holds a group of the two tables.
+  auto table = [&](std::size_t i) {
+    return TLoggerTree::FindChildByKind(LoggerNode(), nodekind::Tables)->Children.at(0)->Children.at(i).get();
+  };
+  ASSERT_EQ(branch->Children.size(), 1u);
+  ASSERT_EQ(branch->Children[0]->Children.size(), 2u);
+  for (TTreeNode* several : {branch, branch->Children[0].get()}) {
+    start.Tree.Selected = several;
+    files.SaveNodeAsText();
+    EXPECT_FALSE(std::filesystem::exists(tables)) << "several tables give no table file, kind " << several->Kind;
+  }
+
+  start.Tree.Selected = table(0);
+  files.SaveNodeAsText();
+  const std::string written = testsupport::ReadFile(tables + "Table0.TBL");
+  EXPECT_NE(written.find("[400]"), std::string::npos);
+  EXPECT_EQ(written, testsupport::ReadFile(home.Path("part.LDD"))) << "the same text as the saved subtree";
+
+  testsupport::WriteFile(tables + "Table1.TBL", "old");
+  start.Tree.Selected = table(1);
+  files.SaveNodeAsText();
+  EXPECT_EQ(testsupport::ReadFile(tables + "Table1.TBL"), "old") << "an existing table file stays";
+  EXPECT_NE(testsupport::ReadFile(home.Path("part.LDD")).find("[401]"), std::string::npos);
+
+  std::filesystem::remove(tables + "Table0.TBL");
+  Logger()->Setting.TableSetting[0].Number = 254;
+  start.Tree.Selected = table(0);
+  files.SaveNodeAsText();
+  EXPECT_FALSE(std::filesystem::exists(tables + "Table0.TBL")) << "table 254";
+  Logger()->Setting.TableSetting[0].Number = 253;
+  files.SaveNodeAsText();
+  EXPECT_TRUE(std::filesystem::exists(tables + "Table0.TBL")) << "table 253";
 }
 
 }  // namespace SettingFilesTestFile

@@ -5,6 +5,7 @@
 
 #include "app/start/ChannelCommands.h"
 #include "app/start/TreeEditing.h"
+#include "comm/DownloadService.h"
 #include "comm/LoggerSystem.h"
 #include "comm/LoggerSystemCollection.h"
 #include "settings/Interface.h"
@@ -13,7 +14,6 @@ namespace TreeEditingTestFile {
 
 using namespace cmdtest;
 
-namespace {
 
 TTreeNode Node(int kind, int index = -1, bool children = false, int number = -1) {
   TTreeNode n;
@@ -108,7 +108,6 @@ class TreeEditingTest : public ::testing::Test {
   bool copyResult = true;
 };
 
-}  // namespace
 
 TEST(DropClassification, SourceKindAndTargetKindGiveTheCopyKind) {
   struct Row {
@@ -289,6 +288,27 @@ TEST_F(TreeRemovalOnDevice, AChangedLoggerAsksAndAFailedWriteKeepsIt) {
   EXPECT_EQ(sim.Logger(0).Setting().Field("300", "4", 0), "Drehzahl");
   EXPECT_EQ(ui.Pending(), 0u);
   EXPECT_TRUE(ui.Unexpected().empty());
+}
+
+class DropVectorService : public TDownloadService {
+ public:
+  std::vector<std::string> fitted;
+  void GetRecordingTimes(TBasicLogger&, int& VectorSize, int& MaxSeconds, int& RecordedSeconds) override {
+    VectorSize = 700;
+    MaxSeconds = RecordedSeconds = 0;
+  }
+  void FitVectorIntoSector(TBasicLogger& Logger) override { fitted.push_back(Logger.LoggerName()); }
+};
+
+TEST_F(TreeEditingTest, ADropChecksTheTargetsVectorAgainstTheSector) {
+  Make(2);
+  DropVectorService service;
+  SetDownloadService(&service);
+  EXPECT_FALSE(edit.ExecuteDrop(ChannelNode(0, 1), LoggerNode(2))) << "refused by its kinds";
+  EXPECT_TRUE(service.fitted.empty());
+  EXPECT_TRUE(edit.ExecuteDrop(LoggerNode(1), LoggerNode(2)));
+  EXPECT_EQ(service.fitted, (std::vector<std::string>{"L1"}));
+  SetDownloadService(nullptr);
 }
 
 }  // namespace TreeEditingTestFile
