@@ -175,6 +175,9 @@ class TZerteiler {
   bool DecompressVectors();
   bool DecompressKind7();
   bool DecodeDeltaBlock(const std::vector<std::uint8_t>& block);
+  // The rows of a delta-coded block after its priming row repeat: which
+  // channels each row reads, and the counters before each row.
+  void BuildDeltaSchedule();
   // The values of one vector: where each lies and whose it is, in the
   // kind's order (the channels' counters move on).
   template <class Emit>
@@ -262,6 +265,8 @@ class TZerteiler {
   };
   std::vector<ChannelGroup> groups_;
   bool useProgram_ = false;
+  std::vector<int> deltaDue_, deltaRowStart_, deltaStates_;
+  int deltaRows_ = 0;  // rows of one period; 0: no schedule, every row walks all channels
   std::vector<std::uint8_t> chunk_;
   std::vector<std::uint8_t> fillStamps_, fillData_, fillOutput_;
   std::unordered_map<std::uint64_t, TStreamMemClass*> storeIndex_;  // identifier, bus, kind -> store
