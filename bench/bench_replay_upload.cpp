@@ -1,9 +1,9 @@
 // Replay blocks, their upload and the spreadsheet import:
 //   BM_ReplayBuild   64 word channels at 800 Hz packed into stream records
-//                    (the length in seconds is the argument; 60 by default,
-//                    3600 for an hour): MB/s of channel data, and its ratio
-//                    to reading the same channel files in the same run
-//                    (goal: at least 0.2, linear in the length)
+//                    (the length in seconds is the argument: 60 and 120,
+//                    TELVANO_BENCH_REPLAY_SECONDS adds one, 3600 for an
+//                    hour): MB/s of channel data, and its ratio to reading
+//                    the same channel files in the same run (goal: at least 0.2, linear in the length)
 //   BM_Upload        banks of 32 KiB into the simulated logger over a
 //                    pseudo-terminal (banks and rate are the arguments):
 //                    data_ratio = bank bytes per second of the data phase /
@@ -16,6 +16,7 @@
 #include <zip.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -95,7 +96,14 @@ void BM_ReplayBuild(benchmark::State& state) {
   state.counters["read_MB_per_s"] = bytes * n / read / 1e6;
   state.counters["ratio"] = read / build;
 }
-BENCHMARK(BM_ReplayBuild)->Arg(60)->Arg(120)->Iterations(2)->Unit(benchmark::kMillisecond);
+// TELVANO_BENCH_REPLAY_SECONDS adds a length (3600 for the hour).
+const auto* replayBuild = [] {
+  auto* b = benchmark::RegisterBenchmark("BM_ReplayBuild", BM_ReplayBuild);
+  b->Arg(60)->Arg(120)->Iterations(5)->Unit(benchmark::kMillisecond);
+  if (const char* env = std::getenv("TELVANO_BENCH_REPLAY_SECONDS"); env && std::atoi(env) > 0)
+    b->Arg(std::atoi(env));
+  return b;
+}();
 
 void BM_Upload(benchmark::State& state) {
   const int banks = static_cast<int>(state.range(0));

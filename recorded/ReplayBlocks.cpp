@@ -120,14 +120,23 @@ class TBlockWriter {
   explicit TBlockWriter(std::string path) : path_(std::move(path)), block_(kReplayBlockSize, 0) {}
 
   bool Add(const std::uint8_t* record) {
-    std::memcpy(block_.data() + (slot_ - 1) * kReplayRecordSize, record, kReplayRecordSize);
+    std::memcpy(Next(), record, kReplayRecordSize);
+    return Commit();
+  }
+  // The record of the next slot, filled in place and then committed.
+  std::uint8_t* Next() { return block_.data() + (slot_ - 1) * kReplayRecordSize; }
+  bool Commit() {
     if (slot_ == kRecordsPerBlock) return Flush();
     ++slot_;
     return true;
   }
   bool Flush() {
-    // The first block creates the file anew, later ones follow it.
+    // The first block creates the file anew, later ones follow it. Every
+    // slot before the next one was written whole; only the unused rest of
+    // a last, partly filled block is cleared.
     if (blocks_ == 0) out_.open(path_, std::ios::binary | std::ios::trunc);
+    if (slot_ < kRecordsPerBlock)
+      std::fill(block_.begin() + static_cast<std::ptrdiff_t>((slot_ - 1) * kReplayRecordSize), block_.end(), 0);
     out_.write(reinterpret_cast<const char*>(block_.data()), kReplayBlockSize);
     out_.flush();
     if (!out_) {
@@ -135,7 +144,6 @@ class TBlockWriter {
       return false;
     }
     ++blocks_;
-    std::fill(block_.begin(), block_.end(), 0);
     slot_ = 1;
     return true;
   }
@@ -171,37 +179,15 @@ TStreamBuildChannelFileClass::~TStreamBuildChannelFileClass() {
   if (fFileStream) std::fclose(fFileStream);
 }
 
-std::int64_t TStreamBuildChannelFileClass::Position() const { return position_; }
-
-std::int64_t TStreamBuildChannelFileClass::Size() const { return size_; }
-
-std::uint16_t TStreamBuildChannelFileClass::ReadValue() {
-  if (Counter == 0 && fFileStream) {
-    if (bufferAt_ + 2 > buffer_.size()) {
-      // Keep a single left-over byte in front of the next block.
-      std::vector<std::uint8_t> next(buffer_.begin() + static_cast<std::ptrdiff_t>(std::min(bufferAt_, buffer_.size())),
-                                     buffer_.end());
-      const std::size_t keep = next.size();
-      next.resize(keep + 65536);
-      const std::size_t got = std::fread(next.data() + keep, 1, 65536, fFileStream);
-      next.resize(keep + got);
-      buffer_.swap(next);
-      bufferAt_ = 0;
-    }
-    if (bufferAt_ + 2 <= buffer_.size()) {
-      LastValue = (LastValue & 0xFFFF0000u) | buffer_[bufferAt_] | (static_cast<std::uint32_t>(buffer_[bufferAt_ + 1]) << 8);
-      bufferAt_ += 2;
-      position_ += 2;
-    } else {
-      LastValue = 0;
-      position_ += static_cast<std::int64_t>(buffer_.size() - bufferAt_);
-      bufferAt_ = buffer_.size();
-    }
-  }
-  Counter += Identifier_OV;
-  if (Counter >= OV) Counter = 0;
-  const std::uint16_t v = static_cast<std::uint16_t>(LastValue);
-  return SwapBytes ? static_cast<std::uint16_t>((v << 8) | (v >> 8)) : v;
+void TStreamBuildChannelFileClass::Refill() {
+  // One buffer for the whole read: a single left-over byte moves to its
+  // front and the next block follows it.
+  constexpr std::size_t kChunk = 8192;
+  if (buffer_.size() < kChunk + 1) buffer_.resize(kChunk + 1);
+  const std::size_t keep = bufferEnd_ > bufferAt_ ? bufferEnd_ - bufferAt_ : 0;
+  if (keep > 0) std::memmove(buffer_.data(), buffer_.data() + bufferAt_, keep);
+  bufferEnd_ = keep + std::fread(buffer_.data() + keep, 1, kChunk, fFileStream);
+  bufferAt_ = 0;
 }
 
 // ---------------------------------------------------------------- channels
@@ -465,13 +451,16 @@ bool WriteReplayRecords(TStreamBuildIdentifierPackageArray& Packages, const std:
       if (r > 4 || (r == 4 && (t & 1))) ++t;
       const std::int64_t H = t / 16777216;
       for (; lastH < H && ok; ++lastH) ok = writer.Add(kOverflow);
-      std::uint8_t record[16] = {};
+      if (!ok) break;
+      std::uint8_t* record = writer.Next();
       PutLE(record, static_cast<std::uint64_t>(t % 16777216), 3);
       record[3] = 0x18;
       PutLE(record + 4, static_cast<std::uint32_t>(p.ID), 4);
-      for (int j = 0; j < 4; ++j)
-        if (p.ChannelFiles[static_cast<size_t>(j)]) PutLE(record + 8 + 2 * j, p.ChannelFiles[static_cast<size_t>(j)]->ReadValue(), 2);
-      if (ok) ok = writer.Add(record);
+      for (int j = 0; j < 4; ++j) {
+        TStreamBuildChannelFileClass* reader = p.ChannelFiles[static_cast<size_t>(j)];
+        PutLE(record + 8 + 2 * j, reader ? reader->ReadValue() : 0, 2);
+      }
+      ok = writer.Commit();
       accumulator[k] = p.Offset;
       ++m;
       ++total;

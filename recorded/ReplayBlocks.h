@@ -30,15 +30,36 @@ class TStreamBuildChannelFileClass {
 
   // The next value of the frame: a new value from the file when the
   // reader's own period has passed, else the last one again.
-  std::uint16_t ReadValue();
+  std::uint16_t ReadValue() {
+    if (Counter == 0 && fFileStream) {
+      if (bufferAt_ + 2 > bufferEnd_) Refill();
+      if (bufferAt_ + 2 <= bufferEnd_) {
+        LastValue = (LastValue & 0xFFFF0000u) | buffer_[bufferAt_] | (static_cast<std::uint32_t>(buffer_[bufferAt_ + 1]) << 8);
+        bufferAt_ += 2;
+        position_ += 2;
+      } else {
+        LastValue = 0;
+        position_ += static_cast<std::int64_t>(bufferEnd_ - bufferAt_);
+        bufferAt_ = bufferEnd_;
+      }
+    }
+    Counter += Identifier_OV;
+    if (Counter >= OV) Counter = 0;
+    const std::uint16_t v = static_cast<std::uint16_t>(LastValue);
+    return SwapBytes ? static_cast<std::uint16_t>((v << 8) | (v >> 8)) : v;
+  }
   bool HasFile() const { return fFileStream != nullptr; }
-  std::int64_t Position() const;
-  std::int64_t Size() const;
+  std::int64_t Position() const { return position_; }
+  std::int64_t Size() const { return size_; }
+
+  // The next block of the file behind a left-over byte.
+  void Refill();
 
   std::FILE* fFileStream = nullptr;
   // Read ahead in blocks; Position() counts what ReadValue took.
   std::vector<std::uint8_t> buffer_;
   std::size_t bufferAt_ = 0;
+  std::size_t bufferEnd_ = 0;  // bytes of buffer_ that hold file data
   std::int64_t position_ = 0;
   std::int64_t size_ = 0;
   std::uint32_t LastValue = 0;
@@ -46,10 +67,11 @@ class TStreamBuildChannelFileClass {
   std::int32_t ID = 0;
   std::int32_t Counter = 0;
   std::int32_t PosInPackage = 0;  // byte of the value in the frame: (index mod 4) x 2
-  TLoggerChannel ChannelData;
   std::int32_t ID_Index = 0;      // index div 4
   std::int32_t Identifier_OV = 0;  // the frame's oversampling factor
   bool SwapBytes = false;
+  // Last: the fields ReadValue uses share the first cache lines.
+  TLoggerChannel ChannelData;
 };
 
 using TChannelFileArray = std::vector<std::unique_ptr<TStreamBuildChannelFileClass>>;

@@ -175,6 +175,9 @@ class TZerteiler {
   bool DecompressVectors();
   bool DecompressKind7();
   bool DecodeDeltaBlock(const std::vector<std::uint8_t>& block);
+  // The rows of a delta-coded block after its priming row repeat: which
+  // channels each row reads, and the counters before each row.
+  void BuildDeltaSchedule();
   // The values of one vector: where each lies and whose it is, in the
   // kind's order (the channels' counters move on).
   template <class Emit>
@@ -192,8 +195,15 @@ class TZerteiler {
     std::uint8_t* out = buffers_[i].get() + k.Count;
     const int bits = signBits_[i];
     if (len <= 4 && bits > 0) {
-      std::uint32_t v = 0;
-      CopySmall(reinterpret_cast<std::uint8_t*>(&v), bytes, len);
+      // The value is put together from its bytes: a narrow copy into a
+      // wider variable read back at once would stall the store forwarding.
+      std::uint32_t v;
+      switch (len) {
+        case 1: v = bytes[0]; break;
+        case 2: v = bytes[0] | static_cast<std::uint32_t>(bytes[1]) << 8; break;
+        case 3: v = bytes[0] | static_cast<std::uint32_t>(bytes[1]) << 8 | static_cast<std::uint32_t>(bytes[2]) << 16; break;
+        default: std::memcpy(&v, bytes, 4); break;
+      }
       if (bits < 32 && ((v >> (bits - 1)) & 1u)) v |= ~0u << bits;
       CopySmall(out, reinterpret_cast<const std::uint8_t*>(&v), len);
     } else {
@@ -262,6 +272,8 @@ class TZerteiler {
   };
   std::vector<ChannelGroup> groups_;
   bool useProgram_ = false;
+  std::vector<int> deltaDue_, deltaRowStart_, deltaStates_;
+  int deltaRows_ = 0;  // rows of one period; 0: no schedule, every row walks all channels
   std::vector<std::uint8_t> chunk_;
   std::vector<std::uint8_t> fillStamps_, fillData_, fillOutput_;
   std::unordered_map<std::uint64_t, TStreamMemClass*> storeIndex_;  // identifier, bus, kind -> store

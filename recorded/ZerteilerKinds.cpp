@@ -26,6 +26,7 @@ bool TZerteiler::DecompressKind13() {
     Report(2, 0, "Decompressing data...");
     Report(4, BlockCount, "");
     LetzterWert.assign(static_cast<std::size_t>(AnzahlEingeschaltet), 0);
+    BuildDeltaSchedule();
     std::vector<std::uint8_t> block;
     while (ReadBlock(block)) {
       Report(6, 0, "");
@@ -42,51 +43,108 @@ bool TZerteiler::DecompressKind13() {
   }
 }
 
+void TZerteiler::BuildDeltaSchedule() {
+  deltaDue_.clear();
+  deltaRowStart_.assign(1, 0);
+  deltaStates_.clear();
+  deltaRows_ = 0;
+  const std::size_t used = static_cast<std::size_t>(AnzahlEingeschaltet);
+  if (used == 0 || Decrement <= 0 || ChannelOversampling.size() < used) return;
+  // After the priming row every counter holds its channel's oversampling.
+  std::vector<int> c(ChannelOversampling.begin(), ChannelOversampling.begin() + static_cast<std::ptrdiff_t>(used));
+  const std::vector<int> start = c;
+  constexpr std::size_t kLimit = 1 << 20;
+  std::vector<int> states = start;
+  for (int r = 1;; ++r) {
+    for (std::size_t i = 0; i < used; ++i) {
+      c[i] -= Decrement;
+      if (c[i] != 0) continue;
+      c[i] = ChannelOversampling[i];
+      deltaDue_.push_back(static_cast<int>(i));
+    }
+    deltaRowStart_.push_back(static_cast<int>(deltaDue_.size()));
+    if (c == start) {
+      deltaRows_ = r;
+      break;
+    }
+    states.insert(states.end(), c.begin(), c.end());
+    // A counter that passes zero never comes back: no period, and a long
+    // one is not worth keeping.
+    if (states.size() > kLimit || deltaDue_.size() > kLimit) {
+      deltaDue_.clear();
+      deltaRowStart_.assign(1, 0);
+      return;
+    }
+  }
+  deltaStates_ = std::move(states);
+}
+
 bool TZerteiler::DecodeDeltaBlock(const std::vector<std::uint8_t>& block) {
   const int cycles = block[kRowArea] | (block[kRowArea + 1] << 8);
   const std::size_t used = static_cast<std::size_t>(AnzahlEingeschaltet);
   std::fill(LetzterWert.begin(), LetzterWert.end(), 0);
   std::fill(OvrCount.begin(), OvrCount.end(), 1);
   int pos = 0;
-  // One row: every due channel reads its value; false when the row met a
-  // wrong mark or would run past the row area.
+  // One value of channel i; false when it met a wrong mark or would run
+  // past the row area.
+  auto value = [&](std::size_t i, bool store) {
+    const std::uint8_t marker = kRowMarkers[UsedChannels[i] % 8];
+    if (pos >= kRowArea) return false;
+    const std::uint8_t b = block[static_cast<std::size_t>(pos)];
+    if (b == marker) {
+      if (pos + 3 > kRowArea) return false;
+      LetzterWert[i] = (block[static_cast<std::size_t>(pos) + 1] << 8) | block[static_cast<std::size_t>(pos) + 2];
+      pos += 3;
+    } else if (b >= 121 && b <= 134) {
+      ProtCritical("Fatal decompress error! Wrong mark found!");
+      return false;
+    } else {
+      LetzterWert[i] += static_cast<std::int8_t>(b);
+      pos += 1;
+    }
+    if (store) {
+      // Least significant byte first, as StoreValue takes it.
+      const std::uint32_t v = static_cast<std::uint32_t>(LetzterWert[i]);
+      const std::uint8_t bytes[2] = {static_cast<std::uint8_t>(v), static_cast<std::uint8_t>(v >> 8)};
+      Put(i, bytes, 2);
+    }
+    return true;
+  };
+  // One row: every due channel reads its value; false when a value failed
+  // (the row still goes on with the other channels).
   auto row = [&](int step, bool store) {
     bool ok = true;
     for (std::size_t i = 0; i < used; ++i) {
       OvrCount[i] -= step;
       if (OvrCount[i] != 0) continue;
       OvrCount[i] = ChannelOversampling[i];
-      const std::uint8_t marker = kRowMarkers[UsedChannels[i] % 8];
-      if (pos >= kRowArea) {
-        ok = false;
-        continue;
-      }
-      const std::uint8_t b = block[static_cast<std::size_t>(pos)];
-      if (b == marker) {
-        if (pos + 3 > kRowArea) {
-          ok = false;
-          continue;
-        }
-        LetzterWert[i] = (block[static_cast<std::size_t>(pos) + 1] << 8) | block[static_cast<std::size_t>(pos) + 2];
-        pos += 3;
-      } else if (b >= 121 && b <= 134) {
-        ProtCritical("Fatal decompress error! Wrong mark found!");
-        ok = false;
-        continue;
-      } else {
-        LetzterWert[i] += static_cast<std::int8_t>(b);
-        pos += 1;
-      }
-      if (store) {
-        const std::uint32_t v = static_cast<std::uint32_t>(LetzterWert[i]);
-        StoreValue(static_cast<int>(i), &v, 2);
-      }
+      if (!value(i, store)) ok = false;
     }
     return ok;
   };
   if (!row(1, false)) return false;
   int done = 0;
   int s = MaxOversampling;
+  if (deltaRows_ > 0) {
+    // The same rows as below from the schedule: only the due channels are
+    // visited, and the counters end where the rows leave them.
+    int r = 0;
+    bool ok = true;
+    do {
+      s -= Decrement;
+      const int* due = deltaDue_.data();
+      for (int k = deltaRowStart_[static_cast<std::size_t>(r)]; k < deltaRowStart_[static_cast<std::size_t>(r) + 1]; ++k)
+        if (!value(static_cast<std::size_t>(due[k]), true)) ok = false;
+      r = r + 1 == deltaRows_ ? 0 : r + 1;
+      if (!ok) break;
+      if (s <= 0) {
+        ++done;
+        s = MaxOversampling;
+      }
+    } while (done < cycles);
+    std::copy_n(deltaStates_.begin() + static_cast<std::ptrdiff_t>(static_cast<std::size_t>(r) * used), used, OvrCount.begin());
+    return ok;
+  }
   do {
     s -= Decrement;
     if (!row(Decrement, true)) return false;
@@ -297,12 +355,22 @@ void TZerteiler::DecodeVector(const std::uint8_t* v) {
     WalkVector([&](int i, int pos) { DecodeAt(i, v + pos); });
     return;
   }
+  const bool plain = CompressionType != 2 && CompressionType != 4 && CompressionType != 10;
   if (program_.size() < 2 * groups_.size()) {
-    // About one value per channel: value by value is quicker.
-    for (const VectorOp& op : program_) DecodeAt(op.Index, v + op.Pos);
+    // About one value per channel: value by value is quicker. A plain kind
+    // stores the first ByteByCAN bytes as they stand, straight from the
+    // vector.
+    if (plain) {
+      for (const VectorOp& op : program_) {
+        const std::size_t u = static_cast<std::size_t>(op.Index);
+        const int len = ByteByCAN[u];
+        if (len > 0) Put(u, v + op.Pos, len);
+      }
+    } else {
+      for (const VectorOp& op : program_) DecodeAt(op.Index, v + op.Pos);
+    }
     return;
   }
-  const bool plain = CompressionType != 2 && CompressionType != 4 && CompressionType != 10;
   for (const ChannelGroup& g : groups_) {
     const std::size_t u = static_cast<std::size_t>(g.Index);
     if (g.Len <= 0) continue;

@@ -305,7 +305,11 @@ void TZerteilerThread::InitDecompressorThread() {
     Logger->EmptyQuickDownList();
     for (int i = 16; i <= 24; ++i) Logger->AddChannelToQuickDownList(i);
   }
-  if ((s.LoggerSetting.Status.SubTyp & 0x10000) != 0 && GetQuickPartlyDownload() && s.ChannelSetting) {
+  // Only a known list narrows the channels: a setting file does not carry
+  // the list, and its switched-on channels are already those a quick
+  // download took. An empty list would switch every channel off.
+  if ((s.LoggerSetting.Status.SubTyp & 0x10000) != 0 && GetQuickPartlyDownload() && s.ChannelSetting &&
+      !s.ChannelQuickDownList.empty()) {
     T_Channels& c = *s.ChannelSetting;
     for (int i = 0; i < c.Count(); ++i) c[i]->SetSwitchedOn(false);
     for (std::int32_t index : s.ChannelQuickDownList)

@@ -17,8 +17,6 @@
 
 namespace ExcelImportTestFile {
 
-namespace {
-
 // A cell of the test workbooks: a shared string, an inline string, a
 // number, a boolean or a formula with its stored value.
 struct Cell {
@@ -133,7 +131,6 @@ class ExcelImportTest : public ::testing::Test {
   platform::ScriptedUi ui{[](const std::string& d) { ADD_FAILURE() << "unexpected dialog: " << d; }};
 };
 
-}  // namespace
 
 TEST_F(ExcelImportTest, RowsBecomeSectionsAndLinesOfTheChangedFields) {
   struct Case {

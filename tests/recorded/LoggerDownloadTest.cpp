@@ -14,6 +14,7 @@
 #include "comm/BasicLogger.h"
 #include "comm/LoggerSystem.h"
 #include "comm/LoggerSystemCollection.h"
+#include "comm/LDataSourceFile.h"
 #include "comm/MessageNotModal.h"
 #include "comm/ObjectIds.h"
 #include "comm/DownloadService.h"
@@ -676,6 +677,140 @@ TEST_P(DownloadFaults, TempModeDeletesTheRawBanksOnlyAfterAGoodDownload) {
   EXPECT_FALSE(fs::exists(tmp + "11Recorder.000"));
   EXPECT_TRUE(fs::exists(tmp + "other.000"));
   fs::remove(tmp + "other.000");
+}
+
+// The setting of a measurement file, as the decompressor reads it.
+TSetting ReadLdd(const std::string& file) {
+  TLDataSourceFile source(file);
+  TSetting s;
+  EXPECT_TRUE(source.LoadSettingFromFile(s, file, true)) << file;
+  return s;
+}
+
+// Kind 4: memory channels are written with their stored width (P2 bytes) as
+// element size and resolution; the logger keeps its own channel list.
+TEST_P(DownloadFaults, Kind4MemoryChannelsAreSavedWithTheirStoredWidth) {
+  dec::LayoutSpec l;
+  l.kind = 4;
+  l.rate = 100;
+  l.bankSize = 0x8000;
+  dec::ChannelSpec analog;
+  l.channels.push_back(analog);
+  struct Mem {
+    int resolution, p2, divider;
+    bool isSigned;
+    int savedStorage, savedResolution;  // in the measurement's settings
+  } rows[] = {
+      {12, 2, 1, true, -2, 16},  // a 12-bit signed value in two bytes: signed at bit 16
+      {16, 4, 2, true, -4, 32},
+      {8, 2, 1, false, 2, 16},
+      {16, 3, 1, false, 2, 16},  // three stored bytes: no element size from P2, resolution kept
+  };
+  for (const Mem& m : rows) {
+    dec::ChannelSpec c;
+    c.typ = ChTypMemory;
+    c.resolution = m.resolution;
+    c.p2 = m.p2;
+    c.divider = m.divider;
+    c.isSigned = m.isSigned;
+    l.channels.push_back(c);
+  }
+  loggersim::EncodeOptions o;
+  o.Vectors = 12000;
+  dec::Recording r(l, o);
+  ASSERT_GE(r.memory.Files.size(), 2u);
+  TLoggerSystem* system = Connect(r);
+  ASSERT_TRUE(DownloadLoggerSystem(system, false));
+  EXPECT_TRUE(DecompressorSucceeded);
+
+  for (const std::string& file : {Mes() + "11Recorder.LDD", Mes() + "TEST01.LDD"}) {
+    TSetting s = ReadLdd(file);
+    ASSERT_TRUE(s.ChannelSetting) << file;
+    ASSERT_EQ(s.ChannelSetting->Count(), 5) << file;
+    EXPECT_EQ((*s.ChannelSetting)[0]->Data.Status.Resolution, 16) << file;
+    EXPECT_EQ((*s.ChannelSetting)[0]->Data.User.Storage, 2) << file;
+    for (std::size_t i = 0; i < std::size(rows); ++i) {
+      const TLoggerChannel& d = (*s.ChannelSetting)[static_cast<int>(i) + 1]->Data;
+      EXPECT_EQ(d.User.Storage, rows[i].savedStorage) << file << " channel " << i + 2;
+      EXPECT_EQ(d.Status.Resolution, rows[i].savedResolution) << file << " channel " << i + 2;
+    }
+  }
+  // The raw folder's copy (here the measurement folder) is the one a later
+  // decompression reads.
+  const std::string raw = CurrentRawDataPath() + "11Recorder.LDD";
+  TSetting rawSetting = ReadLdd(raw);
+  ASSERT_TRUE(rawSetting.ChannelSetting);
+  EXPECT_EQ((*rawSetting.ChannelSetting)[1]->Data.Status.Resolution, 16);
+  EXPECT_EQ((*rawSetting.ChannelSetting)[2]->Data.User.Storage, -4);
+  // The logger's own list is put back.
+  const T_Channels& own = *system->GetLogger(-1)->Setting.ChannelSetting;
+  for (std::size_t i = 0; i < std::size(rows); ++i)
+    EXPECT_EQ(own[static_cast<int>(i) + 1]->Data.Status.Resolution, rows[i].resolution) << i + 2;
+  // Values signed at the stored width, as the decompressor reads the saved setting.
+  ExpectChannelFiles(r);
+}
+
+// Quick partial download: only the listed channels are taken. The logger
+// is sent the list and then gives the memory of those channels alone; the
+// saved setting has only them switched on and the memory fields scaled by
+// their share of the vector, and the logger's setting is whole again after.
+TEST_P(DownloadFaults, QuickPartialDownloadTakesOnlyTheListedChannels) {
+  ParamHandler->IniFile->WriteBool("Special", "QuickPartlyDownload", true);
+  ParamHandler->IniFile->WriteBool("Special", "EmptyLoggerAfterDownload", false);  // its fields are checked after
+  loggersim::EncodeOptions o;
+  o.Vectors = 11000;
+  const dec::LayoutSpec fullLayout = DownloadLayout(5);
+  dec::Recording full(fullLayout, o);
+  dec::LayoutSpec quickLayout = fullLayout;
+  quickLayout.channels[2].on = false;
+  dec::Recording quick(quickLayout, o);
+  // Vectors of 2 + 2 + 3 + 2 + 2 bytes in the whole memory, 2 + 2 + 3 in the quick one.
+  ASSERT_EQ(full.memory.VectorSize, 11);
+  ASSERT_EQ(quick.memory.VectorSize, 7);
+  ASSERT_EQ(full.memory.AktBank, 3);
+  ASSERT_EQ(full.memory.Pointer, 121000 - 3 * 32768);
+  ASSERT_EQ(quick.memory.Files.size(), 3u);
+
+  TLoggerSystem* system = Connect(full);
+  for (std::size_t b = 0; b < quick.memory.Wire.size(); ++b) sim.Logger(0).SetBank(static_cast<int>(b), quick.memory.Wire[b]);
+  TBasicLogger& logger = *system->GetLogger(-1);
+  logger.Setting.LoggerSetting.Status.SubTyp |= 0x10000;
+  logger.Setting.ChannelQuickDownList = {0, 1};
+  // 4 banks of the whole memory, 4 x 7 / 11 = 2.55 of the quick one: 3.
+  EXPECT_EQ(logger.BlocksToDownload(), 3);
+
+  ASSERT_TRUE(DownloadLoggerSystem(system, false));
+  EXPECT_TRUE(DecompressorSucceeded);
+  EXPECT_EQ(sim.Logger(0).QuickList(), "0001");
+  for (int b = 0; b < 3; ++b) EXPECT_TRUE(ReadAll(Mes() + "11Recorder" + BankExtension(b)) == quick.memory.Files[b]) << b;
+  EXPECT_FALSE(fs::exists(Mes() + "11Recorder.003"));
+
+  // Used = 3 x 32768 + 22696 = 121000 bytes; x 7 / 11 = 77000 bytes:
+  // bank 2 (trunc 2.35) and 77000 - 2 x 32768 = 11464.
+  for (const std::string& file : {Mes() + "TEST01.LDD", CurrentRawDataPath() + "11Recorder.LDD"}) {
+    TSetting s = ReadLdd(file);
+    EXPECT_EQ(s.LoggerSetting.Memory.AktBank, 2) << file;
+    EXPECT_EQ(s.LoggerSetting.Memory.Pointer, 11464) << file;
+    ASSERT_TRUE(s.ChannelSetting) << file;
+    EXPECT_TRUE((*s.ChannelSetting)[0]->SwitchedOn()) << file;
+    EXPECT_TRUE((*s.ChannelSetting)[1]->SwitchedOn()) << file;
+    EXPECT_FALSE((*s.ChannelSetting)[2]->SwitchedOn()) << file;
+  }
+  // The listed channels decoded from the quick memory; none for the other.
+  int compared = 0;
+  for (const auto& [position, ext] : quick.memory.Extensions) {
+    if (!quick.memory.Expected.count(position)) continue;
+    EXPECT_TRUE(ReadAll(Mes() + "TEST01." + ext) == quick.memory.Expected.at(position)) << ext;
+    ++compared;
+  }
+  EXPECT_EQ(compared, 2);
+  EXPECT_FALSE(fs::exists(Mes() + "TEST01." + full.memory.Extensions.at(2)));
+
+  // The logger's setting is whole again: every channel on, its memory fields.
+  const TLoggerMemory& m = logger.Setting.LoggerSetting.Memory;
+  EXPECT_EQ(m.AktBank, 3);
+  EXPECT_EQ(m.Pointer, 22696);
+  for (int i = 0; i < 3; ++i) EXPECT_TRUE((*logger.Setting.ChannelSetting)[i]->SwitchedOn()) << i;
 }
 
 // The dialog itself, offscreen: it runs the banks from its own queue and

@@ -30,6 +30,7 @@
 #include "settings/SettingTextReader.h"
 #include "settings/SettingTextWriter.h"
 #include "settings/MyMemIniFile.h"
+#include "tests/recorded/DecoderFixture.h"
 #include "tests/support/TestSupport.h"
 
 namespace ReplayBlocksTestFile {
@@ -305,10 +306,10 @@ class ReplayBuildTest : public ::testing::Test {
   }
 
   // The stream logger: one CAN bus with two send identifiers.
-  std::string Ldd(bool withCan = true) {
+  std::string Ldd(bool withCan = true, int rate = 2000) {
     TSetting s;
     s.LoggerSetting.Name = "Streamer";
-    s.LoggerSetting.SamplingRate = 2000;
+    s.LoggerSetting.SamplingRate = rate;
     s.ChannelSetting.emplace();
     s.InterfaceRead = s.LoggerRead = s.ChannelRead = true;
     if (withCan) std::get<TCanInterface>(AddInterface(s.InterfaceSetting, 1).Additional).SendIds = {0x100, 0};
@@ -499,7 +500,7 @@ TEST_F(ReplayBuildTest, TheStreamUploadWindowAsksThroughTheUiServiceAndBuilds) {
   ParamHandler = nullptr;
 }
 
-TEST_F(ReplayBuildTest, BuiltBlocksDecompressBackToTheChannelsAt800PerSecond) {
+TEST_F(ReplayBuildTest, BuiltBlocksDecompressBackToTheChannelsAtTheRateTheirFramesWereSent) {
   // Two word channels of one identifier at 400 Hz.
   TSetting s;
   T_Channels& list = s.ChannelSetting.emplace();
@@ -544,6 +545,89 @@ TEST_F(ReplayBuildTest, BuiltBlocksDecompressBackToTheChannelsAt800PerSecond) {
     const std::string file = ReadAll(out + "." + c->Data.User.Extension.str());
     ASSERT_EQ(file.size(), static_cast<size_t>(2 * n)) << name;
     for (int k = 0; k < n; ++k) ASSERT_EQ(U16(file, 2 * k), values[static_cast<size_t>(k)]) << name << " value " << k;
+  }
+}
+
+// A frame is sent at the rate of its fastest channel, and the stream
+// decompression gives each identifier the rate its frames show most often:
+// the channels of a frame that carries an 800 Hz channel come back at
+// 800 Hz, the slower ones held (a 400 Hz value twice, a 100 Hz value eight
+// times); a frame of 400 Hz channels comes back at 400 Hz. The words are the
+// channel files of a logger memory made by the simulator's encoder.
+TEST_F(ReplayBuildTest, ChannelsComeBackAtTheRateOfTheirFrameSampleAndHold) {
+  dec::LayoutSpec layout;
+  layout.kind = 9;
+  layout.rate = 800;
+  layout.bankSize = 0x4000;
+  for (int divider : {1, 2, 8, 2}) {
+    dec::ChannelSpec c;
+    c.divider = divider;
+    layout.channels.push_back(c);
+  }
+  loggersim::EncodeOptions o;
+  o.Vectors = 24;  // of 8 ticks at 800 Hz
+  dec::Recording recorded(layout, o);
+  ASSERT_EQ(recorded.memory.Expected.size(), 4u);
+
+  struct Row {
+    const char* name;
+    int position;  // in the recording
+    std::int32_t id;
+    int startByte;
+    float sampling;
+    float rateBack;
+    int repeats;   // each recorded value comes back this often
+    int leading;   // zero values before the first frame
+  } rows[] = {
+      {"Fast", 0, 0x123, 0, 800, 800, 1, 0},
+      {"Half", 1, 0x123, 2, 400, 800, 2, 0},
+      {"Slow", 2, 0x123, 4, 100, 800, 8, 0},
+      // Sent 16 ticks (1250 us) after the start, between two points of its
+      // 400 Hz grid: the first frame lands on the second point, the first
+      // point has no data.
+      {"Other", 3, 0x124, 0, 400, 400, 1, 1},
+  };
+  TSetting s;
+  T_Channels& list = s.ChannelSetting.emplace();
+  s.ChannelRead = true;
+  list.SetLength(static_cast<int>(std::size(rows)));
+  for (std::size_t i = 0; i < std::size(rows); ++i) {
+    T_Channel& ch = *list[static_cast<int>(i)];
+    std::uint32_t* cell = ch.Data.Status.LastValue;
+    ch.Data = Can(rows[i].name, rows[i].id, rows[i].startByte, rows[i].sampling);
+    ch.Data.Status.MainSampling = 800;  // the recording's rate: the text keeps each rate as its divider
+    ch.Data.Status.LastValue = cell;
+    const auto& bytes = recorded.memory.Expected.at(rows[i].position);
+    testsupport::WriteFile(home.Path("in/trip." + std::string(rows[i].name)), std::string(bytes.begin(), bytes.end()));
+  }
+  std::string text;
+  WriteSettingText(s, text);
+  const std::string ddd = home.Path("in/trip.DDD");
+  testsupport::WriteFile(ddd, text);
+  const std::string dest = home.Path("blocks");
+  ui.ExpectMessage("The formula editor will be started");
+  // A stream logger running at 800 Hz, so that every rate of the
+  // recording has a whole divider in its setting.
+  ASSERT_TRUE(BuildReplayBlocks(ddd, Ldd(true, 800), dest));
+
+  TDownloadInfo info;
+  const std::string out = home.Path("trip.MES/trip");
+  ASSERT_TRUE(DecompressFromSettingFile(dest + "/Play0001.LDD", dest + "/Play0001", out, info));
+  EXPECT_EQ(ui.Pending(), 0u);
+  TSetting result;
+  ReadSettingText(TMyMemIniFile::SplitFileText(ReadAll(out + ".LDD")), result);
+  ASSERT_TRUE(result.ChannelSetting);
+  for (const Row& row : rows) {
+    const T_Channel* c = result.ChannelSetting->FindByName(row.name);
+    ASSERT_TRUE(c) << row.name;
+    EXPECT_EQ(c->Data.Status.Sampling, row.rateBack) << row.name;
+    const std::vector<std::uint8_t>& original = recorded.memory.Expected.at(row.position);
+    std::string expected(2 * static_cast<std::size_t>(row.leading), '\0');
+    for (std::size_t k = 0; k + 1 < original.size(); k += 2)
+      for (int r = 0; r < row.repeats; ++r) expected.append({static_cast<char>(original[k]), static_cast<char>(original[k + 1])});
+    const std::string file = ReadAll(out + "." + c->Data.User.Extension.str());
+    EXPECT_EQ(file.size(), expected.size()) << row.name;
+    EXPECT_TRUE(file == expected) << row.name;
   }
 }
 

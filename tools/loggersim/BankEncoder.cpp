@@ -223,6 +223,10 @@ void Encoder::Layout() {
     if (c.Typ & 0x2) ++analogSeen;
     if (!(c.Mode & 0x80) || c.Divider <= 0) continue;
     c.Ovs = c.Divider;
+    // A kind-4 memory channel of 2 or 4 stored bytes reaches the decoder
+    // with that width as its resolution (the downloaded setting says so), so
+    // its sign is taken at the stored width.
+    if (kind_ == 4 && (c.Typ & 0x400) && (c.P2 == 2 || c.P2 == 4)) c.Resolution = c.P2 * 8;
     c.Org = (c.Resolution + 7) / 8;
     c.Raw = c.Org;
     if (kind_ == 4 && (c.Typ & 0x400)) c.Raw = c.P2;
