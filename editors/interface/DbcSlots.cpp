@@ -128,8 +128,8 @@ std::string RawWordName(std::uint32_t identifier, bool extended, int byteOffset)
   return "CAN_DB_" + std::string(hex) + "_" + std::to_string(byteOffset);
 }
 
-TDbcSlotAssigner::TDbcSlotAssigner(TChannelArray slots, bool combine)
-    : Combine(combine), slots_(std::move(slots)), used_(slots_.size(), false) {}
+TDbcSlotAssigner::TDbcSlotAssigner(TChannelArray slotList, bool combine)
+    : Combine(combine), slots_(std::move(slotList)), used_(slots_.size(), false) {}
 
 int TDbcSlotAssigner::FindFreeSlot(const TLoggerChannel& signal) {
   const TSignalLayout s = LayoutOf(signal);
@@ -145,9 +145,9 @@ int TDbcSlotAssigner::FindFreeSlot(const TLoggerChannel& signal) {
   return -1;
 }
 
-void TDbcSlotAssigner::AssignChannelsToSlots(T_Channels& signals) {
-  if (signals.Count() == 0 || slots_.empty()) {
-    if (signals.Count() > 0) ShowMessageHidingStatus(Text(4060000));
+void TDbcSlotAssigner::AssignChannelsToSlots(T_Channels& signalList) {
+  if (signalList.Count() == 0 || slots_.empty()) {
+    if (signalList.Count() > 0) ShowMessageHidingStatus(Text(4060000));
     return;
   }
   const TLoggerChannel& firstSlot = slots_[0]->Data;
@@ -165,8 +165,8 @@ void TDbcSlotAssigner::AssignChannelsToSlots(T_Channels& signals) {
     return slot;
   };
 
-  for (int n = 0; n < signals.Count(); ++n) {
-    TLoggerChannel& c = signals[n]->Data;
+  for (int n = 0; n < signalList.Count(); ++n) {
+    TLoggerChannel& c = signalList[n]->Data;
     c.IsExported = false;
     const int slot = take(c);
     if (slot < 0) {

@@ -1,5 +1,5 @@
 #pragma once
-// Placing picked CAN database signals into the free CAN input channels of
+// Placing picked CAN database signalList into the free CAN input channels of
 // a logger: directly, through an AND mask and a fixpoint divider, or as raw
 // 16-bit CAN words ("CAN_DB_<id>_<byte>") whose physical values the lines
 // of "DBC_Import.CAL" compute after a download.
@@ -11,21 +11,21 @@
 
 class TDbcSlotAssigner {
 public:
-  // slots: the destination logger's free CAN input channels (not owned);
+  // slotList: the destination logger's free CAN input channels (not owned);
   // combine: the program setting CombineCanDBChannels.
-  TDbcSlotAssigner(TChannelArray slots, bool combine);
+  TDbcSlotAssigner(TChannelArray slotList, bool combine);
 
   // Slot index for the signal, marked taken; -1 when none is free.
   int FindFreeSlot(const TLoggerChannel& signal);
 
-  // Places the signals (in order); placed ones are marked exported, the
+  // Places the signalList (in order); placed ones are marked exported, the
   // raw words' names go to NameList. Slots stay taken for the life of the
-  // assigner, so a second file's signals never overwrite the first's.
-  void AssignChannelsToSlots(T_Channels& signals);
+  // assigner, so a second file's signalList never overwrite the first's.
+  void AssignChannelsToSlots(T_Channels& signalList);
 
   // The raw word channels created.
   std::set<std::string> NameList;
-  // Copies of the slots set up, in the order taken (a Lo slot followed by
+  // Copies of the slotList set up, in the order taken (a Lo slot followed by
   // its Hi slot).
   T_Channels Channels;
   bool Combine;

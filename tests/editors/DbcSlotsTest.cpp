@@ -1,4 +1,4 @@
-// Placing CAN database signals into free CAN input channels and the
+// Placing CAN database signalList into free CAN input channels and the
 // calculation lines of the raw words, checked by decoding frames.
 #include <gtest/gtest.h>
 
@@ -129,7 +129,7 @@ class SlotsTest : public testing::Test {
     return DbcImportCalLines(selected, names, T_Channels());
   }
 
-  // Free slots: resolution, sub type bits.
+  // Free slotList: resolution, sub type bits.
   void Slots(const std::vector<std::pair<int, int>>& kinds) {
     dest.SetLength(static_cast<int>(kinds.size()));
     for (std::size_t i = 0; i < kinds.size(); ++i) {
@@ -144,10 +144,10 @@ class SlotsTest : public testing::Test {
     array.clear();
     for (int i = 0; i < dest.Count(); ++i) array.push_back(dest[i]);
   }
-  T_Channels Picked(const std::vector<TLoggerChannel>& signals) {
+  T_Channels Picked(const std::vector<TLoggerChannel>& signalList) {
     T_Channels c;
-    c.SetLength(static_cast<int>(signals.size()));
-    for (std::size_t i = 0; i < signals.size(); ++i) c[static_cast<int>(i)]->Data = signals[i];
+    c.SetLength(static_cast<int>(signalList.size()));
+    for (std::size_t i = 0; i < signalList.size(); ++i) c[static_cast<int>(i)]->Data = signalList[i];
     return c;
   }
   const TLoggerChannel& D(int i) { return dest[i]->Data; }
@@ -180,7 +180,7 @@ TEST_F(SlotsTest, RawWordLinesDecodeEveryLayout) {
         }
         if (lines.empty()) {
           ++refused;
-          // Only signals over more than two words, or leaving the frame.
+          // Only signalList over more than two words, or leaving the frame.
           if (inside && !motorola) {
             EXPECT_GT(start % 16 + length, 32) << start << "/" << length;
           }
@@ -236,7 +236,7 @@ TEST_F(SlotsTest, RawWordNames) {
 
 struct PlaceCase {
   const char* what;
-  std::vector<std::pair<int, int>> slots;
+  std::vector<std::pair<int, int>> slotList;
   bool combine;
   TLoggerChannel signal;
   // expected per slot: name ("" untouched), P2, FixDivi, mask
@@ -250,7 +250,7 @@ TEST_F(SlotsTest, PlacementTable) {
       {"Intel 4|8 through mask and divider", {{16, kSplit}}, false, Signal("A", 0x100, 4, 8), {{"A", 0x1000, 16, 0xFF0}}, true},
       {"Intel 4|8 with combine: raw word 0", {{16, kSplit}}, true, Signal("A", 0x100, 4, 8),
        {{"CAN_DB_100_0", 0x1000, 0, 0}}, false},
-      {"32 bits aligned into two 16-bit slots", {{16, 0}, {16, 0}}, false, Signal("A", 0x100, 16, 32),
+      {"32 bits aligned into two 16-bit slotList", {{16, 0}, {16, 0}}, false, Signal("A", 0x100, 16, 32),
        {{"ALo", 0x1010, 0, 0}, {"AHi", 0x1020, 0, 0}}, true},
       {"32 bits aligned into a wide slot", {{32, 0}}, false, Signal("A", 0x100, 0, 32), {{"A", 0x2000, 0, 0}}, true},
       {"Motorola 3|4 on the mask path", {{16, kSplit}}, false, Signal("A", 0x100, 3, 4, true),
@@ -269,7 +269,7 @@ TEST_F(SlotsTest, PlacementTable) {
   };
   for (const PlaceCase& c : cases) {
     SCOPED_TRACE(c.what);
-    Slots(c.slots);
+    Slots(c.slotList);
     if (!c.out.empty() && std::get<0>(c.out[0]).empty()) NewUi().ExpectMessage();
     TDbcSlotAssigner a(array, c.combine);
     T_Channels picked = Picked({c.signal});
@@ -338,12 +338,12 @@ TEST_F(SlotsTest, MaskPathReadsTheSignalBack) {
 TEST_F(SlotsTest, TwoFilesTakeDistinctSlotsAndSharedWordsOneSlot) {
   Slots({{16, kSplit}, {16, kSplit}, {16, kSplit}, {16, kSplit}, {16, kSplit}});
   TDbcSlotAssigner a(array, true);
-  // File A: two signals in the same word share its raw word channel.
+  // File A: two signalList in the same word share its raw word channel.
   T_Channels first = Picked({Signal("A1", 0x200, 4, 8), Signal("A2", 0x200, 12, 3)});
   a.AssignChannelsToSlots(first);
   EXPECT_EQ(D(0).Name.Name.str(), "CAN_DB_200_0");
   EXPECT_EQ(D(1).Name.Name.str(), "free1");
-  // File B: a 32-bit aligned signal into two 16-bit slots, after A's.
+  // File B: a 32-bit aligned signal into two 16-bit slotList, after A's.
   T_Channels second = Picked({Signal("B", 0x300, 0, 32)});
   a.AssignChannelsToSlots(second);
   EXPECT_EQ(D(1).Name.Name.str(), "BLo");
