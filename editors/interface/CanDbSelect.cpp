@@ -33,11 +33,11 @@ bool TCanDbSelectModel::CompleteFilter(std::string& text, int& caret, std::int64
   return true;
 }
 
-std::optional<std::vector<bool>> TCanDbSelectModel::VisibleRows(const T_Channels& channels, const std::string& filter) {
-  std::vector<bool> visible(static_cast<std::size_t>(channels.Count()));
+std::optional<std::vector<bool>> TCanDbSelectModel::VisibleRows(const std::vector<std::string>& names,
+                                                                const std::string& filter) {
+  std::vector<bool> visible(names.size());
   try {
-    for (int i = 0; i < channels.Count(); ++i)
-      visible[static_cast<std::size_t>(i)] = MatchesMask(channels[i]->Data.Name.Name.view(), filter);
+    for (std::size_t i = 0; i < names.size(); ++i) visible[i] = MatchesMask(names[i], filter);
   } catch (const EMaskException&) {
     return std::nullopt;
   }

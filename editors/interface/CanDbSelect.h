@@ -26,7 +26,7 @@ public:
   bool CompleteFilter(std::string& text, int& caret, std::int64_t now);
   // Which rows stay visible for the filter; nothing when the filter is no
   // valid mask (the rows stay as they are).
-  static std::optional<std::vector<bool>> VisibleRows(const T_Channels& channels, const std::string& filter);
+  static std::optional<std::vector<bool>> VisibleRows(const std::vector<std::string>& names, const std::string& filter);
 
   // ---- selection buttons, on the visible rows only.
   static void SwitchVisible(T_Channels& channels, const std::vector<bool>& visible, bool on, bool onlyMarked);

@@ -111,7 +111,7 @@ TEST_F(PickerTest, FilterGetsItsStarAndWaitsASecond) {
   EXPECT_FALSE(m.CompleteFilter(text, caret, 7000));
   EXPECT_EQ(text, "abc*");
 
-  const T_Channels c = File({{"abcd", 0}, {"ABx", 0}, {"xabc", 0}, {"abc", 0}});
+  const std::vector<std::string> c = {"abcd", "ABx", "xabc", "abc"};
   EXPECT_EQ(TCanDbSelectModel::VisibleRows(c, "abc*"), (std::vector<bool>{true, false, false, true}));
   EXPECT_EQ(TCanDbSelectModel::VisibleRows(c, "*"), (std::vector<bool>(4, true)));
   // No valid mask: the rows stay as they are.
