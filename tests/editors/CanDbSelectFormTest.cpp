@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "editors/channel/ChannelGridFrame.h"
-#include "editors/interface/CanDbSelectForm.h"
+#include "editors/channel/CanDbSelectForm.h"
 #include "frame/ParamHandler.h"
 #include "frame/SettingsHelpers.h"
 #include "frame/Translator.h"

@@ -1,4 +1,4 @@
-#include "editors/interface/CanDbSelectForm.h"
+#include "editors/channel/CanDbSelectForm.h"
 
 #include <QCheckBox>
 #include <QDialog>
