@@ -12,6 +12,7 @@
 #include "platform/AtomicFile.h"
 #include "platform/PathNames.h"
 #include "settings/Channel.h"
+#include "settings/ChannelFunctions.h"
 #include "settings/LogClient.h"
 #include "settings/SettingsServices.h"
 #include "settings/TextHelpers.h"
@@ -121,6 +122,15 @@ void ReportChanged(const T_Channel& slot) {
 }
 
 }  // namespace
+
+TChannelArray FreeCanInputChannels(const T_Channels& channels) {
+  TChannelArray free;
+  for (int i = 0; i < channels.Count(); ++i) {
+    T_Channel* c = channels[i];
+    if (c && (c->Data.Status.Typ & ChTypCanIn) && c->Data.Params.P1 == 0) free.push_back(c);
+  }
+  return free;
+}
 
 std::string RawWordName(std::uint32_t identifier, bool extended, int byteOffset) {
   char hex[16];

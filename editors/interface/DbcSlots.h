@@ -35,6 +35,10 @@ private:
   std::vector<bool> used_;
 };
 
+// The CAN input channels of a setting that receive nothing yet (no
+// identifier), in channel order.
+TChannelArray FreeCanInputChannels(const T_Channels& channels);
+
 // "CAN_DB_" + identifier in hex (3 or 8 digits) + "_" + byte offset.
 std::string RawWordName(std::uint32_t identifier, bool extended, int byteOffset);
 

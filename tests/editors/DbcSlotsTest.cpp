@@ -229,6 +229,14 @@ TEST_F(SlotsTest, LinesAfterTheAndAndTheMake32Sections) {
   EXPECT_TRUE(DbcImportCalLines(Picked({s16}), {"CAN_DB_100_2"}, T_Channels()).empty());
 }
 
+TEST_F(SlotsTest, FreeCanInputsAreThoseWithoutIdentifier) {
+  T_Channels c = Picked({Signal("used", 0x100, 0, 8), Signal("free", 0, 0, 8), Signal("analog", 0, 0, 8)});
+  c[2]->Data.Status.Typ = 1;
+  const TChannelArray free = FreeCanInputChannels(c);
+  ASSERT_EQ(free.size(), 1u);
+  EXPECT_EQ(free[0], c[1]);
+}
+
 TEST_F(SlotsTest, RawWordNames) {
   EXPECT_EQ(RawWordName(0x7AB, false, 6), "CAN_DB_7AB_6");
   EXPECT_EQ(RawWordName(0x1ABCDEF, true, 0), "CAN_DB_01ABCDEF_0");
