@@ -176,24 +176,7 @@ class TfCanDBSelect : public QDialog {
       Grid->Cells[0][static_cast<std::size_t>(col)] = "Select";
     ApplyRows();
   }
-  void ApplyRows() {
-    std::vector<std::string> names;
-    for (int r = 1; r <= Grid->Count(); ++r) {
-      const T_Channel* c = Grid->ChannelOfRow(r);
-      names.push_back(c ? c->Data.Name.Name.str() : std::string());
-    }
-    const auto visible = TCanDbSelectModel::VisibleRows(names, filter_);
-    if (!visible) return;
-    std::unordered_map<const T_Channel*, std::size_t> index;
-    for (int i = 0; i < Channels().Count(); ++i) index[Channels()[i]] = static_cast<std::size_t>(i);
-    rows_.assign(static_cast<std::size_t>(Channels().Count()), false);
-    for (int r = 1; r <= Grid->Count(); ++r) {
-      const bool show = (*visible)[static_cast<std::size_t>(r - 1)];
-      Grid->Grid()->setRowHidden(r - 1, !show);
-      const auto it = index.find(Grid->ChannelOfRow(r));
-      if (it != index.end()) rows_[it->second] = show;
-    }
-  }
+  void ApplyRows() { ShowRowsMatching(*Grid, Channels(), filter_, rows_); }
   void TimerTick() {
     if (!model_.FilterDue(CanDbSelectClock())) return;
     Timer->stop();
@@ -247,6 +230,31 @@ bool Run(const std::string& lddPath, const TChannelGridFrame* sourceGrid, const 
 }
 
 }  // namespace
+
+bool ShowRowsMatching(TChannelGridFrame& Grid, const T_Channels& Channels, const std::string& Filter,
+                      std::vector<bool>& Visible) {
+  std::vector<std::string> names;
+  names.reserve(static_cast<std::size_t>(Grid.Count()));
+  for (int r = 1; r <= Grid.Count(); ++r) {
+    const T_Channel* c = Grid.ChannelOfRow(r);
+    names.push_back(c ? c->Data.Name.Name.str() : std::string());
+  }
+  const auto visible = TCanDbSelectModel::VisibleRows(names, Filter);
+  if (!visible) return false;
+  std::unordered_map<const T_Channel*, std::size_t> index;
+  for (int i = 0; i < Channels.Count(); ++i) index[Channels[i]] = static_cast<std::size_t>(i);
+  Visible.assign(static_cast<std::size_t>(Channels.Count()), false);
+  QTableView* view = Grid.Grid();
+  view->setUpdatesEnabled(false);
+  for (int r = 1; r <= Grid.Count(); ++r) {
+    const bool show = (*visible)[static_cast<std::size_t>(r - 1)];
+    if (view->isRowHidden(r - 1) == show) view->setRowHidden(r - 1, !show);
+    const auto it = index.find(Grid.ChannelOfRow(r));
+    if (it != index.end()) Visible[it->second] = show;
+  }
+  view->setUpdatesEnabled(true);
+  return true;
+}
 
 bool SelectDbcChannelsForLogger(const std::string& lddPath, const TChannelGridFrame* sourceGrid,
                                 const TChannelArray& slotList) {
