@@ -13,7 +13,11 @@
 #include <string>
 #include <vector>
 
+#include "editors/interface/DbcConverterBinding.h"
+#include "editors/interface/DbcExport.h"
 #include "editors/interface/DbcSlots.h"
+#include "settings/SettingTextReader.h"
+#include "settings/SettingTextWriter.h"
 #include "platform/UiService.h"
 #include "settings/Channel.h"
 #include "settings/Channels.h"
@@ -391,6 +395,45 @@ TEST_F(SlotsTest, CalculationFileWrittenInPlaceUnderAnotherCase) {
   ASSERT_TRUE(WriteDbcImportCal({"[A]", ""}, events));
   EXPECT_EQ(ReadBytes(events + "dbc_import.cal"), "[A]\r\n\r\n");
   EXPECT_FALSE(std::filesystem::exists(events + "DBC_Import.CAL"));
+}
+
+
+TEST_F(SlotsTest, PlacedSlotsExportedAndConvertedAgainGiveTheSignals) {
+  // Import, place, export as DBC, convert again: every signal placed
+  // directly or through mask and divider comes back with its own layout.
+  const std::string library = std::string(TELVANO_BIN_DIR) + "/Dexorn.so";
+  if (!std::filesystem::exists(library)) GTEST_SKIP() << "Dexorn.so not built";
+  const std::vector<TLoggerChannel> in = {
+      Signal("IntelWord", 0x100, 8, 16),        Signal("IntelNibbles", 0x101, 4, 8),
+      Signal("MotoNibble", 0x102, 3, 4, true),  Signal("MotoTwelve", 0x103, 11, 12, true),
+      Signal("MotoLong", 0x104, 7, 32, true),   Signal("IntelLong", 0x105, 0, 32),
+      Signal("Signed", 0x106, 16, 16, false, true)};
+  Slots({{16, kSplit}, {16, kSplit}, {16, kSplit}, {16, kSplit}, {32, kSplit}, {32, kSplit}, {16, kSplit}});
+  for (int i = 0; i < dest.Count(); ++i) dest[i]->Data.Status.Typ = 4;
+  TDbcSlotAssigner a(array, false);
+  T_Channels picked = Picked(in);
+  a.AssignChannelsToSlots(picked);
+  for (int i = 0; i < picked.Count(); ++i) ASSERT_TRUE(picked[i]->Data.IsExported) << i;
+  const auto lines = BuildCanChannelsDbc(dest, false, {"VERSION \"\"", "", "NS_ :", "", "BS_:", "", "BU_:"});
+  ASSERT_TRUE(lines);
+  TempFolder dir;
+  std::string text;
+  for (const std::string& l : *lines) text += l + "\r\n";
+  WriteBytes(dir.File("out.dbc"), text);
+  std::vector<std::string> messages;
+  TDbcConverterBinding binding(library, [&](const std::string& m) { messages.push_back(m); });
+  binding.CallConvertDbcToLdd(dir.File("out.dbc"), dir.File("back.LDD"));
+  T_Channels back;
+  ASSERT_TRUE(ReadChannelSettingText(SplitSettingLines(ReadBytes(dir.File("back.LDD"))), back)) << text;
+  ASSERT_EQ(back.Count(), static_cast<int>(in.size())) << text;
+  for (const TLoggerChannel& want : in) {
+    const T_Channel* got = back.FindByName(want.Name.Name.view());
+    ASSERT_NE(got, nullptr) << want.Name.Name.str() << "\n" << text;
+    EXPECT_EQ(got->Data.Params.P1, want.Params.P1) << want.Name.Name.str();
+    EXPECT_EQ(got->Data.Params.P2 & 0xFFFF, want.Params.P2) << want.Name.Name.str() << "\n" << text;
+    EXPECT_EQ(got->Data.Calc.DataType & 1, want.Calc.DataType & 1) << want.Name.Name.str();
+  }
+  EXPECT_TRUE(messages.empty());
 }
 
 }  // namespace DbcSlotsTestFile
