@@ -117,6 +117,26 @@ std::string HelperLibraryFile(std::string_view libName, bool keepPath) {
   return found;
 }
 
+std::string SiblingProgramFile(std::string_view programName) {
+  const std::string folder = ProgramFolder();
+  std::string wanted = Upper(std::string(programName));
+  if (wanted.size() > 4 && wanted.compare(wanted.size() - 4, 4, ".EXE") == 0) wanted.erase(wanted.size() - 4);
+  std::string found;
+  if (DIR* d = ::opendir(folder.c_str())) {
+    while (dirent* e = ::readdir(d)) {
+      std::string name = Upper(e->d_name);
+      if (name.size() > 4 && name.compare(name.size() - 4, 4, ".EXE") == 0) name.erase(name.size() - 4);
+      struct stat st {};
+      if (name == wanted && ::stat((folder + e->d_name).c_str(), &st) == 0 && S_ISREG(st.st_mode)) {
+        found = folder + e->d_name;
+        break;
+      }
+    }
+    ::closedir(d);
+  }
+  return found;
+}
+
 void* LoadHelperDll(std::string_view exportName, std::string_view libName, bool keepPath) {
   const std::string listName = HelperListName(libName, keepPath);
   const std::string symbol(exportName);

@@ -26,6 +26,11 @@ std::string HelperListName(std::string_view libName, bool keepPath);
 // folder must be the program folder. Empty when there is none.
 std::string HelperLibraryFile(std::string_view libName, bool keepPath);
 
+// A sibling program of the suite ("Ferrago.EXE"): the program folder's file
+// of that base name, with or without ".EXE", in any letter case; never
+// looked for on PATH. Empty when there is none.
+std::string SiblingProgramFile(std::string_view programName);
+
 // Loads the library on first use (calling its SetMainFormHandle and
 // SetMainApplicationHandle exports when it has them) and returns the
 // address of the export; nullptr when the library or the export is missing.

@@ -1,6 +1,7 @@
 #include "app/start/MarvekMain.h"
 #include "app/start/MainCommands.h"
 #include "app/start/AutoSendWindow.h"
+#include "app/start/CanDbCommands.h"
 
 #include "app/WidgetServices.h"
 #include "frame/HelperLibraries.h"
@@ -283,6 +284,9 @@ TfMarvekMain::TfMarvekMain(std::vector<std::string> args)
   QAction* asap2 = new QAction("ASAP2 (A2L)", this);
   asap2->setObjectName("Asap2Import");
   addAction(asap2);
+  InstallCanDbActions(this, {[this] { return start_.Tree.GetLoggerFromNode(start_.Tree.Selected); }, [this] { return grid_; },
+                             [this] { grid_->RefreshData(); },
+                             [this](const std::string& file) { return start_.OpenSettingFile(file); }});
   InstallCommandActions(this, toolbar, *commands_);
   for (auto*& panel : panels_) {
     panel = new QLabel(this);

@@ -12,7 +12,9 @@
 #include "app/WidgetServices.h"
 #include "comm/BasicLogger.h"
 #include "editors/channel/ChannelGridFrame.h"
+#include "editors/channel/CanDbSelectForm.h"
 #include "editors/interface/DbcConverterBinding.h"
+#include "editors/interface/DbcImport.h"
 #include "frame/FrameWidgets.h"
 #include "frame/Translator.h"
 #include "platform/UiService.h"
@@ -79,6 +81,16 @@ TfStreamOptions::TfStreamOptions(TBasicLogger* Logger, const std::string& FileNa
       const std::string target = DbcConversionTarget(dbc);
       if (!target.empty()) CallConvertDbcToLdd(dbc, target);
       return target;
+    };
+  if (!options_.AskDbcFileName)
+    options_.AskDbcFileName = []() -> std::optional<std::string> {
+      std::string name;
+      if (!::AskDbcFileName(name)) return std::nullopt;
+      return name;
+    };
+  if (!options_.ChooseChannelsFromLdd)
+    options_.ChooseChannelsFromLdd = [this](const std::string& ldd, T_Channels& picked) {
+      return ::ChooseChannelsFromLdd(ldd, ChannelGridFrame, picked);
     };
   ShowList();
 

@@ -4,7 +4,10 @@
 #include <QCheckBox>
 #include <QKeyEvent>
 #include <QPushButton>
+#include <QLineEdit>
 #include <QTableView>
+#include <QTimer>
+#include <functional>
 #include <filesystem>
 
 #include <gtest/gtest.h>
@@ -126,6 +129,43 @@ TEST_F(StreamOptionsWindow, ButtonsAndKeysEditTheListAndOnlyOkSaves) {
   EXPECT_EQ(ui.Pending(), 0u);
 }
 
+// Runs `act` on the modal window of that name once it is open.
+void WhenOpen(const char* name, std::function<void(QWidget*)> act) {
+  auto* timer = new QTimer;
+  timer->setInterval(10);
+  QObject::connect(timer, &QTimer::timeout, [timer, name, act] {
+    QWidget* w = QApplication::activeModalWidget();
+    if (w && w->objectName() == name) {
+      timer->stop();
+      timer->deleteLater();
+      act(w);
+    }
+  });
+  timer->start();
+}
+
+TEST_F(StreamOptionsWindow, LoadCanDbAddsThePickedSignalsAndWritesNothingBesideTheDbcFile) {
+  if (!fs::exists(std::string(TELVANO_BIN_DIR) + "/Dexorn.so")) GTEST_SKIP() << "Dexorn.so not built";
+  const std::string dbc = folders.File("cars/Body.dbc");
+  fs::create_directories(folders.File("cars"));
+  WriteBytes(dbc, "BO_ 512 Body: 8 ECU\r\n SG_ DoorOpen : 0|8@1+ (1,0) [0|0] \"\" X\r\n");
+  TfStreamOptions form(&logger, "/m/Run5.MES/Run5");
+  WhenOpen("fGetDBCName", [&](QWidget* w) {
+    w->findChild<QLineEdit*>("Edit")->setText(QString::fromStdString(dbc));
+    WhenOpen("fCanDBSelect", [](QWidget* picker) {
+      picker->findChild<QPushButton*>("SelectAllButton")->click();
+      picker->findChild<QPushButton*>("btnOk")->click();
+    });
+    w->findChild<QPushButton*>("btnOk")->click();
+  });
+  form.LoadButton->click();
+  EXPECT_EQ(Names(Shown(form)), (std::vector<std::string>{"EngineSpeed", "Throttle", "DoorOpen"}));
+  EXPECT_FALSE(fs::exists(folders.File("cars/Body.LDD")));
+  EXPECT_FALSE(fs::exists(folders.Measure() + "/DBC_Import.CAL"));
+}
+
+
 }  // namespace
+
 
 }  // namespace StreamOptionsWindowTestFile

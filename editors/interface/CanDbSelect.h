@@ -1,0 +1,63 @@
+#pragma once
+// What the CAN database picker decides, without its window: the delayed
+// name filter, the selection remembered per DBC file, the selection buttons
+// and what OK writes. The window (CanDbSelectForm) only passes its events.
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "editors/interface/DbcSlots.h"
+#include "settings/Channels.h"
+
+class TCanDbSelectModel {
+public:
+  // slotList: the destination logger's free CAN input channels (empty for the
+  // channels-only use).
+  TCanDbSelectModel(TChannelArray slotList, bool channelsOnly);
+
+  // ---- filter: applied 1000 ms after the last change (times in ms of any
+  // steady clock).
+  void FilterChanged(std::int64_t now);
+  bool FilterDue(std::int64_t now) const { return now - lastFilterChange_ >= 1000; }
+  // The field's text on applying: without a closing "*" it gets one (the
+  // caret goes before it) and the delay starts again; true then.
+  bool CompleteFilter(std::string& text, int& caret, std::int64_t now);
+  // Which rows stay visible for the filter; nothing when the filter is no
+  // valid mask (the rows stay as they are).
+  static std::optional<std::vector<bool>> VisibleRows(const std::vector<std::string>& names, const std::string& filter);
+
+  // ---- selection buttons, on the visible rows only.
+  static void SwitchVisible(T_Channels& channels, const std::vector<bool>& visible, bool on, bool onlyMarked);
+  static void InvertAll(T_Channels& channels);
+
+  // ---- the remembered choice per DBC file (the converted file's base name).
+  void LoadSelection(T_Channels& channels) const;
+  void StoreSelection() const;
+  // Keeps the switched-on channels of the current file (placing them into
+  // slotList for a logger) and forgets the rest.
+  void ExtractSelectedChannels(T_Channels& channels);
+  // Another DBC file is shown: the current file's choice is kept first.
+  void SwitchFile(T_Channels& channels, const std::string& lddPath);
+
+  // OK: stores the choice; for a logger writes DBC_Import.CAL into the event
+  // folder and DBC_Import.LDD (the slotList set up) into the LDD folder.
+  void Confirm(T_Channels& channels, bool createSingleChannels, const std::string& eventFolder,
+               const std::string& lddFolder);
+
+  // Copies of every channel picked so far.
+  T_Channels GetSelectedChannels() const { return selected_; }
+  const TDbcSlotAssigner& Assigner() const { return assigner_; }
+  std::string CurrentDbcFileName;
+
+private:
+  bool channelsOnly_;
+  TDbcSlotAssigner assigner_;
+  T_Channels selected_;
+  int storeFrom_ = 0;
+  std::int64_t lastFilterChange_ = 0;
+};
+
+// The base name of a path without folder and extension.
+std::string DbcFileBaseName(const std::string& path);

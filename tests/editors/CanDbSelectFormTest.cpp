@@ -1,0 +1,152 @@
+// The picker window offscreen: the grid shows the converted file, the
+// filter waits for the injected clock, OK hands back the picks.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QPushButton>
+#include <QTableView>
+#include <QTimer>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "editors/channel/ChannelGridFrame.h"
+#include "editors/channel/CanDbSelectForm.h"
+#include "frame/ParamHandler.h"
+#include "frame/SettingsHelpers.h"
+#include "frame/Translator.h"
+#include "app/PictureEdit.h"
+#include "platform/ProgramFile.h"
+#include "settings/Channel.h"
+#include "settings/SettingTextWriter.h"
+#include "tests/support/TestSupport.h"
+
+namespace CanDbSelectFormTestFile {
+
+class PickerFormTest : public testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    static int argc = 1;
+    static char name[] = "test_editors";
+    static char* argv[] = {name, nullptr};
+    if (!QApplication::instance()) app = new QApplication(argc, argv);
+  }
+  static void TearDownTestSuite() {
+    delete app;
+    app = nullptr;
+  }
+  static inline QApplication* app = nullptr;
+
+  void SetUp() override {
+    platform::SetExecutablePathForTesting(home.Path("prog/telvano"));
+    testsupport::WriteFile(home.Path("prog/Mivo.ini"), "[All]\r\nLastUser=Supervisor\r\n");
+    Translator = new TTranslator("Telvano");
+    ParamHandler = new TParamHandler(home.Path("prog/Telvano.Ini"));
+    savedClock_ = CanDbSelectClock;
+    CanDbSelectClock = [this] { return now; };
+  }
+  void TearDown() override {
+    CanDbSelectClock = savedClock_;
+    delete ParamHandler;
+    ParamHandler = nullptr;
+    delete Translator;
+    Translator = nullptr;
+    platform::SetExecutablePathForTesting("");
+  }
+  std::string Ldd(const std::string& file, const std::vector<std::string>& names) {
+    T_Channels c;
+    c.SetLength(static_cast<int>(names.size()));
+    for (std::size_t i = 0; i < names.size(); ++i) {
+      TLoggerChannel& d = c[static_cast<int>(i)]->Data;
+      d.Status.Typ = 4;
+      d.Status.SubTyp = 0xC0;
+      d.Status.Resolution = 16;
+      d.Name.Name = names[i];
+      d.Params.P1 = 0x100;
+      d.Params.P2 = static_cast<std::int32_t>(i * 16) | 0x1000;
+    }
+    std::vector<std::string> lines;
+    WriteChannelsToStrings(c, lines);
+    std::string text;
+    for (const auto& l : lines) text += l + "\r\n";
+    testsupport::WriteFile(home.Path(file), text);
+    return home.Path(file);
+  }
+  static void WhenOpen(std::function<void(QWidget*)> act) {
+    auto* timer = new QTimer;
+    timer->setInterval(10);
+    QObject::connect(timer, &QTimer::timeout, [timer, act] {
+      if (QWidget* w = QApplication::activeModalWidget()) {
+        timer->stop();
+        timer->deleteLater();
+        act(w);
+      }
+    });
+    timer->start();
+  }
+
+  testsupport::TempHome home;
+  std::int64_t now = 0;
+  std::function<std::int64_t()> savedClock_;
+};
+
+TEST_F(PickerFormTest, FilterAfterASecondThenSelectVisibleAndOk) {
+  const std::string ldd = Ldd("Engine.LDD", {"abc1", "xyz", "abc2"});
+  WhenOpen([this](QWidget* w) {
+    auto* grid = w->findChild<TChannelGridFrame*>("ChannelGridFrame");
+    ASSERT_EQ(grid->Count(), 3);
+    EXPECT_EQ(grid->Cells[0][static_cast<std::size_t>(grid->ColOf(1))], "Select");
+    auto* edit = w->findChild<TPictureEdit*>("FilterEdit");
+    EXPECT_EQ(edit->text().toStdString(), "*");
+    now = 10000;
+    edit->setText("abc");
+    emit edit->textEdited("abc");
+    now = 10999;
+    testsupport::ProcessEventsUntil([] { return false; }, 250);
+    EXPECT_EQ(edit->text().toStdString(), "abc");
+    now = 11000;
+    EXPECT_TRUE(testsupport::ProcessEventsUntil([&] { return edit->text() == "abc*"; }));
+    EXPECT_EQ(edit->cursorPosition(), 3);
+    EXPECT_FALSE(grid->Grid()->isRowHidden(1));
+    now = 12000;
+    EXPECT_TRUE(testsupport::ProcessEventsUntil([&] { return grid->Grid()->isRowHidden(1); }));
+    EXPECT_FALSE(grid->Grid()->isRowHidden(0));
+    w->findChild<QPushButton*>("SelectAllButton")->click();
+    w->findChild<QPushButton*>("btnOk")->click();
+  });
+  T_Channels picked;
+  ASSERT_TRUE(ChooseChannelsFromLdd(ldd, nullptr, picked));
+  ASSERT_EQ(picked.Count(), 2);
+  EXPECT_EQ(picked[0]->Data.Name.Name.str(), "abc1");
+  EXPECT_EQ(picked[1]->Data.Name.Name.str(), "abc2");
+  std::vector<std::string> stored;
+  LoadDBCChannels("Engine", stored);
+  EXPECT_EQ(stored, (std::vector<std::string>{"abc1", "abc2"}));
+
+  // Reopened: the picks are switched on again; a broken mask leaves the rows.
+  WhenOpen([this](QWidget* w) {
+    auto* edit = w->findChild<TPictureEdit*>("FilterEdit");
+    now = 20000;
+    edit->setText("[ab");
+    emit edit->textEdited("[ab");
+    now = 22000;
+    EXPECT_TRUE(testsupport::ProcessEventsUntil([&] { return edit->text() == "[ab*"; }));
+    now = 24000;
+    testsupport::ProcessEventsUntil([] { return false; }, 300);
+    auto* grid = w->findChild<TChannelGridFrame*>("ChannelGridFrame");
+    for (int r = 0; r < 3; ++r) EXPECT_FALSE(grid->Grid()->isRowHidden(r));
+    w->findChild<QPushButton*>("btnOk")->click();
+  });
+  ASSERT_TRUE(ChooseChannelsFromLdd(ldd, nullptr, picked));
+  EXPECT_EQ(picked.Count(), 2);
+}
+
+TEST_F(PickerFormTest, MissingFileOpensNoWindow) {
+  T_Channels picked;
+  EXPECT_FALSE(ChooseChannelsFromLdd(home.Path("none.LDD"), nullptr, picked));
+  EXPECT_FALSE(SelectDbcChannelsForLogger(home.Path("none.LDD"), nullptr, {}));
+}
+
+}  // namespace CanDbSelectFormTestFile
