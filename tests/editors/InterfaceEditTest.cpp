@@ -363,7 +363,7 @@ TEST(InterfaceEditModel, HideCanParameterAsksAndRefuses) {
     int reports = 0;
     TInterfaceEditModel m = Loaded(s, &reports);
     std::vector<std::string> asked, told;
-    std::deque<bool> answers{false, true};
+    std::deque<bool> answers{false, true, true};
     m.AskYesNo = [&](const std::string& t) {
       asked.push_back(t);
       const bool a = answers.front();
