@@ -16,6 +16,8 @@
 #include "comm/BasicLogger.h"
 #include "comm/LoggerSystemCollection.h"
 #include "comm/SuspendStack.h"
+#include "editors/interface/SendIdPage.h"
+#include "platform/UiService.h"
 #include "frame/FrameWidgets.h"
 #include "frame/MessageBoxes.h"
 #include "frame/Translator.h"
@@ -45,8 +47,28 @@ TfInterfaceEdit::TfInterfaceEdit(QWidget* parent) : TfUniForm("TfInterfaceEdit",
   general_ = new QWidget;
   form_ = new QFormLayout(general_);
   pages_->addTab(general_, "General");
-  pages_->addTab(new QWidget, "CAN-IDs");
-  pages_->addTab(new QWidget, "DAQ-Setting");
+  idPage_ = new TSendIdPage([this](const TSendIdPage::Action& a) {
+    return WithInterface([&](TBasicLogger& l, TInterface& i) { a(l, i); });
+  });
+  idPage_->LongIds = [this] { return Model.LongIds(); };
+  idPage_->HexPrompt = [this](THexRequest& r) { return HexPrompt && HexPrompt(r); };
+  idPage_->Report = [this](int code, std::int64_t arg) {
+    HeldChange = true;
+    SettingsServices().PostMainWindowMessage(kMsg1046, code, arg);
+  };
+  HexPrompt = [this](THexRequest& r) { return AskHexPrompt(this, r); };
+  pages_->addTab(idPage_, "CAN-IDs");
+  auto* daqPage = new QWidget;
+  auto* daqLayout = new QVBoxLayout(daqPage);
+  daqGrid_ = new QTableWidget(0, 4);
+  daqGrid_->setObjectName("DAQ_Grid");
+  daqGrid_->setHorizontalHeaderLabels({"DAQ-ID", "DAQ-Size", "Event-ID", "Event-Time"});
+  daqGrid_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  daqGrid_->verticalHeader()->hide();
+  daqGrid_->setFont(QFont("FixedSys"));
+  connect(daqGrid_, &QTableWidget::cellDoubleClicked, this, [this](int r, int c) { DaqDoubleClick(r, c); });
+  daqLayout->addWidget(daqGrid_);
+  pages_->addTab(daqPage, "DAQ-Setting");
   pages_->addTab(new QWidget, "Direct CAN routing");
   auto* loadPage = new QWidget;
   auto* loadLayout = new QVBoxLayout(loadPage);
@@ -66,6 +88,9 @@ TfInterfaceEdit::TfInterfaceEdit(QWidget* parent) : TfUniForm("TfInterfaceEdit",
     loadLayout->addWidget(w);
   pages_->addTab(loadPage, "CAN Load");
   setCentralWidget(pages_);
+  connect(pages_, &QTabWidget::currentChanged, this, [this](int p) {
+    if (p == epCanIds && Displayed) idPage_->Fill();
+  });
   Model.Text = Text;
   Model.FormText = [](int id) {
     if (Translator != nullptr) return Translator->GetFormString("fInterfaceEdit", id);
@@ -150,7 +175,85 @@ bool TfInterfaceEdit::Reload() {
     return false;
   }
   BuildGeneralPage();
+  idPage_->MarkCol = idPage_->MarkRow = -1;
+  pages_->setTabText(epCanIds, Model.Typ == 4 ? "RF-IDs" : "CAN-IDs");
+  RefillPages();
   return true;
+}
+
+void TfInterfaceEdit::RefillPages() {
+  if (Model.PageVisible[epCanIds]) idPage_->Fill();
+  if (Model.PageVisible[epDaq]) FillDaqGrid();
+}
+
+namespace {
+TCcpInterface* CcpOf(TInterface& i) {
+  if (i.Typ == 5) return std::get_if<TCcpInterface>(&i.Additional);
+  if (i.Typ == 6) return std::get_if<TCcpVariantInterface>(&i.Additional);
+  return nullptr;
+}
+}  // namespace
+
+void TfInterfaceEdit::FillDaqGrid() {
+  std::vector<std::array<std::string, 4>> rows;
+  WithInterface([&](TBasicLogger&, TInterface& iface) {
+    if (TCcpInterface* ccp = CcpOf(iface)) rows = ::FillDaqGrid(*ccp, Model.LongIds());
+  });
+  daqGrid_->setRowCount(static_cast<int>(rows.size()));
+  for (int r = 0; r < static_cast<int>(rows.size()); ++r)
+    for (int c = 0; c < 4; ++c)
+      daqGrid_->setItem(r, c, new QTableWidgetItem(Q(rows[static_cast<std::size_t>(r)][static_cast<std::size_t>(c)])));
+}
+
+void TfInterfaceEdit::DaqDoubleClick(int Row, int Column) {
+  if (Column != 0 && Column != 2) return;
+  std::int32_t daqId = 0, event = 0;
+  bool exists = false;
+  WithInterface([&](TBasicLogger&, TInterface& iface) {
+    TCcpInterface* ccp = CcpOf(iface);
+    exists = ccp && Row >= 0 && Row < static_cast<int>(::FillDaqGrid(*ccp, false).size());
+    if (!exists) return;
+    daqId = ccp->DaqIds[static_cast<std::size_t>(Row)];
+    event = ccp->EventIds[static_cast<std::size_t>(Row)];
+  });
+  if (!exists) return;
+  // The prompts run with no lock held; the value is written afterwards.
+  bool ok = false, accepted = false;
+  std::int32_t value = 0;
+  if (Column == 0) {
+    THexRequest req;
+    req.Caption = Text(4005000);
+    req.Label = Text(4005001) + "  " + std::to_string(Row + 1);
+    req.Long = Model.LongIds();
+    req.Value = daqId;
+    ok = accepted = HexPrompt && HexPrompt(req);
+    value = static_cast<std::int32_t>(req.Value);
+    if (ok && value == daqId) ok = false;
+  } else {
+    const auto typed = platform::Ui().AskText("Change event", DaqEventPrompt(daqId), std::to_string(event));
+    accepted = typed.has_value();
+    if (typed) {
+      if (!ParseEventId(*typed, value)) {
+        platform::Ui().ShowMessage("'" + *typed + "' is not a valid integer value", platform::MessageKind::Error);
+      } else {
+        ok = value != event;
+      }
+    }
+  }
+  if (ok) {
+    WithInterface([&](TBasicLogger&, TInterface& iface) {
+      TCcpInterface* ccp = CcpOf(iface);
+      if (!ccp || Row >= static_cast<int>(::FillDaqGrid(*ccp, false).size())) return;
+      (Column == 0 ? ccp->DaqIds : ccp->EventIds)[static_cast<std::size_t>(Row)] = value;
+    });
+    Model.ReportChange();
+    FillDaqGrid();
+  }
+  if (accepted) {
+    const int next = Row + 1 < daqGrid_->rowCount() ? Row + 1 : Row;
+    daqGrid_->setCurrentCell(next, Column);
+  }
+  daqGrid_->setFocus();
 }
 
 bool TfInterfaceEdit::WriteBack() {
@@ -244,11 +347,48 @@ void TfInterfaceEdit::UserEditedBox(const std::string& Name, bool Checked) {
   const bool shown = Model.EditBox(Name, Checked, &changed);
   if (changed && (Name == "HideCanParamsBox" || Name == "HideCanCCPBox"))
     WithInterface([](TBasicLogger& logger, TInterface&) { logger.Setting.SettingChanged = true; });
-  if (auto* b = qobject_cast<QCheckBox*>(Field(Name)); b && b->isChecked() != shown) {
+  if (Name == "LongCanBox" && Model.Typ == 1 && !Checked && !shown) LongIdsSwitchedOff();
+  const bool now = Model.Control(Name) ? Model.Control(Name)->Checked : shown;
+  if (auto* b = qobject_cast<QCheckBox*>(Field(Name)); b && b->isChecked() != now) {
     const QSignalBlocker block(b);
-    b->setChecked(shown);
+    b->setChecked(now);
   }
   for (int p = 0; p < epCount; ++p) pages_->setTabVisible(p, Model.PageVisible[p]);
+  if (Name == "LongCanBox" || Name == "CCPLongCanBox" || Name == "ListenOnlyBox") RefillPages();
+}
+
+void TfInterfaceEdit::LongIdsSwitchedOff() {
+  TLongIdLists lists;
+  if (!WithInterface([&](TBasicLogger& logger, TInterface& iface) { lists = LongIdLists(logger.Setting, iface); }))
+    return;
+  // The questions run with no lock held.
+  const TLongIdDecision d = DecideLongIdsOff(lists, [this](int id, const std::string& list) {
+    std::string text = Translator != nullptr ? Translator->GetStringConstantWithPlaceHolders(id, list) : Text(id);
+    if (Translator == nullptr) {
+      if (auto p = text.find("%1"); p != std::string::npos) text.replace(p, 2, list);
+      else text += list;
+    }
+    return AskYesNoOverForm(this, text);
+  });
+  if (d.Cancelled) {
+    // ticked again without a notification
+    if (TEditControl* c = Model.Control("LongCanBox")) c->Checked = true;
+    return;
+  }
+  std::vector<std::int64_t> args;
+  WithInterface([&](TBasicLogger& logger, TInterface& iface) {
+    for (int i : ApplyLongIdsOff(logger.Setting, iface, lists, d)) {
+      TLoggerSystemCollection* systems = CurrentLoggerSystems();
+      args.push_back(systems ? ChannelObjectId(*systems, logger, i).ToMessageArgument() : 0);
+    }
+  });
+  for (std::int64_t a : args) SettingsServices().PostMainWindowMessage(kMsg1046, kCodeChanged, a);
+  if (d.ZeroSendIds) {
+    Model.PageVisible[epCanIds] = true;
+    Model.ActivePage = epCanIds;
+    pages_->setTabVisible(epCanIds, true);
+    pages_->setCurrentIndex(epCanIds);
+  }
 }
 
 void TfInterfaceEdit::BuildGeneralPage() {

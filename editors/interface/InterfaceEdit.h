@@ -11,6 +11,7 @@
 #include "app/UniForm.h"
 #include "comm/ObjectIds.h"
 #include "editors/interface/CanBusLoad.h"
+#include "editors/interface/GetHex.h"
 #include "editors/interface/InterfaceEditModel.h"
 
 class QTabWidget;
@@ -19,6 +20,7 @@ class QLabel;
 class QFormLayout;
 class QWidget;
 class TBasicLogger;
+class TSendIdPage;
 struct TSetting;
 struct TInterface;
 
@@ -65,6 +67,15 @@ class TfInterfaceEdit : public TfUniForm {
   void Refresh();
   // The rows shown on the "CAN Load" page.
   const std::vector<TCanLoadRow>& LoadRows() const { return loadRows_; }
+
+  // The send identifier page and the DAQ grid.
+  TSendIdPage* IdPage() const { return idPage_; }
+  QTableWidget* DaqGrid() const { return daqGrid_; }
+  void FillDaqGrid();
+  // Double click on a DAQ row (0-based) and column.
+  void DaqDoubleClick(int Row, int Column);
+  // The identifier prompt of both pages; tests answer it themselves.
+  std::function<bool(THexRequest&)> HexPrompt;
   QTableWidget* LoadGrid() const { return loadGrid_; }
 
  private:
@@ -72,6 +83,8 @@ class TfInterfaceEdit : public TfUniForm {
   TBasicLogger* Resolve(TInterface*& Iface);
   void BuildGeneralPage();
   void UserEditedBox(const std::string& Name, bool Checked);
+  void LongIdsSwitchedOff();
+  void RefillPages();
 
   TObjectId loggerId_;
   TBasicLogger* loggerWithoutComm_ = nullptr;  // while communication is stopped
@@ -81,6 +94,8 @@ class TfInterfaceEdit : public TfUniForm {
   std::map<std::string, QWidget*> fields_;
   std::vector<TCanLoadRow> loadRows_;
   QTableWidget* loadGrid_ = nullptr;
+  TSendIdPage* idPage_ = nullptr;
+  QTableWidget* daqGrid_ = nullptr;
   QLabel* busLoad_ = nullptr;
   QLabel* maxLoad_ = nullptr;
   void FillLoadPage(const TCanLoad& Load);

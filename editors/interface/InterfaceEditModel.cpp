@@ -375,6 +375,16 @@ void TInterfaceEditModel::Load(const TSetting& Setting, const TInterface& I) {
   Loading = false;
 }
 
+bool TInterfaceEditModel::LongIds() const {
+  const char* name = Typ == 1 ? "LongCanBox" : (Typ == 5 || Typ == 6) ? "CCPLongCanBox" : nullptr;
+  if (Typ == 4) {
+    const TEditControl* d = Control("RadioIdDigits");
+    return d && d->Text == "8";
+  }
+  const TEditControl* c = name ? Control(name) : nullptr;
+  return c && c->Checked;
+}
+
 void TInterfaceEditModel::RefreshEstimate() {
   TEditControl* est = Control("LoadEstimateLabel");
   const TEditControl* baud = Control("BaudRateBox");

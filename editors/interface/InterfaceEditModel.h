@@ -76,6 +76,11 @@ class TInterfaceEditModel {
   bool SettingChangedShown = false;  // the logger's flag when loaded
   bool HasSendIds = false;           // a CAN interface's send identifiers
 
+  // Whether the send identifier and DAQ grids show 8 digits: the CAN
+  // group's 29-bit box for CAN interfaces, the CCP group's for CCP ones,
+  // the radio interface's own bit for radio ones.
+  bool LongIds() const;
+
   // The short hint shown when the baud list, radio channel or modulation
   // mode is entered (empty: none).
   std::string EnterHint(const std::string& Name, bool FromFile) const;

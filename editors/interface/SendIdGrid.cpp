@@ -51,6 +51,7 @@ std::vector<TSendIdRow> FillIdGrid(const TSetting& Setting, const std::vector<st
     cell.Text += c->Name.Name.str();
     cell.Channel = i;
     cell.CanChannel = IsCanChannel(*c);
+    cell.Active = ChannelCountsActive(*c);
   }
   return rows;
 }

@@ -19,6 +19,7 @@ struct TSendIdCell {
   std::string Text;
   int Channel = -1;  // index of the channel placed last; -1: none
   bool CanChannel = false;
+  bool Active = true;  // drawn in the window text colour, else grey
 };
 
 struct TSendIdRow {

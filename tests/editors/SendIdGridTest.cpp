@@ -56,6 +56,7 @@ TEST(SendIdGrid, ChannelsGoIntoTheirRowAndByteColumn) {
   EXPECT_EQ(rows[0].Cells[1].Channel, 2);  // the one placed last
   EXPECT_TRUE(rows[0].Cells[1].CanChannel);
   EXPECT_FALSE(rows[1].Cells[2].CanChannel);
+  EXPECT_TRUE(rows[0].Cells[0].Active);
   EXPECT_EQ(rows[0].Cells[2].Text, "");
   EXPECT_EQ(rows[2].Cells[4].Text, "E");
   EXPECT_EQ(FillIdGrid(s, ids, true)[1].Cells[0].Text, "0x00000200");
