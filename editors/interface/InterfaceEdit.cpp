@@ -2,6 +2,9 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDialog>
+#include <QHBoxLayout>
+#include <QListWidget>
 #include <QFormLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -16,6 +19,7 @@
 #include "comm/BasicLogger.h"
 #include "comm/LoggerSystemCollection.h"
 #include "comm/SuspendStack.h"
+#include "editors/interface/BtCamera.h"
 #include "editors/interface/SendIdPage.h"
 #include "platform/UiService.h"
 #include "frame/FrameWidgets.h"
@@ -31,6 +35,8 @@ namespace {
 constexpr std::uint32_t kMsg1046 = 1046;
 constexpr int kCodeChanged = 1000;
 constexpr int kCodeClearMemory = 1008;
+constexpr int kCodeApply = 4;
+constexpr int kCodeBtScan = 13000;
 
 std::string Text(int id) {
   if (Translator != nullptr) return Translator->GetStringConstant(id);
@@ -39,13 +45,44 @@ std::string Text(int id) {
 
 QString Q(const std::string& s) { return QString::fromStdString(s); }
 
+// "Select channels to record in GoPro": ticks on the channel list.
+bool AskGoProChannelsDialog(QWidget* Owner, std::vector<TGoProChannelItem>& Items) {
+  QDialog d(Owner);
+  d.setObjectName("fGetGoProChannelList");
+  d.setWindowTitle("Select channels to record in GoPro");
+  auto* v = new QVBoxLayout(&d);
+  auto* list = new QListWidget;
+  for (const auto& i : Items) {
+    auto* item = new QListWidgetItem(Q(i.Text), list);
+    item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
+    item->setCheckState(i.Ticked ? Qt::Checked : Qt::Unchecked);
+  }
+  v->addWidget(list);
+  auto* h = new QHBoxLayout;
+  auto* ok = new QPushButton("&OK");
+  auto* cancel = new QPushButton("&Cancel");
+  QObject::connect(ok, &QPushButton::clicked, &d, &QDialog::accept);
+  QObject::connect(cancel, &QPushButton::clicked, &d, &QDialog::reject);
+  h->addWidget(ok);
+  h->addWidget(cancel);
+  v->addLayout(h);
+  if (d.exec() != QDialog::Accepted) return false;
+  for (int k = 0; k < list->count() && k < static_cast<int>(Items.size()); ++k)
+    Items[static_cast<std::size_t>(k)].Ticked = list->item(k)->checkState() == Qt::Checked;
+  return true;
+}
+
 }  // namespace
 
 TfInterfaceEdit::TfInterfaceEdit(QWidget* parent) : TfUniForm("TfInterfaceEdit", "fInterfaceEdit", parent) {
   fInterfaceEdit = this;
   pages_ = new QTabWidget(this);
   general_ = new QWidget;
-  form_ = new QFormLayout(general_);
+  auto* generalLayout = new QVBoxLayout(general_);
+  form_ = new QFormLayout;
+  generalLayout->addLayout(form_);
+  BuildBluetoothGroup(generalLayout);
+  generalLayout->addStretch();
   pages_->addTab(general_, "General");
   idPage_ = new TSendIdPage([this](const TSendIdPage::Action& a) {
     return WithInterface([&](TBasicLogger& l, TInterface& i) { a(l, i); });
@@ -57,6 +94,9 @@ TfInterfaceEdit::TfInterfaceEdit(QWidget* parent) : TfUniForm("TfInterfaceEdit",
     SettingsServices().PostMainWindowMessage(kMsg1046, code, arg);
   };
   HexPrompt = [this](THexRequest& r) { return AskHexPrompt(this, r); };
+  AskChannels = [](std::vector<TGoProChannelItem>& items) {
+    return AskGoProChannelsDialog(FrameWidgets() ? FrameWidgets()->MainForm() : nullptr, items);
+  };
   pages_->addTab(idPage_, "CAN-IDs");
   auto* daqPage = new QWidget;
   auto* daqLayout = new QVBoxLayout(daqPage);
@@ -264,6 +304,7 @@ bool TfInterfaceEdit::WriteBack() {
       return;
     }
     Model.Store(iface, logger.Setting.LoggerSetting.SamplingRate);
+    Model.StoreTrigger(logger.Setting);
   });
   if (!ok || !kindMatches) {
     Close();
@@ -415,8 +456,7 @@ void TfInterfaceEdit::BuildGeneralPage() {
         l->setEnabled(c.Enabled);
         connect(l, &QComboBox::currentIndexChanged, this, [this, n](int i) {
           Model.EditIndex(n, i);
-          if (auto* est = qobject_cast<QLabel*>(Field("LoadEstimateLabel")))
-            est->setText(Q(Model.Control("LoadEstimateLabel")->Text));
+          SyncFields();
         });
         w = l;
         break;
@@ -436,8 +476,118 @@ void TfInterfaceEdit::BuildGeneralPage() {
     fields_[name] = w;
     form_->addRow(c.What == TEditControl::Kind::Box ? QString() : Q(c.Caption), w);
   }
+  if (Model.Typ == 10) {
+    auto* select = new QPushButton("Select channels");
+    select->setObjectName("SelectChannelsButton");
+    connect(select, &QPushButton::clicked, this, [this] { SelectGoProChannels(); });
+    fields_["SelectChannelsButton"] = select;
+    form_->addRow(QString(), select);
+  }
+  SyncFields();
+  FillBluetooth();
   for (int p = 0; p < epCount; ++p) pages_->setTabVisible(p, Model.PageVisible[p]);
   pages_->setCurrentIndex(Model.ActivePage);
+}
+
+void TfInterfaceEdit::SyncFields() {
+  for (const auto& [name, w] : fields_) {
+    if (name == "SelectChannelsButton") {
+      w->setEnabled(Model.SelectChannelsEnabled);
+      continue;
+    }
+    const TEditControl* c = Model.Control(name);
+    if (!c) continue;
+    w->setEnabled(c->Enabled);
+    if (auto* l = qobject_cast<QLabel*>(w)) l->setText(Q(c->Text));
+  }
+}
+
+void TfInterfaceEdit::BuildBluetoothGroup(QVBoxLayout* Layout) {
+  btGroup_ = new QWidget;
+  auto* v = new QVBoxLayout(btGroup_);
+  btGrid_ = new QTableWidget(0, 4);
+  btGrid_->setObjectName("BtGrid");
+  btGrid_->verticalHeader()->hide();
+  btGrid_->setSelectionBehavior(QAbstractItemView::SelectRows);
+  v->addWidget(btGrid_);
+  auto* buttons = new QHBoxLayout;
+  auto add = [&](const char* name, const char* caption, std::function<void()> f) {
+    auto* b = new QPushButton(caption);
+    b->setObjectName(name);
+    connect(b, &QPushButton::clicked, this, std::move(f));
+    buttons->addWidget(b);
+    btButtons_[name] = b;
+  };
+  add("ScanButton", "Scan for BT peripherals", [this] { BtScan(); });
+  add("ConnectButton", "Connect to selected", [this] { BtRequest(true); });
+  add("DisconnectButton", "Disconnect from selected", [this] { BtRequest(false); });
+  add("StartButton", "Start selected service", [this] { BtRequest(true); });
+  add("StopButton", "Stop selected service", [this] { BtRequest(false); });
+  v->addLayout(buttons);
+  connect(btGrid_, &QTableWidget::cellChanged, this, [this](int r, int c) {
+    if (fillingBt_ || Model.Typ != 9 || c != 1) return;  // only the name column is stored
+    const std::string name = btGrid_->item(r, c)->text().toStdString();
+    WithInterface([&](TBasicLogger&, TInterface& iface) {
+      if (auto* p = std::get_if<TBtPeripheralInterface>(&iface.Additional)) EditBtServiceName(*p, r, name);
+    });
+    Model.ReportChange();
+  });
+  Layout->addWidget(btGroup_);
+}
+
+void TfInterfaceEdit::FillBluetooth() {
+  const bool central = Model.Typ == 8, peripheral = Model.Typ == 9;
+  btGroup_->setVisible(central || peripheral);
+  if (!central && !peripheral) return;
+  fillingBt_ = true;
+  std::vector<std::vector<std::string>> rows;
+  WithInterface([&](TBasicLogger&, TInterface& iface) {
+    if (const auto* c = std::get_if<TBtCentralInterface>(&iface.Additional))
+      for (const auto& r : BtCentralRows(*c)) rows.push_back({r.begin(), r.end()});
+    if (const auto* p = std::get_if<TBtPeripheralInterface>(&iface.Additional))
+      for (const auto& r : BtServiceRows(*p, Text)) rows.push_back({r.begin(), r.end()});
+  });
+  btGrid_->setColumnCount(central ? 4 : 3);
+  btGrid_->setHorizontalHeaderLabels(central ? QStringList{"Type [hex]", "Name", "State [hex]", "Central HW adress"}
+                                             : QStringList{"Type", "Name", "State"});
+  btGrid_->setEditTriggers(central ? QAbstractItemView::NoEditTriggers : QAbstractItemView::AllEditTriggers);
+  btGrid_->setRowCount(static_cast<int>(rows.size()));
+  for (int r = 0; r < static_cast<int>(rows.size()); ++r)
+    for (int c = 0; c < static_cast<int>(rows[static_cast<std::size_t>(r)].size()); ++c)
+      btGrid_->setItem(r, c, new QTableWidgetItem(Q(rows[static_cast<std::size_t>(r)][static_cast<std::size_t>(c)])));
+  for (const char* n : {"ScanButton", "ConnectButton", "DisconnectButton"}) btButtons_[n]->setVisible(central);
+  for (const char* n : {"StartButton", "StopButton"}) btButtons_[n]->setVisible(peripheral);
+  fillingBt_ = false;
+}
+
+void TfInterfaceEdit::BtScan() { SettingsServices().PostMainWindowMessage(kMsg1046, kCodeBtScan, 0); }
+
+void TfInterfaceEdit::BtRequest(bool On) {
+  const auto sel = btGrid_->selectionModel() ? btGrid_->selectionModel()->selectedRows() : QModelIndexList{};
+  int row = btGrid_->currentRow();
+  if (!sel.isEmpty()) row = sel.first().row();
+  bool done = false;
+  WithInterface([&](TBasicLogger&, TInterface& iface) {
+    if (auto* c = std::get_if<TBtCentralInterface>(&iface.Additional)) done = SetBtRequest(c->Peripherals, row, On);
+    if (auto* p = std::get_if<TBtPeripheralInterface>(&iface.Additional)) done = SetBtRequest(p->Services, row, On);
+  });
+  if (!done) return;
+  HeldChange = true;
+  SettingsServices().PostMainWindowMessage(kMsg1046, kCodeChanged, 0);
+  SettingsServices().PostMainWindowMessage(kMsg1046, kCodeApply, 0);
+  FillBluetooth();
+}
+
+void TfInterfaceEdit::SelectGoProChannels() {
+  std::vector<TGoProChannelItem> items;
+  if (!WithInterface([&](TBasicLogger& logger, TInterface&) {
+        items = GoProChannelItems(logger.Setting, Model.RecordChannels);
+      }))
+    return;
+  // no lock while the dialog is open
+  if (!AskChannels || !AskChannels(items)) return;
+  Model.SetRecordChannels(GoProChannelNumbers(items));
+  SyncFields();
 }
 
 void ShowInterfaceEdit(QWidget* Parent, TBasicLogger& Logger, int Interface) {

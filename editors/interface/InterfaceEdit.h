@@ -7,9 +7,12 @@
 // and write-back; a logger or index that has gone, or an interface of
 // another kind, closes the editor without writing.
 #include <cstdint>
+#include <functional>
+#include <map>
 
 #include "app/UniForm.h"
 #include "comm/ObjectIds.h"
+#include "editors/interface/BtCamera.h"
 #include "editors/interface/CanBusLoad.h"
 #include "editors/interface/GetHex.h"
 #include "editors/interface/InterfaceEditModel.h"
@@ -74,6 +77,16 @@ class TfInterfaceEdit : public TfUniForm {
   void FillDaqGrid();
   // Double click on a DAQ row (0-based) and column.
   void DaqDoubleClick(int Row, int Column);
+  // The Bluetooth group: its grid and buttons.
+  QTableWidget* BtGrid() const { return btGrid_; }
+  void FillBluetooth();
+  void BtScan();
+  // Connect / start (On) or disconnect / stop the device in the selected row.
+  void BtRequest(bool On);
+  // "Select channels" of the camera; AskChannels is the channel dialog.
+  void SelectGoProChannels();
+  std::function<bool(std::vector<TGoProChannelItem>&)> AskChannels;
+
   // The identifier prompt of both pages; tests answer it themselves.
   std::function<bool(THexRequest&)> HexPrompt;
   QTableWidget* LoadGrid() const { return loadGrid_; }
@@ -84,6 +97,8 @@ class TfInterfaceEdit : public TfUniForm {
   void BuildGeneralPage();
   void UserEditedBox(const std::string& Name, bool Checked);
   void LongIdsSwitchedOff();
+  void SyncFields();
+  void BuildBluetoothGroup(class QVBoxLayout* Layout);
   void RefillPages();
 
   TObjectId loggerId_;
@@ -96,6 +111,10 @@ class TfInterfaceEdit : public TfUniForm {
   QTableWidget* loadGrid_ = nullptr;
   TSendIdPage* idPage_ = nullptr;
   QTableWidget* daqGrid_ = nullptr;
+  QWidget* btGroup_ = nullptr;
+  QTableWidget* btGrid_ = nullptr;
+  std::map<std::string, QWidget*> btButtons_;
+  bool fillingBt_ = false;
   QLabel* busLoad_ = nullptr;
   QLabel* maxLoad_ = nullptr;
   void FillLoadPage(const TCanLoad& Load);

@@ -25,6 +25,7 @@
 #include "editors/interface/SendIdPage.h"
 #include "editors/interface/InterfaceModal.h"
 #include <QTimer>
+#include <QLabel>
 #include "settings/Channel.h"
 #include "platform/UiService.h"
 #include "settings/Setting.h"
@@ -960,6 +961,54 @@ TEST_F(DockedEditor, ModalIdentifierEditor) {
       EXPECT_TRUE(services.Posted.empty());
     }
   }
+}
+
+TEST_F(DockedEditor, BluetoothConnectAndScan) {
+  {
+    auto lock = systems.Lock();
+    Edited() = Filled(8);
+    auto& c = std::get<TBtCentralInterface>(Edited().Additional);
+    c.Peripherals.resize(2);
+    c.Peripherals[1].Name = "Watch";
+    c.Peripherals[1].ConnectionStatus = 0x10;
+  }
+  ShowInterfaceEdit(&parent, logger->Setting, 0);
+  services.Posted.clear();
+  ASSERT_EQ(editor.BtGrid()->rowCount(), 2);
+  EXPECT_EQ(editor.BtGrid()->item(1, 2)->text().toStdString(), "00000010");
+  editor.BtGrid()->selectRow(1);
+  editor.BtRequest(true);
+  const auto& c = std::get<TBtCentralInterface>(Edited().Additional);
+  EXPECT_EQ(c.Peripherals[1].ConnectionStatus, 0x11);
+  EXPECT_EQ(editor.BtGrid()->item(1, 2)->text().toStdString(), "00000011");
+  using Posts = std::vector<std::tuple<std::uint32_t, std::int64_t, std::int64_t>>;
+  EXPECT_EQ(services.Posted, (Posts{{1046u, 1000, 0}, {1046u, 4, 0}}));
+  services.Posted.clear();
+  editor.BtRequest(false);
+  EXPECT_EQ(c.Peripherals[1].ConnectionStatus, 0x10);
+  services.Posted.clear();
+  editor.BtScan();
+  EXPECT_EQ(services.Posted, (Posts{{1046u, 13000, 0}}));
+  HideInterfaceEdit();
+}
+
+TEST_F(DockedEditor, CameraChannelsChosenInTheDialog) {
+  {
+    auto lock = systems.Lock();
+    Edited() = Filled(10);
+    T_Channels& ch = logger->Setting.ChannelSetting.emplace();
+    ch.SetLength(3);
+  }
+  ShowInterfaceEdit(&parent, logger->Setting, 0);
+  editor.AskChannels = [](std::vector<TGoProChannelItem>& items) {
+    EXPECT_EQ(items.size(), 3u);
+    for (auto& i : items) i.Ticked = false;
+    return true;  // all ticks cleared, OK
+  };
+  editor.SelectGoProChannels();
+  EXPECT_EQ(qobject_cast<QLabel*>(editor.Field("SelectedChannelsLabel"))->text().toStdString(), "-none-");
+  HideInterfaceEdit();
+  EXPECT_TRUE(std::get<TGoProInterface>(Edited().Additional).RecordChannels.empty());
 }
 
 }  // namespace InterfaceEditTestFile
