@@ -2,6 +2,8 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QGroupBox>
+#include <QRadioButton>
 #include <QDialog>
 #include <QHBoxLayout>
 #include <QListWidget>
@@ -27,6 +29,7 @@
 #include "frame/Translator.h"
 #include "settings/Setting.h"
 #include "settings/SettingsServices.h"
+#include "settings/TextHelpers.h"
 
 TfInterfaceEdit* fInterfaceEdit = nullptr;
 
@@ -109,7 +112,13 @@ TfInterfaceEdit::TfInterfaceEdit(QWidget* parent) : TfUniForm("TfInterfaceEdit",
   connect(daqGrid_, &QTableWidget::cellDoubleClicked, this, [this](int r, int c) { DaqDoubleClick(r, c); });
   daqLayout->addWidget(daqGrid_);
   pages_->addTab(daqPage, "DAQ-Setting");
-  pages_->addTab(new QWidget, "Direct CAN routing");
+  auto* routePage = new QWidget;
+  auto* routeOuter = new QVBoxLayout(routePage);
+  routeLayout_ = new QVBoxLayout;
+  routeLayout_->setSpacing(5);
+  routeOuter->addLayout(routeLayout_);
+  routeOuter->addStretch();
+  pages_->addTab(routePage, "Direct CAN routing");
   auto* loadPage = new QWidget;
   auto* loadLayout = new QVBoxLayout(loadPage);
   busLoad_ = new QLabel;
@@ -218,7 +227,80 @@ bool TfInterfaceEdit::Reload() {
   idPage_->MarkCol = idPage_->MarkRow = -1;
   pages_->setTabText(epCanIds, Model.Typ == 4 ? "RF-IDs" : "CAN-IDs");
   RefillPages();
+  BuildRouteFrames();
   return true;
+}
+
+void TfInterfaceEdit::RouteEdited() {
+  std::int64_t arg = 0;
+  WithInterface([&](TBasicLogger& logger, TInterface&) {
+    if (TLoggerSystemCollection* systems = CurrentLoggerSystems())
+      arg = InterfaceObjectId(*systems, logger, Interface).ToMessageArgument();
+  });
+  HeldChange = true;
+  SettingsServices().PostMainWindowMessage(kMsg1046, kCodeChanged, arg);
+}
+
+void TfInterfaceEdit::BuildRouteFrames() {
+  for (QWidget* f : routeFrames_) delete f;
+  routeFrames_.clear();
+  routes_.clear();
+  if (!Model.PageVisible[epRouting]) return;
+  WithInterface([&](TBasicLogger& logger, TInterface& iface) {
+    if (const auto* list = RouteList(iface))
+      for (std::int32_t w : *list) routes_.push_back(LoadRoute(logger.Setting, iface, w));
+  });
+  for (std::size_t j = 0; j < routes_.size(); ++j) {
+    const TRouteFrameState& st = routes_[j];
+    auto* frame = new QWidget;
+    frame->setObjectName(QString("CanRouteFrame%1").arg(j));
+    auto* h = new QHBoxLayout(frame);
+    auto* typeGroup = new QGroupBox("CAN-ID type");
+    auto* tl = new QHBoxLayout(typeGroup);
+    auto* base = new QRadioButton("Base");
+    auto* ext = new QRadioButton("Extended");
+    base->setObjectName("BaseButton");
+    ext->setObjectName("ExtendedButton");
+    tl->addWidget(base);
+    tl->addWidget(ext);
+    (st.Extended ? ext : base)->setChecked(true);
+    auto* idGroup = new QGroupBox("CAN-ID");
+    auto* il = new QHBoxLayout(idGroup);
+    auto* id = new QLineEdit(Q(IntToHexText(static_cast<std::int32_t>(st.Id), st.Digits())));
+    id->setObjectName("IdField");
+    id->setMaxLength(8);
+    il->addWidget(id);
+    auto* busGroup = new QGroupBox("Destination CAN bus");
+    auto* bl = new QHBoxLayout(busGroup);
+    auto* bus = new QComboBox;
+    bus->setObjectName("BusBox");
+    for (const auto& b : st.Buses) bus->addItem(Q(b));
+    bus->setCurrentIndex(st.Bus);
+    bus->setEnabled(st.BusEnabled);
+    bl->addWidget(bus);
+    for (QWidget* w : {static_cast<QWidget*>(typeGroup), static_cast<QWidget*>(idGroup), static_cast<QWidget*>(busGroup)}) {
+      h->addWidget(w);
+      if (st.ReadOnly) w->setEnabled(false);
+    }
+    connect(ext, &QRadioButton::toggled, this, [this, j, id](bool on) {
+      SetRouteType(routes_[j], on);
+      const QSignalBlocker block(id);
+      id->setText(Q(IntToHexText(static_cast<std::int32_t>(routes_[j].Id), routes_[j].Digits())));
+      RouteEdited();
+    });
+    connect(id, &QLineEdit::textEdited, this, [this, j](const QString& t) {
+      std::int64_t v = 0;
+      if (!EditHex(t.toStdString(), v)) return;
+      SetRouteId(routes_[j], v);
+      RouteEdited();
+    });
+    connect(bus, &QComboBox::currentIndexChanged, this, [this, j](int i) {
+      SetRouteBus(routes_[j], i);
+      RouteEdited();
+    });
+    routeLayout_->addWidget(frame, 0, Qt::AlignHCenter);
+    routeFrames_.push_back(frame);
+  }
 }
 
 void TfInterfaceEdit::RefillPages() {
@@ -305,6 +387,9 @@ bool TfInterfaceEdit::WriteBack() {
     }
     Model.Store(iface, logger.Setting.LoggerSetting.SamplingRate);
     Model.StoreTrigger(logger.Setting);
+    // the routing words: each frame gives back its word, changed only where edited
+    if (auto* list = RouteList(iface); list && Model.PageVisible[epRouting])
+      for (std::size_t j = 0; j < list->size() && j < routes_.size(); ++j) (*list)[j] = StoreRoute(routes_[j]);
   });
   if (!ok || !kindMatches) {
     Close();

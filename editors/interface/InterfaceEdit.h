@@ -14,6 +14,7 @@
 #include "comm/ObjectIds.h"
 #include "editors/interface/BtCamera.h"
 #include "editors/interface/CanBusLoad.h"
+#include "editors/interface/CanRoutes.h"
 #include "editors/interface/GetHex.h"
 #include "editors/interface/InterfaceEditModel.h"
 
@@ -21,6 +22,7 @@ class QTabWidget;
 class QTableWidget;
 class QLabel;
 class QFormLayout;
+class QVBoxLayout;
 class QWidget;
 class TBasicLogger;
 class TSendIdPage;
@@ -77,6 +79,10 @@ class TfInterfaceEdit : public TfUniForm {
   void FillDaqGrid();
   // Double click on a DAQ row (0-based) and column.
   void DaqDoubleClick(int Row, int Column);
+  // The routing page: one frame per routing word ("CanRouteFrame0", ...).
+  const std::vector<TRouteFrameState>& Routes() const { return routes_; }
+  std::vector<QWidget*> RouteFrames() const { return routeFrames_; }
+
   // The Bluetooth group: its grid and buttons.
   QTableWidget* BtGrid() const { return btGrid_; }
   void FillBluetooth();
@@ -98,7 +104,9 @@ class TfInterfaceEdit : public TfUniForm {
   void UserEditedBox(const std::string& Name, bool Checked);
   void LongIdsSwitchedOff();
   void SyncFields();
-  void BuildBluetoothGroup(class QVBoxLayout* Layout);
+  void BuildRouteFrames();
+  void RouteEdited();
+  void BuildBluetoothGroup(QVBoxLayout* Layout);
   void RefillPages();
 
   TObjectId loggerId_;
@@ -112,6 +120,9 @@ class TfInterfaceEdit : public TfUniForm {
   TSendIdPage* idPage_ = nullptr;
   QTableWidget* daqGrid_ = nullptr;
   QWidget* btGroup_ = nullptr;
+  QVBoxLayout* routeLayout_ = nullptr;
+  std::vector<TRouteFrameState> routes_;
+  std::vector<QWidget*> routeFrames_;
   QTableWidget* btGrid_ = nullptr;
   std::map<std::string, QWidget*> btButtons_;
   bool fillingBt_ = false;

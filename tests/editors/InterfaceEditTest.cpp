@@ -25,6 +25,7 @@
 #include "editors/interface/SendIdPage.h"
 #include "editors/interface/InterfaceModal.h"
 #include <QTimer>
+#include <QRadioButton>
 #include <QLabel>
 #include "settings/Channel.h"
 #include "platform/UiService.h"
@@ -1009,6 +1010,38 @@ TEST_F(DockedEditor, CameraChannelsChosenInTheDialog) {
   EXPECT_EQ(qobject_cast<QLabel*>(editor.Field("SelectedChannelsLabel"))->text().toStdString(), "-none-");
   HideInterfaceEdit();
   EXPECT_TRUE(std::get<TGoProInterface>(Edited().Additional).RecordChannels.empty());
+}
+
+TEST_F(DockedEditor, RouteFramesGiveTheirWordsBack) {
+  {
+    auto lock = systems.Lock();
+    std::get<TCanInterface>(Edited().Additional).RoutingIds = {0x40000100, static_cast<std::int32_t>(0x80012345u)};
+  }
+  const auto& words = std::get<TCanInterface>(Edited().Additional).RoutingIds;
+  ShowInterfaceEdit(&parent, logger->Setting, 0);
+  ShowInterfaceEdit(&parent, logger->Setting, 0);  // reloading leaves one frame per word
+  ASSERT_EQ(editor.RouteFrames().size(), 2u);
+  EXPECT_EQ(editor.findChildren<QWidget*>("CanRouteFrame0").size(), 1);
+  EXPECT_EQ(editor.findChildren<QWidget*>("CanRouteFrame1").size(), 1);
+  EXPECT_EQ(editor.Routes()[0].Bus, -1);  // bus 2 of a one-bus list
+  HideInterfaceEdit();
+  EXPECT_EQ(words, (std::vector<std::int32_t>{0x40000100, static_cast<std::int32_t>(0x80012345u)}));
+
+  ShowInterfaceEdit(&parent, logger->Setting, 0);
+  services.Posted.clear();
+  QWidget* frame = editor.RouteFrames()[0];
+  auto* id = frame->findChild<QLineEdit*>("IdField");
+  ASSERT_NE(id, nullptr);
+  EXPECT_EQ(id->text().toStdString(), "100");
+  id->setText("1AB");
+  emit id->textEdited("1AB");
+  frame->findChild<QRadioButton*>("ExtendedButton")->setChecked(true);
+  EXPECT_EQ(id->text().toStdString(), "000001AB");
+  const auto arg = InterfaceObjectId(systems, *logger, 0).ToMessageArgument();
+  ASSERT_EQ(services.Posted.size(), 2u);
+  EXPECT_EQ(services.Posted[0], std::make_tuple(1046u, std::int64_t{1000}, arg));
+  HideInterfaceEdit();
+  EXPECT_EQ(words, (std::vector<std::int32_t>{static_cast<std::int32_t>(0xC00001ABu), static_cast<std::int32_t>(0x80012345u)}));
 }
 
 }  // namespace InterfaceEditTestFile
