@@ -2,6 +2,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFontMetrics>
 #include <QGroupBox>
 #include <QRadioButton>
 #include <QDialog>
@@ -83,6 +84,8 @@ TfInterfaceEdit::TfInterfaceEdit(QWidget* parent) : TfUniForm("TfInterfaceEdit",
   general_ = new QWidget;
   auto* generalLayout = new QVBoxLayout(general_);
   form_ = new QFormLayout;
+  // every group of the General page centred in the window
+  form_->setFormAlignment(Qt::AlignHCenter | Qt::AlignTop);
   generalLayout->addLayout(form_);
   BuildBluetoothGroup(generalLayout);
   generalLayout->addStretch();
@@ -110,7 +113,8 @@ TfInterfaceEdit::TfInterfaceEdit(QWidget* parent) : TfUniForm("TfInterfaceEdit",
   daqGrid_->verticalHeader()->hide();
   daqGrid_->setFont(QFont("FixedSys"));
   connect(daqGrid_, &QTableWidget::cellDoubleClicked, this, [this](int r, int c) { DaqDoubleClick(r, c); });
-  daqLayout->addWidget(daqGrid_);
+  daqLayout->addWidget(daqGrid_, 0, Qt::AlignHCenter | Qt::AlignTop);
+  daqLayout->addStretch();
   pages_->addTab(daqPage, "DAQ-Setting");
   auto* routePage = new QWidget;
   auto* routeOuter = new QVBoxLayout(routePage);
@@ -134,7 +138,7 @@ TfInterfaceEdit::TfInterfaceEdit(QWidget* parent) : TfUniForm("TfInterfaceEdit",
   connect(refresh, &QPushButton::clicked, this, [this] { Refresh(); });
   for (QWidget* w : {static_cast<QWidget*>(busLoad_), static_cast<QWidget*>(maxLoad_),
                      static_cast<QWidget*>(loadGrid_), static_cast<QWidget*>(reset), static_cast<QWidget*>(refresh)})
-    loadLayout->addWidget(w);
+    loadLayout->addWidget(w, 0, Qt::AlignHCenter);
   pages_->addTab(loadPage, "CAN Load");
   setCentralWidget(pages_);
   connect(pages_, &QTabWidget::currentChanged, this, [this](int p) {
@@ -325,6 +329,22 @@ void TfInterfaceEdit::FillDaqGrid() {
   for (int r = 0; r < static_cast<int>(rows.size()); ++r)
     for (int c = 0; c < 4; ++c)
       daqGrid_->setItem(r, c, new QTableWidgetItem(Q(rows[static_cast<std::size_t>(r)][static_cast<std::size_t>(c)])));
+  LayoutDaqGrid();
+}
+
+void TfInterfaceEdit::LayoutDaqGrid() {
+  const QFontMetrics fm(daqGrid_->font());
+  const int rowHeight = daqGrid_->verticalHeader()->defaultSectionSize();
+  const QWidget* page = pages_->widget(epDaq);
+  const TGridGeometry g = DaqGridGeometry(fm.horizontalAdvance("XXXXXXXXXXXXXX"), page->height() - 10, rowHeight,
+                                          daqGrid_->rowCount() + 1);
+  daqGrid_->setFixedSize(g.Width + 4, std::max(g.Height, rowHeight + 2));
+  for (int c = 0; c < 4; ++c) daqGrid_->setColumnWidth(c, g.Columns[static_cast<std::size_t>(c)]);
+}
+
+void TfInterfaceEdit::resizeEvent(QResizeEvent* Event) {
+  TfUniForm::resizeEvent(Event);
+  LayoutDaqGrid();
 }
 
 void TfInterfaceEdit::DaqDoubleClick(int Row, int Column) {

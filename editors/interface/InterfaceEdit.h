@@ -104,6 +104,8 @@ class TfInterfaceEdit : public TfUniForm {
   void UserEditedBox(const std::string& Name, bool Checked);
   void LongIdsSwitchedOff();
   void SyncFields();
+  void LayoutDaqGrid();
+  void resizeEvent(QResizeEvent* Event) override;
   void BuildRouteFrames();
   void RouteEdited();
   void BuildBluetoothGroup(QVBoxLayout* Layout);

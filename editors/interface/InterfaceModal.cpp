@@ -70,6 +70,8 @@ bool EditInterfaceModal(TBasicLogger& Logger, int InterfaceIndex, int Index, int
   buttons->addWidget(cancel);
   buttons->addStretch();
   layout->addLayout(buttons);
+  // the grid shrinks so that the buttons fit under it
+  page->ButtonSpace = ok->sizeHint().height() + 10;
   QObject::connect(ok, &QPushButton::clicked, &dialog, &QDialog::accept);
   QObject::connect(cancel, &QPushButton::clicked, &dialog, &QDialog::reject);
   page->Fill();

@@ -253,3 +253,24 @@ bool ModalIdResult(bool Ok, const std::vector<std::int32_t>& Saved, std::vector<
 }
 
 int RowAfterOk(int Row, int RowCount) { return Row + 1 < RowCount ? Row + 1 : Row; }
+
+namespace {
+int GridHeight(int Room, int RowHeight, int Rows) { return std::max(0, std::min(Rows * (RowHeight + 1), Room)); }
+}  // namespace
+
+TGridGeometry SendGridGeometry(int PageWidth, int Room, int FirstColumn, int RowHeight, int Rows) {
+  TGridGeometry g;
+  g.Width = std::max(0, PageWidth - 10);
+  const int rest = std::max(0, g.Width - FirstColumn) / 4;
+  g.Columns = {FirstColumn, rest, rest, rest, rest};
+  g.Height = GridHeight(Room, RowHeight, Rows);
+  return g;
+}
+
+TGridGeometry DaqGridGeometry(int Column, int Room, int RowHeight, int Rows) {
+  TGridGeometry g;
+  g.Columns = {Column, Column, Column, Column};
+  g.Width = 4 * Column;
+  g.Height = GridHeight(Room, RowHeight, Rows);
+  return g;
+}

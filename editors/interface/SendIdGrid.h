@@ -108,3 +108,17 @@ bool ModalIdResult(bool Ok, const std::vector<std::int32_t>& Saved, std::vector<
 // Where the grid's selection moves after an OK: one row down unless it is the
 // last row (rows counted with the header row 0).
 int RowAfterOk(int Row, int RowCount);
+
+// Layout of the two grids. The send grid is as wide as its page less 10
+// pixels, its first column FirstColumn wide (the text "XXXXXXXXXXX"), the
+// other four share the rest; the DAQ grid's four columns are each Column
+// wide. Each grid is as high as its rows (row height + 1 each, header row
+// included) but not higher than the room it has (the page, less the
+// buttons under the grid in modal use).
+struct TGridGeometry {
+  int Width = 0;
+  int Height = 0;
+  std::vector<int> Columns;
+};
+TGridGeometry SendGridGeometry(int PageWidth, int Room, int FirstColumn, int RowHeight, int Rows);
+TGridGeometry DaqGridGeometry(int Column, int Room, int RowHeight, int Rows);

@@ -1,6 +1,7 @@
 #include "editors/interface/SendIdPage.h"
 
 #include <QContextMenuEvent>
+#include <QFontMetrics>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QMenu>
@@ -44,7 +45,8 @@ TSendIdPage::TSendIdPage(Access Resolve, QWidget* Parent) : QWidget(Parent), res
   grid_->setEditTriggers(QAbstractItemView::NoEditTriggers);
   grid_->setFont(QFont("FixedSys"));
   grid_->installEventFilter(this);
-  layout->addWidget(grid_);
+  layout->addWidget(grid_, 0, Qt::AlignHCenter | Qt::AlignTop);
+  layout->addStretch();
   connect(grid_, &QTableWidget::cellDoubleClicked, this, [this](int, int) { ChangeSelected(); });
   HexPrompt = [this](THexRequest& r) { return AskHexPrompt(this, r); };
 }
@@ -70,6 +72,27 @@ void TSendIdPage::Paint() {
       item->setForeground(marked || cell.Active ? grid_->palette().color(QPalette::WindowText) : QColor(Qt::gray));
       grid_->setItem(r, c, item);
     }
+  ApplyLayout();
+}
+
+void TSendIdPage::ApplyLayout() {
+  const QFontMetrics fm(grid_->font());
+  const int rowHeight = grid_->verticalHeader()->defaultSectionSize();
+  const int room = height() - 10 - ButtonSpace;
+  const TGridGeometry g =
+      SendGridGeometry(width(), room, fm.horizontalAdvance("XXXXXXXXXXX"), rowHeight, grid_->rowCount() + 1);
+  grid_->setFixedSize(g.Width, std::max(g.Height, rowHeight + 2));
+  for (int c = 0; c < 5; ++c) grid_->setColumnWidth(c, g.Columns[static_cast<std::size_t>(c)]);
+}
+
+void TSendIdPage::resizeEvent(QResizeEvent* Event) {
+  QWidget::resizeEvent(Event);
+  ApplyLayout();
+}
+
+void TSendIdPage::showEvent(QShowEvent* Event) {
+  QWidget::showEvent(Event);
+  ApplyLayout();
 }
 
 int TSendIdPage::CurrentRow() const { return grid_->currentRow() < 0 ? -1 : grid_->currentRow() + 1; }

@@ -45,9 +45,14 @@ class TSendIdPage : public QWidget {
   bool CanExchange() const;
   void MarkForExchange();
   void ExchangeMarked();
+  // Room kept under the grid (the modal editor's buttons).
+  int ButtonSpace = 0;
+  void ApplyLayout();
 
  private:
   bool eventFilter(QObject* Watched, QEvent* Event) override;
+  void resizeEvent(QResizeEvent* Event) override;
+  void showEvent(QShowEvent* Event) override;
   void Paint();
   int CurrentRow() const;  // header row 0
   Access resolve_;

@@ -262,4 +262,18 @@ TEST(SendIdGrid, ModalPromptResult) {
   EXPECT_EQ(RowAfterOk(3, 4), 3);
 }
 
+TEST(SendIdGrid, GridGeometry) {
+  // 500 wide page: 490 for the grid, 90 for the first column, (490 - 90) / 4 each.
+  const TGridGeometry g = SendGridGeometry(500, 300, 90, 20, 5);
+  EXPECT_EQ(g.Width, 490);
+  EXPECT_EQ(g.Columns, (std::vector<int>{90, 100, 100, 100, 100}));
+  EXPECT_EQ(g.Height, 105);  // five rows of 21
+  EXPECT_EQ(SendGridGeometry(500, 80, 90, 20, 5).Height, 80);  // not higher than its room
+  EXPECT_EQ(SendGridGeometry(5, 80, 90, 20, 1).Width, 0);
+  const TGridGeometry d = DaqGridGeometry(70, 1000, 15, 3);
+  EXPECT_EQ(d.Columns, (std::vector<int>{70, 70, 70, 70}));
+  EXPECT_EQ(d.Width, 280);
+  EXPECT_EQ(d.Height, 48);
+}
+
 }  // namespace SendIdGridTestFile
