@@ -24,6 +24,7 @@
 #include "editors/interface/InterfaceEditModel.h"
 #include "editors/interface/SendIdPage.h"
 #include "editors/interface/InterfaceModal.h"
+#include "editors/interface/Sio2CanDialogs.h"
 #include <QTimer>
 #include <QRadioButton>
 #include <QLabel>
@@ -1042,6 +1043,31 @@ TEST_F(DockedEditor, RouteFramesGiveTheirWordsBack) {
   EXPECT_EQ(services.Posted[0], std::make_tuple(1046u, std::int64_t{1000}, arg));
   HideInterfaceEdit();
   EXPECT_EQ(words, (std::vector<std::int32_t>{static_cast<std::int32_t>(0xC00001ABu), static_cast<std::int32_t>(0x80012345u)}));
+}
+
+// A converter that goes away while its baud rate dialog is open is not written.
+TEST_F(DockedEditor, ConverterGoneWhileItsDialogIsOpen) {
+  {
+    auto lock = systems.Lock();
+    Edited() = Filled(2);
+    Edited().Baudrate = 9600;
+  }
+  auto choose = [](bool removeFirst, TLoggerSystemCollection* from, TBasicLogger* which) {
+    QTimer::singleShot(0, [=] {
+      auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+      ASSERT_NE(d, nullptr);
+      d->findChild<QComboBox*>("BaudrateBox")->setCurrentIndex(1);  // 19200
+      if (removeFirst) from->RemoveSingleLogger(which);
+      d->accept();
+    });
+  };
+  choose(false, &systems, logger);
+  EXPECT_TRUE(ChangeSio2CanBaudRate(nullptr, logger));
+  EXPECT_EQ(Edited().Baudrate, 19200);
+  services.Posted.clear();
+  choose(true, &systems, logger);
+  EXPECT_FALSE(ChangeSio2CanBaudRate(nullptr, logger));
+  EXPECT_TRUE(services.Posted.empty());
 }
 
 }  // namespace InterfaceEditTestFile
