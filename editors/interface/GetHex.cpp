@@ -7,6 +7,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include "app/FormCentring.h"
 #include "editors/interface/InterfaceEditModel.h"
 #include "frame/MessageBoxes.h"
 #include "frame/ParamHandler.h"
@@ -85,6 +86,7 @@ bool TFGetHex::TryOk() {
 
 bool AskHexPrompt(QWidget* Owner, THexRequest& Request) {
   TFGetHex prompt(Request, Owner);
+  Zentrieren(&prompt);
   const bool ok = prompt.exec() == QDialog::Accepted;
   if (Request.Range) SetSendIDIncrement(static_cast<int>(Request.Increment));
   return ok;

@@ -1,6 +1,7 @@
 #include "editors/interface/InterfaceEdit.h"
 
 #include <QCheckBox>
+#include <QApplication>
 #include <QComboBox>
 #include <QFontMetrics>
 #include <QGroupBox>
@@ -702,6 +703,9 @@ void ShowInterfaceEdit(QWidget* Parent, TBasicLogger& Logger, int Interface) {
   if (!fInterfaceEdit->Displayed) return;
   if (Parent) fInterfaceEdit->setGeometry(Parent->rect());
   fInterfaceEdit->show();
+  // an open identifier prompt stays in front of the docked editor
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (auto* prompt = dynamic_cast<TFGetHex*>(w); prompt && prompt->isVisible()) prompt->raise();
 }
 
 void ShowInterfaceEdit(QWidget* Parent, TSetting& Setting, int Interface) {

@@ -8,6 +8,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include "app/FormCentring.h"
 #include "comm/BasicLogger.h"
 #include "comm/LoggerSystemCollection.h"
 #include "comm/ObjectIds.h"
@@ -82,6 +83,7 @@ bool EditInterfaceModal(TBasicLogger& Logger, int InterfaceIndex, int Index, int
   QTimer::singleShot(0, &dialog, [guard, Index] {
     if (guard && Index >= 0 && Index < guard->Grid()->rowCount()) guard->ChangeSelected();
   });
+  Zentrieren(&dialog);
   const bool accepted = dialog.exec() == QDialog::Accepted;
 
   bool result = false;
