@@ -11,8 +11,10 @@
 #include "editors/interface/CopyPrompts.h"
 #include "editors/interface/CopySett.h"
 #include "editors/interface/DbcImportCalc.h"
+#include "editors/interface/InterfaceModal.h"
 #include "editors/interface/SendTo.h"
 #include "editors/interface/SendToForms.h"
+#include "frame/FrameWidgets.h"
 #include "frame/ParamHandler.h"
 #include "frame/Translator.h"
 #include "platform/UiService.h"
@@ -91,9 +93,11 @@ class TProgramCopyPrompts : public TCopyPromptsWithMoveWindow {
   bool AskCanPortCopySource(TBasicLogger& Source, TBasicLogger& Dest, int& CanPort) override {
     return ::AskCanPortCopySource(Source, Dest, CanPort);
   }
-  // The interface editor's modal form is not part of the program yet: the
-  // identifier stays missing, as when the user cancels.
-  bool EditInterfaceModal(TBasicLogger&, int, int, int&) override { return false; }
+  // The interface editor's modal identifier form over the main window.
+  bool EditInterfaceModal(TBasicLogger& Logger, int InterfaceIndex, int Index, int& Identifier) override {
+    QWidget* owner = FrameWidgets() ? FrameWidgets()->MainForm() : nullptr;
+    return ::EditInterfaceModal(Logger, InterfaceIndex, Index, Identifier, owner);
+  }
 };
 
 TProgramCopyPrompts g_copyPrompts;

@@ -1,7 +1,14 @@
 #include "editors/interface/InterfaceEdit.h"
 
 #include <QCheckBox>
+#include <QApplication>
 #include <QComboBox>
+#include <QFontMetrics>
+#include <QGroupBox>
+#include <QRadioButton>
+#include <QDialog>
+#include <QHBoxLayout>
+#include <QListWidget>
 #include <QFormLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -16,11 +23,15 @@
 #include "comm/BasicLogger.h"
 #include "comm/LoggerSystemCollection.h"
 #include "comm/SuspendStack.h"
+#include "editors/interface/BtCamera.h"
+#include "editors/interface/SendIdPage.h"
+#include "platform/UiService.h"
 #include "frame/FrameWidgets.h"
 #include "frame/MessageBoxes.h"
 #include "frame/Translator.h"
 #include "settings/Setting.h"
 #include "settings/SettingsServices.h"
+#include "settings/TextHelpers.h"
 
 TfInterfaceEdit* fInterfaceEdit = nullptr;
 
@@ -29,6 +40,8 @@ namespace {
 constexpr std::uint32_t kMsg1046 = 1046;
 constexpr int kCodeChanged = 1000;
 constexpr int kCodeClearMemory = 1008;
+constexpr int kCodeApply = 4;
+constexpr int kCodeBtScan = 13000;
 
 std::string Text(int id) {
   if (Translator != nullptr) return Translator->GetStringConstant(id);
@@ -37,17 +50,80 @@ std::string Text(int id) {
 
 QString Q(const std::string& s) { return QString::fromStdString(s); }
 
+// "Select channels to record in GoPro": ticks on the channel list.
+bool AskGoProChannelsDialog(QWidget* Owner, std::vector<TGoProChannelItem>& Items) {
+  QDialog d(Owner);
+  d.setObjectName("fGetGoProChannelList");
+  d.setWindowTitle("Select channels to record in GoPro");
+  auto* v = new QVBoxLayout(&d);
+  auto* list = new QListWidget;
+  for (const auto& i : Items) {
+    auto* item = new QListWidgetItem(Q(i.Text), list);
+    item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
+    item->setCheckState(i.Ticked ? Qt::Checked : Qt::Unchecked);
+  }
+  v->addWidget(list);
+  auto* h = new QHBoxLayout;
+  auto* ok = new QPushButton("&OK");
+  auto* cancel = new QPushButton("&Cancel");
+  QObject::connect(ok, &QPushButton::clicked, &d, &QDialog::accept);
+  QObject::connect(cancel, &QPushButton::clicked, &d, &QDialog::reject);
+  h->addWidget(ok);
+  h->addWidget(cancel);
+  v->addLayout(h);
+  if (d.exec() != QDialog::Accepted) return false;
+  for (int k = 0; k < list->count() && k < static_cast<int>(Items.size()); ++k)
+    Items[static_cast<std::size_t>(k)].Ticked = list->item(k)->checkState() == Qt::Checked;
+  return true;
+}
+
 }  // namespace
 
 TfInterfaceEdit::TfInterfaceEdit(QWidget* parent) : TfUniForm("TfInterfaceEdit", "fInterfaceEdit", parent) {
   fInterfaceEdit = this;
   pages_ = new QTabWidget(this);
   general_ = new QWidget;
-  form_ = new QFormLayout(general_);
+  auto* generalLayout = new QVBoxLayout(general_);
+  form_ = new QFormLayout;
+  // every group of the General page centred in the window
+  form_->setFormAlignment(Qt::AlignHCenter | Qt::AlignTop);
+  generalLayout->addLayout(form_);
+  BuildBluetoothGroup(generalLayout);
+  generalLayout->addStretch();
   pages_->addTab(general_, "General");
-  pages_->addTab(new QWidget, "CAN-IDs");
-  pages_->addTab(new QWidget, "DAQ-Setting");
-  pages_->addTab(new QWidget, "Direct CAN routing");
+  idPage_ = new TSendIdPage([this](const TSendIdPage::Action& a) {
+    return WithInterface([&](TBasicLogger& l, TInterface& i) { a(l, i); });
+  });
+  idPage_->LongIds = [this] { return Model.LongIds(); };
+  idPage_->HexPrompt = [this](THexRequest& r) { return HexPrompt && HexPrompt(r); };
+  idPage_->Report = [this](int code, std::int64_t arg) {
+    HeldChange = true;
+    SettingsServices().PostMainWindowMessage(kMsg1046, code, arg);
+  };
+  HexPrompt = [this](THexRequest& r) { return AskHexPrompt(this, r); };
+  AskChannels = [](std::vector<TGoProChannelItem>& items) {
+    return AskGoProChannelsDialog(FrameWidgets() ? FrameWidgets()->MainForm() : nullptr, items);
+  };
+  pages_->addTab(idPage_, "CAN-IDs");
+  auto* daqPage = new QWidget;
+  auto* daqLayout = new QVBoxLayout(daqPage);
+  daqGrid_ = new QTableWidget(0, 4);
+  daqGrid_->setObjectName("DAQ_Grid");
+  daqGrid_->setHorizontalHeaderLabels({"DAQ-ID", "DAQ-Size", "Event-ID", "Event-Time"});
+  daqGrid_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  daqGrid_->verticalHeader()->hide();
+  daqGrid_->setFont(QFont("FixedSys"));
+  connect(daqGrid_, &QTableWidget::cellDoubleClicked, this, [this](int r, int c) { DaqDoubleClick(r, c); });
+  daqLayout->addWidget(daqGrid_, 0, Qt::AlignHCenter | Qt::AlignTop);
+  daqLayout->addStretch();
+  pages_->addTab(daqPage, "DAQ-Setting");
+  auto* routePage = new QWidget;
+  auto* routeOuter = new QVBoxLayout(routePage);
+  routeLayout_ = new QVBoxLayout;
+  routeLayout_->setSpacing(5);
+  routeOuter->addLayout(routeLayout_);
+  routeOuter->addStretch();
+  pages_->addTab(routePage, "Direct CAN routing");
   auto* loadPage = new QWidget;
   auto* loadLayout = new QVBoxLayout(loadPage);
   busLoad_ = new QLabel;
@@ -63,9 +139,12 @@ TfInterfaceEdit::TfInterfaceEdit(QWidget* parent) : TfUniForm("TfInterfaceEdit",
   connect(refresh, &QPushButton::clicked, this, [this] { Refresh(); });
   for (QWidget* w : {static_cast<QWidget*>(busLoad_), static_cast<QWidget*>(maxLoad_),
                      static_cast<QWidget*>(loadGrid_), static_cast<QWidget*>(reset), static_cast<QWidget*>(refresh)})
-    loadLayout->addWidget(w);
+    loadLayout->addWidget(w, 0, Qt::AlignHCenter);
   pages_->addTab(loadPage, "CAN Load");
   setCentralWidget(pages_);
+  connect(pages_, &QTabWidget::currentChanged, this, [this](int p) {
+    if (p == epCanIds && Displayed) idPage_->Fill();
+  });
   Model.Text = Text;
   Model.FormText = [](int id) {
     if (Translator != nullptr) return Translator->GetFormString("fInterfaceEdit", id);
@@ -150,7 +229,174 @@ bool TfInterfaceEdit::Reload() {
     return false;
   }
   BuildGeneralPage();
+  idPage_->MarkCol = idPage_->MarkRow = -1;
+  pages_->setTabText(epCanIds, Model.Typ == 4 ? "RF-IDs" : "CAN-IDs");
+  RefillPages();
+  BuildRouteFrames();
   return true;
+}
+
+void TfInterfaceEdit::RouteEdited() {
+  std::int64_t arg = 0;
+  WithInterface([&](TBasicLogger& logger, TInterface&) {
+    if (TLoggerSystemCollection* systems = CurrentLoggerSystems())
+      arg = InterfaceObjectId(*systems, logger, Interface).ToMessageArgument();
+  });
+  HeldChange = true;
+  SettingsServices().PostMainWindowMessage(kMsg1046, kCodeChanged, arg);
+}
+
+void TfInterfaceEdit::BuildRouteFrames() {
+  for (QWidget* f : routeFrames_) delete f;
+  routeFrames_.clear();
+  routes_.clear();
+  if (!Model.PageVisible[epRouting]) return;
+  WithInterface([&](TBasicLogger& logger, TInterface& iface) {
+    if (const auto* list = RouteList(iface))
+      for (std::int32_t w : *list) routes_.push_back(LoadRoute(logger.Setting, iface, w));
+  });
+  for (std::size_t j = 0; j < routes_.size(); ++j) {
+    const TRouteFrameState& st = routes_[j];
+    auto* frame = new QWidget;
+    frame->setObjectName(QString("CanRouteFrame%1").arg(j));
+    auto* h = new QHBoxLayout(frame);
+    auto* typeGroup = new QGroupBox("CAN-ID type");
+    auto* tl = new QHBoxLayout(typeGroup);
+    auto* base = new QRadioButton("Base");
+    auto* ext = new QRadioButton("Extended");
+    base->setObjectName("BaseButton");
+    ext->setObjectName("ExtendedButton");
+    tl->addWidget(base);
+    tl->addWidget(ext);
+    (st.Extended ? ext : base)->setChecked(true);
+    auto* idGroup = new QGroupBox("CAN-ID");
+    auto* il = new QHBoxLayout(idGroup);
+    auto* id = new QLineEdit(Q(IntToHexText(static_cast<std::int32_t>(st.Id), st.Digits())));
+    id->setObjectName("IdField");
+    id->setMaxLength(8);
+    il->addWidget(id);
+    auto* busGroup = new QGroupBox("Destination CAN bus");
+    auto* bl = new QHBoxLayout(busGroup);
+    auto* bus = new QComboBox;
+    bus->setObjectName("BusBox");
+    for (const auto& b : st.Buses) bus->addItem(Q(b));
+    bus->setCurrentIndex(st.Bus);
+    bus->setEnabled(st.BusEnabled);
+    bl->addWidget(bus);
+    for (QWidget* w : {static_cast<QWidget*>(typeGroup), static_cast<QWidget*>(idGroup), static_cast<QWidget*>(busGroup)}) {
+      h->addWidget(w);
+      if (st.ReadOnly) w->setEnabled(false);
+    }
+    connect(ext, &QRadioButton::toggled, this, [this, j, id](bool on) {
+      SetRouteType(routes_[j], on);
+      const QSignalBlocker block(id);
+      id->setText(Q(IntToHexText(static_cast<std::int32_t>(routes_[j].Id), routes_[j].Digits())));
+      RouteEdited();
+    });
+    connect(id, &QLineEdit::textEdited, this, [this, j](const QString& t) {
+      std::int64_t v = 0;
+      if (!EditHex(t.toStdString(), v)) return;
+      SetRouteId(routes_[j], v);
+      RouteEdited();
+    });
+    connect(bus, &QComboBox::currentIndexChanged, this, [this, j](int i) {
+      SetRouteBus(routes_[j], i);
+      RouteEdited();
+    });
+    routeLayout_->addWidget(frame, 0, Qt::AlignHCenter);
+    routeFrames_.push_back(frame);
+  }
+}
+
+void TfInterfaceEdit::RefillPages() {
+  if (Model.PageVisible[epCanIds]) idPage_->Fill();
+  if (Model.PageVisible[epDaq]) FillDaqGrid();
+}
+
+namespace {
+TCcpInterface* CcpOf(TInterface& i) {
+  if (i.Typ == 5) return std::get_if<TCcpInterface>(&i.Additional);
+  if (i.Typ == 6) return std::get_if<TCcpVariantInterface>(&i.Additional);
+  return nullptr;
+}
+}  // namespace
+
+void TfInterfaceEdit::FillDaqGrid() {
+  std::vector<std::array<std::string, 4>> rows;
+  WithInterface([&](TBasicLogger&, TInterface& iface) {
+    if (TCcpInterface* ccp = CcpOf(iface)) rows = ::FillDaqGrid(*ccp, Model.LongIds());
+  });
+  daqGrid_->setRowCount(static_cast<int>(rows.size()));
+  for (int r = 0; r < static_cast<int>(rows.size()); ++r)
+    for (int c = 0; c < 4; ++c)
+      daqGrid_->setItem(r, c, new QTableWidgetItem(Q(rows[static_cast<std::size_t>(r)][static_cast<std::size_t>(c)])));
+  LayoutDaqGrid();
+}
+
+void TfInterfaceEdit::LayoutDaqGrid() {
+  const QFontMetrics fm(daqGrid_->font());
+  const int rowHeight = daqGrid_->verticalHeader()->defaultSectionSize();
+  const QWidget* page = pages_->widget(epDaq);
+  const TGridGeometry g = DaqGridGeometry(fm.horizontalAdvance("XXXXXXXXXXXXXX"), page->height() - 10, rowHeight,
+                                          daqGrid_->rowCount() + 1);
+  daqGrid_->setFixedSize(g.Width + 4, std::max(g.Height, rowHeight + 2));
+  for (int c = 0; c < 4; ++c) daqGrid_->setColumnWidth(c, g.Columns[static_cast<std::size_t>(c)]);
+}
+
+void TfInterfaceEdit::resizeEvent(QResizeEvent* Event) {
+  TfUniForm::resizeEvent(Event);
+  LayoutDaqGrid();
+}
+
+void TfInterfaceEdit::DaqDoubleClick(int Row, int Column) {
+  if (Column != 0 && Column != 2) return;
+  std::int32_t daqId = 0, event = 0;
+  bool exists = false;
+  WithInterface([&](TBasicLogger&, TInterface& iface) {
+    TCcpInterface* ccp = CcpOf(iface);
+    exists = ccp && Row >= 0 && Row < static_cast<int>(::FillDaqGrid(*ccp, false).size());
+    if (!exists) return;
+    daqId = ccp->DaqIds[static_cast<std::size_t>(Row)];
+    event = ccp->EventIds[static_cast<std::size_t>(Row)];
+  });
+  if (!exists) return;
+  // The prompts run with no lock held; the value is written afterwards.
+  bool ok = false, accepted = false;
+  std::int32_t value = 0;
+  if (Column == 0) {
+    THexRequest req;
+    req.Caption = Text(4005000);
+    req.Label = Text(4005001) + "  " + std::to_string(Row + 1);
+    req.Long = Model.LongIds();
+    req.Value = daqId;
+    ok = accepted = HexPrompt && HexPrompt(req);
+    value = static_cast<std::int32_t>(req.Value);
+    if (ok && value == daqId) ok = false;
+  } else {
+    const auto typed = platform::Ui().AskText("Change event", DaqEventPrompt(daqId), std::to_string(event));
+    accepted = typed.has_value();
+    if (typed) {
+      if (!ParseEventId(*typed, value)) {
+        platform::Ui().ShowMessage("'" + *typed + "' is not a valid integer value", platform::MessageKind::Error);
+      } else {
+        ok = value != event;
+      }
+    }
+  }
+  if (ok) {
+    WithInterface([&](TBasicLogger&, TInterface& iface) {
+      TCcpInterface* ccp = CcpOf(iface);
+      if (!ccp || Row >= static_cast<int>(::FillDaqGrid(*ccp, false).size())) return;
+      (Column == 0 ? ccp->DaqIds : ccp->EventIds)[static_cast<std::size_t>(Row)] = value;
+    });
+    Model.ReportChange();
+    FillDaqGrid();
+  }
+  if (accepted) {
+    const int next = Row + 1 < daqGrid_->rowCount() ? Row + 1 : Row;
+    daqGrid_->setCurrentCell(next, Column);
+  }
+  daqGrid_->setFocus();
 }
 
 bool TfInterfaceEdit::WriteBack() {
@@ -161,6 +407,10 @@ bool TfInterfaceEdit::WriteBack() {
       return;
     }
     Model.Store(iface, logger.Setting.LoggerSetting.SamplingRate);
+    Model.StoreTrigger(logger.Setting);
+    // the routing words: each frame gives back its word, changed only where edited
+    if (auto* list = RouteList(iface); list && Model.PageVisible[epRouting])
+      for (std::size_t j = 0; j < list->size() && j < routes_.size(); ++j) (*list)[j] = StoreRoute(routes_[j]);
   });
   if (!ok || !kindMatches) {
     Close();
@@ -244,11 +494,48 @@ void TfInterfaceEdit::UserEditedBox(const std::string& Name, bool Checked) {
   const bool shown = Model.EditBox(Name, Checked, &changed);
   if (changed && (Name == "HideCanParamsBox" || Name == "HideCanCCPBox"))
     WithInterface([](TBasicLogger& logger, TInterface&) { logger.Setting.SettingChanged = true; });
-  if (auto* b = qobject_cast<QCheckBox*>(Field(Name)); b && b->isChecked() != shown) {
+  if (Name == "LongCanBox" && Model.Typ == 1 && !Checked && !shown) LongIdsSwitchedOff();
+  const bool now = Model.Control(Name) ? Model.Control(Name)->Checked : shown;
+  if (auto* b = qobject_cast<QCheckBox*>(Field(Name)); b && b->isChecked() != now) {
     const QSignalBlocker block(b);
-    b->setChecked(shown);
+    b->setChecked(now);
   }
   for (int p = 0; p < epCount; ++p) pages_->setTabVisible(p, Model.PageVisible[p]);
+  if (Name == "LongCanBox" || Name == "CCPLongCanBox" || Name == "ListenOnlyBox") RefillPages();
+}
+
+void TfInterfaceEdit::LongIdsSwitchedOff() {
+  TLongIdLists lists;
+  if (!WithInterface([&](TBasicLogger& logger, TInterface& iface) { lists = LongIdLists(logger.Setting, iface); }))
+    return;
+  // The questions run with no lock held.
+  const TLongIdDecision d = DecideLongIdsOff(lists, [this](int id, const std::string& list) {
+    std::string text = Translator != nullptr ? Translator->GetStringConstantWithPlaceHolders(id, list) : Text(id);
+    if (Translator == nullptr) {
+      if (auto p = text.find("%1"); p != std::string::npos) text.replace(p, 2, list);
+      else text += list;
+    }
+    return AskYesNoOverForm(this, text);
+  });
+  if (d.Cancelled) {
+    // ticked again without a notification
+    if (TEditControl* c = Model.Control("LongCanBox")) c->Checked = true;
+    return;
+  }
+  std::vector<std::int64_t> args;
+  WithInterface([&](TBasicLogger& logger, TInterface& iface) {
+    for (int i : ApplyLongIdsOff(logger.Setting, iface, lists, d)) {
+      TLoggerSystemCollection* systems = CurrentLoggerSystems();
+      args.push_back(systems ? ChannelObjectId(*systems, logger, i).ToMessageArgument() : 0);
+    }
+  });
+  for (std::int64_t a : args) SettingsServices().PostMainWindowMessage(kMsg1046, kCodeChanged, a);
+  if (d.ZeroSendIds) {
+    Model.PageVisible[epCanIds] = true;
+    Model.ActivePage = epCanIds;
+    pages_->setTabVisible(epCanIds, true);
+    pages_->setCurrentIndex(epCanIds);
+  }
 }
 
 void TfInterfaceEdit::BuildGeneralPage() {
@@ -275,8 +562,7 @@ void TfInterfaceEdit::BuildGeneralPage() {
         l->setEnabled(c.Enabled);
         connect(l, &QComboBox::currentIndexChanged, this, [this, n](int i) {
           Model.EditIndex(n, i);
-          if (auto* est = qobject_cast<QLabel*>(Field("LoadEstimateLabel")))
-            est->setText(Q(Model.Control("LoadEstimateLabel")->Text));
+          SyncFields();
         });
         w = l;
         break;
@@ -296,8 +582,118 @@ void TfInterfaceEdit::BuildGeneralPage() {
     fields_[name] = w;
     form_->addRow(c.What == TEditControl::Kind::Box ? QString() : Q(c.Caption), w);
   }
+  if (Model.Typ == 10) {
+    auto* select = new QPushButton("Select channels");
+    select->setObjectName("SelectChannelsButton");
+    connect(select, &QPushButton::clicked, this, [this] { SelectGoProChannels(); });
+    fields_["SelectChannelsButton"] = select;
+    form_->addRow(QString(), select);
+  }
+  SyncFields();
+  FillBluetooth();
   for (int p = 0; p < epCount; ++p) pages_->setTabVisible(p, Model.PageVisible[p]);
   pages_->setCurrentIndex(Model.ActivePage);
+}
+
+void TfInterfaceEdit::SyncFields() {
+  for (const auto& [name, w] : fields_) {
+    if (name == "SelectChannelsButton") {
+      w->setEnabled(Model.SelectChannelsEnabled);
+      continue;
+    }
+    const TEditControl* c = Model.Control(name);
+    if (!c) continue;
+    w->setEnabled(c->Enabled);
+    if (auto* l = qobject_cast<QLabel*>(w)) l->setText(Q(c->Text));
+  }
+}
+
+void TfInterfaceEdit::BuildBluetoothGroup(QVBoxLayout* Layout) {
+  btGroup_ = new QWidget;
+  auto* v = new QVBoxLayout(btGroup_);
+  btGrid_ = new QTableWidget(0, 4);
+  btGrid_->setObjectName("BtGrid");
+  btGrid_->verticalHeader()->hide();
+  btGrid_->setSelectionBehavior(QAbstractItemView::SelectRows);
+  v->addWidget(btGrid_);
+  auto* buttons = new QHBoxLayout;
+  auto add = [&](const char* name, const char* caption, std::function<void()> f) {
+    auto* b = new QPushButton(caption);
+    b->setObjectName(name);
+    connect(b, &QPushButton::clicked, this, std::move(f));
+    buttons->addWidget(b);
+    btButtons_[name] = b;
+  };
+  add("ScanButton", "Scan for BT peripherals", [this] { BtScan(); });
+  add("ConnectButton", "Connect to selected", [this] { BtRequest(true); });
+  add("DisconnectButton", "Disconnect from selected", [this] { BtRequest(false); });
+  add("StartButton", "Start selected service", [this] { BtRequest(true); });
+  add("StopButton", "Stop selected service", [this] { BtRequest(false); });
+  v->addLayout(buttons);
+  connect(btGrid_, &QTableWidget::cellChanged, this, [this](int r, int c) {
+    if (fillingBt_ || Model.Typ != 9 || c != 1) return;  // only the name column is stored
+    const std::string name = btGrid_->item(r, c)->text().toStdString();
+    WithInterface([&](TBasicLogger&, TInterface& iface) {
+      if (auto* p = std::get_if<TBtPeripheralInterface>(&iface.Additional)) EditBtServiceName(*p, r, name);
+    });
+    Model.ReportChange();
+  });
+  Layout->addWidget(btGroup_);
+}
+
+void TfInterfaceEdit::FillBluetooth() {
+  const bool central = Model.Typ == 8, peripheral = Model.Typ == 9;
+  btGroup_->setVisible(central || peripheral);
+  if (!central && !peripheral) return;
+  fillingBt_ = true;
+  std::vector<std::vector<std::string>> rows;
+  WithInterface([&](TBasicLogger&, TInterface& iface) {
+    if (const auto* c = std::get_if<TBtCentralInterface>(&iface.Additional))
+      for (const auto& r : BtCentralRows(*c)) rows.push_back({r.begin(), r.end()});
+    if (const auto* p = std::get_if<TBtPeripheralInterface>(&iface.Additional))
+      for (const auto& r : BtServiceRows(*p, Text)) rows.push_back({r.begin(), r.end()});
+  });
+  btGrid_->setColumnCount(central ? 4 : 3);
+  btGrid_->setHorizontalHeaderLabels(central ? QStringList{"Type [hex]", "Name", "State [hex]", "Central HW adress"}
+                                             : QStringList{"Type", "Name", "State"});
+  btGrid_->setEditTriggers(central ? QAbstractItemView::NoEditTriggers : QAbstractItemView::AllEditTriggers);
+  btGrid_->setRowCount(static_cast<int>(rows.size()));
+  for (int r = 0; r < static_cast<int>(rows.size()); ++r)
+    for (int c = 0; c < static_cast<int>(rows[static_cast<std::size_t>(r)].size()); ++c)
+      btGrid_->setItem(r, c, new QTableWidgetItem(Q(rows[static_cast<std::size_t>(r)][static_cast<std::size_t>(c)])));
+  for (const char* n : {"ScanButton", "ConnectButton", "DisconnectButton"}) btButtons_[n]->setVisible(central);
+  for (const char* n : {"StartButton", "StopButton"}) btButtons_[n]->setVisible(peripheral);
+  fillingBt_ = false;
+}
+
+void TfInterfaceEdit::BtScan() { SettingsServices().PostMainWindowMessage(kMsg1046, kCodeBtScan, 0); }
+
+void TfInterfaceEdit::BtRequest(bool On) {
+  const auto sel = btGrid_->selectionModel() ? btGrid_->selectionModel()->selectedRows() : QModelIndexList{};
+  int row = btGrid_->currentRow();
+  if (!sel.isEmpty()) row = sel.first().row();
+  bool done = false;
+  WithInterface([&](TBasicLogger&, TInterface& iface) {
+    if (auto* c = std::get_if<TBtCentralInterface>(&iface.Additional)) done = SetBtRequest(c->Peripherals, row, On);
+    if (auto* p = std::get_if<TBtPeripheralInterface>(&iface.Additional)) done = SetBtRequest(p->Services, row, On);
+  });
+  if (!done) return;
+  HeldChange = true;
+  SettingsServices().PostMainWindowMessage(kMsg1046, kCodeChanged, 0);
+  SettingsServices().PostMainWindowMessage(kMsg1046, kCodeApply, 0);
+  FillBluetooth();
+}
+
+void TfInterfaceEdit::SelectGoProChannels() {
+  std::vector<TGoProChannelItem> items;
+  if (!WithInterface([&](TBasicLogger& logger, TInterface&) {
+        items = GoProChannelItems(logger.Setting, Model.RecordChannels);
+      }))
+    return;
+  // no lock while the dialog is open
+  if (!AskChannels || !AskChannels(items)) return;
+  Model.SetRecordChannels(GoProChannelNumbers(items));
+  SyncFields();
 }
 
 void ShowInterfaceEdit(QWidget* Parent, TBasicLogger& Logger, int Interface) {
@@ -307,6 +703,9 @@ void ShowInterfaceEdit(QWidget* Parent, TBasicLogger& Logger, int Interface) {
   if (!fInterfaceEdit->Displayed) return;
   if (Parent) fInterfaceEdit->setGeometry(Parent->rect());
   fInterfaceEdit->show();
+  // an open identifier prompt stays in front of the docked editor
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (auto* prompt = dynamic_cast<TFGetHex*>(w); prompt && prompt->isVisible()) prompt->raise();
 }
 
 void ShowInterfaceEdit(QWidget* Parent, TSetting& Setting, int Interface) {

@@ -7,18 +7,25 @@
 // and write-back; a logger or index that has gone, or an interface of
 // another kind, closes the editor without writing.
 #include <cstdint>
+#include <functional>
+#include <map>
 
 #include "app/UniForm.h"
 #include "comm/ObjectIds.h"
+#include "editors/interface/BtCamera.h"
 #include "editors/interface/CanBusLoad.h"
+#include "editors/interface/CanRoutes.h"
+#include "editors/interface/GetHex.h"
 #include "editors/interface/InterfaceEditModel.h"
 
 class QTabWidget;
 class QTableWidget;
 class QLabel;
 class QFormLayout;
+class QVBoxLayout;
 class QWidget;
 class TBasicLogger;
+class TSendIdPage;
 struct TSetting;
 struct TInterface;
 
@@ -65,6 +72,29 @@ class TfInterfaceEdit : public TfUniForm {
   void Refresh();
   // The rows shown on the "CAN Load" page.
   const std::vector<TCanLoadRow>& LoadRows() const { return loadRows_; }
+
+  // The send identifier page and the DAQ grid.
+  TSendIdPage* IdPage() const { return idPage_; }
+  QTableWidget* DaqGrid() const { return daqGrid_; }
+  void FillDaqGrid();
+  // Double click on a DAQ row (0-based) and column.
+  void DaqDoubleClick(int Row, int Column);
+  // The routing page: one frame per routing word ("CanRouteFrame0", ...).
+  const std::vector<TRouteFrameState>& Routes() const { return routes_; }
+  std::vector<QWidget*> RouteFrames() const { return routeFrames_; }
+
+  // The Bluetooth group: its grid and buttons.
+  QTableWidget* BtGrid() const { return btGrid_; }
+  void FillBluetooth();
+  void BtScan();
+  // Connect / start (On) or disconnect / stop the device in the selected row.
+  void BtRequest(bool On);
+  // "Select channels" of the camera; AskChannels is the channel dialog.
+  void SelectGoProChannels();
+  std::function<bool(std::vector<TGoProChannelItem>&)> AskChannels;
+
+  // The identifier prompt of both pages; tests answer it themselves.
+  std::function<bool(THexRequest&)> HexPrompt;
   QTableWidget* LoadGrid() const { return loadGrid_; }
 
  private:
@@ -72,6 +102,14 @@ class TfInterfaceEdit : public TfUniForm {
   TBasicLogger* Resolve(TInterface*& Iface);
   void BuildGeneralPage();
   void UserEditedBox(const std::string& Name, bool Checked);
+  void LongIdsSwitchedOff();
+  void SyncFields();
+  void LayoutDaqGrid();
+  void resizeEvent(QResizeEvent* Event) override;
+  void BuildRouteFrames();
+  void RouteEdited();
+  void BuildBluetoothGroup(QVBoxLayout* Layout);
+  void RefillPages();
 
   TObjectId loggerId_;
   TBasicLogger* loggerWithoutComm_ = nullptr;  // while communication is stopped
@@ -81,6 +119,15 @@ class TfInterfaceEdit : public TfUniForm {
   std::map<std::string, QWidget*> fields_;
   std::vector<TCanLoadRow> loadRows_;
   QTableWidget* loadGrid_ = nullptr;
+  TSendIdPage* idPage_ = nullptr;
+  QTableWidget* daqGrid_ = nullptr;
+  QWidget* btGroup_ = nullptr;
+  QVBoxLayout* routeLayout_ = nullptr;
+  std::vector<TRouteFrameState> routes_;
+  std::vector<QWidget*> routeFrames_;
+  QTableWidget* btGrid_ = nullptr;
+  std::map<std::string, QWidget*> btButtons_;
+  bool fillingBt_ = false;
   QLabel* busLoad_ = nullptr;
   QLabel* maxLoad_ = nullptr;
   void FillLoadPage(const TCanLoad& Load);

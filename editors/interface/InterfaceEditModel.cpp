@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cstdio>
 
+#include "editors/interface/BtCamera.h"
 #include "editors/interface/CanBusLoad.h"
 #include "settings/Setting.h"
 
@@ -147,6 +148,9 @@ void TInterfaceEditModel::Load(const TSetting& Setting, const TInterface& I) {
   Groups.clear();
   Typ = I.Typ;
   HasSendIds = false;
+  RecordChannels.clear();
+  RecordChannelsEdited = false;
+  TriggerUnits.clear();
   SettingChangedShown = Setting.SettingChanged;
   for (bool& p : PageVisible) p = false;
   PageVisible[epGeneral] = true;
@@ -353,9 +357,61 @@ void TInterfaceEditModel::Load(const TSetting& Setting, const TInterface& I) {
       AddText("FTP_FileNameEdit", "Filename", gsm->FtpFileName.str(), 128);
       break;
     }
-    case 8: general = false; Groups.push_back("Bluetooth central"); break;
-    case 9: general = false; Groups.push_back("Bluetooth peripheral"); break;
-    case 10: general = false; Groups.push_back("GoPro interface"); break;
+    case 8:
+    case 9:
+    case 10: {
+      general = false;
+      Groups.push_back(I.Typ == 8 ? "Bluetooth central" : I.Typ == 9 ? "Bluetooth peripheral" : "GoPro interface");
+      // the general controls are hidden; the kind's own come below
+      for (auto& [n, c] : controls_) c.Visible = false;
+      if (const auto* bt = std::get_if<TBtCentralInterface>(&I.Additional)) {
+        AddText("BtNameEdit", "Name", I.Name.str(), 32);
+        Add("BtHwAddressLabel", TEditControl::Kind::Label, "BT hardware adress logger").Text = bt->HwAddress.str();
+      } else if (const auto* bp = std::get_if<TBtPeripheralInterface>(&I.Additional)) {
+        Add("BtNameLabel", TEditControl::Kind::Label, "Name").Text = I.Name.str();
+        Add("BtHwAddressLabel", TEditControl::Kind::Label, "BT hardware adress logger").Text = bp->HwAddress.str();
+      } else if (const auto* g = std::get_if<TGoProInterface>(&I.Additional)) {
+        AddText("GoProNameEdit", "Name", I.Name.str(), 32);
+        Add("SerialLabel", TEditControl::Kind::Label, "Serien number of camera").Text =
+            g->SerialNumber.str() + "   -   " + g->HwAddress.str();
+        AddText("AppearanceEdit", "Name of camera", g->Appearance.str(), 128);
+        Add("CameraTypeLabel", TEditControl::Kind::Label, "Type of camera").Text = g->CameraType.str();
+        char st[16];
+        std::snprintf(st, sizeof st, "%X", static_cast<unsigned>(g->CameraStatus));
+        Add("CameraStateLabel", TEditControl::Kind::Label, "State").Text = st;
+        auto option = [&](const char* n, const char* caption, const TOptionList& list, std::int32_t index) {
+          TEditControl& c = Add(n, TEditControl::Kind::List, caption);
+          for (const auto& o : list) c.Items.push_back(o.str());
+          c.Index = index >= 0 && index < static_cast<std::int32_t>(c.Items.size()) ? index : -1;
+        };
+        option("OrientationBox", "Orientation", g->OrientationOptions, g->Orientation);
+        option("CameraModeBox", "Camera mode", g->ModeOptions, g->CameraMode);
+        option("VideoResolutionBox", "Video resolution", g->ResolutionOptions, g->VideoResolution);
+        option("FpsBox", "Frames per second", g->FpsOptions, g->Fps);
+        option("FovBox", "Field of view", g->FovOptions, g->Fov);
+        option("ProfileBox", "Injection profile", g->ProfileOptions, g->Profile);
+        option("PhotoResolutionBox", "Photo resolution", g->PhotoOptions, g->PhotoResolution);
+        RecordChannels = g->RecordChannels;
+        Add("SelectedChannelsLabel", TEditControl::Kind::Label, "Selected channels").Text =
+            SelectedChannelsText(RecordChannels);
+        TEditControl& trig = Add("TriggerChannelBox", TEditControl::Kind::List, "Trigger channel");
+        TEditControl& value = Add("TriggerValueEdit", TEditControl::Kind::Number, "Trigger value");
+        TEditControl& unit = Add("TriggerUnitLabel", TEditControl::Kind::Label, "");
+        TTriggerView view;
+        const bool hasTrigger = LoadTrigger(Setting, view);
+        if (hasTrigger) {
+          trig.Items = TriggerItems(Setting);
+          for (int k = 0; Setting.ChannelSetting && k < Setting.ChannelSetting->Count(); ++k)
+            TriggerUnits.push_back(Setting.ChannelSetting->GetObject(k)->Data.Name.Dimension.str());
+          trig.Index = view.Index;
+          value.Text = view.Value;
+          unit.Text = view.Unit;
+        }
+        trig.Enabled = value.Enabled = hasTrigger;
+        CameraReactions();
+      }
+      break;
+    }
     default: TypeText = "unknown"; break;
   }
   if (general) Groups.insert(Groups.begin(), " General ");
@@ -371,8 +427,54 @@ void TInterfaceEditModel::Load(const TSetting& Setting, const TInterface& I) {
   routing.Checked = Bit(I.ModeNew, 7);
   routing.Visible = general;
   if (!general)
-    for (auto& [n, c] : controls_) c.Visible = false;
+    for (const char* n : {"TypeLabel", "BaudRateBox"}) controls_[n].Visible = false;
   Loading = false;
+}
+
+bool TInterfaceEditModel::LongIds() const {
+  const char* name = Typ == 1 ? "LongCanBox" : (Typ == 5 || Typ == 6) ? "CCPLongCanBox" : nullptr;
+  if (Typ == 4) {
+    const TEditControl* d = Control("RadioIdDigits");
+    return d && d->Text == "8";
+  }
+  const TEditControl* c = name ? Control(name) : nullptr;
+  return c && c->Checked;
+}
+
+void TInterfaceEditModel::CameraReactions() {
+  auto text = [&](const char* n) {
+    const TEditControl* c = Control(n);
+    return c && c->Index >= 0 && c->Index < static_cast<int>(c->Items.size()) ? c->Items[static_cast<std::size_t>(c->Index)]
+                                                                               : std::string();
+  };
+  const bool video = CameraVideoMode(text("CameraModeBox"));
+  for (const char* n : {"VideoResolutionBox", "FpsBox", "FovBox", "ProfileBox"})
+    if (TEditControl* c = Control(n)) c->Enabled = video;
+  if (TEditControl* c = Control("PhotoResolutionBox")) c->Enabled = !video;
+  SelectChannelsEnabled = CameraSelectChannels(text("CameraModeBox"), text("ProfileBox"));
+}
+
+void TInterfaceEditModel::SetRecordChannels(const std::vector<std::int32_t>& Numbers) {
+  RecordChannels = Numbers;
+  RecordChannelsEdited = true;
+  if (TEditControl* l = Control("SelectedChannelsLabel")) l->Text = SelectedChannelsText(Numbers);
+  Changed();
+}
+
+void TInterfaceEditModel::StoreTrigger(TSetting& Setting) const {
+  if (Typ != 10) return;
+  const TEditControl* list = Control("TriggerChannelBox");
+  const TEditControl* value = Control("TriggerValueEdit");
+  if (!list || !value || !(list->Edited || value->Edited)) return;
+  double v = 0;
+  try {
+    std::size_t used = 0;
+    v = std::stod(value->Text, &used);
+    if (used != value->Text.size()) v = 0;
+  } catch (...) {
+    v = 0;  // a value that cannot be converted leaves a threshold of 0
+  }
+  StoreGoProTrigger(Setting, list->Index, v);
 }
 
 void TInterfaceEditModel::RefreshEstimate() {
@@ -405,6 +507,12 @@ void TInterfaceEditModel::EditIndex(const std::string& Name, int Index) {
   c->Edited = true;
   // a change of the baud rate alone does not refresh the estimate
   if (Name == "FrameCycleFreqBox" || Name == "CurrentIDPerFrameBox") RefreshEstimate();
+  if (Name == "CameraModeBox" || Name == "ProfileBox") CameraReactions();
+  if (Name == "TriggerChannelBox")
+    if (TEditControl* u = Control("TriggerUnitLabel"))
+      u->Text = c->Index >= 0 && c->Index < static_cast<int>(TriggerUnits.size())
+                    ? TriggerUnits[static_cast<std::size_t>(c->Index)]
+                    : std::string();
   Changed();
 }
 
@@ -564,6 +672,28 @@ void TInterfaceEditModel::Store(TInterface& I, std::int32_t SamplingRate) const 
       text("FTP_PasswordEdit", gsm->FtpPassword);
       text("FTP_PathEdit", gsm->FtpPath);
       text("FTP_FileNameEdit", gsm->FtpFileName);
+      break;
+    }
+    case 8: {
+      if (const TEditControl* n = edited("BtNameEdit")) I.Name = n->Text.substr(0, 32);
+      break;
+    }
+    case 10: {
+      auto* g = std::get_if<TGoProInterface>(&I.Additional);
+      if (!g) break;
+      if (const TEditControl* n = edited("GoProNameEdit")) I.Name = n->Text.substr(0, 32);
+      if (const TEditControl* a = edited("AppearanceEdit")) g->Appearance = a->Text.substr(0, 128);
+      auto index = [&](const char* n, std::int32_t& field) {
+        if (const TEditControl* c = edited(n); c && c->Index >= 0) field = c->Index;
+      };
+      index("OrientationBox", g->Orientation);
+      index("CameraModeBox", g->CameraMode);
+      index("VideoResolutionBox", g->VideoResolution);
+      index("FpsBox", g->Fps);
+      index("FovBox", g->Fov);
+      index("ProfileBox", g->Profile);
+      index("PhotoResolutionBox", g->PhotoResolution);
+      if (RecordChannelsEdited) g->RecordChannels = RecordChannels;
       break;
     }
     default: break;

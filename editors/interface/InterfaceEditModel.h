@@ -76,6 +76,21 @@ class TInterfaceEditModel {
   bool SettingChangedShown = false;  // the logger's flag when loaded
   bool HasSendIds = false;           // a CAN interface's send identifiers
 
+  // The action camera: the channels to record in the video (1-based) and
+  // whether the user chose them anew; the trigger channel's units per list item.
+  std::vector<std::int32_t> RecordChannels;
+  bool RecordChannelsEdited = false;
+  bool SelectChannelsEnabled = false;  // "Select channels" usable
+  std::vector<std::string> TriggerUnits;
+  void SetRecordChannels(const std::vector<std::int32_t>& Numbers);
+  // Writes the trigger channel of the camera when its list or value was edited.
+  void StoreTrigger(TSetting& Setting) const;
+
+  // Whether the send identifier and DAQ grids show 8 digits: the CAN
+  // group's 29-bit box for CAN interfaces, the CCP group's for CCP ones,
+  // the radio interface's own bit for radio ones.
+  bool LongIds() const;
+
   // The short hint shown when the baud list, radio channel or modulation
   // mode is entered (empty: none).
   std::string EnterHint(const std::string& Name, bool FromFile) const;
@@ -96,6 +111,7 @@ class TInterfaceEditModel {
                bool Masked = false);
   std::string T(int Id) const;
   void Changed() const;
+  void CameraReactions();
 
   std::map<std::string, TEditControl> controls_;
 };

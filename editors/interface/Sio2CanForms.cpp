@@ -11,6 +11,9 @@
 
 #include "app/FormCentring.h"
 #include "app/PictureEdit.h"
+#include "comm/LoggerSystemCollection.h"
+#include "comm/ObjectIds.h"
+#include "comm/SuspendStack.h"
 #include "editors/interface/Sio2CanDialogs.h"
 
 namespace {
@@ -24,11 +27,35 @@ QDialogButtonBox* OkCancel(QDialog* dialog) {
   return buttons;
 }
 
+// The converter may have gone while the dialog was open (a search pass
+// merged or freed it): it is looked up again, under the collection's lock,
+// before the entry is written. False when it has gone.
+template <class F>
+bool WriteIfStillThere(TBasicLogger* Converter, const TObjectId& Id, F&& Write) {
+  TLoggerSystemCollection* systems = CurrentLoggerSystems();
+  if (!systems || Id.Empty()) {
+    Write();
+    return true;
+  }
+  auto lock = systems->Lock();
+  if (ResolveLogger(*systems, Id) != Converter) return false;
+  Write();
+  return true;
+}
+
+TObjectId IdOf(TBasicLogger* Converter) {
+  TLoggerSystemCollection* systems = CurrentLoggerSystems();
+  if (!systems || !Converter) return {};
+  auto lock = systems->Lock();
+  return LoggerObjectId(*systems, *Converter);
+}
+
 }  // namespace
 
 bool ChangeSio2CanSendId(QWidget* Owner, TBasicLogger* Converter) {
   TSio2CanSendIdModel model;
   model.SetData(Converter);
+  const TObjectId id = IdOf(Converter);
   QDialog dialog(Owner);
   dialog.setObjectName("fGetNewSendIdForSioToCan");
   dialog.setWindowTitle(QString::fromStdString(model.Caption()));
@@ -57,13 +84,14 @@ bool ChangeSio2CanSendId(QWidget* Owner, TBasicLogger* Converter) {
   top->addWidget(buttons);
   Zentrieren(&dialog);
   if (dialog.exec() != QDialog::Accepted) return false;
-  model.GetData(edit->Text());
-  return true;
+  const std::string typed = edit->Text();
+  return WriteIfStillThere(Converter, id, [&] { model.GetData(typed); });
 }
 
 bool ChangeSio2CanBaudRate(QWidget* Owner, TBasicLogger* Converter) {
   TSio2CanBaudRateModel model;
   model.SetData(Converter);
+  const TObjectId id = IdOf(Converter);
   QDialog dialog(Owner);
   dialog.setObjectName("fGetNewBaudRateForSioToCan");
   dialog.setWindowTitle(QString::fromStdString(model.Caption()));
@@ -82,6 +110,6 @@ bool ChangeSio2CanBaudRate(QWidget* Owner, TBasicLogger* Converter) {
   top->addWidget(buttons);
   Zentrieren(&dialog);
   if (dialog.exec() != QDialog::Accepted) return false;
-  model.GetData(box->currentIndex());
-  return true;
+  const int chosen = box->currentIndex();
+  return WriteIfStillThere(Converter, id, [&] { model.GetData(chosen); });
 }

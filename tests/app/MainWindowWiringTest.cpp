@@ -179,7 +179,7 @@ TEST_F(MainWindowWiring, TheCopyPromptsAreTheProgramsWhileTheWindowExists) {
     EXPECT_EQ(CopyPrompts().AskCopyDrop(), cdaCopy);
     EXPECT_EQ(asked, 1);
     SetCopyDropWindow({});
-    // The interface editor is not there: the identifier stays missing.
+    // A logger without the interface: the identifier stays missing, no window opens.
     TBasicLogger logger(nullptr, 1, false);
     int id = 0;
     EXPECT_FALSE(CopyPrompts().EditInterfaceModal(logger, 0, 0, id));

@@ -22,6 +22,13 @@
 #include "frame/FrameWidgets.h"
 #include "editors/interface/InterfaceEdit.h"
 #include "editors/interface/InterfaceEditModel.h"
+#include "editors/interface/SendIdPage.h"
+#include "editors/interface/InterfaceModal.h"
+#include "editors/interface/Sio2CanDialogs.h"
+#include <QTimer>
+#include <QRadioButton>
+#include <QLabel>
+#include "settings/Channel.h"
 #include "platform/UiService.h"
 #include "settings/Setting.h"
 #include "tests/settings/TestSettingsServices.h"
@@ -682,6 +689,388 @@ TEST_F(DockedEditor, WithoutARunningCollection) {
   EXPECT_EQ(std::get<TCanInterface>(Edited().Additional).BaseCanId, 7);
   ShowInterfaceEdit(&parent, logger->Setting, 3);  // beyond the list
   EXPECT_FALSE(editor.Displayed);
+}
+
+}  // namespace InterfaceEditTestFile
+
+namespace InterfaceEditTestFile {
+
+// Two CAN channels of equal resolution in the first message; the send page shown.
+class SendPage : public DockedEditor {
+ protected:
+  SendPage() {
+    T_Channels& c = logger->Setting.ChannelSetting.emplace();
+    c.SetLength(2);
+    const char* names[] = {"Speed", "Rpm"};
+    for (int i = 0; i < 2; ++i) {
+      TLoggerChannel& d = c[i]->Data;
+      d.Name.Name = names[i];
+      d.Status.Typ = ChTypCanIn;
+      d.Status.Resolution = 16;
+      d.User.PosInRARecord = 2 * i;
+      d.User.ChannelNr = i + 1;
+      d.Params.P1 = 0x150 + i;
+    }
+    Edited().ModeNew &= ~0x404;  // listen only off: the page is shown; 11-bit identifiers
+    ShowInterfaceEdit(&parent, logger->Setting, 0);
+    services.Posted.clear();
+  }
+  ~SendPage() override { HideInterfaceEdit(); }
+  std::vector<std::int32_t>& Ids() { return std::get<TCanInterface>(Edited().Additional).SendIds; }
+  TSendIdPage& Page() { return *editor.IdPage(); }
+};
+
+TEST_F(SendPage, GridShowsChannelsAndTheCaption) {
+  ASSERT_TRUE(editor.Pages()->isTabVisible(epCanIds));
+  EXPECT_EQ(editor.Pages()->tabText(epCanIds).toStdString(), "CAN-IDs");
+  QTableWidget* g = Page().Grid();
+  ASSERT_EQ(g->rowCount(), 2);
+  EXPECT_EQ(g->item(0, 0)->text().toStdString(), "0x100");  // the 29-bit box is off (ModeNew bit 2 clear)
+  EXPECT_EQ(g->item(0, 1)->text().toStdString(), "Speed");
+  EXPECT_EQ(g->item(0, 2)->text().toStdString(), "Rpm");
+  EXPECT_EQ(g->item(0, 1)->background().color(), QColor(255, 240, 255));
+}
+
+TEST_F(SendPage, OneIdentifierThroughThePrompt) {
+  std::vector<THexRequest> asked;
+  std::int64_t answer = 0x200;  // another entry's identifier first: refused by the check
+  editor.HexPrompt = [&](THexRequest& r) {
+    asked.push_back(r);
+    EXPECT_FALSE(r.Check(answer, 0, false).Passed);
+    EXPECT_FALSE(r.Check(0x150, 0, false).Passed);  // the channel Speed on this bus
+    EXPECT_TRUE(r.Check(0x100, 0, false).Passed);   // unchanged
+    r.Value = 0x2A0;
+    return true;
+  };
+  Page().SetIndex(0);
+  Page().ChangeSelected();
+  ASSERT_EQ(asked.size(), 1u);
+  EXPECT_EQ(asked[0].Value, 0x100);
+  EXPECT_FALSE(asked[0].Range);
+  EXPECT_EQ(asked[0].Label.substr(asked[0].Label.size() - 10), "Speed, Rpm");
+  EXPECT_EQ(Ids(), (std::vector<std::int32_t>{0x2A0, 0x200}));
+  EXPECT_EQ(services.Posted, (std::vector<std::tuple<std::uint32_t, std::int64_t, std::int64_t>>{{1046u, 1000, 0}}));
+  EXPECT_EQ(Page().Grid()->item(0, 0)->text().toStdString(), "0x2A0");
+  EXPECT_EQ(Page().Grid()->currentRow(), 1);  // moved one row down
+  // Cancel changes nothing.
+  editor.HexPrompt = [](THexRequest& r) {
+    r.Value = 0x333;
+    return false;
+  };
+  Page().ChangeSelected();
+  EXPECT_EQ(Ids(), (std::vector<std::int32_t>{0x2A0, 0x200}));
+  EXPECT_EQ(services.Posted.size(), 1u);
+}
+
+TEST_F(SendPage, RangeOfRows) {
+  {
+    auto lock = systems.Lock();
+    Ids() = {0x100, 0x200, 0x300};
+  }
+  ShowInterfaceEdit(&parent, logger->Setting, 0);
+  QTableWidget* g = Page().Grid();
+  g->setCurrentCell(0, 0);
+  g->setRangeSelected(QTableWidgetSelectionRange(0, 0, 2, 4), true);
+  editor.HexPrompt = [&](THexRequest& r) {
+    EXPECT_TRUE(r.Range);
+    EXPECT_EQ(r.First, 0);
+    EXPECT_EQ(r.Last, 2);
+    EXPECT_EQ(r.Check(0x10, 0, false).Messages.size(), 1u);
+    r.Value = 0x400;
+    r.Increment = 2;
+    return true;
+  };
+  Page().ChangeSelected();
+  EXPECT_EQ(Ids(), (std::vector<std::int32_t>{0x400, 0x402, 0x404}));
+}
+
+TEST_F(SendPage, ExchangeTwoChannels) {
+  QTableWidget* g = Page().Grid();
+  g->setCurrentCell(0, 0);
+  EXPECT_FALSE(Page().CanMark());  // the identifier column holds no channel
+  g->setCurrentCell(0, 1);
+  ASSERT_TRUE(Page().CanMark());
+  EXPECT_FALSE(Page().CanExchange());
+  Page().MarkForExchange();
+  EXPECT_EQ(g->item(0, 1)->background().color(), QColor(128, 128, 0));
+  g->setCurrentCell(0, 2);
+  ASSERT_TRUE(Page().CanExchange());
+  Page().ExchangeMarked();
+  const T_Channels& c = *logger->Setting.ChannelSetting;
+  EXPECT_EQ(c[0]->Data.Name.Name.str(), "Rpm");
+  EXPECT_EQ(c[0]->Data.User.PosInRARecord, 0);
+  EXPECT_EQ(c[1]->Data.Name.Name.str(), "Speed");
+  ASSERT_EQ(services.Posted.size(), 3u);
+  const auto idOf = [&](int i) { return ChannelObjectId(systems, *logger, i).ToMessageArgument(); };
+  EXPECT_EQ(services.Posted[0], std::make_tuple(1046u, std::int64_t{1000}, idOf(1)));
+  EXPECT_EQ(services.Posted[1], std::make_tuple(1046u, std::int64_t{1000}, idOf(0)));
+  EXPECT_EQ(services.Posted[2], std::make_tuple(1046u, std::int64_t{8005}, idOf(0)));
+  EXPECT_EQ(Page().MarkRow, -1);
+  EXPECT_EQ(g->item(0, 1)->text().toStdString(), "Rpm");
+}
+
+TEST_F(SendPage, SwitchingLongIdentifiersOff) {
+  {
+    auto lock = systems.Lock();
+    Edited().ModeNew |= 0x4;  // 29-bit on
+    Ids() = {0x100, 0x12345};
+    logger->Setting.ChannelSetting->GetObject(1)->Data.User.PosInRARecord = 8;  // carried by 0x12345
+  }
+  ShowInterfaceEdit(&parent, logger->Setting, 0);
+  platform::ScriptedUi ui;
+  platform::ScopedUi scoped(ui);
+  auto* box = qobject_cast<QCheckBox*>(editor.Field("LongCanBox"));
+  ASSERT_NE(box, nullptr);
+  // No: ticked again, nothing changed.
+  ui.ExpectQuestion(platform::Answer::No, "T3200000\n2: Rpm");
+  box->setChecked(false);
+  EXPECT_TRUE(box->isChecked());
+  EXPECT_EQ(Ids(), (std::vector<std::int32_t>{0x100, 0x12345}));
+  // Yes: the list is zeroed and the page shown.
+  ui.ExpectQuestion(platform::Answer::Yes, "T3200000\n2: Rpm");
+  box->setChecked(false);
+  EXPECT_FALSE(box->isChecked());
+  EXPECT_EQ(Ids(), (std::vector<std::int32_t>{0, 0}));
+  EXPECT_EQ(editor.Pages()->currentIndex(), epCanIds);
+  EXPECT_EQ(ui.Pending(), 0u);
+  EXPECT_TRUE(ui.Unexpected().empty());
+}
+
+class DaqPage : public DockedEditor {
+ protected:
+  DaqPage() {
+    TInterface i = Filled(5);
+    auto& c = std::get<TCcpInterface>(i.Additional);
+    c.DaqIds = {0x7E0, 0x7E1};
+    c.DaqSizes = {8, 8};
+    c.EventIds = {1, 2};
+    c.EventTimes = {10, 20};
+    logger->Setting.InterfaceSetting[0].Data = i;
+    ShowInterfaceEdit(&parent, logger->Setting, 0);
+    services.Posted.clear();
+  }
+  ~DaqPage() override { HideInterfaceEdit(); }
+  TCcpInterface& Ccp() { return std::get<TCcpInterface>(Edited().Additional); }
+};
+
+TEST_F(DaqPage, EventAndIdentifierEdits) {
+  ASSERT_TRUE(editor.Pages()->isTabVisible(epDaq));
+  ASSERT_EQ(editor.DaqGrid()->rowCount(), 2);
+  EXPECT_EQ(editor.DaqGrid()->item(1, 0)->text().toStdString(), "0x000007E1");  // the CCP 29-bit box is on
+  platform::ScriptedUi ui;
+  platform::ScopedUi scoped(ui);
+  ui.ExpectPrompt(platform::PromptKind::Text, "17", "Change the event for DAQ-ID 0x7E0");
+  editor.DaqDoubleClick(0, 2);
+  EXPECT_EQ(Ccp().EventIds, (std::vector<std::int32_t>{17, 2}));
+  EXPECT_EQ(services.Posted.size(), 1u);
+  EXPECT_EQ(editor.DaqGrid()->currentRow(), 1);
+  // no integer: refused with a message, unchanged
+  ui.ExpectPrompt(platform::PromptKind::Text, "x").ExpectMessage("'x' is not a valid integer value");
+  editor.DaqDoubleClick(0, 2);
+  EXPECT_EQ(Ccp().EventIds, (std::vector<std::int32_t>{17, 2}));
+  // columns 1 and 3 do nothing
+  editor.DaqDoubleClick(0, 1);
+  editor.DaqDoubleClick(0, 3);
+  // the identifier through the hex prompt
+  editor.HexPrompt = [](THexRequest& r) {
+    EXPECT_EQ(r.Label, "T4005001  2");
+    r.Value = 0x123;
+    return true;
+  };
+  editor.DaqDoubleClick(1, 0);
+  EXPECT_EQ(Ccp().DaqIds, (std::vector<std::int32_t>{0x7E0, 0x123}));
+  EXPECT_EQ(services.Posted.size(), 2u);
+  EXPECT_EQ(ui.Pending(), 0u);
+  EXPECT_TRUE(ui.Unexpected().empty());
+}
+
+TEST_F(DockedEditor, HexPromptChecksRangeAndValue) {
+  platform::ScriptedUi ui;
+  platform::ScopedUi scoped(ui);
+  THexRequest r;
+  r.Value = 0x10;
+  int checks = 0;
+  r.Check = [&](std::int64_t v, std::int64_t, bool) {
+    ++checks;
+    TIdCheck c;
+    if (v == 1) c = {false, {"one refused"}};
+    return c;
+  };
+  TFGetHex prompt(r);
+  EXPECT_EQ(prompt.ValueField()->text().toStdString(), "010");
+  EXPECT_FALSE(prompt.IncrementField()->isVisibleTo(&prompt));
+  ui.ExpectMessage("0x000 to 0x7FF!").ExpectMessage("one refused");
+  prompt.ValueField()->setText("FFF");
+  EXPECT_FALSE(prompt.TryOk());
+  prompt.ValueField()->setText("001");
+  EXPECT_FALSE(prompt.TryOk());
+  prompt.ValueField()->setText("7FF");
+  EXPECT_TRUE(prompt.TryOk());
+  EXPECT_EQ(r.Value, 0x7FF);
+  EXPECT_EQ(checks, 2);
+  EXPECT_EQ(ui.Pending(), 0u);
+  EXPECT_EQ(HexRangeText(false), "The value has to be in the range 0x000 to 0x7FF!");
+}
+
+// The modal identifier editor: the prompt opens once for the slot; the
+// window's OK or Cancel is pressed from inside the prompt's answer.
+TEST_F(DockedEditor, ModalIdentifierEditor) {
+  auto& ids = std::get<TCanInterface>(Edited().Additional).SendIds;
+  ids = {0x100, 0, 0x300};
+  const std::vector<std::int32_t> before = ids;
+  struct Row {
+    const char* Name;
+    int Index;
+    std::int64_t Typed;  // -1: the prompt is cancelled
+    bool Ok;
+    bool Result;
+    std::int32_t Id;
+  } rows[] = {
+      {"Cancel after a change", 1, 0x222, false, false, 0},
+      {"OK with identifier 0", 1, -1, true, false, 0},
+      {"OK with a value", 1, 0x222, true, true, 0x222},
+      {"index beyond the list", 5, -1, true, false, 0},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.Name);
+    {
+      auto lock = systems.Lock();
+      ids = before;
+    }
+    services.Posted.clear();
+    int prompts = 0;
+    const bool ok = r.Ok;
+    auto close = [ok] {
+      QTimer::singleShot(0, [ok] {
+        if (auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget())) ok ? d->accept() : d->reject();
+      });
+    };
+    if (r.Index >= 3) close();  // no prompt: the window is closed by the timer alone
+    std::int64_t typed = r.Typed;
+    int id = 0;
+    const bool result = EditInterfaceModal(*logger, 0, r.Index, id, nullptr, [&](THexRequest& q) {
+      ++prompts;
+      if (typed >= 0) q.Value = typed;
+      close();
+      return typed >= 0;
+    });
+    EXPECT_EQ(result, r.Result);
+    EXPECT_EQ(id, r.Id);
+    EXPECT_EQ(prompts, r.Index < 3 ? 1 : 0);
+    if (r.Result) {
+      EXPECT_EQ(ids, (std::vector<std::int32_t>{0x100, 0x222, 0x300}));
+      const auto arg = InterfaceObjectId(systems, *logger, 0).ToMessageArgument();
+      EXPECT_EQ(services.Posted, (std::vector<std::tuple<std::uint32_t, std::int64_t, std::int64_t>>{{1046u, 1000, arg}}));
+    } else {
+      EXPECT_EQ(ids, before);
+      EXPECT_TRUE(services.Posted.empty());
+    }
+  }
+}
+
+TEST_F(DockedEditor, BluetoothConnectAndScan) {
+  {
+    auto lock = systems.Lock();
+    Edited() = Filled(8);
+    auto& c = std::get<TBtCentralInterface>(Edited().Additional);
+    c.Peripherals.resize(2);
+    c.Peripherals[1].Name = "Watch";
+    c.Peripherals[1].ConnectionStatus = 0x10;
+  }
+  ShowInterfaceEdit(&parent, logger->Setting, 0);
+  services.Posted.clear();
+  ASSERT_EQ(editor.BtGrid()->rowCount(), 2);
+  EXPECT_EQ(editor.BtGrid()->item(1, 2)->text().toStdString(), "00000010");
+  editor.BtGrid()->selectRow(1);
+  editor.BtRequest(true);
+  const auto& c = std::get<TBtCentralInterface>(Edited().Additional);
+  EXPECT_EQ(c.Peripherals[1].ConnectionStatus, 0x11);
+  EXPECT_EQ(editor.BtGrid()->item(1, 2)->text().toStdString(), "00000011");
+  using Posts = std::vector<std::tuple<std::uint32_t, std::int64_t, std::int64_t>>;
+  EXPECT_EQ(services.Posted, (Posts{{1046u, 1000, 0}, {1046u, 4, 0}}));
+  services.Posted.clear();
+  editor.BtRequest(false);
+  EXPECT_EQ(c.Peripherals[1].ConnectionStatus, 0x10);
+  services.Posted.clear();
+  editor.BtScan();
+  EXPECT_EQ(services.Posted, (Posts{{1046u, 13000, 0}}));
+  HideInterfaceEdit();
+}
+
+TEST_F(DockedEditor, CameraChannelsChosenInTheDialog) {
+  {
+    auto lock = systems.Lock();
+    Edited() = Filled(10);
+    T_Channels& ch = logger->Setting.ChannelSetting.emplace();
+    ch.SetLength(3);
+  }
+  ShowInterfaceEdit(&parent, logger->Setting, 0);
+  editor.AskChannels = [](std::vector<TGoProChannelItem>& items) {
+    EXPECT_EQ(items.size(), 3u);
+    for (auto& i : items) i.Ticked = false;
+    return true;  // all ticks cleared, OK
+  };
+  editor.SelectGoProChannels();
+  EXPECT_EQ(qobject_cast<QLabel*>(editor.Field("SelectedChannelsLabel"))->text().toStdString(), "-none-");
+  HideInterfaceEdit();
+  EXPECT_TRUE(std::get<TGoProInterface>(Edited().Additional).RecordChannels.empty());
+}
+
+TEST_F(DockedEditor, RouteFramesGiveTheirWordsBack) {
+  {
+    auto lock = systems.Lock();
+    std::get<TCanInterface>(Edited().Additional).RoutingIds = {0x40000100, static_cast<std::int32_t>(0x80012345u)};
+  }
+  const auto& words = std::get<TCanInterface>(Edited().Additional).RoutingIds;
+  ShowInterfaceEdit(&parent, logger->Setting, 0);
+  ShowInterfaceEdit(&parent, logger->Setting, 0);  // reloading leaves one frame per word
+  ASSERT_EQ(editor.RouteFrames().size(), 2u);
+  EXPECT_EQ(editor.findChildren<QWidget*>("CanRouteFrame0").size(), 1);
+  EXPECT_EQ(editor.findChildren<QWidget*>("CanRouteFrame1").size(), 1);
+  EXPECT_EQ(editor.Routes()[0].Bus, -1);  // bus 2 of a one-bus list
+  HideInterfaceEdit();
+  EXPECT_EQ(words, (std::vector<std::int32_t>{0x40000100, static_cast<std::int32_t>(0x80012345u)}));
+
+  ShowInterfaceEdit(&parent, logger->Setting, 0);
+  services.Posted.clear();
+  QWidget* frame = editor.RouteFrames()[0];
+  auto* id = frame->findChild<QLineEdit*>("IdField");
+  ASSERT_NE(id, nullptr);
+  EXPECT_EQ(id->text().toStdString(), "100");
+  id->setText("1AB");
+  emit id->textEdited("1AB");
+  frame->findChild<QRadioButton*>("ExtendedButton")->setChecked(true);
+  EXPECT_EQ(id->text().toStdString(), "000001AB");
+  const auto arg = InterfaceObjectId(systems, *logger, 0).ToMessageArgument();
+  ASSERT_EQ(services.Posted.size(), 2u);
+  EXPECT_EQ(services.Posted[0], std::make_tuple(1046u, std::int64_t{1000}, arg));
+  HideInterfaceEdit();
+  EXPECT_EQ(words, (std::vector<std::int32_t>{static_cast<std::int32_t>(0xC00001ABu), static_cast<std::int32_t>(0x80012345u)}));
+}
+
+// A converter that goes away while its baud rate dialog is open is not written.
+TEST_F(DockedEditor, ConverterGoneWhileItsDialogIsOpen) {
+  {
+    auto lock = systems.Lock();
+    Edited() = Filled(2);
+    Edited().Baudrate = 9600;
+  }
+  auto choose = [](bool removeFirst, TLoggerSystemCollection* from, TBasicLogger* which) {
+    QTimer::singleShot(0, [=] {
+      auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+      ASSERT_NE(d, nullptr);
+      d->findChild<QComboBox*>("BaudrateBox")->setCurrentIndex(1);  // 19200
+      if (removeFirst) from->RemoveSingleLogger(which);
+      d->accept();
+    });
+  };
+  choose(false, &systems, logger);
+  EXPECT_TRUE(ChangeSio2CanBaudRate(nullptr, logger));
+  EXPECT_EQ(Edited().Baudrate, 19200);
+  services.Posted.clear();
+  choose(true, &systems, logger);
+  EXPECT_FALSE(ChangeSio2CanBaudRate(nullptr, logger));
+  EXPECT_TRUE(services.Posted.empty());
 }
 
 }  // namespace InterfaceEditTestFile
