@@ -11,6 +11,7 @@
 #include "comm/SuspendStack.h"
 #include "editors/channel/ChannelEvents.h"
 #include "editors/interface/Sio2CanDialogs.h"
+#include "editors/logger/LoggerSettingFrame.h"
 #include "live/TeleServerCore.h"
 #include "platform/PathNames.h"
 #include "recorded/LoggerDownload.h"
@@ -44,6 +45,13 @@ void InstallMainWindowSeams() {
   });
   // The download of a logger system with the decompressor's sizes.
   InstallLoggerDownloadService();
+  // The logger page's memory figures: the vector size and its period.
+  TLoggerSettingFrame::VectorSizeAndInterval = [](TBasicLogger& logger) {
+    int vector = 0;
+    double period = 0;
+    ::GetVectorSizeAndPeriod(logger, vector, period);
+    return TVectorFigures{vector, period};
+  };
 }
 
 void RemoveMainWindowSeams() {
@@ -52,4 +60,5 @@ void RemoveMainWindowSeams() {
   SetTeleServerVectorSize(nullptr);
   SetOpenStreamReportFunction(nullptr);
   SetDownloadService(nullptr);
+  TLoggerSettingFrame::VectorSizeAndInterval = nullptr;
 }

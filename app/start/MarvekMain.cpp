@@ -62,7 +62,7 @@ class TfMarvekMain::View : public TMainWindowView {
  public:
   explicit View(TfMarvekMain& w) : w_(w) {}
   void ShowPage(const std::string& page) override { w_.ShowPageByName(page); }
-  void ShowLogger(TBasicLogger* logger) override { w_.loggerFrame_->SetData(logger, false); }
+  void ShowLogger(TBasicLogger* logger) override { w_.loggerFrame_->ShowLogger(logger); }
   void ShowChannel(TBasicLogger* logger, T_Channel* channel) override {
     TChannelSettFrame::ShowChannel(w_.channel_, logger, channel);
   }
@@ -83,7 +83,7 @@ class TfMarvekMain::View : public TMainWindowView {
   void StoreEditors() override {
     HideInterfaceEdit();
     TChannelSettFrame::ChannelChanged(w_.channel_);
-    if (w_.loggerFrame_->HeldChange) w_.loggerFrame_->StoreLogger();
+    w_.loggerFrame_->StoreLogger();
   }
   void NextChannel(int field) override { w_.grid_->NextChannel(field); }
   void PrevChannel(int field) override { w_.grid_->PrevChannel(field); }
@@ -97,6 +97,7 @@ class TfMarvekMain::View : public TMainWindowView {
     w_.grid_->SetLoggerToNil();
     HideInterfaceEdit();
     w_.channel_->SetData(nullptr, nullptr, false);
+    LoggerFrameFilled = false;
     w_.loggerFrame_->SetData(nullptr, false);
     w_.tableFrame_->SetData(nullptr, nullptr);
   }
@@ -109,7 +110,7 @@ class TfMarvekMain::View : public TMainWindowView {
   }
   void RestoreApplication() override { w_.BringToFront(); }
   void RefreshKitValues() override { w_.kitFrame_->UpdateDashValues(); }
-  void RedrawMemoryBar() override { w_.loggerFrame_->update(); }
+  void RedrawMemoryBar() override { w_.loggerFrame_->DrawMemoryBar(); }
   void ReloadInterfaceEditor() override {
     if (fInterfaceEdit && fInterfaceEdit->Displayed && fInterfaceEdit->Setting)
       ShowInterfaceEdit(w_.emptyPage_, *fInterfaceEdit->Setting, fInterfaceEdit->Interface);
