@@ -18,6 +18,7 @@
 #include <QSlider>
 #include <QTabWidget>
 #include <QTableWidget>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include "app/NumEdit.h"
@@ -27,6 +28,7 @@
 #include "comm/DownloadService.h"
 #include "comm/LDataSourceFile.h"
 #include "comm/SuspendStack.h"
+#include "editors/logger/FlashPatternFrame.h"
 #include "editors/logger/ShowFixingSetting.h"
 #include "frame/ParamHandler.h"
 #include "platform/Cp1252.h"
@@ -387,6 +389,7 @@ void TLoggerSettingFrame::BuildPages() {
     f->addRow(WidgetText("Regression [sec]"), RegressionEdit);
     connect(RegressionEdit, &QLineEdit::textEdited, this, [this] { NameEditChange(); });
   }
+  BuildDashboardPage(Pages[kDashboardPage]);
   // Additional operation modes: placed by ArrangeAddOpModes.
   for (int g = 0; g < AdditionalOpModeGroups; ++g) {
     OpModeFrames[g] = new QGroupBox(Pages[kAddOpModePage]);
@@ -396,6 +399,103 @@ void TLoggerSettingFrame::BuildPages() {
     OpModeFrames[g]->hide();
     connect(OpModeCombos[g], &QComboBox::activated, this, [this] { NameEditChange(); });
   }
+}
+
+void TLoggerSettingFrame::BuildDashboardPage(QWidget* page) {
+  auto* v = new QVBoxLayout(page);
+  auto* dash = new QGroupBox(WidgetText(" Dashboard parameter "));
+  auto* df = new QFormLayout(dash);
+  DisplayStatusLabel = new QLabel;
+  PageCountLabel = new QLabel;
+  PageBox = new QComboBox;
+  df->addRow(WidgetText("Status"), DisplayStatusLabel);
+  df->addRow(WidgetText("Number of pages"), PageCountLabel);
+  df->addRow(WidgetText("Current page"), PageBox);
+  connect(PageBox, &QComboBox::activated, this, [this] { NameEditChange(); });
+  v->addWidget(dash);
+  auto* screen = new QGroupBox(WidgetText(" Screen "));
+  auto* sf = new QFormLayout(screen);
+  auto bar = [&](const char* caption, int max, TScreenChange change, QLabel** label) {
+    auto* b = new QSlider(Qt::Horizontal);
+    b->setRange(0, max);
+    auto* l = new QLabel(WidgetText(caption));
+    if (label) *label = l;
+    sf->addRow(l, b);
+    connect(b, &QSlider::valueChanged, this, [this, change] { ScreenBarChange(change); });
+    return b;
+  };
+  BackLightBar = bar("Backlight", 1, TScreenChange::BackLight, nullptr);
+  ContrastMatrixBar = bar("Contrast Matrix", 31, TScreenChange::Contrast, nullptr);
+  BrightnessBar = bar("Brightness", 255, TScreenChange::Brightness, nullptr);
+  ContrastSegmentBar = bar("Contrast Segment", 31, TScreenChange::Contrast, &SegmentLabel);
+  v->addWidget(screen);
+  FlashPatternFrame = new TFlashPatternFrame;
+  v->addWidget(FlashPatternFrame);
+  v->addStretch();
+  ScreenTimer = new QTimer(this);
+  ScreenTimer->setSingleShot(true);
+  ScreenTimer->setInterval(200);
+  connect(ScreenTimer, &QTimer::timeout, this, [this] { ScreenTimerTimer(); });
+}
+
+void TLoggerSettingFrame::SetDisplayData() {
+  TLoggerSetting& s = Logger->Setting.LoggerSetting;
+  const TDashboardView d = DashboardView(s);
+  BackLightBar->setMaximum(d.BackLightMax);
+  DisplayStatusLabel->setText(WidgetText(d.StatusText));
+  PageCountLabel->setText(QString::number(d.PageCount));
+  PageBox->clear();
+  for (int i = 1; i <= d.PageCount; ++i) PageBox->addItem(QString::number(i));
+  PageBox->setCurrentIndex(d.CurrentPage);
+  BackLightBar->setValue(d.BackLight);
+  ContrastMatrixBar->setValue(d.ContrastMatrix);
+  ContrastSegmentBar->setValue(d.ContrastSegment);
+  BrightnessBar->setValue(d.Brightness);
+  auto show = [](QSlider* b, bool on) {
+    b->setVisible(on);
+    if (auto* form = qobject_cast<QFormLayout*>(b->parentWidget()->layout()))
+      if (QWidget* l = form->labelForField(b)) l->setVisible(on);
+  };
+  show(BackLightBar, d.BackLightVisible);
+  show(ContrastMatrixBar, d.MatrixVisible);
+  show(ContrastSegmentBar, d.SegmentVisible);
+  FlashPatternFrame->setVisible(d.FlashFrameVisible);
+  if (d.FlashFrameVisible) FlashPatternFrame->SetData(Logger);
+}
+
+void TLoggerSettingFrame::GetDisplayData() {
+  StoreDashboard(Logger->Setting.LoggerSetting, PageBox->currentIndex(), BackLightBar->value(),
+                 ContrastMatrixBar->value(), ContrastSegmentBar->value(), BrightnessBar->value());
+  if (!FlashPatternFrame->isHidden()) FlashPatternFrame->GetData();
+}
+
+void TLoggerSettingFrame::ScreenBarChange(TScreenChange Change) {
+  ScreenTimer->stop();
+  NameEditChange();
+  ScreenChange = Change;
+  if (!fCodedChange) ScreenTimer->start();
+  for (QSlider* b : {BackLightBar, BrightnessBar}) b->setToolTip(QString::number(b->value()));
+  const QString contrast = QString::number(ContrastMatrixBar->value()) + " / " + QString::number(ContrastSegmentBar->value());
+  ContrastMatrixBar->setToolTip(contrast);
+  ContrastSegmentBar->setToolTip(contrast);
+}
+
+void TLoggerSettingFrame::ScreenTimerTimer() {
+  ScreenTimer->stop();
+  if (!Logger || !Logger->LoggerDataSource() || ScreenChange == TScreenChange::None) return;
+  TSetting& s = Logger->Setting;
+  const int value = ScreenValue(s.LoggerSetting, ScreenChange, BackLightBar->value(), ContrastMatrixBar->value(),
+                                ContrastSegmentBar->value(), BrightnessBar->value());
+  // The search thread may be talking on the same link: it pauses first.
+  SettingsServices().PushSearchSuspend();
+  TLoggerDataSource& ds = *Logger->LoggerDataSource();
+  switch (ScreenChange) {
+    case TScreenChange::BackLight: ds.SendBackLightToDisplay(s, value); break;
+    case TScreenChange::Brightness: ds.SendBrightnessToDisplay(s, value); break;
+    case TScreenChange::Contrast: ds.SendContrastToDisplay(s, value); break;
+    case TScreenChange::None: break;
+  }
+  SettingsServices().PopSearchSuspend();
 }
 
 TSetting* TLoggerSettingFrame::Setting() const { return Logger ? &Logger->Setting : nullptr; }
@@ -612,6 +712,8 @@ void TLoggerSettingFrame::LoggerPageControlChange() {
 }
 
 void TLoggerSettingFrame::SetData(TBasicLogger* aLogger, bool SetFirstPage) {
+  // A value waiting for another logger is not sent to this one.
+  if (aLogger != Logger) ScreenTimer->stop();
   Logger = aLogger;
   ChangeSent = false;
   HeldChange = false;
@@ -672,6 +774,7 @@ void TLoggerSettingFrame::SetData(TBasicLogger* aLogger, bool SetFirstPage) {
     for (const std::string& item : OpModeItems(s.OpModes.OpModeList)) OpModeBox->addItem(WidgetText(item));
     OpModeBox->setCurrentIndex(s.OpModes.CurrentOpMode - 1);
   }
+  if (Logger->IsDisplay()) SetDisplayData();
   StartCondBox->setVisible(false);
   if (!ddd) FillStartConditions();
   ReplayGroup->setVisible(replay);
@@ -730,6 +833,7 @@ void TLoggerSettingFrame::GetData(TBasicLogger* aLogger) {
   std::array<bool, 6> checked{};
   for (int i = 0; i < 6; ++i) checked[i] = ModeBoxes[i]->isChecked();
   s.Status.Mode = StoreModeBits(s.Status.Mode, checked, VarCANBox->isEnabled(), VarCANBox->isChecked());
+  if (aLogger->IsDisplay()) GetDisplayData();
   if (PageShown(kClockPage)) {
     std::array<std::string, 6> t;
     for (int i = 0; i < 6; ++i) t[i] = Text(ClockEdits[i]->text());

@@ -12,6 +12,7 @@
 #include <map>
 #include <string>
 
+#include "editors/logger/DisplayPages.h"
 #include "editors/logger/LoggerPages.h"
 #include "editors/logger/MemoryBar.h"
 #include "editors/logger/Replay.h"
@@ -32,6 +33,8 @@ class QTableWidget;
 class QFormLayout;
 class TBasicLogger;
 class TNumEdit;
+class QTimer;
+class TFlashPatternFrame;
 
 // Set by ShowLogger, cleared by StoreLogger; the main window clears it
 // when it drops what its editors hold.
@@ -71,6 +74,12 @@ class TLoggerSettingFrame : public QFrame {
   void ReplayButtonClick(TReplayButton Button);
   void RecButtonClick();
   void DownloadButtonClick();
+  // Dashboard page: filled and stored with the frame; a screen bar's
+  // movement sends its value 200 ms after the last one.
+  void SetDisplayData();
+  void GetDisplayData();
+  void ScreenBarChange(TScreenChange Change);
+  void ScreenTimerTimer();
 
   // Where the memory figures come from; the program sets them, tests too.
   static std::function<TRecordingFigures(TBasicLogger&)> RecordingTimes;
@@ -120,6 +129,12 @@ class TLoggerSettingFrame : public QFrame {
   TNumEdit* RegressionEdit;
   std::array<QGroupBox*, AdditionalOpModeGroups> OpModeFrames{};
   std::array<QComboBox*, AdditionalOpModeGroups> OpModeCombos{};
+  QLabel *DisplayStatusLabel, *PageCountLabel, *SegmentLabel;
+  QComboBox* PageBox;
+  QSlider *BackLightBar, *ContrastMatrixBar, *BrightnessBar, *ContrastSegmentBar;
+  QTimer* ScreenTimer;
+  TScreenChange ScreenChange = TScreenChange::None;
+  TFlashPatternFrame* FlashPatternFrame;
   // The value label of each caption, per page.
   std::map<std::string, QLabel*> StatusValues, MemoryValues, VersionValues, CommValues, ChannelValues, DDDValues;
 
@@ -129,6 +144,7 @@ class TLoggerSettingFrame : public QFrame {
  private:
   void BuildGeneralPage(QWidget* page);
   void BuildPages();
+  void BuildDashboardPage(QWidget* page);
   void FillStartConditions();
   void ShowReplayState();
   void ArrangeAddOpModes();
