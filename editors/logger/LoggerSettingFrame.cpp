@@ -29,6 +29,7 @@
 #include "comm/LDataSourceFile.h"
 #include "comm/SuspendStack.h"
 #include "editors/logger/FlashPatternFrame.h"
+#include "editors/logger/ShiftLightModuleFrame.h"
 #include "editors/logger/ShowFixingSetting.h"
 #include "frame/ParamHandler.h"
 #include "platform/Cp1252.h"
@@ -390,6 +391,8 @@ void TLoggerSettingFrame::BuildPages() {
     connect(RegressionEdit, &QLineEdit::textEdited, this, [this] { NameEditChange(); });
   }
   BuildDashboardPage(Pages[kDashboardPage]);
+  ShiftLightModuleFrame = new TShiftLightModuleFrame;
+  (new QVBoxLayout(Pages[kLedPage]))->addWidget(ShiftLightModuleFrame);
   // Additional operation modes: placed by ArrangeAddOpModes.
   for (int g = 0; g < AdditionalOpModeGroups; ++g) {
     OpModeFrames[g] = new QGroupBox(Pages[kAddOpModePage]);
@@ -707,6 +710,16 @@ void TLoggerSettingFrame::resizeEvent(QResizeEvent* e) {
 }
 
 void TLoggerSettingFrame::LoggerPageControlChange() {
+  // One flash-pattern frame: on the module's Alarm tab while the LED page
+  // shows, else on the Dashboard page.
+  QWidget* host = LoggerPageControl->currentIndex() == kLedPage
+                      ? ShiftLightModuleFrame->ShiftLightMainPageControl->widget(0)
+                      : Pages[kDashboardPage];
+  if (FlashPatternFrame->parentWidget() != host) {
+    if (auto* box = qobject_cast<QBoxLayout*>(host->layout())) box->insertWidget(host == Pages[kDashboardPage] ? 2 : 0, FlashPatternFrame);
+    else host->layout()->addWidget(FlashPatternFrame);
+  }
+  if (Logger && !FlashPatternFrame->isHidden()) FlashPatternFrame->SetData(Logger);
   ArrangeAddOpModes();
   DrawMemoryBar();
 }
@@ -796,6 +809,7 @@ void TLoggerSettingFrame::SetData(TBasicLogger* aLogger, bool SetFirstPage) {
     for (const std::string& item : OpModeItems(m.OpModeList)) OpModeCombos[g]->addItem(WidgetText(item));
     OpModeCombos[g]->setCurrentIndex(m.CurrentOpMode - 1);
   }
+  if (visible[kLedPage]) ShiftLightModuleFrame->SetData(Logger);
   InfoLineGroup->setVisible(s.GotInfoLine);
   InfoLineEdit->setText(WidgetText(s.InfoLine));
 
@@ -850,6 +864,7 @@ void TLoggerSettingFrame::GetData(TBasicLogger* aLogger) {
     for (int g = 0; g < AdditionalOpModeGroups; ++g)
       if (s.AdditionalOpModes[static_cast<std::size_t>(g)].GotOpModes)
         s.AdditionalOpModes[static_cast<std::size_t>(g)].CurrentOpMode = OpModeCombos[g]->currentIndex() + 1;
+  if (PageShown(kLedPage)) ShiftLightModuleFrame->GetData();
   if (s.GotInfoLine) s.InfoLine = Text(InfoLineEdit->text());
   if (PageShown(kGapPage)) {
     if (gap_.Gap) {

@@ -35,6 +35,7 @@ class TBasicLogger;
 class TNumEdit;
 class QTimer;
 class TFlashPatternFrame;
+class TShiftLightModuleFrame;
 
 // Set by ShowLogger, cleared by StoreLogger; the main window clears it
 // when it drops what its editors hold.
@@ -135,6 +136,7 @@ class TLoggerSettingFrame : public QFrame {
   QTimer* ScreenTimer;
   TScreenChange ScreenChange = TScreenChange::None;
   TFlashPatternFrame* FlashPatternFrame;
+  TShiftLightModuleFrame* ShiftLightModuleFrame;
   // The value label of each caption, per page.
   std::map<std::string, QLabel*> StatusValues, MemoryValues, VersionValues, CommValues, ChannelValues, DDDValues;
 
