@@ -28,12 +28,14 @@
 #include "comm/DownloadService.h"
 #include "comm/LDataSourceFile.h"
 #include "comm/SuspendStack.h"
+#include "editors/logger/DeviceGrafic.h"
 #include "editors/logger/FlashPatternFrame.h"
 #include "editors/logger/ShiftLightModuleFrame.h"
 #include "editors/logger/ShowFixingSetting.h"
 #include "frame/ParamHandler.h"
 #include "platform/Cp1252.h"
 #include "settings/Channel.h"
+#include "settings/ChannelValues.h"
 #include "settings/Channels.h"
 #include "settings/SettingsServices.h"
 
@@ -254,6 +256,7 @@ void TLoggerSettingFrame::BuildPages() {
   {
     auto* f = new QFormLayout(Pages[kStatusPage]);
     for (const char* c : {"Typ", "Subtyp", "Status", "Error", "Resets", "Totalresets"}) AddValue(f, StatusValues, c);
+    StatusValues["Error"]->installEventFilter(this);
     ModeGroup = new QGroupBox(WidgetText(" Mode "));
     auto* mv = new QVBoxLayout(ModeGroup);
     const char* captions[6] = {"CAN-routing active",    "Send channels on CAN-bus", "Acknowledge CAN-message",
@@ -704,6 +707,25 @@ void TLoggerSettingFrame::ArrangeAddOpModes() {
   for (const TAddOpModePlace& p : l.Places) OpModeFrames[p.Group]->move(p.Left, p.Top);
 }
 
+void TLoggerSettingFrame::SetErrorLabel() {
+  QLabel* label = StatusValues["Error"];
+  ErrorTableCanBeShown = Logger && LoadErrorTableName(*Logger, ErrorTableFileName);
+  QFont font = label->font();
+  font.setUnderline(ErrorTableCanBeShown);
+  label->setFont(font);
+  label->setCursor(ErrorTableCanBeShown ? Qt::PointingHandCursor : Qt::ArrowCursor);
+  label->setStyleSheet(ErrorTableCanBeShown ? "color: blue" : "");
+  label->setToolTip(ErrorTableCanBeShown
+                        ? WidgetText(ErrorFlagsText(ErrorTableFileName, Logger->Setting.LoggerSetting.Status.Error))
+                        : QString());
+}
+
+bool TLoggerSettingFrame::eventFilter(QObject* watched, QEvent* e) {
+  if (e->type() == QEvent::MouseButtonPress && watched == StatusValues["Error"] && ErrorTableCanBeShown && Logger)
+    ModuleErrorFlagsReport(Logger->Setting, ErrorTableFileName);
+  return QFrame::eventFilter(watched, e);
+}
+
 void TLoggerSettingFrame::resizeEvent(QResizeEvent* e) {
   QFrame::resizeEvent(e);
   ArrangeAddOpModes();
@@ -810,6 +832,7 @@ void TLoggerSettingFrame::SetData(TBasicLogger* aLogger, bool SetFirstPage) {
     OpModeCombos[g]->setCurrentIndex(m.CurrentOpMode - 1);
   }
   if (visible[kLedPage]) ShiftLightModuleFrame->SetData(Logger);
+  SetErrorLabel();
   InfoLineGroup->setVisible(s.GotInfoLine);
   InfoLineEdit->setText(WidgetText(s.InfoLine));
 

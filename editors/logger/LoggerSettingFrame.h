@@ -89,6 +89,8 @@ class TLoggerSettingFrame : public QFrame {
   // Replaced by the old change flag of the main window: a user change was
   // reported since the last filling.
   bool HeldChange = false;
+  bool ErrorTableCanBeShown = false;
+  std::string ErrorTableFileName;
   bool ChangeSent = false;
   TReplayState Replay;
 
@@ -142,6 +144,7 @@ class TLoggerSettingFrame : public QFrame {
 
  protected:
   void resizeEvent(QResizeEvent* e) override;
+  bool eventFilter(QObject* watched, QEvent* e) override;
 
  private:
   void BuildGeneralPage(QWidget* page);
@@ -150,6 +153,7 @@ class TLoggerSettingFrame : public QFrame {
   void FillStartConditions();
   void ShowReplayState();
   void ArrangeAddOpModes();
+  void SetErrorLabel();
   void StartChoiceClick();
   void StartValueEditChange();
   bool PageShown(int page) const;

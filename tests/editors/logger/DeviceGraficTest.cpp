@@ -136,6 +136,18 @@ TEST_F(DevicePicture, TheDeviceByItsIdentificationLines) {
   EXPECT_EQ(none.DeviceID, -1);
 }
 
+TEST_F(DevicePicture, TheErrorTableOfTheDevice) {
+  std::string table;
+  EXPECT_FALSE(LoadErrorTableName(*logger, table));  // [5] names Err5, which is not there
+  EXPECT_EQ(table, "Err5");
+  Write(services.Tables() + "Err5.TBL", "");
+  EXPECT_TRUE(LoadErrorTableName(*logger, table));
+  TBasicLogger unknown(&source, 0x11, false);
+  Write(program.File("None.ini"), "");
+  SetDeviceDefIniFile(program.File("None.ini"));
+  EXPECT_FALSE(LoadErrorTableName(unknown, table));
+}
+
 TEST_F(DevicePicture, ElementNamesByNodeKind) {
   struct Row {
     int kind, channel, iface;
