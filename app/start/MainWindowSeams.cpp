@@ -12,10 +12,12 @@
 #include "editors/channel/ChannelEvents.h"
 #include "editors/interface/Sio2CanDialogs.h"
 #include "editors/logger/LoggerSettingFrame.h"
+#include "editors/logger/TableFrame.h"
 #include "live/TeleServerCore.h"
 #include "platform/PathNames.h"
 #include "recorded/LoggerDownload.h"
 #include "recorded/ZerteilerThread.h"
+#include "recorded/forms/DownloadWindows.h"
 
 void InstallMainWindowSeams() {
   SetChannelIdProc([](const T_Channel& channel) -> std::int64_t {
@@ -52,6 +54,8 @@ void InstallMainWindowSeams() {
     ::GetVectorSizeAndPeriod(logger, vector, period);
     return TVectorFigures{vector, period};
   };
+  // The table page shows tables in the recorded-data table window.
+  TTableFrame::ShowTableProc = [](const TLoggerTable& table) { ShowTable(table); };
 }
 
 void RemoveMainWindowSeams() {
@@ -61,4 +65,5 @@ void RemoveMainWindowSeams() {
   SetOpenStreamReportFunction(nullptr);
   SetDownloadService(nullptr);
   TLoggerSettingFrame::VectorSizeAndInterval = nullptr;
+  TTableFrame::ShowTableProc = nullptr;
 }
