@@ -41,6 +41,7 @@
 #include <QCloseEvent>
 #include <QLabel>
 #include <QListWidget>
+#include <QPushButton>
 #include <QSocketNotifier>
 #include <QSplitter>
 #include <QStackedWidget>
@@ -119,10 +120,17 @@ class TfMarvekMain::View : public TMainWindowView {
   void EndTreeUpdate() override { w_.tree_->setUpdatesEnabled(true); }
   void DevicePictureClosed() override { w_.devicePictureAction_->setChecked(false); }
   void ClickLoggerDownload() override { w_.loggerFrame_->DownloadButtonClick(); }
-  // The kit frame's formula copy and the table frame's buttons come with
-  // their editors; the events reach these calls already.
+  // The kit frame's formula copy comes with its editor; the event reaches
+  // this call already.
   void KitCopyCalibratedFormulas() override {}
-  void ClickTableFrameButton(int) override {}
+  void ClickTableFrameButton(int Button) override {
+    // 1 loads, 2 saves, 3 unloads; a disabled button does nothing.
+    QPushButton* b = Button == 1   ? w_.tableFrame_->LoadButton
+                     : Button == 2 ? w_.tableFrame_->SaveButton
+                     : Button == 3 ? w_.tableFrame_->UnloadButton
+                                   : nullptr;
+    if (b) b->click();
+  }
   void PauseProcessingEvents(int ms) override {
     QElapsedTimer t;
     t.start();

@@ -34,6 +34,7 @@
 #include "editors/logger/ShowFixingSetting.h"
 #include "frame/ParamHandler.h"
 #include "platform/Cp1252.h"
+#include "platform/UiService.h"
 #include "settings/Channel.h"
 #include "settings/ChannelValues.h"
 #include "settings/Channels.h"
@@ -565,6 +566,14 @@ void TLoggerSettingFrame::Button1Click() {
 }
 
 void TLoggerSettingFrame::DownloadButtonClick() { DownloadButton->click(); }
+
+std::optional<std::string> TLoggerSettingFrame::UploadOpenDialog() {
+  platform::FilePrompt prompt;
+  prompt.caption = "Select the logger setting file of the download!";
+  prompt.filter = "Logger setting file|*.LDD|Any File|*.*";
+  prompt.defaultExtension = "000";
+  return platform::Ui().AskOpenFileName(prompt);
+}
 
 void TLoggerSettingFrame::ReplayButtonClick(TReplayButton Button) {
   if (fCodedChange || !Logger || !Logger->LoggerDataSource()) return;

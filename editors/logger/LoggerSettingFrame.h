@@ -10,6 +10,7 @@
 #include <array>
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
 
 #include "editors/logger/DisplayPages.h"
@@ -75,6 +76,8 @@ class TLoggerSettingFrame : public QFrame {
   void ReplayButtonClick(TReplayButton Button);
   void RecButtonClick();
   void DownloadButtonClick();
+  // The host's Upload handler asks for the setting file of the download.
+  std::optional<std::string> UploadOpenDialog();
   // Dashboard page: filled and stored with the frame; a screen bar's
   // movement sends its value 200 ms after the last one.
   void SetDisplayData();

@@ -161,10 +161,21 @@ TEST_F(LoggerFrame, ACalibrationFileShowsItsPageAndIsNeverWrittenBack) {
   logger->SetLoggerDataSource(&source);
 }
 
+TEST_F(LoggerFrame, TheUploadFilePrompt) {
+  ui.ExpectPrompt(platform::PromptKind::OpenFile, "/data/run.LDD", "Select the logger setting file of the download!");
+  EXPECT_EQ(frame->UploadOpenDialog(), "/data/run.LDD");
+  ui.ExpectPrompt(platform::PromptKind::OpenFile, std::nullopt);
+  EXPECT_EQ(frame->UploadOpenDialog(), std::nullopt);
+  EXPECT_TRUE(ui.Unexpected().empty());
+}
+
 TEST_F(LoggerFrame, PictureForReview) {
+  // A display module's setting file, as a device would send it.
+  ASSERT_TRUE(source.LoadSettingFromFile(logger->Setting, std::string(TELVANO_FIXTURES) + "/loggersim/display.LDD", true));
+  logger->Setting.LoggerSetting.Debug = {1, 2, 3, 4, 5, 6, 7, 8, 0x1234};
   frame->SetData(logger.get(), true);
   frame->show();
-  for (int p : {kGeneralPage, kVersionPage}) {
+  for (int p : {kGeneralPage, kStatusPage, kVersionPage, kDashboardPage, kDebugPage}) {
     frame->LoggerPageControl->setCurrentIndex(p);
     const QPixmap shot = frame->grab();
     EXPECT_FALSE(shot.isNull());
