@@ -11,10 +11,13 @@
 #include "comm/SuspendStack.h"
 #include "editors/channel/ChannelEvents.h"
 #include "editors/interface/Sio2CanDialogs.h"
+#include "editors/logger/LoggerSettingFrame.h"
+#include "editors/logger/TableFrame.h"
 #include "live/TeleServerCore.h"
 #include "platform/PathNames.h"
 #include "recorded/LoggerDownload.h"
 #include "recorded/ZerteilerThread.h"
+#include "recorded/forms/DownloadWindows.h"
 
 void InstallMainWindowSeams() {
   SetChannelIdProc([](const T_Channel& channel) -> std::int64_t {
@@ -44,6 +47,15 @@ void InstallMainWindowSeams() {
   });
   // The download of a logger system with the decompressor's sizes.
   InstallLoggerDownloadService();
+  // The logger page's memory figures: the vector size and its period.
+  TLoggerSettingFrame::VectorSizeAndInterval = [](TBasicLogger& logger) {
+    int vector = 0;
+    double period = 0;
+    ::GetVectorSizeAndPeriod(logger, vector, period);
+    return TVectorFigures{vector, period};
+  };
+  // The table page shows tables in the recorded-data table window.
+  TTableFrame::ShowTableProc = [](const TLoggerTable& table) { ShowTable(table); };
 }
 
 void RemoveMainWindowSeams() {
@@ -52,4 +64,6 @@ void RemoveMainWindowSeams() {
   SetTeleServerVectorSize(nullptr);
   SetOpenStreamReportFunction(nullptr);
   SetDownloadService(nullptr);
+  TLoggerSettingFrame::VectorSizeAndInterval = nullptr;
+  TTableFrame::ShowTableProc = nullptr;
 }

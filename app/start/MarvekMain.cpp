@@ -45,6 +45,7 @@
 #include <QCloseEvent>
 #include <QLabel>
 #include <QListWidget>
+#include <QPushButton>
 #include <QSocketNotifier>
 #include <QSplitter>
 #include <QStackedWidget>
@@ -66,7 +67,7 @@ class TfMarvekMain::View : public TMainWindowView {
  public:
   explicit View(TfMarvekMain& w) : w_(w) {}
   void ShowPage(const std::string& page) override { w_.ShowPageByName(page); }
-  void ShowLogger(TBasicLogger* logger) override { w_.loggerFrame_->SetData(logger, false); }
+  void ShowLogger(TBasicLogger* logger) override { w_.loggerFrame_->ShowLogger(logger); }
   void ShowChannel(TBasicLogger* logger, T_Channel* channel) override {
     TChannelSettFrame::ShowChannel(w_.channel_, logger, channel);
   }
@@ -87,7 +88,7 @@ class TfMarvekMain::View : public TMainWindowView {
   void StoreEditors() override {
     HideInterfaceEdit();
     TChannelSettFrame::ChannelChanged(w_.channel_);
-    if (w_.loggerFrame_->HeldChange) w_.loggerFrame_->StoreLogger();
+    w_.loggerFrame_->StoreLogger();
   }
   void NextChannel(int field) override { w_.grid_->NextChannel(field); }
   void PrevChannel(int field) override { w_.grid_->PrevChannel(field); }
@@ -101,6 +102,7 @@ class TfMarvekMain::View : public TMainWindowView {
     w_.grid_->SetLoggerToNil();
     HideInterfaceEdit();
     w_.channel_->SetData(nullptr, nullptr, false);
+    LoggerFrameFilled = false;
     w_.loggerFrame_->SetData(nullptr, false);
     w_.tableFrame_->SetData(nullptr, nullptr);
   }
@@ -115,7 +117,7 @@ class TfMarvekMain::View : public TMainWindowView {
   void RefreshKitValues() override { w_.kitFrame_->UpdateDashValues(); }
   void KitFrameGetData() override { w_.kitFrame_->GetData(); }
   void SetKitReload() override { w_.kitFrame_->ReloadNeeded = true; }
-  void RedrawMemoryBar() override { w_.loggerFrame_->update(); }
+  void RedrawMemoryBar() override { w_.loggerFrame_->DrawMemoryBar(); }
   void ReloadInterfaceEditor() override {
     if (fInterfaceEdit && fInterfaceEdit->Displayed && fInterfaceEdit->Setting)
       ShowInterfaceEdit(w_.emptyPage_, *fInterfaceEdit->Setting, fInterfaceEdit->Interface);
@@ -124,10 +126,17 @@ class TfMarvekMain::View : public TMainWindowView {
   void EndTreeUpdate() override { w_.tree_->setUpdatesEnabled(true); }
   void DevicePictureClosed() override { w_.devicePictureAction_->setChecked(false); }
   void ClickLoggerDownload() override { w_.loggerFrame_->DownloadButtonClick(); }
-  // The kit frame's formula copy and the table frame's buttons come with
-  // their editors; the events reach these calls already.
+  // The kit frame's formula copy comes with its editor; the event reaches
+  // this call already.
   void KitCopyCalibratedFormulas() override {}
-  void ClickTableFrameButton(int) override {}
+  void ClickTableFrameButton(int Button) override {
+    // 1 loads, 2 saves, 3 unloads; a disabled button does nothing.
+    QPushButton* b = Button == 1   ? w_.tableFrame_->LoadButton
+                     : Button == 2 ? w_.tableFrame_->SaveButton
+                     : Button == 3 ? w_.tableFrame_->UnloadButton
+                                   : nullptr;
+    if (b) b->click();
+  }
   void PauseProcessingEvents(int ms) override {
     QElapsedTimer t;
     t.start();

@@ -1,16 +1,915 @@
 #include "editors/logger/LoggerSettingFrame.h"
 
-TLoggerSettingFrame::TLoggerSettingFrame(QWidget* parent) : QFrame(parent) {}
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateTime>
+#include <QFormLayout>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScrollArea>
+#include <QSlider>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <QTimer>
+#include <QVBoxLayout>
 
-void TLoggerSettingFrame::SetData(TBasicLogger* aLogger, bool) {
-  ++SetDataCalls;
-  Logger = aLogger;
+#include "app/NumEdit.h"
+#include "app/WidgetServices.h"
+#include "comm/BasicLogger.h"
+#include "comm/CommEvents.h"
+#include "comm/DownloadService.h"
+#include "comm/LDataSourceFile.h"
+#include "comm/SuspendStack.h"
+#include "editors/logger/DeviceGrafic.h"
+#include "editors/logger/FlashPatternFrame.h"
+#include "editors/logger/ShiftLightModuleFrame.h"
+#include "editors/logger/ShowFixingSetting.h"
+#include "frame/ParamHandler.h"
+#include "platform/Cp1252.h"
+#include "platform/UiService.h"
+#include "settings/Channel.h"
+#include "settings/ChannelValues.h"
+#include "settings/Channels.h"
+#include "settings/SettingsServices.h"
+
+bool LoggerFrameFilled = false;
+bool RoutingChangeable = false;
+
+std::function<TRecordingFigures(TBasicLogger&)> TLoggerSettingFrame::RecordingTimes = [](TBasicLogger& l) {
+  int vectorSize = 0, maxSeconds = 0, recorded = 0;
+  DownloadService().GetRecordingTimes(l, vectorSize, maxSeconds, recorded);
+  return TRecordingFigures{vectorSize, maxSeconds, recorded};
+};
+std::function<TVectorFigures(TBasicLogger&)> TLoggerSettingFrame::VectorSizeAndInterval;
+
+namespace {
+
+const char* const kPageCaptions[kLoggerPageCount] = {
+    "General", "Channels", "Status", "Memory", "Version", "Communication", "Operation modes", "Debug",
+    "Dashboard", "Gap function", "Realtime clock", "General", "Mounting position", "Additional operating modes",
+    "LED"};
+
+std::string Text(const QString& q) { return platform::Utf8ToCp1252(q.toStdString()); }
+
+QLabel* AddValue(QFormLayout* form, std::map<std::string, QLabel*>& values, const std::string& caption) {
+  auto* value = new QLabel;
+  form->addRow(WidgetText(caption), value);
+  values[caption] = value;
+  return value;
+}
+
+void ShowFigures(std::map<std::string, QLabel*>& values, const TFigureList& figures) {
+  for (const auto& [caption, value] : figures) {
+    auto it = values.find(caption);
+    if (it != values.end()) it->second->setText(WidgetText(value));
+  }
+}
+
+TNumEdit* NumEdit(int decimals) {
+  auto* e = new TNumEdit;
+  e->SetNachKomma(static_cast<std::uint8_t>(decimals));
+  return e;
+}
+
+}  // namespace
+
+TLoggerSettingFrame::TLoggerSettingFrame(QWidget* parent) : QFrame(parent) {
+  setObjectName("LoggerSettingFrame");
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(0, 0, 0, 0);
+  // The pages scroll rather than setting the main window's least size.
+  auto* scroll = new QScrollArea(this);
+  scroll->setWidgetResizable(true);
+  scroll->setFrameShape(QFrame::NoFrame);
+  LoggerPageControl = new QTabWidget;
+  LoggerPageControl->setObjectName("LoggerPageControl");
+  scroll->setWidget(LoggerPageControl);
+  layout->addWidget(scroll);
+  for (int p = 0; p < kLoggerPageCount; ++p) {
+    Pages[p] = new QWidget;
+    LoggerPageControl->addTab(Pages[p], WidgetText(kPageCaptions[p]));
+  }
+  BuildGeneralPage(Pages[kGeneralPage]);
+  BuildPages();
+  connect(LoggerPageControl, &QTabWidget::currentChanged, this, [this] { LoggerPageControlChange(); });
+  SetLoggerTabSheets();
+}
+
+TLoggerSettingFrame::~TLoggerSettingFrame() = default;
+
+void TLoggerSettingFrame::BuildGeneralPage(QWidget* page) {
+  auto* v = new QVBoxLayout(page);
+  auto* top = new QHBoxLayout;
+  top->addWidget(new QLabel(WidgetText("Loggername")));
+  NameEdit = new QLineEdit;
+  NameEdit->setMaxLength(16);
+  top->addWidget(NameEdit);
+  DownloadButton = new QPushButton(WidgetText("Download (F9)"));
+  BitBtn1 = new QPushButton(WidgetText("(F5)"));
+  UploadButton = new QPushButton(WidgetText("Upload"));
+  EmptyButton = new QPushButton(WidgetText("Empty"));
+  for (QPushButton* b : {DownloadButton, BitBtn1, UploadButton, EmptyButton}) top->addWidget(b);
+  v->addLayout(top);
+  connect(NameEdit, &QLineEdit::textEdited, this, [this] { NameEditChange(); });
+  connect(NameEdit, &QLineEdit::editingFinished, this, [this] { NameEditExit(); });
+
+  auto* memory = new QGroupBox(WidgetText(" Memory "));
+  auto* mf = new QFormLayout(memory);
+  MemorySizeLabel = new QLabel;
+  MemoryUsedLabel = new QLabel;
+  MemoryFreeLabel = new QLabel;
+  mf->addRow(WidgetText("Total size"), MemorySizeLabel);
+  mf->addRow(WidgetText("Used"), MemoryUsedLabel);
+  mf->addRow(WidgetText("Free"), MemoryFreeLabel);
+  UntergrundPanel = new QFrame;
+  UntergrundPanel->setObjectName("UntergrundPanel");
+  UntergrundPanel->setFixedSize(300, 18);
+  UntergrundPanel->setFrameShape(QFrame::Panel);
+  UntergrundPanel->setFrameShadow(QFrame::Sunken);
+  ProgressPanel = new QFrame(UntergrundPanel);
+  ProgressPanel->setAutoFillBackground(true);
+  MemoryPosBevel = new QFrame(UntergrundPanel);
+  MemoryPosBevel->setFrameShape(QFrame::VLine);
+  MemoryPosBevel->hide();
+  mf->addRow(UntergrundPanel);
+  WrapCheckBox = new QCheckBox(WidgetText("Wrap around storage active"));
+  mf->addRow(WrapCheckBox);
+  connect(WrapCheckBox, &QCheckBox::clicked, this, [this](bool on) {
+    NameEditChange();
+    if (TSetting* s = Setting()) {
+      std::int32_t& mode = s->LoggerSetting.Status.Mode;
+      mode = on ? (mode | 0x8000) : (mode & ~0x8000);
+    }
+    DrawMemoryBar();
+  });
+
+  WrapAroundBox = new QGroupBox(WidgetText(" Wrap around memory / time "));
+  auto* wf = new QFormLayout(WrapAroundBox);
+  WrapSlider = new QSlider(Qt::Horizontal);
+  wf->addRow(WrapSlider);
+  WrapNumberOfBlocksLabel = new QLabel;
+  WrapMemoryLabel = new QLabel;
+  WrapTimeLabel = new QLabel;
+  wf->addRow(WidgetText("Number of blocks"), WrapNumberOfBlocksLabel);
+  wf->addRow(WidgetText("Memory amount"), WrapMemoryLabel);
+  wf->addRow(WidgetText("Maximum recording time"), WrapTimeLabel);
+  connect(WrapSlider, &QSlider::valueChanged, this, [this](int value) {
+    if (fCodedChange) return;
+    if (!ChangeSent) NameEditChange();
+    if (TSetting* s = Setting()) s->LoggerSetting.Memory.StopAdresse = value;
+    const TWrapAroundView w = Setting() ? ComputeWrapAroundBox(Setting()->LoggerSetting) : TWrapAroundView{};
+    WrapNumberOfBlocksLabel->setText(WidgetText(w.BlocksText));
+    WrapMemoryLabel->setText(WidgetText(w.MemoryText));
+    WrapTimeLabel->setText(WidgetText(w.TimeText));
+  });
+  auto* memRow = new QHBoxLayout;
+  memRow->addWidget(memory);
+  memRow->addWidget(WrapAroundBox);
+  v->addLayout(memRow);
+
+  StartCondBox = new QGroupBox(WidgetText("Starting Conditions "));
+  auto* sg = new QGridLayout(StartCondBox);
+  AutomaticModeBox = new QCheckBox(WidgetText("Automatic Mode"));
+  sg->addWidget(AutomaticModeBox, 0, 0, 1, 3);
+  auto* after = new QGroupBox(WidgetText(" Start after "));
+  auto* ah = new QHBoxLayout(after);
+  DistanceButton = new QRadioButton(WidgetText("Distance"));
+  TimeButton = new QRadioButton(WidgetText("Time"));
+  UserButton = new QRadioButton(WidgetText("Userdefine"));
+  for (QRadioButton* b : {DistanceButton, TimeButton, UserButton}) {
+    ah->addWidget(b);
+    connect(b, &QRadioButton::clicked, this, [this] { StartChoiceClick(); });
+  }
+  sg->addWidget(after, 1, 0, 1, 3);
+  StartValueEdit = NumEdit(1);
+  DimensionLabel = new QLabel;
+  ChannelNrBox = new QComboBox;
+  sg->addWidget(StartValueEdit, 2, 0);
+  sg->addWidget(DimensionLabel, 2, 1);
+  sg->addWidget(new QLabel(WidgetText("measured at channel")), 3, 0);
+  sg->addWidget(ChannelNrBox, 3, 1, 1, 2);
+  connect(AutomaticModeBox, &QCheckBox::clicked, this, [this] { StartValueEditChange(); });
+  connect(StartValueEdit, &QLineEdit::textEdited, this, [this] { StartValueEditChange(); });
+  connect(StartValueEdit, &QLineEdit::editingFinished, this, [this] {
+    if (TimeButton->isChecked()) StartValueEdit->SetZahlDouble(TStartConditions::TimeThreshold(StartValueEdit->ZahlDouble()));
+  });
+  connect(ChannelNrBox, &QComboBox::activated, this, [this](int index) {
+    const T_Channels* ch = Setting() ? Setting()->ChannelSetting.get() : nullptr;
+    const T_Channel* c = ch ? ch->GetObject(index) : nullptr;
+    DimensionLabel->setText(c ? WidgetText(c->Data.Name.Dimension.str()) : QString());
+    StartValueEditChange();
+  });
+  v->addWidget(StartCondBox);
+
+  ReplayGroup = new QGroupBox(WidgetText(" Replay functions "));
+  auto* rh = new QHBoxLayout(ReplayGroup);
+  const std::pair<TReplayDown, const char*> buttons[] = {{TReplayDown::Play, "Play"}, {TReplayDown::Pause, "Pause"},
+                                                         {TReplayDown::Stop, "Stop"}, {TReplayDown::None, "<<"},
+                                                         {TReplayDown::None, ">>"},   {TReplayDown::Rec, "Rec"}};
+  auto* group = new QButtonGroup(ReplayGroup);
+  group->setExclusive(true);
+  for (const auto& [down, caption] : buttons) {
+    auto* b = new QPushButton(WidgetText(caption));
+    b->setCheckable(down != TReplayDown::None);
+    if (down != TReplayDown::None) {
+      group->addButton(b);
+      ReplayButtons[down] = b;
+    }
+    rh->addWidget(b);
+    const std::string c = caption;
+    connect(b, &QPushButton::clicked, this, [this, c] {
+      if (c == "Rec") RecButtonClick();
+      else if (c == "Play") ReplayButtonClick(TReplayButton::Play);
+      else if (c == "Pause") ReplayButtonClick(TReplayButton::Pause);
+      else if (c == "Stop") ReplayButtonClick(TReplayButton::Stop);
+      else if (c == ">>") ReplayButtonClick(TReplayButton::Forward);
+      else ReplayButtonClick(TReplayButton::Back);
+    });
+  }
+  v->addWidget(ReplayGroup);
+  v->addStretch();
+}
+
+void TLoggerSettingFrame::BuildPages() {
+  // Channels
+  {
+    auto* f = new QFormLayout(Pages[kChannelsPage]);
+    SamplingCombo = new QComboBox;
+    SamplingCombo->setEditable(true);
+    f->addRow(WidgetText("Samplingrate [Hz]"), SamplingCombo);
+    AddValue(f, ChannelValues, "Recordable Channels");
+    AddValue(f, ChannelValues, "Additional Channels");
+    RateArrayGroup = new QGroupBox;
+    new QVBoxLayout(RateArrayGroup);
+    RateButtons = new QButtonGroup(RateArrayGroup);
+    f->addRow(RateArrayGroup);
+    connect(RateButtons, &QButtonGroup::idClicked, this, [this] { NameEditChange(); });
+  }
+  // Status
+  {
+    auto* f = new QFormLayout(Pages[kStatusPage]);
+    for (const char* c : {"Typ", "Subtyp", "Status", "Error", "Resets", "Totalresets"}) AddValue(f, StatusValues, c);
+    StatusValues["Error"]->installEventFilter(this);
+    ModeGroup = new QGroupBox(WidgetText(" Mode "));
+    auto* mv = new QVBoxLayout(ModeGroup);
+    const char* captions[6] = {"CAN-routing active",    "Send channels on CAN-bus", "Acknowledge CAN-message",
+                               "Enable status report", "Use Intel-format",         "CAN Bus filter active"};
+    for (int i = 0; i < 6; ++i) {
+      ModeBoxes[i] = new QCheckBox(WidgetText(captions[i]));
+      mv->addWidget(ModeBoxes[i]);
+      connect(ModeBoxes[i], &QCheckBox::clicked, this, [this] { NameEditChange(); });
+    }
+    f->addRow(ModeGroup);
+    FactoryButton = new QPushButton(WidgetText("Factory setting"));
+    DealerButton = new QPushButton(WidgetText("Dealer setting"));
+    f->addRow(FactoryButton, DealerButton);
+    connect(FactoryButton, &QPushButton::clicked, this, [this] {
+      if (Setting()) ShowFixingSetting(window(), Setting()->FactorySetting);
+    });
+    connect(DealerButton, &QPushButton::clicked, this, [this] {
+      if (Setting()) ShowFixingSetting(window(), Setting()->DealerSetting);
+    });
+  }
+  // Memory
+  {
+    auto* f = new QFormLayout(Pages[kMemoryPage]);
+    for (const char* c : {"Akt Bank", "Pointer", "Error", "StopAdresse", "Memory runs", "Compression",
+                          "Number of banks", "Blocksize", "Vectorsize", "Lost space in Sector", "Data rate",
+                          "Max. recordingtime", "Remaining recordingtime"})
+      AddValue(f, MemoryValues, c);
+    VarCANBox = new QCheckBox(WidgetText("Variable CAN resolution"));
+    f->addRow(VarCANBox);
+    connect(VarCANBox, &QCheckBox::clicked, this, [this] { NameEditChange(); });
+  }
+  // Version
+  {
+    auto* f = new QFormLayout(Pages[kVersionPage]);
+    for (const char* c : {"Seriennr.", "Quartz", "HW Version", "HW Revision", "Bootsoftwarenr.", "Boot type", "Date",
+                          "Time", "Typ", "Softwarenr.", "HW Type", "Version", "Revision", "FW-Nr.", "Firmware",
+                          "Boot Revision", "Boot firmware", "Kernelversion", "Min Telvano"})
+      AddValue(f, VersionValues, c);
+    ModuleListGroup = new QGroupBox;
+    ModuleListMemo = new QPlainTextEdit;
+    ModuleListMemo->setReadOnly(true);
+    (new QVBoxLayout(ModuleListGroup))->addWidget(ModuleListMemo);
+    f->addRow(ModuleListGroup);
+    InfoLineGroup = new QGroupBox(WidgetText("Info line"));
+    InfoLineEdit = new QLineEdit;
+    InfoLineEdit->setMaxLength(128);
+    (new QVBoxLayout(InfoLineGroup))->addWidget(InfoLineEdit);
+    f->addRow(InfoLineGroup);
+    connect(InfoLineEdit, &QLineEdit::textEdited, this, [this] { NameEditChange(); });
+    connect(InfoLineEdit, &QLineEdit::editingFinished, this, [this] { NameEditExit(); });
+  }
+  // Communication
+  {
+    auto* f = new QFormLayout(Pages[kCommPage]);
+    for (const char* c : {"Adress", "COM-Baud", "DTX-Baud", "Buffersize", "Possible COM-Rates"})
+      AddValue(f, CommValues, c);
+  }
+  // Operation modes
+  {
+    auto* f = new QFormLayout(Pages[kOpModePage]);
+    OpModeBox = new QComboBox;
+    f->addRow(OpModeBox);
+    connect(OpModeBox, &QComboBox::activated, this, [this] { NameEditChange(); });
+  }
+  // Debug
+  {
+    auto* l = new QVBoxLayout(Pages[kDebugPage]);
+    DebugGrid = new QTableWidget(0, 3);
+    DebugGrid->setFont(QFont("FixedSys"));
+    DebugGrid->setHorizontalHeaderLabels({"", "Hex", "Dez"});
+    DebugGrid->verticalHeader()->hide();
+    DebugGrid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    l->addWidget(DebugGrid);
+  }
+  // Gap function
+  {
+    auto* f = new QFormLayout(Pages[kGapPage]);
+    GapTrackLengthEdit = NumEdit(0);
+    GapTrackLengthEdit->setMaxLength(6);
+    GapUpdateBox = new QCheckBox(WidgetText("Update gap function when faster laptime is received"));
+    GapExpLaptimeEdit = NumEdit(0);
+    GapExpLaptimeEdit->setMaxLength(6);
+    GapResetBox = new QCheckBox(WidgetText("Reset gap function at power on"));
+    f->addRow(WidgetText("Tracklength [m]"), GapTrackLengthEdit);
+    f->addRow(GapUpdateBox);
+    f->addRow(WidgetText("Fastest expected laptime [s]"), GapExpLaptimeEdit);
+    f->addRow(GapResetBox);
+    for (TNumEdit* e : {GapTrackLengthEdit, GapExpLaptimeEdit})
+      connect(e, &QLineEdit::textEdited, this, [this] { NameEditChange(); });
+    for (QCheckBox* b : {GapUpdateBox, GapResetBox})
+      connect(b, &QCheckBox::clicked, this, [this] { NameEditChange(); });
+    const std::pair<const char*, int> buttons[] = {{"Reset GAP", 3}, {"Load GAP table", 1}, {"Save GAP table", 2}};
+    auto* row = new QHBoxLayout;
+    for (const auto& [caption, code] : buttons) {
+      auto* b = new QPushButton(WidgetText(caption));
+      row->addWidget(b);
+      const int c = code;
+      connect(b, &QPushButton::clicked, this,
+              [c] { SettingsServices().PostMainWindowMessage(kMsgCommEvent, 12000, c); });
+    }
+    f->addRow(row);
+  }
+  // Realtime clock
+  {
+    auto* g = new QGridLayout(Pages[kClockPage]);
+    const char* captions[6] = {"Year", "Month", "Day", "Hour", "Minute", "Second"};
+    for (int i = 0; i < 6; ++i) {
+      ClockEdits[i] = new QLineEdit;
+      ClockEdits[i]->setMaxLength(i == 0 ? 4 : 2);
+      g->addWidget(new QLabel(WidgetText(captions[i])), 0, i);
+      g->addWidget(ClockEdits[i], 1, i);
+      connect(ClockEdits[i], &QLineEdit::textEdited, this, [this] { NameEditChange(); });
+    }
+    auto* now = new QPushButton(WidgetText("Insert System Time"));
+    g->addWidget(now, 2, 0, 1, 6);
+    connect(now, &QPushButton::clicked, this, [this] { Button1Click(); });
+  }
+  // Calibration file
+  {
+    auto* f = new QFormLayout(Pages[kDDDPage]);
+    for (const char* c : {"Folder", "Number of channels", "Logger name", "Length", "Mileage"})
+      AddValue(f, DDDValues, c)->setText("n.a.");
+  }
+  // Mounting position
+  {
+    auto* f = new QFormLayout(Pages[kMountPosPage]);
+    const char* captions[3] = {"Angle X [deg]", "Angle Y [deg]", "Angle Z [deg]"};
+    for (int i = 0; i < 3; ++i) {
+      AngleEdits[i] = NumEdit(2);
+      f->addRow(WidgetText(captions[i]), AngleEdits[i]);
+      connect(AngleEdits[i], &QLineEdit::textEdited, this, [this] { NameEditChange(); });
+    }
+    RegressionEdit = NumEdit(3);
+    f->addRow(WidgetText("Regression [sec]"), RegressionEdit);
+    connect(RegressionEdit, &QLineEdit::textEdited, this, [this] { NameEditChange(); });
+  }
+  BuildDashboardPage(Pages[kDashboardPage]);
+  ShiftLightModuleFrame = new TShiftLightModuleFrame;
+  (new QVBoxLayout(Pages[kLedPage]))->addWidget(ShiftLightModuleFrame);
+  // Additional operation modes: placed by ArrangeAddOpModes.
+  for (int g = 0; g < AdditionalOpModeGroups; ++g) {
+    OpModeFrames[g] = new QGroupBox(Pages[kAddOpModePage]);
+    OpModeFrames[g]->setFixedSize(220, 56);
+    OpModeCombos[g] = new QComboBox;
+    (new QVBoxLayout(OpModeFrames[g]))->addWidget(OpModeCombos[g]);
+    OpModeFrames[g]->hide();
+    connect(OpModeCombos[g], &QComboBox::activated, this, [this] { NameEditChange(); });
+  }
+}
+
+void TLoggerSettingFrame::BuildDashboardPage(QWidget* page) {
+  auto* v = new QVBoxLayout(page);
+  auto* dash = new QGroupBox(WidgetText(" Dashboard parameter "));
+  auto* df = new QFormLayout(dash);
+  DisplayStatusLabel = new QLabel;
+  PageCountLabel = new QLabel;
+  PageBox = new QComboBox;
+  df->addRow(WidgetText("Status"), DisplayStatusLabel);
+  df->addRow(WidgetText("Number of pages"), PageCountLabel);
+  df->addRow(WidgetText("Current page"), PageBox);
+  connect(PageBox, &QComboBox::activated, this, [this] { NameEditChange(); });
+  v->addWidget(dash);
+  auto* screen = new QGroupBox(WidgetText(" Screen "));
+  auto* sf = new QFormLayout(screen);
+  auto bar = [&](const char* caption, int max, TScreenChange change, QLabel** label) {
+    auto* b = new QSlider(Qt::Horizontal);
+    b->setRange(0, max);
+    auto* l = new QLabel(WidgetText(caption));
+    if (label) *label = l;
+    sf->addRow(l, b);
+    connect(b, &QSlider::valueChanged, this, [this, change] { ScreenBarChange(change); });
+    return b;
+  };
+  BackLightBar = bar("Backlight", 1, TScreenChange::BackLight, nullptr);
+  ContrastMatrixBar = bar("Contrast Matrix", 31, TScreenChange::Contrast, nullptr);
+  BrightnessBar = bar("Brightness", 255, TScreenChange::Brightness, nullptr);
+  ContrastSegmentBar = bar("Contrast Segment", 31, TScreenChange::Contrast, &SegmentLabel);
+  v->addWidget(screen);
+  FlashPatternFrame = new TFlashPatternFrame;
+  v->addWidget(FlashPatternFrame);
+  v->addStretch();
+  ScreenTimer = new QTimer(this);
+  ScreenTimer->setSingleShot(true);
+  ScreenTimer->setInterval(200);
+  connect(ScreenTimer, &QTimer::timeout, this, [this] { ScreenTimerTimer(); });
+}
+
+void TLoggerSettingFrame::SetDisplayData() {
+  TLoggerSetting& s = Logger->Setting.LoggerSetting;
+  const TDashboardView d = DashboardView(s);
+  BackLightBar->setMaximum(d.BackLightMax);
+  DisplayStatusLabel->setText(WidgetText(d.StatusText));
+  PageCountLabel->setText(QString::number(d.PageCount));
+  PageBox->clear();
+  for (int i = 1; i <= d.PageCount; ++i) PageBox->addItem(QString::number(i));
+  PageBox->setCurrentIndex(d.CurrentPage);
+  BackLightBar->setValue(d.BackLight);
+  ContrastMatrixBar->setValue(d.ContrastMatrix);
+  ContrastSegmentBar->setValue(d.ContrastSegment);
+  BrightnessBar->setValue(d.Brightness);
+  auto show = [](QSlider* b, bool on) {
+    b->setVisible(on);
+    if (auto* form = qobject_cast<QFormLayout*>(b->parentWidget()->layout()))
+      if (QWidget* l = form->labelForField(b)) l->setVisible(on);
+  };
+  show(BackLightBar, d.BackLightVisible);
+  show(ContrastMatrixBar, d.MatrixVisible);
+  show(ContrastSegmentBar, d.SegmentVisible);
+  FlashPatternFrame->setVisible(d.FlashFrameVisible);
+  if (d.FlashFrameVisible) FlashPatternFrame->SetData(Logger);
+}
+
+void TLoggerSettingFrame::GetDisplayData() {
+  StoreDashboard(Logger->Setting.LoggerSetting, PageBox->currentIndex(), BackLightBar->value(),
+                 ContrastMatrixBar->value(), ContrastSegmentBar->value(), BrightnessBar->value());
+  if (!FlashPatternFrame->isHidden()) FlashPatternFrame->GetData();
+}
+
+void TLoggerSettingFrame::ScreenBarChange(TScreenChange Change) {
+  ScreenTimer->stop();
+  NameEditChange();
+  ScreenChange = Change;
+  if (!fCodedChange) ScreenTimer->start();
+  for (QSlider* b : {BackLightBar, BrightnessBar}) b->setToolTip(QString::number(b->value()));
+  const QString contrast = QString::number(ContrastMatrixBar->value()) + " / " + QString::number(ContrastSegmentBar->value());
+  ContrastMatrixBar->setToolTip(contrast);
+  ContrastSegmentBar->setToolTip(contrast);
+}
+
+void TLoggerSettingFrame::ScreenTimerTimer() {
+  ScreenTimer->stop();
+  if (!Logger || !Logger->LoggerDataSource() || ScreenChange == TScreenChange::None) return;
+  TSetting& s = Logger->Setting;
+  const int value = ScreenValue(s.LoggerSetting, ScreenChange, BackLightBar->value(), ContrastMatrixBar->value(),
+                                ContrastSegmentBar->value(), BrightnessBar->value());
+  // The search thread may be talking on the same link: it pauses first.
+  SettingsServices().PushSearchSuspend();
+  TLoggerDataSource& ds = *Logger->LoggerDataSource();
+  switch (ScreenChange) {
+    case TScreenChange::BackLight: ds.SendBackLightToDisplay(s, value); break;
+    case TScreenChange::Brightness: ds.SendBrightnessToDisplay(s, value); break;
+    case TScreenChange::Contrast: ds.SendContrastToDisplay(s, value); break;
+    case TScreenChange::None: break;
+  }
+  SettingsServices().PopSearchSuspend();
+}
+
+TSetting* TLoggerSettingFrame::Setting() const { return Logger ? &Logger->Setting : nullptr; }
+
+bool TLoggerSettingFrame::PageShown(int page) const { return LoggerPageControl->isTabVisible(page); }
+
+void TLoggerSettingFrame::SetLoggerTabSheets() {
+  LoggerPageControl->setTabVisible(kDDDPage, false);
+  for (int p : {kGeneralPage, kChannelsPage, kStatusPage, kMemoryPage, kVersionPage, kCommPage})
+    LoggerPageControl->setTabVisible(p, true);
+  LoggerPageControl->setTabVisible(kDashboardPage, Logger && Logger->IsDisplay());
+}
+
+void TLoggerSettingFrame::SetDDDSheet() {
+  LoggerPageControl->setTabVisible(kDDDPage, true);
+  LoggerPageControl->setCurrentIndex(kDDDPage);
+  for (int p : {kGeneralPage, kChannelsPage, kStatusPage, kMemoryPage, kVersionPage, kCommPage, kDashboardPage})
+    LoggerPageControl->setTabVisible(p, false);
+  if (!Logger) return;
+  const T_Channels* ch = Logger->Channels();
+  const auto* source = dynamic_cast<const TLDataSourceFile*>(Logger->LoggerDataSource());
+  const std::string file = source ? source->FileName() : std::string();
+  const TDDDView d = DDDView(file, ch ? ch->Count() : 0);
+  ShowFigures(DDDValues, {{"Folder", d.Folder},
+                          {"Number of channels", d.Channels},
+                          {"Logger name", d.LoggerName},
+                          {"Length", d.Length},
+                          {"Mileage", d.Mileage}});
+}
+
+void TLoggerSettingFrame::ShowLogger(TBasicLogger* aLogger, bool SetFirstPage) {
+  if (!aLogger) return;
+  if ((aLogger->Setting.LoggerSetting.Status.SubTyp & 0x400) && aLogger->LoggerDataSource())
+    ReadReplayState(*aLogger->LoggerDataSource(), aLogger->Setting, Replay);
+  SetData(aLogger, SetFirstPage);
+  LoggerFrameFilled = true;
+}
+
+void TLoggerSettingFrame::StoreLogger() {
+  if (!LoggerFrameFilled) return;
+  LoggerFrameFilled = false;
+  GetData(Logger);
   HeldChange = false;
 }
 
-void TLoggerSettingFrame::ShowLogger(TBasicLogger* aLogger) { SetData(aLogger, false); }
+void TLoggerSettingFrame::NameEditChange() {
+  if (fCodedChange) return;
+  SettingsServices().PostMainWindowMessage(kMsgCommEvent, 1000, 0);
+  ChangeSent = true;
+  HeldChange = true;
+}
 
-void TLoggerSettingFrame::StoreLogger() {
-  ++StoreCalls;
+void TLoggerSettingFrame::NameEditExit() { SettingsServices().PostMainWindowMessage(kMsgCommEvent, 1003, 0); }
+
+void TLoggerSettingFrame::Button1Click() {
+  const QDateTime now = QDateTime::currentDateTime();
+  const auto t = SystemTimeTexts(now.date().year(), now.date().month(), now.date().day(), now.time().hour(),
+                                 now.time().minute(), now.time().second());
+  for (int i = 0; i < 6; ++i) ClockEdits[i]->setText(WidgetText(t[i]));
+  NameEditChange();
+}
+
+void TLoggerSettingFrame::DownloadButtonClick() { DownloadButton->click(); }
+
+std::optional<std::string> TLoggerSettingFrame::UploadOpenDialog() {
+  platform::FilePrompt prompt;
+  prompt.caption = "Select the logger setting file of the download!";
+  prompt.filter = "Logger setting file|*.LDD|Any File|*.*";
+  prompt.defaultExtension = "000";
+  return platform::Ui().AskOpenFileName(prompt);
+}
+
+void TLoggerSettingFrame::ReplayButtonClick(TReplayButton Button) {
+  if (fCodedChange || !Logger || !Logger->LoggerDataSource()) return;
+  TBasicLogger* logger = Logger;
+  if (RunReplayButton(Button, *logger->LoggerDataSource(), logger->Setting, Replay))
+    SetData(logger, true);
+  else
+    ShowReplayState();
+}
+
+void TLoggerSettingFrame::RecButtonClick() {
+  if (!Logger) return;
+  TBasicLogger* logger = Logger;
+  EmptyButton->click();
+  // The empty command may have dropped what the frame shows.
+  if (Logger != logger || !logger->LoggerDataSource()) return;
+  PushSearchSuspend(CurrentSearchThread());
+  logger->LoggerDataSource()->ReadLoggerSetting(logger->Setting);
+  PopSearchSuspend(CurrentSearchThread());
+  SetData(logger, true);
+}
+
+void TLoggerSettingFrame::ShowReplayState() {
+  if (!Logger) return;
+  const TReplayDown down = ReplayDownButton(Logger->Setting.LoggerSetting, Replay);
+  auto it = ReplayButtons.find(down);
+  if (it != ReplayButtons.end()) it->second->setChecked(true);
+}
+
+void TLoggerSettingFrame::DrawMemoryBar() {
+  if (!Logger) return;
+  TSetting& s = Logger->Setting;
+  TMemoryBarInput in;
+  in.ChannelRead = s.ChannelRead;
+  in.Connected = Logger->Connected() != TConnected::Via_Nothing;
+  in.MemoryDumpMode = MemoryDumpMode;
+  TBasicLogger* logger = Logger;
+  if (RecordingTimes) in.RecordingTimes = [logger] { return RecordingTimes(*logger); };
+  if (VectorSizeAndInterval) in.VectorSizeAndInterval = [logger] { return VectorSizeAndInterval(*logger); };
+  in.VectorsPerSectorText = SettingsServices().TranslatorText(kTextVectorsPerSector);
+  const int width = UntergrundPanel->width();
+  const TMemoryBarView v = ComputeMemoryBar(s.LoggerSetting, in, width);
+  ShowFigures(MemoryValues, v.Figures);
+  MemorySizeLabel->setText(WidgetText(v.SizeText));
+  MemoryUsedLabel->setText(WidgetText(v.UsedText));
+  MemoryFreeLabel->setText(WidgetText(v.FreeText));
+  DownloadButton->setEnabled(v.DownloadEnabled);
+  QPalette pal = ProgressPanel->palette();
+  pal.setColor(QPalette::Window, v.Colour == TBarColour::Red     ? QColor(Qt::red)
+                                 : v.Colour == TBarColour::Green ? QColor(Qt::green)
+                                                                 : QColor(Qt::blue));
+  ProgressPanel->setPalette(pal);
+  ProgressPanel->setGeometry(0, 0, v.FilledWidth, UntergrundPanel->height());
+  MemoryPosBevel->setVisible(v.MarkVisible);
+  if (v.MarkVisible) MemoryPosBevel->setGeometry(v.MarkOffset - 1, 0, 3, UntergrundPanel->height());
+
+  const TWrapAroundView w = ComputeWrapAroundBox(s.LoggerSetting);
+  const bool coded = fCodedChange;
+  fCodedChange = true;
+  WrapCheckBox->setVisible((s.LoggerSetting.Status.SubTyp & 0x8000) != 0);
+  WrapCheckBox->setChecked(w.Active);
+  WrapAroundBox->setVisible(w.Active);
+  if (w.Active) {
+    WrapSlider->setRange(w.SliderMin, w.SliderMax);
+    WrapSlider->setSingleStep(1);
+    WrapSlider->setValue(w.SliderValue);
+    WrapNumberOfBlocksLabel->setText(WidgetText(w.BlocksText));
+    WrapMemoryLabel->setText(WidgetText(w.MemoryText));
+    WrapTimeLabel->setText(WidgetText(w.TimeText));
+  }
+  fCodedChange = coded;
+}
+
+void TLoggerSettingFrame::FillStartConditions() {
+  TSetting& s = Logger->Setting;
+  const TStartConditionsView v = start_.Fill(s);
+  StartCondBox->setVisible(v.Visible);
+  if (!v.Visible) return;
+  DistanceButton->setVisible(v.DistanceVisible);
+  DimensionLabel->setText(WidgetText(v.Dimension));
+  (v.Choice == TStartSource::Distance ? DistanceButton
+   : v.Choice == TStartSource::Time   ? TimeButton
+                                      : UserButton)
+      ->setChecked(true);
+  ChannelNrBox->clear();
+  for (const std::string& item : v.Items) ChannelNrBox->addItem(WidgetText(item));
+  ChannelNrBox->setCurrentIndex(v.ItemIndex);
+  StartValueEdit->SetZahlDouble(v.Threshold);
+  AutomaticModeBox->setChecked(v.Automatic);
+  const bool user = v.Choice == TStartSource::User;
+  ChannelNrBox->setVisible(user);
+}
+
+void TLoggerSettingFrame::StartChoiceClick() {
+  const TStartSource choice = DistanceButton->isChecked() ? TStartSource::Distance
+                              : TimeButton->isChecked()   ? TStartSource::Time
+                                                          : TStartSource::User;
+  ChannelNrBox->setVisible(choice == TStartSource::User);
+  if (choice != TStartSource::User) {
+    DimensionLabel->setText(choice == TStartSource::Distance ? "m" : "sec");
+    ChannelNrBox->setCurrentIndex(start_.SourceIndexFor(choice));
+  }
+  if (choice == TStartSource::Time)
+    StartValueEdit->SetZahlDouble(TStartConditions::TimeThreshold(StartValueEdit->ZahlDouble()));
+  StartValueEditChange();
+}
+
+void TLoggerSettingFrame::StartValueEditChange() {
+  if (fCodedChange) return;
+  NameEditChange();
+  if (TSetting* s = Setting()) s->EmptyNeeded = true;
+}
+
+void TLoggerSettingFrame::SetRateArrayGroup() {
+  for (QAbstractButton* b : RateButtons->buttons()) {
+    RateButtons->removeButton(b);
+    delete b;
+  }
+  const TSetting* s = Setting();
+  const bool shown = s && !s->LoggerSetting.RateDivArrayArray.empty();
+  RateArrayGroup->setVisible(shown);
+  if (!shown) return;
+  const auto items = RateDivItems(s->LoggerSetting, Text(SamplingCombo->currentText()));
+  const bool coded = fCodedChange;
+  fCodedChange = true;
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    auto* b = new QRadioButton(WidgetText(items[i]));
+    RateArrayGroup->layout()->addWidget(b);
+    RateButtons->addButton(b, static_cast<int>(i));
+    if (static_cast<int>(i) == s->LoggerSetting.Status.RateDivSelection) b->setChecked(true);
+  }
+  fCodedChange = coded;
+}
+
+void TLoggerSettingFrame::ArrangeAddOpModes() {
+  if (!Logger) return;
+  const QWidget* page = Pages[kAddOpModePage];
+  const TAddOpModeLayout l = AddOpModeLayout(Logger->Setting.LoggerSetting, OpModeFrames[0]->width(),
+                                             OpModeFrames[0]->height(), page->width());
+  for (const TAddOpModePlace& p : l.Places) OpModeFrames[p.Group]->move(p.Left, p.Top);
+}
+
+void TLoggerSettingFrame::SetErrorLabel() {
+  QLabel* label = StatusValues["Error"];
+  ErrorTableCanBeShown = Logger && LoadErrorTableName(*Logger, ErrorTableFileName);
+  QFont font = label->font();
+  font.setUnderline(ErrorTableCanBeShown);
+  label->setFont(font);
+  label->setCursor(ErrorTableCanBeShown ? Qt::PointingHandCursor : Qt::ArrowCursor);
+  label->setStyleSheet(ErrorTableCanBeShown ? "color: blue" : "");
+  label->setToolTip(ErrorTableCanBeShown
+                        ? WidgetText(ErrorFlagsText(ErrorTableFileName, Logger->Setting.LoggerSetting.Status.Error))
+                        : QString());
+}
+
+bool TLoggerSettingFrame::eventFilter(QObject* watched, QEvent* e) {
+  if (e->type() == QEvent::MouseButtonPress && watched == StatusValues["Error"] && ErrorTableCanBeShown && Logger)
+    ModuleErrorFlagsReport(Logger->Setting, ErrorTableFileName);
+  return QFrame::eventFilter(watched, e);
+}
+
+void TLoggerSettingFrame::resizeEvent(QResizeEvent* e) {
+  QFrame::resizeEvent(e);
+  ArrangeAddOpModes();
+}
+
+void TLoggerSettingFrame::LoggerPageControlChange() {
+  // One flash-pattern frame: on the module's Alarm tab while the LED page
+  // shows, else on the Dashboard page.
+  QWidget* host = LoggerPageControl->currentIndex() == kLedPage
+                      ? ShiftLightModuleFrame->ShiftLightMainPageControl->widget(0)
+                      : Pages[kDashboardPage];
+  if (FlashPatternFrame->parentWidget() != host) {
+    if (auto* box = qobject_cast<QBoxLayout*>(host->layout())) box->insertWidget(host == Pages[kDashboardPage] ? 2 : 0, FlashPatternFrame);
+    else host->layout()->addWidget(FlashPatternFrame);
+  }
+  if (Logger && !FlashPatternFrame->isHidden()) FlashPatternFrame->SetData(Logger);
+  ArrangeAddOpModes();
+  DrawMemoryBar();
+}
+
+void TLoggerSettingFrame::SetData(TBasicLogger* aLogger, bool SetFirstPage) {
+  // A value waiting for another logger is not sent to this one.
+  if (aLogger != Logger) ScreenTimer->stop();
+  Logger = aLogger;
+  ChangeSent = false;
   HeldChange = false;
+  if (!Logger) return;
+  TSetting& st = Logger->Setting;
+  TLoggerSetting& s = st.LoggerSetting;
+  const bool ddd = Logger->LoggerDataSource() && Logger->LoggerDataSource()->IsCalibrationFile();
+  fCodedChange = true;
+  if (ddd) SetDDDSheet();
+  else SetLoggerTabSheets();
+  const auto visible = PageVisibility(st, ddd, Logger->IsDisplay());
+  for (int p : {kOpModePage, kDebugPage, kGapPage, kClockPage, kMountPosPage, kAddOpModePage, kLedPage})
+    LoggerPageControl->setTabVisible(p, visible[p]);
+
+  if (!GetEmptyLoggerAfterDownload()) {
+    QPalette pal = DownloadButton->palette();
+    pal.setColor(QPalette::ButtonText, Qt::red);
+    DownloadButton->setPalette(pal);
+  }
+  const bool replay = (s.Status.SubTyp & 0x400) != 0;
+  DownloadButton->setFixedHeight(replay ? 27 : 41);
+  UploadButton->setVisible(replay);
+  if (SetFirstPage) LoggerPageControl->setCurrentIndex(ddd ? kDDDPage : kGeneralPage);
+
+  NameEdit->setText(WidgetText(s.Name));
+  DrawMemoryBar();
+
+  const TSamplingItems rates = SamplingRateItems(s);
+  SamplingCombo->clear();
+  for (const std::string& r : rates.Items) SamplingCombo->addItem(WidgetText(r));
+  SamplingCombo->setCurrentIndex(rates.Selected);
+  ShowFigures(ChannelValues, {{"Recordable Channels", std::to_string(s.RecordableChannels)},
+                              {"Additional Channels", std::to_string(s.AdditionalChannels)}});
+  ShowFigures(StatusValues, StatusFigures(s));
+  ShowFigures(MemoryValues, MemoryListFigures(s.Memory));
+  ShowFigures(VersionValues, VersionFigures(s.Version));
+  ShowFigures(CommValues, CommFigures(s.Comm));
+  const TModeView mode = ModeView(s, Logger->IsIntelFormat(), RoutingChangeable);
+  for (int i = 0; i < 6; ++i) {
+    ModeBoxes[i]->setChecked(mode.Boxes[i].Checked);
+    ModeBoxes[i]->setEnabled(mode.Boxes[i].Enabled);
+  }
+  ModeGroup->setEnabled(mode.GroupEnabled);
+  FactoryButton->setVisible(mode.FactoryVisible);
+  DealerButton->setVisible(mode.DealerVisible);
+
+  if (visible[kClockPage]) {
+    const auto t = ClockTexts(s.TimeRec);
+    for (int i = 0; i < 6; ++i) ClockEdits[i]->setText(WidgetText(t[i]));
+  }
+  const auto rows = DebugRows(s.Debug);
+  DebugGrid->setRowCount(static_cast<int>(rows.size()));
+  for (std::size_t r = 0; r < rows.size(); ++r)
+    for (int c = 0; c < 3; ++c)
+      DebugGrid->setItem(static_cast<int>(r), c, new QTableWidgetItem(WidgetText(rows[r][c])));
+  if (visible[kOpModePage]) {
+    OpModeBox->clear();
+    for (const std::string& item : OpModeItems(s.OpModes.OpModeList)) OpModeBox->addItem(WidgetText(item));
+    OpModeBox->setCurrentIndex(s.OpModes.CurrentOpMode - 1);
+  }
+  if (Logger->IsDisplay()) SetDisplayData();
+  StartCondBox->setVisible(false);
+  if (!ddd) FillStartConditions();
+  ReplayGroup->setVisible(replay);
+  if (replay) ShowReplayState();
+  if (visible[kMountPosPage]) {
+    AngleEdits[0]->SetZahlDouble(MountAngleShown(s.MountPos.AngleX));
+    AngleEdits[1]->SetZahlDouble(MountAngleShown(s.MountPos.AngleY));
+    AngleEdits[2]->SetZahlDouble(MountAngleShown(s.MountPos.AngleZ));
+    RegressionEdit->SetZahlDouble(RegressionShown(s.MountPos.Regression, s.SamplingRate));
+  }
+  VarCANBox->setEnabled(mode.VarCanEnabled);
+  VarCANBox->setChecked(mode.VarCanChecked);
+  for (int g = 0; g < AdditionalOpModeGroups; ++g) {
+    const TLoggerAddOpModes& m = s.AdditionalOpModes[static_cast<std::size_t>(g)];
+    OpModeFrames[g]->setVisible(m.GotOpModes);
+    if (!m.GotOpModes) continue;
+    OpModeFrames[g]->setTitle(WidgetText(m.OpModeName));
+    OpModeCombos[g]->clear();
+    for (const std::string& item : OpModeItems(m.OpModeList)) OpModeCombos[g]->addItem(WidgetText(item));
+    OpModeCombos[g]->setCurrentIndex(m.CurrentOpMode - 1);
+  }
+  if (visible[kLedPage]) ShiftLightModuleFrame->SetData(Logger);
+  SetErrorLabel();
+  InfoLineGroup->setVisible(s.GotInfoLine);
+  InfoLineEdit->setText(WidgetText(s.InfoLine));
+
+  gap_ = FindGapChannels(st);
+  if (visible[kGapPage]) {
+    GapTrackLengthEdit->SetZahlInteger(gap_.Gap ? GapTrackLengthShown(gap_.Gap->Data.Params.P1) : 0);
+    GapUpdateBox->setChecked(gap_.Gap && (gap_.Gap->Data.Status.Mode & 0x4));
+    GapExpLaptimeEdit->SetZahlInteger(gap_.Laptime ? GapLaptimeShown(gap_.Laptime->Data.Params.P1) : 0);
+    GapResetBox->setChecked(gap_.Laptime && (gap_.Laptime->Data.Status.Mode & 0x4));
+  }
+  ModuleListGroup->setVisible(s.FirmwareModuleList.GotFirmwareModuleList);
+  std::string modules;
+  for (const std::string& m : s.FirmwareModuleList.ModuleList) modules += " " + m + "\n";
+  ModuleListMemo->setPlainText(WidgetText(modules));
+
+  SetRateArrayGroup();
+  ArrangeAddOpModes();
+  fCodedChange = false;
+}
+
+void TLoggerSettingFrame::GetData(TBasicLogger* aLogger) {
+  if (!aLogger || aLogger != Logger) return;
+  if (aLogger->LoggerDataSource() && aLogger->LoggerDataSource()->IsCalibrationFile()) return;
+  TSetting& st = aLogger->Setting;
+  TLoggerSetting& s = st.LoggerSetting;
+  s.Name = Text(NameEdit->text());
+  s.SamplingRate = SamplingRateFromText(Text(SamplingCombo->currentText()), s.SamplingRate);
+  const T_Channels* channels = st.ChannelSetting.get();
+  bool trigger = false;
+  for (int i = 0; channels && i < channels->Count(); ++i) trigger = trigger || channels->GetObject(i)->Data.Name.Name == "TRIGGER";
+  if (!aLogger->IsDisplay() || trigger) {
+    if (StartCondBox->isVisibleTo(this))
+      start_.Store(st, ChannelNrBox->currentIndex(), AutomaticModeBox->isChecked(), StartValueEdit->ZahlDouble());
+  }
+  std::array<bool, 6> checked{};
+  for (int i = 0; i < 6; ++i) checked[i] = ModeBoxes[i]->isChecked();
+  s.Status.Mode = StoreModeBits(s.Status.Mode, checked, VarCANBox->isEnabled(), VarCANBox->isChecked());
+  if (aLogger->IsDisplay()) GetDisplayData();
+  if (PageShown(kClockPage)) {
+    std::array<std::string, 6> t;
+    for (int i = 0; i < 6; ++i) t[i] = Text(ClockEdits[i]->text());
+    StoreClock(s.TimeRec, t);
+  }
+  if (s.OpModes.GotOpModes) s.OpModes.CurrentOpMode = OpModeBox->currentIndex() + 1;
+  if (PageShown(kMountPosPage)) {
+    s.MountPos.AngleX = MountAngleStored(AngleEdits[0]->ZahlDouble());
+    s.MountPos.AngleY = MountAngleStored(AngleEdits[1]->ZahlDouble());
+    s.MountPos.AngleZ = MountAngleStored(AngleEdits[2]->ZahlDouble());
+    s.MountPos.Regression = RegressionStored(RegressionEdit->ZahlDouble(), s.SamplingRate);
+  }
+  if (PageShown(kAddOpModePage))
+    for (int g = 0; g < AdditionalOpModeGroups; ++g)
+      if (s.AdditionalOpModes[static_cast<std::size_t>(g)].GotOpModes)
+        s.AdditionalOpModes[static_cast<std::size_t>(g)].CurrentOpMode = OpModeCombos[g]->currentIndex() + 1;
+  if (PageShown(kLedPage)) ShiftLightModuleFrame->GetData();
+  if (s.GotInfoLine) s.InfoLine = Text(InfoLineEdit->text());
+  if (PageShown(kGapPage)) {
+    if (gap_.Gap) {
+      gap_.Gap->Data.Params.P1 = GapTrackLengthStored(GapTrackLengthEdit->ZahlDouble());
+      std::int32_t& m = gap_.Gap->Data.Status.Mode;
+      m = GapUpdateBox->isChecked() ? (m | 0x4) : (m & ~0x4);
+    }
+    if (gap_.Laptime) {
+      gap_.Laptime->Data.Params.P1 = GapLaptimeStored(GapExpLaptimeEdit->ZahlDouble());
+      std::int32_t& m = gap_.Laptime->Data.Status.Mode;
+      m = GapResetBox->isChecked() ? (m | 0x4) : (m & ~0x4);
+    }
+  }
+  if (RateArrayGroup->isVisibleTo(this) && RateButtons->checkedId() >= 0)
+    s.Status.RateDivSelection = RateButtons->checkedId();
 }

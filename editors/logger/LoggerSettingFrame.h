@@ -1,33 +1,168 @@
 #pragma once
-// The logger setting frame on the main window's page "LoggerSeite". For
-// now it holds the logger it shows, its page and whether the user changed
-// it; its pages come with the logger settings editor, which keeps these
-// operations and their calls.
+// The logger setting frame on the main window's page "LoggerSeite": the
+// logger-wide part of one logger's setting, page by page. What each control
+// shows and writes back is decided by LoggerPages, MemoryBar,
+// StartConditions and Replay; the frame only shows it, reports each user
+// change to the main window (1046/1000) and writes every page back in
+// GetData.
 #include <QFrame>
 
+#include <array>
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+
+#include "editors/logger/DisplayPages.h"
+#include "editors/logger/LoggerPages.h"
+#include "editors/logger/MemoryBar.h"
+#include "editors/logger/Replay.h"
+#include "editors/logger/StartConditions.h"
+
+class QCheckBox;
+class QComboBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+class QRadioButton;
+class QButtonGroup;
+class QSlider;
+class QTabWidget;
+class QTableWidget;
+class QFormLayout;
 class TBasicLogger;
+class TNumEdit;
+class QTimer;
+class TFlashPatternFrame;
+class TShiftLightModuleFrame;
+
+// Set by ShowLogger, cleared by StoreLogger; the main window clears it
+// when it drops what its editors hold.
+extern bool LoggerFrameFilled;
+// The Mode group of the Status page is enabled only while this is set (the
+// main window toggles it with a hot key and refills the frame).
+extern bool RoutingChangeable;
 
 class TLoggerSettingFrame : public QFrame {
  public:
   explicit TLoggerSettingFrame(QWidget* parent = nullptr);
+  ~TLoggerSettingFrame() override;
 
   TBasicLogger* Logger = nullptr;
 
-  // Shows a logger (Refresh: again, with its current values).
-  void SetData(TBasicLogger* aLogger, bool Refresh);
-  // Shows a logger after reading its replay mode.
-  void ShowLogger(TBasicLogger* aLogger);
-  // Writes pending changes back into its logger.
+  // Shows a logger after reading its replay state; nothing for none.
+  void ShowLogger(TBasicLogger* aLogger, bool SetFirstPage = false);
+  // Writes the frame back when ShowLogger filled it.
   void StoreLogger();
-  // The "General" page (communication start), the LED page (its timer).
-  void ShowGeneralPage() { Page = 0; }
-  void ShowLedPage() { Page = kLedPage; }
-  static constexpr int kLedPage = 5;
-  int Page = 0;
+  // Fills every page (a null logger empties the frame).
+  void SetData(TBasicLogger* aLogger, bool SetFirstPage);
+  // Writes every page back into the logger's setting (never a calibration
+  // file).
+  void GetData(TBasicLogger* aLogger);
+  void DrawMemoryBar();
+  void SetRateArrayGroup();
+  void SetDDDSheet();
+  void SetLoggerTabSheets();
+  void LoggerPageControlChange();
+  bool CodedChange() const { return fCodedChange; }
+  void SetCodedChange(bool on) { fCodedChange = on; }
 
+  // The shared change handler: posts 1046/1000 unless the frame fills.
+  void NameEditChange();
+  void NameEditExit();
+  void Button1Click();  // "Insert System Time"
+  void ReplayButtonClick(TReplayButton Button);
+  void RecButtonClick();
+  void DownloadButtonClick();
+  // The host's Upload handler asks for the setting file of the download.
+  std::optional<std::string> UploadOpenDialog();
+  // Dashboard page: filled and stored with the frame; a screen bar's
+  // movement sends its value 200 ms after the last one.
+  void SetDisplayData();
+  void GetDisplayData();
+  void ScreenBarChange(TScreenChange Change);
+  void ScreenTimerTimer();
+
+  // Where the memory figures come from; the program sets them, tests too.
+  static std::function<TRecordingFigures(TBasicLogger&)> RecordingTimes;
+  static std::function<TVectorFigures(TBasicLogger&)> VectorSizeAndInterval;
+
+  // Replaced by the old change flag of the main window: a user change was
+  // reported since the last filling.
   bool HeldChange = false;
-  int SetDataCalls = 0;
-  int StoreCalls = 0;
-  int DownloadClicks = 0;
-  void DownloadButtonClick() { ++DownloadClicks; }
+  bool ErrorTableCanBeShown = false;
+  std::string ErrorTableFileName;
+  bool ChangeSent = false;
+  TReplayState Replay;
+
+  // Controls the host and tests reach.
+  QTabWidget* LoggerPageControl;
+  std::array<QWidget*, kLoggerPageCount> Pages{};
+  QLineEdit* NameEdit;
+  QPushButton *DownloadButton, *BitBtn1, *UploadButton, *EmptyButton;
+  QLabel *MemorySizeLabel, *MemoryUsedLabel, *MemoryFreeLabel;
+  QFrame *UntergrundPanel, *ProgressPanel, *MemoryPosBevel;
+  QCheckBox* WrapCheckBox;
+  QGroupBox* WrapAroundBox;
+  QSlider* WrapSlider;
+  QLabel *WrapNumberOfBlocksLabel, *WrapMemoryLabel, *WrapTimeLabel;
+  QGroupBox* StartCondBox;
+  QCheckBox* AutomaticModeBox;
+  QRadioButton *DistanceButton, *TimeButton, *UserButton;
+  TNumEdit* StartValueEdit;
+  QLabel* DimensionLabel;
+  QComboBox* ChannelNrBox;
+  QGroupBox* ReplayGroup;
+  std::map<TReplayDown, QPushButton*> ReplayButtons;
+  QComboBox* SamplingCombo;
+  QGroupBox* RateArrayGroup;
+  QButtonGroup* RateButtons;
+  QGroupBox* ModeGroup;
+  std::array<QCheckBox*, 6> ModeBoxes{};
+  QPushButton *FactoryButton, *DealerButton;
+  QCheckBox* VarCANBox;
+  QGroupBox *InfoLineGroup, *ModuleListGroup;
+  QLineEdit* InfoLineEdit;
+  QPlainTextEdit* ModuleListMemo;
+  QComboBox* OpModeBox;
+  QTableWidget* DebugGrid;
+  TNumEdit *GapTrackLengthEdit, *GapExpLaptimeEdit;
+  QCheckBox *GapUpdateBox, *GapResetBox;
+  std::array<QLineEdit*, 6> ClockEdits{};
+  std::array<TNumEdit*, 3> AngleEdits{};
+  TNumEdit* RegressionEdit;
+  std::array<QGroupBox*, AdditionalOpModeGroups> OpModeFrames{};
+  std::array<QComboBox*, AdditionalOpModeGroups> OpModeCombos{};
+  QLabel *DisplayStatusLabel, *PageCountLabel, *SegmentLabel;
+  QComboBox* PageBox;
+  QSlider *BackLightBar, *ContrastMatrixBar, *BrightnessBar, *ContrastSegmentBar;
+  QTimer* ScreenTimer;
+  TScreenChange ScreenChange = TScreenChange::None;
+  TFlashPatternFrame* FlashPatternFrame;
+  TShiftLightModuleFrame* ShiftLightModuleFrame;
+  // The value label of each caption, per page.
+  std::map<std::string, QLabel*> StatusValues, MemoryValues, VersionValues, CommValues, ChannelValues, DDDValues;
+
+ protected:
+  void resizeEvent(QResizeEvent* e) override;
+  bool eventFilter(QObject* watched, QEvent* e) override;
+
+ private:
+  void BuildGeneralPage(QWidget* page);
+  void BuildPages();
+  void BuildDashboardPage(QWidget* page);
+  void FillStartConditions();
+  void ShowReplayState();
+  void ArrangeAddOpModes();
+  void SetErrorLabel();
+  void StartChoiceClick();
+  void StartValueEditChange();
+  bool PageShown(int page) const;
+  TSetting* Setting() const;
+
+  bool fCodedChange = false;
+  TStartConditions start_;
+  TGapChannels gap_;
 };

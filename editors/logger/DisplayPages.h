@@ -1,0 +1,81 @@
+#pragma once
+// What the Dashboard page, the alarm flash-pattern frame and the shift-light
+// module frame show of a display or LED module, and what they write back:
+// the display kinds, the screen bars and the value each sends, the flash
+// tabs and LED boxes, the module's alarm, shift and output channel lists,
+// and an output's switching values.
+#include "settings/Setting.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+class T_Channel;
+
+// The display kinds decided by the logger's identification.
+bool IsSegmentDisplay(const TLoggerSetting& Setting);
+bool IsSingleContrastDisplay(const TLoggerSetting& Setting);
+bool IsDisplayWithoutBacklight(const TLoggerSetting& Setting);
+
+struct TDashboardView {
+  std::string StatusText;
+  int PageCount = 0;           // Debug entries above 0
+  int CurrentPage = 0;
+  int BackLightMax = 1, BackLight = 0;
+  int ContrastMatrix = 0, ContrastSegment = 0, Brightness = 0;
+  bool BackLightVisible = true, MatrixVisible = true, SegmentVisible = true;
+  bool FlashFrameVisible = false;
+};
+// Fills from the setting (deriving the display values from the status
+// words first when the device sent no display line).
+TDashboardView DashboardView(TLoggerSetting& Setting);
+// Writes the page back.
+void StoreDashboard(TLoggerSetting& Setting, int CurrentPage, int BackLight, int ContrastMatrix,
+                    int ContrastSegment, int Brightness);
+
+enum class TScreenChange { None, BackLight, Brightness, Contrast };
+// The value sent for a screen change: the contrast carries the segment
+// contrast in bits 8..15 on a segment display.
+int ScreenValue(const TLoggerSetting& Setting, TScreenChange Change, int BackLight, int ContrastMatrix,
+                int ContrastSegment, int Brightness);
+
+// Flash patterns: tabs 0..7, one per record; LED boxes by the LED line.
+constexpr int kFlashTabs = 8;
+constexpr int kFlashBoxes = 10;
+struct TFlashView {
+  int TabCount = 0;        // tabs shown
+  int ActiveTab = 0;
+  int BoxCount = 8;        // LED boxes shown
+  int BoxWidth = 8 * 22 + 8;
+  std::uint32_t Ticked = 0;  // bits 0..9 of the shown boxes
+  int Time = 0;
+};
+TFlashView FlashView(const TLoggerSetting& Setting, int ActiveTab);
+// The active tab's record from the boxes (bits 0..9) and the time.
+void StoreFlash(TLoggerSetting& Setting, int ActiveTab, std::uint32_t Ticked, int Time);
+
+// The module frame's channels: at most 16 alarms, 5 shift lights, 16
+// outputs; outputs the display pages use (the Debug entries' sum) come
+// first and are left out.
+constexpr int kAlarmTabs = 16, kShiftTabs = 5, kStatusTabs = 16;
+struct TModuleChannels {
+  std::vector<T_Channel*> Alarms, Shifts, Outputs;
+};
+TModuleChannels ModuleChannels(const TSetting& Setting);
+std::string AlarmTabCaption(int Index, const T_Channel& Channel);
+std::string ShiftTabCaption(int Index, const T_Channel& Channel);
+
+// The output frame: what it shows of an output and what it stores back.
+struct TOutputView {
+  bool TurnedOn = false;
+  int Input = 0;  // index of the input channel
+  bool BordersShown = false;
+  float Low = 0, High = 0;
+  bool ColourShown = false;
+  int Colour = 0;
+};
+TOutputView OutputView(const TSetting& Setting, const T_Channel& Output);
+void StoreOutput(const TSetting& Setting, T_Channel& Output, int Input, float Low, float High, bool TurnedOn,
+                 bool ColourShown, int Colour);
+// The swatch colour (0xRRGGBB) of an LED colour number; -1: no swatch.
+int LedColourRgb(int Number);

@@ -1,0 +1,31 @@
+#pragma once
+// One output of a shift-light module: its switching borders in the input
+// channel's units, the input channel, on/off and the LED colour.
+// OutputView/StoreOutput decide what it shows and stores.
+#include <QWidget>
+
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class T_Channel;
+class TBasicLogger;
+
+class TOutputFrame : public QWidget {
+ public:
+  explicit TOutputFrame(QWidget* parent = nullptr);
+  void SetData(TBasicLogger* aLogger, T_Channel* aChannel);
+  void GetData();
+
+  T_Channel* Channel = nullptr;
+  TBasicLogger* Logger = nullptr;
+  bool CodedChange = false;
+  QLabel *LowLabel, *HighLabel, *ColorLabel;
+  QLineEdit *LowAlarmEdit, *HighAlarmEdit;
+  QComboBox* ChannelNrBox;
+  QCheckBox* ModeOnBox;
+  QComboBox* LEDColorBox;
+
+ private:
+  void AnyCompoChange();
+};

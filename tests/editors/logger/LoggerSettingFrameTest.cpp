@@ -1,0 +1,186 @@
+// The logger setting frame filled from a rich setting: filling reports
+// nothing, a user change reports 1046/1000 once, GetData writes back what
+// SetData showed, and a calibration file is never written back.
+#include "editors/logger/LoggerSettingFrame.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPixmap>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <tuple>
+
+#include "app/NumEdit.h"
+#include "comm/BasicLogger.h"
+#include "comm/CommEvents.h"
+#include "comm/LoggerDataSource.h"
+#include "platform/UiService.h"
+#include "tests/comm/SettingFixtures.h"
+#include "tests/settings/TestSettingsServices.h"
+
+namespace LoggerSettingFrameTestFile {
+
+class CalibrationSource : public TLoggerDataSource {
+ public:
+  bool IsCalibrationFile() override { return true; }
+};
+
+class LoggerFrame : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    logger = std::make_unique<TBasicLogger>(&source, 0x11, false);
+    logger->Setting = setfix::RichSetting(12);
+    logger->Setting.LoggerSetting.Debug = {1, 2, 3, 4, 5, 6, 7, 8, 0x1234};
+    logger->Setting.LoggerSetting.AdditionalOpModes[5] = {"Launch", 1, "Off,On", true};
+    logger->fConnected = TConnected::Via_File;
+    frame = std::make_unique<TLoggerSettingFrame>();
+    frame->resize(900, 700);
+  }
+  void TearDown() override { frame.reset(); }
+  std::vector<std::int64_t> Codes() {
+    std::vector<std::int64_t> c;
+    for (const auto& [msg, w, l] : services.Posted)
+      if (msg == kMsgCommEvent) c.push_back(w);
+    return c;
+  }
+
+  TestSettingsServices services;
+  platform::ScriptedUi ui;
+  platform::ScopedUi scope{ui};
+  TLoggerDataSource source;
+  std::unique_ptr<TBasicLogger> logger;
+  std::unique_ptr<TLoggerSettingFrame> frame;
+};
+
+TEST_F(LoggerFrame, FillingPostsNothingAndAUserChangePostsOnce) {
+  frame->SetData(logger.get(), true);
+  EXPECT_TRUE(services.Posted.empty());
+  EXPECT_FALSE(frame->CodedChange());
+  frame->NameEdit->setText("Kart 2");
+  emit frame->NameEdit->textEdited("Kart 2");
+  EXPECT_EQ(Codes(), (std::vector<std::int64_t>{1000}));
+  EXPECT_TRUE(frame->ChangeSent);
+  frame->SetCodedChange(true);
+  frame->NameEditChange();
+  EXPECT_EQ(Codes().size(), 1u);
+  frame->SetCodedChange(false);
+  frame->NameEditExit();
+  EXPECT_EQ(Codes(), (std::vector<std::int64_t>{1000, 1003}));
+}
+
+TEST_F(LoggerFrame, ShowsThePagesTheSettingHas) {
+  frame->SetData(logger.get(), true);
+  QTabWidget* pages = frame->LoggerPageControl;
+  for (int p : {kGeneralPage, kChannelsPage, kStatusPage, kMemoryPage, kVersionPage, kCommPage, kOpModePage,
+                kDebugPage, kClockPage, kMountPosPage, kAddOpModePage, kLedPage})
+    EXPECT_TRUE(pages->isTabVisible(p)) << p;
+  // The channels are read and there is no GAP table: no gap page.
+  for (int p : {kDashboardPage, kDDDPage, kGapPage}) EXPECT_FALSE(pages->isTabVisible(p)) << p;
+  EXPECT_EQ(frame->DebugGrid->rowCount(), 9);
+  EXPECT_EQ(frame->DebugGrid->item(8, 1)->text(), "00001234");
+  EXPECT_EQ(frame->VersionValues["Seriennr."]->text(), "00001A2B");
+  EXPECT_EQ(frame->CommValues["Adress"]->text(), "0x11");
+  EXPECT_FALSE(frame->ModeGroup->isEnabled());  // RoutingChangeable is off
+  EXPECT_FALSE(frame->OpModeFrames[5]->isHidden());
+  EXPECT_TRUE(frame->OpModeFrames[4]->isHidden());
+  EXPECT_EQ(frame->OpModeCombos[5]->currentText(), "Off");
+
+  logger->Setting.LoggerSetting.Debug.resize(8);
+  frame->SetData(logger.get(), false);
+  EXPECT_FALSE(pages->isTabVisible(kDebugPage));
+}
+
+TEST_F(LoggerFrame, SamplingListWithoutPossibleRates) {
+  logger->Setting.LoggerSetting.GotPossibleRates = false;
+  logger->Setting.LoggerSetting.SamplingRate = 50;
+  frame->SetData(logger.get(), true);
+  QStringList items;
+  for (int i = 0; i < frame->SamplingCombo->count(); ++i) items << frame->SamplingCombo->itemText(i);
+  EXPECT_EQ(items, (QStringList{"200", "100", "50", "25"}));
+  EXPECT_EQ(frame->SamplingCombo->currentText(), "50");
+}
+
+TEST_F(LoggerFrame, GetDataWritesBackWhatSetDataShowed) {
+  logger->Setting.LoggerSetting.SamplingRate = 200;  // one of the rates the device offers
+  const TLoggerSetting before = logger->Setting.LoggerSetting;
+  frame->SetData(logger.get(), true);
+  frame->GetData(logger.get());
+  EXPECT_EQ(logger->Setting.LoggerSetting, before);
+}
+
+TEST_F(LoggerFrame, EditsReachTheSetting) {
+  frame->SetData(logger.get(), true);
+  frame->NameEdit->setText("New");
+  frame->ClockEdits[0]->setText("20x1");  // a letter: not stored
+  frame->ClockEdits[1]->setText("");      // empty: stored empty
+  frame->ModeBoxes[0]->setChecked(true);
+  frame->OpModeCombos[5]->setCurrentIndex(1);
+  frame->AngleEdits[0]->SetZahlDouble(-1.5);
+  frame->GetData(logger.get());
+  const TLoggerSetting& s = logger->Setting.LoggerSetting;
+  EXPECT_EQ(s.Name, "New");
+  EXPECT_EQ(s.TimeRec.YearStr, "2020");
+  EXPECT_EQ(s.TimeRec.MonthStr, "");
+  EXPECT_EQ(s.Status.Mode & 0x2, 0x2);
+  EXPECT_EQ(s.AdditionalOpModes[5].CurrentOpMode, 2);
+  EXPECT_EQ(s.MountPos.AngleX, -150);
+}
+
+TEST_F(LoggerFrame, ShowLoggerAndStoreLoggerPair) {
+  LoggerFrameFilled = false;
+  frame->ShowLogger(logger.get());
+  EXPECT_TRUE(LoggerFrameFilled);
+  frame->NameEdit->setText("Stored");
+  frame->StoreLogger();
+  EXPECT_FALSE(LoggerFrameFilled);
+  EXPECT_EQ(logger->Setting.LoggerSetting.Name, "Stored");
+  frame->NameEdit->setText("Not stored");
+  frame->StoreLogger();  // not filled since: nothing
+  EXPECT_EQ(logger->Setting.LoggerSetting.Name, "Stored");
+  frame->SetData(nullptr, false);
+  EXPECT_EQ(frame->Logger, nullptr);
+}
+
+TEST_F(LoggerFrame, ACalibrationFileShowsItsPageAndIsNeverWrittenBack) {
+  CalibrationSource cal;
+  logger->SetLoggerDataSource(&cal);
+  frame->SetData(logger.get(), true);
+  EXPECT_TRUE(frame->LoggerPageControl->isTabVisible(kDDDPage));
+  EXPECT_EQ(frame->LoggerPageControl->currentIndex(), kDDDPage);
+  EXPECT_FALSE(frame->LoggerPageControl->isTabVisible(kGeneralPage));
+  EXPECT_EQ(frame->DDDValues["Number of channels"]->text(), "12");
+  frame->NameEdit->setText("Changed");
+  frame->GetData(logger.get());
+  EXPECT_NE(logger->Setting.LoggerSetting.Name, "Changed");
+  logger->SetLoggerDataSource(&source);
+}
+
+TEST_F(LoggerFrame, TheUploadFilePrompt) {
+  ui.ExpectPrompt(platform::PromptKind::OpenFile, "/data/run.LDD", "Select the logger setting file of the download!");
+  EXPECT_EQ(frame->UploadOpenDialog(), "/data/run.LDD");
+  ui.ExpectPrompt(platform::PromptKind::OpenFile, std::nullopt);
+  EXPECT_EQ(frame->UploadOpenDialog(), std::nullopt);
+  EXPECT_TRUE(ui.Unexpected().empty());
+}
+
+TEST_F(LoggerFrame, PictureForReview) {
+  // A display module's setting file, as a device would send it.
+  ASSERT_TRUE(source.LoadSettingFromFile(logger->Setting, std::string(TELVANO_FIXTURES) + "/loggersim/display.LDD", true));
+  logger->Setting.LoggerSetting.Debug = {1, 2, 3, 4, 5, 6, 7, 8, 0x1234};
+  frame->SetData(logger.get(), true);
+  frame->show();
+  for (int p : {kGeneralPage, kStatusPage, kVersionPage, kDashboardPage, kDebugPage}) {
+    frame->LoggerPageControl->setCurrentIndex(p);
+    const QPixmap shot = frame->grab();
+    EXPECT_FALSE(shot.isNull());
+    shot.save(QString(TELVANO_BIN_DIR) + "/logger-frame-" + QString::number(p) + ".png");
+  }
+}
+
+}  // namespace LoggerSettingFrameTestFile
