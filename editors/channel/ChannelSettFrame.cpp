@@ -104,6 +104,16 @@ TChannelSettFrame::TChannelSettFrame(QWidget* parent) : QFrame(parent) {
   };
   Model.CanFrameSetData = [this](const TSetting& s, T_Channel* c) { canFrame_->SetData(s, c); };
   Model.CanFrameGetData = [this](TLoggerChannel& r) { canFrame_->GetData(r); };
+  Model.CanByteCaption = [this](int tag) { return canFrame_->ByteCaption(tag); };
+  Model.SetCanByteMark = [this](int tag, const std::string& mark) { canFrame_->SetByteCaption(tag, mark); };
+  Model.CanFrameIds = [this] {
+    TCanIdFields ids;
+    ids.LongVisible = !canFrame_->IdFieldLong()->isHidden();
+    ids.LongText = canFrame_->IdFieldLong()->Text();
+    ids.ShortVisible = !canFrame_->IdField()->isHidden();
+    ids.ShortText = canFrame_->IdField()->Text();
+    return ids;
+  };
   // The sub-frame checks a complete identifier itself: no second check here.
   Model.OpenGraph = [](T_Channel& c) { ShowChannelGraph(c); };
   Model.OpenZero = [this](T_Channel& c) { ShowFixZeroSet(Logger, c); };
@@ -353,6 +363,10 @@ void TChannelSettFrame::Sync() {
       }
       case TCtlKind::Edit: {
         auto* e = static_cast<TPictureEdit*>(w);
+        if (!c.Picture.empty() && e->property("Picture").toString().toStdString() != c.Picture) {
+          e->SetPicture(c.Picture);
+          e->setProperty("Picture", QString::fromStdString(c.Picture));
+        }
         if (c.MaxLength > 0) e->setMaxLength(c.MaxLength);
         if (e->Text() != c.Text) e->setText(QString::fromStdString(c.Text));
         e->setStyleSheet(c.Red ? QStringLiteral("color: red") : QString());

@@ -290,6 +290,18 @@ TChannelSettModel::TChannelSettModel() {
   Add("Label6", p, K::Label, "High alarm border");
   Add("AlarmCheckBox", p, K::Check, "Alarm enabled");
   Add("HighAlarmEdit", p, K::Edit, "", 45).MaxLength = 10;
+  // The multiplexer byte of a multiplexed CAN input, marked in the CAN
+  // sub-frame; one value field per byte, only the chosen one shown.
+  Add("MuxGroup", p, K::Group, " Multiplex value and position ").Visible = false;
+  for (int i = 0; i < 8; ++i) Add("TntLabel" + std::to_string(i + 1), p, K::Button, std::to_string(i), -i);
+  for (int i = 0; i < 8; ++i) Add("MuxValueEdit" + std::to_string(i), p, K::Edit, "Multiplex value").MaxLength = 3;
+  for (int i = 0; i < 8; ++i) Add("SIDValueEdit" + std::to_string(i), p, K::Edit, "SID value").MaxLength = 2;
+  Add("MuxIdLabel", p, K::Label, "0x");
+  Add("MuxIdFeldLong", p, K::Edit, "Identifier").Enabled = false;
+  Add("MuxIDFeld", p, K::Edit, "Identifier").Enabled = false;
+  Add("TriggerThresholdBox", p, K::Group, "Trigger threshold").Visible = false;
+  Add("TriggerWhenBox", p, K::Combo, "Trigger when");
+  Add("TriggerThresholdValueEdit", p, K::Edit, "Threshold");
   Add("DisplayGroup", p, K::Group, " Display ");
   outer_ = "DisplayGroup";
   Add("FilterBox", p, K::Combo, "Filter", 21);
@@ -317,6 +329,13 @@ TChannelSettModel::TChannelSettModel() {
   Add("SensorSerNumEdit", "SensorSheet", K::Edit, "Serial number", 72).MaxLength = 16;
   C("FilterBox").Items = {"No Filter", "Filter 1", "Filter 2", "Filter 3", "Filter 4", "Filter 5", "Filter 6", "Filter 7"};
   C("LEDColorBox").Items = {"0", "1", "2", "3", "4", "5", "6", "7"};
+  C("TriggerWhenBox").Items = {"value smaller than", "value bigger than", "value changes", "value @ change",
+                               "Transponder X2"};
+  for (int i = 0; i < 8; ++i) {
+    C("MuxValueEdit" + std::to_string(i)).Visible = false;
+    C("SIDValueEdit" + std::to_string(i)).Visible = false;
+    C("SIDValueEdit" + std::to_string(i)).Picture = "KK";
+  }
   // Temperature compensation: the ini-described fields, the formula editor
   // and (Part of the calculated multiplex work) the byte table group.
   const std::string tc = page("TempCompSheet");
@@ -755,6 +774,10 @@ void TChannelSettModel::SetData(TBasicLogger* aLogger, T_Channel* aChannel, bool
       if (PostCalcError) PostCalcError();
     }
   }
+  // 31
+  SetMuxGroup();
+  if ((typ & ChTypEvent) && (sub & 0x800)) SetTriggerThresholdBox();
+  else C("TriggerThresholdBox").Visible = false;
   // 32
   const bool hidden = IsChannelParamHidden(Logger, Channel);
   C("AnalyseSeite").Visible = !hidden;
@@ -1696,6 +1719,8 @@ void TChannelSettModel::GetData(T_Channel& aChannel) {
   ReadTempCompSheet(d);
   // 27
   if (C("CalcGroup").Visible) d.Name.SensorInfo = C("CalcFormulaEdit").Text.substr(0, 255);
+  // 28
+  ReadMuxGroup(d);
   // 30
   d.Status.ErrorCode = 0;
   // 31
@@ -1715,6 +1740,8 @@ void TChannelSettModel::GetData(T_Channel& aChannel) {
       d.Params.P3 = SingleToBits(static_cast<float>(ToFloat(C("PID2SlaveFactorEdit").Text)));
     }
   }
+  // 32
+  ReadTriggerThreshold(d);
   // 33
   if ((typ & ChTypDigital) && (sub & 0x2000)) {
     d.TempCorrection.M1 = Clamp32(ToInt(C("SpezialDigitalLowerBorderEdit").Text));
@@ -1795,6 +1822,7 @@ void TChannelSettModel::CanIdChanged(const std::string& shortIdText) {
   if (CodedChange || !Channel) return;
   // Reported as the low alarm border field reports its changes.
   PostChannelEvent(999, Channel);
+  CanFrameIdFeldLongChange();
   if (shortIdText.size() == 3 && CanFrameCheckId) CanFrameCheckId();
 }
 
@@ -1905,6 +1933,10 @@ void TChannelSettModel::Click(const std::string& name, bool checked) {
     AlarmCheckBoxClick();
   } else if (name == "ModeAlarmBox") {
     ModeAlarmBoxClick();
+  } else if (name == "ModeBox11") {
+    ModeBox11Click();
+  } else if (name == "ModeBox9") {
+    ModeBox9Click();
   } else if (name == "ModeBox10") {
     // "Pullup on" shares the alarm box's handler.
     C("ModeAlarmBox").Checked = checked;
@@ -1969,6 +2001,9 @@ void TChannelSettModel::Select(const std::string& name, int index, const std::st
   }
   if (name == "DispTableBox") {
     DispTableBoxChange();
+  } else if (name == "TriggerWhenBox") {
+    NameEditChange(name);
+    C("TriggerThresholdValueEdit").Enabled = index != 2;
   } else if (name == "FunctionBox") {
     NameEditChange(name);
     C("AfterEdit").Text = std::to_string(std::max(index, 0));
@@ -1999,7 +2034,9 @@ void TChannelSettModel::CheckItem(const std::string& name, int index, bool check
 
 void TChannelSettModel::Press(const std::string& name) {
   if (!Channel) return;
-  if (name == "FormulaModeButton") {
+  if (name.rfind("TntLabel", 0) == 0) {
+    TntLabel1Click(C(name).Tag);
+  } else if (name == "FormulaModeButton") {
     FormulaModeButtonClick();
   } else if (name == "TempCompButton") {
     LineFileReadButtonClick();

@@ -454,6 +454,9 @@ TEST_F(ModelFixture, RoundTripChangesOnlyWhatTheRulesChange) {
     EXPECT_EQ(want.Calc.Calibration.D2, 1.0f) << r.what;
     m.GetData();
     want.Status.ErrorCode = 0;
+    // A sub-kind 8 event triggers on its channel: P2 keeps only the
+    // condition in its top byte.
+    if (r.typ == 0x20 && r.sub == 0x800) want.Params.P2 &= static_cast<std::int32_t>(0xFF000000u);
     if (r.typ == 0x800 || r.typ == 0x100) {
       // no sensor page: the sensor fields stay
     }
@@ -546,7 +549,7 @@ TEST_F(ModelFixture, FieldsWriteTheirBits) {
   EXPECT_EQ(acc.Data.AccCompensation.CompY, 0x1234);
 }
 
-TEST_F(ModelFixture, EventOfSubKindEightStoresChannelAndSwitchValue) {
+TEST_F(ModelFixture, EventOfSubKindEightStoresChannelAndTriggerThreshold) {
   T_Channel& a = Add(0x2, 0, 0, "a");
   Add(0x2, 0, 0, "b");
   T_Channel& c3 = Add(0x2, 0, 0, "c");
@@ -557,9 +560,14 @@ TEST_F(ModelFixture, EventOfSubKindEightStoresChannelAndSwitchValue) {
   Load(ev);
   m.Select("ChannelNrBox", 2);
   m.EditText("GrenzwertEdit", "7.5");
+  m.Select("TriggerWhenBox", 1);
+  m.EditText("TriggerThresholdValueEdit", "7.5");
   m.GetData();
   EXPECT_EQ(ev.Data.Params.P3, 2);
-  EXPECT_EQ(ev.Data.Params.P2, 15);
+  // The trigger group writes P2 last: the condition, its lower bits 0; the
+  // threshold goes to MinAlarm through the chosen channel (7.5 / 0.5).
+  EXPECT_EQ(ev.Data.Params.P2, 0x01000000);
+  EXPECT_EQ(ev.Data.Params.MinAlarm, 15);
 }
 
 TEST_F(ModelFixture, SignedDigitsAreExtendedByTheChannelsWidth) {
