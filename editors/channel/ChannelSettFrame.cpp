@@ -33,6 +33,8 @@
 #include "editors/channel/ChannelGraphData.h"
 #include "editors/channel/TempCompCharts.h"
 #include "editors/channel/ZeroAndCalibration.h"
+#include "editors/channel/AlarmFrame.h"
+#include "editors/channel/LedColourBox.h"
 #include "editors/interface/CanFrame.h"
 #include "platform/UiService.h"
 #include "settings/Channel.h"
@@ -166,6 +168,11 @@ void TChannelSettFrame::Build() {
                   [this] { Forward([this] { Model.CanIdChanged(canFrame_->IdField()->Text()); }); });
           connect(canFrame_->IdFieldLong(), &QLineEdit::textEdited, this,
                   [this] { Forward([this] { Model.CanIdChanged(canFrame_->IdFieldLong()->Text()); }); });
+        }
+        if (name == "AlarmFrame") {
+          alarmFrame_ = new TTAlarmFrame(box, &Model.AlarmFrame);
+          alarmFrame_->AfterChange = [this] { Sync(); };
+          lay->addWidget(alarmFrame_);
         }
         if (name == "FixChart") {
           fixChart_ = new TFixChartView(box);
@@ -332,23 +339,7 @@ void TChannelSettFrame::Sync() {
           b->clear();
           b->addItems(items);
         }
-        if (name == "LEDColorBox") {
-          // Items 1 to 7 carry a filled circle of their LED colour.
-          static const QColor colours[8] = {QColor(), QColor(0, 0, 255),   QColor(0, 208, 0),   QColor(0, 208, 208),
-                                            QColor(255, 0, 0), QColor(255, 0, 255), QColor(255, 255, 0),
-                                            QColor(255, 255, 255)};
-          for (int i = 1; i < b->count() && i < 8; ++i) {
-            if (!b->itemIcon(i).isNull()) continue;
-            QPixmap pix(12, 12);
-            pix.fill(Qt::transparent);
-            QPainter p(&pix);
-            p.setRenderHint(QPainter::Antialiasing);
-            p.setBrush(colours[i]);
-            p.setPen(Qt::gray);
-            p.drawEllipse(1, 1, 10, 10);
-            b->setItemIcon(i, QIcon(pix));
-          }
-        }
+        if (name == "LEDColorBox") DrawLedColourItems(b);
         b->setEditable(c.Editable);
         if (c.Editable && b->lineEdit()) {
           b->lineEdit()->setText(QString::fromStdString(c.Text));
@@ -375,6 +366,7 @@ void TChannelSettFrame::Sync() {
       case TCtlKind::Page: break;
     }
   }
+  if (alarmFrame_ && Model.C("AlarmFrame").Visible) alarmFrame_->Sync();
   if (fixChart_ && Model.PageVisible("FixFormulaSheet")) fixChart_->Show(Model);
   if (Model.TempCompFields.Loaded) {
     // The ini-described fields take the masks and ranges of their description.

@@ -15,6 +15,7 @@
 class QTabWidget;
 class TBasicLogger;
 class TCanFrame;
+class TTAlarmFrame;
 class TFixChartView;
 class TTempCompCharts;
 class T_Channel;
@@ -56,6 +57,7 @@ class TChannelSettFrame : public QFrame {
   QWidget* Control(const std::string& name) const;
   QTabWidget* PageControl() const { return tabs_; }
   TCanFrame* CanFrame() const { return canFrame_; }
+  TTAlarmFrame* AlarmFrame() const { return alarmFrame_; }
   TFixChartView* FixChart() const { return fixChart_; }
   TTempCompCharts* TempCompCharts() const { return tempCharts_; }
   // Mirrors the model into the widgets.
@@ -73,6 +75,7 @@ class TChannelSettFrame : public QFrame {
 
   QTabWidget* tabs_ = nullptr;
   TCanFrame* canFrame_ = nullptr;
+  TTAlarmFrame* alarmFrame_ = nullptr;
   TFixChartView* fixChart_ = nullptr;
   TTempCompCharts* tempCharts_ = nullptr;
   std::map<std::string, QWidget*> widgets_;  // the control

@@ -283,6 +283,7 @@ TChannelSettModel::TChannelSettModel() {
   Add("Label104", p, K::Label);
   Add("SpezialDigitalUpperBorderEdit", p, K::Edit, "Upper trigger border (%)", 43);
   Add("Label105", p, K::Label);
+  Add("AlarmFrame", p, K::Holder).Visible = false;
   Add("AlarmGroup", p, K::Group, " Alarm ");
   Add("Label5", p, K::Label, "Low alarm border");
   Add("LowAlarmCheckBox", p, K::Check);
@@ -390,6 +391,18 @@ TChannelSettModel::TChannelSettModel() {
   // Pages shown only by the loading of a channel that has them.
   for (const char* hidden : {"TempCompSheet", "TeleSheet", "LEDSheet"}) C(hidden).Visible = false;
   ActivePage = "GeneralSeite";
+  // The alarm sub-frame reports through the editor; its "Turned On" box and
+  // the general page's show one state.
+  AlarmFrame.Changed = [this] {
+    C("ModeOnBox").Checked = AlarmFrame.TurnedOn;
+    NameEditChange("AlarmFrame");
+  };
+  AlarmFrame.SourceChanged = [this] {
+    NameEditChange("AlarmFrame");
+    if (!Channel) return;
+    ReadAlarmFrame(Channel->Data);
+    ShowAlarmFrame();
+  };
   PostCalcError = [] {
     if (const auto w = platform::FindWindowInProcess("TfChannelSetting"))
       platform::PostWindowMessage(w, 1055, 0, 0);
@@ -776,6 +789,7 @@ void TChannelSettModel::SetData(TBasicLogger* aLogger, T_Channel* aChannel, bool
   }
   // 31
   SetMuxGroup();
+  ShowAlarmFrame();
   if ((typ & ChTypEvent) && (sub & 0x800)) SetTriggerThresholdBox();
   else C("TriggerThresholdBox").Visible = false;
   // 32
@@ -1721,6 +1735,8 @@ void TChannelSettModel::GetData(T_Channel& aChannel) {
   if (C("CalcGroup").Visible) d.Name.SensorInfo = C("CalcFormulaEdit").Text.substr(0, 255);
   // 28
   ReadMuxGroup(d);
+  // 29
+  ReadAlarmFrame(d);
   // 30
   d.Status.ErrorCode = 0;
   // 31
@@ -1933,6 +1949,9 @@ void TChannelSettModel::Click(const std::string& name, bool checked) {
     AlarmCheckBoxClick();
   } else if (name == "ModeAlarmBox") {
     ModeAlarmBoxClick();
+  } else if (name == "ModeOnBox") {
+    NameEditChange(name);
+    AlarmFrame.TurnedOn = checked;
   } else if (name == "ModeBox11") {
     ModeBox11Click();
   } else if (name == "ModeBox9") {
@@ -2378,4 +2397,24 @@ void TChannelSettModel::FixInvert() {
   f.Changed = true;
   SetFixFormulaSheet(true);
   PostChannelEvent(1000, Channel);
+}
+
+// ---------------------------------------------------------------------------
+// display alarm sub-frame
+
+void TChannelSettModel::ShowAlarmFrame() {
+  if (!Channel) return;
+  const std::int32_t typ = Channel->Data.Status.Typ;
+  if (typ & ChTypAlarm) {
+    C("AlarmFrame").Visible = true;
+    C("DisplayGroup").Visible = false;
+    AlarmFrame.SetData(Logger, Channel);
+  } else {
+    C("AlarmFrame").Visible = false;
+    C("DisplayGroup").Visible = !((typ & ChTypEvent) && IsDisplayLogger());
+  }
+}
+
+void TChannelSettModel::ReadAlarmFrame(TLoggerChannel& d) {
+  if ((d.Status.Typ & ChTypAlarm) && C("AlarmFrame").Visible) AlarmFrame.GetData(d);
 }

@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "editors/channel/AlarmFrameModel.h"
 #include "editors/channel/CalcMuxGroup.h"
 #include "editors/channel/IniFieldSheet.h"
 #include "editors/channel/TempCompModel.h"
@@ -230,6 +231,11 @@ class TChannelSettModel {
   void ReadMuxGroup(TLoggerChannel& d);
   void SetTriggerThresholdBox();
   void ReadTriggerThreshold(TLoggerChannel& d);
+
+  // ---- display alarm sub-frame ------------------------------------------------------
+  TAlarmFrameModel AlarmFrame;
+  void ShowAlarmFrame();
+  void ReadAlarmFrame(TLoggerChannel& d);
 
   // ---- pieces the handlers share (public for the window and tests) -------------
   void NameEditChange(const std::string& sender);
