@@ -34,6 +34,7 @@
 #include "editors/channel/TempCompCharts.h"
 #include "editors/channel/ZeroAndCalibration.h"
 #include "editors/channel/AlarmFrame.h"
+#include "editors/channel/LEDDefinitionFrame.h"
 #include "editors/channel/LedColourBox.h"
 #include "editors/interface/CanFrame.h"
 #include "platform/UiService.h"
@@ -173,6 +174,11 @@ void TChannelSettFrame::Build() {
           alarmFrame_ = new TTAlarmFrame(box, &Model.AlarmFrame);
           alarmFrame_->AfterChange = [this] { Sync(); };
           lay->addWidget(alarmFrame_);
+        }
+        if (name == "LEDFrame") {
+          ledFrame_ = new TLEDDefinitionFrame(box, &Model.LEDFrame);
+          ledFrame_->AfterChange = [this] { Sync(); };
+          lay->addWidget(ledFrame_);
         }
         if (name == "FixChart") {
           fixChart_ = new TFixChartView(box);
@@ -367,6 +373,7 @@ void TChannelSettFrame::Sync() {
     }
   }
   if (alarmFrame_ && Model.C("AlarmFrame").Visible) alarmFrame_->Sync();
+  if (ledFrame_ && Model.PageVisible("LEDSheet")) ledFrame_->Sync();
   if (fixChart_ && Model.PageVisible("FixFormulaSheet")) fixChart_->Show(Model);
   if (Model.TempCompFields.Loaded) {
     // The ini-described fields take the masks and ranges of their description.

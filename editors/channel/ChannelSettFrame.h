@@ -16,6 +16,7 @@ class QTabWidget;
 class TBasicLogger;
 class TCanFrame;
 class TTAlarmFrame;
+class TLEDDefinitionFrame;
 class TFixChartView;
 class TTempCompCharts;
 class T_Channel;
@@ -58,6 +59,7 @@ class TChannelSettFrame : public QFrame {
   QTabWidget* PageControl() const { return tabs_; }
   TCanFrame* CanFrame() const { return canFrame_; }
   TTAlarmFrame* AlarmFrame() const { return alarmFrame_; }
+  TLEDDefinitionFrame* LEDFrame() const { return ledFrame_; }
   TFixChartView* FixChart() const { return fixChart_; }
   TTempCompCharts* TempCompCharts() const { return tempCharts_; }
   // Mirrors the model into the widgets.
@@ -76,6 +78,7 @@ class TChannelSettFrame : public QFrame {
   QTabWidget* tabs_ = nullptr;
   TCanFrame* canFrame_ = nullptr;
   TTAlarmFrame* alarmFrame_ = nullptr;
+  TLEDDefinitionFrame* ledFrame_ = nullptr;
   TFixChartView* fixChart_ = nullptr;
   TTempCompCharts* tempCharts_ = nullptr;
   std::map<std::string, QWidget*> widgets_;  // the control

@@ -328,6 +328,7 @@ TChannelSettModel::TChannelSettModel() {
   Add("SensorInfoEdit", page("SensorSheet"), K::Edit, "Description", 70);
   Add("SensorTypeEdit", "SensorSheet", K::Edit, "Type", 71);
   Add("SensorSerNumEdit", "SensorSheet", K::Edit, "Serial number", 72).MaxLength = 16;
+  Add("LEDFrame", page("LEDSheet"), K::Holder);
   C("FilterBox").Items = {"No Filter", "Filter 1", "Filter 2", "Filter 3", "Filter 4", "Filter 5", "Filter 6", "Filter 7"};
   C("LEDColorBox").Items = {"0", "1", "2", "3", "4", "5", "6", "7"};
   C("TriggerWhenBox").Items = {"value smaller than", "value bigger than", "value changes", "value @ change",
@@ -396,6 +397,13 @@ TChannelSettModel::TChannelSettModel() {
   AlarmFrame.Changed = [this] {
     C("ModeOnBox").Checked = AlarmFrame.TurnedOn;
     NameEditChange("AlarmFrame");
+  };
+  LEDFrame.Changed = [this] {
+    C("ModeOnBox").Checked = LEDFrame.TurnedOn;
+    NameEditChange("LEDFrame");
+  };
+  LEDFrame.ShowMessage = [this](const std::string& text) {
+    if (ShowMessage) ShowMessage(text);
   };
   AlarmFrame.SourceChanged = [this] {
     NameEditChange("AlarmFrame");
@@ -807,6 +815,7 @@ void TChannelSettModel::SetData(TBasicLogger* aLogger, T_Channel* aChannel, bool
     C("SensorSerNumEdit").Text = d.Name.SensorSerNum.str();
   }
   if (typ & ChTypCalc) C("SensorSheet").Visible = false;
+  ShowLEDSheet();
   ShowAccCompensation();
   C("OutColorGroup").Visible = IsOutputWithColorLED && d.Format.Format.Pre == 0;
   if (C("OutColorGroup").Visible)
@@ -1771,6 +1780,8 @@ void TChannelSettModel::GetData(T_Channel& aChannel) {
     d.Name.SensorTyp = Clamp32(ToInt(C("SensorTypeEdit").Text));
     d.Name.SensorSerNum = C("SensorSerNumEdit").Text.substr(0, 255);
   }
+  // 35
+  ReadLEDSheet(d);
   // 36
   if (C("AccCompSheet").Visible) {
     const auto read = [&](const char* n) {
@@ -1952,6 +1963,7 @@ void TChannelSettModel::Click(const std::string& name, bool checked) {
   } else if (name == "ModeOnBox") {
     NameEditChange(name);
     AlarmFrame.TurnedOn = checked;
+    LEDFrame.TurnedOn = checked;
   } else if (name == "ModeBox11") {
     ModeBox11Click();
   } else if (name == "ModeBox9") {
@@ -2417,4 +2429,17 @@ void TChannelSettModel::ShowAlarmFrame() {
 
 void TChannelSettModel::ReadAlarmFrame(TLoggerChannel& d) {
   if ((d.Status.Typ & ChTypAlarm) && C("AlarmFrame").Visible) AlarmFrame.GetData(d);
+}
+
+// ---------------------------------------------------------------------------
+// LED page
+
+void TChannelSettModel::ShowLEDSheet() {
+  if (!Channel) return;
+  C("LEDSheet").Visible = Channel->Data.LEDUsage.GotLEDUsage;
+  if (C("LEDSheet").Visible) LEDFrame.SetData(Logger, Channel);
+}
+
+void TChannelSettModel::ReadLEDSheet(TLoggerChannel& d) {
+  if (C("LEDSheet").Visible) LEDFrame.GetData(d);
 }

@@ -19,6 +19,7 @@
 #include "editors/channel/AlarmFrameModel.h"
 #include "editors/channel/CalcMuxGroup.h"
 #include "editors/channel/IniFieldSheet.h"
+#include "editors/channel/LedDefinitionModel.h"
 #include "editors/channel/TempCompModel.h"
 #include "settings/LoggerChannel.h"
 
@@ -236,6 +237,11 @@ class TChannelSettModel {
   TAlarmFrameModel AlarmFrame;
   void ShowAlarmFrame();
   void ReadAlarmFrame(TLoggerChannel& d);
+
+  // ---- LED page ------------------------------------------------------------------------
+  TLedDefinitionModel LEDFrame;
+  void ShowLEDSheet();
+  void ReadLEDSheet(TLoggerChannel& d);
 
   // ---- pieces the handlers share (public for the window and tests) -------------
   void NameEditChange(const std::string& sender);
