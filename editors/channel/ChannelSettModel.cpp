@@ -594,6 +594,7 @@ void TChannelSettModel::SetData(TBasicLogger* aLogger, T_Channel* aChannel, bool
   } else {
     C("P3Edit").Text = std::to_string(d.Params.P3);
   }
+  SetValueMasks();  // 9
   // 10-12
   C("NameEdit").Text = d.Name.Name.str();
   C("DimensionEdit").Text = d.Name.Dimension.str();
@@ -1881,6 +1882,7 @@ void TChannelSettModel::EditText(const std::string& name, const std::string& tex
     Channel->Data.Name.Dimension = dim.substr(0, 6);
     NotifyChange();
   } else if (name == "BeforeEdit" || name == "AfterEdit") {
+    SetValueMasks();
     if (C("TeleSheet").Visible && C("TeleWarnBox").Visible) SetTelePictureMasks();
     ShowFormatExample();
     NameEditChange(name);
@@ -1955,7 +1957,7 @@ void TChannelSettModel::Click(const std::string& name, bool checked) {
     return;
   }
   if (name == "ModeTableBox") {
-    TabellenNameOnClick();
+    ModeTableBoxClick();
   } else if (name == "AlarmCheckBox") {
     AlarmCheckBoxClick();
   } else if (name == "ModeAlarmBox") {
@@ -2442,4 +2444,59 @@ void TChannelSettModel::ShowLEDSheet() {
 
 void TChannelSettModel::ReadLEDSheet(TLoggerChannel& d) {
   if (C("LEDSheet").Visible) LEDFrame.GetData(d);
+}
+
+// ---------------------------------------------------------------------------
+// value masks and the table box's fixpoint question
+
+void TChannelSettModel::SetValueMasks() {
+  if (!Channel || !Logger) return;
+  TLoggerChannel& d = Channel->Data;
+  std::int64_t post = ToInt(C("AfterEdit").Text), pre = ToInt(C("BeforeEdit").Text) + 1;
+  if (IsDisplayLogger()) {
+    if ((d.Status.Typ & ChTypEvent) && SubKind() == 2) {
+      pre = 5;
+      post = 0;
+    } else if (d.Status.Typ & ChTypOutput) {
+      if (const T_Channel* ref = ReferencedChannel()) {
+        pre = ref->Data.Format.Format.Pre;
+        post = ref->Data.Format.Format.Post;
+      }
+    }
+  }
+  // The mask is computed with the format being edited; the record keeps its own.
+  const TFrmtRec saved = d.Format.Format;
+  d.Format.Format.Pre = static_cast<std::uint8_t>(std::clamp<std::int64_t>(pre, 0, 255));
+  d.Format.Format.Post = static_cast<std::uint8_t>(std::clamp<std::int64_t>(post, 0, 255));
+  const std::string mask = ChannelValueMask(Channel);
+  d.Format.Format = saved;
+  for (const char* n : {"LowerBorderEdit", "UpperBorderEdit", "LowAlarmEdit", "HighAlarmEdit", "TriggerThresholdValueEdit"}) {
+    C(n).Picture = mask;
+    C(n).MaxLength = static_cast<int>(mask.size());
+  }
+}
+
+void TChannelSettModel::ModeTableBoxClick() {
+  if (!Channel) return;
+  TLoggerChannel& d = Channel->Data;
+  const TFixFormula& f = d.FixFormula;
+  const bool fixDevice = (d.Status.SubTyp & 0x8000) != 0;
+  if (!CodedChange && C("ModeTableBox").Checked && f.GotFixFormula && (!fixDevice || (d.Status.Mode & 0x8000)) &&
+      (f.FixMulti != 1 || f.FixDivi != 1 || f.FixOffset != 0)) {
+    if (platform::Ui().AskYesNo(T(4040100) + "\r" + T(4040101) + "\r\r" + T(4040102))) {
+      if (fixDevice) {
+        d.Status.Mode &= ~0x8000;
+        Click("ModeFixPointBox", false);
+      } else {
+        TFixFormula& w = d.FixFormula;
+        w.FixMulti = w.TempFixMulti = 1;
+        w.FixDivi = w.TempFixDivi = 1;
+        w.FixOffset = w.TempFixOffset = 0;
+        SetFixFormulaSheet(true);
+      }
+    }
+  }
+  C("ModeTabInternalBox").Enabled = false;
+  if (!C("ModeTableBox").Checked) C("ModeTabInternalBox").Checked = false;
+  TabellenNameOnClick();
 }

@@ -251,6 +251,12 @@ class TChannelSettModel {
   void FillTableBox();
   void ShowTableControls();
   void TabellenNameOnClick();
+  // "Use table" clicked: a fixpoint formula that is not the identity is
+  // offered to be switched off or reset first.
+  void ModeTableBoxClick();
+  // The picture of the border, alarm and trigger fields from the display
+  // format being edited.
+  void SetValueMasks();
   void SetLinearizedLabel();
   void SetParameterGroup();
   void SetAlarmBoxAlarm();
