@@ -15,6 +15,7 @@
 #include "frame/HelperLibraries.h"
 #include "frame/ParamHandler.h"
 #include "frame/SettingsHelpers.h"
+#include "frame/Translator.h"
 #include "platform/UiService.h"
 #include "platform/WindowMessages.h"
 #include "settings/AnalyzerChannels.h"
@@ -204,7 +205,7 @@ TChannelSettModel::TChannelSettModel() {
   Add("PhysicalValueLabel", a, K::Label);
   Add("DimensionLabel", a, K::Label);
   Add("ZeroButton", a, K::Button, "&Zero-position");
-  Add("RuleButton", a, K::Button, "&Rule of three");
+  Add("RuleButton", a, K::Button, "&Rule of three", 507550);
   Add("NewFormulaPanel", a, K::Group, "Digits * Multiplicator + Offset");
   Add("MultiplicatorEdit", a, K::Edit, "Multiplicator", 10);
   Add("OffSetEdit", a, K::Edit, "Offset", 11);
@@ -231,7 +232,36 @@ TChannelSettModel::TChannelSettModel() {
   Add("FixDigLabel3", f, K::Label);
   Add("RangeMinInputDigitLabel", f, K::Label).Visible = false;
   Add("RangeMaxInputDigitLabel", f, K::Label).Visible = false;
+  // The input range as volts, digits, fixed digits and physical values.
+  Add("Label69", f, K::Label, "Digits", 507520);
+  Add("Label52", f, K::Label, "Physical value", 507540);
+  Add("Label42", f, K::Label, "Volt");
+  Add("MinInputVoltLabel", f, K::Label);
+  Add("RangeMinInputVoltLabel", f, K::Label).Visible = false;
+  Add("CurInputVoltLabel", f, K::Label);
+  Add("RangeMaxInputVoltLabel", f, K::Label).Visible = false;
+  Add("MaxInputVoltLabel", f, K::Label);
+  Add("MaxInputDigitLabel", f, K::Label);
+  Add("DigRangeLabel", f, K::Label);
+  Add("FixDigitLabel4", f, K::Label).Visible = false;
+  Add("FixDigitLabel5", f, K::Label).Visible = false;
+  Add("PhysLabel1", f, K::Label);
+  Add("PhysLabel4", f, K::Label).Visible = false;
+  Add("PhysLabel5", f, K::Label).Visible = false;
+  Add("PhysLabel3", f, K::Label);
+  Add("StepLabel2", f, K::Label);
   Add("FixResolutionLabel", f, K::Label);
+  Add("FixStepLabel", f, K::Label);
+  // A copy of the Analyse page's calibration fields.
+  Add("FixNewFormulaPanel", f, K::Group, "Digits * Multiplicator + Offset");
+  Add("FixMultiplicatorEdit", f, K::Edit, "Multiplicator", 46);
+  Add("FixAnaOffSetEdit", f, K::Edit, "Offset", 47);
+  group_.clear();
+  Add("FixOldFormulaPanel", f, K::Group, "(Digits - Offset) * Multiplier / Divisor").Visible = false;
+  Add("fixZaehlerEdit", f, K::Edit, "Multiplier", 48).Picture = "iiiiii";
+  Add("FixNennerEdit", f, K::Edit, "Divisor", 49).Picture = "99999";
+  Add("FixOldOffsetEdit", f, K::Edit, "Offset", 57).Picture = "iiiiii";
+  group_.clear();
   Add("FixChart", f, K::Holder);
   Add("FixZeroButton", f, K::Button, "Zero");
   Add("FixCalibButton", f, K::Button, "Calibrate");
@@ -780,10 +810,14 @@ void TChannelSettModel::SetData(TBasicLogger* aLogger, T_Channel* aChannel, bool
   if (d.FixFormula.GotFixFormula) SetFixFormulaSheet(true);
   if (Channel->HasToBeCalibratedOverFixpoint()) {
     C("Label12").Caption = "Fixdigits";
-    C("ZeroButton").Visible = !FixDefIniExists();
+    if (FixDefIniExists()) {
+      C("ZeroButton").Visible = false;
+      C("RuleButton").Caption = FormText(C("RuleButton").Tag + 10);
+    }
   } else {
     C("Label12").Caption = "Digits";
     C("ZeroButton").Visible = true;
+    C("RuleButton").Caption = FormText(C("RuleButton").Tag);
   }
   SetTeleSheet();
   SetTempCompSheet();
@@ -1909,6 +1943,9 @@ void TChannelSettModel::EditText(const std::string& name, const std::string& tex
     f.FixOffset = static_cast<std::int32_t>(off);
     f.Changed = true;
     SetFixFormulaSheet(false);
+  } else if (name == "FixMultiplicatorEdit" || name == "FixAnaOffSetEdit" || name == "fixZaehlerEdit" ||
+             name == "FixNennerEdit" || name == "FixOldOffsetEdit") {
+    FixCalibrationCopyChange(name, text);
   } else if (name == "TCM1Edit" || name == "TCO1Edit" || name == "TCM2Edit" || name == "TCO2Edit") {
     NameEditChange(name);
     TTempCorrection& t = Channel->Data.TempCorrection;
@@ -2152,6 +2189,29 @@ bool TChannelSettModel::KeyDown(const std::string&, int key) {
 void TChannelSettModel::PageChanged(const std::string& page) {
   ActivePage = page;
   LastChannelSettPage = page;
+  if (page != "FixFormulaSheet" || !Channel) return;
+  ReadFormulaEdits();
+  SetFixFormulaSheet(true);
+  if (C("ModeFixPointBox").Checked && FixDefIniExists()) {
+    C("ZeroButton").Visible = false;
+    C("RuleButton").Caption = FormText(C("RuleButton").Tag + 10);
+  } else if (!C("ModeFixPointBox").Checked) {
+    C("ZeroButton").Visible = true;
+    C("RuleButton").Caption = FormText(C("RuleButton").Tag);
+  }
+}
+
+std::string TChannelSettModel::FormText(int tag) const {
+  if (Translator && Translator->HasLanguageFile()) return Translator->GetFormString("fChannelSetting", tag);
+  // The design texts.
+  switch (tag) {
+    case 507520: return "Digits";
+    case 507521: return "CAN digits";
+    case 507540: return "Physical value";
+    case 507550: return "&Rule of three";
+    case 507560: return "&Fixpoint calibration";
+    default: return {};
+  }
 }
 
 // ---------------------------------------------------------------------------
@@ -2318,42 +2378,125 @@ void TChannelSettModel::SetFixFormulaSheet(bool SetEditFields) {
     const bool buttons = (d.Status.SubTyp & 0x2) && !(d.Status.Mode & 0x1);
     for (const char* n : {"FixCalibButton", "FixZeroButton", "FixResetButton", "FixInvertButton"}) C(n).Enabled = buttons;
   }
+  const bool can = (d.Status.Typ & (ChTypCanIn | ChTypCanOut)) != 0;
+  C("Label52").Caption = FormText(507540) + " [" + d.Name.Dimension.str() + "]";
+  if (SetEditFields) {
+    for (const char* n : {"MaxInputVoltLabel", "CurInputVoltLabel", "MinInputVoltLabel", "Label42"}) C(n).Visible = !can;
+    C("Label69").Caption = FormText(can ? 507521 : 507520);
+  }
   const std::int64_t maxDigits = ChannelMaxDigits(d);
+  const auto volts = [](double v) { return Trim(FormatPicture("##.####", v)); };
+  const auto phys = [&](std::int64_t fixed) {
+    return Trim(GetChannelValueOfDigitsAsString(Channel, fixed));
+  };
+  C("MaxInputVoltLabel").Caption = volts(MaxVolts);
+  C("MaxInputDigitLabel").Caption = std::to_string(maxDigits);
+  C("DigRangeLabel").Caption = "0.." + std::to_string(maxDigits);
+  C("MinInputVoltLabel").Caption = volts(0);
   const bool signedDigits = (d.Calc.DataType & 1) != 0;
   const std::int64_t lo = signedDigits ? -32768 : 0, hi = signedDigits ? 32767 : 65535;
-  const auto end = [&](std::uint32_t at, const char* label, const char* rangeLabel, std::int64_t limit, bool low) {
+  const auto end = [&](std::uint32_t at, bool low) {
+    const std::string k = low ? "Min" : "Max";
+    const char* label = low ? "FixDigLabel1" : "FixDigLabel3";
+    const char* physLabel = low ? "PhysLabel1" : "PhysLabel3";
+    const char* extraDigits = low ? "FixDigitLabel4" : "FixDigitLabel5";
+    const char* extraPhys = low ? "PhysLabel4" : "PhysLabel5";
+    const std::string rangeLabel = "Range" + k + "InputDigitLabel";
+    const std::string voltLabel = "Range" + k + "InputVoltLabel";
+    const std::int64_t limit = low ? lo : hi;
     const std::int64_t f = ApplyFixFormula(d, at);
     const std::int64_t shown = signedDigits ? static_cast<std::int16_t>(f) : f;
     const std::int64_t compared = signedDigits ? static_cast<std::int32_t>(f) : f;
     C(label).Caption = std::to_string(shown);
+    C(physLabel).Caption = phys(f);
     const bool out = compared < lo || compared > hi;
     C(label).Red = out;
+    C(physLabel).Red = out;
     if (out) {
+      C(extraPhys).Caption = phys(limit);
+      C(extraDigits).Caption = std::to_string(limit);
       std::uint32_t r = InvertFixFormula(d, limit);
       (low ? LowFixFormulaOKBorder : HiFixFormulaOKBorder) = static_cast<std::int32_t>(r & 0xFFFF);
       if (static_cast<std::int64_t>(r) > maxDigits) {
         TLoggerChannel copy = d;
         r = InvertFixFormulaAny(copy, limit, !low) & 0xFFFF;
+        const std::int64_t fixed = ApplyFixFormula16(copy, r);
+        C(extraDigits).Caption = std::to_string(fixed);
+        C(extraPhys).Caption = phys(fixed);
       }
       C(rangeLabel).Caption = std::to_string(r);
+      C(voltLabel).Caption = volts(maxDigits == 0 ? 0.0 : r * static_cast<double>(MaxVolts) / static_cast<double>(maxDigits));
     } else {
+      C(extraPhys).Caption = C(physLabel).Caption;
+      C(extraDigits).Caption = std::to_string(shown);
       C(rangeLabel).Caption = low ? "0" : std::to_string(maxDigits);
+      C(voltLabel).Caption = low ? volts(0) : volts(MaxVolts);
     }
-    C(rangeLabel).Visible = out;
+    // The extra column: its volt label only where the input has volts.
+    for (const std::string& n : {std::string(extraDigits), std::string(extraPhys), rangeLabel}) C(n).Visible = out;
+    C(voltLabel).Visible = out && !can;
     (low ? FixRangeMinShown : FixRangeMaxShown) = out;
   };
-  end(0, "FixDigLabel1", "RangeMinInputDigitLabel", lo, true);
-  end(static_cast<std::uint32_t>(std::min<std::int64_t>(maxDigits, 0xFFFFFFFF)), "FixDigLabel3",
-      "RangeMaxInputDigitLabel", hi, false);
+  end(0, true);
+  end(static_cast<std::uint32_t>(std::min<std::int64_t>(maxDigits, 0xFFFFFFFF)), false);
   std::int64_t s = 0;
   if (d.FixFormula.FixDivi != 0)
     s = std::llabs(std::llround(static_cast<double>(maxDigits) * d.FixFormula.FixMulti / d.FixFormula.FixDivi));
   s = std::max<std::int64_t>(std::min(s, maxDigits + 1), 1);
   C("FixResolutionLabel").Caption = std::to_string(s);
   C("FixResolutionLabel").Red = s < 64;
+  C("FixStepLabel").Red = s < 64;
+  {
+    // The physical value of one digit.
+    const TCalibration& cal = d.Calc.Calibration;
+    std::string step = Trim(FormatPicture("###.#######", cal.D2 != 0 ? static_cast<double>(cal.M1) / cal.D2 : 0.0));
+    while (step.size() > 3 && step.back() == '0') step.pop_back();
+    C("FixStepLabel").Caption = step + " " + d.Name.Dimension.str();
+  }
+  C("StepLabel2").Caption = std::to_string(maxDigits) + " * " + std::to_string(d.FixFormula.FixMulti) + " / " +
+                            std::to_string(d.FixFormula.FixDivi) + " = ";
   CodedChange = saved;
   SetAktualValues();
   PlotFixFormula();
+  if (SetEditFields) ShowFixCalibrationCopy();
+}
+
+void TChannelSettModel::ShowFixCalibrationCopy() {
+  if (!Channel) return;
+  ReadFormulaEdits();
+  const TLoggerChannel& d = Channel->Data;
+  const bool saved = CodedChange;
+  CodedChange = true;
+  C("FixOldFormulaPanel").Visible = OldFormulaMode;
+  C("FixNewFormulaPanel").Visible = !OldFormulaMode;
+  if (OldFormulaMode) {
+    C("fixZaehlerEdit").Text = std::to_string(d.Calc.Multi);
+    C("FixNennerEdit").Text = std::to_string(d.Calc.Divi);
+    C("FixOldOffsetEdit").Text = std::to_string(d.Calc.Offset);
+  } else {
+    C("FixMultiplicatorEdit").Text = NumText(d.Calc.Calibration.M1);
+    C("FixAnaOffSetEdit").Text = NumText(d.Calc.Calibration.M2);
+  }
+  CodedChange = saved;
+}
+
+void TChannelSettModel::FixCalibrationCopyChange(const std::string& name, const std::string& text) {
+  static const std::map<std::string, std::string> analyse = {{"FixMultiplicatorEdit", "MultiplicatorEdit"},
+                                                             {"FixAnaOffSetEdit", "OffSetEdit"},
+                                                             {"fixZaehlerEdit", "ZaehlerEdit"},
+                                                             {"FixNennerEdit", "NennerEdit"},
+                                                             {"FixOldOffsetEdit", "OldOffsetEdit"}};
+  if (CodedChange || !Channel) return;
+  NameEditChange(name);
+  const std::string& target = analyse.at(name);
+  const bool old = target == "ZaehlerEdit" || target == "NennerEdit" || target == "OldOffsetEdit";
+  C(target).Text = old ? std::to_string(ToInt(text)) : text;
+  OldFormulaMode = old;
+  const bool saved = CodedChange;
+  CodedChange = true;
+  ReadFormulaEdits();
+  CodedChange = saved;
+  SetFixFormulaSheet(false);
 }
 
 void TChannelSettModel::PlotFixFormula() {

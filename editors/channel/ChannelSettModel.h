@@ -162,6 +162,12 @@ class TChannelSettModel {
   std::vector<std::pair<double, double>> FixSeries[3];
   bool FixRangeMinShown = false, FixRangeMaxShown = false;
   void SetFixFormulaSheet(bool SetEditFields);
+  // The page's copy of the calibration (the form the Analyse page shows).
+  void ShowFixCalibrationCopy();
+  void FixCalibrationCopyChange(const std::string& name, const std::string& text);
+  // A form text of the channel-setting window by number; without a
+  // language file the design caption of the control with that tag.
+  std::string FormText(int tag) const;
   void PlotFixFormula();
   void ResetFixFormulaToIdentity();
   void FixInvert();
