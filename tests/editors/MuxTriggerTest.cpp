@@ -375,4 +375,60 @@ TEST_F(TriggerFixture, OtherEventsHaveNoTriggerGroup) {
   EXPECT_FALSE(m.C("TriggerThresholdBox").Visible);
 }
 
+// Loading and writing back without an edit keeps every field of a channel
+// of each special kind (the trigger's P2 holds only its condition).
+TEST_F(MuxFixture, SpecialChannelsComeBackUnchanged) {
+  logger.Setting.LoggerSetting.LEDLine = {};
+  logger.Setting.LoggerSetting.LEDLine.GotLEDLine = true;
+  logger.Setting.LoggerSetting.LEDLine.LEDCount = 4;
+  logger.Setting.LoggerSetting.LEDLine.UsableLEDColors = 7;
+  logger.Setting.LoggerSetting.LEDLine.MaxSecondChSteps = 8;
+  logger.Setting.LoggerSetting.Display.AlarmFlashRecs.resize(4);
+  Add(ChTypAnalog, 0, 0, "Rpm");
+  Add(ChTypAnalog, 0, 0, "Gear");
+  T_Channel& sid = Add(ChTypCanIn, 0x2000, 0x2040, "Sid");
+  sid.Data.Params.P1 = 0x123;
+  sid.Data.Params.P2 = 0x1010;
+  sid.Data.Params.P3 = 0x12531;
+  T_Channel& plain = Add(ChTypCanIn, 0x400, 0x440, "Mux");
+  plain.Data.Params.P1 = 0x124;
+  plain.Data.Params.P2 = 0x0800;
+  plain.Data.Params.P3 = 0x7F52;
+  T_Channel& trig = Add(ChTypEvent, 0x800, 0x40, "Trig");
+  trig.Data.Params.P2 = 0x03000000;
+  trig.Data.Params.P3 = 0;
+  trig.Data.Params.MinAlarm = 1234;
+  T_Channel& led = Add(ChTypOutput, 0, 0x40, "Shift");
+  led.Data.LEDUsage.GotLEDUsage = true;
+  led.Data.LEDUsage.MaxColumn = 2;
+  led.Data.LEDUsage.ColorPattern = {0x1234, 0x4321, 0x7, 0x70};
+  for (int c = 0; c < 2; ++c)
+    for (int f = 0; f <= 10; ++f) led.Data.LEDUsage.ColumnArray[static_cast<std::size_t>(c)][static_cast<std::size_t>(f)] = 100 * c + f;
+  led.Data.Params.P3 = 0x10000;
+  T_Channel& alarm = Add(ChTypAlarm, 0, 0x40, "Alarm");
+  alarm.Data.Params.P1 = 0x21F43085;
+  alarm.Data.Params.P2 = 0x00040064;
+  alarm.Data.Params.P3 = 0x00020001;
+  alarm.Data.Params.MinAlarm = 100;
+  alarm.Data.Params.MaxAlarm = 2000;
+  alarm.Data.Name.SensorInfo = "Shift up";
+  logger.Channels()->NumberChannels();
+  for (T_Channel* c : {&sid, &plain, &trig, &led, &alarm}) {
+    m.SetData(&logger, c, false);
+    const TLoggerChannel want = c->Data;
+    m.GetData(*c);
+    const std::string what = c->Data.Name.Name.str();
+    EXPECT_FALSE(ChannelRecordsDiffer(c->Data, want)) << what;
+    EXPECT_EQ(c->Data.Params.P1, want.Params.P1) << what;
+    EXPECT_EQ(c->Data.Params.P2, want.Params.P2) << what;
+    EXPECT_EQ(c->Data.Params.P3, want.Params.P3) << what;
+    EXPECT_EQ(c->Data.Params.MinAlarm, want.Params.MinAlarm) << what;
+    EXPECT_EQ(c->Data.Params.MaxAlarm, want.Params.MaxAlarm) << what;
+    EXPECT_EQ(c->Data.Status.Mode, want.Status.Mode) << what;
+    EXPECT_EQ(c->Data.LEDUsage, want.LEDUsage) << what;
+    EXPECT_EQ(c->Data.Name.SensorInfo, want.Name.SensorInfo) << what;
+  }
+  EXPECT_EQ(Posted(1000), 0u);
+}
+
 }  // namespace MuxTriggerTestFile
