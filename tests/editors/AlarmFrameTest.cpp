@@ -15,7 +15,11 @@
 #include "comm/BasicLogger.h"
 #include "editors/channel/AlarmFrame.h"
 #include "editors/channel/AlarmFrameModel.h"
+#include "editors/channel/ChannelSettFrame.h"
 #include "editors/channel/ChannelSettModel.h"
+#include "editors/channel/LEDDefinitionFrame.h"
+#include "editors/interface/CanFrame.h"
+#include <QTabWidget>
 #include "editors/channel/IniFieldSheet.h"
 #include "settings/Channel.h"
 #include "settings/ChannelFunctions.h"
@@ -317,6 +321,37 @@ TEST_F(AlarmFixture, InsideTheChannelEditor) {
   ed.SetData(&logger, &out, false);
   EXPECT_FALSE(ed.C("AlarmFrame").Visible);
   EXPECT_TRUE(ed.C("DisplayGroup").Visible);
+  ResetSheetInis();
+}
+
+TEST_F(AlarmFixture, TheDockedFrameBindsTheSubFrames) {
+  ResetSheetInis();
+  T_Channel& can = Add(ChTypCanIn, 0x2000, "Sid");
+  can.Data.Status.Mode = 0x2000;
+  can.Data.Params.P1 = 0x123;
+  can.Data.Params.P3 = 0x12530;
+  T_Channel& led = Add(ChTypOutput, 0, "Shift");
+  led.Data.LEDUsage.GotLEDUsage = true;
+  led.Data.LEDUsage.MaxColumn = 1;
+  logger.Setting.LoggerSetting.LEDLine.LEDCount = 4;
+  {
+    TChannelSettFrame frame;
+    frame.resize(900, 700);
+    frame.SetData(&logger, alarm, false);
+    frame.ShowPage("ParameterSeite");
+    EXPECT_TRUE(frame.AlarmFrame()->isVisibleTo(&frame));
+    EXPECT_EQ(frame.AlarmFrame()->AlarmTextEdit()->Text(), "");
+    // The multiplexer and SID marks reach the CAN layout's byte captions.
+    frame.SetData(&logger, &can, false);
+    frame.ShowPage("ParameterSeite");
+    EXPECT_FALSE(frame.AlarmFrame()->isVisibleTo(&frame));
+    EXPECT_EQ(frame.CanFrame()->ByteCaption(4), "MUX");
+    EXPECT_EQ(frame.CanFrame()->ByteCaption(3), "SID");
+    EXPECT_EQ(frame.Model.C("MuxIDFeld").Text, "123");
+    frame.SetData(&logger, &led, false);
+    EXPECT_TRUE(frame.PageControl()->isTabVisible(10));
+    EXPECT_TRUE(frame.LEDFrame()->ColourBox(3, 3)->isVisibleTo(frame.LEDFrame()));
+  }
   ResetSheetInis();
 }
 
