@@ -33,6 +33,9 @@
 #include "editors/channel/ChannelGraphData.h"
 #include "editors/channel/TempCompCharts.h"
 #include "editors/channel/ZeroAndCalibration.h"
+#include "editors/channel/AlarmFrame.h"
+#include "editors/channel/LEDDefinitionFrame.h"
+#include "editors/channel/LedColourBox.h"
 #include "editors/interface/CanFrame.h"
 #include "platform/UiService.h"
 #include "settings/Channel.h"
@@ -104,6 +107,16 @@ TChannelSettFrame::TChannelSettFrame(QWidget* parent) : QFrame(parent) {
   };
   Model.CanFrameSetData = [this](const TSetting& s, T_Channel* c) { canFrame_->SetData(s, c); };
   Model.CanFrameGetData = [this](TLoggerChannel& r) { canFrame_->GetData(r); };
+  Model.CanByteCaption = [this](int tag) { return canFrame_->ByteCaption(tag); };
+  Model.SetCanByteMark = [this](int tag, const std::string& mark) { canFrame_->SetByteCaption(tag, mark); };
+  Model.CanFrameIds = [this] {
+    TCanIdFields ids;
+    ids.LongVisible = !canFrame_->IdFieldLong()->isHidden();
+    ids.LongText = canFrame_->IdFieldLong()->Text();
+    ids.ShortVisible = !canFrame_->IdField()->isHidden();
+    ids.ShortText = canFrame_->IdField()->Text();
+    return ids;
+  };
   // The sub-frame checks a complete identifier itself: no second check here.
   Model.OpenGraph = [](T_Channel& c) { ShowChannelGraph(c); };
   Model.OpenZero = [this](T_Channel& c) { ShowFixZeroSet(Logger, c); };
@@ -156,6 +169,16 @@ void TChannelSettFrame::Build() {
                   [this] { Forward([this] { Model.CanIdChanged(canFrame_->IdField()->Text()); }); });
           connect(canFrame_->IdFieldLong(), &QLineEdit::textEdited, this,
                   [this] { Forward([this] { Model.CanIdChanged(canFrame_->IdFieldLong()->Text()); }); });
+        }
+        if (name == "AlarmFrame") {
+          alarmFrame_ = new TTAlarmFrame(box, &Model.AlarmFrame);
+          alarmFrame_->AfterChange = [this] { Sync(); };
+          lay->addWidget(alarmFrame_);
+        }
+        if (name == "LEDFrame") {
+          ledFrame_ = new TLEDDefinitionFrame(box, &Model.LEDFrame);
+          ledFrame_->AfterChange = [this] { Sync(); };
+          lay->addWidget(ledFrame_);
         }
         if (name == "FixChart") {
           fixChart_ = new TFixChartView(box);
@@ -322,23 +345,7 @@ void TChannelSettFrame::Sync() {
           b->clear();
           b->addItems(items);
         }
-        if (name == "LEDColorBox") {
-          // Items 1 to 7 carry a filled circle of their LED colour.
-          static const QColor colours[8] = {QColor(), QColor(0, 0, 255),   QColor(0, 208, 0),   QColor(0, 208, 208),
-                                            QColor(255, 0, 0), QColor(255, 0, 255), QColor(255, 255, 0),
-                                            QColor(255, 255, 255)};
-          for (int i = 1; i < b->count() && i < 8; ++i) {
-            if (!b->itemIcon(i).isNull()) continue;
-            QPixmap pix(12, 12);
-            pix.fill(Qt::transparent);
-            QPainter p(&pix);
-            p.setRenderHint(QPainter::Antialiasing);
-            p.setBrush(colours[i]);
-            p.setPen(Qt::gray);
-            p.drawEllipse(1, 1, 10, 10);
-            b->setItemIcon(i, QIcon(pix));
-          }
-        }
+        if (name == "LEDColorBox") DrawLedColourItems(b);
         b->setEditable(c.Editable);
         if (c.Editable && b->lineEdit()) {
           b->lineEdit()->setText(QString::fromStdString(c.Text));
@@ -353,6 +360,10 @@ void TChannelSettFrame::Sync() {
       }
       case TCtlKind::Edit: {
         auto* e = static_cast<TPictureEdit*>(w);
+        if (!c.Picture.empty() && e->property("Picture").toString().toStdString() != c.Picture) {
+          e->SetPicture(c.Picture);
+          e->setProperty("Picture", QString::fromStdString(c.Picture));
+        }
         if (c.MaxLength > 0) e->setMaxLength(c.MaxLength);
         if (e->Text() != c.Text) e->setText(QString::fromStdString(c.Text));
         e->setStyleSheet(c.Red ? QStringLiteral("color: red") : QString());
@@ -361,6 +372,8 @@ void TChannelSettFrame::Sync() {
       case TCtlKind::Page: break;
     }
   }
+  if (alarmFrame_ && Model.C("AlarmFrame").Visible) alarmFrame_->Sync();
+  if (ledFrame_ && Model.PageVisible("LEDSheet")) ledFrame_->Sync();
   if (fixChart_ && Model.PageVisible("FixFormulaSheet")) fixChart_->Show(Model);
   if (Model.TempCompFields.Loaded) {
     // The ini-described fields take the masks and ranges of their description.

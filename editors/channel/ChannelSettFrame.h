@@ -15,6 +15,8 @@
 class QTabWidget;
 class TBasicLogger;
 class TCanFrame;
+class TTAlarmFrame;
+class TLEDDefinitionFrame;
 class TFixChartView;
 class TTempCompCharts;
 class T_Channel;
@@ -56,6 +58,8 @@ class TChannelSettFrame : public QFrame {
   QWidget* Control(const std::string& name) const;
   QTabWidget* PageControl() const { return tabs_; }
   TCanFrame* CanFrame() const { return canFrame_; }
+  TTAlarmFrame* AlarmFrame() const { return alarmFrame_; }
+  TLEDDefinitionFrame* LEDFrame() const { return ledFrame_; }
   TFixChartView* FixChart() const { return fixChart_; }
   TTempCompCharts* TempCompCharts() const { return tempCharts_; }
   // Mirrors the model into the widgets.
@@ -73,6 +77,8 @@ class TChannelSettFrame : public QFrame {
 
   QTabWidget* tabs_ = nullptr;
   TCanFrame* canFrame_ = nullptr;
+  TTAlarmFrame* alarmFrame_ = nullptr;
+  TLEDDefinitionFrame* ledFrame_ = nullptr;
   TFixChartView* fixChart_ = nullptr;
   TTempCompCharts* tempCharts_ = nullptr;
   std::map<std::string, QWidget*> widgets_;  // the control

@@ -15,6 +15,7 @@
 #include "frame/HelperLibraries.h"
 #include "frame/ParamHandler.h"
 #include "frame/SettingsHelpers.h"
+#include "frame/Translator.h"
 #include "platform/UiService.h"
 #include "platform/WindowMessages.h"
 #include "settings/AnalyzerChannels.h"
@@ -204,7 +205,7 @@ TChannelSettModel::TChannelSettModel() {
   Add("PhysicalValueLabel", a, K::Label);
   Add("DimensionLabel", a, K::Label);
   Add("ZeroButton", a, K::Button, "&Zero-position");
-  Add("RuleButton", a, K::Button, "&Rule of three");
+  Add("RuleButton", a, K::Button, "&Rule of three", 507550);
   Add("NewFormulaPanel", a, K::Group, "Digits * Multiplicator + Offset");
   Add("MultiplicatorEdit", a, K::Edit, "Multiplicator", 10);
   Add("OffSetEdit", a, K::Edit, "Offset", 11);
@@ -231,7 +232,36 @@ TChannelSettModel::TChannelSettModel() {
   Add("FixDigLabel3", f, K::Label);
   Add("RangeMinInputDigitLabel", f, K::Label).Visible = false;
   Add("RangeMaxInputDigitLabel", f, K::Label).Visible = false;
+  // The input range as volts, digits, fixed digits and physical values.
+  Add("Label69", f, K::Label, "Digits", 507520);
+  Add("Label52", f, K::Label, "Physical value", 507540);
+  Add("Label42", f, K::Label, "Volt");
+  Add("MinInputVoltLabel", f, K::Label);
+  Add("RangeMinInputVoltLabel", f, K::Label).Visible = false;
+  Add("CurInputVoltLabel", f, K::Label);
+  Add("RangeMaxInputVoltLabel", f, K::Label).Visible = false;
+  Add("MaxInputVoltLabel", f, K::Label);
+  Add("MaxInputDigitLabel", f, K::Label);
+  Add("DigRangeLabel", f, K::Label);
+  Add("FixDigitLabel4", f, K::Label).Visible = false;
+  Add("FixDigitLabel5", f, K::Label).Visible = false;
+  Add("PhysLabel1", f, K::Label);
+  Add("PhysLabel4", f, K::Label).Visible = false;
+  Add("PhysLabel5", f, K::Label).Visible = false;
+  Add("PhysLabel3", f, K::Label);
+  Add("StepLabel2", f, K::Label);
   Add("FixResolutionLabel", f, K::Label);
+  Add("FixStepLabel", f, K::Label);
+  // A copy of the Analyse page's calibration fields.
+  Add("FixNewFormulaPanel", f, K::Group, "Digits * Multiplicator + Offset");
+  Add("FixMultiplicatorEdit", f, K::Edit, "Multiplicator", 46);
+  Add("FixAnaOffSetEdit", f, K::Edit, "Offset", 47);
+  group_.clear();
+  Add("FixOldFormulaPanel", f, K::Group, "(Digits - Offset) * Multiplier / Divisor").Visible = false;
+  Add("fixZaehlerEdit", f, K::Edit, "Multiplier", 48).Picture = "iiiiii";
+  Add("FixNennerEdit", f, K::Edit, "Divisor", 49).Picture = "99999";
+  Add("FixOldOffsetEdit", f, K::Edit, "Offset", 57).Picture = "iiiiii";
+  group_.clear();
   Add("FixChart", f, K::Holder);
   Add("FixZeroButton", f, K::Button, "Zero");
   Add("FixCalibButton", f, K::Button, "Calibrate");
@@ -283,6 +313,7 @@ TChannelSettModel::TChannelSettModel() {
   Add("Label104", p, K::Label);
   Add("SpezialDigitalUpperBorderEdit", p, K::Edit, "Upper trigger border (%)", 43);
   Add("Label105", p, K::Label);
+  Add("AlarmFrame", p, K::Holder).Visible = false;
   Add("AlarmGroup", p, K::Group, " Alarm ");
   Add("Label5", p, K::Label, "Low alarm border");
   Add("LowAlarmCheckBox", p, K::Check);
@@ -290,6 +321,18 @@ TChannelSettModel::TChannelSettModel() {
   Add("Label6", p, K::Label, "High alarm border");
   Add("AlarmCheckBox", p, K::Check, "Alarm enabled");
   Add("HighAlarmEdit", p, K::Edit, "", 45).MaxLength = 10;
+  // The multiplexer byte of a multiplexed CAN input, marked in the CAN
+  // sub-frame; one value field per byte, only the chosen one shown.
+  Add("MuxGroup", p, K::Group, " Multiplex value and position ").Visible = false;
+  for (int i = 0; i < 8; ++i) Add("TntLabel" + std::to_string(i + 1), p, K::Button, std::to_string(i), -i);
+  for (int i = 0; i < 8; ++i) Add("MuxValueEdit" + std::to_string(i), p, K::Edit, "Multiplex value").MaxLength = 3;
+  for (int i = 0; i < 8; ++i) Add("SIDValueEdit" + std::to_string(i), p, K::Edit, "SID value").MaxLength = 2;
+  Add("MuxIdLabel", p, K::Label, "0x");
+  Add("MuxIdFeldLong", p, K::Edit, "Identifier").Enabled = false;
+  Add("MuxIDFeld", p, K::Edit, "Identifier").Enabled = false;
+  Add("TriggerThresholdBox", p, K::Group, "Trigger threshold").Visible = false;
+  Add("TriggerWhenBox", p, K::Combo, "Trigger when");
+  Add("TriggerThresholdValueEdit", p, K::Edit, "Threshold");
   Add("DisplayGroup", p, K::Group, " Display ");
   outer_ = "DisplayGroup";
   Add("FilterBox", p, K::Combo, "Filter", 21);
@@ -315,8 +358,16 @@ TChannelSettModel::TChannelSettModel() {
   Add("SensorInfoEdit", page("SensorSheet"), K::Edit, "Description", 70);
   Add("SensorTypeEdit", "SensorSheet", K::Edit, "Type", 71);
   Add("SensorSerNumEdit", "SensorSheet", K::Edit, "Serial number", 72).MaxLength = 16;
+  Add("LEDFrame", page("LEDSheet"), K::Holder);
   C("FilterBox").Items = {"No Filter", "Filter 1", "Filter 2", "Filter 3", "Filter 4", "Filter 5", "Filter 6", "Filter 7"};
   C("LEDColorBox").Items = {"0", "1", "2", "3", "4", "5", "6", "7"};
+  C("TriggerWhenBox").Items = {"value smaller than", "value bigger than", "value changes", "value @ change",
+                               "Transponder X2"};
+  for (int i = 0; i < 8; ++i) {
+    C("MuxValueEdit" + std::to_string(i)).Visible = false;
+    C("SIDValueEdit" + std::to_string(i)).Visible = false;
+    C("SIDValueEdit" + std::to_string(i)).Picture = "KK";
+  }
   // Temperature compensation: the ini-described fields, the formula editor
   // and (Part of the calculated multiplex work) the byte table group.
   const std::string tc = page("TempCompSheet");
@@ -371,6 +422,25 @@ TChannelSettModel::TChannelSettModel() {
   // Pages shown only by the loading of a channel that has them.
   for (const char* hidden : {"TempCompSheet", "TeleSheet", "LEDSheet"}) C(hidden).Visible = false;
   ActivePage = "GeneralSeite";
+  // The alarm sub-frame reports through the editor; its "Turned On" box and
+  // the general page's show one state.
+  AlarmFrame.Changed = [this] {
+    C("ModeOnBox").Checked = AlarmFrame.TurnedOn;
+    NameEditChange("AlarmFrame");
+  };
+  LEDFrame.Changed = [this] {
+    C("ModeOnBox").Checked = LEDFrame.TurnedOn;
+    NameEditChange("LEDFrame");
+  };
+  LEDFrame.ShowMessage = [this](const std::string& text) {
+    if (ShowMessage) ShowMessage(text);
+  };
+  AlarmFrame.SourceChanged = [this] {
+    NameEditChange("AlarmFrame");
+    if (!Channel) return;
+    ReadAlarmFrame(Channel->Data);
+    ShowAlarmFrame();
+  };
   PostCalcError = [] {
     if (const auto w = platform::FindWindowInProcess("TfChannelSetting"))
       platform::PostWindowMessage(w, 1055, 0, 0);
@@ -554,6 +624,7 @@ void TChannelSettModel::SetData(TBasicLogger* aLogger, T_Channel* aChannel, bool
   } else {
     C("P3Edit").Text = std::to_string(d.Params.P3);
   }
+  SetValueMasks();  // 9
   // 10-12
   C("NameEdit").Text = d.Name.Name.str();
   C("DimensionEdit").Text = d.Name.Dimension.str();
@@ -739,10 +810,14 @@ void TChannelSettModel::SetData(TBasicLogger* aLogger, T_Channel* aChannel, bool
   if (d.FixFormula.GotFixFormula) SetFixFormulaSheet(true);
   if (Channel->HasToBeCalibratedOverFixpoint()) {
     C("Label12").Caption = "Fixdigits";
-    C("ZeroButton").Visible = !FixDefIniExists();
+    if (FixDefIniExists()) {
+      C("ZeroButton").Visible = false;
+      C("RuleButton").Caption = FormText(C("RuleButton").Tag + 10);
+    }
   } else {
     C("Label12").Caption = "Digits";
     C("ZeroButton").Visible = true;
+    C("RuleButton").Caption = FormText(C("RuleButton").Tag);
   }
   SetTeleSheet();
   SetTempCompSheet();
@@ -755,6 +830,11 @@ void TChannelSettModel::SetData(TBasicLogger* aLogger, T_Channel* aChannel, bool
       if (PostCalcError) PostCalcError();
     }
   }
+  // 31
+  SetMuxGroup();
+  ShowAlarmFrame();
+  if ((typ & ChTypEvent) && (sub & 0x800)) SetTriggerThresholdBox();
+  else C("TriggerThresholdBox").Visible = false;
   // 32
   const bool hidden = IsChannelParamHidden(Logger, Channel);
   C("AnalyseSeite").Visible = !hidden;
@@ -770,6 +850,7 @@ void TChannelSettModel::SetData(TBasicLogger* aLogger, T_Channel* aChannel, bool
     C("SensorSerNumEdit").Text = d.Name.SensorSerNum.str();
   }
   if (typ & ChTypCalc) C("SensorSheet").Visible = false;
+  ShowLEDSheet();
   ShowAccCompensation();
   C("OutColorGroup").Visible = IsOutputWithColorLED && d.Format.Format.Pre == 0;
   if (C("OutColorGroup").Visible)
@@ -1696,6 +1777,10 @@ void TChannelSettModel::GetData(T_Channel& aChannel) {
   ReadTempCompSheet(d);
   // 27
   if (C("CalcGroup").Visible) d.Name.SensorInfo = C("CalcFormulaEdit").Text.substr(0, 255);
+  // 28
+  ReadMuxGroup(d);
+  // 29
+  ReadAlarmFrame(d);
   // 30
   d.Status.ErrorCode = 0;
   // 31
@@ -1715,6 +1800,8 @@ void TChannelSettModel::GetData(T_Channel& aChannel) {
       d.Params.P3 = SingleToBits(static_cast<float>(ToFloat(C("PID2SlaveFactorEdit").Text)));
     }
   }
+  // 32
+  ReadTriggerThreshold(d);
   // 33
   if ((typ & ChTypDigital) && (sub & 0x2000)) {
     d.TempCorrection.M1 = Clamp32(ToInt(C("SpezialDigitalLowerBorderEdit").Text));
@@ -1728,6 +1815,8 @@ void TChannelSettModel::GetData(T_Channel& aChannel) {
     d.Name.SensorTyp = Clamp32(ToInt(C("SensorTypeEdit").Text));
     d.Name.SensorSerNum = C("SensorSerNumEdit").Text.substr(0, 255);
   }
+  // 35
+  ReadLEDSheet(d);
   // 36
   if (C("AccCompSheet").Visible) {
     const auto read = [&](const char* n) {
@@ -1795,6 +1884,7 @@ void TChannelSettModel::CanIdChanged(const std::string& shortIdText) {
   if (CodedChange || !Channel) return;
   // Reported as the low alarm border field reports its changes.
   PostChannelEvent(999, Channel);
+  CanFrameIdFeldLongChange();
   if (shortIdText.size() == 3 && CanFrameCheckId) CanFrameCheckId();
 }
 
@@ -1826,6 +1916,7 @@ void TChannelSettModel::EditText(const std::string& name, const std::string& tex
     Channel->Data.Name.Dimension = dim.substr(0, 6);
     NotifyChange();
   } else if (name == "BeforeEdit" || name == "AfterEdit") {
+    SetValueMasks();
     if (C("TeleSheet").Visible && C("TeleWarnBox").Visible) SetTelePictureMasks();
     ShowFormatExample();
     NameEditChange(name);
@@ -1852,6 +1943,9 @@ void TChannelSettModel::EditText(const std::string& name, const std::string& tex
     f.FixOffset = static_cast<std::int32_t>(off);
     f.Changed = true;
     SetFixFormulaSheet(false);
+  } else if (name == "FixMultiplicatorEdit" || name == "FixAnaOffSetEdit" || name == "fixZaehlerEdit" ||
+             name == "FixNennerEdit" || name == "FixOldOffsetEdit") {
+    FixCalibrationCopyChange(name, text);
   } else if (name == "TCM1Edit" || name == "TCO1Edit" || name == "TCM2Edit" || name == "TCO2Edit") {
     NameEditChange(name);
     TTempCorrection& t = Channel->Data.TempCorrection;
@@ -1900,11 +1994,19 @@ void TChannelSettModel::Click(const std::string& name, bool checked) {
     return;
   }
   if (name == "ModeTableBox") {
-    TabellenNameOnClick();
+    ModeTableBoxClick();
   } else if (name == "AlarmCheckBox") {
     AlarmCheckBoxClick();
   } else if (name == "ModeAlarmBox") {
     ModeAlarmBoxClick();
+  } else if (name == "ModeOnBox") {
+    NameEditChange(name);
+    AlarmFrame.TurnedOn = checked;
+    LEDFrame.TurnedOn = checked;
+  } else if (name == "ModeBox11") {
+    ModeBox11Click();
+  } else if (name == "ModeBox9") {
+    ModeBox9Click();
   } else if (name == "ModeBox10") {
     // "Pullup on" shares the alarm box's handler.
     C("ModeAlarmBox").Checked = checked;
@@ -1969,6 +2071,9 @@ void TChannelSettModel::Select(const std::string& name, int index, const std::st
   }
   if (name == "DispTableBox") {
     DispTableBoxChange();
+  } else if (name == "TriggerWhenBox") {
+    NameEditChange(name);
+    C("TriggerThresholdValueEdit").Enabled = index != 2;
   } else if (name == "FunctionBox") {
     NameEditChange(name);
     C("AfterEdit").Text = std::to_string(std::max(index, 0));
@@ -1999,7 +2104,9 @@ void TChannelSettModel::CheckItem(const std::string& name, int index, bool check
 
 void TChannelSettModel::Press(const std::string& name) {
   if (!Channel) return;
-  if (name == "FormulaModeButton") {
+  if (name.rfind("TntLabel", 0) == 0) {
+    TntLabel1Click(C(name).Tag);
+  } else if (name == "FormulaModeButton") {
     FormulaModeButtonClick();
   } else if (name == "TempCompButton") {
     LineFileReadButtonClick();
@@ -2082,6 +2189,29 @@ bool TChannelSettModel::KeyDown(const std::string&, int key) {
 void TChannelSettModel::PageChanged(const std::string& page) {
   ActivePage = page;
   LastChannelSettPage = page;
+  if (page != "FixFormulaSheet" || !Channel) return;
+  ReadFormulaEdits();
+  SetFixFormulaSheet(true);
+  if (C("ModeFixPointBox").Checked && FixDefIniExists()) {
+    C("ZeroButton").Visible = false;
+    C("RuleButton").Caption = FormText(C("RuleButton").Tag + 10);
+  } else if (!C("ModeFixPointBox").Checked) {
+    C("ZeroButton").Visible = true;
+    C("RuleButton").Caption = FormText(C("RuleButton").Tag);
+  }
+}
+
+std::string TChannelSettModel::FormText(int tag) const {
+  if (Translator && Translator->HasLanguageFile()) return Translator->GetFormString("fChannelSetting", tag);
+  // The design texts.
+  switch (tag) {
+    case 507520: return "Digits";
+    case 507521: return "CAN digits";
+    case 507540: return "Physical value";
+    case 507550: return "&Rule of three";
+    case 507560: return "&Fixpoint calibration";
+    default: return {};
+  }
 }
 
 // ---------------------------------------------------------------------------
@@ -2248,42 +2378,125 @@ void TChannelSettModel::SetFixFormulaSheet(bool SetEditFields) {
     const bool buttons = (d.Status.SubTyp & 0x2) && !(d.Status.Mode & 0x1);
     for (const char* n : {"FixCalibButton", "FixZeroButton", "FixResetButton", "FixInvertButton"}) C(n).Enabled = buttons;
   }
+  const bool can = (d.Status.Typ & (ChTypCanIn | ChTypCanOut)) != 0;
+  C("Label52").Caption = FormText(507540) + " [" + d.Name.Dimension.str() + "]";
+  if (SetEditFields) {
+    for (const char* n : {"MaxInputVoltLabel", "CurInputVoltLabel", "MinInputVoltLabel", "Label42"}) C(n).Visible = !can;
+    C("Label69").Caption = FormText(can ? 507521 : 507520);
+  }
   const std::int64_t maxDigits = ChannelMaxDigits(d);
+  const auto volts = [](double v) { return Trim(FormatPicture("##.####", v)); };
+  const auto phys = [&](std::int64_t fixed) {
+    return Trim(GetChannelValueOfDigitsAsString(Channel, fixed));
+  };
+  C("MaxInputVoltLabel").Caption = volts(MaxVolts);
+  C("MaxInputDigitLabel").Caption = std::to_string(maxDigits);
+  C("DigRangeLabel").Caption = "0.." + std::to_string(maxDigits);
+  C("MinInputVoltLabel").Caption = volts(0);
   const bool signedDigits = (d.Calc.DataType & 1) != 0;
   const std::int64_t lo = signedDigits ? -32768 : 0, hi = signedDigits ? 32767 : 65535;
-  const auto end = [&](std::uint32_t at, const char* label, const char* rangeLabel, std::int64_t limit, bool low) {
+  const auto end = [&](std::uint32_t at, bool low) {
+    const std::string k = low ? "Min" : "Max";
+    const char* label = low ? "FixDigLabel1" : "FixDigLabel3";
+    const char* physLabel = low ? "PhysLabel1" : "PhysLabel3";
+    const char* extraDigits = low ? "FixDigitLabel4" : "FixDigitLabel5";
+    const char* extraPhys = low ? "PhysLabel4" : "PhysLabel5";
+    const std::string rangeLabel = "Range" + k + "InputDigitLabel";
+    const std::string voltLabel = "Range" + k + "InputVoltLabel";
+    const std::int64_t limit = low ? lo : hi;
     const std::int64_t f = ApplyFixFormula(d, at);
     const std::int64_t shown = signedDigits ? static_cast<std::int16_t>(f) : f;
     const std::int64_t compared = signedDigits ? static_cast<std::int32_t>(f) : f;
     C(label).Caption = std::to_string(shown);
+    C(physLabel).Caption = phys(f);
     const bool out = compared < lo || compared > hi;
     C(label).Red = out;
+    C(physLabel).Red = out;
     if (out) {
+      C(extraPhys).Caption = phys(limit);
+      C(extraDigits).Caption = std::to_string(limit);
       std::uint32_t r = InvertFixFormula(d, limit);
       (low ? LowFixFormulaOKBorder : HiFixFormulaOKBorder) = static_cast<std::int32_t>(r & 0xFFFF);
       if (static_cast<std::int64_t>(r) > maxDigits) {
         TLoggerChannel copy = d;
         r = InvertFixFormulaAny(copy, limit, !low) & 0xFFFF;
+        const std::int64_t fixed = ApplyFixFormula16(copy, r);
+        C(extraDigits).Caption = std::to_string(fixed);
+        C(extraPhys).Caption = phys(fixed);
       }
       C(rangeLabel).Caption = std::to_string(r);
+      C(voltLabel).Caption = volts(maxDigits == 0 ? 0.0 : r * static_cast<double>(MaxVolts) / static_cast<double>(maxDigits));
     } else {
+      C(extraPhys).Caption = C(physLabel).Caption;
+      C(extraDigits).Caption = std::to_string(shown);
       C(rangeLabel).Caption = low ? "0" : std::to_string(maxDigits);
+      C(voltLabel).Caption = low ? volts(0) : volts(MaxVolts);
     }
-    C(rangeLabel).Visible = out;
+    // The extra column: its volt label only where the input has volts.
+    for (const std::string& n : {std::string(extraDigits), std::string(extraPhys), rangeLabel}) C(n).Visible = out;
+    C(voltLabel).Visible = out && !can;
     (low ? FixRangeMinShown : FixRangeMaxShown) = out;
   };
-  end(0, "FixDigLabel1", "RangeMinInputDigitLabel", lo, true);
-  end(static_cast<std::uint32_t>(std::min<std::int64_t>(maxDigits, 0xFFFFFFFF)), "FixDigLabel3",
-      "RangeMaxInputDigitLabel", hi, false);
+  end(0, true);
+  end(static_cast<std::uint32_t>(std::min<std::int64_t>(maxDigits, 0xFFFFFFFF)), false);
   std::int64_t s = 0;
   if (d.FixFormula.FixDivi != 0)
     s = std::llabs(std::llround(static_cast<double>(maxDigits) * d.FixFormula.FixMulti / d.FixFormula.FixDivi));
   s = std::max<std::int64_t>(std::min(s, maxDigits + 1), 1);
   C("FixResolutionLabel").Caption = std::to_string(s);
   C("FixResolutionLabel").Red = s < 64;
+  C("FixStepLabel").Red = s < 64;
+  {
+    // The physical value of one digit.
+    const TCalibration& cal = d.Calc.Calibration;
+    std::string step = Trim(FormatPicture("###.#######", cal.D2 != 0 ? static_cast<double>(cal.M1) / cal.D2 : 0.0));
+    while (step.size() > 3 && step.back() == '0') step.pop_back();
+    C("FixStepLabel").Caption = step + " " + d.Name.Dimension.str();
+  }
+  C("StepLabel2").Caption = std::to_string(maxDigits) + " * " + std::to_string(d.FixFormula.FixMulti) + " / " +
+                            std::to_string(d.FixFormula.FixDivi) + " = ";
   CodedChange = saved;
   SetAktualValues();
   PlotFixFormula();
+  if (SetEditFields) ShowFixCalibrationCopy();
+}
+
+void TChannelSettModel::ShowFixCalibrationCopy() {
+  if (!Channel) return;
+  ReadFormulaEdits();
+  const TLoggerChannel& d = Channel->Data;
+  const bool saved = CodedChange;
+  CodedChange = true;
+  C("FixOldFormulaPanel").Visible = OldFormulaMode;
+  C("FixNewFormulaPanel").Visible = !OldFormulaMode;
+  if (OldFormulaMode) {
+    C("fixZaehlerEdit").Text = std::to_string(d.Calc.Multi);
+    C("FixNennerEdit").Text = std::to_string(d.Calc.Divi);
+    C("FixOldOffsetEdit").Text = std::to_string(d.Calc.Offset);
+  } else {
+    C("FixMultiplicatorEdit").Text = NumText(d.Calc.Calibration.M1);
+    C("FixAnaOffSetEdit").Text = NumText(d.Calc.Calibration.M2);
+  }
+  CodedChange = saved;
+}
+
+void TChannelSettModel::FixCalibrationCopyChange(const std::string& name, const std::string& text) {
+  static const std::map<std::string, std::string> analyse = {{"FixMultiplicatorEdit", "MultiplicatorEdit"},
+                                                             {"FixAnaOffSetEdit", "OffSetEdit"},
+                                                             {"fixZaehlerEdit", "ZaehlerEdit"},
+                                                             {"FixNennerEdit", "NennerEdit"},
+                                                             {"FixOldOffsetEdit", "OldOffsetEdit"}};
+  if (CodedChange || !Channel) return;
+  NameEditChange(name);
+  const std::string& target = analyse.at(name);
+  const bool old = target == "ZaehlerEdit" || target == "NennerEdit" || target == "OldOffsetEdit";
+  C(target).Text = old ? std::to_string(ToInt(text)) : text;
+  OldFormulaMode = old;
+  const bool saved = CodedChange;
+  CodedChange = true;
+  ReadFormulaEdits();
+  CodedChange = saved;
+  SetFixFormulaSheet(false);
 }
 
 void TChannelSettModel::PlotFixFormula() {
@@ -2341,4 +2554,92 @@ void TChannelSettModel::FixInvert() {
   f.Changed = true;
   SetFixFormulaSheet(true);
   PostChannelEvent(1000, Channel);
+}
+
+// ---------------------------------------------------------------------------
+// display alarm sub-frame
+
+void TChannelSettModel::ShowAlarmFrame() {
+  if (!Channel) return;
+  const std::int32_t typ = Channel->Data.Status.Typ;
+  if (typ & ChTypAlarm) {
+    C("AlarmFrame").Visible = true;
+    C("DisplayGroup").Visible = false;
+    AlarmFrame.SetData(Logger, Channel);
+  } else {
+    C("AlarmFrame").Visible = false;
+    C("DisplayGroup").Visible = !((typ & ChTypEvent) && IsDisplayLogger());
+  }
+}
+
+void TChannelSettModel::ReadAlarmFrame(TLoggerChannel& d) {
+  if ((d.Status.Typ & ChTypAlarm) && C("AlarmFrame").Visible) AlarmFrame.GetData(d);
+}
+
+// ---------------------------------------------------------------------------
+// LED page
+
+void TChannelSettModel::ShowLEDSheet() {
+  if (!Channel) return;
+  C("LEDSheet").Visible = Channel->Data.LEDUsage.GotLEDUsage;
+  if (C("LEDSheet").Visible) LEDFrame.SetData(Logger, Channel);
+}
+
+void TChannelSettModel::ReadLEDSheet(TLoggerChannel& d) {
+  if (C("LEDSheet").Visible) LEDFrame.GetData(d);
+}
+
+// ---------------------------------------------------------------------------
+// value masks and the table box's fixpoint question
+
+void TChannelSettModel::SetValueMasks() {
+  if (!Channel || !Logger) return;
+  TLoggerChannel& d = Channel->Data;
+  std::int64_t post = ToInt(C("AfterEdit").Text), pre = ToInt(C("BeforeEdit").Text) + 1;
+  if (IsDisplayLogger()) {
+    if ((d.Status.Typ & ChTypEvent) && SubKind() == 2) {
+      pre = 5;
+      post = 0;
+    } else if (d.Status.Typ & ChTypOutput) {
+      if (const T_Channel* ref = ReferencedChannel()) {
+        pre = ref->Data.Format.Format.Pre;
+        post = ref->Data.Format.Format.Post;
+      }
+    }
+  }
+  // The mask is computed with the format being edited; the record keeps its own.
+  const TFrmtRec saved = d.Format.Format;
+  d.Format.Format.Pre = static_cast<std::uint8_t>(std::clamp<std::int64_t>(pre, 0, 255));
+  d.Format.Format.Post = static_cast<std::uint8_t>(std::clamp<std::int64_t>(post, 0, 255));
+  const std::string mask = ChannelValueMask(Channel);
+  d.Format.Format = saved;
+  for (const char* n : {"LowerBorderEdit", "UpperBorderEdit", "LowAlarmEdit", "HighAlarmEdit", "TriggerThresholdValueEdit"}) {
+    C(n).Picture = mask;
+    C(n).MaxLength = static_cast<int>(mask.size());
+  }
+}
+
+void TChannelSettModel::ModeTableBoxClick() {
+  if (!Channel) return;
+  TLoggerChannel& d = Channel->Data;
+  const TFixFormula& f = d.FixFormula;
+  const bool fixDevice = (d.Status.SubTyp & 0x8000) != 0;
+  if (!CodedChange && C("ModeTableBox").Checked && f.GotFixFormula && (!fixDevice || (d.Status.Mode & 0x8000)) &&
+      (f.FixMulti != 1 || f.FixDivi != 1 || f.FixOffset != 0)) {
+    if (platform::Ui().AskYesNo(T(4040100) + "\r" + T(4040101) + "\r\r" + T(4040102))) {
+      if (fixDevice) {
+        d.Status.Mode &= ~0x8000;
+        Click("ModeFixPointBox", false);
+      } else {
+        TFixFormula& w = d.FixFormula;
+        w.FixMulti = w.TempFixMulti = 1;
+        w.FixDivi = w.TempFixDivi = 1;
+        w.FixOffset = w.TempFixOffset = 0;
+        SetFixFormulaSheet(true);
+      }
+    }
+  }
+  C("ModeTabInternalBox").Enabled = false;
+  if (!C("ModeTableBox").Checked) C("ModeTabInternalBox").Checked = false;
+  TabellenNameOnClick();
 }

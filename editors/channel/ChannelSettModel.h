@@ -16,8 +16,10 @@
 #include <string>
 #include <vector>
 
+#include "editors/channel/AlarmFrameModel.h"
 #include "editors/channel/CalcMuxGroup.h"
 #include "editors/channel/IniFieldSheet.h"
+#include "editors/channel/LedDefinitionModel.h"
 #include "editors/channel/TempCompModel.h"
 #include "settings/LoggerChannel.h"
 
@@ -45,6 +47,15 @@ struct TCtlState {
   bool Editable = false;  // a list that takes free text
   int MaxLength = 0;
   bool Red = false;       // drawn as an error
+  std::string Picture;    // a picture field's mask (empty: the field's own)
+};
+
+// The CAN sub-frame's identifier fields as the multiplex group copies them.
+struct TCanIdFields {
+  bool LongVisible = false;
+  std::string LongText;
+  bool ShortVisible = false;
+  std::string ShortText;
 };
 
 // The channel editor's page names in their tab order.
@@ -151,6 +162,12 @@ class TChannelSettModel {
   std::vector<std::pair<double, double>> FixSeries[3];
   bool FixRangeMinShown = false, FixRangeMaxShown = false;
   void SetFixFormulaSheet(bool SetEditFields);
+  // The page's copy of the calibration (the form the Analyse page shows).
+  void ShowFixCalibrationCopy();
+  void FixCalibrationCopyChange(const std::string& name, const std::string& text);
+  // A form text of the channel-setting window by number; without a
+  // language file the design caption of the control with that tag.
+  std::string FormText(int tag) const;
   void PlotFixFormula();
   void ResetFixFormulaToIdentity();
   void FixInvert();
@@ -194,6 +211,44 @@ class TChannelSettModel {
   void TeleLowAlarmBorderEditChange();
   void TeleHighAlarmBorderEditChange();
 
+  // ---- CAN multiplexer position and trigger threshold -----------------------------
+  // The CAN sub-frame's byte captions by tag 1..8 (bytes 0..7): read one,
+  // and set or clear ("") a "MUX"/"SID" mark. Without them every byte counts
+  // as free.
+  std::function<std::string(int tag)> CanByteCaption;
+  std::function<void(int tag, const std::string& mark)> SetCanByteMark;
+  // The sub-frame's identifier fields, for the copies in the multiplex group.
+  std::function<TCanIdFields()> CanFrameIds;
+  // In SID mode the multiplexer value is hexadecimal and a SID byte
+  // precedes it.
+  bool MuxSidMode() const;
+  void SetMuxGroup();
+  void ShowMuxPosition(int Pos, const std::string& Value);
+  void ShowSidPosition(int Pos, const std::string& Value);
+  // The visible value field (the last of 0..7); false when none is.
+  bool FindVisibleMuxEdit(std::string& Field) const;
+  bool FindVisibleSidEdit(std::string& Field) const;
+  void ClearMuxLabels();
+  // A click on the byte number label with this tag (0, -1 .. -7).
+  void TntLabel1Click(int Tag);
+  // The sub-frame's identifier changed: the group's copies follow.
+  void CanFrameIdFeldLongChange();
+  void ModeBox11Click();
+  void ModeBox9Click();
+  void ReadMuxGroup(TLoggerChannel& d);
+  void SetTriggerThresholdBox();
+  void ReadTriggerThreshold(TLoggerChannel& d);
+
+  // ---- display alarm sub-frame ------------------------------------------------------
+  TAlarmFrameModel AlarmFrame;
+  void ShowAlarmFrame();
+  void ReadAlarmFrame(TLoggerChannel& d);
+
+  // ---- LED page ------------------------------------------------------------------------
+  TLedDefinitionModel LEDFrame;
+  void ShowLEDSheet();
+  void ReadLEDSheet(TLoggerChannel& d);
+
   // ---- pieces the handlers share (public for the window and tests) -------------
   void NameEditChange(const std::string& sender);
   void NotifyChange();
@@ -202,6 +257,12 @@ class TChannelSettModel {
   void FillTableBox();
   void ShowTableControls();
   void TabellenNameOnClick();
+  // "Use table" clicked: a fixpoint formula that is not the identity is
+  // offered to be switched off or reset first.
+  void ModeTableBoxClick();
+  // The picture of the border, alarm and trigger fields from the display
+  // format being edited.
+  void SetValueMasks();
   void SetLinearizedLabel();
   void SetParameterGroup();
   void SetAlarmBoxAlarm();
@@ -269,6 +330,9 @@ class TChannelSettModel {
   // The page's alarm borders were last copied from the alarm group, which
   // stores them itself (raw in the alert layout).
   bool teleAlarmMirrored_[2] = {false, false};
+  // The trigger group was filled from an existing reference channel.
+  bool triggerFilled_ = false;
+  void CopyMuxIds();
   std::map<std::string, TCtlState> ctl_;
   std::vector<std::string> order_;
   bool pageUpDownTaken_ = false;

@@ -27,8 +27,9 @@ std::int32_t WordText(const std::string& text) {
   return static_cast<std::int32_t>(v);
 }
 
-// The language file's section of the main window's form texts.
-constexpr char kMainFormSection[] = "fMain";
+// The language file's section of the main window's form texts: its class
+// name without the leading "T".
+constexpr char kMainFormSection[] = "fMarvekMain";
 
 const char* const kFormulaEdits[4] = {"TCM1Edit", "TCO1Edit", "TCM2Edit", "TCO2Edit"};
 }  // namespace

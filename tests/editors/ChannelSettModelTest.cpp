@@ -18,7 +18,9 @@
 #include "settings/Channel.h"
 #include "settings/ChannelFunctions.h"
 #include "settings/Channels.h"
+#include "settings/ChannelValues.h"
 #include "settings/Setting.h"
+#include "settings/TextTrim.h"
 #include "settings/TableFiles.h"
 #include "tests/support/TestSupport.h"
 #include "tests/settings/TestSettingsServices.h"
@@ -454,6 +456,9 @@ TEST_F(ModelFixture, RoundTripChangesOnlyWhatTheRulesChange) {
     EXPECT_EQ(want.Calc.Calibration.D2, 1.0f) << r.what;
     m.GetData();
     want.Status.ErrorCode = 0;
+    // A sub-kind 8 event triggers on its channel: P2 keeps only the
+    // condition in its top byte.
+    if (r.typ == 0x20 && r.sub == 0x800) want.Params.P2 &= static_cast<std::int32_t>(0xFF000000u);
     if (r.typ == 0x800 || r.typ == 0x100) {
       // no sensor page: the sensor fields stay
     }
@@ -546,7 +551,7 @@ TEST_F(ModelFixture, FieldsWriteTheirBits) {
   EXPECT_EQ(acc.Data.AccCompensation.CompY, 0x1234);
 }
 
-TEST_F(ModelFixture, EventOfSubKindEightStoresChannelAndSwitchValue) {
+TEST_F(ModelFixture, EventOfSubKindEightStoresChannelAndTriggerThreshold) {
   T_Channel& a = Add(0x2, 0, 0, "a");
   Add(0x2, 0, 0, "b");
   T_Channel& c3 = Add(0x2, 0, 0, "c");
@@ -557,9 +562,14 @@ TEST_F(ModelFixture, EventOfSubKindEightStoresChannelAndSwitchValue) {
   Load(ev);
   m.Select("ChannelNrBox", 2);
   m.EditText("GrenzwertEdit", "7.5");
+  m.Select("TriggerWhenBox", 1);
+  m.EditText("TriggerThresholdValueEdit", "7.5");
   m.GetData();
   EXPECT_EQ(ev.Data.Params.P3, 2);
-  EXPECT_EQ(ev.Data.Params.P2, 15);
+  // The trigger group writes P2 last: the condition, its lower bits 0; the
+  // threshold goes to MinAlarm through the chosen channel (7.5 / 0.5).
+  EXPECT_EQ(ev.Data.Params.P2, 0x01000000);
+  EXPECT_EQ(ev.Data.Params.MinAlarm, 15);
 }
 
 TEST_F(ModelFixture, SignedDigitsAreExtendedByTheChannelsWidth) {
@@ -1200,6 +1210,77 @@ TEST_F(ModelFixture, ColourChoiceReportsOnlyANewColour) {
   EXPECT_EQ(services.Posted.size(), 1u);
   m.GetData();
   EXPECT_EQ(c.Data.Diverse.Farbe, 0xFF0000);
+}
+
+TEST_F(FixFixture, TheColumnsShowVoltsDigitsAndPhysicalValues) {
+  // 16 bits, offset 30000: the high end 65535 + 30000 leaves the range; the
+  // input stays usable up to 65535 - 30000 = 35535 digits, 35535 * 5 V /
+  // 65535 = 2.7111 V. The picture "##.####" writes the point as "," and
+  // keeps its four places; the step text loses trailing zeros down to three
+  // characters.
+  T_Channel& c = Fix(1, 1, 30000, 16);
+  c.Data.Name.Dimension = "bar";
+  Load(c);
+  EXPECT_EQ(m.C("Label52").Caption, "Physical value [bar]");
+  EXPECT_EQ(m.C("Label69").Caption, "Digits");
+  EXPECT_EQ(m.C("MaxInputDigitLabel").Caption, "65535");
+  EXPECT_EQ(m.C("DigRangeLabel").Caption, "0..65535");
+  EXPECT_EQ(m.C("MaxInputVoltLabel").Caption, "5,0000");
+  EXPECT_EQ(m.C("MinInputVoltLabel").Caption, "0,0000");
+  EXPECT_EQ(m.C("StepLabel2").Caption, "65535 * 1 / 1 = ");
+  EXPECT_EQ(m.C("FixStepLabel").Caption, "1,0 bar");
+  const auto phys = [&](std::int64_t d) { return Trim(GetChannelValueOfDigitsAsString(&c, d)); };
+  // Low end inside: the Min column stays hidden and repeats the first.
+  EXPECT_EQ(m.C("PhysLabel1").Caption, phys(30000));
+  EXPECT_FALSE(m.C("PhysLabel1").Red);
+  EXPECT_EQ(m.C("FixDigitLabel4").Caption, "30000");
+  EXPECT_EQ(m.C("PhysLabel4").Caption, phys(30000));
+  for (const char* n : {"FixDigitLabel4", "PhysLabel4", "RangeMinInputDigitLabel", "RangeMinInputVoltLabel"})
+    EXPECT_FALSE(m.C(n).Visible) << n;
+  // High end outside: red, and the Max column shows where the range ends.
+  EXPECT_EQ(m.C("PhysLabel3").Caption, phys(95535));
+  EXPECT_TRUE(m.C("PhysLabel3").Red);
+  EXPECT_EQ(m.C("RangeMaxInputDigitLabel").Caption, "35535");
+  EXPECT_EQ(m.C("RangeMaxInputVoltLabel").Caption, "2,7111");
+  EXPECT_EQ(m.C("FixDigitLabel5").Caption, "65535");
+  EXPECT_EQ(m.C("PhysLabel5").Caption, phys(65535));
+  for (const char* n : {"FixDigitLabel5", "PhysLabel5", "RangeMaxInputDigitLabel", "RangeMaxInputVoltLabel",
+                        "MaxInputVoltLabel", "Label42"})
+    EXPECT_TRUE(m.C(n).Visible) << n;
+  // A CAN channel has no volts; its digits column has the next text.
+  T_Channel& can = Add(0x4, 0x8002, 0x8000);
+  can.Data.Status.Resolution = 16;
+  can.Data.FixFormula = {1, 1, 30000, 1, 1, 30000, true, false};
+  Load(can);
+  EXPECT_EQ(m.C("Label69").Caption, "CAN digits");
+  for (const char* n : {"MaxInputVoltLabel", "CurInputVoltLabel", "MinInputVoltLabel", "Label42", "RangeMaxInputVoltLabel"})
+    EXPECT_FALSE(m.C(n).Visible) << n;
+  EXPECT_TRUE(m.C("RangeMaxInputDigitLabel").Visible);
+}
+
+TEST_F(FixFixture, TheCalibrationCopyEditsTheAnalysePagesFormula) {
+  T_Channel& c = Fix(1, 1, 0);
+  c.Data.Name.Dimension = "V";
+  Load(c);
+  EXPECT_TRUE(m.C("FixNewFormulaPanel").Visible);
+  EXPECT_FALSE(m.C("FixOldFormulaPanel").Visible);
+  EXPECT_EQ(m.C("FixMultiplicatorEdit").Text, m.C("MultiplicatorEdit").Text);
+  services.Posted.clear();
+  m.EditText("FixMultiplicatorEdit", "2.5");
+  EXPECT_EQ(services.Posted.size(), 1u);
+  EXPECT_EQ(m.C("MultiplicatorEdit").Text, "2.5");
+  EXPECT_FLOAT_EQ(c.Data.Calc.Calibration.M1 / c.Data.Calc.Calibration.D2, 2.5f);
+  EXPECT_EQ(m.C("FixStepLabel").Caption, "2,5 V");
+  m.EditText("FixAnaOffSetEdit", "-4");
+  EXPECT_EQ(m.C("OffSetEdit").Text, "-4");
+  EXPECT_FLOAT_EQ(c.Data.Calc.Calibration.M2 / c.Data.Calc.Calibration.D2, -4.0f);
+  // The old form: (digits - offset) * multiplier / divisor.
+  m.EditText("FixNennerEdit", "8");
+  EXPECT_TRUE(m.OldFormulaMode);
+  EXPECT_EQ(m.C("NennerEdit").Text, "8");
+  EXPECT_EQ(c.Data.Calc.Divi, 8);
+  m.GetData();
+  EXPECT_EQ(c.Data.Calc.Divi, 8);
 }
 
 }  // namespace

@@ -1,0 +1,343 @@
+// The LED definition frame of a shift-light channel: steps and colour boxes
+// by the logger's LED line, the colour pattern packing, the columns and
+// their second channel, the loading errors that keep what could not be
+// shown, the channel editor's LED page, and the rotated channel label.
+// Expected words are worked out by hand from the record layout.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QComboBox>
+#include <QImage>
+#include <QPainter>
+
+#include "app/PictureEdit.h"
+#include "comm/BasicLogger.h"
+#include "editors/channel/AngleLabel.h"
+#include "editors/channel/ChannelSettModel.h"
+#include "editors/channel/IniFieldSheet.h"
+#include "editors/channel/LEDDefinitionFrame.h"
+#include "editors/channel/LedDefinitionModel.h"
+#include "settings/Channel.h"
+#include "settings/ChannelFunctions.h"
+#include "settings/Channels.h"
+#include "settings/Setting.h"
+#include "tests/settings/LogCapture.h"
+#include "tests/settings/TestSettingsServices.h"
+#include "tests/support/TestSupport.h"
+
+namespace LedDefinitionTestFile {
+
+struct LedFixture : ::testing::Test {
+  static void SetUpTestSuite() {
+    if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    if (QApplication::instance()) return;
+    static int argc = 1;
+    static char name[] = "test_editors";
+    static char* argv[] = {name, nullptr};
+    app = new QApplication(argc, argv);
+  }
+  static void TearDownTestSuite() {
+    delete app;
+    app = nullptr;
+  }
+  static inline QApplication* app = nullptr;
+
+  testsupport::TempHome home;
+  TestSettingsServices services;
+  TBasicLogger logger{nullptr, 1, false};
+  TLedDefinitionModel m;
+  std::vector<std::string> messages;
+  T_Channel* led = nullptr;
+
+  // Channels: 0 Rpm, 1 Gear (value = digits), 2 the shift light.
+  void SetUp() override {
+    logger.Setting.ChannelSetting = ValuePtr<T_Channels>(std::make_unique<T_Channels>());
+    TLoggerSetting& ls = logger.Setting.LoggerSetting;
+    ls.SamplingRate = 1000;
+    ls.Comm.Adresse = 1;
+    ls.LEDLine.GotLEDLine = true;
+    ls.LEDLine.LEDCount = 8;
+    ls.LEDLine.UsableLEDColors = 7;
+    ls.LEDLine.MaxSecondChSteps = 8;
+    Add(ChTypAnalog, "Rpm");
+    Add(ChTypAnalog, "Gear");
+    led = &Add(ChTypOutput, "Shift");
+    TLEDUsage& u = led->Data.LEDUsage;
+    u.GotLEDUsage = true;
+    u.MaxColumn = 1;
+    for (int f = 1; f <= 10; ++f) u.ColumnArray[0][static_cast<std::size_t>(f)] = 1000 * f;
+    u.ColumnArray[0][0] = 3;
+    led->Data.Params.P3 = static_cast<std::int32_t>(0xFFFF0000u);
+    led->Data.Status.Mode = 0x40;
+    m.ShowMessage = [this](const std::string& t) { messages.push_back(t); };
+  }
+  T_Channel& Add(std::int32_t typ, const std::string& name) {
+    T_Channels& chs = *logger.Channels();
+    chs.SetLength(chs.Count() + 1);
+    T_Channel& c = *chs.GetObject(chs.Count() - 1);
+    ClearChannel(c, 1000);
+    c.Data.Status.Typ = typ;
+    c.Data.Status.Resolution = 16;
+    c.Data.Calc.Calibration = {1, 0, 0, 1};
+    CalibrationToMultiDivi(c.Data, false);
+    c.Data.Format.Format.Pre = 6;
+    c.Data.Name.Name = name;
+    return c;
+  }
+  std::size_t Posted(int code) const {
+    std::size_t n = 0;
+    for (const auto& p : services.Posted) n += std::get<1>(p) == code;
+    return n;
+  }
+};
+
+TEST_F(LedFixture, EightLedsShowEightStepsOfEightBoxesAndPack) {
+  TLEDUsage& u = led->Data.LEDUsage;
+  u.ColorPattern[0] = 0x421;
+  u.ColorPattern[8] = 0x7777;  // beyond the logger's steps
+  u.ColorPattern[9] = 0x1;
+  m.SetData(&logger, led);
+  EXPECT_EQ(m.Steps, 8);
+  for (int k = 0; k < 10; ++k) {
+    EXPECT_EQ(m.Lines[static_cast<std::size_t>(k)].Visible, k < 8) << k;
+    for (int n = 0; n < 10; ++n) EXPECT_EQ(m.Lines[0].BoxVisible[static_cast<std::size_t>(n)], n < 8) << n;
+  }
+  EXPECT_EQ(m.Lines[0].Items[0], (std::vector<int>{0, 1, 2, 3, 4, 5, 6, 7}));
+  EXPECT_EQ(m.LedColour(0, 0), 1);
+  EXPECT_EQ(m.LedColour(0, 1), 2);
+  EXPECT_EQ(m.LedColour(0, 2), 4);
+  EXPECT_EQ(m.LedColour(0, 3), 0);
+  m.GetData();
+  EXPECT_EQ(u.ColorPattern[0], 0x421);
+  EXPECT_EQ(u.ColorPattern[8], 0);
+  EXPECT_EQ(u.ColorPattern[9], 0);
+  // Colours chosen in the boxes: 1, 2, 4 on LEDs 0, 1, 2 of step 2.
+  services.Posted.clear();
+  m.SelectColour(1, 0, 1);
+  m.SelectColour(1, 1, 2);
+  m.SelectColour(1, 2, 4);
+  EXPECT_EQ(Posted(1000), 3u);
+  m.GetData();
+  EXPECT_EQ(u.ColorPattern[1], 0x421);
+  // Columns, P3 and the switch as read.
+  EXPECT_EQ(led->Data.Params.P3, static_cast<std::int32_t>(0xFFFF0000u));
+  EXPECT_EQ(u.ColumnArray[0][10], 10000);
+  EXPECT_EQ(u.ColumnArray[0][0], 0);  // one column: no border
+  EXPECT_EQ(led->Data.Status.Mode & 0x40, 0x40);
+}
+
+TEST_F(LedFixture, OneUsableColourOffersEachLedsFixedColourAndKeepsOthers) {
+  TLoggerLEDLine& line = logger.Setting.LoggerSetting.LEDLine;
+  line.UsableLEDColors = 1;
+  line.LEDCount = 3;
+  line.PosLEDColorArray[0] = 2;
+  line.PosLEDColorArray[1] = 2;
+  line.PosLEDColorArray[2] = 4;
+  // LED 1 stores 5, which its box does not offer.
+  led->Data.LEDUsage.ColorPattern[0] = 0x452;
+  m.SetData(&logger, led);
+  EXPECT_EQ(m.Lines[0].Items[0], (std::vector<int>{0, 2}));
+  EXPECT_EQ(m.Lines[0].Items[2], (std::vector<int>{0, 4}));
+  EXPECT_EQ(m.Lines[0].Selected[0], 1);
+  EXPECT_EQ(m.Lines[0].Selected[1], -1);
+  m.GetData();
+  EXPECT_EQ(led->Data.LEDUsage.ColorPattern[0], 0x452);
+  m.SelectColour(0, 1, 1);
+  m.GetData();
+  EXPECT_EQ(led->Data.LEDUsage.ColorPattern[0], 0x422);
+}
+
+TEST_F(LedFixture, ASecondChannelCreatesTheSecondColumnAndRemovingResetsIt) {
+  m.SetData(&logger, led);
+  EXPECT_EQ(m.MaxColumn, 1);
+  EXPECT_FALSE(m.AddVisible);
+  EXPECT_FALSE(m.RemoveVisible);
+  EXPECT_EQ(m.Channel1Caption, "<-- Rpm");
+  EXPECT_EQ(m.SecondIndex, 0);
+  services.Posted.clear();
+  m.SecondChannelBoxChange(2);  // Gear
+  EXPECT_EQ(Posted(1000), 1u);
+  EXPECT_EQ(m.MaxColumn, 2);
+  EXPECT_EQ(led->Data.LEDUsage.MaxColumn, 2);
+  EXPECT_TRUE(m.Columns[1].Visible);
+  EXPECT_TRUE(m.Columns[0].BorderVisible);
+  EXPECT_EQ(m.Columns[0].BorderText, "3");
+  EXPECT_EQ(m.Columns[1].BorderText, "4");
+  EXPECT_EQ(m.Columns[1].Values, m.Columns[0].Values);
+  EXPECT_EQ(m.Channel2Caption, "Gear -->");
+  EXPECT_TRUE(m.Channel2Visible);
+  EXPECT_TRUE(m.AddVisible);
+  EXPECT_TRUE(m.RemoveVisible);
+  m.GetData();
+  EXPECT_EQ(led->Data.Params.P3, 0x10000);
+  EXPECT_EQ(led->Data.LEDUsage.ColumnArray[0][0], 3);
+  EXPECT_EQ(led->Data.LEDUsage.ColumnArray[1][0], 4);
+  EXPECT_EQ(led->Data.LEDUsage.ColumnArray[1][7], 7000);
+  // Back to one column: the second list reads "- none -".
+  m.RemoveColButtonClick();
+  EXPECT_EQ(m.MaxColumn, 1);
+  EXPECT_EQ(m.SecondIndex, 0);
+  EXPECT_FALSE(m.Columns[0].BorderVisible);
+  EXPECT_FALSE(m.Channel2Visible);
+  m.GetData();
+  EXPECT_EQ(led->Data.Params.P3, static_cast<std::int32_t>(0xFFFF0000u));
+  EXPECT_EQ(led->Data.LEDUsage.MaxColumn, 1);
+  EXPECT_EQ(led->Data.LEDUsage.ColumnArray[1][0], 0);
+  EXPECT_EQ(led->Data.LEDUsage.ColumnArray[1][7], 0);
+}
+
+TEST_F(LedFixture, ColumnsStopAtTheLoggersStepsAndAtEight) {
+  const struct {
+    int maxSecond, want;
+  } rows[] = {{3, 3}, {8, 8}, {20, 8}, {1, 1}};
+  for (const auto& r : rows) {
+    logger.Setting.LoggerSetting.LEDLine.MaxSecondChSteps = r.maxSecond;
+    led->Data.LEDUsage.MaxColumn = 1;
+    led->Data.Params.P3 = static_cast<std::int32_t>(0xFFFF0000u);
+    m.SetData(&logger, led);
+    m.SecondChannelBoxChange(2);
+    for (int i = 0; i < 12; ++i) {
+      if (m.MaxColumn >= 2) {
+        EXPECT_EQ(m.AddVisible, m.MaxColumn < 8) << r.maxSecond;
+      }
+      m.AddColButtonClick();
+    }
+    EXPECT_EQ(m.MaxColumn, r.want) << r.maxSecond;
+    EXPECT_EQ(led->Data.LEDUsage.MaxColumn, r.want) << r.maxSecond;
+  }
+  // A stored count outside 1..8 is taken as the nearest.
+  for (const auto& [stored, shown] : {std::pair{12, 8}, std::pair{0, 1}, std::pair{-3, 1}}) {
+    led->Data.LEDUsage.MaxColumn = stored;
+    led->Data.Params.P3 = 0x10000;
+    m.SetData(&logger, led);
+    EXPECT_EQ(m.MaxColumn, shown) << stored;
+  }
+}
+
+TEST_F(LedFixture, AnInvalidChannelLogsShowsAndKeepsTheColumns) {
+  const struct {
+    const char* what;
+    std::uint32_t p3;
+    int maxColumn;
+    const char* message;
+  } rows[] = {
+      {"first", 0xFFFF0063u, 1, "Error setting LED-Sheet! Invalid first channel number!"},
+      {"second", 0x00630000u, 2, "Error setting LED-Sheet! Invalid second channel number!"},
+  };
+  for (const auto& r : rows) {
+    LogCapture log;
+    messages.clear();
+    TLEDUsage& u = led->Data.LEDUsage;
+    u.MaxColumn = r.maxColumn;
+    u.ColumnArray[1][0] = 9;
+    u.ColumnArray[1][1] = 1234;
+    u.ColorPattern[0] = 0x3;
+    led->Data.Params.P3 = static_cast<std::int32_t>(r.p3);
+    const TLEDUsage before = u;
+    m.SetData(&logger, led);
+    ASSERT_EQ(messages.size(), 1u) << r.what;
+    EXPECT_EQ(messages[0], r.message);
+    int logged = 0;
+    for (const std::string& l : log.Lines()) logged += l.find(r.message) != std::string::npos;
+    EXPECT_EQ(logged, 1) << r.what;
+    EXPECT_TRUE(m.Lines[0].Visible) << r.what;
+    EXPECT_EQ(m.LedColour(0, 0), 3) << r.what;
+    EXPECT_TRUE(m.KeepsColumns()) << r.what;
+    // The patterns and the switch are written as shown; the rest as read.
+    m.SelectColour(0, 0, 5);
+    m.TurnOnBoxClick(false);
+    m.GetData();
+    EXPECT_EQ(led->Data.Params.P3, static_cast<std::int32_t>(r.p3)) << r.what;
+    EXPECT_EQ(u.ColumnArray, before.ColumnArray) << r.what;
+    EXPECT_EQ(u.MaxColumn, r.maxColumn) << r.what;
+    EXPECT_EQ(u.ColorPattern[0], 0x5) << r.what;
+    EXPECT_EQ(led->Data.Status.Mode & 0x40, 0) << r.what;
+    led->Data.Status.Mode = 0x40;
+    // Choosing a channel ends the keeping.
+    m.FirstChannelBoxChange(1);
+    EXPECT_FALSE(m.KeepsColumns());
+  }
+}
+
+TEST_F(LedFixture, OnTheChannelEditorsLedPage) {
+  ResetSheetInis();
+  TChannelSettModel ed;
+  ed.ShowMessage = [](const std::string&) {};
+  ed.PostCalcError = [] {};
+  ed.Init();
+  ed.SetData(&logger, led, false);
+  EXPECT_TRUE(ed.C("LEDSheet").Visible);
+  EXPECT_TRUE(ed.LEDFrame.TurnedOn);
+  EXPECT_EQ(Posted(1000), 0u);
+  ed.Click("ModeOnBox", false);
+  EXPECT_FALSE(ed.LEDFrame.TurnedOn);
+  ed.LEDFrame.TurnOnBoxClick(true);
+  EXPECT_TRUE(ed.C("ModeOnBox").Checked);
+  EXPECT_EQ(Posted(1000), 2u);
+  ed.LEDFrame.SelectColour(0, 3, 6);
+  ed.GetData();
+  EXPECT_EQ(led->Data.LEDUsage.ColorPattern[0], 0x6000);
+  EXPECT_EQ(led->Data.Status.Mode & 0x40, 0x40);
+  // Without an LED usage the page stays hidden and the words are not touched.
+  T_Channel& rpm = *logger.Channels()->GetObject(0);
+  rpm.Data.Params.P3 = 0x55;
+  ed.SetData(&logger, &rpm, false);
+  EXPECT_FALSE(ed.C("LEDSheet").Visible);
+  ResetSheetInis();
+}
+
+TEST_F(LedFixture, TheFrameShowsTheStepsAndBoxes) {
+  TLEDDefinitionFrame frame;
+  frame.resize(900, 600);
+  frame.SetData(&logger, led);
+  EXPECT_TRUE(frame.ColourBox(7, 7)->isVisibleTo(&frame));
+  EXPECT_FALSE(frame.ColourBox(8, 0)->isVisibleTo(&frame));
+  EXPECT_FALSE(frame.ColourBox(0, 8)->isVisibleTo(&frame));
+  EXPECT_TRUE(frame.ValueEdit(0, 8)->isVisibleTo(&frame));
+  EXPECT_FALSE(frame.ValueEdit(0, 9)->isVisibleTo(&frame));
+  EXPECT_FALSE(frame.ValueEdit(0, 0)->isVisibleTo(&frame));
+  EXPECT_EQ(frame.FirstChannelBox()->currentText(), "Rpm");
+  frame.SecondChannelBox()->setCurrentIndex(2);
+  emit frame.SecondChannelBox()->activated(2);
+  EXPECT_TRUE(frame.ValueEdit(1, 1)->isVisibleTo(&frame));
+  EXPECT_TRUE(frame.RemoveColButton()->isVisibleTo(&frame));
+}
+
+TEST(AngleLabel, DirectionsSnapToTheNearestEighth) {
+  const struct {
+    int angle;
+    TantAngleDirection dir;
+  // ((angle mod 360) + 23) mod 360 div 45.
+  } rows[] = {{0, adEast},     {21, adEast},       {22, adNothEast}, {336, adSouthEast}, {66, adNothEast}, {67, adNoth},
+              {90, adNoth},    {180, adWest},      {270, adSouth},   {-45, adSouthEast}, {337, adEast},
+              {359, adEast},   {900, adWest},      {-720, adEast},   {135, adNothWest}, {225, adSouthWest}};
+  for (const auto& r : rows) EXPECT_EQ(AngleDirectionOf(r.angle), r.dir) << r.angle;
+}
+
+TEST_F(LedFixture, TheRotatedCaptionStaysInsideTheLabel) {
+  TantAngleLabel label;
+  label.SetCaption("<-- Engine speed");
+  for (int d = 0; d < 8; ++d) {
+    label.SetAngleDirection(static_cast<TantAngleDirection>(d));
+    EXPECT_EQ(label.Angle(), d * 45);
+    const QSize size = label.sizeHint();
+    // Painted into a larger picture at the label's place, nothing falls
+    // outside the label's rectangle.
+    QImage image(size.width() + 200, size.height() + 200, QImage::Format_ARGB32);
+    image.fill(Qt::transparent);
+    const QRect rect(QPoint(100, 100), size);
+    {
+      QPainter p(&image);
+      p.setPen(Qt::black);
+      TantAngleLabel::PaintRotated(p, rect, label.Caption(), label.font(), label.Angle());
+    }
+    int inside = 0, outside = 0;
+    for (int y = 0; y < image.height(); ++y)
+      for (int x = 0; x < image.width(); ++x)
+        if (qAlpha(image.pixel(x, y)) > 0) (rect.contains(x, y) ? inside : outside) += 1;
+    EXPECT_GT(inside, 50) << d;
+    EXPECT_EQ(outside, 0) << d;
+  }
+}
+
+}  // namespace LedDefinitionTestFile
