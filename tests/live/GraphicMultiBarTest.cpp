@@ -352,12 +352,15 @@ TEST_P(MenuCommands, ShowMultiBarChannelWithAutoStartCalibratesAndCloses) {
   sim_.ClearReceivedFrames();
   // A safety net: a window that does not close by itself fails the test, not the run.
   bool forced = false;
-  QTimer::singleShot(10000, [&forced] {
+  QTimer safety;  // goes with the test, so it cannot fire into a later one
+  safety.setSingleShot(true);
+  QObject::connect(&safety, &QTimer::timeout, [&forced] {
     if (auto* w = QApplication::activeModalWidget()) {
       forced = true;
       w->close();
     }
   });
+  safety.start(10000);
   ShowMultiBarChannel(&system_, &Logger(), &Ch(4), true);
   EXPECT_FALSE(forced);
   EXPECT_EQ(samplings_, 2);

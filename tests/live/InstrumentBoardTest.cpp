@@ -368,11 +368,20 @@ TEST_P(InstrumentBoardWindow, OpenInstrumentBoardLoadsItsFileOnceTheWindowIsOpen
   std::string caption;
   std::set<std::uint8_t> sent;
   int tries = 0;
-  std::function<void()> poll = [&] {
+  QTimer poll;  // goes with the test, so it cannot fire into a later one
+  poll.setInterval(5);
+  QObject::connect(&poll, &QTimer::timeout, [&] {
+    const bool giveUp = ++tries > 1000;  // the test fails, the board is closed all the same
+    if (giveUp) poll.stop();
     for (QWidget* w : QApplication::topLevelWidgets()) {
       auto* b = dynamic_cast<TfInstrumentBoard*>(w);
       if (!b || !b->isVisible()) continue;
+      if (giveUp) {
+        b->close();
+        return;
+      }
       if (b->Instruments().size() == 1 && b->Link().Running() && Sent() == std::set<std::uint8_t>{0x20}) {
+        poll.stop();
         seen = true;
         caption = b->windowTitle().toStdString();
         sent = Sent();
@@ -380,9 +389,8 @@ TEST_P(InstrumentBoardWindow, OpenInstrumentBoardLoadsItsFileOnceTheWindowIsOpen
         return;
       }
     }
-    if (++tries < 1000) QTimer::singleShot(5, poll);
-  };
-  QTimer::singleShot(0, poll);
+  });
+  poll.start();
   OpenInstrumentBoard(logger_.get(), file);
   EXPECT_TRUE(seen);
   EXPECT_EQ(caption, "Zorq Software Dashboard  -  Dash");
