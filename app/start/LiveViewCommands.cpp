@@ -73,28 +73,25 @@ void LiveBars(TMainWindowStart& w, const TLiveBarRequest& r, QWidget* owner) {
 }
 
 // The dashboard's logger: none gives text 2500001, one over CAN text
-// 3200400; a kit system uses its main logger.
-TBasicLogger* BoardLogger(TMainWindowStart& w, bool checkCan) {
+// 3200400; a kit system uses its main logger. The system's loggers are not
+// read actively while the board is set up.
+void Board(TMainWindowStart& w, bool lastBoard) {
+  TSuspendGuard suspended;
   const TSelection s = Selected(w);
   if (!s.Logger) {
     platform::Ui().ShowMessage(Text(2500001));
-    return nullptr;
+    return;
   }
-  if (checkCan && s.Logger->IsConnectedOverCan()) {
+  if (!lastBoard && s.Logger->IsConnectedOverCan()) {
     platform::Ui().ShowMessage(Text(3200400));
-    return nullptr;
+    return;
   }
   TBasicLogger* logger = s.Logger;
   if (GetActAsKitSystem())
     if (TBasicLogger* main = s.System->GetLogger(-1)) logger = main;
-  return logger;
-}
-
-void Board(TMainWindowStart& w, bool lastBoard) {
-  TSuspendGuard suspended;
-  TBasicLogger* logger = BoardLogger(w, !lastBoard);
-  if (!logger) return;
-  logger->ActiveReading = false;
+  if (lastBoard) logger->ActiveReading = false;
+  else
+    for (const auto& l : s.System->LoggerImSystem) l->ActiveReading = false;
   const std::string last = lastBoard ? GetLastDash() : std::string();
   if (!last.empty() && std::filesystem::exists(last)) OpenInstrumentBoard(logger, last);
   else ShowInstrumentBoard(logger);
