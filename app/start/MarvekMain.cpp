@@ -13,7 +13,9 @@
 #include "app/start/KeyCommands.h"
 #include "app/start/MainWindowSettingsServices.h"
 #include "app/start/ProtocolWindow.h"
+#include "live/forms/Clock.h"
 #include "live/forms/TeleServerForm.h"
+#include "app/start/LiveViewCommands.h"
 #include "settings/LogClient.h"
 
 #include "app/WidgetServices.h"
@@ -114,6 +116,11 @@ class TfMarvekMain::View : public TMainWindowView {
     if (panel >= 0 && panel < 4) w_.panels_[panel]->setText(WidgetText(text));
   }
   void RestoreApplication() override { w_.BringToFront(); }
+  void ShowDockedClock() override {
+    w_.ShowPageByName("LeerSeite");
+    DockCountdownClock(&w_, w_.emptyPage_);
+  }
+  void HideDockedClock() override { UndockCountdownClock(&w_); }
   void RefreshKitValues() override { w_.kitFrame_->UpdateDashValues(); }
   void KitFrameGetData() override { w_.kitFrame_->GetData(); }
   void SetKitReload() override { w_.kitFrame_->ReloadNeeded = true; }
@@ -345,6 +352,8 @@ TfMarvekMain::TfMarvekMain(std::vector<std::string> args)
     start_.LoggerTreeChange();
   });
   WireGrid();
+  WireLiveViews(*commands_, start_, this);
+  start_.OnShowDockedClock = [this] { view_->ShowDockedClock(); };
   start_.StartTelemetryServer = [this] { StartTeleServer(this, start_.Comm.Systems()); };
   SetContextHelpViewer([](const std::string& file) {
     if (fMarvekMain && fMarvekMain->help_)
@@ -362,6 +371,8 @@ TfMarvekMain::TfMarvekMain(std::vector<std::string> args)
 }
 
 TfMarvekMain::~TfMarvekMain() {
+  // The countdown is stored for the next run.
+  CloseCountdownClock();
   // A docked log window is undocked and docks again at the next start.
   if (start_.ProtocolDocked) {
     start_.UndockProtocolWindow(SidePanelHandle());

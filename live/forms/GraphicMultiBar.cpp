@@ -4,11 +4,14 @@
 #include <QCloseEvent>
 #include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QMenu>
+#include <QMouseEvent>
 #include <QPointer>
 #include <QScrollArea>
 #include <QTimer>
 #include <QTreeWidget>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <thread>
@@ -20,7 +23,13 @@
 #include "comm/NewLoggerReadThread.h"
 #include "comm/ReadThreadPause.h"
 #include "frame/Translator.h"
+#include "editors/channel/BeepSampling.h"
+#include "editors/channel/CalDlg.h"
+#include "editors/channel/ChannelEvents.h"
+#include "editors/channel/ValuePrompts.h"
+#include "live/LiveCalibration.h"
 #include "live/MultiBarRecord.h"
+#include "settings/SettingsServices.h"
 #include "live/forms/Instruments.h"
 #include "platform/Cp1252.h"
 #include "settings/Channel.h"
@@ -32,14 +41,25 @@ namespace {
 QString Q(const std::string& s) { return QString::fromStdString(platform::Cp1252ToUtf8(s)); }
 constexpr int kPointerRole = Qt::UserRole + 2;
 constexpr int kSortRole = Qt::UserRole + 3;
+constexpr int kTextKeyRole = Qt::UserRole + 4;
 constexpr int kMultiBarType = 15;
+constexpr int kChannelChanged = 7000;
 
+// Sorted by number (the data) or, once switched, by the text after the number.
 class SortedNode : public QTreeWidgetItem {
  public:
-  using QTreeWidgetItem::QTreeWidgetItem;
+  SortedNode(QTreeWidget* tree, const std::string& text) : QTreeWidgetItem(tree, QStringList(Q(text))) { Key(text); }
+  SortedNode(QTreeWidgetItem* parent, const std::string& text) : QTreeWidgetItem(parent, QStringList(Q(text))) {
+    Key(text);
+  }
   bool operator<(const QTreeWidgetItem& other) const override {
+    if (treeWidget() && treeWidget()->property("SortByText").toBool())
+      return data(0, kTextKeyRole).toByteArray() < other.data(0, kTextKeyRole).toByteArray();
     return data(0, kSortRole).toInt() < other.data(0, kSortRole).toInt();
   }
+
+ private:
+  void Key(const std::string& text) { setData(0, kTextKeyRole, QByteArray::fromStdString(MultiBarTextKey(text))); }
 };
 }  // namespace
 
@@ -65,6 +85,16 @@ TFGraphicMultiBar::TFGraphicMultiBar(QWidget* parent) : QDialog(parent) {
   tree_->sortByColumn(0, Qt::AscendingOrder);
   tree_->installEventFilter(this);
   connect(tree_, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem* node) { ClickNode(node); });
+  tree_->viewport()->installEventFilter(this);
+  tree_->setContextMenuPolicy(Qt::CustomContextMenu);
+  treeMenu_ = new QMenu(this);
+  treeMenu_->setObjectName("TreePopupMenu");
+  treeMenu_->addAction("Change s&orting", this, [this] { ChangeSorting(); });
+  treeMenu_->addAction("&Exit", this, [this] { close(); });
+  connect(tree_, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
+    ClearHighlights();
+    treeMenu_->popup(tree_->viewport()->mapToGlobal(at));
+  });
   layout->addWidget(tree_);
   scroll_ = new QScrollArea(this);
   scroll_->setObjectName("RooTPanel");
@@ -72,7 +102,29 @@ TFGraphicMultiBar::TFGraphicMultiBar(QWidget* parent) : QDialog(parent) {
   scroll_->setWidget(panel_);
   scroll_->setWidgetResizable(false);
   scroll_->viewport()->installEventFilter(this);
+  panel_->installEventFilter(this);
   layout->addWidget(scroll_, 1);
+  barMenu_ = new QMenu(this);
+  barMenu_->setObjectName("PopupMenu");
+  barMenu_->addAction("Set &Channel Zero", this, [this] { SetChannelZero(); });
+  barMenu_->addAction("Set &All Zero", this, [this] { SetAllZero(); });
+  barMenu_->addAction("Set Channel to &Value", this, [this] { SetChannelToValue(); });
+  barMenu_->addAction("&Set All to Value", this, [this] { SetAllToValue(); });
+  barMenu_->addAction("&Calibrate Channel", this, [this] { CalibrateSelectedChannel(); });
+  barMenu_->addAction("Calibrate A&ll", this, [this] { CalibrateAll(); });
+  barMenu_->addAction("Calibrate &Group", this, [this] { CalibrateGroup(); });
+  barMenu_->addAction("&Exit", this, [this] { close(); });
+  // The panel's menu opens only when a bar was hit just before.
+  panel_->setContextMenuPolicy(Qt::CustomContextMenu);
+  connect(panel_, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
+    if (!menuAttached_) return;
+    menuAttached_ = false;
+    barMenu_->popup(panel_->mapToGlobal(at));
+  });
+  startTimer_ = new QTimer(this);
+  startTimer_->setInterval(100);
+  startTimer_->setSingleShot(true);
+  connect(startTimer_, &QTimer::timeout, this, [this] { CalibrateAll(); });
   timer_ = new QTimer(this);
   timer_->setInterval(40);
   connect(timer_, &QTimer::timeout, this, [this] { Refresh(); });
@@ -99,7 +151,7 @@ void TFGraphicMultiBar::SetLoggerSystem(TLoggerSystem* system, TBasicLogger* log
   QTreeWidgetItem* shown = nullptr;
   for (int l = 0; l < static_cast<int>(system->LoggerImSystem.size()); ++l) {
     TBasicLogger* logger = system->LoggerImSystem[static_cast<std::size_t>(l)].get();
-    auto* node = new SortedNode(tree_, QStringList(Q(logger->LoggerName())));
+    auto* node = new SortedNode(tree_, logger->LoggerName());
     node->setData(0, kStateRole, 0);
     node->setData(0, kPointerRole, QVariant::fromValue(static_cast<void*>(logger)));
     node->setData(0, kSortRole, l);
@@ -109,7 +161,7 @@ void TFGraphicMultiBar::SetLoggerSystem(TLoggerSystem* system, TBasicLogger* log
       if (!ch->SwitchedOn()) continue;
       char number[16];
       std::snprintf(number, sizeof number, "%02d ", ch->Data.User.ChannelNr);
-      auto* child = new SortedNode(node, QStringList(Q(number + ch->Data.Name.Name.str())));
+      auto* child = new SortedNode(node, number + ch->Data.Name.Name.str());
       child->setData(0, kStateRole, 2);
       child->setData(0, kPointerRole, QVariant::fromValue(static_cast<void*>(ch)));
       child->setData(0, kSortRole, ch->Data.User.ChannelNr);
@@ -228,6 +280,7 @@ void TFGraphicMultiBar::BuildBars() {
     multiBar_->setObjectName("MultiBar");
     multiBar_->MinBarHeight = 32;
     multiBar_->AutoReSize = false;
+    multiBar_->OnSelectChannel = [this](TMultiHBar*, int index) { SelectChannel(index); };
     multiBar_->setVisible(true);
     multiBar_->setEnabled(true);
   }
@@ -261,6 +314,7 @@ void TFGraphicMultiBar::LoggerSilent() {
 
 void TFGraphicMultiBar::showEvent(QShowEvent* e) {
   QDialog::showEvent(e);
+  if (autoStart_) startTimer_->start();
   Start();
 }
 
@@ -271,6 +325,7 @@ void TFGraphicMultiBar::closeEvent(QCloseEvent* e) {
 
 bool TFGraphicMultiBar::eventFilter(QObject* watched, QEvent* e) {
   if (watched == scroll_->viewport() && e->type() == QEvent::Resize) SizeMultiBar();
+  if ((watched == tree_->viewport() || watched == panel_) && e->type() == QEvent::MouseButtonPress) ClearHighlights();
   if (watched == tree_ && e->type() == QEvent::KeyPress) {
     const int key = static_cast<QKeyEvent*>(e)->key();
     if (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Space) {
@@ -315,4 +370,164 @@ void ShowMultiBarGroup(TLoggerSystem* system, TBasicLogger* logger, int groupId,
 void ShowMultiBarByType(TLoggerSystem* system, TBasicLogger* logger, int typeMask, int canPort, QWidget* parent) {
   ShowChosen(system, logger, parent,
              [typeMask, canPort](const T_Channel& ch) { return OfMultiBarType(ch, typeMask, canPort); });
+}
+
+void TFGraphicMultiBar::keyPressEvent(QKeyEvent* e) {
+  const auto mods = e->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier);
+  if (mods == Qt::AltModifier && e->key() == Qt::Key_X) {
+    close();
+    return;
+  }
+  if (mods == Qt::NoModifier && e->key() == Qt::Key_F11) {
+    setWindowState(windowState() ^ Qt::WindowMaximized);
+    return;
+  }
+  QDialog::keyPressEvent(e);
+}
+
+void TFGraphicMultiBar::SelectChannel(int index) {
+  if (!multiBar_ || index < 0 || index >= static_cast<int>(multiBar_->Bars().size())) return;
+  menuAttached_ = true;
+  selected_ = index;
+  multiBar_->Bars()[static_cast<std::size_t>(index)]->SetHighlighted(true);
+  multiBar_->update();
+}
+
+void TFGraphicMultiBar::ClearHighlights() { HighlightAll(false); }
+
+void TFGraphicMultiBar::HighlightAll(bool on) {
+  if (!multiBar_) return;
+  for (auto& bar : multiBar_->Bars()) bar->SetHighlighted(on);
+  multiBar_->update();
+}
+
+T_Channel* TFGraphicMultiBar::BarChannel(int index) const {
+  if (!multiBar_ || index < 0 || index >= static_cast<int>(multiBar_->Channels.size())) return nullptr;
+  return multiBar_->Channels[static_cast<std::size_t>(index)];
+}
+
+std::vector<T_Channel*> TFGraphicMultiBar::BarChannels() const {
+  std::vector<T_Channel*> out;
+  if (multiBar_)
+    for (T_Channel* c : multiBar_->Channels)
+      if (c) out.push_back(c);
+  return out;
+}
+
+void TFGraphicMultiBar::RecreateBars() {
+  if (multiBar_) {
+    multiBar_->hide();
+    multiBar_->SetEnabled(false);
+    delete multiBar_;
+    multiBar_ = nullptr;
+  }
+  BuildBars();
+}
+
+bool TFGraphicMultiBar::ChangeChannel(T_Channel& channel, double value) {
+  if (!SetLiveChannelValue(channel, value)) return false;
+  PostChannelEvent(kChannelChanged, &channel);
+  return true;
+}
+
+void TFGraphicMultiBar::SetChannelZero() {
+  if (selected_ < count_)
+    if (T_Channel* ch = BarChannel(selected_); ch && ChangeChannel(*ch, 0.0)) RecreateBars();
+  ClearHighlights();
+}
+
+void TFGraphicMultiBar::SetAllZero() {
+  for (T_Channel* ch : BarChannels()) ChangeChannel(*ch, 0.0);
+  RecreateBars();
+}
+
+void TFGraphicMultiBar::SetChannelToValue() {
+  if (selected_ < count_) {
+    if (T_Channel* ch = BarChannel(selected_)) {
+      double value = 0;
+      if (AskRealValue(SettingsServices().TranslatorText(1000304), SettingsServices().TranslatorText(1000305), value,
+                       false) &&
+          ChangeChannel(*ch, value))
+        RecreateBars();
+    }
+  }
+  ClearHighlights();
+}
+
+void TFGraphicMultiBar::SetAllToValue() {
+  HighlightAll(true);
+  double value = 0;
+  if (AskRealValue(SettingsServices().TranslatorText(1000304), SettingsServices().TranslatorText(1000305), value,
+                   false))
+    for (T_Channel* ch : BarChannels()) ChangeChannel(*ch, value);
+  RecreateBars();
+}
+
+bool TFGraphicMultiBar::CalibrateOne(T_Channel& channel) {
+  double low = 0, high = 0;
+  if (!SampleMinMaxTimed(channel, bmtMinimum, low, false)) return false;
+  if (!SampleMinMaxTimed(channel, bmtMaximum, high, false)) return false;
+  const bool fix = channel.HasToBeCalibratedOverFixpoint();
+  return CalibrateChannel(channel, CalibrationDigits(channel, low), CalibrationDigits(channel, high), fix, true);
+}
+
+void TFGraphicMultiBar::CalibrateSelectedChannel() {
+  if (selected_ >= count_) return;
+  T_Channel* ch = BarChannel(selected_);
+  if (!ch || !CalibrateOne(*ch)) return;
+  RecreateBars();
+  PostChannelEvent(kChannelChanged, ch);
+}
+
+void TFGraphicMultiBar::CalibrateAll() {
+  ClearHighlights();
+  const int bars = multiBar_ ? static_cast<int>(std::min(multiBar_->Bars().size(), multiBar_->Channels.size())) : 0;
+  for (int i = 0; i < bars; ++i) {
+    T_Channel* ch = BarChannel(i);
+    if (!ch) continue;
+    auto& bar = *multiBar_->Bars()[static_cast<std::size_t>(i)];
+    bar.SetHighlighted(true);
+    multiBar_->update();
+    const bool ok = CalibrateOne(*ch);
+    if (ok) PostChannelEvent(kChannelChanged, ch);
+    bar.SetHighlighted(false);
+    if (!ok) break;
+  }
+  RecreateBars();
+  if (autoStart_) close();
+}
+
+void TFGraphicMultiBar::CalibrateGroup() {
+  HighlightAll(true);
+  const std::vector<T_Channel*> channels = BarChannels();
+  std::vector<double> lows(channels.size(), 0.0), highs(channels.size(), 0.0);
+  if (!channels.empty() && SampleMinMaxTimedArray(channels, bmtMinimum, lows) &&
+      SampleMinMaxTimedArray(channels, bmtMaximum, highs)) {
+    for (std::size_t i = 0; i < channels.size(); ++i) {
+      T_Channel& ch = *channels[i];
+      if (!CalibrateChannel(ch, CalibrationDigits(ch, lows[i]), CalibrationDigits(ch, highs[i]),
+                            ch.HasToBeCalibratedOverFixpoint(), true))
+        break;
+    }
+  }
+  RecreateBars();
+}
+
+void TFGraphicMultiBar::ChangeSorting() {
+  sortByText_ = !sortByText_;
+  tree_->setProperty("SortByText", sortByText_);
+  tree_->sortItems(0, Qt::AscendingOrder);
+}
+
+void ShowMultiBarChannel(TLoggerSystem* system, TBasicLogger* logger, T_Channel* channel, bool autoStart,
+                         QWidget* parent) {
+  system->SetActiveLogger(logger, true);
+  logger->ClearTransmitList();
+  if (channel) logger->AddChannelNrToTransmitList(static_cast<std::uint16_t>(channel->Data.User.ChannelNr));
+  if (TLoggerDataSource* ds = logger->LoggerDataSource()) ds->SetTransmitList(logger->Setting, logger->TransmitList);
+  TFGraphicMultiBar window(parent);
+  window.SetLoggerSystem(system, logger);
+  if (channel) window.ActivateChannel(channel);
+  window.SetAutoStart(autoStart);
+  window.exec();
 }

@@ -7,6 +7,7 @@
 #include <memory>
 #include <vector>
 
+class QMenu;
 class QScrollArea;
 class QTimer;
 class QTreeWidget;
@@ -45,8 +46,38 @@ class TFGraphicMultiBar : public QDialog {
   QTreeWidgetItem* NodeOf(const T_Channel* ch) const;
   std::vector<T_Channel*> Ticked() const;
 
+  // Calibrate all channels 100 ms after showing, then close.
+  void SetAutoStart(bool on) { autoStart_ = on; }
+  bool AutoStart() const { return autoStart_; }
+  QTimer* StartTimer() const { return startTimer_; }
+
+  // The bar menu, attached to the panel only after a right-button release
+  // on a bar (and detached when it opens); the tree's menu.
+  QMenu* BarMenu() const { return barMenu_; }
+  QMenu* TreeMenu() const { return treeMenu_; }
+  bool BarMenuAttached() const { return menuAttached_; }
+  int SelectedChannelIndex() const { return selected_; }
+  // A bar was hit by a right-button release.
+  void SelectChannel(int index);
+  void ClearHighlights();
+
+  // The bar menu's commands. A successful change of a channel reports
+  // 1046/7000 with the channel's id to the main window (not the group
+  // calibration).
+  void SetChannelZero();
+  void SetAllZero();
+  void SetChannelToValue();
+  void SetAllToValue();
+  void CalibrateSelectedChannel();
+  void CalibrateAll();
+  void CalibrateGroup();
+  // "Change sorting": by channel number or by the text after it.
+  void ChangeSorting();
+  bool SortedByText() const { return sortByText_; }
+
  protected:
   bool eventFilter(QObject* watched, QEvent* e) override;
+  void keyPressEvent(QKeyEvent* e) override;
   void showEvent(QShowEvent* e) override;
   void closeEvent(QCloseEvent* e) override;
 
@@ -54,6 +85,14 @@ class TFGraphicMultiBar : public QDialog {
   void Tick(QTreeWidgetItem* node, bool show);
   void BuildBars();
   void SizeMultiBar();
+  // The bars created anew (after a channel's calibration changed).
+  void RecreateBars();
+  T_Channel* BarChannel(int index) const;
+  std::vector<T_Channel*> BarChannels() const;
+  void HighlightAll(bool on);
+  // Both samplings and the calibration dialog of one channel; false when one was cancelled.
+  bool CalibrateOne(T_Channel& channel);
+  bool ChangeChannel(T_Channel& channel, double value);
 
   TLoggerSystem* system_ = nullptr;
   std::unique_ptr<TNewLoggerReadThread> thread_;
@@ -62,9 +101,16 @@ class TFGraphicMultiBar : public QDialog {
   QWidget* panel_ = nullptr;
   TDDMultiHBar* multiBar_ = nullptr;
   QTimer* timer_ = nullptr;
+  QTimer* startTimer_ = nullptr;
+  QMenu* barMenu_ = nullptr;
+  QMenu* treeMenu_ = nullptr;
   int count_ = 0;
+  int selected_ = -1;
   bool stopped_ = true;
   bool treeClicked_ = false;
+  bool autoStart_ = false;
+  bool menuAttached_ = false;
+  bool sortByText_ = false;
 };
 
 // The main window's entry points: each shows the view modally and frees it.
@@ -72,6 +118,11 @@ void ShowMultiBar(TLoggerSystem* system, TBasicLogger* loggerToShow, QWidget* pa
 void ShowMultiBarGroup(TLoggerSystem* system, TBasicLogger* logger, int groupId, QWidget* parent = nullptr);
 void ShowMultiBarByType(TLoggerSystem* system, TBasicLogger* logger, int typeMask, int canPort,
                         QWidget* parent = nullptr);
+// The logger alone active, the channel alone in its list (sent at once) and
+// ticked; with autoStart it is calibrated right after showing and the
+// window closes.
+void ShowMultiBarChannel(TLoggerSystem* system, TBasicLogger* logger, T_Channel* channel, bool autoStart,
+                         QWidget* parent = nullptr);
 // The channels an entry point ticks (group: bit groupId-1 of its groups;
 // type: a shared type bit and, unless canPort is -1, P3 and 15 = canPort).
 bool InMultiBarGroup(const T_Channel& channel, int groupId);

@@ -1,7 +1,7 @@
 #include "live/forms/InstrumentBoard.h"
 
 #include <QCloseEvent>
-#include <QFileDialog>
+#include <QContextMenuEvent>
 #include <QMenuBar>
 #include <QGuiApplication>
 #include <QKeyEvent>
@@ -19,12 +19,16 @@
 #include <QToolButton>
 
 #include <algorithm>
+#include <exception>
 
 #include "comm/BasicLogger.h"
 #include "frame/ParamHandler.h"
 #include "frame/Translator.h"
 #include "platform/UiService.h"
+#include "live/BoardCaption.h"
 #include "live/BoardEditRules.h"
+#include "live/InstrumentParams.h"
+#include "live/forms/MediaAlarmPlayer.h"
 #include "live/EntryValues.h"
 #include "live/InstrumentTypes.h"
 #include "live/LoggerBoard.h"
@@ -124,7 +128,8 @@ void TBoardPanel::HandleDrop(QDropEvent* e) {
 }
 
 TfInstrumentBoard::TfInstrumentBoard(TBasicLogger* logger, QWidget* owner)
-    : TfUniForm("TfInstrumentBoard", "fInstrumentBoard", owner) {
+    : TfUniForm("TfInstrumentBoard", "fInstrumentBoard", owner),
+      sounds_([] { return AlarmPlayerFactory ? AlarmPlayerFactory() : nullptr; }) {
   setWindowTitle("Zorq Software Dashboard");
   link_ = std::make_unique<TLoggerBoard>(logger, false, [this](std::uint32_t msg, std::int64_t, std::int64_t) {
     if (msg == 1049) QMetaObject::invokeMethod(this, [this] { link_->NoData(); }, Qt::QueuedConnection);
@@ -137,7 +142,11 @@ TfInstrumentBoard::TfInstrumentBoard(TBasicLogger* logger, QWidget* owner)
   panel_ = new TBoardPanel(this);
   panel_->setObjectName("Panel");
   setCentralWidget(panel_);
-  panel_->OnDrop = [this](int type, QPoint at) { InsertInstrument(type, at.x(), at.y()); };
+  panel_->OnDrop = [this](int type, QPoint at) {
+    sounds_.SetDisabled(true);
+    InsertInstrument(type, at.x(), at.y());
+    soundTimer_->start();
+  };
   timer_ = new QTimer(this);
   timer_->setInterval(std::max(10, GetDashBoardTimerInterval()));
   connect(timer_, &QTimer::timeout, this, [this] { Refresh(); });
@@ -146,6 +155,18 @@ TfInstrumentBoard::TfInstrumentBoard(TBasicLogger* logger, QWidget* owner)
   startTimer_->setSingleShot(true);
   connect(startTimer_, &QTimer::timeout, this, [this] {
     if (!instruments_.empty()) Start();
+  });
+  loadTimer_ = new QTimer(this);
+  loadTimer_->setInterval(100);
+  loadTimer_->setSingleShot(true);
+  connect(loadTimer_, &QTimer::timeout, this, [this] { LoadFile(fileName_); });
+  soundTimer_ = new QTimer(this);
+  soundTimer_->setInterval(500);
+  soundTimer_->setSingleShot(true);
+  connect(soundTimer_, &QTimer::timeout, this, [this] {
+    sounds_.SetDisabled(false);
+    ResetAllMinMax(instruments_);
+    panel_->update();
   });
   auto* buttons = addToolBar("Software Dashboard Buttons");
   buttons->setObjectName("Toolbar971");
@@ -170,6 +191,7 @@ TfInstrumentBoard::TfInstrumentBoard(TBasicLogger* logger, QWidget* owner)
   add("DownloadButton", "Download", 0, [this] { Download(); });
   UpdateFilterButton();
   BuildMenus();
+  BuildPopupMenu();
 }
 
 void TfInstrumentBoard::UpdateFilterButton() {
@@ -225,24 +247,35 @@ std::string UserData() {
   return base;
 }
 std::string SoftDashFolder() { return UserData() + "SoftDash"; }
-const char* const kBoardFilter = "Zorq Software Dashboard (*.brd)";
+const char* const kBoardFilter = "Zorq Software Dashboard (*.brd)|*.brd";
 }  // namespace
 
-std::function<std::string()> TfInstrumentBoard::AskSaveFileName = [] {
-  QFileDialog d(nullptr, QString(), QString::fromStdString(SoftDashFolder()), kBoardFilter);
-  d.setAcceptMode(QFileDialog::AcceptSave);
-  d.setDefaultSuffix("BRD");
-  return d.exec() == QDialog::Accepted && !d.selectedFiles().isEmpty() ? d.selectedFiles()[0].toStdString()
-                                                                       : std::string();
-};
-std::function<std::string()> TfInstrumentBoard::AskOpenFileName = [] {
-  return QFileDialog::getOpenFileName(nullptr, QString(), QString::fromStdString(SoftDashFolder()), kBoardFilter)
-      .toStdString();
-};
+namespace {
+platform::FilePrompt BoardPrompt() {
+  platform::FilePrompt p;
+  p.folder = SoftDashFolder();
+  p.filter = kBoardFilter;
+  p.defaultExtension = "BRD";
+  return p;
+}
+}  // namespace
+
+std::string TfInstrumentBoard::AskSaveFileName() { return platform::Ui().AskSaveFileName(BoardPrompt()).value_or(""); }
+std::string TfInstrumentBoard::AskOpenFileName() { return platform::Ui().AskOpenFileName(BoardPrompt()).value_or(""); }
+
+void TfInstrumentBoard::SetCurrentFile(const std::string& fileName) {
+  fileName_ = fileName;
+  setWindowTitle(QString::fromStdString(BoardCaption(windowTitle().toStdString(), fileName,
+                                                     QCoreApplication::applicationFilePath().toStdString())));
+}
 
 void TfInstrumentBoard::ClearBoard() {
   timer_->stop();
-  for (const TInstItem& i : instruments_) {
+  // Taken out of the list first: the event filter looks instruments up there.
+  const TInstrumentArray old = std::move(instruments_);
+  instruments_.clear();
+  clicked_ = rightClicked_ = nullptr;
+  for (const TInstItem& i : old) {
     if (auto* m = dynamic_cast<TDDMultiHBar*>(i.Instrument)) {
       for (T_Channel* c : m->Channels) link_->ChannelRemoved(c);
     } else if (TInstrumentRecord* r = RecordOf(i.Instrument)) {
@@ -250,10 +283,7 @@ void TfInstrumentBoard::ClearBoard() {
     }
     delete i.Instrument;
   }
-  instruments_.clear();
-  clicked_ = rightClicked_ = nullptr;
-  fileName_.clear();
-  setWindowTitle("Zorq Software Dashboard");
+  SetCurrentFile(std::string());
   changed_ = false;
 }
 
@@ -300,15 +330,12 @@ void TfInstrumentBoard::BuildMenus() {
   });
 }
 
-void TfInstrumentBoard::LoadFile(const std::string& fileName) {
+void TfInstrumentBoard::LoadFile(const std::string& name) {
+  const std::string fileName = name;  // the name may be the current file's, which the clearing empties
   Stop();
+  sounds_.SetDisabled(true);
   if (!fileName.empty() && std::filesystem::exists(fileName)) {
-    for (const TInstItem& i : instruments_) {
-      if (TInstrumentRecord* r = RecordOf(i.Instrument)) Announce(r->Params, false);
-      delete i.Instrument;
-    }
-    instruments_.clear();
-    clicked_ = rightClicked_ = nullptr;
+    ClearBoard();
     const QRect desk = QGuiApplication::primaryScreen() ? QGuiApplication::primaryScreen()->virtualGeometry()
                                                          : QRect(0, 0, 1920, 1080);
     LoadBoardFile(this, panel_, fileName, instruments_, link_->Logger(),
@@ -321,11 +348,12 @@ void TfInstrumentBoard::LoadFile(const std::string& fileName) {
       }
     }
     for (const TInstItem& i : instruments_) Attach(i.Instrument);
-    fileName_ = fileName;
     startTimer_->start();
+    SetCurrentFile(fileName);
   } else if (!fileName.empty()) {
     platform::Ui().ShowMessage("File " + fileName + " not found!");
   }
+  soundTimer_->start();
   changed_ = false;
 }
 
@@ -335,7 +363,7 @@ bool TfInstrumentBoard::SaveFile(const std::string& fileName) {
     platform::Ui().ShowMessage(error, platform::MessageKind::Error);
     return false;
   }
-  fileName_ = fileName;
+  SetCurrentFile(fileName);
   changed_ = false;
   return true;
 }
@@ -360,7 +388,13 @@ void TfInstrumentBoard::Stop() {
   if (startStopItem_) startStopItem_->setText("&Start");
 }
 
-void TfInstrumentBoard::Refresh() { RefreshInstruments(instruments_, *values_); }
+void TfInstrumentBoard::Refresh() {
+  RefreshInstruments(instruments_, *values_);
+  if (firstReceived_) {
+    ResetAllMinMax(instruments_);
+    firstReceived_ = false;
+  }
+}
 
 void TfInstrumentBoard::Announce(const TInstrumentenParameter& p, bool added) {
   for (const auto& e : p.ParamArray) {
@@ -480,8 +514,22 @@ Qt::CursorShape Shape(TBoardCursor c) {
 }  // namespace
 
 void TfInstrumentBoard::Attach(TAbGraphicControl* g) {
+  g->PlayAlarmCallBack = [this](const std::string& file) { PlayAlarm(file); };
   g->installEventFilter(this);
   g->setMouseTracking(true);
+  // An inner grid's events stand for its instrument's.
+  for (QWidget* child : g->findChildren<QWidget*>()) {
+    child->installEventFilter(this);
+    child->setMouseTracking(true);
+  }
+}
+
+TAbGraphicControl* TfInstrumentBoard::InstrumentOf(QObject* o) const {
+  for (; o && o != panel_; o = o->parent()) {
+    for (const TInstItem& i : instruments_)
+      if (static_cast<QObject*>(i.Instrument) == o) return i.Instrument;
+  }
+  return nullptr;
 }
 
 std::vector<TRect> TfInstrumentBoard::OthersThan(const TAbGraphicControl* g) const {
@@ -533,32 +581,218 @@ void TfInstrumentBoard::InstrumentMouseRelease(TAbGraphicControl* g, int x, int 
 }
 
 bool TfInstrumentBoard::eventFilter(QObject* watched, QEvent* e) {
-  auto* g = dynamic_cast<TAbGraphicControl*>(watched);
-  if (!g) return TfUniForm::eventFilter(watched, e);
+  // Only mouse events are looked at, and only for instruments still on the
+  // board: other events also reach the filter while an instrument is torn down.
   switch (e->type()) {
-    case QEvent::MouseMove: {
-      auto* m = static_cast<QMouseEvent*>(e);
-      const QPoint p = m->position().toPoint();
+    case QEvent::MouseMove:
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::ContextMenu:
+      break;
+    default:
+      return TfUniForm::eventFilter(watched, e);
+  }
+  TAbGraphicControl* g = InstrumentOf(watched);
+  auto* w = qobject_cast<QWidget*>(watched);
+  if (!g || !w) return TfUniForm::eventFilter(watched, e);
+  if (e->type() == QEvent::ContextMenu) {
+    auto* c = static_cast<QContextMenuEvent*>(e);
+    rightClicked_ = g;
+    instPopup_->popup(c->globalPos());
+    return true;
+  }
+  auto* m = static_cast<QMouseEvent*>(e);
+  const QPoint p = w == g ? m->position().toPoint() : w->mapTo(g, m->position().toPoint());
+  switch (e->type()) {
+    case QEvent::MouseMove:
       InstrumentMouseMove(clicked_ ? clicked_ : g, p.x(), p.y(), m->buttons() == Qt::LeftButton);
       return true;
-    }
-    case QEvent::MouseButtonPress: {
-      auto* m = static_cast<QMouseEvent*>(e);
-      const QPoint p = m->position().toPoint();
+    case QEvent::MouseButtonPress:
       InstrumentMousePress(g, p.x(), p.y(), m->button() == Qt::LeftButton);
       return m->button() == Qt::LeftButton;
-    }
-    case QEvent::MouseButtonRelease: {
-      auto* m = static_cast<QMouseEvent*>(e);
+    case QEvent::MouseButtonRelease:
       if (m->button() == Qt::LeftButton) {
-        const QPoint p = m->position().toPoint();
         InstrumentMouseRelease(g, p.x(), p.y());
         return true;
       }
       break;
-    }
+    case QEvent::MouseButtonDblClick:
+      if (m->button() == Qt::LeftButton) {
+        clicked_ = nullptr;
+        EditInstrument(g);
+        return true;
+      }
+      break;
     default:
       break;
   }
   return TfUniForm::eventFilter(watched, e);
+}
+
+void TfInstrumentBoard::BuildPopupMenu() {
+  instPopup_ = new QMenu(this);
+  instPopup_->setObjectName("InstPopupMenu");
+  const auto add = [this](const char* caption, int tag, auto handler) {
+    QAction* a = instPopup_->addAction(caption, this, handler);
+    a->setProperty("Tag", tag);
+  };
+  add("&Remove", 2001, [this] { RemoveRightClicked(); });
+  instPopup_->addSeparator();
+  add("Reset &Min-Max", 2004, [this] {
+    if (!rightClicked_ || !InstrumentOf(rightClicked_)) return;
+    if (auto* a = dynamic_cast<TAbAnalogGControl*>(rightClicked_)) a->ResetMinMax();
+  });
+  add("Reset &all Min-Max", 2005, [this] {
+    ResetAllMinMax(instruments_);
+    panel_->update();
+  });
+  instPopup_->addSeparator();
+  add("&Properties", 2002, [this] { EditInstrument(rightClicked_); });
+  instPopup_->addSeparator();
+  add("&Exit", 2003, [this] { close(); });
+}
+
+void TfInstrumentBoard::RemoveRightClicked() {
+  try {
+    RemoveInstrument(rightClicked_);
+  } catch (const std::exception& e) {
+    ProtError(e.what());
+  }
+}
+
+namespace {
+// The kind names the edit dialogs show (they differ from the insert's).
+const char* const kEditKindNames[20] = {"",          "120°Meter",        "180°Meter",      "270°Meter",
+                                        "Horizontal Bar", "Vertical Bar", "Horizontal Meter", "Vertical Meter",
+                                        "Thermometer", "Valueindicator", "7 segment",        "7 segment",
+                                        "",            "",               "7 segment",        "",
+                                        "",            "",               "LapTime clock",     ""};
+}  // namespace
+
+void TfInstrumentBoard::EditInstrument(QWidget* instrumentOrGrid) {
+  sounds_.SetDisabled(true);
+  const bool wasRunning = link_->Running();
+  Stop();
+  TAbGraphicControl* g = instrumentOrGrid ? InstrumentOf(instrumentOrGrid) : nullptr;
+  const auto it = std::find_if(instruments_.begin(), instruments_.end(),
+                               [&](const TInstItem& i) { return g && i.Instrument == g; });
+  if (it != instruments_.end()) EditFound(*it);
+  for (const TInstItem& i : instruments_)
+    i.Instrument->PlayAlarmCallBack = [this](const std::string& file) { PlayAlarm(file); };
+  soundTimer_->start();
+  if (wasRunning) Start();
+}
+
+void TfInstrumentBoard::EditFound(TInstItem& item) {
+  TAbGraphicControl* g = item.Instrument;
+  TInstrumentRecord* rec = RecordOf(g);
+  if (!rec) return;
+  TInstrumentenParameter& p = rec->Params;
+  const int type = item.InstrumentType;
+  TBasicLogger* logger = link_->Logger();
+  const T_Channels* channels = logger->Setting.ChannelSetting.get();
+  const QPoint corner = panel_->mapTo(this, g->pos());
+  const auto channelOf = [&p](std::size_t i) { return i < p.ParamArray.size() ? p.ParamArray[i].Channel : nullptr; };
+  const auto removed = [this](T_Channel* c) {
+    if (link_->ChannelRemoved(c)) changed_ = true;
+  };
+  const auto added = [this](const TInstrumentenParameterOneChannel& e, bool calcLine) {
+    link_->ChannelAdded(e.Channel);
+    if (calcLine)
+      values_->RegisterCalcLineChannels(e.CalcLine.str(), [this](T_Channel& c) { link_->ChannelAdded(&c); });
+  };
+  if ((type >= 1 && type <= 11) || type == 14 || type == 18) {
+    T_Channel* old = channelOf(0);
+    removed(old);
+    TInstrumentenParameter edited = p;
+    if (EditSingleChannelParams(this, corner.x(), corner.y(), true, edited, type, link_->ChannelNames(), channels,
+                                kEditKindNames[type]) &&
+        !edited.ParamArray.empty()) {
+      p = edited;
+      const TInstrumentenParameterOneChannel& e = p.ParamArray[0];
+      added(e, type != 18);
+      if (auto* a = dynamic_cast<TAbAnalogGControl*>(g)) {
+        const bool digits = type == 10 || type == 11 || type == 14 || type == 18;
+        a->SetChannelPresent(EntryHasSource(e));
+        // The limit markers and options stay; they follow the record when the
+        // instrument is next built.
+        ApplyParamsToSettings(a->SignalSettings(), digits ? nullptr : &a->SectorSettings(), p);
+        if (digits)
+          if (auto* d = dynamic_cast<TDigital*>(g)) d->SetDimension(e.Dimension.str());
+      }
+      if (type != 18) {
+        g->LowAlarmFileName = e.LowAlarmSoundFileName.str();
+        g->HighAlarmFileName = e.HighAlarmSoundFileName.str();
+        g->MinAlarmDuration = e.MinAlarmTime;
+      }
+      changed_ = true;
+    } else {
+      link_->ChannelAdded(old);  // the unchanged instrument keeps its values
+    }
+  } else if (type == 12 || type == 13) {
+    T_Channel* old0 = channelOf(0);
+    T_Channel* old1 = channelOf(1);
+    removed(old0);
+    removed(old1);
+    TInstrumentenParameter edited = p;
+    if (EditTwoChannelParams(this, corner.x(), corner.y(), true, edited, link_->ChannelNames(), channels,
+                             type == 12 ? "Minitrend" : "OperatingPoint") &&
+        edited.ParamArray.size() >= 2) {
+      p = edited;
+      link_->ChannelAdded(p.ParamArray[0].Channel);
+      link_->ChannelAdded(p.ParamArray[1].Channel);
+      if (auto* t = dynamic_cast<TDDAbMiniTrend*>(g)) {
+        ApplyParamsToTwoSignals(t->SignalSettingsCh1(), t->SignalSettingsCh2(), p);
+        g->LowAlarmFileName = p.ParamArray[0].LowAlarmSoundFileName.str();
+        g->HighAlarmFileName = p.ParamArray[0].HighAlarmSoundFileName.str();
+        g->MinAlarmDuration = p.ParamArray[0].MinAlarmTime;
+      } else if (auto* o = dynamic_cast<TDDAbOperatingPoint*>(g)) {
+        ApplyParamsToTwoSignals(o->SignalSettingsX(), o->SignalSettingsY(), p);
+      }
+      changed_ = true;
+    } else {
+      link_->ChannelAdded(old0);
+      link_->ChannelAdded(old1);
+    }
+  } else if (type == 15) {
+    auto* m = dynamic_cast<TDDMultiHBar*>(g);
+    if (!m) return;
+    for (T_Channel* c : m->Channels) removed(c);
+    TInstrumentenParameter edited = p;
+    if (EditMultiChannelParams(this, channels, link_->ChannelNames(), false, edited, type)) p = edited;
+    changed_ = true;
+    for (const auto& e : p.ParamArray) link_->ChannelAdded(e.Channel);
+    ApplyMultiBarParams(*m, TInstrumentenParameter(p));
+  } else if (type == 17 || type == 19) {
+    auto* grid = dynamic_cast<TValueGrid*>(g);
+    if (!grid) return;
+    for (const auto& e : p.ParamArray) {
+      grid->Remove(e.Channel);
+      removed(e.Channel);
+    }
+    TInstrumentenParameter edited = p;
+    if (EditMultiChannelParams(this, channels, link_->ChannelNames(), true, edited, type)) p = edited;
+    changed_ = true;
+    for (const auto& e : p.ParamArray) {
+      added(e, true);
+      if (e.Channel) grid->Add(e.Channel, e.Channel->Data.Name.Name.str(), e.Channel->Data.Name.Dimension.str(), e);
+      else if (e.IsCalcChannel) grid->Add(nullptr, EntryDisplayName(e), e.Dimension.str(), e);
+      else grid->Add(nullptr, MissingChannelText(e), std::string(), e);
+    }
+  }
+  g->update();
+}
+
+void OpenInstrumentBoard(TBasicLogger* logger, const std::string& fileName) {
+  TSearchSuspendGuard suspend;
+  TfInstrumentBoard board(logger);
+  board.setWindowModality(Qt::ApplicationModal);
+  ProtWrite("Starting SoftDash with a refresh time of " + std::to_string(board.RefreshTimer()->interval()) + " ms!");
+  board.SetCurrentFile(fileName);
+  board.LoadTimer()->start();
+  QEventLoop loop;
+  board.OnClosed = [&loop] { loop.quit(); };
+  board.show();
+  if (!board.Closed()) loop.exec();
 }

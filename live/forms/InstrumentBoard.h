@@ -10,6 +10,7 @@
 #include <QWidget>
 
 #include "app/UniForm.h"
+#include "live/AlarmSounds.h"
 #include "live/BoardEditRules.h"
 #include "live/forms/BoardLoading.h"
 
@@ -81,10 +82,28 @@ public:
   void Download();
   bool DownloadAfterDestroy() const { return downloadAfterDestroy_; }
 
-  // The file dialogs (filter "Zorq Software Dashboard (*.brd)", starting in
-  // the "SoftDash" folder); empty: cancelled. Tests replace them.
-  static std::function<std::string()> AskSaveFileName;
-  static std::function<std::string()> AskOpenFileName;
+  // The file prompts of the UI service (filter "Zorq Software Dashboard
+  // (*.brd)", starting in the "SoftDash" folder); empty: cancelled.
+  static std::string AskSaveFileName();
+  static std::string AskOpenFileName();
+  // The current file and the caption that names it.
+  void SetCurrentFile(const std::string& fileName);
+  // Loads the current file 100 ms after it is started (the window is open by then).
+  QTimer* LoadTimer() const { return loadTimer_; }
+  // Enables the sounds 500 ms after a load, drop or edit and resets the trackers.
+  QTimer* SoundTimer() const { return soundTimer_; }
+  TAlarmSounds& Sounds() { return sounds_; }
+  // What every instrument calls when an alarm sound is due.
+  void PlayAlarm(const std::string& soundFileName) { sounds_.Play(soundFileName); }
+
+  // The instruments' popup menu: "&Remove", "Reset &Min-Max", "Reset &all
+  // Min-Max", "&Properties", "&Exit"; it acts on the right-clicked instrument.
+  QMenu* InstPopupMenu() const { return instPopup_; }
+  // Asks the instrument's parameters again (double click or "&Properties");
+  // an instrument's inner grid stands for the instrument. Nothing for a
+  // widget that is no instrument of this board.
+  void EditInstrument(QWidget* instrumentOrGrid);
+  void RemoveRightClicked();
 
   // "&New": no instruments, no file, not changed.
   void ClearBoard();
@@ -107,7 +126,11 @@ protected:
 
 private:
   void BuildMenus();
+  void BuildPopupMenu();
   void Attach(TAbGraphicControl* g);
+  void EditFound(TInstItem& item);
+  // The board's instrument that holds the object (itself or a child), or nullptr.
+  TAbGraphicControl* InstrumentOf(QObject* o) const;
   std::vector<TRect> OthersThan(const TAbGraphicControl* g) const;
   void UpdateFilterButton();
   void Announce(const TInstrumentenParameter& p, bool added);
@@ -121,6 +144,11 @@ private:
   QTimer* startTimer_ = nullptr;
   QToolButton* filterButton_ = nullptr;
   QMenu* templateMenu_ = nullptr;
+  QMenu* instPopup_ = nullptr;
+  QTimer* loadTimer_ = nullptr;
+  QTimer* soundTimer_ = nullptr;
+  TAlarmSounds sounds_;
+  bool firstReceived_ = true;
   QAction* startStopItem_ = nullptr;
   std::string fileName_;
   bool changed_ = false;
@@ -135,3 +163,5 @@ private:
 // Opens an empty board for the logger modally and returns when it closed;
 // the logger's channels are as before.
 void ShowInstrumentBoard(TBasicLogger* logger);
+// The same with the board file loaded once the window is open.
+void OpenInstrumentBoard(TBasicLogger* logger, const std::string& fileName);

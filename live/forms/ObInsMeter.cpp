@@ -2,7 +2,6 @@
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QFileDialog>
 #include <QFrame>
 #include <QGroupBox>
 #include <QGuiApplication>
@@ -56,13 +55,6 @@ QFrame* Panel(QWidget* parent) {
   return f;
 }
 
-// "Wave Sound Files|*.WAV|..." as a Qt filter list.
-QString QtFilter(const std::string& filter) {
-  const QStringList parts = Q(filter).split('|');
-  QStringList out;
-  for (int i = 0; i + 1 < parts.size(); i += 2) out << parts[i] + " (" + parts[i + 1] + ")";
-  return out.join(";;");
-}
 }  // namespace
 
 TfObIns_Meter::TfObIns_Meter(QWidget* owner, const T_Channels* channels, const std::vector<std::string>& names,
@@ -150,10 +142,6 @@ TfObIns_Meter::TfObIns_Meter(QWidget* owner, const T_Channels* channels, const s
   ChannelBox->setCurrentIndex(-1);
   ApplyLayout();
   if (Translator) Translator->TranslateForm(this);
-
-  AskSoundFile = [this](const std::string& filter, const std::string& start) {
-    return S(QFileDialog::getOpenFileName(this, QString(), Q(start), QtFilter(filter)));
-  };
 
   // Only what the user does runs the handlers: activated and textEdited are
   // not sent for values the dialog puts in itself.
@@ -286,7 +274,10 @@ void TfObIns_Meter::ReadFields() {
 }
 
 void TfObIns_Meter::ChooseSound(QLineEdit* field) {
-  const std::string file = AskSoundFile ? AskSoundFile(kSoundFilter, GetLastSoundPath()) : std::string();
+  platform::FilePrompt prompt;
+  prompt.folder = GetLastSoundPath();
+  prompt.filter = kSoundFilter;
+  const std::string file = platform::Ui().AskOpenFileName(prompt).value_or(std::string());
   if (file.empty()) return;
   field->setText(Q(file));
   const std::filesystem::path folder = std::filesystem::path(file).parent_path();

@@ -33,10 +33,6 @@ class TfObIns_Meter : public QDialog {
   // The record as the dialog hands it back (after its close).
   const TInstrumentenParameter& Parameter() const { return model_.Parameter; }
 
-  // Asks for a sound file: (filter, start folder) → the chosen file, empty
-  // when cancelled. A file dialog unless a caller puts its own.
-  std::function<std::string(const std::string& filter, const std::string& startFolder)> AskSoundFile;
-
   QComboBox* ChannelBox = nullptr;
   QLineEdit *DigitsFromField = nullptr, *DigitsToField = nullptr;
   QLabel *DigitsFromLabel = nullptr, *DigitsToLabel = nullptr;

@@ -12,6 +12,7 @@
 #include <QTreeWidget>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <memory>
 #include <set>
@@ -25,6 +26,16 @@
 #include "comm/SuspendStack.h"
 #include "live/forms/GraphicMultiBar.h"
 #include "live/forms/Instruments.h"
+#include "editors/channel/BeepSampling.h"
+#include "editors/channel/CalDlg.h"
+#include "editors/channel/ChannelEvents.h"
+#include "editors/channel/ValuePrompts.h"
+#include "settings/ChannelValues.h"
+#include "settings/SettingsServices.h"
+#include <QAction>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QMouseEvent>
 #include "settings/Channel.h"
 #include "settings/Channels.h"
 #include "tests/comm/DataSourceFixture.h"
@@ -190,6 +201,257 @@ TEST_P(MultiBarView, ASilentLoggerIsRestartedWithItsLogLine) {
   });
   EXPECT_EQ(n, 1);
 }
+
+struct RecordingServices : TSettingsServices {
+  void PostMainWindowMessage(std::uint32_t m, std::int64_t w, std::int64_t l) override {
+    posted.push_back({static_cast<std::int64_t>(m), w, l});
+  }
+  std::vector<std::vector<std::int64_t>> posted;
+};
+
+// Channel ids for the reports: 1000 + the channel number.
+class MenuCommands : public MultiBarView {
+ protected:
+  void SetUp() override {
+    MultiBarView::SetUp();
+    previous_ = &SettingsServices();
+    SetSettingsServices(&services_);
+    SetChannelIdProc([](const T_Channel& c) -> std::int64_t { return 1000 + c.Data.User.ChannelNr; });
+    SetBeepSamplerWindow([this](TBeepSampler& s) {
+      ++samplings_;
+      s.MittelWert.assign(s.MittelWert.size(), samplings_ % 2 ? 1000.0 : 9000.0);
+      return samplingOk_;
+    });
+    SetCalDlgWindow([this](TCalDlgModel&) { return ++calibrations_ != cancelCalibration_; });
+  }
+  void TearDown() override {
+    SetBeepSamplerWindow(nullptr);
+    SetCalDlgWindow(nullptr);
+    SetRealValueWindow(nullptr);
+    SetChannelIdProc(nullptr);
+    SetSettingsServices(previous_);
+    MultiBarView::TearDown();
+  }
+  std::vector<std::int64_t> Changed() const {
+    std::vector<std::int64_t> ids;
+    for (const auto& p : services_.posted) {
+      EXPECT_EQ(p[0], 1046);
+      EXPECT_EQ(p[1], 7000);
+      ids.push_back(p[2]);
+    }
+    return ids;
+  }
+  // The view with channels 1, 5 and 20 ticked, stopped so that the values
+  // set here stay.
+  void Open(TFGraphicMultiBar& view) {
+    view.SetLoggerSystem(&system_, &Logger());
+    view.resize(700, 400);
+    view.show();
+    for (int i : {0, 4, 19}) view.ClickNode(view.NodeOf(&Ch(i)));
+    view.Stop();
+    for (int i : {0, 4, 19}) Ch(i).SetValue(3000);
+  }
+
+  RecordingServices services_;
+  TSettingsServices* previous_ = nullptr;
+  int samplings_ = 0, calibrations_ = 0, cancelCalibration_ = -1;
+  bool samplingOk_ = true;
+};
+
+TEST_P(MenuCommands, ZeroAndValueReportEachChangedChannelRefusedOnesNot) {
+  TSuspendGuard suspended;
+  Ch(19).Data.Status.Mode |= 1;  // a table channel: zeroing refused
+  Ch(4).Data.FixFormula = {1, 1, 0, 1, 1, 0, true, false};  // over its fix point
+  TFGraphicMultiBar view;
+  Open(view);
+  ASSERT_EQ(Bars(view), 3);
+  view.SelectChannel(0);
+  EXPECT_TRUE(view.BarMenuAttached());
+  EXPECT_TRUE(view.MultiBar()->Bars()[0]->Highlighted());
+  view.SetChannelZero();
+  EXPECT_NEAR(GetChannelValue(&Ch(0)), 0.0, 1e-3);
+  EXPECT_EQ(Changed(), (std::vector<std::int64_t>{1001}));
+  EXPECT_FALSE(view.MultiBar()->Bars()[0]->Highlighted());
+  view.SelectChannel(1);
+  view.SetChannelZero();
+  EXPECT_EQ(Ch(4).Data.FixFormula.FixOffset, -3000);
+  view.SelectChannel(2);
+  view.SetChannelZero();  // refused: no report
+  EXPECT_EQ(Changed(), (std::vector<std::int64_t>{1001, 1005}));
+  // Set to a value: asked with texts 1000304 and 1000305, nothing preset.
+  std::string caption, prompt;
+  SetRealValueWindow([&](TRealValuePrompt& p) {
+    caption = p.Caption;
+    prompt = p.Prompt;
+    EXPECT_FALSE(p.Preset);
+    p.Value = 12.5;
+    return true;
+  });
+  view.SelectChannel(0);
+  view.SetChannelToValue();
+  EXPECT_EQ(caption, "Text 1000304");
+  EXPECT_EQ(prompt, "Text 1000305");
+  EXPECT_NEAR(GetChannelValue(&Ch(0)), 12.5, 1e-3);
+  EXPECT_EQ(Changed(), (std::vector<std::int64_t>{1001, 1005, 1001}));
+  // Cancelled: nothing changes.
+  SetRealValueWindow([](TRealValuePrompt& p) {
+    p.Value = 99;
+    return false;
+  });
+  view.SetAllToValue();
+  EXPECT_NEAR(GetChannelValue(&Ch(0)), 12.5, 1e-3);
+  // All zero: the table channel is left out.
+  services_.posted.clear();
+  view.SetAllZero();
+  EXPECT_EQ(Changed(), (std::vector<std::int64_t>{1001, 1005}));
+  EXPECT_EQ(Bars(view), 3);
+  view.close();
+}
+
+TEST_P(MenuCommands, CalibrateOneAllAndGroup) {
+  TSuspendGuard suspended;
+  TFGraphicMultiBar view;
+  Open(view);
+  // One channel: low and high sampled, then the calibration dialog. The
+  // dialog reports its change itself and the view once more.
+  view.SelectChannel(1);
+  view.CalibrateSelectedChannel();
+  EXPECT_EQ(samplings_, 2);
+  EXPECT_EQ(calibrations_, 1);
+  EXPECT_EQ(Changed(), (std::vector<std::int64_t>{1005, 1005}));
+  // All: the second calibration is cancelled and ends the loop.
+  services_.posted.clear();
+  samplings_ = calibrations_ = 0;
+  cancelCalibration_ = 2;
+  view.CalibrateAll();
+  EXPECT_EQ(samplings_, 4);
+  EXPECT_EQ(calibrations_, 2);
+  EXPECT_EQ(Changed(), (std::vector<std::int64_t>{1001, 1001}));
+  for (auto& bar : view.MultiBar()->Bars()) EXPECT_FALSE(bar->Highlighted());
+  // A cancelled first sampling: no calibration dialog.
+  samplings_ = calibrations_ = 0;
+  samplingOk_ = false;
+  view.CalibrateAll();
+  EXPECT_EQ(samplings_, 1);
+  EXPECT_EQ(calibrations_, 0);
+  // Group: sampled once per point for all, each calibrated; only the
+  // dialogs report, the view adds nothing.
+  services_.posted.clear();
+  samplingOk_ = true;
+  samplings_ = calibrations_ = 0;
+  cancelCalibration_ = -1;
+  view.CalibrateGroup();
+  EXPECT_EQ(samplings_, 2);
+  EXPECT_EQ(calibrations_, 3);
+  EXPECT_EQ(Changed(), (std::vector<std::int64_t>{1001, 1005, 1020}));
+  view.close();
+}
+
+TEST_P(MenuCommands, ShowMultiBarChannelWithAutoStartCalibratesAndCloses) {
+  TSuspendGuard suspended;
+  sim_.ClearReceivedFrames();
+  // A safety net: a window that does not close by itself fails the test, not the run.
+  bool forced = false;
+  QTimer safety;  // goes with the test, so it cannot fire into a later one
+  safety.setSingleShot(true);
+  QObject::connect(&safety, &QTimer::timeout, [&forced] {
+    if (auto* w = QApplication::activeModalWidget()) {
+      forced = true;
+      w->close();
+    }
+  });
+  safety.start(10000);
+  ShowMultiBarChannel(&system_, &Logger(), &Ch(4), true);
+  EXPECT_FALSE(forced);
+  EXPECT_EQ(samplings_, 2);
+  EXPECT_EQ(calibrations_, 1);
+  EXPECT_EQ(Changed(), (std::vector<std::int64_t>{1005, 1005}));  // the dialog's and the view's
+  EXPECT_GE(Frames("TL"), 1);
+  EXPECT_EQ(DeviceList(), (std::set<std::uint8_t>{0x00}));
+  std::array<std::uint32_t, 64> only5{};
+  only5[0] = 1u << 5;  // bit n: channel number n
+  EXPECT_EQ(Logger().TransmitList.ChannelsToTransmit, only5);
+}
+
+TEST_P(MenuCommands, BarMenuOnlyAfterARightReleaseOnABarNotBetweenNorWithShift) {
+  TSuspendGuard suspended;
+  TFGraphicMultiBar view;
+  Open(view);
+  TDDMultiHBar* bars = view.MultiBar();
+  (void)view.grab();  // lays the bars out
+  const TRect r0 = bars->Bars()[0]->OuterRect, r1 = bars->Bars()[1]->OuterRect;
+  ASSERT_LT(r0.Bottom, r1.Top);
+  const auto release = [&](QPoint at, Qt::KeyboardModifiers mods) {
+    QMouseEvent e(QEvent::MouseButtonRelease, QPointF(at), bars->mapToGlobal(QPointF(at)), Qt::RightButton,
+                  Qt::NoButton, mods);
+    QApplication::sendEvent(bars, &e);
+  };
+  const QPoint onBar1((r1.Left + r1.Right) / 2, (r1.Top + r1.Bottom) / 2);
+  release(QPoint(onBar1.x(), r0.Bottom + 1 + (r1.Top - r0.Bottom - 1) / 2), Qt::NoModifier);  // between
+  EXPECT_FALSE(view.BarMenu()->isVisible());
+  release(onBar1, Qt::ShiftModifier);
+  EXPECT_FALSE(view.BarMenu()->isVisible());
+  EXPECT_EQ(view.SelectedChannelIndex(), -1);
+  release(onBar1, Qt::NoModifier);
+  EXPECT_EQ(view.SelectedChannelIndex(), 1);
+  EXPECT_TRUE(bars->Bars()[1]->Highlighted());
+  EXPECT_TRUE(view.BarMenu()->isVisible());
+  EXPECT_FALSE(view.BarMenuAttached());  // opening it detached it
+  view.BarMenu()->hide();
+  std::vector<std::string> captions;
+  for (QAction* a : view.BarMenu()->actions()) captions.push_back(a->text().toStdString());
+  EXPECT_EQ(captions, (std::vector<std::string>{"Set &Channel Zero", "Set &All Zero", "Set Channel to &Value",
+                                                "&Set All to Value", "&Calibrate Channel", "Calibrate A&ll",
+                                                "Calibrate &Group", "&Exit"}));
+  // A press on the panel clears the highlight.
+  QMouseEvent press(QEvent::MouseButtonPress, QPointF(1, 1), QPointF(1, 1), Qt::LeftButton, Qt::LeftButton,
+                    Qt::NoModifier);
+  QApplication::sendEvent(bars->parentWidget(), &press);
+  EXPECT_FALSE(bars->Bars()[1]->Highlighted());
+  view.close();
+}
+
+TEST_P(MultiBarView, SortingByNumberOrByTheTextAfterItAndTheKeys) {
+  TSuspendGuard suspended;
+  Ch(0).Data.Name.Name = "Zeta";
+  Ch(1).Data.Name.Name = "alpha";
+  Ch(2).Data.Name.Name = "Beta";
+  TFGraphicMultiBar view;
+  view.SetLoggerSystem(&system_, &Logger());
+  view.show();
+  const auto order = [&] {
+    std::vector<int> rows;
+    for (int i : {0, 1, 2}) rows.push_back(view.Tree()->topLevelItem(0)->indexOfChild(view.NodeOf(&Ch(i))));
+    return rows;
+  };
+  EXPECT_EQ(order(), (std::vector<int>{0, 1, 2}));
+  std::vector<std::string> captions;
+  for (QAction* a : view.TreeMenu()->actions()) captions.push_back(a->text().toStdString());
+  EXPECT_EQ(captions, (std::vector<std::string>{"Change s&orting", "&Exit"}));
+  view.TreeMenu()->actions()[0]->trigger();
+  EXPECT_TRUE(view.SortedByText());
+  // Case-sensitive: "Beta" < "Ch4" … < "Zeta" < "alpha".
+  const std::vector<int> byText = order();
+  EXPECT_LT(byText[2], byText[0]);
+  EXPECT_LT(byText[0], byText[1]);
+  EXPECT_EQ(byText[2], 0);
+  EXPECT_EQ(byText[1], 23);
+  view.ChangeSorting();
+  EXPECT_EQ(order(), (std::vector<int>{0, 1, 2}));
+  // Alt+X closes, F11 maximizes and restores.
+  QKeyEvent f11(QEvent::KeyPress, Qt::Key_F11, Qt::NoModifier);
+  QApplication::sendEvent(&view, &f11);
+  EXPECT_TRUE(view.windowState() & Qt::WindowMaximized);
+  QApplication::sendEvent(&view, &f11);
+  EXPECT_FALSE(view.windowState() & Qt::WindowMaximized);
+  QKeyEvent altX(QEvent::KeyPress, Qt::Key_X, Qt::AltModifier);
+  QApplication::sendEvent(&view, &altX);
+  EXPECT_FALSE(view.isVisible());
+  EXPECT_TRUE(view.Stopped());
+}
+
+INSTANTIATE_TEST_SUITE_P(Links, MenuCommands, ::testing::Values(dsfix::LinkKind::Tcp, dsfix::LinkKind::Pty),
+                         dsfix::LinkName);
 
 INSTANTIATE_TEST_SUITE_P(Links, MultiBarView, ::testing::Values(dsfix::LinkKind::Tcp, dsfix::LinkKind::Pty),
                          dsfix::LinkName);

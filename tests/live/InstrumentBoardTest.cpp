@@ -23,6 +23,13 @@
 #include "live/forms/InstrumentBoard.h"
 #include "live/forms/Instruments.h"
 #include "live/forms/ObInsMeter.h"
+#include "live/forms/MediaAlarmPlayer.h"
+#include "tests/settings/LogCapture.h"
+#include <QMainWindow>
+#include <QMenuBar>
+#include <filesystem>
+#include <functional>
+#include "live/forms/InstPropEdit.h"
 #include "settings/Channel.h"
 #include "settings/ChannelValues.h"
 #include "settings/Channels.h"
@@ -151,16 +158,11 @@ TEST_P(InstrumentBoardWindow, DroppedMeterStandsOnTheGridAndFollowsTheLogger) {
   // keeps the board open; No closes.
   platform::ScriptedUi ui;
   platform::ScopedUi scopedUi(ui);
-  ui.ExpectQuestion(platform::Answer::Yes).ExpectQuestion(platform::Answer::No);
-  const auto previousAsk = TfInstrumentBoard::AskSaveFileName;
-  int asked = 0;
-  TfInstrumentBoard::AskSaveFileName = [&asked] {
-    ++asked;
-    return std::string();  // the save dialog cancelled
-  };
+  ui.ExpectQuestion(platform::Answer::Yes)
+      .ExpectPrompt(platform::PromptKind::SaveFile, std::nullopt)  // the save prompt cancelled
+      .ExpectQuestion(platform::Answer::No);
   board.close();
-  TfInstrumentBoard::AskSaveFileName = previousAsk;
-  EXPECT_EQ(asked, 1);
+  EXPECT_EQ(ui.Pending(), 1u);
   EXPECT_FALSE(board.Closed());
   board.close();
   EXPECT_TRUE(board.Closed());
@@ -243,6 +245,158 @@ TEST_P(InstrumentBoardWindow, FilesCloseQuestionKeysAndDownload) {
   delete ParamHandler;
   ParamHandler = nullptr;
   SetSettingsServices(previous);
+}
+
+const std::vector<std::string> PopupCaptions(QMenu* m) {
+  std::vector<std::string> out;
+  for (QAction* a : m->actions())
+    if (!a->isSeparator()) out.push_back(a->text().toStdString());
+  return out;
+}
+
+QAction* PopupItem(QMenu* m, const char* caption) {
+  for (QAction* a : m->actions())
+    if (a->text() == caption) return a;
+  ADD_FAILURE() << caption;
+  return nullptr;
+}
+
+TInstrumentenParameterOneChannel EntryOf(T_Channel* c) {
+  TInstrumentenParameterOneChannel e;
+  e.Channel = c;
+  e.Name2 = c->Data.Name.Name.str();
+  e.ValueFrom = 0;
+  e.ValueTo = 100;
+  return e;
+}
+
+// Channel n (16 bits each) stands at byte 2 (n - 1) of the raw record, so
+// its 16-byte record starts at (2 (n - 1) / 16) * 16: 3 and 5 -> 0x00,
+// 10 -> 0x10, 20 -> 0x20.
+TEST_P(InstrumentBoardWindow, PopupMenuEditAndRemoveKeepTheTransmitListInStep) {
+  TfInstrumentBoard board(logger_.get());
+  board.resize(1000, 700);
+  board.show();
+  ChooseChannel(Ch(20)->Data.Name.Name.str());
+  board.Panel()->OnDrop(1, QPoint(0, 0));
+  ASSERT_EQ(board.Instruments().size(), 1u);
+  TAbGraphicControl* meter = board.Instruments()[0].Instrument;
+  EXPECT_EQ(PopupCaptions(board.InstPopupMenu()),
+            (std::vector<std::string>{"&Remove", "Reset &Min-Max", "Reset &all Min-Max", "&Properties", "&Exit"}));
+  // "&Properties" cancelled: the meter keeps its channel and the board runs on.
+  ASSERT_TRUE(board.SaveFile(home_.Path("E.BRD")));
+  board.InstrumentMousePress(meter, 50, 50, false);
+  RunInstrumentDialog = [](QDialog& d) {
+    EXPECT_EQ(d.windowTitle().toStdString().find("120") != std::string::npos, true) << d.windowTitle().toStdString();
+    return int(QDialog::Rejected);
+  };
+  PopupItem(board.InstPopupMenu(), "&Properties")->trigger();
+  EXPECT_EQ(board.Link().ShownCount(20), 1);
+  EXPECT_TRUE(board.Link().Running());
+  EXPECT_EQ(Sent(), std::set<std::uint8_t>{0x20});
+  EXPECT_TRUE(board.Changed());  // releasing the channel for the dialog marks it changed
+  // A double click edits too: now channel 10.
+  ChooseChannel(Ch(10)->Data.Name.Name.str());
+  QMouseEvent dbl(QEvent::MouseButtonDblClick, QPointF(50, 50), meter->mapToGlobal(QPointF(50, 50)), Qt::LeftButton,
+                  Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(meter, &dbl);
+  EXPECT_EQ(board.Link().ShownCount(20), 0);
+  EXPECT_EQ(board.Link().ShownCount(10), 1);
+  EXPECT_EQ(RecordOf(meter)->Params.ParamArray[0].Channel, Ch(10));
+  EXPECT_TRUE(board.Link().Running());
+  EXPECT_EQ(Sent(), std::set<std::uint8_t>{0x10});
+  // A multi-bar on channels 3 and 10: 10 is now shown twice.
+  std::vector<TInstrumentenParameterOneChannel> entries{EntryOf(Ch(3)), EntryOf(Ch(10))};
+  RunInstrumentDialog = [&entries](QDialog& dlg) {
+    auto& d = dynamic_cast<TfInstPropEdit&>(dlg);
+    d.Model().Parameter.ParamArray = entries;
+    return int(QDialog::Accepted);
+  };
+  board.Panel()->OnDrop(15, QPoint(0, 400));
+  ASSERT_EQ(board.Instruments().size(), 2u);
+  TAbGraphicControl* bars = board.Instruments()[1].Instrument;
+  EXPECT_EQ(board.Link().ShownCount(3), 1);
+  EXPECT_EQ(board.Link().ShownCount(10), 2);
+  EXPECT_EQ(Sent(), (std::set<std::uint8_t>{0x00, 0x10}));
+  // Editing it to channel 5 alone announces the edited entries again.
+  entries = {EntryOf(Ch(5))};
+  board.InstrumentMousePress(bars, 20, 20, false);
+  PopupItem(board.InstPopupMenu(), "&Properties")->trigger();
+  EXPECT_EQ(board.Link().ShownCount(3), 0);
+  EXPECT_EQ(board.Link().ShownCount(5), 1);
+  EXPECT_EQ(board.Link().ShownCount(10), 1);
+  EXPECT_EQ(dynamic_cast<TDDMultiHBar*>(bars)->Bars().size(), 1u);
+  EXPECT_EQ(Sent(), (std::set<std::uint8_t>{0x00, 0x10}));
+  // Removing the meter keeps 5 (the bars); removing the bars releases it.
+  board.InstrumentMousePress(meter, 50, 50, false);
+  PopupItem(board.InstPopupMenu(), "&Remove")->trigger();
+  EXPECT_EQ(board.Link().ShownCount(10), 0);
+  EXPECT_EQ(Sent(), std::set<std::uint8_t>{0x00});
+  board.InstrumentMousePress(bars, 20, 20, false);
+  PopupItem(board.InstPopupMenu(), "&Remove")->trigger();
+  EXPECT_EQ(board.Link().ShownCount(5), 0);
+  EXPECT_TRUE(board.Instruments().empty());
+  // A stale right click: nothing is asked, the board is started again.
+  int asked = 0;
+  RunInstrumentDialog = [&asked](QDialog&) {
+    ++asked;
+    return int(QDialog::Rejected);
+  };
+  PopupItem(board.InstPopupMenu(), "&Properties")->trigger();
+  PopupItem(board.InstPopupMenu(), "&Remove")->trigger();
+  EXPECT_EQ(asked, 0);
+  EXPECT_TRUE(board.Link().Running());
+  platform::ScriptedUi ui;
+  platform::ScopedUi scoped(ui);
+  ui.ExpectQuestion(platform::Answer::No);
+  PopupItem(board.InstPopupMenu(), "&Exit")->trigger();
+  EXPECT_TRUE(board.Closed());
+}
+
+// A board file with one 120° meter on channel nr of the logger.
+std::string MeterBoard(TBasicLogger& logger, int nr) {
+  return "[0]\r\nInstrumentType=1\r\nPosition=0,256,0,160\r\nChannel1=" +
+         logger.Setting.ChannelSetting->GetObject(nr - 1)->Data.Name.Name.str() + "," + std::to_string(nr) +
+         "\r\n\r\n";
+}
+
+TEST_P(InstrumentBoardWindow, OpenInstrumentBoardLoadsItsFileOnceTheWindowIsOpen) {
+  LogCapture log;
+  const std::string file = home_.Path("Dash.BRD");
+  platform::WriteFileAtomic(file, MeterBoard(*logger_, 20));
+  bool seen = false;
+  std::string caption;
+  std::set<std::uint8_t> sent;
+  int tries = 0;
+  QTimer poll;  // goes with the test, so it cannot fire into a later one
+  poll.setInterval(5);
+  QObject::connect(&poll, &QTimer::timeout, [&] {
+    const bool giveUp = ++tries > 1000;  // the test fails, the board is closed all the same
+    if (giveUp) poll.stop();
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+      auto* b = dynamic_cast<TfInstrumentBoard*>(w);
+      if (!b || !b->isVisible()) continue;
+      if (giveUp) {
+        b->close();
+        return;
+      }
+      if (b->Instruments().size() == 1 && b->Link().Running() && Sent() == std::set<std::uint8_t>{0x20}) {
+        poll.stop();
+        seen = true;
+        caption = b->windowTitle().toStdString();
+        sent = Sent();
+        b->close();
+        return;
+      }
+    }
+  });
+  poll.start();
+  OpenInstrumentBoard(logger_.get(), file);
+  EXPECT_TRUE(seen);
+  EXPECT_EQ(caption, "Zorq Software Dashboard  -  Dash");
+  EXPECT_EQ(sent, std::set<std::uint8_t>{0x20});
+  EXPECT_EQ(dsfix::LinesWith(log, "Starting SoftDash with a refresh time of 25 ms!").size(), 1u);
+  EXPECT_FALSE(sim_.Logger(0).Streaming());
 }
 
 INSTANTIATE_TEST_SUITE_P(Links, InstrumentBoardWindow, ::testing::Values(dsfix::LinkKind::Tcp, dsfix::LinkKind::Pty),
@@ -423,6 +577,120 @@ TEST(InstrumentBoardPicture, EveryTypeOnLiveValues) {
   platform::ScopedUi scoped(ui);
   board.close();
   EXPECT_TRUE(board.Closed());
+}
+
+}  // namespace
+
+namespace {
+
+struct Played {
+  std::vector<std::string> files;
+};
+
+class RecordingPlayer : public TAlarmPlayer {
+ public:
+  explicit RecordingPlayer(Played& p) : p_(p) {}
+  void Play(const std::string& f) override { p_.files.push_back(f); }
+  void Stop() override {}
+
+ private:
+  Played& p_;
+};
+
+QAction* MenuItem(QMainWindow& w, const char* menu, const char* item) {
+  for (QAction* top : w.menuBar()->actions())
+    if (top->text() == menu && top->menu())
+      for (QAction* a : top->menu()->actions())
+        if (a->text() == item) return a;
+  ADD_FAILURE() << menu << " " << item;
+  return nullptr;
+}
+
+TEST(InstrumentBoardSounds, SilentForHalfASecondAfterALoadFirstRefreshResetsTrackersFilePrompts) {
+  EnsureApp();
+  testsupport::TempHome home;
+  ParamHandler = new TParamHandler(home.Path("Telvano.Ini"));
+  Played played;
+  const TAlarmPlayerFactory previous = AlarmPlayerFactory;
+  AlarmPlayerFactory = [&played] { return std::make_unique<RecordingPlayer>(played); };
+  const std::string wav = home.Path("high.wav");
+  platform::WriteFileAtomic(wav, "RIFF");
+  TBasicLogger logger(nullptr, 0x11, false);
+  logger.Setting = setfix::LiveSetting(0x11, 2, 0, std::vector<int>(8, 16));
+  logger.Setting.ChannelSetting->UpdateRaPositions();
+  const std::string file = home.Path("Snd.BRD");
+  platform::WriteFileAtomic(file, MeterBoard(logger, 3));
+  platform::ScriptedUi ui;
+  platform::ScopedUi scoped(ui);
+  {
+    TfInstrumentBoard board(&logger);
+    EXPECT_TRUE(board.Sounds().Disabled());
+    EXPECT_EQ(board.SoundTimer()->interval(), 500);
+    EXPECT_EQ(board.LoadTimer()->interval(), 100);
+    board.LoadFile(file);
+    ASSERT_EQ(board.Instruments().size(), 1u);
+    TAbGraphicControl* g = board.Instruments()[0].Instrument;
+    // The first refresh resets the trackers to the value, later ones track.
+    auto* a = dynamic_cast<TAbAnalogGControl*>(g);
+    ASSERT_TRUE(a);
+    board.Link().Values().Write(2, 40.0f);
+    board.Refresh();
+    EXPECT_EQ(a->MinMax().Min(), a->Value());
+    EXPECT_EQ(a->MinMax().Max(), a->Value());
+    const float first = a->Value();
+    board.Link().Values().Write(2, 60.0f);
+    board.Refresh();
+    EXPECT_EQ(a->MinMax().Min(), first);
+    EXPECT_EQ(a->MinMax().Max(), a->Value());
+    EXPECT_NE(first, a->Value());
+    // Silent until the sound timer ran.
+    ASSERT_TRUE(g->PlayAlarmCallBack);
+    g->PlayAlarmCallBack(wav);
+    EXPECT_TRUE(played.files.empty());
+    ASSERT_TRUE(WaitForBoard([&] { return !board.Sounds().Disabled(); }));
+    g->PlayAlarmCallBack(wav);
+    EXPECT_EQ(played.files, std::vector<std::string>{wav});
+    // An edit silences the sounds again.
+    RunInstrumentDialog = [](QDialog&) { return int(QDialog::Rejected); };
+    board.EditInstrument(g);
+    EXPECT_TRUE(board.Sounds().Disabled());
+    RunInstrumentDialog = [](QDialog& d) { return d.exec(); };
+    // The file commands through the prompts.
+    MenuItem(board, "&File", "&Save")->trigger();  // to the current file, no prompt
+    EXPECT_FALSE(board.Changed());
+    MenuItem(board, "&File", "&New")->trigger();
+    EXPECT_TRUE(board.Instruments().empty());
+    EXPECT_EQ(board.FileName(), "");
+    EXPECT_EQ(board.windowTitle().toStdString(), "Zorq Software Dashboard");
+    EXPECT_FALSE(board.Changed());
+    ui.ExpectPrompt(platform::PromptKind::SaveFile, home.Path("S1.BRD"));
+    MenuItem(board, "&File", "&Save")->trigger();
+    EXPECT_EQ(board.FileName(), home.Path("S1.BRD"));
+    ui.ExpectPrompt(platform::PromptKind::SaveFile, home.Path("S2.BRD"));
+    MenuItem(board, "&File", "Save &as")->trigger();
+    EXPECT_TRUE(std::filesystem::exists(home.Path("S2.BRD")));
+    EXPECT_EQ(board.windowTitle().toStdString(), "Zorq Software Dashboard  -  S2");
+    ui.ExpectPrompt(platform::PromptKind::OpenFile, std::nullopt);
+    MenuItem(board, "&File", "&Load")->trigger();
+    EXPECT_TRUE(board.Instruments().empty());
+    ui.ExpectPrompt(platform::PromptKind::OpenFile, file);
+    MenuItem(board, "&File", "&Load")->trigger();
+    EXPECT_EQ(board.Instruments().size(), 1u);
+    const auto history = ui.History();
+    ASSERT_FALSE(history.empty());
+    EXPECT_EQ(history.back().start.find(home.Path("data/SoftDash")) == 0 ||
+                  history.back().start.find("SoftDash|") != std::string::npos,
+              true)
+        << history.back().start;
+    board.close();
+    EXPECT_TRUE(board.Closed());
+    EXPECT_EQ(GetLastDash(), file);
+  }
+  EXPECT_EQ(ui.Pending(), 0u);
+  EXPECT_TRUE(ui.Unexpected().empty());
+  AlarmPlayerFactory = previous;
+  delete ParamHandler;
+  ParamHandler = nullptr;
 }
 
 }  // namespace

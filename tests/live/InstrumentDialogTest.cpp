@@ -194,23 +194,22 @@ TEST_F(InstrumentDialogs, SingleChannelLayouts) {
 
 TEST_F(InstrumentDialogs, SoundFileStoresItsFolder) {
   TfObIns_Meter d(nullptr, &channels_, names_, 1);
-  std::string askedFilter, askedStart;
-  d.AskSoundFile = [&](const std::string& filter, const std::string& start) {
-    askedFilter = filter;
-    askedStart = start;
-    return std::string("/snd/alarms/high.wav");
-  };
+  platform::ScriptedUi ui;
+  platform::ScopedUi scoped(ui);
+  ui.ExpectPrompt(platform::PromptKind::OpenFile, std::string("/snd/alarms/high.wav"));
   SetLastSoundPath("/snd/old/");
   d.HighSoundButton->click();
   EXPECT_EQ(d.HighSoundEdit->text(), "/snd/alarms/high.wav");
-  EXPECT_EQ(askedFilter, "Wave Sound Files|*.WAV|MP3 Sound Files|*.MP3|Any Files|*.*");
-  EXPECT_EQ(askedStart, "/snd/old/");
+  ASSERT_EQ(ui.History().size(), 1u);
+  EXPECT_EQ(ui.History()[0].start, "/snd/old/|");  // folder | file
   EXPECT_EQ(GetLastSoundPath(), "/snd/alarms/");
   // Cancelled: nothing changes.
-  d.AskSoundFile = [](const std::string&, const std::string&) { return std::string(); };
+  ui.ExpectPrompt(platform::PromptKind::OpenFile, std::nullopt);
   d.LowSoundButton->click();
   EXPECT_EQ(d.LowSoundEdit->text(), "");
   EXPECT_EQ(GetLastSoundPath(), "/snd/alarms/");
+  EXPECT_EQ(ui.Pending(), 0u);
+  EXPECT_TRUE(ui.Unexpected().empty());
 }
 
 TEST_F(InstrumentDialogs, LaunchersHandTheRecordBackOnlyOnOk) {
