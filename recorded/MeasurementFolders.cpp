@@ -12,6 +12,7 @@
 #include "comm/BasicLogger.h"
 #include "frame/MessageBoxes.h"
 #include "frame/ParamHandler.h"
+#include "frame/PrivateTemp.h"
 #include "frame/SettingsHelpers.h"
 #include "frame/Translator.h"
 #include "platform/LocalClock.h"
@@ -134,14 +135,6 @@ void SetAskMasterNameFunction(TAskMasterNameFunction fn) {
   askMasterName = std::move(fn);
 }
 
-std::string PrivateDownloadTempFolder() {
-  std::error_code ec;
-  const fs::path folder = fs::temp_directory_path(ec) / ("telvano-" + std::to_string(::getuid()));
-  fs::create_directories(folder, ec);
-  ::chmod(folder.c_str(), 0700);
-  return AsFolder(folder.string());
-}
-
 std::string ExpandMeasurementTemplate(const std::string& Template, const std::string& LoggerName,
                                       const std::string& SerialHex, std::chrono::local_seconds Now) {
   using namespace std::chrono;
@@ -204,10 +197,13 @@ bool GetMeasurementName(const std::string& LoggerName, const std::string& Serial
 std::string GetRawDataPath(const std::string& Template, const std::string& MesPath, int Number) {
   const std::string mode = Upper(IniString("COM", "LocalDownload", "NO"));
   const std::string temp = Translator ? Translator->TempPath() : std::string();
-  if (mode == "TEMP") return temp.empty() ? PrivateDownloadTempFolder() : AsFolder(temp);
   if (mode == "NO") return AsFolder(MesPath);
+  // Without a temporary folder of its own the download keeps its banks in the
+  // measurement folder rather than in a folder others can read or plant.
+  const std::string base = temp.empty() ? PrivateTempFolder() : AsFolder(temp);
+  if (base.empty()) return AsFolder(MesPath);
+  if (mode == "TEMP") return base;
   const NumberField f = SplitTemplate(Template);
-  const std::string base = temp.empty() ? PrivateDownloadTempFolder() : AsFolder(temp);
   return base + f.Prefix + Padded(Number, f.Width) + f.Suffix + ".DL/";
 }
 

@@ -16,10 +16,6 @@ class TBasicLogger;
 using TAskMasterNameFunction = std::function<bool(const std::string& Caption, const std::string& Prompt, std::string& Name)>;
 void SetAskMasterNameFunction(TAskMasterNameFunction fn);
 
-// The folder a temporary download uses when [ALL] "TEMP_DRV" names none:
-// a folder of this account only, never the process's current folder.
-std::string PrivateDownloadTempFolder();
-
 // The template with its fields filled for the moment Now: "LONGDATE",
 // "DATE-", "TIME-", one logger-name character per "_" and one serial
 // character per "*", then every character outside the allowed set dropped.

@@ -23,6 +23,7 @@
 #include "comm/SingleParameter.h"
 #include "comm/SuspendStack.h"
 #include "frame/CodedSettingFile.h"
+#include "frame/PrivateTemp.h"
 #include "frame/ParamHandler.h"
 #include "frame/SettingsHelpers.h"
 #include "frame/StatusWindow.h"
@@ -123,32 +124,6 @@ bool HasRecordedData(const TBasicLogger& Logger) {
   return static_cast<std::int64_t>(m.AktBank) + m.Pointer >= 1;
 }
 
-std::string DefaultPrivateTempFolder() {
-  const std::string folder = GetDataFolder() + "Temp/";
-  std::error_code ec;
-  std::filesystem::create_directories(folder, ec);
-  struct stat st {};
-  if (::lstat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::getuid()) {
-    ProtError("The temporary folder " + folder + " is not the user's own folder");
-    return {};
-  }
-  if ((st.st_mode & 0777) != 0700 && ::chmod(folder.c_str(), 0700) != 0) {
-    ProtError("The temporary folder " + folder + " cannot be made private");
-    return {};
-  }
-  return folder;
-}
-
-std::string MakePrivateTempFile(const std::string& Folder, const std::string& Stem, const std::string& Extension) {
-  if (Folder.empty()) return {};
-  std::string name = Folder + Stem + "_XXXXXX" + Extension;
-  const int fd = ::mkstemps(name.data(), static_cast<int>(Extension.size()));
-  if (fd < 0) return {};
-  ::fchmod(fd, 0600);
-  ::close(fd);
-  return name;
-}
-
 TApplyCommands::TApplyCommands(TMainWindowStart& Window) : w_(Window) {
   hooks_.DuplicateSetting = [](const TSetting& Source, TSetting& Dest) { Dest = Source; };
   hooks_.AskOpenFileName = [](const std::string&, const std::string&, const std::string&, std::string&) {
@@ -167,7 +142,7 @@ TApplyCommands::TApplyCommands(TMainWindowStart& Window) : w_(Window) {
   };
   hooks_.WaitForBluetooth = [this](TBasicLogger& Logger) { w_.WaitForBluetooth(Logger); };
   hooks_.PostApplyAgain = [] { SettingsServices().PostMainWindowMessage(kMsgEvent, 4, 0); };
-  hooks_.PrivateTempFolder = [] { return DefaultPrivateTempFolder(); };
+  hooks_.PrivateTempFolder = [] { return PrivateTempFolder(); };
   hooks_.ProcessEvents = [] { ProcessMainThreadMessages(); };
 }
 

@@ -54,12 +54,6 @@ struct TApplyHooks {
 bool IsRecordingLocked(const TBasicLogger& Logger);
 // Recorded data present (memory bank plus pointer at least 1).
 bool HasRecordedData(const TBasicLogger& Logger);
-// A fresh, empty, owner-only file in Folder named after Pattern's stem and
-// extension with an unpredictable middle; empty when none could be made.
-std::string MakePrivateTempFile(const std::string& Folder, const std::string& Stem, const std::string& Extension);
-// The data folder + "Temp/", mode 0700, checked on every use; empty when it
-// cannot be made or is not the user's own.
-std::string DefaultPrivateTempFolder();
 
 class TApplyCommands {
  public:

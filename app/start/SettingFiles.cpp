@@ -10,6 +10,7 @@
 #include "comm/LoggerSystemCollection.h"
 #include "comm/SuspendStack.h"
 #include "frame/ParamHandler.h"
+#include "frame/PrivateTemp.h"
 #include "frame/SettingsHelpers.h"
 #include "frame/StatusWindow.h"
 #include "frame/Translator.h"
@@ -89,7 +90,7 @@ TSettingFiles::TSettingFiles(TMainWindowStart& Window) : w_(Window) {
   hooks_.AskText = [](const std::string&, const std::string&, std::string&) { return false; };
   // The default editor returns only when its window is closed.
   hooks_.TextEditor = [] { return std::make_pair(std::string("gedit"), std::vector<std::string>{"--wait", "--new-window"}); };
-  hooks_.PrivateTempFolder = [] { return DefaultPrivateTempFolder(); };
+  hooks_.PrivateTempFolder = [] { return PrivateTempFolder(); };
   hooks_.TablePath = [] { return SettingsServices().TablePath(); };
   LoadFileHistory(FileHistoryList);
   LoadUpdateFileHistory(UpdateFileHistoryList);

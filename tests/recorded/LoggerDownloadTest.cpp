@@ -20,6 +20,8 @@
 #include "comm/DownloadService.h"
 #include "comm/SuspendStack.h"
 #include "frame/ParamHandler.h"
+#include "frame/PrivateTemp.h"
+#include "settings/FileHelpers.h"
 #include "frame/ProcessExitCode.h"
 #include "frame/Translator.h"
 #include "platform/UiService.h"
@@ -153,10 +155,24 @@ TEST_F(FoldersTest, ARecentRawFolderIsSkipped) {
   EXPECT_FALSE(fs::exists(folders.File("tmp/T02.DL/11X.000")));
 }
 
+TEST_F(FoldersTest, WithoutAPrivateTempFolderTheBanksStayInTheMeasurementFolder) {
+  // A link planted where the private folder belongs is refused; the download
+  // then keeps its banks beside its channel files instead.
+  fs::create_directories(folders.File("planted"));
+  fs::create_directory_symlink(folders.File("planted"), GetDataFolder() + "Temp");
+  for (const char* mode : {"TEMP", "YES"}) {
+    ParamHandler->IniFile->WriteString("COM", "LocalDownload", mode);
+    std::string raw, name, mes;
+    ASSERT_TRUE(PrepareMeasurementFolders(logger, false, "T##", raw, name, mes)) << mode;
+    EXPECT_EQ(raw, mes + "/") << mode;
+  }
+  EXPECT_TRUE(fs::is_empty(folders.File("planted")));
+}
+
 TEST_F(FoldersTest, TempModeNeverUsesTheWorkingFolderAndKeepsOtherFiles) {
   for (const char* mode : {"TEMP", "temp", "Temp"}) {
     ParamHandler->IniFile->WriteString("COM", "LocalDownload", mode);
-    const std::string tmp = PrivateDownloadTempFolder();
+    const std::string tmp = PrivateTempFolder();
     std::ofstream(tmp + "11Car 12.000") << "old";
     std::ofstream(tmp + "keep.me") << "other";
     std::string raw, name, mes;
@@ -657,7 +673,7 @@ TEST_P(DownloadFaults, TempModeDeletesTheRawBanksOnlyAfterAGoodDownload) {
   o.Vectors = 11000;
   dec::Recording r(DownloadLayout(5), o);
   TLoggerSystem* system = Connect(r);
-  const std::string tmp = PrivateDownloadTempFolder();
+  const std::string tmp = PrivateTempFolder();
   std::ofstream(tmp + "other.000") << "not ours";
   ScriptedTransfer transfer;
   transfer.cancelAfterBank = 0;
