@@ -6,6 +6,7 @@
 #include "app/start/ChannelCommands.h"
 #include "app/start/DeviceCommands.h"
 #include "app/start/MenuDispatcher.h"
+#include "app/start/MenuTargets.h"
 #include "app/start/PrevSettingChooser.h"
 #include "app/start/SettingFiles.h"
 #include "comm/BasicLogger.h"
@@ -22,6 +23,7 @@ struct TMainCommands {
       return ChoosePreviousSetting(LoggerIdText(Logger.Setting), ChooseRows);
     };
     RegisterMenuCommands(Window);
+    RegisterTargetCommands(Window, *this);
   }
   TApplyCommands Apply;
   TDeviceCommands Device;
@@ -32,6 +34,8 @@ struct TMainCommands {
   TChooseRows ChooseRows;
   // The menu items' tags and their commands.
   TMenuDispatcher Menu;
+  // The windows and operations outside the window the menu items open.
+  TMenuTargets Targets;
 
  private:
   void RegisterMenuCommands(TMainWindowStart& Window);

@@ -396,6 +396,10 @@ void TfMarvekMain::WireGrid() {
   key("ProgramFolderKey", QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_A), [] { OpenProgramFolderKey('A'); });
   key("DataFolderKey", QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_D), [] { OpenProgramFolderKey('D'); });
   key("UserFolderKey", QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_U), [] { OpenProgramFolderKey('U'); });
+  // 1234: the selected node's text in place.
+  commands_->Targets.EditSelectedNodeText = [this] {
+    if (QTreeWidgetItem* item = tree_->currentItem()) tree_->editItem(item, 0);
+  };
 }
 
 void TfMarvekMain::ToggleGridHexMode() {
