@@ -10,6 +10,7 @@
 #include "app/start/MainWindowSeams.h"
 #include "app/start/MainWindowWiring.h"
 #include "app/start/KeyCommands.h"
+#include "app/start/ServiceKeys.h"
 #include "app/start/MainWindowSettingsServices.h"
 #include "app/start/ProtocolWindow.h"
 #include "live/forms/TeleServerForm.h"
@@ -246,7 +247,7 @@ TfMarvekMain::TfMarvekMain(std::vector<std::string> args)
     QAction* a = toolbar->addAction(QString::fromLatin1(name).chopped(6));
     a->setObjectName(name);
     a->setCheckable(true);
-    connect(a, &QAction::triggered, this, [this] { start_.UpdateMenus(); });
+    if (std::string_view(name) != "FilterButton") connect(a, &QAction::triggered, this, [this] { start_.UpdateMenus(); });
   }
   QAction* group = toolbar->addAction("Group");
   group->setObjectName("GroupButton");
@@ -400,6 +401,7 @@ void TfMarvekMain::WireGrid() {
   commands_->Targets.EditSelectedNodeText = [this] {
     if (QTreeWidgetItem* item = tree_->currentItem()) tree_->editItem(item, 0);
   };
+  InstallServiceKeys(*this);
 }
 
 void TfMarvekMain::ToggleGridHexMode() {
