@@ -11,6 +11,7 @@
 #include "app/start/MainWindowWiring.h"
 #include "app/start/KeyCommands.h"
 #include "app/start/ServiceKeys.h"
+#include "app/start/FileDrop.h"
 #include "app/start/MainWindowSettingsServices.h"
 #include "app/start/ProtocolWindow.h"
 #include "live/forms/TeleServerForm.h"
@@ -402,6 +403,7 @@ void TfMarvekMain::WireGrid() {
     if (QTreeWidgetItem* item = tree_->currentItem()) tree_->editItem(item, 0);
   };
   InstallServiceKeys(*this);
+  InstallFileDrop(*this);
 }
 
 void TfMarvekMain::ToggleGridHexMode() {

@@ -31,6 +31,9 @@ struct TMenuTargets {
   std::function<void()> CountdownClock;
   // 6001: the manual decompression window (modal).
   std::function<void()> ManualDecompress;
+  // Dropped download folders and raw memory files.
+  std::function<void(const std::string& Folder)> DecompressFolder;
+  std::function<void(const std::string& File)> DecompressFile;
   // 5016: the stream options window for a logger (none: the window's own list).
   std::function<void(TBasicLogger* Logger)> StreamOptions;
   // 5006: the fix-address dialog of a logger, and the vector-size check after it.

@@ -68,6 +68,8 @@ void InstallDefaults(TMenuTargets& t) {
   t.TrendWindow = [](TLoggerSystem& System) { ShowGraphicTrend(&System, MainForm()); };
   t.CountdownClock = [] { ShowCountdownClock(MainForm()); };
   t.ManualDecompress = [] { ShowManualDecompress(); };
+  t.DecompressFolder = [](const std::string& Folder) { ManualDecompressFolder(Folder); };
+  t.DecompressFile = [](const std::string& File) { ManualDecompressFile(File); };
   t.StreamOptions = [](TBasicLogger* Logger) { ShowStreamOptionsWindow(Logger, std::string()); };
   t.FixAdress = [](TLoggerSystemCollection& Systems, TBasicLogger& Logger) { ShowFixAdress(&Systems, &Logger); };
 }
