@@ -8,6 +8,7 @@
 #include "app/start/MenuDispatcher.h"
 #include "app/start/MenuTargets.h"
 #include "app/start/PrevSettingChooser.h"
+#include "app/start/SiblingPrograms.h"
 #include "app/start/SettingFiles.h"
 #include "comm/BasicLogger.h"
 #include "app/start/TreeEditing.h"
@@ -36,6 +37,8 @@ struct TMainCommands {
   TMenuDispatcher Menu;
   // The windows and operations outside the window the menu items open.
   TMenuTargets Targets;
+  // The family's other programs (update check and download, viewers).
+  TSiblingPrograms Siblings;
 
  private:
   void RegisterMenuCommands(TMainWindowStart& Window);

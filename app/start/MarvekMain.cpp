@@ -95,6 +95,7 @@ class TfMarvekMain::View : public TMainWindowView {
     else w_.grid_->UpdateGrid();
   }
   void ShowFormulaError(int ErrorPos) override { w_.channel_->PutFormulaCaretAt(ErrorPos); }
+  void StartUpdateCheck() override { w_.commands_->Siblings.StartUpdateCheck(w_.Handle()); }
   void ReleaseEditors() override {
     w_.grid_->SetLoggerToNil();
     HideInterfaceEdit();
@@ -440,6 +441,9 @@ std::int64_t TfMarvekMain::HandleMessage(const platform::WindowMessage& m) {
       start_.HandleCopyData(m.Data, m.FromOtherProgram ? m.SenderPid : 0);
       ShowOpenedFiles();
       return 1;
+    case 1080:  // the update check's reply
+      commands_->Siblings.UpdateReply(m.SenderPid, m.LParam);
+      return 0;
     case kMsgEvent:
     case 1028: case 1029: case 1031: case 1045: case 1047: case 1050: case 1053: case 1054: case 1055:
     case 1056: case 1057: case 1064: case 1125: case 537:

@@ -82,6 +82,8 @@ void InstallServiceKeys(TfMarvekMain& Main) {
   key("KitSystemKey", QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_K), [m] {
     if (KitSystemKey(m->Start())) m->MirrorTree();
   });
+  key("UpdateCheckKey", QKeySequence(Qt::CTRL | Qt::ALT | Qt::SHIFT | Qt::Key_U),
+      [m] { m->Commands().Siblings.StartUpdateCheck(m->Handle()); });
   auto routing = [m] {
     RoutingKey();
     TMainWindowStart& w = m->Start();

@@ -62,7 +62,7 @@ bool ConnectedSystem(const TSelection& s) {
   return s.Logger && s.System;
 }
 
-void InstallDefaults(TMenuTargets& t) {
+void InstallDefaults(TMainWindowStart* w, TMainCommands* c, TMenuTargets& t) {
   t.AsciiWindow = [](TBasicLogger& Logger) { ShowGraphicAscii(&Logger, MainForm()); };
   t.TextValueWindow = [](TLoggerSystem& System, bool Digits) { ShowGraphicText(&System, Digits, MainForm()); };
   t.TrendWindow = [](TLoggerSystem& System) { ShowGraphicTrend(&System, MainForm()); };
@@ -71,6 +71,12 @@ void InstallDefaults(TMenuTargets& t) {
   t.DecompressFolder = [](const std::string& Folder) { ManualDecompressFolder(Folder); };
   t.DecompressFile = [](const std::string& File) { ManualDecompressFile(File); };
   t.StreamOptions = [](TBasicLogger* Logger) { ShowStreamOptionsWindow(Logger, std::string()); };
+  t.ShowSpecSheet = [w, c] {
+    std::string name;
+    if (TBasicLogger* l = Selected(*w).Logger) name = l->LoggerName();
+    else return;
+    c->Siblings.ShowSpecSheet(name);
+  };
   t.FixAdress = [](TLoggerSystemCollection& Systems, TBasicLogger& Logger) { ShowFixAdress(&Systems, &Logger); };
 }
 
@@ -85,7 +91,7 @@ void RegisterTargetCommands(TMainWindowStart& Window, TMainCommands& Commands) {
   TMainWindowStart* w = &Window;
   TMainCommands* c = &Commands;
   TMenuTargets& t = Commands.Targets;
-  InstallDefaults(t);
+  InstallDefaults(w, c, t);
   TMenuDispatcher& menu = Commands.Menu;
 
   // The standard systems of the system folder.
