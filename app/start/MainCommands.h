@@ -9,6 +9,7 @@
 #include "app/start/MenuTargets.h"
 #include "app/start/PrevSettingChooser.h"
 #include "app/start/SiblingPrograms.h"
+#include "app/start/SupportMail.h"
 #include "app/start/SettingFiles.h"
 #include "comm/BasicLogger.h"
 #include "app/start/TreeEditing.h"
@@ -39,6 +40,7 @@ struct TMainCommands {
   TMenuTargets Targets;
   // The family's other programs (update check and download, viewers).
   TSiblingPrograms Siblings;
+  TSupportMail SupportMail;
 
  private:
   void RegisterMenuCommands(TMainWindowStart& Window);

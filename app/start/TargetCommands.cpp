@@ -111,6 +111,7 @@ void RegisterTargetCommands(TMainWindowStart& Window, TMainCommands& Commands) {
     const std::string file = c->Files.FileHistoryList[entry];  // the list changes while it opens
     c->Files.OpenSettingFile(file, true);
   });
+  menu.Register(9005, [w, c](int) { c->SupportMail.Send(w->Comm.Systems()); });
   menu.Register(1234, [c](int) {
     if (c->Targets.EditSelectedNodeText) c->Targets.EditSelectedNodeText();
   });
