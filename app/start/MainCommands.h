@@ -5,6 +5,7 @@
 #include "app/start/ApplyCommands.h"
 #include "app/start/ChannelCommands.h"
 #include "app/start/DeviceCommands.h"
+#include "app/start/FirmwareUpdate.h"
 #include "app/start/MenuDispatcher.h"
 #include "app/start/MenuTargets.h"
 #include "app/start/PrevSettingChooser.h"
@@ -19,7 +20,8 @@ class QWidget;
 
 struct TMainCommands {
   explicit TMainCommands(TMainWindowStart& Window)
-      : Apply(Window), Device(Window, Apply), Channels(Window), Tree(Window, Apply, Channels), Files(Window) {
+      : Apply(Window), Device(Window, Apply), Channels(Window), Tree(Window, Apply, Channels), Files(Window),
+        Firmware(Window, *this) {
     Device.Hooks().RemoveAllSystems = [this] { Tree.RemoveAllSystems(); };
     Apply.Hooks().ChoosePreviousSettings = [this](TBasicLogger& Logger) {
       return ChoosePreviousSetting(LoggerIdText(Logger.Setting), ChooseRows);
@@ -41,6 +43,7 @@ struct TMainCommands {
   // The family's other programs (update check and download, viewers).
   TSiblingPrograms Siblings;
   TSupportMail SupportMail;
+  TFirmwareUpdate Firmware;
 
  private:
   void RegisterMenuCommands(TMainWindowStart& Window);

@@ -111,6 +111,14 @@ void RegisterTargetCommands(TMainWindowStart& Window, TMainCommands& Commands) {
     const std::string file = c->Files.FileHistoryList[entry];  // the list changes while it opens
     c->Files.OpenSettingFile(file, true);
   });
+  // The firmware update: a file asked for, or an entry of the firmware history.
+  menu.Register(50101, [c](int) { c->Firmware.UpdateFirmware(std::string()); });
+  menu.RegisterRange(501010, 501019, [c](int Tag) {
+    const std::size_t entry = static_cast<std::size_t>(Tag - 501010);
+    if (entry >= c->Files.UpdateFileHistoryList.size()) return;
+    const std::string file = c->Files.UpdateFileHistoryList[entry];
+    c->Firmware.UpdateFirmware(file);
+  });
   menu.Register(9005, [w, c](int) { c->SupportMail.Send(w->Comm.Systems()); });
   menu.Register(1234, [c](int) {
     if (c->Targets.EditSelectedNodeText) c->Targets.EditSelectedNodeText();
