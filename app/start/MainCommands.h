@@ -6,6 +6,7 @@
 #include "app/start/ChannelCommands.h"
 #include "app/start/DeviceCommands.h"
 #include "app/start/FirmwareUpdate.h"
+#include "app/start/FrameEvents.h"
 #include "app/start/MenuDispatcher.h"
 #include "app/start/MenuTargets.h"
 #include "app/start/PrevSettingChooser.h"
@@ -21,7 +22,7 @@ class QWidget;
 struct TMainCommands {
   explicit TMainCommands(TMainWindowStart& Window)
       : Apply(Window), Device(Window, Apply), Channels(Window), Tree(Window, Apply, Channels), Files(Window),
-        Firmware(Window, *this) {
+        Firmware(Window, *this), Frames(Window, *this) {
     Device.Hooks().RemoveAllSystems = [this] { Tree.RemoveAllSystems(); };
     Apply.Hooks().ChoosePreviousSettings = [this](TBasicLogger& Logger) {
       return ChoosePreviousSetting(LoggerIdText(Logger.Setting), ChooseRows);
@@ -44,6 +45,8 @@ struct TMainCommands {
   TSiblingPrograms Siblings;
   TSupportMail SupportMail;
   TFirmwareUpdate Firmware;
+  // The editor frames' events and the device-picture button.
+  TFrameEvents Frames;
 
  private:
   void RegisterMenuCommands(TMainWindowStart& Window);

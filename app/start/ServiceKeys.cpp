@@ -14,6 +14,8 @@
 #include "editors/channel/ChannelSettFrame.h"
 #include "frame/ParamHandler.h"
 #include "platform/WindowMessages.h"
+#include "recorded/AfterDownload.h"
+#include "recorded/forms/DownloadWindows.h"
 #include "settings/ChannelValues.h"
 
 namespace {
@@ -105,4 +107,15 @@ void InstallServiceKeys(TfMarvekMain& Main) {
     });
   }
   qApp->installEventFilter(new TFirstKeyStep(Main));
+  if (QAction* picture = Main.Action("DevicePictureButton"))
+    QObject::connect(picture, &QAction::triggered, m, [m, picture](bool down) {
+      picture->setChecked(m->Commands().Frames.DevicePictureButtonClick(down));
+    });
+  // The quick info of a new measurement over this window, while it exists.
+  SetQuickInfoFunction([m](const std::string& MesPath) { ShowQuickInfo(m, MesPath); });
+  struct TQuickInfoGuard : QObject {
+    using QObject::QObject;
+    ~TQuickInfoGuard() override { SetQuickInfoFunction({}); }
+  };
+  new TQuickInfoGuard(&Main);
 }
