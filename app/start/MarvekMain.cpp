@@ -403,6 +403,11 @@ void TfMarvekMain::WireGrid() {
   commands_->Targets.EditSelectedNodeText = [this] {
     if (QTreeWidgetItem* item = tree_->currentItem()) tree_->editItem(item, 0);
   };
+  commands_->Targets.Exit = [this] {
+    QCoreApplication::processEvents();
+    SetProcessExitCode(0);
+    close();
+  };
   InstallServiceKeys(*this);
   InstallFileDrop(*this);
 }

@@ -27,6 +27,11 @@ struct TMenuTargets {
   std::function<void(TLoggerSystem& System, bool Digits)> TextValueWindow;
   // 4006: the trend window of a system.
   std::function<void(TLoggerSystem& System)> TrendWindow;
+  // 4007000 / 4008: a new instrument board for a logger, or a board file opened for it.
+  std::function<void(TBasicLogger& Logger)> NewBoard;
+  std::function<void(TBasicLogger& Logger, const std::string& File)> OpenBoard;
+  // Tag 1 "&Exit": the window closes through its close query with exit code 0.
+  std::function<void()> Exit;
   // 5008: the countdown clock.
   std::function<void()> CountdownClock;
   // 6001: the manual decompression window (modal).

@@ -19,6 +19,7 @@
 #include "live/forms/GraphicASCII.h"
 #include "live/forms/GraphicText.h"
 #include "live/forms/GraphicTrend.h"
+#include "live/forms/InstrumentBoard.h"
 #include "platform/UiService.h"
 #include "recorded/forms/ManualDecompress.h"
 #include "recorded/forms/StreamOptions.h"
@@ -66,6 +67,7 @@ void InstallDefaults(TMainWindowStart* w, TMainCommands* c, TMenuTargets& t) {
   t.AsciiWindow = [](TBasicLogger& Logger) { ShowGraphicAscii(&Logger, MainForm()); };
   t.TextValueWindow = [](TLoggerSystem& System, bool Digits) { ShowGraphicText(&System, Digits, MainForm()); };
   t.TrendWindow = [](TLoggerSystem& System) { ShowGraphicTrend(&System, MainForm()); };
+  t.NewBoard = [](TBasicLogger& Logger) { ShowInstrumentBoard(&Logger); };
   t.CountdownClock = [] { ShowCountdownClock(MainForm()); };
   t.ManualDecompress = [] { ShowManualDecompress(); };
   t.DecompressFolder = [](const std::string& Folder) { ManualDecompressFolder(Folder); };
@@ -168,6 +170,51 @@ void RegisterTargetCommands(TMainWindowStart& Window, TMainCommands& Commands) {
   menu.Register(40032, systemWindow);
   menu.Register(4006, systemWindow);
   menu.Register(4005, [w](int) { w->TeleServerCommand(); });
+  menu.Register(1, [c](int) {
+    if (c->Targets.Exit) c->Targets.Exit();
+  });
+  // Instrument boards: the logger (as kit system the system's main logger)
+  // stops its own reading while its board is set up.
+  auto boardLogger = [w, c](bool WholeSystem) -> TBasicLogger* {
+    if (!w->Comm.Systems()) {
+      platform::Ui().ShowMessage(Text(2500001));
+      return nullptr;
+    }
+    c->Device.CompleteSelectedLogger();
+    TSelection s = Selected(*w);
+    if (!s.Logger) {
+      platform::Ui().ShowMessage(Text(2500001));
+      return nullptr;
+    }
+    if (WholeSystem && s.Logger->IsConnectedOverCan()) {
+      platform::Ui().ShowMessage(Text(3200400));
+      return nullptr;
+    }
+    auto lock = w->Comm.Systems()->Lock();
+    if (s.System) {
+      if (WholeSystem)
+        for (const auto& l : s.System->LoggerImSystem) l->ActiveReading = false;
+      if (w->Tree.ActAsKitSystem)
+        if (TBasicLogger* main = s.System->GetLogger(-1)) s.Logger = main;
+    }
+    if (!WholeSystem) s.Logger->ActiveReading = false;
+    return s.Logger;
+  };
+  menu.Register(4007000, [c, boardLogger](int) {
+    TSuspendGuard suspend;
+    if (TBasicLogger* logger = boardLogger(true); logger && c->Targets.NewBoard) c->Targets.NewBoard(*logger);
+    c->Device.UpdateAll(true);
+  });
+  menu.Register(4008, [c, boardLogger](int) {
+    TSuspendGuard suspend;
+    TBasicLogger* logger = boardLogger(false);
+    if (!logger) return;
+    const std::string last = GetLastDash();
+    if (!last.empty() && FileExistsText(last) && c->Targets.OpenBoard) c->Targets.OpenBoard(*logger, last);
+    else if (c->Targets.NewBoard) c->Targets.NewBoard(*logger);
+    c->Device.UpdateAll(true);
+    logger->ActiveReading = true;
+  });
   menu.Register(5008, [c](int) {
     if (c->Targets.CountdownClock) c->Targets.CountdownClock();
   });

@@ -8,6 +8,7 @@
 #include "comm/LoggerSystem.h"
 #include "comm/LoggerSystemCollection.h"
 #include "settings/SettingsServices.h"
+#include "frame/ParamHandler.h"
 #include "tests/app/CommandFixture.h"
 
 #include <gtest/gtest.h>
@@ -258,6 +259,46 @@ TEST_F(MenuTargets, RenameStartsEditingTheSelectedNodeAndTheSmallWindowsOpen) {
   t.StreamOptions = [&](TBasicLogger* l) { calls.push_back(l ? "options with logger" : "options"); };
   for (int tag : {1234, 5008, 5016}) ASSERT_TRUE(main.Commands().Menu.MenuCommand(tag));
   EXPECT_EQ(calls, (std::vector<std::string>{"rename", "clock", "options"}));
+}
+
+
+TEST_F(MenuTargetsWithLogger, BoardsForTheLoggerAndTheLastBoardWhenItExists) {
+  std::vector<std::string> boards;
+  commands.Targets.NewBoard = [&](TBasicLogger& l) {
+    boards.push_back(std::string("new ") + (l.ActiveReading ? "reading" : "quiet"));
+  };
+  commands.Targets.OpenBoard = [&](TBasicLogger&, const std::string& f) { boards.push_back("open " + f); };
+  ASSERT_TRUE(commands.Menu.MenuCommand(4007000));
+  // Without "LastDash", or with a file that is gone: a new board.
+  ASSERT_TRUE(commands.Menu.MenuCommand(4008));
+  SetLastDash(home.Path("gone.brd"));
+  ASSERT_TRUE(commands.Menu.MenuCommand(4008));
+  testsupport::WriteFile(home.Path("last.brd"), "x");
+  SetLastDash(home.Path("last.brd"));
+  ASSERT_TRUE(commands.Menu.MenuCommand(4008));
+  EXPECT_EQ(boards, (std::vector<std::string>{"new quiet", "new quiet", "new quiet", "open " + home.Path("last.brd")}));
+  // 4008 lets the logger read again afterwards.
+  EXPECT_TRUE(Logger()->ActiveReading);
+  // Nothing selected: the collection's text.
+  start.Tree.Selected = nullptr;
+  boards.clear();
+  ui.ExpectMessage(SettingsServices().TranslatorText(2500001));
+  ASSERT_TRUE(commands.Menu.MenuCommand(4008));
+  EXPECT_TRUE(boards.empty());
+  EXPECT_EQ(ui.Pending(), 0u);
+}
+
+TEST_F(MenuTargets, ExitIsTheWindowsCloseAndTheBoardsNeedTheCollection) {
+  TfMarvekMain main({});
+  int exits = 0;
+  main.Commands().Targets.Exit = [&] { ++exits; };
+  ASSERT_TRUE(main.Commands().Menu.MenuCommand(1));
+  EXPECT_EQ(exits, 1);
+  platform::ScopedUi scoped(ui);
+  ui.ExpectMessage(SettingsServices().TranslatorText(2500001)).ExpectMessage(SettingsServices().TranslatorText(2500001));
+  ASSERT_TRUE(main.Commands().Menu.MenuCommand(4007000));
+  ASSERT_TRUE(main.Commands().Menu.MenuCommand(4008));
+  EXPECT_EQ(ui.Pending(), 0u);
 }
 
 }  // namespace MenuTargetsTestFile

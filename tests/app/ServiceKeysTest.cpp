@@ -68,7 +68,8 @@ class ServiceKeys : public ::testing::Test {
     SetSearchSuspendCount(0);
   }
   void TearDown() override {
-    InstallFrameWidgets(previous);
+    // Only a test that put its own password prompt in puts the program's back.
+    if (FrameWidgets() == &widgets) InstallFrameWidgets(previous);
     CcpEntryFieldsUnlocked = KitPropertiesUnlocked = SetToValueUnlocked = RoutingChangeable = false;
     FilterActive = false;
     AutoDownloadMode = false;
