@@ -65,3 +65,7 @@ struct TMenuTargets {
 // The menu items of the targets above, the file history and the
 // standard system, registered with the window's dispatcher.
 void RegisterTargetCommands(TMainWindowStart& Window, TMainCommands& Commands);
+
+// A telemetry client button: the client's start flag is set only while the
+// telemetry server starts (tag 4005 runs with it).
+void TeleServerWithClient(TMainWindowStart& Window, bool& ClientFlag);

@@ -5,10 +5,13 @@
 #include <QKeyEvent>
 #include <QKeySequence>
 #include <QShortcut>
+#include <QToolBar>
 
 #include "app/start/KeyCommands.h"
 #include "app/start/MainCommands.h"
 #include "app/start/MarvekMain.h"
+#include "app/start/MenuTargets.h"
+#include "live/TeleServerRun.h"
 #include "comm/LoggerSystemCollection.h"
 #include "comm/SuspendStack.h"
 #include "editors/channel/ChannelSettFrame.h"
@@ -106,6 +109,21 @@ void InstallServiceKeys(TfMarvekMain& Main) {
       m->Start().UpdateMenus();
     });
   }
+  // The telemetry server with one of its client programs.
+  const struct {
+    const char* name;
+    const char* caption;
+    bool* flag;
+  } clients[] = {{"TeleServerDashButton", "Start telemetry server with client Kirrow", &AutoStartKirrow},
+                 {"TeleServerScopeButton", "Start telemetry server with client Ostrel", &AutoStartOstrel},
+                 {"TeleServerSaverButton", "Start telemetry server with client Pemmit", &AutoStartPemmit},
+                 {"TeleServerMapButton", "Start telemetry server with client Varlun", &AutoStartVarlun}};
+  if (QToolBar* bar = Main.VarToolbar())
+    for (const auto& client : clients) {
+      QAction* a = bar->addAction(QString::fromLatin1(client.caption));
+      a->setObjectName(client.name);
+      QObject::connect(a, &QAction::triggered, m, [m, flag = client.flag] { TeleServerWithClient(m->Start(), *flag); });
+    }
   qApp->installEventFilter(new TFirstKeyStep(Main));
   if (QAction* picture = Main.Action("DevicePictureButton"))
     QObject::connect(picture, &QAction::triggered, m, [m, picture](bool down) {

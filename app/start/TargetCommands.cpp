@@ -277,3 +277,12 @@ void RegisterTargetCommands(TMainWindowStart& Window, TMainCommands& Commands) {
   };
   for (int tag : {101111, 101112, 101121, 101122}) menu.Register(tag, exportIds);
 }
+
+void TeleServerWithClient(TMainWindowStart& Window, bool& ClientFlag) {
+  struct TClear {
+    bool& flag;
+    ~TClear() { flag = false; }
+  } clear{ClientFlag};
+  ClientFlag = true;
+  Window.TeleServerCommand();
+}

@@ -14,6 +14,7 @@
 #include "app/start/KeyCommands.h"
 #include "app/start/MainCommands.h"
 #include "app/start/MarvekMain.h"
+#include "live/TeleServerRun.h"
 #include "comm/LoggerSearchThread.h"
 #include "comm/MessageNotModal.h"
 #include "comm/SuspendStack.h"
@@ -258,6 +259,30 @@ TEST_F(ServiceKeys, AnF5PostedAsKeyDownAndKeyUpRefreshesOnce) {
   QApplication::processEvents();
   QApplication::processEvents();
   EXPECT_EQ(refreshed, 1);
+}
+
+TEST_F(ServiceKeys, AClientButtonSetsItsFlagOnlyDuringTheStart) {
+  TfMarvekMain main({});
+  const struct {
+    const char* button;
+    bool* flag;
+  } rows[] = {{"TeleServerDashButton", &AutoStartKirrow},
+              {"TeleServerScopeButton", &AutoStartOstrel},
+              {"TeleServerSaverButton", &AutoStartPemmit},
+              {"TeleServerMapButton", &AutoStartVarlun}};
+  for (const auto& r : rows) {
+    std::vector<bool> during;
+    main.Start().StartTelemetryServer = [&] {
+      for (const auto& o : rows) during.push_back(*o.flag);
+    };
+    ASSERT_NE(main.Action(r.button), nullptr) << r.button;
+    main.Action(r.button)->trigger();
+    std::vector<bool> expected;
+    for (const auto& o : rows) expected.push_back(o.flag == r.flag);
+    EXPECT_EQ(during, expected) << r.button;
+    for (const auto& o : rows) EXPECT_FALSE(*o.flag) << r.button;
+  }
+  main.Start().StartTelemetryServer = {};
 }
 
 }  // namespace ServiceKeysTestFile
