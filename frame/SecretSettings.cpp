@@ -16,13 +16,38 @@ constexpr const char* kSection = "Secrets";
 constexpr int kRounds = 20000;
 
 const char* KeyOf(TProtectedFunction f) {
-  return f == TProtectedFunction::StorePermanent ? "StorePermanentPassword" : "TimingsPassword";
+  switch (f) {
+    case TProtectedFunction::StorePermanent: return "StorePermanentPassword";
+    case TProtectedFunction::Timings: return "TimingsPassword";
+    case TProtectedFunction::CcpFields: return "CcpFieldsCode";
+    case TProtectedFunction::KitProperties: return "KitPropertiesCode";
+  }
+  return "";
 }
 
 // The values that were built into the program; they stay accepted until a
 // password of one's own is set.
 const char* DefaultOf(TProtectedFunction f) {
-  return f == TProtectedFunction::StorePermanent ? "mohra" : "rain on grass";
+  switch (f) {
+    case TProtectedFunction::StorePermanent: return "mohra";
+    case TProtectedFunction::Timings: return "rain on grass";
+    case TProtectedFunction::CcpFields: return "ZJQ";
+    case TProtectedFunction::KitProperties: return "MURLEND";
+  }
+  return "";
+}
+
+bool IsAccessCode(TProtectedFunction f) {
+  return f == TProtectedFunction::CcpFields || f == TProtectedFunction::KitProperties;
+}
+
+// Access codes are kept and compared in upper case (ASCII letters).
+std::string Normalised(TProtectedFunction f, std::string_view text) {
+  std::string s(text);
+  if (IsAccessCode(f))
+    for (char& c : s)
+      if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  return s;
 }
 
 platform::RegistryStore Store() { return platform::RegistryStore(SecretSettingsFile(), true); }
@@ -56,7 +81,9 @@ std::string PasswordHash(std::string_view password, std::string_view salt, int r
 }
 
 // Stored form: rounds "$" salt (hex) "$" hash (hex).
-bool PasswordMatches(TProtectedFunction function, std::string_view entered) {
+bool PasswordMatches(TProtectedFunction function, std::string_view enteredText) {
+  const std::string normalised = Normalised(function, enteredText);
+  const std::string_view entered = normalised;
   auto stored = Store().ReadValue(kSection, KeyOf(function));
   if (!stored || stored->empty()) {
     const std::string def = DefaultOf(function);
@@ -72,7 +99,9 @@ bool PasswordMatches(TProtectedFunction function, std::string_view entered) {
   return ConstantTimeEquals(PasswordHash(entered, salt.toStdString(), rounds), stored->substr(second + 1));
 }
 
-bool SetFunctionPassword(TProtectedFunction function, std::string_view password) {
+bool SetFunctionPassword(TProtectedFunction function, std::string_view passwordText) {
+  const std::string normalised = Normalised(function, passwordText);
+  const std::string_view password = normalised;
   QByteArray salt(16, '\0');
   for (auto& c : salt) c = static_cast<char>(QRandomGenerator::system()->bounded(256));
   const std::string entry = std::to_string(kRounds) + "$" + salt.toHex().toStdString() + "$" +

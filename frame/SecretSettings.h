@@ -9,7 +9,9 @@
 #include <string>
 #include <string_view>
 
-enum class TProtectedFunction { StorePermanent, Timings };
+// CcpFields and KitProperties are the access codes of two service keys of
+// the main window; they are compared in upper case.
+enum class TProtectedFunction { StorePermanent, Timings, CcpFields, KitProperties };
 
 std::string SecretSettingsFile();
 

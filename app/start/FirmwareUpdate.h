@@ -24,3 +24,45 @@ std::string HarnockRegistryPort(const std::string& PortText);
 // quotes stays one argument: "-a:" + the address in two hex digits,
 // "-f:" + the file, "-p:" + the port argument, "-i:AUTO".
 std::vector<std::string> HarnockArguments(int Address, const std::string& FileName, const std::string& PortArgument);
+
+#include <functional>
+#include <optional>
+
+#include "platform/ProcessRunner.h"
+
+class TBasicLogger;
+class TMainWindowStart;
+struct TMainCommands;
+
+// What the firmware update asks of the world outside the device link;
+// tests replace them.
+struct TFirmwareUpdateHooks {
+  std::function<std::string()> ProgramFolder;  // where Harnock is, with "/"
+  std::function<std::optional<std::string>(const std::string& Program)> ProgramVersion;
+  // Runs Harnock and waits for its end.
+  std::function<platform::ProcessResult(const std::string& Program, const std::vector<std::string>& Arguments)> Run;
+  std::function<void(const std::string& Version)> ShowUpdateNotice;
+  // The registry store Harnock reads ("AddrLast", "Port").
+  std::function<std::string()> RegistryFile;
+  // Handles pending events for about Ms milliseconds.
+  std::function<void(int Ms)> Pause;
+};
+
+// The oldest Harnock that can update devices.
+constexpr const char* kHarnockMinimumVersion = "3.0.1.6";
+// The registry key Harnock reads.
+constexpr const char* kHarnockRegistryKey = "Software\\Zorq Brevik\\Programm\\HarnockATL";
+
+class TFirmwareUpdate {
+ public:
+  TFirmwareUpdate(TMainWindowStart& Window, TMainCommands& Commands);
+  TFirmwareUpdateHooks& Hooks() { return hooks_; }
+  // Updates the selected logger's firmware with FileName (empty: asked for).
+  // False when it ended before Harnock ran, or Harnock could not start.
+  bool UpdateFirmware(const std::string& FileName);
+
+ private:
+  TMainWindowStart& w_;
+  TMainCommands& c_;
+  TFirmwareUpdateHooks hooks_;
+};

@@ -1,6 +1,16 @@
 #include "app/start/KeyCommands.h"
 
+#include "app/start/MainWindowStart.h"
 #include "comm/DeviceProtocol.h"
+#include "comm/LoggerSearchThread.h"
+#include "comm/MessageNotModal.h"
+#include "comm/SuspendStack.h"
+#include "frame/MessageBoxes.h"
+#include "frame/ParamHandler.h"
+#include "frame/SecretSettings.h"
+#include "frame/SettingsHelpers.h"
+#include "settings/ChannelValues.h"
+#include "settings/SettingsServices.h"
 #include "comm/DeviceSettingText.h"
 #include "comm/LoggerSystemCollection.h"
 #include "editors/channel/ChannelGridData.h"
@@ -9,6 +19,7 @@
 #include "platform/ProcessRunner.h"
 #include "settings/FileHelpers.h"
 
+#include <algorithm>
 #include <mutex>
 #include "platform/UiService.h"
 #include "settings/LogClient.h"
@@ -103,4 +114,88 @@ void ShowKeyboardCommands() {
   const std::string sheet = Translator ? Translator->AppPath() + "HelpDir/Telvano-Shortcuts.pdf" : std::string();
   if (!sheet.empty() && FileExistsText(sheet)) OpenOnDesktop(sheet);
   else ShowContextHelp(207000);
+}
+
+std::atomic<bool> CcpEntryFieldsUnlocked{false};
+std::atomic<bool> KitPropertiesUnlocked{false};
+std::atomic<bool> SetToValueUnlocked{false};
+std::atomic<bool> RoutingChangeable{false};
+
+namespace {
+
+// The code is asked with a hidden entry and wiped after the comparison.
+bool AccessCodeKey(TProtectedFunction Function, const std::string& Caption, std::atomic<bool>& Switch,
+                   const std::string& Granted) {
+  std::string answer;
+  if (!AskPassword(Caption, "Password:", answer)) return false;
+  const bool right = PasswordMatches(Function, answer);
+  std::fill(answer.begin(), answer.end(), '\0');
+  if (!right) {
+    platform::Ui().ShowMessage("Wrong password!", platform::MessageKind::Error);
+    return false;
+  }
+  Switch = true;
+  platform::Ui().ShowMessage(Granted);
+  return true;
+}
+
+}  // namespace
+
+bool CcpFieldsKey() {
+  return AccessCodeKey(TProtectedFunction::CcpFields, "Enable entry fields for CCP channels", CcpEntryFieldsUnlocked,
+                       "CCP entry fields enabled!");
+}
+
+bool KitPropertiesKey() {
+  return AccessCodeKey(TProtectedFunction::KitProperties, "Enable property menu item for kit dialog",
+                       KitPropertiesUnlocked, "Property menu item for kit dialog enabled!");
+}
+
+void SetToValueKey() {
+  SetToValueUnlocked = true;
+  platform::Ui().ShowMessage("Set to value enabled!");
+}
+
+bool ToggleFilter() {
+  const bool on = !FilterActive;
+  FilterActive = on;
+  SetFilterActive(on);
+  return on;
+}
+
+bool FilterKey() {
+  const bool on = ToggleFilter();
+  ShowMessageHidingStatus(SettingsServices().TranslatorText(on ? 4006012 : 4006011));
+  return on;
+}
+
+bool RoutingKey() {
+  const bool on = !RoutingChangeable;
+  RoutingChangeable = on;
+  platform::Ui().ShowMessage("Changability of logger-routing and CAN-sending toggled!");
+  return on;
+}
+
+bool KitSystemKey(TMainWindowStart& Window) {
+  const bool on = !GetActAsKitSystem();
+  if (!platform::Ui().AskYesNo(SettingsServices().TranslatorText(on ? 3020100 : 3020101), false)) return false;
+  SetActAsKitSystem(on);
+  {
+    TSuspendGuard suspend;
+    Window.Tree.ActAsKitSystem = on;
+    if (Window.View()) Window.View()->ReleaseEditors();
+    Window.Tree.Clear();
+    const int systems = Window.Comm.Systems() ? Window.Comm.Systems()->Count() : 0;
+    for (int i = 1; i <= systems; ++i) Window.Tree.UpdateLoggerTree(i);
+    if (Window.View()) Window.View()->TreeChanged();
+    Window.UpdateMenus();
+  }
+  return true;
+}
+
+bool CloseMessageWindowKey(bool Downloading, const std::function<void()>& PostEvent1004) {
+  if (SuspendPending || !MessageWindowVisible() || Downloading) return false;
+  CloseMessageNotModal();
+  if (AutoDownloadMode && PostEvent1004) PostEvent1004();
+  return true;
 }

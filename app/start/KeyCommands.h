@@ -5,10 +5,12 @@
 // digits (Ctrl+Alt+H) and values of switched-off channels (Ctrl+Alt+W) and
 // the number of systems in the log (Ctrl+Alt+N). Widget-free; questions and
 // messages go through the UI service.
+#include <atomic>
 #include <functional>
 #include <string>
 
 class TLoggerSystemCollection;
+class TMainWindowStart;
 
 // The smallest buffer size every device takes (one frame).
 constexpr int kMinimumSpecialBufferSize = 58;
@@ -41,3 +43,38 @@ bool OpenProgramFolderKey(char Letter);
 // Tag 9003: the keyboard-command sheet of the help folder, or help page
 // 207000 without it.
 void ShowKeyboardCommands();
+
+// Service switches the keys set for the rest of the run: the CCP entry
+// fields of the channel editor (Ctrl+Alt+J), the kit dialog's property
+// item (Ctrl+Alt+P as kit system), set-to-value (Ctrl+Alt+S); the change
+// lock of logger routing and CAN sending is toggled (Ctrl+Alt+F12).
+extern std::atomic<bool> CcpEntryFieldsUnlocked;
+extern std::atomic<bool> KitPropertiesUnlocked;
+extern std::atomic<bool> SetToValueUnlocked;
+extern std::atomic<bool> RoutingChangeable;
+
+// Ctrl+Alt+J / Ctrl+Alt+P: the access code asked with a hidden entry; a
+// right one (any letter case) sets the switch with its message, a wrong
+// one shows "Wrong password!". Neither code nor answer is logged or kept.
+bool CcpFieldsKey();
+bool KitPropertiesKey();
+// Ctrl+Alt+S: the switch and "Set to value enabled!".
+void SetToValueKey();
+// The filter button: the filter inverted and stored ("Appearance"
+// "FilterActive"); returns the new state.
+bool ToggleFilter();
+// Ctrl+Alt+F: the filter inverted and stored, 4006011 when it is now off,
+// 4006012 when on; returns the new state.
+bool FilterKey();
+// Ctrl+Alt+F12, Ctrl+Alt+Shift+F10: the routing change lock toggled with
+// its message; returns the new state.
+bool RoutingKey();
+// Ctrl+Alt+K: after the question (3020100 to switch on, 3020101 to switch
+// off) the kit-system mode is stored and the tree built again with the
+// search paused; false when the user said No.
+bool KitSystemKey(TMainWindowStart& Window);
+// The first step of every key: when no pause of the search is pending, the
+// non-modal message window is open and no download runs, the window closes
+// (in the automatic download mode PostEvent1004 runs) and the key is used
+// up (true).
+bool CloseMessageWindowKey(bool DownloadRunning, const std::function<void()>& PostEvent1004);

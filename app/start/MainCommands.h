@@ -5,8 +5,13 @@
 #include "app/start/ApplyCommands.h"
 #include "app/start/ChannelCommands.h"
 #include "app/start/DeviceCommands.h"
+#include "app/start/FirmwareUpdate.h"
+#include "app/start/FrameEvents.h"
 #include "app/start/MenuDispatcher.h"
+#include "app/start/MenuTargets.h"
 #include "app/start/PrevSettingChooser.h"
+#include "app/start/SiblingPrograms.h"
+#include "app/start/SupportMail.h"
 #include "app/start/SettingFiles.h"
 #include "comm/BasicLogger.h"
 #include "app/start/TreeEditing.h"
@@ -16,13 +21,15 @@ class QWidget;
 
 struct TMainCommands {
   explicit TMainCommands(TMainWindowStart& Window)
-      : Apply(Window), Device(Window, Apply), Channels(Window), Tree(Window, Apply, Channels), Files(Window) {
+      : Apply(Window), Device(Window, Apply), Channels(Window), Tree(Window, Apply, Channels), Files(Window),
+        Firmware(Window, *this), Frames(Window, *this) {
     Device.Hooks().RemoveAllSystems = [this] { Tree.RemoveAllSystems(); };
     Channels.Hooks().CompleteAllLoggers = [this] { Device.CompleteAllLoggers(true); };
     Apply.Hooks().ChoosePreviousSettings = [this](TBasicLogger& Logger) {
       return ChoosePreviousSetting(LoggerIdText(Logger.Setting), ChooseRows);
     };
     RegisterMenuCommands(Window);
+    RegisterTargetCommands(Window, *this);
   }
   TApplyCommands Apply;
   TDeviceCommands Device;
@@ -33,6 +40,14 @@ struct TMainCommands {
   TChooseRows ChooseRows;
   // The menu items' tags and their commands.
   TMenuDispatcher Menu;
+  // The windows and operations outside the window the menu items open.
+  TMenuTargets Targets;
+  // The family's other programs (update check and download, viewers).
+  TSiblingPrograms Siblings;
+  TSupportMail SupportMail;
+  TFirmwareUpdate Firmware;
+  // The editor frames' events and the device-picture button.
+  TFrameEvents Frames;
 
  private:
   void RegisterMenuCommands(TMainWindowStart& Window);

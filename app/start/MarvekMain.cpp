@@ -11,6 +11,8 @@
 #include "app/start/MainWindowSeams.h"
 #include "app/start/MainWindowWiring.h"
 #include "app/start/KeyCommands.h"
+#include "app/start/ServiceKeys.h"
+#include "app/start/FileDrop.h"
 #include "app/start/MainWindowSettingsServices.h"
 #include "app/start/ProtocolWindow.h"
 #include "live/forms/Clock.h"
@@ -100,6 +102,7 @@ class TfMarvekMain::View : public TMainWindowView {
     else w_.grid_->UpdateGrid();
   }
   void ShowFormulaError(int ErrorPos) override { w_.channel_->PutFormulaCaretAt(ErrorPos); }
+  void StartUpdateCheck() override { w_.commands_->Siblings.StartUpdateCheck(w_.Handle()); }
   void ReleaseEditors() override {
     w_.grid_->SetLoggerToNil();
     HideInterfaceEdit();
@@ -268,7 +271,7 @@ TfMarvekMain::TfMarvekMain(std::vector<std::string> args)
     QAction* a = toolbar->addAction(QString::fromLatin1(name).chopped(6));
     a->setObjectName(name);
     a->setCheckable(true);
-    connect(a, &QAction::triggered, this, [this] { start_.UpdateMenus(); });
+    if (std::string_view(name) != "FilterButton") connect(a, &QAction::triggered, this, [this] { start_.UpdateMenus(); });
   }
   QAction* group = toolbar->addAction("Group");
   group->setObjectName("GroupButton");
@@ -436,6 +439,17 @@ void TfMarvekMain::WireGrid() {
   key("ProgramFolderKey", QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_A), [] { OpenProgramFolderKey('A'); });
   key("DataFolderKey", QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_D), [] { OpenProgramFolderKey('D'); });
   key("UserFolderKey", QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_U), [] { OpenProgramFolderKey('U'); });
+  // 1234: the selected node's text in place.
+  commands_->Targets.EditSelectedNodeText = [this] {
+    if (QTreeWidgetItem* item = tree_->currentItem()) tree_->editItem(item, 0);
+  };
+  commands_->Targets.Exit = [this] {
+    QCoreApplication::processEvents();
+    SetProcessExitCode(0);
+    close();
+  };
+  InstallServiceKeys(*this);
+  InstallFileDrop(*this);
 }
 
 void TfMarvekMain::ToggleGridHexMode() {
@@ -472,6 +486,9 @@ std::int64_t TfMarvekMain::HandleMessage(const platform::WindowMessage& m) {
       start_.HandleCopyData(m.Data, m.FromOtherProgram ? m.SenderPid : 0);
       ShowOpenedFiles();
       return 1;
+    case 1080:  // the update check's reply
+      commands_->Siblings.UpdateReply(m.SenderPid, m.LParam);
+      return 0;
     case kMsgEvent:
     case 1028: case 1029: case 1031: case 1045: case 1047: case 1050: case 1053: case 1054: case 1055:
     case 1056: case 1057: case 1064: case 1125: case 537:

@@ -388,6 +388,7 @@ TEST_F(MainEvents, AChannelOfAFoundLoggerFindsItsTable) {
   c->Data.Status.Mode = 1;
   c->Data.Format.TabNr = 0;
   EXPECT_EQ(c->Data.MyLogger, l);
+  SetSettingsServices(nullptr);  // a main window of an earlier test installed its own
   EXPECT_TRUE(ChannelUsesTable(c));  // the plain services know no table
   TMainWindowSettingsServices services;
   SetSettingsServices(&services);

@@ -1,0 +1,38 @@
+#pragma once
+// What the main window adds to the events of the editor frames it hosts
+// and to its device-picture button: the main sampling rate reaches the
+// window, the LED page reads unread channels, the picture button tells why
+// it comes back up, and the kit frame sends its transmit list only outside
+// a search pass and the automatic download. Widget-free.
+#include <functional>
+#include <string>
+
+class TBasicLogger;
+class TKitFrame;
+class TMainWindowStart;
+struct TMainCommands;
+struct TTreeNode;
+
+class TFrameEvents {
+ public:
+  TFrameEvents(TMainWindowStart& Window, TMainCommands& Commands);
+
+  // The logger frame's sampling combo: message 1050 with its trimmed text
+  // as the new main rate (a text that is no number posts nothing).
+  void SamplingComboChange(const std::string& Text);
+  // The LED page shows: a logger whose channels are not read yet has them
+  // read with the search paused, then the LED read timer runs.
+  void LedSheetShow(TBasicLogger* FrameLogger);
+  bool LedChannelsReadTimerEnabled = false;
+  // The device-picture button went Down or up; its down state afterwards
+  // ("Appearance" "ShowDeviceGraphic" stores it).
+  bool DevicePictureButtonClick(bool Down);
+  // The kit frame's transmit list for a logger at Address (33 or the kit's
+  // display address), only outside a search pass, a download and the
+  // automatic download mode; false when it was not sent (a log line says why).
+  bool SendKitTransmitList(TKitFrame& Kit, TBasicLogger& Logger);
+
+ private:
+  TMainWindowStart& w_;
+  TMainCommands& c_;
+};

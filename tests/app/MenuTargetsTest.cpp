@@ -1,0 +1,304 @@
+// The menu items that open windows and operations outside the main
+// window: each reaches its target with the logger or system the selection
+// names, refuses as the menu table says, and keeps the search paused where
+// it must.
+#include "app/start/MainCommands.h"
+#include "app/start/MarvekMain.h"
+#include "app/start/MenuTargets.h"
+#include "comm/LoggerSystem.h"
+#include "comm/LoggerSystemCollection.h"
+#include "settings/SettingsServices.h"
+#include "frame/ParamHandler.h"
+#include "tests/app/CommandFixture.h"
+
+#include <gtest/gtest.h>
+
+namespace MenuTargetsTestFile {
+
+// The window's logic against one simulated logger, with the command set
+// the window owns.
+class MenuTargetsWithLogger : public cmdtest::CommandFixture {
+ protected:
+  void SetUp() override {
+    Start();
+    CommunicationHooks().OpenFileLogger = [this](const std::string& f) {
+      opened.push_back(f);
+      return true;
+    };
+    TMenuTargets& t = commands.Targets;
+    t.AsciiWindow = [this](TBasicLogger& l) { Record("ascii", &l, nullptr); };
+    t.TextValueWindow = [this](TLoggerSystem& s, bool digits) { Record(digits ? "digits" : "physical", nullptr, &s); };
+    t.TrendWindow = [this](TLoggerSystem& s) { Record("trend", nullptr, &s); };
+    t.FixAdress = [this](TLoggerSystemCollection&, TBasicLogger& l) { Record("fix", &l, nullptr); };
+    t.CheckVectorSize = [this](TBasicLogger& l) { Record("vector", &l, nullptr); };
+    t.ExportIdentifiers = [this](TBasicLogger& l, bool send, bool onlySelected) {
+      Record(std::string(send ? "send" : "receive") + (onlySelected ? " selected" : " all"), &l, nullptr);
+    };
+  }
+  void Record(const std::string& what, TBasicLogger* l, TLoggerSystem* s) {
+    calls.push_back(what);
+    loggers.push_back(l);
+    systems.push_back(s);
+    suspended.push_back(SearchSuspendStack.SuspendCount() > 0);
+  }
+  TMainCommands commands{start};
+  std::vector<std::string> calls;
+  std::vector<TBasicLogger*> loggers;
+  std::vector<TLoggerSystem*> systems;
+  std::vector<bool> suspended;
+  std::vector<std::string> opened;
+};
+
+TEST_F(MenuTargetsWithLogger, TheLiveViewsGetTheConnectedLoggerOrItsSystemWithTheSearchPaused) {
+  TBasicLogger* logger = Logger();
+  TLoggerSystem* system = nullptr;
+  {
+    auto lock = start.Comm.Systems()->Lock();
+    system = start.Comm.Systems()->GetLoggerSystem(1);
+  }
+  ASSERT_NE(system, nullptr);
+  const struct {
+    int tag;
+    const char* call;
+    bool withLogger;
+  } rows[] = {{4002, "ascii", true}, {40031, "digits", false}, {40032, "physical", false}, {4006, "trend", false}};
+  for (const auto& r : rows) {
+    calls.clear();
+    loggers.clear();
+    systems.clear();
+    suspended.clear();
+    ASSERT_TRUE(commands.Menu.MenuCommand(r.tag)) << r.tag;
+    ASSERT_EQ(calls, std::vector<std::string>{r.call}) << r.tag;
+    EXPECT_EQ(loggers[0], r.withLogger ? logger : nullptr) << r.tag;
+    EXPECT_EQ(systems[0], r.withLogger ? nullptr : system) << r.tag;
+    EXPECT_TRUE(suspended[0]) << r.tag;
+    EXPECT_EQ(SearchSuspendStack.SuspendCount(), 0) << r.tag;
+  }
+  EXPECT_TRUE(ui.History().empty());
+}
+
+TEST_F(MenuTargetsWithLogger, ALoggerNotOnTheLinkShowsTheNotConnectedTextAndOpensNothing) {
+  TBasicLogger* logger = Logger();
+  logger->fConnected = TConnected::Via_File;
+  for (int tag : {4002, 40031, 40032, 4006}) {
+    ASSERT_TRUE(commands.Menu.MenuCommand(tag));
+  }
+  logger->fConnected = TConnected::Via_Comm;
+  EXPECT_TRUE(calls.empty());
+  ASSERT_EQ(ui.History().size(), 4u);
+  for (const auto& shown : ui.History()) EXPECT_EQ(shown.text, SettingsServices().TranslatorText(1000008));
+}
+
+TEST_F(MenuTargetsWithLogger, FixAddressesThenTheVectorSizeCheckOfTheSelectedLogger) {
+  TBasicLogger* logger = Logger();
+  ASSERT_TRUE(commands.Menu.MenuCommand(5006));
+  EXPECT_EQ(calls, (std::vector<std::string>{"fix", "vector"}));
+  EXPECT_EQ(loggers, (std::vector<TBasicLogger*>{logger, logger}));
+  // Nothing selected: neither.
+  calls.clear();
+  start.Tree.Selected = nullptr;
+  ASSERT_TRUE(commands.Menu.MenuCommand(5006));
+  EXPECT_TRUE(calls.empty());
+  EXPECT_TRUE(ui.History().empty());
+}
+
+TEST_F(MenuTargetsWithLogger, TheIdentifierExportsByTagWithTheSearchPaused) {
+  TBasicLogger* logger = Logger();
+  for (int tag : {101111, 101112, 101121, 101122}) ASSERT_TRUE(commands.Menu.MenuCommand(tag));
+  EXPECT_EQ(calls, (std::vector<std::string>{"send all", "send selected", "receive all", "receive selected"}));
+  EXPECT_EQ(loggers, (std::vector<TBasicLogger*>(4, logger)));
+  EXPECT_EQ(suspended, std::vector<bool>(4, true));
+  // Without a selected device: the message, no export.
+  calls.clear();
+  start.Tree.Selected = nullptr;
+  ASSERT_TRUE(commands.Menu.MenuCommand(101111));
+  EXPECT_TRUE(calls.empty());
+  ASSERT_EQ(ui.History().size(), 1u);
+  EXPECT_EQ(ui.History()[0].text, "Select a device first!");
+}
+
+TEST_F(MenuTargetsWithLogger, ManualDecompressionHidesTheDevicePictureAndPausesTheSearch) {
+  TMenuTargets& t = commands.Targets;
+  std::vector<std::string> calls;
+  bool shown = true;
+  t.DevicePictureShown = [&] { return shown; };
+  t.ShowDevicePicture = [&](bool on) {
+    shown = on;
+    calls.push_back(on ? "picture on" : "picture off");
+  };
+  t.ManualDecompress = [&] {
+    calls.push_back(SearchSuspendStack.SuspendCount() > 0 ? "decompress paused" : "decompress running");
+  };
+  ASSERT_TRUE(commands.Menu.MenuCommand(6001));
+  EXPECT_EQ(calls, (std::vector<std::string>{"picture off", "decompress paused", "picture on"}));
+  // Without the picture it is left alone.
+  calls.clear();
+  shown = false;
+  ASSERT_TRUE(commands.Menu.MenuCommand(6001));
+  EXPECT_EQ(calls, (std::vector<std::string>{"decompress paused"}));
+  EXPECT_EQ(SearchSuspendStack.SuspendCount(), 0);
+}
+
+TEST_F(MenuTargetsWithLogger, ImportsOpenTheirSettingFileAndTheCcpImportStoresItsSource) {
+  TMenuTargets& t = commands.Targets;
+  std::vector<bool> paused;
+  std::optional<TImportResult> result;
+  auto import = [&] {
+    paused.push_back(SearchSuspendStack.SuspendCount() > 0);
+    return result;
+  };
+  t.ImportDbc = [&](TBasicLogger* logger) {
+    EXPECT_EQ(logger, Logger());
+    return import();
+  };
+  t.ImportAsap2 = t.ImportCcp = t.UpdateAsap2 = import;
+  SetLastCCPFile("/before.ccp");
+  const struct {
+    int tag;
+    bool paused;
+  } rows[] = {{8100, false}, {8210, true}, {8220, true}, {8230, true}};
+  for (const auto& r : rows) {
+    paused.clear();
+    opened.clear();
+    const std::string made = home.Path("w/" + std::to_string(r.tag) + ".LDD");
+    testsupport::WriteFile(made, "x");
+    result = TImportResult{made, "/in/" + std::to_string(r.tag) + ".src"};
+    ASSERT_TRUE(commands.Menu.MenuCommand(r.tag));
+    EXPECT_EQ(paused, std::vector<bool>{r.paused}) << r.tag;
+    EXPECT_EQ(opened, std::vector<std::string>{made}) << r.tag;
+    EXPECT_EQ(GetLastCCPFile(), r.tag >= 8220 ? "/in/8220.src" : "/before.ccp") << r.tag;
+    // Cancelled: nothing opened, the stored file kept.
+    opened.clear();
+    result.reset();
+    ASSERT_TRUE(commands.Menu.MenuCommand(r.tag));
+    EXPECT_TRUE(opened.empty()) << r.tag;
+  }
+  EXPECT_EQ(GetLastCCPFile(), "/in/8220.src");
+  EXPECT_EQ(SearchSuspendStack.SuspendCount(), 0);
+}
+
+// The window without communication.
+class MenuTargets : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    CommunicationHooks() = {};
+    CommunicationHooks().Start = [](bool) {};
+    CommunicationHooks().Stop = [] {};
+    CommunicationHooks().OpenFileLogger = [this](const std::string& f) {
+      opened.push_back(f);
+      return true;
+    };
+    testsupport::WriteFile(home.Path("Telvano.Ini"), "[Special]\r\n");
+    ParamHandler = new TParamHandler(home.Path("Telvano.Ini"));
+    SetSearchSuspendCount(0);
+  }
+  void TearDown() override {
+    delete ParamHandler;
+    ParamHandler = nullptr;
+    CommunicationHooks() = {};
+  }
+  testsupport::TempHome home;
+  platform::ScriptedUi ui;
+  std::vector<std::string> opened;
+};
+
+TEST_F(MenuTargets, WithoutTheCollectionFixAddressesShowsItsTextOnly) {
+  TfMarvekMain main({});
+  platform::ScopedUi scoped(ui);
+  int fixed = 0;
+  main.Commands().Targets.FixAdress = [&](TLoggerSystemCollection&, TBasicLogger&) { ++fixed; };
+  ui.ExpectMessage(SettingsServices().TranslatorText(2500001));
+  ASSERT_TRUE(main.Commands().Menu.MenuCommand(5006));
+  EXPECT_EQ(fixed, 0);
+  EXPECT_EQ(ui.Pending(), 0u);
+}
+
+TEST_F(MenuTargets, HistoryItemsOpenTheirEntryAndNothingBeyondTheList) {
+  TfMarvekMain main({});
+  TSettingFiles& files = main.Commands().Files;
+  const std::string first = home.Path("d/first.LDD"), second = home.Path("d/second.LDD");
+  testsupport::WriteFile(first, "x");
+  testsupport::WriteFile(second, "x");
+  files.FileHistoryList = {first, second};
+  ASSERT_TRUE(main.Commands().Menu.MenuCommand(1102));
+  EXPECT_EQ(opened, std::vector<std::string>{second});
+  // The opened file moves to the front of the history: entry 2 is the other one now.
+  EXPECT_EQ(files.FileHistoryList, (std::vector<std::string>{second, first}));
+  ASSERT_TRUE(main.Commands().Menu.MenuCommand(1102));
+  EXPECT_EQ(opened, (std::vector<std::string>{second, first}));
+  opened.clear();
+  for (int tag : {1103, 1110}) ASSERT_TRUE(main.Commands().Menu.MenuCommand(tag));
+  EXPECT_TRUE(opened.empty());
+}
+
+TEST_F(MenuTargets, TheStandardSystemIsChosenInTheSystemFolderAndOpened) {
+  testsupport::WriteFile(home.Path("data/Telvano/Mivo.ini"), "[ALL]\r\nSystem_DRV=" + home.Path("system") + "\r\n");
+  Translator = new TTranslator("Telvano");
+  {
+    TfMarvekMain main({});
+    platform::ScopedUi scoped(ui);
+    testsupport::WriteFile(home.Path("system/LddFiles/StdKart.LDD"), "x");
+    ui.ExpectPrompt(platform::PromptKind::OpenFile, std::nullopt, "Standardsystem")
+        .ExpectPrompt(platform::PromptKind::OpenFile, home.Path("system/LddFiles/StdKart.LDD"), "Standardsystem");
+    ASSERT_TRUE(main.Commands().Menu.MenuCommand(1005));
+    EXPECT_TRUE(opened.empty());
+    ASSERT_TRUE(main.Commands().Menu.MenuCommand(1005));
+    EXPECT_EQ(opened, std::vector<std::string>{home.Path("system/LddFiles/StdKart.LDD")});
+    EXPECT_EQ(ui.Pending(), 0u);
+  }
+  delete Translator;
+  Translator = nullptr;
+}
+
+TEST_F(MenuTargets, RenameStartsEditingTheSelectedNodeAndTheSmallWindowsOpen) {
+  TfMarvekMain main({});
+  TMenuTargets& t = main.Commands().Targets;
+  std::vector<std::string> calls;
+  t.EditSelectedNodeText = [&] { calls.push_back("rename"); };
+  t.CountdownClock = [&] { calls.push_back("clock"); };
+  t.StreamOptions = [&](TBasicLogger* l) { calls.push_back(l ? "options with logger" : "options"); };
+  for (int tag : {1234, 5008, 5016}) ASSERT_TRUE(main.Commands().Menu.MenuCommand(tag));
+  EXPECT_EQ(calls, (std::vector<std::string>{"rename", "clock", "options"}));
+}
+
+
+TEST_F(MenuTargetsWithLogger, BoardsForTheLoggerAndTheLastBoardWhenItExists) {
+  std::vector<std::string> boards;
+  commands.Targets.NewBoard = [&](TBasicLogger& l) {
+    boards.push_back(std::string("new ") + (l.ActiveReading ? "reading" : "quiet"));
+  };
+  commands.Targets.OpenBoard = [&](TBasicLogger&, const std::string& f) { boards.push_back("open " + f); };
+  ASSERT_TRUE(commands.Menu.MenuCommand(4007000));
+  // Without "LastDash", or with a file that is gone: a new board.
+  ASSERT_TRUE(commands.Menu.MenuCommand(4008));
+  SetLastDash(home.Path("gone.brd"));
+  ASSERT_TRUE(commands.Menu.MenuCommand(4008));
+  testsupport::WriteFile(home.Path("last.brd"), "x");
+  SetLastDash(home.Path("last.brd"));
+  ASSERT_TRUE(commands.Menu.MenuCommand(4008));
+  EXPECT_EQ(boards, (std::vector<std::string>{"new quiet", "new quiet", "new quiet", "open " + home.Path("last.brd")}));
+  // 4008 lets the logger read again afterwards.
+  EXPECT_TRUE(Logger()->ActiveReading);
+  // Nothing selected: the collection's text.
+  start.Tree.Selected = nullptr;
+  boards.clear();
+  ui.ExpectMessage(SettingsServices().TranslatorText(2500001));
+  ASSERT_TRUE(commands.Menu.MenuCommand(4008));
+  EXPECT_TRUE(boards.empty());
+  EXPECT_EQ(ui.Pending(), 0u);
+}
+
+TEST_F(MenuTargets, ExitIsTheWindowsCloseAndTheBoardsNeedTheCollection) {
+  TfMarvekMain main({});
+  int exits = 0;
+  main.Commands().Targets.Exit = [&] { ++exits; };
+  ASSERT_TRUE(main.Commands().Menu.MenuCommand(1));
+  EXPECT_EQ(exits, 1);
+  platform::ScopedUi scoped(ui);
+  ui.ExpectMessage(SettingsServices().TranslatorText(2500001)).ExpectMessage(SettingsServices().TranslatorText(2500001));
+  ASSERT_TRUE(main.Commands().Menu.MenuCommand(4007000));
+  ASSERT_TRUE(main.Commands().Menu.MenuCommand(4008));
+  EXPECT_EQ(ui.Pending(), 0u);
+}
+
+}  // namespace MenuTargetsTestFile
