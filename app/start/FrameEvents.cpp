@@ -40,18 +40,36 @@ void TFrameEvents::LedSheetShow(TBasicLogger* FrameLogger) {
   LedChannelsReadTimerEnabled = true;
 }
 
+namespace {
+
+// What the device picture needs of a tree node.
+TDeviceGraficNode GraficNode(const TTreeNode* Node) {
+  TDeviceGraficNode n;
+  if (!Node) return n;
+  n.Kind = Node->Kind;
+  n.HasChildren = Node->HasChildren();
+  n.Caption = Node->Text;
+  if (Node->Data.Kind == TObjectKind::Channel) n.ChannelIndex = Node->Data.Index;
+  if (Node->Data.Kind == TObjectKind::Interface) n.InterfaceIndex = Node->Data.Index;
+  return n;
+}
+
+}  // namespace
+
 bool TFrameEvents::DevicePictureButtonClick(bool Down) {
   bool down = Down;
   if (Down) {
     TBasicLogger* logger = nullptr;
+    TDeviceGraficNode node;
     if (TLoggerSystemCollection* systems = w_.Comm.Systems()) {
       auto lock = systems->Lock();
       logger = w_.Tree.GetLoggerFromNode(w_.Tree.Selected);
+      node = GraficNode(w_.Tree.Selected);
     }
     if (!logger) {
       platform::Ui().ShowMessage("Select a device in the tree first!");
       down = false;
-    } else if (!ShowDeviceGrafic(logger, w_.Tree.Selected)) {
+    } else if (!ShowDeviceGrafic(logger, node)) {
       platform::Ui().ShowMessage("No picture available!");
       down = false;
     }

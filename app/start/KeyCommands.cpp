@@ -14,6 +14,7 @@
 #include "comm/DeviceSettingText.h"
 #include "comm/LoggerSystemCollection.h"
 #include "editors/channel/ChannelGridData.h"
+#include "editors/logger/LoggerPages.h"
 #include "frame/HelperLibraries.h"
 #include "frame/Translator.h"
 #include "platform/ProcessRunner.h"
@@ -119,7 +120,6 @@ void ShowKeyboardCommands() {
 std::atomic<bool> CcpEntryFieldsUnlocked{false};
 std::atomic<bool> KitPropertiesUnlocked{false};
 std::atomic<bool> SetToValueUnlocked{false};
-std::atomic<bool> RoutingChangeable{false};
 
 namespace {
 

@@ -6,6 +6,8 @@
 // the number of systems in the log (Ctrl+Alt+N). Widget-free; questions and
 // messages go through the UI service.
 #include <atomic>
+
+#include "editors/logger/LoggerPages.h"
 #include <functional>
 #include <string>
 
@@ -51,7 +53,7 @@ void ShowKeyboardCommands();
 extern std::atomic<bool> CcpEntryFieldsUnlocked;
 extern std::atomic<bool> KitPropertiesUnlocked;
 extern std::atomic<bool> SetToValueUnlocked;
-extern std::atomic<bool> RoutingChangeable;
+// The routing lock is the logger page's own switch (RoutingChangeable).
 
 // Ctrl+Alt+J / Ctrl+Alt+P: the access code asked with a hidden entry; a
 // right one (any letter case) sets the switch with its message, a wrong

@@ -54,6 +54,9 @@ struct TModeView {
   bool FactoryVisible = false, DealerVisible = false;
 };
 TModeView ModeView(const TLoggerSetting& Setting, bool IntelFormat, bool RoutingChangeable);
+// The Mode group of the Status page is enabled only while this is set (the
+// main window toggles it with a hot key and refills the frame).
+extern bool RoutingChangeable;
 // Status.Mode with the six boxes' bits (and 0x20000 when the variable CAN
 // box is enabled) written back; every other bit kept.
 std::int32_t StoreModeBits(std::int32_t Mode, const std::array<bool, 6>& Checked, bool VarCanEnabled,

@@ -41,9 +41,6 @@ class TShiftLightModuleFrame;
 // Set by ShowLogger, cleared by StoreLogger; the main window clears it
 // when it drops what its editors hold.
 extern bool LoggerFrameFilled;
-// The Mode group of the Status page is enabled only while this is set (the
-// main window toggles it with a hot key and refills the frame).
-extern bool RoutingChangeable;
 
 class TLoggerSettingFrame : public QFrame {
  public:

@@ -48,23 +48,22 @@ class FrameEventsWithLogger : public cmdtest::CommandFixture {
 };
 
 TEST_F(FrameEventsWithLogger, TheDevicePictureButtonComesUpWithItsReason) {
+  // No device identification file: the logger's device has no picture. (The
+  // picture itself, its areas and clicks are the logger page's own tests.)
   TfDeviceGrafic picture;
-  SetDeviceGraficAvailable(false);
+  SetDeviceDefIniFile(home.Path("NoSuchDeviceDef.ini"));
+  ParamHandler->IniFile->WriteBool("Appearance", "ShowDeviceGraphic", true);
   ui.ExpectMessage("No picture available!");
   EXPECT_FALSE(commands.Frames.DevicePictureButtonClick(true));
   EXPECT_FALSE(ParamHandler->IniFile->ReadBool("Appearance", "ShowDeviceGraphic", true));
-  SetDeviceGraficAvailable(true);
-  EXPECT_TRUE(commands.Frames.DevicePictureButtonClick(true));
-  EXPECT_TRUE(picture.Showing);
-  EXPECT_TRUE(ParamHandler->IniFile->ReadBool("Appearance", "ShowDeviceGraphic", false));
+  // Released: the picture goes and the choice is stored.
   EXPECT_FALSE(commands.Frames.DevicePictureButtonClick(false));
-  EXPECT_FALSE(picture.Showing);
   EXPECT_FALSE(ParamHandler->IniFile->ReadBool("Appearance", "ShowDeviceGraphic", true));
   start.Tree.Selected = nullptr;
   ui.ExpectMessage("Select a device in the tree first!");
   EXPECT_FALSE(commands.Frames.DevicePictureButtonClick(true));
-  SetDeviceGraficAvailable(false);
   EXPECT_EQ(ui.Pending(), 0u);
+  SetDeviceDefIniFile({});
 }
 
 TEST_F(FrameEventsWithLogger, TheLedPageReadsUnreadChannelsOnce) {
