@@ -72,65 +72,12 @@ void LiveBars(TMainWindowStart& w, const TLiveBarRequest& r, QWidget* owner) {
   }
 }
 
-// The dashboard's logger: none gives text 2500001, one over CAN text
-// 3200400; a kit system uses its main logger. The system's loggers are not
-// read actively while the board is set up.
-void Board(TMainWindowStart& w, bool lastBoard) {
-  TSuspendGuard suspended;
-  const TSelection s = Selected(w);
-  if (!s.Logger) {
-    platform::Ui().ShowMessage(Text(2500001));
-    return;
-  }
-  if (!lastBoard && s.Logger->IsConnectedOverCan()) {
-    platform::Ui().ShowMessage(Text(3200400));
-    return;
-  }
-  TBasicLogger* logger = s.Logger;
-  if (GetActAsKitSystem())
-    if (TBasicLogger* main = s.System->GetLogger(-1)) logger = main;
-  if (lastBoard) logger->ActiveReading = false;
-  else
-    for (const auto& l : s.System->LoggerImSystem) l->ActiveReading = false;
-  const std::string last = lastBoard ? GetLastDash() : std::string();
-  if (!last.empty() && std::filesystem::exists(last)) OpenInstrumentBoard(logger, last);
-  else ShowInstrumentBoard(logger);
-  logger->ActiveReading = true;
-  w.UpdateMenus();
-}
-
 }  // namespace
 
 void WireLiveViews(TMainCommands& Commands, TMainWindowStart& Window, QWidget* Owner) {
   TMainWindowStart* w = &Window;
   TMainCommands* c = &Commands;
   Commands.Channels.Hooks().ShowLiveBars = [w, Owner](const TLiveBarRequest& r) { LiveBars(*w, r, Owner); };
-  Commands.Menu.Register(4001, [c](int) { c->Channels.ShowLiveBars(); });
-  Commands.Menu.Register(4004, [c](int) { c->Channels.ShowLiveBars(); });
-  Commands.Menu.Register(4002, [w, Owner](int) {
-    const TSelection s = Selected(*w);
-    if (!s.Logger) return;
-    TSuspendGuard suspended;
-    ShowGraphicAscii(s.Logger, Owner);
-  });
-  const auto text = [w, Owner](bool digits, bool trend) {
-    const TSelection s = Selected(*w);
-    if (!s.Logger) return;
-    if (s.Logger->IsConnectedOverCan()) {
-      platform::Ui().ShowMessage(Text(3200400));
-      return;
-    }
-    TSuspendGuard suspended;
-    if (trend) ShowGraphicTrend(s.System, Owner);
-    else ShowGraphicText(s.System, digits, Owner);
-    w->UpdateMenus();
-  };
-  Commands.Menu.Register(40031, [text](int) { text(true, false); });
-  Commands.Menu.Register(40032, [text](int) { text(false, false); });
-  Commands.Menu.Register(4006, [text](int) { text(false, true); });
-  Commands.Menu.Register(4007000, [w](int) { Board(*w, false); });
-  Commands.Menu.Register(4008, [w](int) { Board(*w, true); });
-  Commands.Menu.Register(5008, [Owner](int) { ShowCountdownClock(Owner); });
   Window.OnShowDockedClock = [Owner] {
     if (QWidget* page = Owner ? Owner->findChild<QWidget*>("LeerSeite") : nullptr) DockCountdownClock(Owner, page);
   };

@@ -5,9 +5,8 @@ class QWidget;
 class TMainCommands;
 class TMainWindowStart;
 
-// Registers the menu tags (4001/4004 live bars, 4002 raw values, 40031 and
-// 40032 text values, 4006 trend, 4007000 new dashboard, 4008 last
-// dashboard, 5008 countdown) and the channel commands' live-bar hook.
+// The channel commands' live-bar hook (the menu tags of the live views reach
+// it through the menu targets) and the docking of the countdown clock.
 void WireLiveViews(TMainCommands& Commands, TMainWindowStart& Window, QWidget* Owner);
 
 // The countdown clock (made on first use) docked into the page, filling it;

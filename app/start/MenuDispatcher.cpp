@@ -3,7 +3,10 @@
 #include <algorithm>
 #include <iterator>
 
-void TMenuDispatcher::Register(int Tag, TCommand Command) { single_[Tag] = std::move(Command); }
+void TMenuDispatcher::Register(int Tag, TCommand Command) {
+  if (single_.count(Tag)) ++again_[Tag];
+  single_[Tag] = std::move(Command);
+}
 
 void TMenuDispatcher::RegisterRange(int First, int Last, TCommand Command) {
   ranges_[First] = {Last, std::move(Command)};

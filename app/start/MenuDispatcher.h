@@ -24,6 +24,9 @@ class TMenuDispatcher {
   void Register(int Tag, TCommand Command);
   void RegisterRange(int First, int Last, TCommand Command);
   bool Registered(int Tag) const;
+  // Tags whose command was registered a second time (the later one holds):
+  // two commands for one item mean one of them is never reached.
+  const std::map<int, int>& Reregistered() const { return again_; }
 
   // Runs the command of Tag; false when nothing ran (tag 0, a sub-menu's
   // tag, an unknown tag, or a command already running).
@@ -40,6 +43,7 @@ class TMenuDispatcher {
 
   TMenuDispatcherHooks hooks_;
   std::map<int, TCommand> single_;
+  std::map<int, int> again_;  // tag -> times registered again
   std::map<int, std::pair<int, TCommand>> ranges_;  // First -> (Last, command)
   bool running_ = false;
 };

@@ -68,6 +68,7 @@ void InstallDefaults(TMainWindowStart* w, TMainCommands* c, TMenuTargets& t) {
   t.TextValueWindow = [](TLoggerSystem& System, bool Digits) { ShowGraphicText(&System, Digits, MainForm()); };
   t.TrendWindow = [](TLoggerSystem& System) { ShowGraphicTrend(&System, MainForm()); };
   t.NewBoard = [](TBasicLogger& Logger) { ShowInstrumentBoard(&Logger); };
+  t.OpenBoard = [](TBasicLogger& Logger, const std::string& File) { OpenInstrumentBoard(&Logger, File); };
   t.CountdownClock = [] { ShowCountdownClock(MainForm()); };
   t.ManualDecompress = [] { ShowManualDecompress(); };
   t.DecompressFolder = [](const std::string& Folder) { ManualDecompressFolder(Folder); };

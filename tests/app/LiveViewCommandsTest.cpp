@@ -20,7 +20,7 @@
 
 namespace LiveViewCommandsTestFile {
 
-TEST(LiveViewCommands, MenuTagsAreTakenAndADashboardWithoutALoggerSaysSo) {
+TEST(LiveViewCommands, MenuTagsAreTakenOnceAndADashboardWithoutALoggerSaysSo) {
   testsupport::TempHome home;
   platform::ScriptedUi ui;
   platform::ScopedUi scoped(ui);

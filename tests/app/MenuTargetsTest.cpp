@@ -250,6 +250,11 @@ TEST_F(MenuTargets, TheStandardSystemIsChosenInTheSystemFolderAndOpened) {
   Translator = nullptr;
 }
 
+TEST_F(MenuTargets, TheWholeWindowRegistersEachItemsCommandOnce) {
+  TfMarvekMain main({});
+  EXPECT_EQ(main.Commands().Menu.Reregistered(), (std::map<int, int>{}));
+}
+
 TEST_F(MenuTargets, RenameStartsEditingTheSelectedNodeAndTheSmallWindowsOpen) {
   TfMarvekMain main({});
   TMenuTargets& t = main.Commands().Targets;
