@@ -449,6 +449,7 @@ bool ChoosePreviousSettingRows(QWidget* Owner, TPrevSettingChooser& Chooser, int
 
 void InstallSmallDialogs(QWidget* Owner, TMainCommands& Commands, std::function<void()> BeforeProperties,
                          std::function<void()> AfterProperties) {
+  Commands.Firmware.Hooks().ShowUpdateNotice = [Owner](const std::string& Version) { ShowUpdateNotice(Owner, Version); };
   Commands.Channels.Hooks().EditChannelGroups = [Owner](int Or, int And, int& Add, int& Remove) {
     std::uint32_t add = static_cast<std::uint32_t>(Or), remove = static_cast<std::uint32_t>(And);
     const bool ok = EditChannelGroups(Owner, add, remove);

@@ -454,7 +454,10 @@ TEST(MainWindowSmallDialogs, TheCommandsReachTheDialogsAndTheSendingUnit) {
     EXPECT_EQ(remove, ~1);
     whenOpen("btnCancel");
     EXPECT_TRUE(c.Menu.MenuCommand(1301));
-    EXPECT_EQ(seen, (std::vector<std::string>{"fChangeChannelGroups", "fUIProp"}));
+    // A firmware update with an old Harnock shows the update notice.
+    whenOpen("Button1");
+    c.Firmware.Hooks().ShowUpdateNotice("3.0.1.5");
+    EXPECT_EQ(seen, (std::vector<std::string>{"fChangeChannelGroups", "fUIProp", "fShowUpdateMessage"}));
   }
   delete ParamHandler;
   ParamHandler = nullptr;
