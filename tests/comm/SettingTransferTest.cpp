@@ -4,6 +4,8 @@
 // with its reset and read-back, the refused fields and their report.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "DataSourceFixture.h"
 #include "SettingFixtures.h"
 #include "comm/BasicLogger.h"
@@ -222,6 +224,77 @@ TEST_P(SettingTransfer, NothingChangedSendsNothing) {
   sim.ClearReceivedFrames();
   EXPECT_TRUE(ds->WriteCompleteSetting(logger->Setting, true));
   EXPECT_TRUE(sim.ReceivedFrames().empty());
+}
+
+// One field changed in one part: the minimised write sends that field
+// alone (the others empty) and the device keeps every other field, also in
+// the lines that end in a free list of names.
+struct OneFieldCase {
+  const char* What;
+  std::function<void(TSetting&)> Change;
+  const char* Sent;        // the whole "CW" text
+  bool FreeText = false;  // a line that ends in free text: tried over every link
+};
+
+TInterface& Iface(TSetting& s, int index) { return s.InterfaceSetting.at(static_cast<std::size_t>(index)).Data; }
+
+// The interfaces and the logger's operation modes as text, to compare and
+// to show a difference readably.
+std::string PartsText(const TSetting& from) {
+  TSetting s;
+  s.InterfaceSetting = from.InterfaceSetting;
+  s.InterfaceRead = true;
+  const TLoggerOpModes& m = from.LoggerSetting.OpModes;
+  return InterfaceSectionText(s, -1) + "modes " + std::to_string(m.PossibleOpModes) + " " +
+         std::to_string(m.CurrentOpMode) + " " + m.OpModeList;
+}
+
+TEST_P(SettingTransfer, OneChangedFieldLeavesEveryOtherFieldOnTheDevice) {
+  const std::vector<OneFieldCase> cases = {
+      {"CAN parameter", [](TSetting& s) { std::get<TCanInterface>(Iface(s, 0).Additional).CanParam = 3; },
+       "[100]\r\n2=,,,,,,3,,,,\r\n"},
+      {"serial wait time", [](TSetting& s) { std::get<TSerialInterface>(Iface(s, 1).Additional).SioWaitTime = 11; },
+       "[101]\r\n4=,,,B,\r\n"},
+      {"TCP time-out", [](TSetting& s) { std::get<TTcpInterface>(Iface(s, 2).Additional).TimeOut = 6000; },
+       "[102]\r\n6=1770,,,,\r\n"},
+      {"radio modulation mode",
+       [](TSetting& s) { std::get<TRadioInterface>(Iface(s, 3).Additional).ModulationMode = 1; },
+       "[103]\r\n4=,1,,,\r\n", true},
+      {"radio parameter", [](TSetting& s) { std::get<TRadioInterface>(Iface(s, 3).Additional).RadioParam = 8; },
+       "[103]\r\n4=8,,,,\r\n", true},
+      {"CCP module address", [](TSetting& s) { std::get<TCcpInterface>(Iface(s, 4).Additional).ModuleAddress = 0x12; },
+       "[104]\r\n2=12,,,,\r\n"},
+      {"GSM FTP port", [](TSetting& s) { std::get<TGsmInterface>(Iface(s, 6).Additional).FtpPort = "2121"; },
+       "[106]\r\n3=,2121,,,,,\r\n"},
+      {"Bluetooth central address",
+       [](TSetting& s) { std::get<TBtCentralInterface>(Iface(s, 7).Additional).HwAddress = "00:22"; },
+       "[107]\r\n3=00:22,\r\n", true},
+      {"camera frame rate", [](TSetting& s) { std::get<TGoProInterface>(Iface(s, 9).Additional).Fps = 4; },
+       "[109]\r\n2=,,4,,,,,\r\n"},
+      {"camera address", [](TSetting& s) { std::get<TGoProInterface>(Iface(s, 9).Additional).HwAddress = "11:33"; },
+       "[109]\r\nC=11:33,\r\n", true},
+      {"logger operation mode", [](TSetting& s) { s.LoggerSetting.OpModes.CurrentOpMode = 2; },
+       "[200]\r\nB=,2,,,,\r\n", true},
+  };
+  TSetting device = setfix::RichSetting(4);
+  Start(device);
+  auto logger = Found(0x11);
+  ASSERT_TRUE(ds->ReadCompleteSetting(logger->Setting));
+  for (const OneFieldCase& c : cases) {
+    // Every write resets the device and reads it back (over two seconds at
+    // the default timings): the other lines once, over TCP.
+    if (!c.FreeText && GetParam() != dsfix::LinkKind::Tcp) continue;
+    SCOPED_TRACE(c.What);
+    sim.ClearReceivedFrames();
+    c.Change(logger->Setting);
+    const std::string expected = PartsText(logger->Setting);
+    ASSERT_TRUE(ds->WriteCompleteSetting(logger->Setting, true));
+    const auto cw = Frames("CW");
+    ASSERT_EQ(cw.size(), 1u);
+    EXPECT_EQ(cw[0].Param, c.Sent);
+    EXPECT_EQ(PartsText(Held()), expected);
+    EXPECT_EQ(PartsText(logger->Setting), expected);
+  }
 }
 
 TEST_P(SettingTransfer, RefusedFieldsAreReportedExactly) {

@@ -67,6 +67,39 @@ INSTANTIATE_TEST_SUITE_P(
       return n;
     });
 
+// Lines that end in a free list of names: a minimised write leaves every
+// field it sends empty as it was; a whole line sent replaces the list.
+struct FreeTextCase {
+  const char* name;
+  std::string packet;
+  std::string section, key;
+  std::string expected;
+};
+
+TEST(SettingStoreTest, LinesEndingInFreeTextKeepTheFieldsSentEmpty) {
+  const std::string base =
+      "[103]\r\n1=4,0,0,0,FA,0,0,RF,\r\n4=7,2,FSK,GFSK\r\n"
+      "[107]\r\n1=8,0,0,0,0,0,0,BTC,\r\n3=00:11\r\n"
+      "[109]\r\n1=A,0,0,0,0,0,0,Cam,\r\nC=a,b,\r\n"
+      "[200]\r\n1=Name,64,4,\r\nB=3,1,Race,Test,Off\r\n";
+  const FreeTextCase cases[] = {
+      {"radio mode alone", "[103]\r\n4=,1,,,\r\n", "103", "4", "7,1,FSK,GFSK"},
+      {"radio parameter alone", "[103]\r\n4=8,,,,\r\n", "103", "4", "8,2,FSK,GFSK"},
+      {"radio whole line, shorter list", "[103]\r\n4=7,1,FSK\r\n", "103", "4", "7,1,FSK"},
+      {"radio one name", "[103]\r\n4=,,,MSK,\r\n", "103", "4", "7,2,FSK,MSK"},
+      {"Bluetooth name", "[107]\r\n3=00:22,\r\n", "107", "3", "00:22"},
+      {"camera text, second part", "[109]\r\nC=,c,\r\n", "109", "C", "a,c,"},
+      {"logger operation mode alone", "[200]\r\nB=,2,,,,\r\n", "200", "B", "3,2,Race,Test,Off"},
+      {"new free-text line as sent", "[200]\r\nA=km,h,\r\n", "200", "A", "km,h,"},
+  };
+  for (const FreeTextCase& c : cases) {
+    SettingStore s;
+    s.Load(base);
+    s.Apply(c.packet, {});
+    EXPECT_EQ(s.Values(c.section, c.key).value_or("<none>"), c.expected) << c.name;
+  }
+}
+
 TEST(SettingStoreTest, ContinuationWithoutSplitLineIsDropped) {
   SettingStore s;
   s.Load(kBase);

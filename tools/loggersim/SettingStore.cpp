@@ -261,11 +261,13 @@ void SettingStore::MergeLine(Section& s, const std::string& key, const std::stri
     s.Lines.push_back(key + "=");
     line = &s.Lines.back();
   }
-  if (start == 0 && IsWholeLineKey(s, key)) {
-    *line = key + "=" + values;
-    return;
-  }
+  // A line ending in free text takes the length and the names of the line
+  // sent, so a shorter list shortens it; but a field sent empty is one the
+  // program left unchanged (a minimised write), and keeps its old value
+  // like in every other line.
+  const bool whole = start == 0 && IsWholeLineKey(s, key);
   ValueList oldList = ParseValues(std::string_view(*line).substr(key.size() + 1));
+  const bool hadValues = !oldList.Values.empty();
   ValueList newList = ParseValues(values);
   const bool runs = !s.Name.empty() && s.Name[0] == '4' && key == "2";
   const bool expanded = runs && ExpandRuns(oldList.Values) && ExpandRuns(newList.Values);
@@ -283,7 +285,14 @@ void SettingStore::MergeLine(Section& s, const std::string& key, const std::stri
     }
     oldList.Values[pos] = v;
   }
-  oldList.TrailingComma = oldList.TrailingComma || newList.TrailingComma;
+  if (whole) {
+    oldList.Values.resize(newList.Values.size());
+    // The line keeps its own ending; a minimised write adds a comma after
+    // every field, also after the free text.
+    if (!hadValues) oldList.TrailingComma = newList.TrailingComma;
+  } else {
+    oldList.TrailingComma = oldList.TrailingComma || newList.TrailingComma;
+  }
   if (expanded) CompressRuns(oldList.Values);
   *line = key + "=" + JoinValues(oldList);
 }
