@@ -1,6 +1,8 @@
 #include "editors/logger/KitChannels.h"
+#include "editors/logger/KitFrame.h"
 #include "editors/logger/KitLayout.h"
 
+#include "comm/LoggerSearchThread.h"
 #include "settings/Channel.h"
 #include "settings/Channels.h"
 #include "settings/IniDatei.h"
@@ -326,6 +328,40 @@ TEST_F(KitChannelsTest, TheFileIsSavedAfterEveryChangeAndReadsBack) {
   EXPECT_EQ(k.ShownChannels(0x11)[0].Name, "Speed");
   EXPECT_EQ(k.ShownChannels(0x11)[0].Column, 2);
   EXPECT_EQ(k.ShowType(0x11, "Speed"), 2);
+  std::filesystem::remove_all(dir);
+}
+
+TEST_F(KitChannelsTest, TheFrameOpensTheFileOnAFreshAccountMigratesAndFillsTheFullLoginSet) {
+  const auto dir = std::filesystem::temp_directory_path() / ("kitframe_" + std::to_string(::getpid()));
+  std::filesystem::remove_all(dir);
+  const std::string fresh = (dir / "new" / "KitChannels.ini").string();
+  {
+    TKitFrame frame;
+    frame.CreateKitChannelsIni(fresh);
+    ASSERT_TRUE(frame.KitChannels());
+    frame.KitChannels()->InsertIntoShowChannels(0x11, "Speed", 1, std::nullopt);
+    EXPECT_TRUE(std::filesystem::exists(fresh));  // saved at once, folder made
+  }
+  const std::string older = (dir / "KitChannels.ini").string();
+  {
+    TIniDatei file(older, false);
+    file.SetStrings({"[ShowChannels]", "Oil=2", "[CalibrateInDevice]", "Oil=11,12,zz"});
+    ASSERT_TRUE(file.SaveToFile(older));
+  }
+  TKitFrame frame;
+  frame.CreateKitChannelsIni(older);
+  frame.SetFullLoginReadSet();
+  EXPECT_TRUE(KitFullLoginAddresses.Contains(0x11));
+  EXPECT_TRUE(KitFullLoginAddresses.Contains(0x12));
+  EXPECT_TRUE(KitFullLoginAddresses.Contains(0));
+  frame.FreeKitChannelsIni();
+  EXPECT_FALSE(frame.KitChannels());
+  frame.SetFullLoginReadSet();
+  EXPECT_FALSE(KitFullLoginAddresses.Contains(0x12));
+  TIniDatei after(older, false);
+  TKitChannels k(after);
+  ASSERT_EQ(k.ShownChannels(0x21).size(), 1u);
+  EXPECT_EQ(k.ShownChannels(0x21)[0].Column, 2);
   std::filesystem::remove_all(dir);
 }
 
