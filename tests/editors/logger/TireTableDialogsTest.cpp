@@ -4,6 +4,7 @@
 // tables.
 #include "editors/logger/TireTableDialogs.h"
 
+#include <QGroupBox>
 #include <QCheckBox>
 #include <QPushButton>
 #include <QRadioButton>
