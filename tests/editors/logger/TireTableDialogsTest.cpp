@@ -5,6 +5,7 @@
 #include "editors/logger/TireTableDialogs.h"
 
 #include <QCheckBox>
+#include <QGroupBox>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTableWidget>
