@@ -10,12 +10,18 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <filesystem>
+#include <fstream>
 #include <memory>
 
 #include "app/NumEdit.h"
 #include "editors/logger/CommParamsDialog.h"
 #include "platform/UiService.h"
+#include "frame/ParamHandler.h"
+#include "frame/Translator.h"
 #include "settings/MyMemIniFile.h"
+#include "tests/comm/DataSourceFixture.h"
 
 namespace EditCommParamsTestFile {
 
@@ -108,6 +114,88 @@ TEST_F(EditCommParamsWindow, OkEndsTheModalRun) {
   EXPECT_TRUE(window->RunModal());
   QTimer::singleShot(0, window.get(), [this] { window->CancelButton->click(); });
   EXPECT_FALSE(window->RunModal());
+}
+
+
+class CommParamsDialogRun : public ::testing::Test {
+ protected:
+  void TearDown() override { SetCommParamsDialog({}); }
+  // Runs the whole dialog; `act` works the window, then OK is clicked.
+  bool Run(std::function<void(TFEditCommParams&)> act) {
+    QTimer::singleShot(0, [act] {
+      for (auto* w : QApplication::topLevelWidgets())
+        if (auto* f = dynamic_cast<TFEditCommParams*>(w); f && f->isVisible()) {
+          act(*f);
+          f->OkButton->click();
+        }
+    });
+    return OpenCommParamsDialog();
+  }
+  dsfix::ProgramFolders program;
+};
+
+TEST_F(CommParamsDialogRun, OkAfterOnlyTheAnalyzerBoxWritesWithoutAsking) {
+  platform::ScriptedUi ui;  // no question
+  platform::ScopedUi scoped(ui);
+  SearchModeOverrideActive = false;
+  EXPECT_FALSE(Run([](TFEditCommParams& w) { w.AutoAnalyzerBox->click(); }));
+  EXPECT_TRUE(ParamHandler->IniFile->ReadBool("Special", "AutoAnalyzer", false));
+  EXPECT_TRUE(ui.History().empty());
+}
+
+TEST_F(CommParamsDialogRun, ACommunicationChangeIsAskedAndRestarts) {
+  platform::ScriptedUi ui;
+  ui.ExpectQuestion(platform::Answer::Yes);
+  platform::ScopedUi scoped(ui);
+  EXPECT_TRUE(Run([](TFEditCommParams& w) { w.TCPBox->click(); }));
+  EXPECT_TRUE(GetTCPCommunication());
+  EXPECT_EQ(ui.Pending(), 0u);
+}
+
+TEST_F(CommParamsDialogRun, DeleteRemovesTheBoardAndItsKeyAfterTheQuestion) {
+  const std::string folder = Translator->UserDataPath() + "SoftDash/";
+  std::filesystem::create_directories(folder);
+  std::ofstream(folder + "Race.BRD") << "x";
+  std::ofstream(folder + "notes.txt") << "x";
+  ParamHandler->IniFile->WriteInteger("SoftDashKeys", "Race", 0x4052);
+  TFEditCommParams w;
+  w.SetData(*ParamHandler->IniFile);
+  ASSERT_EQ(w.SoftDashGrid->rowCount(), 1);
+  EXPECT_EQ(w.SoftDashGrid->item(0, 1)->text(), "Race");
+  EXPECT_FALSE(w.SoftDashGrid->item(0, 2)->text().isEmpty());
+  w.SoftDashGrid->setCurrentCell(0, 1);
+  platform::ScriptedUi ui;
+  ui.ExpectQuestion(platform::Answer::No).ExpectQuestion(platform::Answer::Yes);
+  platform::ScopedUi scoped(ui);
+  w.DeleteBoardClick();
+  EXPECT_TRUE(std::filesystem::exists(folder + "Race.BRD")) << "No keeps the board";
+  w.DeleteBoardClick();
+  EXPECT_FALSE(std::filesystem::exists(folder + "Race.BRD"));
+  EXPECT_EQ(ParamHandler->IniFile->ReadInteger("SoftDashKeys", "Race", 0), 0);
+  EXPECT_EQ(w.SoftDashGrid->rowCount(), 0);
+  EXPECT_EQ(ui.Pending(), 0u);
+}
+
+TEST_F(CommParamsDialogRun, ADoubleClickEditsTheHotKeyWrittenOnOk) {
+  const std::string folder = Translator->UserDataPath() + "SoftDash/";
+  std::filesystem::create_directories(folder);
+  std::ofstream(folder + "Track.BRD") << "x";
+  std::string asked;
+  TFEditCommParams::HotKeyText = [](int key) { return "K" + std::to_string(key); };
+  TFEditCommParams::AskHotKey = [&](const std::string& caption, int& key) {
+    asked = caption;
+    key = 0x2074;
+    return true;
+  };
+  EXPECT_FALSE(Run([](TFEditCommParams& w) {
+    ASSERT_EQ(w.SoftDashGrid->rowCount(), 1);
+    emit w.SoftDashGrid->cellDoubleClicked(0, 1);
+    EXPECT_EQ(w.SoftDashGrid->item(0, 2)->text(), "K8308");
+  }));
+  TFEditCommParams::HotKeyText = nullptr;
+  TFEditCommParams::AskHotKey = nullptr;
+  EXPECT_EQ(asked, "Track");
+  EXPECT_EQ(ParamHandler->IniFile->ReadInteger("SoftDashKeys", "Track", 0), 0x2074);
 }
 
 }  // namespace EditCommParamsTestFile
