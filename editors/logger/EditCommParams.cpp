@@ -12,6 +12,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPixmap>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollArea>
@@ -121,11 +122,20 @@ TFEditCommParams::TFEditCommParams(QWidget* parent) : TfUniForm("TFEditCommParam
     auto* gfxButton = new QPushButton("...");
     gfx->addWidget(gfxButton);
     lay->addLayout(gfx);
+    PreviewImage = new QLabel;
+    PreviewImage->setObjectName("PreviewImage");
+    PreviewImage->setFixedSize(160, 60);
+    PreviewImage->setScaledContents(true);
+    lay->addWidget(PreviewImage);
     connect(gfxButton, &QPushButton::clicked, this, [this] {
       platform::FilePrompt p;
       p.filter = "Bitmap|*.BMP|Any file|*.*";
       p.folder = Translator ? Translator->SystemPath() : std::string();
-      if (auto f = platform::Ui().AskOpenFileName(p)) GraphicEdit->setText(Q(*f));
+      QPointer<TFEditCommParams> self(this);
+      const auto f = platform::Ui().AskOpenFileName(p);
+      if (!self || !f) return;
+      GraphicEdit->setText(Q(*f));
+      ShowPreview();
     });
     LocalDLBox = new QComboBox;
     LocalDLBox->setObjectName("LocalDLBox");
@@ -476,6 +486,14 @@ void TFEditCommParams::ComBoxChange(int Row) {
   CodedChange = was;
 }
 
+void TFEditCommParams::ShowPreview() {
+  const std::string file = GraphicEdit->text().toStdString();
+  std::error_code ec;
+  QPixmap picture;
+  if (!file.empty() && std::filesystem::is_regular_file(file, ec)) picture.load(Q(file));
+  PreviewImage->setPixmap(picture);
+}
+
 void TFEditCommParams::ShowTimings() {
   for (auto* e : {DataTimeoutEdit, AckTimeoutEdit, CharSendDelayEdit, CharReadDelayEdit})
     e->setEnabled(Model.TimingsEnabled);
@@ -541,6 +559,7 @@ void TFEditCommParams::SetData(const TCustomIniFile& Ini) {
   const auto& m = Model;
   QuickInfoCheck->setChecked(m.AutoQuickInfo);
   GraphicEdit->setText(Q(m.UserGraphic));
+  ShowPreview();
   LocalDLBox->setCurrentIndex(m.LocalDownload);
   AutoAnalyzerBox->setChecked(m.AutoAnalyzer);
   AutoDLReturnBox->setChecked(m.AutoDLReturn);

@@ -55,6 +55,7 @@ class TFEditCommParams : public TfUniForm {
   QComboBox *LocalDLBox, *TelemetryBaudBox, *TeleIncrementBox;
   QButtonGroup *LoginGroup, *UserInterfaceGroupBox, *PortWatcherGroup, *AutoSearchPortsBox, *AutoExchangeGroup;
   QLineEdit *GraphicEdit, *TeleSettingEdit;
+  QLabel* PreviewImage = nullptr;  // the user graphic when its file exists
   TNumEdit *BackupEdit, *FilterDepthEdit, *SearchLoopEdit, *PingTimeoutEdit, *DevideMinEdit, *DevideSecEdit,
       *DataTimeoutEdit, *AckTimeoutEdit, *CharSendDelayEdit, *CharReadDelayEdit, *PortSettEdit, *PortDatenEdit,
       *TeleCOMEdit, *TeleCounterOKBorderEdit;
@@ -73,6 +74,7 @@ class TFEditCommParams : public TfUniForm {
 
  private:
   void ShowPortRow(int Row);
+  void ShowPreview();
   void ShowTimings();
   void MarkUser(commparams::Control Control);
   bool ok_ = false;

@@ -5,6 +5,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPixmap>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTimer>
@@ -131,6 +132,10 @@ class CommParamsDialogRun : public ::testing::Test {
     });
     return OpenCommParamsDialog();
   }
+  // The board templates lie in the documents folder: a private one.
+  TempFolder docs;
+  ScopedEnv home{"HOME", docs.Path().c_str()};
+  ScopedEnv documents{"XDG_DOCUMENTS_DIR", (docs.Path() + "/Documents").c_str()};
   dsfix::ProgramFolders program;
 };
 
@@ -154,6 +159,7 @@ TEST_F(CommParamsDialogRun, ACommunicationChangeIsAskedAndRestarts) {
 
 TEST_F(CommParamsDialogRun, DeleteRemovesTheBoardAndItsKeyAfterTheQuestion) {
   const std::string folder = Translator->UserDataPath() + "SoftDash/";
+  ASSERT_EQ(folder.rfind(docs.Path(), 0), 0u) << folder;
   std::filesystem::create_directories(folder);
   std::ofstream(folder + "Race.BRD") << "x";
   std::ofstream(folder + "notes.txt") << "x";
@@ -178,6 +184,7 @@ TEST_F(CommParamsDialogRun, DeleteRemovesTheBoardAndItsKeyAfterTheQuestion) {
 
 TEST_F(CommParamsDialogRun, ADoubleClickEditsTheHotKeyWrittenOnOk) {
   const std::string folder = Translator->UserDataPath() + "SoftDash/";
+  ASSERT_EQ(folder.rfind(docs.Path(), 0), 0u) << folder;
   std::filesystem::create_directories(folder);
   std::ofstream(folder + "Track.BRD") << "x";
   std::string asked;
@@ -196,6 +203,22 @@ TEST_F(CommParamsDialogRun, ADoubleClickEditsTheHotKeyWrittenOnOk) {
   TFEditCommParams::AskHotKey = nullptr;
   EXPECT_EQ(asked, "Track");
   EXPECT_EQ(ParamHandler->IniFile->ReadInteger("SoftDashKeys", "Track", 0), 0x2074);
+}
+
+TEST_F(CommParamsDialogRun, TheChosenGraphicIsPreviewed) {
+  const std::string file = program.File("me.bmp");
+  QPixmap(4, 3).save(QString::fromStdString(file), "BMP");
+  TFEditCommParams w;
+  w.SetData(*ParamHandler->IniFile);
+  EXPECT_TRUE(w.PreviewImage->pixmap().isNull());
+  platform::ScriptedUi ui;
+  ui.ExpectPrompt(platform::PromptKind::OpenFile, file);
+  platform::ScopedUi scoped(ui);
+  for (auto* b : w.findChildren<QPushButton*>())
+    if (b->text() == "..." && b->parentWidget() == w.GraphicEdit->parentWidget()) b->click();
+  EXPECT_EQ(w.GraphicEdit->text().toStdString(), file);
+  EXPECT_EQ(w.PreviewImage->pixmap().width(), 4);
+  EXPECT_EQ(ui.Pending(), 0u);
 }
 
 }  // namespace EditCommParamsTestFile
