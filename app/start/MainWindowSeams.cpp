@@ -11,9 +11,12 @@
 #include "comm/SuspendStack.h"
 #include "editors/channel/ChannelEvents.h"
 #include "editors/interface/Sio2CanDialogs.h"
+#include "editors/logger/EditCommParams.h"
 #include "editors/logger/LoggerSettingFrame.h"
 #include "editors/logger/TableFrame.h"
+#include "live/ShortcutConversion.h"
 #include "live/TeleServerCore.h"
+#include "live/forms/HotKey.h"
 #include "platform/PathNames.h"
 #include "recorded/LoggerDownload.h"
 #include "recorded/ZerteilerThread.h"
@@ -56,6 +59,9 @@ void InstallMainWindowSeams() {
   };
   // The table page shows tables in the recorded-data table window.
   TTableFrame::ShowTableProc = [](const TLoggerTable& table) { ShowTable(table); };
+  // The options window shows and edits the board templates' hot keys.
+  TFEditCommParams::HotKeyText = [](int key) { return ShortCutToText(key); };
+  TFEditCommParams::AskHotKey = [](const std::string& caption, int& key) { return ::AskHotKey(caption, key); };
 }
 
 void RemoveMainWindowSeams() {
@@ -66,4 +72,6 @@ void RemoveMainWindowSeams() {
   SetDownloadService(nullptr);
   TLoggerSettingFrame::VectorSizeAndInterval = nullptr;
   TTableFrame::ShowTableProc = nullptr;
+  TFEditCommParams::HotKeyText = nullptr;
+  TFEditCommParams::AskHotKey = nullptr;
 }

@@ -6,6 +6,6 @@
 
 bool OpenCommParamsDialog();
 
-// Tests (and until the options editor exists): what the dialog does, its
-// result is OpenCommParamsDialog's; without one nothing changes (false).
+// Tests: what the dialog does instead of the options window, its
+// result is OpenCommParamsDialog's; nullptr: the options window again.
 void SetCommParamsDialog(std::function<bool()> Dialog);

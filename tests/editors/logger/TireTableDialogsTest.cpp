@@ -6,6 +6,7 @@
 
 #include <QGroupBox>
 #include <QCheckBox>
+#include <QGroupBox>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTableWidget>

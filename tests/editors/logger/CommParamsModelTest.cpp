@@ -1,0 +1,497 @@
+#include "editors/logger/CommParamsModel.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "frame/FrameWidgets.h"
+#include "frame/SettingsHelpers.h"
+#include "frame/StatusWindow.h"
+#include "platform/UiService.h"
+#include "settings/MyMemIniFile.h"
+
+namespace CommParamsModelTestFile {
+
+using commparams::Control;
+
+// A model whose ports have the kinds and fast flags given (other ports: none).
+struct Ports {
+  std::map<int, int> kinds;
+  std::map<int, bool> fast;
+  void Into(TCommParamsModel& m) const {
+    m.PortKind = [k = kinds](int p) { return k.count(p) ? k.at(p) : 0; };
+    m.FtdiFast = [f = fast](int p) { return f.count(p) ? f.at(p) : false; };
+  }
+};
+
+class CommParams : public ::testing::Test {
+ protected:
+  void SetUp() override { ports.Into(model); }
+  void Read() {
+    ports.Into(model);
+    model.SetData(ini);
+  }
+  std::string Key(const std::string& s, const std::string& k) { return out.ReadString(s, k, "<none>"); }
+  Ports ports;
+  TMyMemIniFile ini{"", true};
+  TMyMemIniFile out{"", true};
+  TCommParamsModel model;
+};
+
+TEST(CommParamsTables, BaudTextsAndStoredValues) {
+  struct Row {
+    bool download;
+    const char* text;
+    int value;
+  };
+  const Row rows[] = {{false, "38400", 38400},  {false, "115200", 115200},   {false, "230400", 230400},
+                      {false, "576000", 460800}, {false, "1152000", 921600}, {false, "1500000", 19200},
+                      {true, "38400", 38400},   {true, "115200", 115200},    {true, "230400", 230400},
+                      {true, "0.5 M", 460800},  {true, "1 M", 921600},       {true, "1.5 M", 19200}};
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.text);
+    EXPECT_EQ(r.download ? commparams::DtxBaudValue(r.text) : commparams::CommBaudValue(r.text), r.value);
+  }
+  // Back: a stored fast alias selects its text when the list offers it.
+  const std::vector<std::string> fast{"38400", "115200", "230400", "0.5 M", "1 M", "1.5 M"};
+  EXPECT_EQ(commparams::DtxBaudIndex(fast, 460800), 3);
+  EXPECT_EQ(commparams::DtxBaudIndex(fast, 921600), 4);
+  EXPECT_EQ(commparams::DtxBaudIndex(fast, 19200), 5);
+  EXPECT_EQ(commparams::CommBaudIndex({"38400", "115200"}, 115200), 1);
+  // No match: communication first item, download second, or first when alone.
+  EXPECT_EQ(commparams::CommBaudIndex({"38400", "115200"}, 57600), 0);
+  EXPECT_EQ(commparams::DtxBaudIndex({"38400", "115200", "230400"}, 460800), 1);
+  EXPECT_EQ(commparams::DtxBaudIndex({"38400"}, 115200), 0);
+}
+
+TEST(CommParamsTables, ListsByPortKind) {
+  using V = std::vector<std::string>;
+  struct Row {
+    int kind;
+    bool fast;
+    V comm, dtx;
+    const char* label;
+  };
+  const V three{"38400", "115200", "230400"};
+  const V six{"38400", "115200", "230400", "0.5 M", "1 M", "1.5 M"};
+  const Row rows[] = {{0, false, {"38400", "115200"}, three, "n/a"},
+                      {0, true, {"38400", "115200"}, six, "n/a"},
+                      {1, false, {"38400", "115200"}, {"38400", "115200"}, "SIO"},
+                      {2, false, {"38400", "115200"}, three, "USB F"},
+                      {2, true, {"38400", "115200"}, six, "USB F"},
+                      {3, false, {"38400", "115200"}, three, "USB S"},
+                      {4, false, {"38400"}, {"38400"}, "USB A"},
+                      {5, false, {"38400"}, {"38400"}, "BT"}};
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.kind);
+    EXPECT_EQ(commparams::CommBaudItems(r.kind), r.comm);
+    EXPECT_EQ(commparams::DtxBaudItems(r.kind, r.fast), r.dtx);
+    EXPECT_EQ(commparams::PortTypeText(r.kind), r.label);
+  }
+}
+
+TEST(CommParamsTables, AddressFieldLosesLeadingZerosAndOtherCharacters) {
+  const std::pair<const char*, const char*> rows[] = {{"010.000.0.07", "10.0.0.7"},
+                                                      {"192.168.001.010", "192.168.1.10"},
+                                                      {"10..0.0.1", "10.0.0.1"},
+                                                      {"1a0.0x2.b3.4 ", "10.2.3.4"},
+                                                      {"000", "0"},
+                                                      {"", ""}};
+  for (const auto& [in, want] : rows) EXPECT_EQ(commparams::CleanIpAddress(in), want) << in;
+}
+
+TEST(CommParamsTables, OnlyCommunicationControlsMarkAChange) {
+  const std::pair<Control, bool> rows[] = {
+      {Control::ComPort, true},       {Control::CommBaud, true},        {Control::DiffBaud, true},
+      {Control::PortWatcher, true},   {Control::UsbTerminate, true},    {Control::Serial, true},
+      {Control::Tcp, true},           {Control::TcpAddress, true},      {Control::TcpPort, true},
+      {Control::TcpUse, true},        {Control::SearchAddress, true},   {Control::Timing, true},
+      {Control::UserInterface, true}, {Control::FilterActive, true},    {Control::FilterDepth, true},
+      {Control::DtxBaud, false},      {Control::DownloadAddress, false}, {Control::AutoAnalyzer, false},
+      {Control::AutoQuickInfo, false}, {Control::LocalDownload, false}, {Control::Telemetry, false},
+      {Control::Decompressor, false}, {Control::SearchLoops, false},    {Control::Backup, false},
+      {Control::AutoSearch, false}};
+  for (const auto& [c, want] : rows) {
+    TCommParamsModel m;
+    m.UserChanged(c);
+    EXPECT_EQ(m.Changed, want) << static_cast<int>(c);
+  }
+}
+
+TEST_F(CommParams, AnEmptyFileWritesTheDefaults) {
+  Read();
+  EXPECT_FALSE(model.Changed);
+  model.GetDataAndWrite(out);
+  const std::map<std::pair<std::string, std::string>, std::string> want = {
+      {{"Special", "AutoQuickInfo"}, "0"},
+      {{"Special", "UserGraphic"}, ""},
+      {{"COM", "LocalDownload"}, "No"},
+      {{"Special", "AutoAnalyzer"}, "0"},
+      {{"Special", "AutoDLReturn"}, "1"},
+      {{"Special", "Terminate"}, "1"},
+      {{"Special", "ShowTimer"}, "1"},
+      {{"Special", "FullLogIn"}, "1"},
+      {{"Special", "ReadFromAnalyzer"}, "0"},
+      {{"Special", "WriteToAnanlyzer"}, "0"},
+      {{"COM", "Serial Communication"}, "1"},
+      {{"COM", "TCP Communication"}, "0"},
+      {{"Special", "BackupFileCount"}, "9"},
+      {{"User Interface", "ActAsKitSystem"}, "0"},
+      {{"Appearance", "FilterActive"}, "0"},
+      {{"Appearance", "FilterDepth"}, "5"},
+      {{"COM", "WINCOM_PORT"}, ""},
+      {{"COM", "CheckDiffBaud"}, "0"},
+      {{"COM", "SearchLoops"}, "2"},
+      {{"Special", "PortChecker"}, "0"},
+      {{"Special", "TerminateOnUSBRemoval"}, "0"},
+      {{"COM", "SearchOnNativeSIO"}, "0"},
+      {{"COM", "SearchOnBlueTooth"}, "0"},
+      {{"COM", "AutoScanPortsWanted"}, "0"},
+      {{"COM", "ReplacePortsOnScan"}, "1"},
+      {{"Special", "AutoExchangeUsbPorts"}, "1"},
+      {{"COM", "TCP IP Adresses"}, ",,,,,,,,"},
+      {{"COM", "TCP Port"}, "5890,5890,5890,5890,5890,5890,5890,5890,"},
+      {{"COM", "TCP Usage"}, "1,0,0,0,0,0,0,0,"},
+      {{"COM", "TCP PingTimeout"}, "100"},
+      {{"COM", "SearchAdress"}, "0"},
+      {{"COM", "DownloadAdress"}, "17"},
+      {{"Decompressor", "DivideByStartStopTable"}, "0"},
+      {{"Decompressor", "DivideByOnOffTable"}, "0"},
+      {{"Decompressor", "Minimum Run Length"}, "10"},
+      {{"COM", "MaxWaitTime"}, "100"},
+      {{"COM", "DefaultAckTimeout"}, "500"},
+      {{"COM", "CHARSENDDELAY"}, "10"},
+      {{"COM", "CHARREADDELAY"}, "1"},
+      {{"Telemetry", "SettingPort"}, "20001"},
+      {{"Telemetry", "DataPort"}, "20000"},
+      {{"Telemetry", "SwitchToCOM"}, "1"},
+      {{"Telemetry", "COM"}, "1"},
+      {{"Telemetry", "COM Baudrate"}, "115200"},
+      {{"Telemetry", "Setting"}, ""},
+      {{"Telemetry", "Show speed buttons"}, "0"},
+      {{"Telemetry", "ServerReceiveIncrement"}, "16"},
+      {{"Telemetry", "ServerOKBorder"}, "80"},
+      {{"Telemetry", "UseTeleServerRingBuffer"}, "0"},
+      {{"Telemetry", "WriteErrorsToProtocol"}, "1"}};
+  for (const auto& [k, v] : want) EXPECT_EQ(Key(k.first, k.second), v) << k.first << "/" << k.second;
+  EXPECT_EQ(Key("COM", "WINCOMBAUD1"), "<none>") << "no port, no rates";
+}
+
+TEST_F(CommParams, EveryOtherSettingReadsBackAsStored) {
+  const std::map<std::pair<std::string, std::string>, std::string> stored = {
+      {{"Special", "AutoQuickInfo"}, "1"},
+      {{"Special", "UserGraphic"}, "/pics/me.bmp"},
+      {{"COM", "LocalDownload"}, "Keep"},
+      {{"Special", "AutoAnalyzer"}, "1"},
+      {{"Special", "AutoDLReturn"}, "0"},
+      {{"Special", "Terminate"}, "0"},
+      {{"Special", "ShowTimer"}, "0"},
+      {{"Special", "FullLogIn"}, "0"},
+      {{"Special", "ReadFromAnalyzer"}, "1"},
+      {{"Special", "WriteToAnanlyzer"}, "1"},
+      {{"COM", "Serial Communication"}, "0"},
+      {{"COM", "TCP Communication"}, "1"},
+      {{"Special", "BackupFileCount"}, "42"},
+      {{"User Interface", "ActAsKitSystem"}, "1"},
+      {{"Appearance", "FilterActive"}, "1"},
+      {{"Appearance", "FilterDepth"}, "77"},
+      {{"COM", "CheckDiffBaud"}, "1"},
+      {{"COM", "SearchLoops"}, "7"},
+      {{"Special", "PortChecker"}, "2"},
+      {{"Special", "TerminateOnUSBRemoval"}, "1"},
+      {{"COM", "SearchOnNativeSIO"}, "1"},
+      {{"COM", "SearchOnBlueTooth"}, "1"},
+      {{"COM", "AutoScanPortsWanted"}, "1"},
+      {{"COM", "ReplacePortsOnScan"}, "0"},
+      {{"Special", "AutoExchangeUsbPorts"}, "0"},
+      {{"COM", "TCP IP Adresses"}, "10.0.0.1,,10.0.0.3,,,,,10.0.0.8,"},
+      {{"COM", "TCP Port"}, "1,2,3,4,5,6,7,8,"},
+      {{"COM", "TCP Usage"}, "0,1,1,0,0,0,0,1,"},
+      {{"COM", "TCP PingTimeout"}, "2500"},
+      {{"COM", "SearchAdress"}, "0,17,18,47,241,255"},
+      {{"COM", "DownloadAdress"}, "17,34"},
+      {{"Decompressor", "DivideByStartStopTable"}, "1"},
+      {{"Decompressor", "DivideByOnOffTable"}, "0"},
+      {{"Decompressor", "Minimum Run Length"}, "5999"},
+      {{"COM", "MaxWaitTime"}, "321"},
+      {{"COM", "DefaultAckTimeout"}, "654"},
+      {{"COM", "CHARSENDDELAY"}, "3"},
+      {{"COM", "CHARREADDELAY"}, "4"},
+      {{"Telemetry", "SettingPort"}, "30001"},
+      {{"Telemetry", "DataPort"}, "30000"},
+      {{"Telemetry", "COM"}, "255"},
+      {{"Telemetry", "COM Baudrate"}, "57600"},
+      {{"Telemetry", "Setting"}, "/data/x.LDD"},
+      {{"Telemetry", "Show speed buttons"}, "1"},
+      {{"Telemetry", "ServerReceiveIncrement"}, "4"},
+      {{"Telemetry", "ServerOKBorder"}, "100"},
+      {{"Telemetry", "UseTeleServerRingBuffer"}, "1"},
+      {{"Telemetry", "WriteErrorsToProtocol"}, "0"}};
+  for (const auto& [k, v] : stored) ini.WriteString(k.first, k.second, v);
+  Read();
+  EXPECT_EQ(model.RunMinutes, 99);
+  EXPECT_EQ(model.RunSeconds, 59);
+  EXPECT_EQ(model.TeleBaudIndex, 2);
+  EXPECT_EQ(model.TeleIncrementIndex, 2);
+  EXPECT_EQ(model.LocalDownload, 1);
+  model.GetDataAndWrite(out);
+  for (const auto& [k, v] : stored) EXPECT_EQ(Key(k.first, k.second), v) << k.first << "/" << k.second;
+}
+
+TEST_F(CommParams, ConversionsOfSingleKeys) {
+  // Raw-data destination: read in upper case, written in three forms.
+  const std::pair<const char*, int> local[] = {{"temp", 0}, {"TEMP", 0}, {"no", 2}, {"Keep", 1}, {"x", 1}};
+  for (const auto& [text, index] : local) {
+    ini.WriteString("COM", "LocalDownload", text);
+    Read();
+    EXPECT_EQ(model.LocalDownload, index) << text;
+  }
+  const std::pair<int, const char*> written[] = {{0, "Temp"}, {1, "Keep"}, {2, "No"}};
+  for (const auto& [index, text] : written) {
+    model.LocalDownload = index;
+    model.GetDataAndWrite(out);
+    EXPECT_EQ(Key("COM", "LocalDownload"), text);
+  }
+  // Telemetry rate and increment: unknown values take the last item.
+  const std::pair<int, int> bauds[] = {{19200, 19200}, {38400, 38400}, {57600, 57600}, {9600, 115200}, {230400, 115200}};
+  for (const auto& [in, want] : bauds) {
+    ini.WriteInteger("Telemetry", "COM Baudrate", in);
+    Read();
+    model.GetDataAndWrite(out);
+    EXPECT_EQ(out.ReadInteger("Telemetry", "COM Baudrate", 0), want) << in;
+  }
+  const std::pair<int, int> incs[] = {{1, 1}, {2, 2}, {4, 4}, {8, 8}, {16, 16}, {3, 16}, {32, 16}};
+  for (const auto& [in, want] : incs) {
+    ini.WriteInteger("Telemetry", "ServerReceiveIncrement", in);
+    Read();
+    model.GetDataAndWrite(out);
+    EXPECT_EQ(out.ReadInteger("Telemetry", "ServerReceiveIncrement", 0), want) << in;
+  }
+  // No telemetry rate selected: the key is left alone.
+  out.WriteString("Telemetry", "COM Baudrate", "keep");
+  model.TeleBaudIndex = -1;
+  model.GetDataAndWrite(out);
+  EXPECT_EQ(Key("Telemetry", "COM Baudrate"), "keep");
+}
+
+TEST_F(CommParams, LimitsWhenReading) {
+  struct Row {
+    const char* section;
+    const char* key;
+    int stored, shown;
+  };
+  const Row rows[] = {{"Special", "BackupFileCount", 0, 1},    {"COM", "TCP PingTimeout", 50, 100},
+                      {"COM", "TCP PingTimeout", 70000, 60000}, {"COM", "SearchLoops", 12, 10},
+                      {"Telemetry", "ServerOKBorder", 150, 100}, {"Telemetry", "COM", 300, 255},
+                      {"Appearance", "FilterDepth", 150, 99}};
+  for (const auto& r : rows) {
+    TMyMemIniFile in{"", true}, written{"", true};
+    in.WriteInteger(r.section, r.key, r.stored);
+    TCommParamsModel m;
+    ports.Into(m);
+    m.SetData(in);
+    m.GetDataAndWrite(written);
+    EXPECT_EQ(written.ReadInteger(r.section, r.key, -1), r.shown) << r.key << " " << r.stored;
+  }
+}
+
+TEST_F(CommParams, PortsAreStoredAscendingAndComeBackInOrder) {
+  ports.kinds = {{5, 1}, {2, 1}};
+  ports.Into(model);
+  model.SetData(ini);
+  EXPECT_TRUE(model.ChoosePort(0, 5));
+  EXPECT_TRUE(model.ChoosePort(1, 2));
+  model.GetDataAndWrite(ini);
+  EXPECT_EQ(ini.ReadString("COM", "WINCOM_PORT", ""), "2,5");
+  EXPECT_EQ(ini.ReadString("COM", "WINCOMBAUD5", ""), "38400") << "a new port takes the default rates";
+  EXPECT_EQ(ini.ReadString("COM", "WINDTXBAUD2", ""), "115200");
+  Read();
+  EXPECT_EQ(model.Ports[0].Port, 2);
+  EXPECT_EQ(model.Ports[1].Port, 5);
+  EXPECT_EQ(model.Ports[2].Port, 0);
+  EXPECT_EQ(model.Ports[2].CommIndex, -1);
+  EXPECT_EQ(model.Ports[2].DtxIndex, -1);
+}
+
+TEST_F(CommParams, MalformedPortAndAddressFieldsCountAsZero) {
+  ini.WriteString("COM", "WINCOM_PORT", "3,x,7,,9");
+  ini.WriteString("COM", "SearchAdress", "17,abc,300,241,18");
+  Read();
+  const int want[] = {3, 0, 7, 0, 9, 0, 0, 0, 0};
+  for (int i = 0; i < 9; ++i) EXPECT_EQ(model.Ports[i].Port, want[i]) << i;
+  EXPECT_EQ(model.SearchAdresses, (std::set<int>{0, 17, 18, 241})) << "300 has no box";
+  model.GetDataAndWrite(out);
+  EXPECT_EQ(Key("COM", "WINCOM_PORT"), "3,7,9");
+  EXPECT_EQ(Key("COM", "SearchAdress"), "0,17,18,241");
+}
+
+TEST_F(CommParams, AnAtmelPortOffersOnly38400) {
+  ports.kinds = {{4, 4}};
+  ini.WriteString("COM", "WINCOM_PORT", "4");
+  ini.WriteString("COM", "WINCOMBAUD4", "115200");
+  ini.WriteString("COM", "WINDTXBAUD4", "230400");
+  Read();
+  const auto& r = model.Ports[0];
+  EXPECT_EQ(r.CommItems, (std::vector<std::string>{"38400"}));
+  EXPECT_EQ(r.DtxItems, (std::vector<std::string>{"38400"}));
+  EXPECT_EQ(r.CommIndex, 0);
+  EXPECT_EQ(r.DtxIndex, 0);
+  model.GetDataAndWrite(out);
+  EXPECT_EQ(Key("COM", "WINCOMBAUD4"), "38400");
+  EXPECT_EQ(Key("COM", "WINDTXBAUD4"), "38400");
+}
+
+TEST_F(CommParams, AFastFtdiAdapterShowsTheAliasedRates) {
+  ports.kinds = {{3, 2}, {6, 2}};
+  ports.fast = {{3, true}};
+  ini.WriteString("COM", "WINCOM_PORT", "3,6");
+  ini.WriteString("COM", "WINDTXBAUD3", "19200");
+  ini.WriteString("COM", "WINDTXBAUD6", "19200");
+  ini.WriteString("COM", "WINCOMBAUD3", "1152000");
+  Read();
+  const auto& fast = model.Ports[0];
+  ASSERT_EQ(fast.DtxItems.size(), 6u);
+  EXPECT_EQ(fast.DtxItems[fast.DtxIndex], "1.5 M");
+  EXPECT_EQ(fast.CommIndex, 0) << "an unknown communication rate selects the first item";
+  const auto& plain = model.Ports[1];
+  EXPECT_EQ(plain.DtxItems.size(), 3u);
+  EXPECT_EQ(plain.DtxItems[plain.DtxIndex], "115200") << "no match: the second item";
+  model.ChooseDtxBaud(0, 4);
+  EXPECT_FALSE(model.Changed) << "download rates do not restart communication";
+  model.GetDataAndWrite(out);
+  EXPECT_EQ(Key("COM", "WINDTXBAUD3"), "921600");
+  EXPECT_EQ(Key("COM", "WINCOMBAUD3"), "38400");
+}
+
+TEST_F(CommParams, ADuplicatePortIsRefused) {
+  ini.WriteString("COM", "WINCOM_PORT", "7");
+  Read();
+  platform::ScriptedUi ui;
+  ui.ExpectMessage("One COM number can be used only once!");
+  platform::ScopedUi scoped(ui);
+  EXPECT_FALSE(model.ChoosePort(2, 7));
+  EXPECT_EQ(model.Ports[2].Port, 0);
+  EXPECT_EQ(model.Ports[2].CommIndex, -1);
+  EXPECT_EQ(model.Ports[0].Port, 7);
+  EXPECT_TRUE(model.Changed);
+  EXPECT_TRUE(model.ChoosePort(0, 7)) << "its own row may keep it";
+  EXPECT_EQ(ui.Pending(), 0u);
+  EXPECT_TRUE(ui.Unexpected().empty());
+}
+
+TEST_F(CommParams, CoupledBoxesAndTheRunLength) {
+  model.WriteToAnalyzer = true;
+  model.SetReadFromAnalyzer(true);
+  EXPECT_TRUE(model.WriteToAnalyzer);
+  model.SetReadFromAnalyzer(false);
+  EXPECT_FALSE(model.WriteToAnalyzer);
+
+  model.SetDivideByOnOff(true);
+  model.SetDivideByStartStop(true);
+  EXPECT_TRUE(model.DivideByStartStop);
+  EXPECT_FALSE(model.DivideByOnOff);
+  model.SetDivideByOnOff(true);
+  EXPECT_FALSE(model.DivideByStartStop);
+  EXPECT_TRUE(model.DivideByOnOff);
+
+  ini.WriteInteger("Decompressor", "Minimum Run Length", 125);
+  Read();
+  EXPECT_EQ(model.RunMinutes, 2);
+  EXPECT_EQ(model.RunSeconds, 5);
+  model.GetDataAndWrite(out);
+  EXPECT_EQ(out.ReadInteger("Decompressor", "Minimum Run Length", 0), 125);
+
+  model.TcpRows[3].Address = "010.000.0.07";
+  model.LeaveTcpAddress(3);
+  EXPECT_EQ(model.TcpRows[3].Address, "10.0.0.7");
+}
+
+TEST_F(CommParams, AShortTcpPortListFallsBackToTheDefault) {
+  ini.WriteString("COM", "TCP Port", "1,2,3");
+  Read();
+  for (const auto& r : model.TcpRows) EXPECT_EQ(r.Port, "5890");
+  EXPECT_TRUE(model.TcpRows[0].Use);
+  EXPECT_FALSE(model.TcpRows[1].Use);
+}
+
+TEST_F(CommParams, SetDefaultTimings) {
+  Read();
+  model.SetDefaultTimings();
+  EXPECT_TRUE(model.Changed);
+  model.GetDataAndWrite(out);
+  EXPECT_EQ(Key("COM", "MaxWaitTime"), "500");
+  EXPECT_EQ(Key("COM", "DefaultAckTimeout"), "500");
+  EXPECT_EQ(Key("COM", "CHARSENDDELAY"), "10");
+  EXPECT_EQ(Key("COM", "CHARREADDELAY"), "1");
+}
+
+TEST_F(CommParams, SoftDashKeysWrittenOrDeleted) {
+  ini.WriteInteger("SoftDashKeys", "Race", 99);
+  Read();
+  model.SoftDash = {{"Race", 0}, {"Track", 0x4041}};
+  model.GetDataAndWrite(ini);
+  EXPECT_EQ(ini.ReadString("SoftDashKeys", "Race", "<none>"), "<none>");
+  EXPECT_EQ(ini.ReadInteger("SoftDashKeys", "Track", 0), 0x4041);
+}
+
+TEST_F(CommParams, OkWithoutACommunicationChangeWritesWithoutAsking) {
+  platform::ScriptedUi ui;  // no question expected
+  platform::ScopedUi scoped(ui);
+  Read();
+  model.AutoAnalyzer = true;
+  model.UserChanged(Control::AutoAnalyzer);
+  EXPECT_FALSE(FinishCommParams(model, out, true, false));
+  EXPECT_EQ(Key("Special", "AutoAnalyzer"), "1");
+  EXPECT_TRUE(FinishCommParams(model, out, true, true)) << "the communication type was switched before";
+  EXPECT_TRUE(ui.History().empty());
+  EXPECT_TRUE(ui.Unexpected().empty());
+}
+
+TEST_F(CommParams, ACommunicationChangeIsWrittenOnlyAfterYes) {
+  Read();
+  model.Serial = false;
+  model.UserChanged(Control::Serial);
+  platform::ScriptedUi ui;
+  ui.ExpectQuestion(platform::Answer::No).ExpectQuestion(platform::Answer::Yes);
+  platform::ScopedUi scoped(ui);
+  EXPECT_FALSE(FinishCommParams(model, out, false, true)) << "Cancel asks nothing, writes nothing";
+  EXPECT_FALSE(FinishCommParams(model, out, true, false));
+  EXPECT_EQ(Key("COM", "Serial Communication"), "<none>");
+  EXPECT_TRUE(FinishCommParams(model, out, true, false));
+  EXPECT_EQ(Key("COM", "Serial Communication"), "0");
+  EXPECT_EQ(ui.Pending(), 0u);
+  EXPECT_TRUE(ui.Unexpected().empty());
+}
+
+// Answers the password prompt with the texts given, counting the prompts.
+struct PasswordAnswers : TFrameWidgets {
+  std::vector<std::string> answers;
+  int asked = 0;
+  std::unique_ptr<TStatusWindowView> CreateStatusWindow(QWidget*) override { return nullptr; }
+  void SetWaitCursor(bool) override {}
+  void SetDialogOwner(QWidget*) override {}
+  QWidget* MainForm() override { return nullptr; }
+  bool AskPassword(const std::string&, const std::string&, std::string& text) override {
+    if (asked >= static_cast<int>(answers.size())) return false;
+    text = answers[asked++];
+    return true;
+  }
+};
+
+TEST_F(CommParams, TheTimingsPasswordIsAskedOncePerRun) {
+  ResetPasswordGrants();
+  PasswordAnswers widgets;
+  widgets.answers = {"rain on grass"};
+  InstallFrameWidgets(&widgets);
+  EXPECT_TRUE(model.ActivateTimings());
+  TCommParamsModel again;  // the next opening of the window
+  EXPECT_TRUE(again.ActivateTimings());
+  EXPECT_EQ(widgets.asked, 1);
+  InstallFrameWidgets(nullptr);
+  ResetPasswordGrants();
+}
+
+}  // namespace CommParamsModelTestFile

@@ -1,0 +1,224 @@
+#include "editors/logger/EditCommParams.h"
+
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPixmap>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+
+#include "app/NumEdit.h"
+#include "editors/logger/CommParamsDialog.h"
+#include "platform/UiService.h"
+#include "frame/ParamHandler.h"
+#include "frame/Translator.h"
+#include "settings/MyMemIniFile.h"
+#include "tests/comm/DataSourceFixture.h"
+
+namespace EditCommParamsTestFile {
+
+class EditCommParamsWindow : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ini.WriteString("COM", "WINCOM_PORT", "5,2");
+    ini.WriteString("COM", "WINDTXBAUD5", "19200");
+    ini.WriteString("COM", "SearchAdress", "0,18");
+    ini.WriteString("COM", "TCP IP Adresses", "010.000.0.07,,,,,,,,");
+    ini.WriteInteger("Decompressor", "Minimum Run Length", 125);
+    window = std::make_unique<TFEditCommParams>();
+    window->Model.PortKind = [](int p) { return p == 5 ? 2 : p == 2 ? 4 : 1; };
+    window->Model.FtdiFast = [](int p) { return p == 5; };
+    window->SetData(ini);
+  }
+  TMyMemIniFile ini{"", true};
+  TMyMemIniFile out{"", true};
+  std::unique_ptr<TFEditCommParams> window;
+};
+
+TEST_F(EditCommParamsWindow, ControlsShowTheSettings) {
+  auto& w = *window;
+  EXPECT_EQ(w.ComBox[0]->currentText(), "COM 5");
+  EXPECT_EQ(w.ComBox[1]->currentText(), "COM 2");
+  EXPECT_EQ(w.ComBox[2]->currentText(), "None");
+  EXPECT_EQ(w.TypeLabel[0]->text(), "USB F");
+  EXPECT_EQ(w.TypeLabel[1]->text(), "USB A");
+  EXPECT_EQ(w.DtxComboBox[0]->currentText(), "1.5 M");
+  EXPECT_EQ(w.DtxComboBox[1]->count(), 1);
+  EXPECT_EQ(w.ComComboBox[1]->currentText(), "38400");
+  EXPECT_EQ(w.ComComboBox[2]->currentIndex(), -1);
+  EXPECT_EQ(w.DevideMinEdit->text(), "2");
+  EXPECT_EQ(w.DevideSecEdit->text(), "5");
+  EXPECT_EQ(w.ComBox[0]->count(), 256);
+  EXPECT_FALSE(w.AnalyzerWriteBox->isEnabled());
+  EXPECT_FALSE(w.DataTimeoutEdit->isEnabled()) << "timings locked until the password";
+  EXPECT_FALSE(w.Model.Changed);
+  for (auto& [a, b] : w.AdCheck) EXPECT_EQ(b->isChecked(), a == 0 || a == 18) << a;
+  EXPECT_EQ(w.AdCheck.size(), 45u);
+}
+
+TEST_F(EditCommParamsWindow, UserChangesReachTheModel) {
+  auto& w = *window;
+  // A duplicate port goes back to "None" after the message.
+  platform::ScriptedUi ui;
+  ui.ExpectMessage("One COM number can be used only once!");
+  platform::ScopedUi scoped(ui);
+  w.ComBox[3]->setCurrentIndex(2);
+  w.ComBoxChange(3);
+  EXPECT_EQ(w.ComBox[3]->currentText(), "None");
+  EXPECT_TRUE(w.Model.Changed);
+  EXPECT_EQ(ui.Pending(), 0u);
+
+  w.DevideOnOffBox->setChecked(true);
+  w.DevideStartStopBox->setChecked(true);
+  EXPECT_FALSE(w.DevideOnOffBox->isChecked());
+  w.AnalyzerReadBox->setChecked(true);
+  w.AnalyzerWriteBox->setChecked(true);
+  w.AnalyzerReadBox->setChecked(false);
+  EXPECT_FALSE(w.AnalyzerWriteBox->isChecked());
+  EXPECT_FALSE(w.AnalyzerWriteBox->isEnabled());
+  emit w.TCPIPAdressEdit[0]->editingFinished();
+  EXPECT_EQ(w.TCPIPAdressEdit[0]->text(), "10.0.0.7");
+
+  // "1 M" on the fast adapter.
+  w.DtxComboBox[0]->setCurrentIndex(4);
+  emit w.DtxComboBox[0]->activated(4);
+  w.GetData();
+  w.Model.GetDataAndWrite(out);
+  EXPECT_EQ(out.ReadString("COM", "WINCOM_PORT", ""), "2,5");
+  EXPECT_EQ(out.ReadString("COM", "WINDTXBAUD5", ""), "921600");
+  EXPECT_EQ(out.ReadString("COM", "TCP IP Adresses", ""), "10.0.0.7,,,,,,,,");
+  EXPECT_EQ(out.ReadInteger("Decompressor", "Minimum Run Length", 0), 125);
+  EXPECT_EQ(out.ReadString("COM", "SearchAdress", ""), "0,18");
+  EXPECT_EQ(out.ReadString("Decompressor", "DivideByStartStopTable", ""), "1");
+}
+
+TEST_F(EditCommParamsWindow, OnlyCommunicationBoxesMarkAChange) {
+  auto& w = *window;
+  w.AutoAnalyzerBox->click();
+  w.DLCheck.back().second->click();
+  EXPECT_FALSE(w.Model.Changed);
+  w.SerialBox->click();
+  EXPECT_TRUE(w.Model.Changed);
+}
+
+TEST_F(EditCommParamsWindow, OkEndsTheModalRun) {
+  QTimer::singleShot(0, window.get(), [this] { window->OkButton->click(); });
+  EXPECT_TRUE(window->RunModal());
+  QTimer::singleShot(0, window.get(), [this] { window->CancelButton->click(); });
+  EXPECT_FALSE(window->RunModal());
+}
+
+
+class CommParamsDialogRun : public ::testing::Test {
+ protected:
+  void TearDown() override { SetCommParamsDialog({}); }
+  // Runs the whole dialog; `act` works the window, then OK is clicked.
+  bool Run(std::function<void(TFEditCommParams&)> act) {
+    QTimer::singleShot(0, [act] {
+      for (auto* w : QApplication::topLevelWidgets())
+        if (auto* f = dynamic_cast<TFEditCommParams*>(w); f && f->isVisible()) {
+          act(*f);
+          f->OkButton->click();
+        }
+    });
+    return OpenCommParamsDialog();
+  }
+  // The board templates lie in the documents folder: a private one.
+  TempFolder docs;
+  ScopedEnv home{"HOME", docs.Path().c_str()};
+  ScopedEnv documents{"XDG_DOCUMENTS_DIR", (docs.Path() + "/Documents").c_str()};
+  dsfix::ProgramFolders program;
+};
+
+TEST_F(CommParamsDialogRun, OkAfterOnlyTheAnalyzerBoxWritesWithoutAsking) {
+  platform::ScriptedUi ui;  // no question
+  platform::ScopedUi scoped(ui);
+  SearchModeOverrideActive = false;
+  EXPECT_FALSE(Run([](TFEditCommParams& w) { w.AutoAnalyzerBox->click(); }));
+  EXPECT_TRUE(ParamHandler->IniFile->ReadBool("Special", "AutoAnalyzer", false));
+  EXPECT_TRUE(ui.History().empty());
+}
+
+TEST_F(CommParamsDialogRun, ACommunicationChangeIsAskedAndRestarts) {
+  platform::ScriptedUi ui;
+  ui.ExpectQuestion(platform::Answer::Yes);
+  platform::ScopedUi scoped(ui);
+  EXPECT_TRUE(Run([](TFEditCommParams& w) { w.TCPBox->click(); }));
+  EXPECT_TRUE(GetTCPCommunication());
+  EXPECT_EQ(ui.Pending(), 0u);
+}
+
+TEST_F(CommParamsDialogRun, DeleteRemovesTheBoardAndItsKeyAfterTheQuestion) {
+  const std::string folder = Translator->UserDataPath() + "SoftDash/";
+  ASSERT_EQ(folder.rfind(docs.Path(), 0), 0u) << folder;
+  std::filesystem::create_directories(folder);
+  std::ofstream(folder + "Race.BRD") << "x";
+  std::ofstream(folder + "notes.txt") << "x";
+  ParamHandler->IniFile->WriteInteger("SoftDashKeys", "Race", 0x4052);
+  TFEditCommParams w;
+  w.SetData(*ParamHandler->IniFile);
+  ASSERT_EQ(w.SoftDashGrid->rowCount(), 1);
+  EXPECT_EQ(w.SoftDashGrid->item(0, 1)->text(), "Race");
+  EXPECT_FALSE(w.SoftDashGrid->item(0, 2)->text().isEmpty());
+  w.SoftDashGrid->setCurrentCell(0, 1);
+  platform::ScriptedUi ui;
+  ui.ExpectQuestion(platform::Answer::No).ExpectQuestion(platform::Answer::Yes);
+  platform::ScopedUi scoped(ui);
+  w.DeleteBoardClick();
+  EXPECT_TRUE(std::filesystem::exists(folder + "Race.BRD")) << "No keeps the board";
+  w.DeleteBoardClick();
+  EXPECT_FALSE(std::filesystem::exists(folder + "Race.BRD"));
+  EXPECT_EQ(ParamHandler->IniFile->ReadInteger("SoftDashKeys", "Race", 0), 0);
+  EXPECT_EQ(w.SoftDashGrid->rowCount(), 0);
+  EXPECT_EQ(ui.Pending(), 0u);
+}
+
+TEST_F(CommParamsDialogRun, ADoubleClickEditsTheHotKeyWrittenOnOk) {
+  const std::string folder = Translator->UserDataPath() + "SoftDash/";
+  ASSERT_EQ(folder.rfind(docs.Path(), 0), 0u) << folder;
+  std::filesystem::create_directories(folder);
+  std::ofstream(folder + "Track.BRD") << "x";
+  std::string asked;
+  TFEditCommParams::HotKeyText = [](int key) { return "K" + std::to_string(key); };
+  TFEditCommParams::AskHotKey = [&](const std::string& caption, int& key) {
+    asked = caption;
+    key = 0x2074;
+    return true;
+  };
+  EXPECT_FALSE(Run([](TFEditCommParams& w) {
+    ASSERT_EQ(w.SoftDashGrid->rowCount(), 1);
+    emit w.SoftDashGrid->cellDoubleClicked(0, 1);
+    EXPECT_EQ(w.SoftDashGrid->item(0, 2)->text(), "K8308");
+  }));
+  TFEditCommParams::HotKeyText = nullptr;
+  TFEditCommParams::AskHotKey = nullptr;
+  EXPECT_EQ(asked, "Track");
+  EXPECT_EQ(ParamHandler->IniFile->ReadInteger("SoftDashKeys", "Track", 0), 0x2074);
+}
+
+TEST_F(CommParamsDialogRun, TheChosenGraphicIsPreviewed) {
+  const std::string file = program.File("me.bmp");
+  QPixmap(4, 3).save(QString::fromStdString(file), "BMP");
+  TFEditCommParams w;
+  w.SetData(*ParamHandler->IniFile);
+  EXPECT_TRUE(w.PreviewImage->pixmap().isNull());
+  platform::ScriptedUi ui;
+  ui.ExpectPrompt(platform::PromptKind::OpenFile, file);
+  platform::ScopedUi scoped(ui);
+  for (auto* b : w.findChildren<QPushButton*>())
+    if (b->text() == "..." && b->parentWidget() == w.GraphicEdit->parentWidget()) b->click();
+  EXPECT_EQ(w.GraphicEdit->text().toStdString(), file);
+  EXPECT_EQ(w.PreviewImage->pixmap().width(), 4);
+  EXPECT_EQ(ui.Pending(), 0u);
+}
+
+}  // namespace EditCommParamsTestFile
