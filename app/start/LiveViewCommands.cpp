@@ -130,7 +130,7 @@ void WireLiveViews(TMainCommands& Commands, TMainWindowStart& Window, QWidget* O
   Commands.Menu.Register(4006, [text](int) { text(false, true); });
   Commands.Menu.Register(4007000, [w](int) { Board(*w, false); });
   Commands.Menu.Register(4008, [w](int) { Board(*w, true); });
-  Commands.Menu.Register(5008, [Owner](int) { ShowCountdownClock(Owner); });
+  Commands.Targets.CountdownClock = [Owner] { ShowCountdownClock(Owner); };
   Window.OnShowDockedClock = [Owner] {
     if (QWidget* page = Owner ? Owner->findChild<QWidget*>("LeerSeite") : nullptr) DockCountdownClock(Owner, page);
   };

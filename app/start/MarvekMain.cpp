@@ -27,8 +27,11 @@
 #include "frame/ParamHandler.h"
 #include "app/FontSetting.h"
 #include "app/start/SmallDialogs.h"
+#include <QMenu>
+#include <QMenuBar>
 #include <QHeaderView>
 #include "frame/Translator.h"
+#include "app/start/MainMenuBar.h"
 #include "editors/channel/ChannelGridFrame.h"
 #include "editors/channel/ChannelSettFrame.h"
 #include "editors/interface/InterfaceEdit.h"
@@ -172,6 +175,7 @@ class TfMarvekMain::View : public TMainWindowView {
     if (QAction* a = w_.Action("EmptySystemButton")) a->setVisible(m.EmptySystemVisible);
     if (QAction* a = w_.Action("EmptySystemSeparator")) a->setVisible(m.EmptySystemVisible);
     if (QAction* a = w_.Action("Asap2Import")) a->setVisible(m.Asap2Visible);
+    ApplyMainMenuStates(&w_, m);
     w_.tree_->setEditTriggers(m.TreeEditable ? QAbstractItemView::EditKeyPressed | QAbstractItemView::SelectedClicked
                                              : QAbstractItemView::NoEditTriggers);
   }
@@ -307,6 +311,25 @@ TfMarvekMain::TfMarvekMain(std::vector<std::string> args)
                              [this] { grid_->RefreshData(); },
                              [this](const std::string& file) { return start_.OpenSettingFile(file); }});
   InstallCommandActions(this, toolbar, *commands_);
+  BuildMainMenuBar(menuBar(), MainMenuItems(), [this](int tag) { commands_->Menu.MenuCommand(tag); });
+  // The histories are listed as they stand when their menu opens.
+  if (auto* history = findChild<QMenu*>("HistoryMenu"))
+    connect(history, &QMenu::aboutToShow, this, [this, history] {
+      FillHistoryMenu(history, 0, commands_->Files.FileHistoryList, 1101,
+                      [this](int tag) { commands_->Menu.MenuCommand(tag); });
+    });
+  if (auto* firmware = findChild<QMenu*>("FirmwareMenu"))
+    connect(firmware, &QMenu::aboutToShow, this, [this, firmware] {
+      FillHistoryMenu(firmware, 1, commands_->Files.UpdateFileHistoryList, 501010,
+                      [this](int tag) { commands_->Menu.MenuCommand(tag); });
+    });
+  commands_->Targets.RebuildDashboardMenu = [this] { RebuildDashboardMenu(); };
+  // After the settings the board folder may be another one.
+  commands_->Menu.Register(5004, [this](int) {
+    start_.SettingsCommand();
+    RebuildDashboardMenu();
+  });
+  RebuildDashboardMenu();
   for (auto*& panel : panels_) {
     panel = new QLabel(this);
     statusBar()->addWidget(panel, 1);
@@ -450,6 +473,13 @@ void TfMarvekMain::WireGrid() {
   };
   InstallServiceKeys(*this);
   InstallFileDrop(*this);
+}
+
+void TfMarvekMain::RebuildDashboardMenu() {
+  auto* menu = findChild<QMenu*>("DashboardMenu");
+  if (!menu) return;
+  commands_->Dashboard.Rebuild(Translator ? Translator->UserDataPath() + "SoftDash" : std::string());
+  FillDashboardMenu(menu, commands_->Dashboard, [this](int tag) { commands_->Menu.MenuCommand(tag); });
 }
 
 void TfMarvekMain::ToggleGridHexMode() {

@@ -68,6 +68,7 @@ void InstallDefaults(TMainWindowStart* w, TMainCommands* c, TMenuTargets& t) {
   t.TextValueWindow = [](TLoggerSystem& System, bool Digits) { ShowGraphicText(&System, Digits, MainForm()); };
   t.TrendWindow = [](TLoggerSystem& System) { ShowGraphicTrend(&System, MainForm()); };
   t.NewBoard = [](TBasicLogger& Logger) { ShowInstrumentBoard(&Logger); };
+  t.OpenBoard = [](TBasicLogger& Logger, const std::string& File) { OpenInstrumentBoard(&Logger, File); };
   t.CountdownClock = [] { ShowCountdownClock(MainForm()); };
   t.ManualDecompress = [] { ShowManualDecompress(); };
   t.DecompressFolder = [](const std::string& Folder) { ManualDecompressFolder(Folder); };
@@ -204,6 +205,18 @@ void RegisterTargetCommands(TMainWindowStart& Window, TMainCommands& Commands) {
     TSuspendGuard suspend;
     if (TBasicLogger* logger = boardLogger(true); logger && c->Targets.NewBoard) c->Targets.NewBoard(*logger);
     c->Device.UpdateAll(true);
+  });
+  // A board file of the dashboard menu: exactly the file the menu listed.
+  menu.RegisterRange(FirstBoardTag, LastBoardTag, [w, c, boardLogger](int Tag) {
+    const std::string file = c->Dashboard.FileOfTag(Tag);
+    if (file.empty()) return;
+    {
+      TSuspendGuard suspend;
+      if (TBasicLogger* logger = boardLogger(true); logger && c->Targets.OpenBoard) c->Targets.OpenBoard(*logger, file);
+      c->Device.UpdateAll(true);
+    }
+    w->LoggerTreeChange();
+    if (c->Targets.RebuildDashboardMenu) c->Targets.RebuildDashboardMenu();
   });
   menu.Register(4008, [c, boardLogger](int) {
     TSuspendGuard suspend;
