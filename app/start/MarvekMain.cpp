@@ -32,6 +32,7 @@
 #include <QHeaderView>
 #include "frame/Translator.h"
 #include "app/start/MainMenuBar.h"
+#include "editors/channel/DbcExportCommands.h"
 #include "editors/channel/ChannelGridFrame.h"
 #include "editors/channel/ChannelSettFrame.h"
 #include "editors/interface/InterfaceEdit.h"
@@ -311,6 +312,18 @@ TfMarvekMain::TfMarvekMain(std::vector<std::string> args)
                              [this] { grid_->RefreshData(); },
                              [this](const std::string& file) { return start_.OpenSettingFile(file); }});
   InstallCommandActions(this, toolbar, *commands_);
+  // The import items run the window's import actions (each pauses the
+  // search itself where it must and opens what it made); the identifier
+  // exports write the sent messages or the received CAN channels.
+  for (const auto& [tag, name] : {std::pair{8100, "DbcImport"}, std::pair{8210, "Asap2Import"},
+                                  std::pair{8220, "CcpImport"}, std::pair{8230, "A2LUpdate"}})
+    commands_->Menu.Register(tag, [this, name = std::string(name)](int) {
+      if (QAction* a = Action(name)) a->trigger();
+    });
+  commands_->Targets.ExportIdentifiers = [](TBasicLogger& logger, bool send, bool onlySelected) {
+    if (send) ExportDbc(logger, onlySelected);
+    else ExportCanChannelsDbc(logger, onlySelected);
+  };
   BuildMainMenuBar(menuBar(), MainMenuItems(), [this](int tag) { commands_->Menu.MenuCommand(tag); });
   // The histories are listed as they stand when their menu opens.
   if (auto* history = findChild<QMenu*>("HistoryMenu"))

@@ -131,6 +131,21 @@ TEST_F(MainMenus, AClickRunsTheDispatcherWithTheItemsTag) {
   EXPECT_EQ(calls, (std::vector<std::string>{"decompress", "options"}));
 }
 
+TEST_F(MainMenus, TheImportAndExportItemsNeedALogger) {
+  TfMarvekMain main({});
+  platform::ScriptedUi ui;
+  platform::ScopedUi scoped(ui);
+  // The DBC import places signals into the selected logger; the identifier
+  // exports ask for a device first.
+  ui.ExpectMessage("2500001");
+  ui.ExpectMessage("Select a device first!").ExpectMessage("Select a device first!");
+  Item(main, 8100)->trigger();
+  Item(main, 101111)->trigger();
+  Item(main, 101122)->trigger();
+  EXPECT_EQ(ui.Pending(), 0u);
+  EXPECT_TRUE(ui.Unexpected().empty());
+}
+
 TEST_F(MainMenus, NoTwoKeysOfTheWindowCollide) {
   TfMarvekMain main({});
   std::map<QString, int> seen;
