@@ -32,10 +32,16 @@
 #include <QHeaderView>
 #include "frame/Translator.h"
 #include "app/start/MainMenuBar.h"
+#include "editors/interface/ConnectionMatrixForm.h"
+#include "editors/interface/InterfaceEdit.h"
+#include "comm/LoggerSystem.h"
+#include "comm/SuspendStack.h"
 #include "editors/channel/DbcExportCommands.h"
 #include "editors/channel/ChannelGridFrame.h"
 #include "editors/channel/ChannelSettFrame.h"
 #include "editors/interface/InterfaceEdit.h"
+#include "comm/LoggerSystem.h"
+#include "comm/SuspendStack.h"
 #include "editors/logger/KitFrame.h"
 #include "editors/logger/LoggerSettingFrame.h"
 #include "editors/logger/TableFrame.h"
@@ -289,6 +295,15 @@ TfMarvekMain::TfMarvekMain(std::vector<std::string> args)
   QAction* emptySystem = toolbar->addAction("Reset memory of all loggers of selected system");
   emptySystem->setObjectName("EmptySystemButton");
   connect(emptySystem, &QAction::triggered, this, [this] { commands_->Device.EmptyButtonClick(); });
+  // The connection matrix of the selected logger's system; the search stays
+  // paused while the modal window edits it.
+  QAction* matrix = toolbar->addAction("Matrix");
+  matrix->setObjectName("ConnectMatrixButton");
+  connect(matrix, &QAction::triggered, this, [this] {
+    StoreInterfaceEdit();
+    TSuspendGuard suspend;
+    if (TLoggerSystem* system = commands_->Device.ConnectionMatrixSystem()) ShowConnectionMatrix(*system);
+  });
   devicePictureAction_ = toolbar->addAction("Device picture");
   devicePictureAction_->setObjectName("DevicePictureButton");
   devicePictureAction_->setCheckable(true);

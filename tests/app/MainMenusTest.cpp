@@ -8,6 +8,8 @@
 #include "app/start/MarvekMain.h"
 #include "app/start/MainWindowView.h"
 #include "comm/BasicLogger.h"
+#include "comm/LoggerSystem.h"
+#include "comm/LoggerSystemCollection.h"
 #include "frame/ParamHandler.h"
 #include "settings/SettingsServices.h"
 #include "tests/app/CommandFixture.h"
@@ -267,6 +269,30 @@ TEST_F(MainMenusWithLogger, ABoardItemOpensExactlyTheListedFile) {
   ASSERT_TRUE(commands.Menu.MenuCommand(4007004));
   EXPECT_EQ(opened.size(), 2u);
   EXPECT_EQ(rebuilt, 2);
+}
+
+TEST_F(MainMenusWithLogger, TheConnectionMatrixGetsTheSystemOfTheSelectedLoggersDataSource) {
+  Start();
+  TLoggerSystem* expected = nullptr;
+  {
+    auto lock = start.Comm.Systems()->Lock();
+    expected = start.Comm.Systems()->GetLoggerSystem(1);
+  }
+  ASSERT_NE(expected, nullptr);
+  EXPECT_EQ(commands.Device.ConnectionMatrixSystem(), expected);
+  // Its loggers are read completely first.
+  EXPECT_TRUE(Logger()->Setting.ChannelRead);
+  start.Tree.Selected = nullptr;
+  EXPECT_EQ(commands.Device.ConnectionMatrixSystem(), nullptr);
+}
+
+TEST_F(MainMenus, TheMatrixButtonWithoutALoggerOpensNothing) {
+  TfMarvekMain main({});
+  QAction* matrix = main.Action("ConnectMatrixButton");
+  ASSERT_NE(matrix, nullptr);
+  EXPECT_EQ(matrix->text().toStdString(), "Matrix");
+  matrix->trigger();  // no collection, no selection: no window, no box
+  EXPECT_EQ(main.Commands().Device.ConnectionMatrixSystem(), nullptr);
 }
 
 }  // namespace MainMenusTestFile
