@@ -239,6 +239,29 @@ void TDeviceCommands::CompleteSelectedLogger() {
   if (index > 0 && w_.Tree.UpdateLoggerTree(index) && w_.View()) w_.View()->TreeChanged();
 }
 
+TLoggerSystem* TDeviceCommands::ConnectionMatrixSystem() {
+  TLoggerSystemCollection* systems = w_.Comm.Systems();
+  if (!systems) return nullptr;
+  TSuspendGuard suspend;
+  int index = 0;
+  TLoggerSystem* found = nullptr;
+  {
+    auto lock = systems->Lock();
+    TBasicLogger* l = w_.Tree.GetLoggerFromNode(w_.Tree.Selected);
+    if (!l || !l->LoggerDataSource()) return nullptr;
+    for (int s = 1; s <= systems->Count(); ++s)
+      if (TLoggerSystem* system = systems->GetLoggerSystem(s); system && system->LoggerDataSource() == l->LoggerDataSource()) {
+        found = system;
+        index = s;
+      }
+    if (!found) return nullptr;
+    for (const auto& logger : found->LoggerImSystem)
+      if (TLoggerDataSource* ds = logger->LoggerDataSource()) ds->ReadRestOfIncompleteLogger(logger->Setting);
+  }
+  if (w_.Tree.UpdateLoggerTree(index) && w_.View()) w_.View()->TreeChanged();
+  return found;
+}
+
 void TDeviceCommands::AutoZeroButtonClick() {
   TLoggerSystemCollection* systems = w_.Comm.Systems();
   if (!systems) return;

@@ -11,6 +11,7 @@
 
 class TApplyCommands;
 class TBasicLogger;
+class TLoggerSystem;
 class TMainWindowStart;
 
 struct TDeviceHooks {
@@ -38,6 +39,9 @@ class TDeviceCommands {
   void UpdateAllLoggers();
   void CompleteAllLoggers(bool All);
   void CompleteSelectedLogger();
+  // "Matrix": the system whose data source is the selected logger's (the
+  // last one found), each of its loggers read completely; null without one.
+  TLoggerSystem* ConnectionMatrixSystem();
   void AutoZeroButtonClick();
   void ClockButtonClick();
   void StartRecButtonClick() { Recording(true); }

@@ -26,25 +26,6 @@
 
 namespace {
 
-std::string Text(int n) { return SettingsServices().TranslatorText(n); }
-
-// The selected node's logger and its system; both null without one.
-struct TSelection {
-  TLoggerSystem* System = nullptr;
-  TBasicLogger* Logger = nullptr;
-};
-
-TSelection Selected(TMainWindowStart& w) {
-  TSelection s;
-  TLoggerSystemCollection* systems = w.Comm.Systems();
-  if (!systems || !w.Tree.Selected) return s;
-  auto lock = systems->Lock();
-  s.Logger = w.Tree.GetLoggerFromNode(w.Tree.Selected);
-  if (s.Logger) s.System = systems->GetLoggerSystem(systems->LoggerToSystemID(s.Logger));
-  if (!s.System) s.Logger = nullptr;
-  return s;
-}
-
 void LiveBars(TMainWindowStart& w, const TLiveBarRequest& r, QWidget* owner) {
   TLoggerSystemCollection* systems = w.Comm.Systems();
   if (!systems) return;
@@ -76,8 +57,8 @@ void LiveBars(TMainWindowStart& w, const TLiveBarRequest& r, QWidget* owner) {
 
 void WireLiveViews(TMainCommands& Commands, TMainWindowStart& Window, QWidget* Owner) {
   TMainWindowStart* w = &Window;
-  TMainCommands* c = &Commands;
   Commands.Channels.Hooks().ShowLiveBars = [w, Owner](const TLiveBarRequest& r) { LiveBars(*w, r, Owner); };
+  Commands.Targets.CountdownClock = [Owner] { ShowCountdownClock(Owner); };
   Window.OnShowDockedClock = [Owner] {
     if (QWidget* page = Owner ? Owner->findChild<QWidget*>("LeerSeite") : nullptr) DockCountdownClock(Owner, page);
   };

@@ -7,6 +7,7 @@
 #include "app/start/DeviceCommands.h"
 #include "app/start/FirmwareUpdate.h"
 #include "app/start/FrameEvents.h"
+#include "app/start/MainMenus.h"
 #include "app/start/MenuDispatcher.h"
 #include "app/start/MenuTargets.h"
 #include "app/start/PrevSettingChooser.h"
@@ -40,6 +41,8 @@ struct TMainCommands {
   TChooseRows ChooseRows;
   // The menu items' tags and their commands.
   TMenuDispatcher Menu;
+  // The board files the dashboard menu lists (4007001...).
+  TDashboardMenu Dashboard;
   // The windows and operations outside the window the menu items open.
   TMenuTargets Targets;
   // The family's other programs (update check and download, viewers).

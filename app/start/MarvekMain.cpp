@@ -27,11 +27,21 @@
 #include "frame/ParamHandler.h"
 #include "app/FontSetting.h"
 #include "app/start/SmallDialogs.h"
+#include <QMenu>
+#include <QMenuBar>
 #include <QHeaderView>
 #include "frame/Translator.h"
+#include "app/start/MainMenuBar.h"
+#include "editors/interface/ConnectionMatrixForm.h"
+#include "editors/interface/InterfaceEdit.h"
+#include "comm/LoggerSystem.h"
+#include "comm/SuspendStack.h"
+#include "editors/channel/DbcExportCommands.h"
 #include "editors/channel/ChannelGridFrame.h"
 #include "editors/channel/ChannelSettFrame.h"
 #include "editors/interface/InterfaceEdit.h"
+#include "comm/LoggerSystem.h"
+#include "comm/SuspendStack.h"
 #include "editors/logger/KitFrame.h"
 #include "editors/logger/LoggerSettingFrame.h"
 #include "editors/logger/TableFrame.h"
@@ -172,6 +182,7 @@ class TfMarvekMain::View : public TMainWindowView {
     if (QAction* a = w_.Action("EmptySystemButton")) a->setVisible(m.EmptySystemVisible);
     if (QAction* a = w_.Action("EmptySystemSeparator")) a->setVisible(m.EmptySystemVisible);
     if (QAction* a = w_.Action("Asap2Import")) a->setVisible(m.Asap2Visible);
+    ApplyMainMenuStates(&w_, m);
     w_.tree_->setEditTriggers(m.TreeEditable ? QAbstractItemView::EditKeyPressed | QAbstractItemView::SelectedClicked
                                              : QAbstractItemView::NoEditTriggers);
   }
@@ -284,6 +295,15 @@ TfMarvekMain::TfMarvekMain(std::vector<std::string> args)
   QAction* emptySystem = toolbar->addAction("Reset memory of all loggers of selected system");
   emptySystem->setObjectName("EmptySystemButton");
   connect(emptySystem, &QAction::triggered, this, [this] { commands_->Device.EmptyButtonClick(); });
+  // The connection matrix of the selected logger's system; the search stays
+  // paused while the modal window edits it.
+  QAction* matrix = toolbar->addAction("Matrix");
+  matrix->setObjectName("ConnectMatrixButton");
+  connect(matrix, &QAction::triggered, this, [this] {
+    StoreInterfaceEdit();
+    TSuspendGuard suspend;
+    if (TLoggerSystem* system = commands_->Device.ConnectionMatrixSystem()) ShowConnectionMatrix(*system);
+  });
   devicePictureAction_ = toolbar->addAction("Device picture");
   devicePictureAction_->setObjectName("DevicePictureButton");
   devicePictureAction_->setCheckable(true);
@@ -307,6 +327,39 @@ TfMarvekMain::TfMarvekMain(std::vector<std::string> args)
                              [this] { grid_->RefreshData(); },
                              [this](const std::string& file) { return start_.OpenSettingFile(file); }});
   InstallCommandActions(this, toolbar, *commands_);
+  // The import items run the window's import actions; each pauses the
+  // search itself where it must and opens what it made, so the menu target
+  // gets no result to open.
+  const auto importAction = [this](const char* name) {
+    return [this, name] {
+      if (QAction* a = Action(name)) a->trigger();
+      return std::optional<TImportResult>{};
+    };
+  };
+  commands_->Targets.ImportDbc = [importAction](TBasicLogger*) { return importAction("DbcImport")(); };
+  commands_->Targets.ImportAsap2 = importAction("Asap2Import");
+  commands_->Targets.ImportCcp = importAction("CcpImport");
+  commands_->Targets.UpdateAsap2 = importAction("A2LUpdate");
+  // The identifier exports write the sent messages or the received CAN
+  // channels.
+  commands_->Targets.ExportIdentifiers = [](TBasicLogger& logger, bool send, bool onlySelected) {
+    if (send) ExportDbc(logger, onlySelected);
+    else ExportCanChannelsDbc(logger, onlySelected);
+  };
+  BuildMainMenuBar(menuBar(), MainMenuItems(), [this](int tag) { commands_->Menu.MenuCommand(tag); });
+  // The histories are listed as they stand when their menu opens.
+  if (auto* history = findChild<QMenu*>("HistoryMenu"))
+    connect(history, &QMenu::aboutToShow, this, [this, history] {
+      FillHistoryMenu(history, 0, commands_->Files.FileHistoryList, 1101,
+                      [this](int tag) { commands_->Menu.MenuCommand(tag); });
+    });
+  if (auto* firmware = findChild<QMenu*>("FirmwareMenu"))
+    connect(firmware, &QMenu::aboutToShow, this, [this, firmware] {
+      FillHistoryMenu(firmware, 1, commands_->Files.UpdateFileHistoryList, 501010,
+                      [this](int tag) { commands_->Menu.MenuCommand(tag); });
+    });
+  commands_->Targets.RebuildDashboardMenu = [this] { RebuildDashboardMenu(); };
+  RebuildDashboardMenu();
   for (auto*& panel : panels_) {
     panel = new QLabel(this);
     statusBar()->addWidget(panel, 1);
@@ -450,6 +503,13 @@ void TfMarvekMain::WireGrid() {
   };
   InstallServiceKeys(*this);
   InstallFileDrop(*this);
+}
+
+void TfMarvekMain::RebuildDashboardMenu() {
+  auto* menu = findChild<QMenu*>("DashboardMenu");
+  if (!menu) return;
+  commands_->Dashboard.Rebuild(Translator ? Translator->UserDataPath() + "SoftDash" : std::string());
+  FillDashboardMenu(menu, commands_->Dashboard, [this](int tag) { commands_->Menu.MenuCommand(tag); });
 }
 
 void TfMarvekMain::ToggleGridHexMode() {

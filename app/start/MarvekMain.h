@@ -81,6 +81,8 @@ class TfMarvekMain : public TfUniForm {
   // The grid's keys: Ctrl+Alt+H (toggles hexadecimal digits) and
   // Ctrl+Alt+W (shows values of switched-off channels).
   void ToggleGridHexMode();
+  // The dashboard menu lists the board files of the "SoftDash" folder anew.
+  void RebuildDashboardMenu();
   void ToggleGridAllValues();
 
  private:

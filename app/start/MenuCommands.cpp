@@ -7,6 +7,7 @@
 
 #include <string>
 
+#include "frame/HelperLibraries.h"
 #include "frame/Translator.h"
 #include "settings/FileHelpers.h"
 #include "platform/UiService.h"
@@ -60,6 +61,16 @@ void TMainCommands::RegisterMenuCommands(TMainWindowStart& Window) {
     w->UpdateMenus();
   });
   Menu.Register(9003, [](int) { ShowKeyboardCommands(); });
+  Menu.Register(9002, [](int) { ShowAboutWindow(); });
+  Menu.Register(2003, [w](int) { w->Comm.RestartSearch(true); });
+  Menu.Register(5001, [hooks](int) { hooks.StartPolling(); });
+  // After the settings the board folder may be another one.
+  Menu.Register(5004, [w, this](int) {
+    w->SettingsCommand();
+    if (Targets.RebuildDashboardMenu) Targets.RebuildDashboardMenu();
+  });
+  Menu.Register(5007, [w](int) { w->SearchSerialButtonClick(); });
+  Menu.Register(5014, [w](int) { w->SearchTCPButtonClick(); });
   Menu.Register(1001, [this](int) { Files.LoadLoggerFromFile(); });
   Menu.Register(1002, [this](int) { Files.SaveLoggerToFile(); });
   Menu.Register(1009, [this](int) { Files.SaveWholeSystem(); });

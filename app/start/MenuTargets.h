@@ -30,6 +30,8 @@ struct TMenuTargets {
   // 4007000 / 4008: a new instrument board for a logger, or a board file opened for it.
   std::function<void(TBasicLogger& Logger)> NewBoard;
   std::function<void(TBasicLogger& Logger, const std::string& File)> OpenBoard;
+  // The dashboard menu lists the board files again.
+  std::function<void()> RebuildDashboardMenu;
   // Tag 1 "&Exit": the window closes through its close query with exit code 0.
   std::function<void()> Exit;
   // 5008: the countdown clock.

@@ -206,6 +206,18 @@ void RegisterTargetCommands(TMainWindowStart& Window, TMainCommands& Commands) {
     if (TBasicLogger* logger = boardLogger(true); logger && c->Targets.NewBoard) c->Targets.NewBoard(*logger);
     c->Device.UpdateAll(true);
   });
+  // A board file of the dashboard menu: exactly the file the menu listed.
+  menu.RegisterRange(FirstBoardTag, LastBoardTag, [w, c, boardLogger](int Tag) {
+    const std::string file = c->Dashboard.FileOfTag(Tag);
+    if (file.empty()) return;
+    {
+      TSuspendGuard suspend;
+      if (TBasicLogger* logger = boardLogger(true); logger && c->Targets.OpenBoard) c->Targets.OpenBoard(*logger, file);
+      c->Device.UpdateAll(true);
+    }
+    w->LoggerTreeChange();
+    if (c->Targets.RebuildDashboardMenu) c->Targets.RebuildDashboardMenu();
+  });
   menu.Register(4008, [c, boardLogger](int) {
     TSuspendGuard suspend;
     TBasicLogger* logger = boardLogger(false);

@@ -1,0 +1,98 @@
+#include "app/start/MainMenuBar.h"
+
+#include <QAction>
+#include <QKeySequence>
+#include <QMenu>
+#include <QMenuBar>
+
+#include "app/start/MainWindowView.h"
+
+namespace {
+
+QAction* AddItem(QMenu* Menu, const QString& caption, int tag, const std::function<void(int)>& run) {
+  QAction* a = Menu->addAction(caption);
+  a->setObjectName(QStringLiteral("MenuItem%1").arg(tag));
+  a->setData(tag);
+  QObject::connect(a, &QAction::triggered, Menu, [run, tag] { run(tag); });
+  return a;
+}
+
+void AddItems(QMenu* Menu, const std::vector<TMenuItemSpec>& Items, const std::function<void(int)>& run) {
+  for (const TMenuItemSpec& i : Items) {
+    if (i.Separator) {
+      Menu->addSeparator();
+    } else if (!i.Items.empty() || !i.Name.empty()) {
+      QMenu* sub = Menu->addMenu(QString::fromStdString(i.Caption));
+      if (!i.Name.empty()) {
+        sub->setObjectName(QString::fromStdString(i.Name));
+        sub->menuAction()->setObjectName(QString::fromStdString(i.Name) + "Item");
+      }
+      sub->menuAction()->setData(i.Tag);
+      AddItems(sub, i.Items, run);
+    } else {
+      QAction* a = AddItem(Menu, QString::fromStdString(i.Caption), i.Tag, run);
+      if (!i.Shortcut.empty()) {
+        a->setShortcut(QKeySequence(QString::fromStdString(i.Shortcut), QKeySequence::PortableText));
+        a->setShortcutContext(Qt::WindowShortcut);
+      }
+      if (i.Tag == 5001) a->setCheckable(true);
+    }
+  }
+}
+
+// A file name shown as it is: "&" is no mnemonic here.
+QString Plain(const std::string& text) { return QString::fromStdString(text).replace('&', "&&"); }
+
+void AddBoards(QMenu* Menu, const std::vector<TDashboardMenu::TEntry>& Entries, const std::function<void(int)>& run,
+               const QIcon& icon) {
+  for (const TDashboardMenu::TEntry& e : Entries) {
+    if (e.Tag == BoardFolderTag) {
+      QMenu* sub = Menu->addMenu(Plain(e.Caption));
+      sub->menuAction()->setData(e.Tag);
+      AddBoards(sub, e.Items, run, icon);
+    } else {
+      AddItem(Menu, Plain(e.Caption), e.Tag, run)->setIcon(icon);
+    }
+  }
+}
+
+// Removes the actions after the first Keep ones.
+void Trim(QMenu* Menu, int Keep) {
+  const QList<QAction*> actions = Menu->actions();
+  for (int i = Keep; i < actions.size(); ++i) {
+    Menu->removeAction(actions[i]);
+    if (QMenu* sub = actions[i]->menu()) sub->deleteLater();
+    else if (actions[i]->parent() == Menu) actions[i]->deleteLater();
+  }
+}
+
+}  // namespace
+
+void BuildMainMenuBar(QMenuBar* Bar, const std::vector<TMenuItemSpec>& Items, std::function<void(int Tag)> Run) {
+  for (const TMenuItemSpec& top : Items) {
+    QMenu* menu = Bar->addMenu(QString::fromStdString(top.Caption));
+    menu->menuAction()->setData(top.Tag);
+    if (!top.Name.empty()) menu->setObjectName(QString::fromStdString(top.Name));
+    AddItems(menu, top.Items, Run);
+  }
+}
+
+void ApplyMainMenuStates(QWidget* Window, const TMenuStates& States) {
+  if (QAction* poll = Window->findChild<QAction*>("MenuItem5001")) poll->setChecked(States.Polling);
+  if (QAction* asap2 = Window->findChild<QAction*>("Asap2MenuItem")) asap2->setVisible(States.Asap2Visible);
+}
+
+void FillDashboardMenu(QMenu* Menu, const TDashboardMenu& Boards, std::function<void(int Tag)> Run) {
+  // "Create &New", "&Load last used" and the separator stay.
+  Trim(Menu, 3);
+  const QList<QAction*> actions = Menu->actions();
+  const QIcon icon = actions.size() > 1 ? actions[1]->icon() : QIcon();
+  AddBoards(Menu, Boards.Entries(), Run, icon);
+}
+
+void FillHistoryMenu(QMenu* Menu, int Keep, const std::vector<std::string>& Files, int FirstTag,
+                     std::function<void(int Tag)> Run) {
+  Trim(Menu, Keep);
+  for (std::size_t n = 0; n < Files.size() && n < 10; ++n)
+    AddItem(Menu, QStringLiteral("&%1 ").arg((n + 1) % 10) + Plain(Files[n]), FirstTag + static_cast<int>(n), Run);
+}

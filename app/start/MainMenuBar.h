@@ -1,0 +1,26 @@
+#pragma once
+// The widget side of the main window's menu bar: the menus and items of
+// MainMenuItems, each item with a tag calling Run with it; the states that
+// UpdateMenus sets; the generated lists (board files, file and firmware
+// histories).
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "app/start/MainMenus.h"
+
+class QMenuBar;
+class QMenu;
+class QWidget;
+struct TMenuStates;
+
+// Items are QActions named "MenuItem" + tag; sub-menus with a name are
+// QMenus of that object name.
+void BuildMainMenuBar(QMenuBar* Bar, const std::vector<TMenuItemSpec>& Items, std::function<void(int Tag)> Run);
+// "&Poll communication port(s)" checked, the ASAP2 import shown.
+void ApplyMainMenuStates(QWidget* Window, const TMenuStates& States);
+// The board items after the dashboard menu's first three.
+void FillDashboardMenu(QMenu* Menu, const TDashboardMenu& Boards, std::function<void(int Tag)> Run);
+// A history sub-menu: item n (from 1) with tag FirstTag + n - 1, at most ten.
+void FillHistoryMenu(QMenu* Menu, int Keep, const std::vector<std::string>& Files, int FirstTag,
+                     std::function<void(int Tag)> Run);

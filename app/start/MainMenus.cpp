@@ -1,0 +1,151 @@
+#include "app/start/MainMenus.h"
+
+#include <algorithm>
+#include <cctype>
+#include <filesystem>
+#include <system_error>
+
+namespace {
+
+TMenuItemSpec Item(std::string caption, int tag, std::string shortcut = {}) {
+  TMenuItemSpec i;
+  i.Caption = std::move(caption);
+  i.Tag = tag;
+  i.Shortcut = std::move(shortcut);
+  return i;
+}
+
+TMenuItemSpec Menu(std::string caption, int tag, std::vector<TMenuItemSpec> items, std::string name = {}) {
+  TMenuItemSpec m;
+  m.Caption = std::move(caption);
+  m.Tag = tag;
+  m.Items = std::move(items);
+  m.Name = std::move(name);
+  return m;
+}
+
+TMenuItemSpec Separator() {
+  TMenuItemSpec s;
+  s.Separator = true;
+  return s;
+}
+
+std::vector<TMenuItemSpec> MakeMainMenu() {
+  return {
+      Menu("&File", 1000,
+           {Item("&Load logger from file", 1001), Item("&Save logger to file", 1002), Item("Save whole system", 1009),
+            Separator(), Item("L&oad Sensorlist", 1003), Item("Load St&andardsystem", 1005), Separator(),
+            Menu("&Import", 1010,
+                 {Item("&CAN-DB", 8100),
+                  Menu("ASAP2 (A2L)", 8200,
+                       {Item("&New Import", 8210), Item("&Work on previous import", 8220),
+                        Item("Update previous import", 8230)},
+                       "Asap2Menu")}),
+            Menu("&Export", 1011,
+                 {Menu("Send identifiers", 10111, {Item("All", 101111), Item("Selection in channel grid", 101112)}),
+                  Menu("Receive identifiers", 10112,
+                       {Item("All", 101121), Item("Selection in channel grid", 101122)})}),
+            Menu("Recent &files", 1008, {}, "HistoryMenu"), Separator(), Item("&Exit", 1, "Alt+X")}),
+      Menu("&System", 2000,
+           {Item("&Search", 2003, "Ctrl+F"), Item("Remove &Logger", 2004), Item("&Remove System", 2001),
+            // Ctrl+R is the window's own key already.
+            Item("Remove &All", 2002)}),
+      Menu("&View", 4000,
+           {Item("&Graphic", 4001), Item("&ASCII", 4002),
+            Menu("&Text values", 4003, {Item("&Digits", 40031), Item("&Physical", 40032)}), Item("Tren&d", 4006),
+            Item("&Calibration", 4004), Separator(), Item("Start telemetrie server", 4005),
+            Menu("Software-Dashboard", 0,
+                 {Item("Create &New", 4007000), Item("&Load last used", 4008, "Ctrl+D"), Separator()},
+                 "DashboardMenu"),
+            Item("&Countdown", 5008)}),
+      Menu("&Recorded data", 6000,
+           {Item("&Manual Decompress", 6001), Item("Switch memory dump", 6002), Item("Stream logger options", 5016)}),
+      Menu("&Device", 5000,
+           {Item("&Reset to dealer defaults", 5009), Item("Reset to Zorq default", 5015),
+            Item("&Fix loggeradresses", 5006), Menu("Update Firmware", 0, {Item("Browse", 50101)}, "FirmwareMenu"),
+            Item("Send dealer setting to device", 5018), Item("Send factory setting to device", 5019),
+            Item("Make current setting permanent", 5013), Separator(), Item("Search devices over &TCP", 5014),
+            Item("&Scan COM-ports", 5007), Item("&Poll communication port(s)", 5001), Separator(),
+            Menu("&Language", 5300,
+                 {Item("&German", 5301), Item("&English", 5302), Item("&Spanish", 5303), Item("&Italian", 5304),
+                  Item("&Japanese", 5305), Item("French", 5306)}),
+            Item("&Settings", 5004)}),
+      Menu("&Help", 9000,
+           {Item("&Keyboard-commands", 9003), Item("&Send supportmail to Zorq", 9005), Item("&About", 9002)}),
+  };
+}
+
+void CollectTags(const std::vector<TMenuItemSpec>& items, std::vector<int>& tags) {
+  for (const TMenuItemSpec& i : items) {
+    if (i.Separator) continue;
+    if (i.Tag != 0) tags.push_back(i.Tag);
+    CollectTags(i.Items, tags);
+  }
+}
+
+bool IsBoardFile(const std::filesystem::path& p) {
+  std::string ext = p.extension().string();
+  std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  return ext == ".brd";
+}
+
+}  // namespace
+
+const std::vector<TMenuItemSpec>& MainMenuItems() {
+  static const std::vector<TMenuItemSpec> items = MakeMainMenu();
+  return items;
+}
+
+std::vector<int> MenuTags(const std::vector<TMenuItemSpec>& Items) {
+  std::vector<int> tags;
+  CollectTags(Items, tags);
+  return tags;
+}
+
+void TDashboardMenu::Rebuild(const std::string& Folder) {
+  entries_.clear();
+  files_.clear();
+  Scan(Folder, entries_, 0);
+}
+
+void TDashboardMenu::Scan(const std::string& Folder, std::vector<TEntry>& Into, int depth) {
+  namespace fs = std::filesystem;
+  // A link loop cannot make the scan endless.
+  if (depth > 16) return;
+  std::error_code ec;
+  std::vector<fs::path> folders, files;
+  for (fs::directory_iterator it(Folder, ec), end; !ec && it != end; it.increment(ec)) {
+    const fs::path p = it->path();
+    const std::string name = p.filename().string();
+    std::error_code typeError;
+    if (it->is_directory(typeError)) {
+      if (!name.empty() && name[0] != '.') folders.push_back(p);
+    } else if (IsBoardFile(p)) {
+      files.push_back(p);
+    }
+  }
+  std::sort(folders.begin(), folders.end());
+  std::sort(files.begin(), files.end());
+  for (const fs::path& f : folders) {
+    TEntry e;
+    e.Caption = f.filename().string();
+    e.Tag = BoardFolderTag;
+    Scan(f.string(), e.Items, depth + 1);
+    Into.push_back(std::move(e));
+  }
+  for (const fs::path& f : files) {
+    if (FirstBoardTag + static_cast<int>(files_.size()) > LastBoardTag) return;
+    TEntry e;
+    e.Caption = f.stem().string();
+    e.Tag = FirstBoardTag + static_cast<int>(files_.size());
+    e.File = f.string();
+    files_.push_back(e.File);
+    Into.push_back(std::move(e));
+  }
+}
+
+std::string TDashboardMenu::FileOfTag(int Tag) const {
+  if (Tag < FirstBoardTag || Tag > LastBoardTag) return {};
+  const std::size_t n = static_cast<std::size_t>(Tag - FirstBoardTag);
+  return n < files_.size() ? files_[n] : std::string();
+}
