@@ -20,10 +20,15 @@ using searchfix::SearchBus;
 
 namespace {
 
-// The codes of 1046 that tell the course of a search, and 1045, in order.
+// The codes of 1046 that tell the course of a search, and 1045, in order,
+// from the search's start (15). The event sink is process-wide: a thread of
+// an earlier test in the same process may still post before it.
 std::vector<std::string> Course(const std::vector<RecordedEvent>& events) {
   std::vector<std::string> out;
+  bool started = false;
   for (const auto& e : events) {
+    started = started || (e.Msg == 1046 && e.WParam == 15);
+    if (!started) continue;
     if (e.Msg == 1045) out.push_back("1045:" + std::to_string(e.WParam));
     if (e.Msg != 1046) continue;
     switch (e.WParam) {
