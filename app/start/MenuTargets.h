@@ -46,7 +46,7 @@ struct TMenuTargets {
   // 5006: the fix-address dialog of a logger, and the vector-size check after it.
   std::function<void(TLoggerSystemCollection& Systems, TBasicLogger& Logger)> FixAdress;
   std::function<void(TBasicLogger& Logger)> CheckVectorSize;
-  // Ctrl+Alt+P outside the kit-system mode: the selected logger's spec sheet.
+  // Ctrl+Alt+P outside the kit-system mode: the selected logger's data sheet.
   std::function<void()> ShowSpecSheet;
   // 1234: the selected tree node's text is edited in place.
   std::function<void()> EditSelectedNodeText;

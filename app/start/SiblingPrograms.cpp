@@ -126,7 +126,7 @@ bool TSiblingPrograms::ShowSpecSheet(const std::string& LoggerName) {
     return false;
   }
   if (program.empty()) {
-    ProtWarning("The spec-sheet viewer Quillet is not in the program folder");
+    ProtWarning("The data-sheet viewer Quillet is not in the program folder");
     return false;
   }
   return hooks_.Start(program, {sheet}).started;

@@ -1,6 +1,6 @@
 #pragma once
 // The family's other programs as the main window starts them: the remote
-// desktop (Sultrip), the spec-sheet viewer (Quillet), the measurement
+// desktop (Sultrip), the data-sheet viewer (Quillet), the measurement
 // chooser library (Gorvin), the update check (Fetchora) and the update
 // download (Downloader, a link to Fetchora). Programs are found in the
 // program folder as "Name" or "Name.exe" in any letter case and get their

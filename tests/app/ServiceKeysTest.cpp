@@ -166,7 +166,7 @@ TEST_F(ServiceKeys, TheWindowsKeysAndTheFilterButton) {
     ASSERT_NE(shortcut, nullptr) << k.name;
     EXPECT_EQ(shortcut->key(), k.key) << k.name;
   }
-  // P outside the kit-system mode: the spec sheet.
+  // P outside the kit-system mode: the data sheet.
   int sheets = 0;
   main.Commands().Targets.ShowSpecSheet = [&] { ++sheets; };
   emit main.findChild<QShortcut*>("KitPropertiesKey")->activated();
