@@ -55,6 +55,9 @@ void TDeviceCommands::RemoveAllSystemsDefault() {
   w_.Tree.Selected = nullptr;
   w_.Tree.Clear();
   {
+    // The search thread walks the systems without the lock while it runs:
+    // it is paused before they go.
+    TSuspendGuard suspend;
     auto lock = systems->Lock();
     while (systems->Count() > 0) systems->RemoveLoggerSystem(systems->Count());
   }
