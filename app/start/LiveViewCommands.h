@@ -2,7 +2,7 @@
 // The main window's commands that open the live views, the dashboards and
 // the countdown clock, and the clock docked into the notebook.
 class QWidget;
-class TMainCommands;
+struct TMainCommands;
 class TMainWindowStart;
 
 // The channel commands' live-bar hook (the menu tags of the live views reach

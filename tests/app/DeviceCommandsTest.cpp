@@ -54,6 +54,10 @@ TEST_F(DeviceCommandsTest, ALoggerThatIsNoRecordingLoggerIsNotDownloaded) {
   ScopedDownload scoped(&download);
   device.Hooks().EventPath = [] { return std::string("/data/Events/Race1/"); };
   ui.ExpectMessage("Text 3002000\r\rText 3002001");
+  // The search thread's own updates are held back so that only what the
+  // command sends is counted.
+  TSuspendGuard quiet;
+  sim.ClearReceivedFrames();
   device.DownloadButtonClick();
   EXPECT_TRUE(download.systems.empty());
   EXPECT_EQ(ui.Pending(), 0u);
