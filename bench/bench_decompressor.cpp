@@ -57,7 +57,7 @@ class Quiet : public TDecompressReporter {
   void Message(const std::string&) override {}
 };
 
-struct Spec {
+struct ChannelShape {
   int divider = 1;
   int resolution = 16;
   std::int32_t typ = ChTypAnalog;
@@ -76,24 +76,24 @@ TSetting MakeSetting(int kind, Layout layout) {
   ls.Memory.Compression = kind;
   ls.Memory.BankSize = kind == 11 || kind >= 6 ? 0x10000 : 0x8000;
   ls.Memory.AnzBank = 100000;
-  std::vector<Spec> specs;
+  std::vector<ChannelShape> shapes;
   switch (layout) {
-    case OneRate: specs.assign(32, Spec{1, 16}); break;
+    case OneRate: shapes.assign(32, ChannelShape{1, 16}); break;
     case MixedRates:
-      for (int d : {1, 2, 10, 100, 1000}) specs.push_back(Spec{d, 16});
+      for (int d : {1, 2, 10, 100, 1000}) shapes.push_back(ChannelShape{d, 16});
       break;
     case OneFast:
-      specs.push_back(Spec{1, 16});
-      for (int i = 0; i < 31; ++i) specs.push_back(Spec{1000, 16});
+      shapes.push_back(ChannelShape{1, 16});
+      for (int i = 0; i < 31; ++i) shapes.push_back(ChannelShape{1000, 16});
       break;
     case FourGroups:
       // Oversampling factor 4: 2 oversampled (1000 Hz), 4 fast (250), 8 half
       // (125), 8 quarter (62.5), 8 slow (31.25).
-      for (int i = 0; i < 2; ++i) specs.push_back(Spec{1, 16});
-      for (int i = 0; i < 4; ++i) specs.push_back(Spec{4, 16});
-      for (int i = 0; i < 8; ++i) specs.push_back(Spec{8, 16});
-      for (int i = 0; i < 8; ++i) specs.push_back(Spec{16, 16});
-      for (int i = 0; i < 8; ++i) specs.push_back(Spec{32, 16});
+      for (int i = 0; i < 2; ++i) shapes.push_back(ChannelShape{1, 16});
+      for (int i = 0; i < 4; ++i) shapes.push_back(ChannelShape{4, 16});
+      for (int i = 0; i < 8; ++i) shapes.push_back(ChannelShape{8, 16});
+      for (int i = 0; i < 8; ++i) shapes.push_back(ChannelShape{16, 16});
+      for (int i = 0; i < 8; ++i) shapes.push_back(ChannelShape{32, 16});
       ls.Memory.GotChannelCount = true;
       ls.Memory.OverSChCount = 2;
       ls.Memory.FastChannels = 4;
@@ -104,25 +104,25 @@ TSetting MakeSetting(int kind, Layout layout) {
     case Stream50:
     case Stream200: {
       const int ids = layout == Stream50 ? 50 : 200;
-      for (int i = 0; i < ids; ++i) specs.push_back(Spec{1, 16, ChTypCanIn, 0x100 + i});
+      for (int i = 0; i < ids; ++i) shapes.push_back(ChannelShape{1, 16, ChTypCanIn, 0x100 + i});
       AddInterface(s.InterfaceSetting, 1);
       break;
     }
   }
   T_Channels& c = s.ChannelSetting.emplace();
-  c.SetLength(static_cast<int>(specs.size()));
+  c.SetLength(static_cast<int>(shapes.size()));
   for (int i = 0; i < c.Count(); ++i) {
-    const Spec& spec = specs[static_cast<std::size_t>(i)];
+    const ChannelShape& shape = shapes[static_cast<std::size_t>(i)];
     T_Channel& ch = *c[i];
     ClearChannel(ch, 1000);
     TLoggerChannel& d = ch.Data;
-    d.Status.Typ = spec.typ;
+    d.Status.Typ = shape.typ;
     d.Status.Mode = 0x80;
-    d.Status.Resolution = spec.resolution;
+    d.Status.Resolution = shape.resolution;
     d.Status.MainSampling = 1000;
-    d.Status.Sampling = 1000.0f / static_cast<float>(spec.divider);
-    d.Params.P1 = spec.canId;
-    d.Params.P2 = spec.canId ? (16 << 8) : 0;
+    d.Status.Sampling = 1000.0f / static_cast<float>(shape.divider);
+    d.Params.P1 = shape.canId;
+    d.Params.P2 = shape.canId ? (16 << 8) : 0;
     d.Calc.GotDataType = true;
     d.Calc.DataType = i % 2;
     d.Name.Name = "Ch" + std::to_string(i + 1);

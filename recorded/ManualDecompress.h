@@ -35,7 +35,7 @@ class TManualDecompress {
   std::function<void(const std::string& folder)> StartAfterDownloadPrograms;
 
   // Installs the system's own steps for every hook not yet set: the
-  // setting's measurement name, the decompressor, calculation file, spec
+  // setting's measurement name, the decompressor, calculation file, data
   // sheet, "Mivo.ini" [Start] "Data", the calculation programs and the
   // programs after a download.
   void UseSystemSteps();

@@ -17,8 +17,8 @@ QAction* AddItem(QMenu* Menu, const QString& caption, int tag, const std::functi
   return a;
 }
 
-void AddItems(QMenu* Menu, const std::vector<TMenuItemSpec>& Items, const std::function<void(int)>& run) {
-  for (const TMenuItemSpec& i : Items) {
+void AddItems(QMenu* Menu, const std::vector<TMenuItemDef>& Items, const std::function<void(int)>& run) {
+  for (const TMenuItemDef& i : Items) {
     if (i.Separator) {
       Menu->addSeparator();
     } else if (!i.Items.empty() || !i.Name.empty()) {
@@ -68,8 +68,8 @@ void Trim(QMenu* Menu, int Keep) {
 
 }  // namespace
 
-void BuildMainMenuBar(QMenuBar* Bar, const std::vector<TMenuItemSpec>& Items, std::function<void(int Tag)> Run) {
-  for (const TMenuItemSpec& top : Items) {
+void BuildMainMenuBar(QMenuBar* Bar, const std::vector<TMenuItemDef>& Items, std::function<void(int Tag)> Run) {
+  for (const TMenuItemDef& top : Items) {
     QMenu* menu = Bar->addMenu(QString::fromStdString(top.Caption));
     menu->menuAction()->setData(top.Tag);
     if (!top.Name.empty()) menu->setObjectName(QString::fromStdString(top.Name));

@@ -16,7 +16,7 @@ struct TMenuStates;
 
 // Items are QActions named "MenuItem" + tag; sub-menus with a name are
 // QMenus of that object name.
-void BuildMainMenuBar(QMenuBar* Bar, const std::vector<TMenuItemSpec>& Items, std::function<void(int Tag)> Run);
+void BuildMainMenuBar(QMenuBar* Bar, const std::vector<TMenuItemDef>& Items, std::function<void(int Tag)> Run);
 // "&Poll communication port(s)" checked, the ASAP2 import shown.
 void ApplyMainMenuStates(QWidget* Window, const TMenuStates& States);
 // The board items after the dashboard menu's first three.

@@ -7,16 +7,16 @@
 
 namespace {
 
-TMenuItemSpec Item(std::string caption, int tag, std::string shortcut = {}) {
-  TMenuItemSpec i;
+TMenuItemDef Item(std::string caption, int tag, std::string shortcut = {}) {
+  TMenuItemDef i;
   i.Caption = std::move(caption);
   i.Tag = tag;
   i.Shortcut = std::move(shortcut);
   return i;
 }
 
-TMenuItemSpec Menu(std::string caption, int tag, std::vector<TMenuItemSpec> items, std::string name = {}) {
-  TMenuItemSpec m;
+TMenuItemDef Menu(std::string caption, int tag, std::vector<TMenuItemDef> items, std::string name = {}) {
+  TMenuItemDef m;
   m.Caption = std::move(caption);
   m.Tag = tag;
   m.Items = std::move(items);
@@ -24,13 +24,13 @@ TMenuItemSpec Menu(std::string caption, int tag, std::vector<TMenuItemSpec> item
   return m;
 }
 
-TMenuItemSpec Separator() {
-  TMenuItemSpec s;
+TMenuItemDef Separator() {
+  TMenuItemDef s;
   s.Separator = true;
   return s;
 }
 
-std::vector<TMenuItemSpec> MakeMainMenu() {
+std::vector<TMenuItemDef> MakeMainMenu() {
   return {
       Menu("&File", 1000,
            {Item("&Load logger from file", 1001), Item("&Save logger to file", 1002), Item("Save whole system", 1009),
@@ -75,8 +75,8 @@ std::vector<TMenuItemSpec> MakeMainMenu() {
   };
 }
 
-void CollectTags(const std::vector<TMenuItemSpec>& items, std::vector<int>& tags) {
-  for (const TMenuItemSpec& i : items) {
+void CollectTags(const std::vector<TMenuItemDef>& items, std::vector<int>& tags) {
+  for (const TMenuItemDef& i : items) {
     if (i.Separator) continue;
     if (i.Tag != 0) tags.push_back(i.Tag);
     CollectTags(i.Items, tags);
@@ -91,12 +91,12 @@ bool IsBoardFile(const std::filesystem::path& p) {
 
 }  // namespace
 
-const std::vector<TMenuItemSpec>& MainMenuItems() {
-  static const std::vector<TMenuItemSpec> items = MakeMainMenu();
+const std::vector<TMenuItemDef>& MainMenuItems() {
+  static const std::vector<TMenuItemDef> items = MakeMainMenu();
   return items;
 }
 
-std::vector<int> MenuTags(const std::vector<TMenuItemSpec>& Items) {
+std::vector<int> MenuTags(const std::vector<TMenuItemDef>& Items) {
   std::vector<int> tags;
   CollectTags(Items, tags);
   return tags;

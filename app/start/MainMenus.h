@@ -5,19 +5,19 @@
 #include <string>
 #include <vector>
 
-struct TMenuItemSpec {
+struct TMenuItemDef {
   std::string Caption;
   int Tag = 0;                       // 0: no command; the items of a sub-menu follow in Items
   std::string Shortcut;              // portable key text ("Ctrl+F"), empty for none
-  std::vector<TMenuItemSpec> Items;  // a sub-menu's items
+  std::vector<TMenuItemDef> Items;  // a sub-menu's items
   bool Separator = false;
   std::string Name;  // object name of a sub-menu whose items are made at run time
 };
 
 // The menus of the main menu bar, in order.
-const std::vector<TMenuItemSpec>& MainMenuItems();
+const std::vector<TMenuItemDef>& MainMenuItems();
 // Every tag the items carry (sub-menus included), depth first.
-std::vector<int> MenuTags(const std::vector<TMenuItemSpec>& Items);
+std::vector<int> MenuTags(const std::vector<TMenuItemDef>& Items);
 
 // The first board file's tag; the n-th file of a scan gets FirstBoardTag - 1 + n.
 constexpr int FirstBoardTag = 4007001;

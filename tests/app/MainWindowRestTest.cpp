@@ -60,13 +60,13 @@ struct Services : TSettingsServices {
   void PostMainWindowMessage(std::uint32_t, std::int64_t w, std::int64_t l) override { posted.emplace_back(w, l); }
 };
 
-struct ChannelSpec {
+struct ChannelDef {
   int typ, nr;
   const char* name;
 };
 
 // A collection with one recording logger at 0x11.
-std::unique_ptr<TLoggerSystemCollection> OneLogger(const std::vector<ChannelSpec>& channels, TBasicLogger** made) {
+std::unique_ptr<TLoggerSystemCollection> OneLogger(const std::vector<ChannelDef>& channels, TBasicLogger** made) {
   auto c = std::make_unique<TLoggerSystemCollection>(TLoggerSystemCollection::Empty{});
   c->AddDataSource(std::make_unique<TLoggerDataSource>());
   auto l = std::make_unique<TBasicLogger>(c->GetLoggerDataSource(1), 0x11, false);
@@ -124,7 +124,7 @@ class MainWindowRest : public ::testing::Test {
     SetSettingsServices(nullptr);
     platform::SetUi(nullptr);
   }
-  TBasicLogger* WithLogger(const std::vector<ChannelSpec>& channels,
+  TBasicLogger* WithLogger(const std::vector<ChannelDef>& channels,
                            const std::function<void(TBasicLogger&)>& prepare = {}) {
     TBasicLogger* l = nullptr;
     auto c = OneLogger(channels, &l);

@@ -48,7 +48,7 @@ class RecordingReporter : public TDecompressReporter {
   bool progress_;
 };
 
-struct ChannelSpec {
+struct ChannelDef {
   int divider = 1;          // logger rate / channel rate
   int resolution = 16;
   std::int32_t typ = ChTypAnalog;
@@ -63,7 +63,7 @@ struct ChannelSpec {
 struct LayoutSpec {
   int kind = 4;
   int rate = 100;
-  std::vector<ChannelSpec> channels;
+  std::vector<ChannelDef> channels;
   int address = 0x11;
   // kind 11: group sizes and oversampling factor
   bool gotCounts = false;
@@ -96,23 +96,23 @@ inline TSetting BuildSetting(const LayoutSpec& l) {
   T_Channels& c = s.ChannelSetting.emplace();
   c.SetLength(n);
   for (int i = 0; i < n; ++i) {
-    const ChannelSpec& spec = l.channels[static_cast<std::size_t>(i)];
+    const ChannelDef& def = l.channels[static_cast<std::size_t>(i)];
     T_Channel& ch = *c[i];
     ClearChannel(ch, l.rate);
     TLoggerChannel& d = ch.Data;
-    d.Status.Typ = spec.typ;
-    d.Status.Mode = (spec.on ? 0x80 : 0) | spec.mode;
-    d.Status.Resolution = spec.resolution;
+    d.Status.Typ = def.typ;
+    d.Status.Mode = (def.on ? 0x80 : 0) | def.mode;
+    d.Status.Resolution = def.resolution;
     d.Status.MainSampling = l.rate;
-    d.Status.Sampling = static_cast<float>(static_cast<double>(l.rate) / spec.divider);
-    d.Params.P1 = spec.p1;
-    d.Params.P2 = spec.p2 | (spec.canBits << 8);
-    d.Params.P3 = spec.p3;
+    d.Status.Sampling = static_cast<float>(static_cast<double>(l.rate) / def.divider);
+    d.Params.P1 = def.p1;
+    d.Params.P2 = def.p2 | (def.canBits << 8);
+    d.Params.P3 = def.p3;
     d.Calc.Multi = 1;
     d.Calc.Divi = 1;
     d.Calc.Calibration = {1.0f, 0.0f, 0.0f, 1.0f};
     d.Calc.GotDataType = true;
-    d.Calc.DataType = spec.isSigned ? 1 : 0;
+    d.Calc.DataType = def.isSigned ? 1 : 0;
     d.Name.Name = "Ch" + std::to_string(i + 1);
     d.User.ChannelNr = i + 1;
     d.User.Extension = ChannelFileExtension(l.address, i + 1).substr(1);

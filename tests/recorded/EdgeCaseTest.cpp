@@ -10,12 +10,12 @@ namespace EdgeCaseTestFile {
 
 namespace {
 
-using dec::ChannelSpec;
+using dec::ChannelDef;
 using dec::LayoutSpec;
 using Bytes = std::vector<std::uint8_t>;
 
-ChannelSpec Ch(int divider, int resolution, bool isSigned = false, std::int32_t typ = ChTypAnalog) {
-  ChannelSpec c;
+ChannelDef Ch(int divider, int resolution, bool isSigned = false, std::int32_t typ = ChTypAnalog) {
+  ChannelDef c;
   c.divider = divider;
   c.resolution = resolution;
   c.isSigned = isSigned;
@@ -23,7 +23,7 @@ ChannelSpec Ch(int divider, int resolution, bool isSigned = false, std::int32_t 
   return c;
 }
 
-LayoutSpec Layout(int kind, int rate, std::vector<ChannelSpec> channels) {
+LayoutSpec Layout(int kind, int rate, std::vector<ChannelDef> channels) {
   LayoutSpec l;
   l.kind = kind;
   l.rate = rate;
@@ -302,10 +302,10 @@ TEST(VectorStreams, KindFiveDigitalInputOfOversamplingFourIsTakenAtTickThree) {
 }
 
 TEST(VectorStreams, KindTenSignExtendsCanValues) {
-  ChannelSpec a = Ch(1, 16, true, ChTypCanIn);
+  ChannelDef a = Ch(1, 16, true, ChTypCanIn);
   a.canBits = 12;
   a.p1 = 0x100;
-  ChannelSpec b = Ch(1, 32, true, ChTypCanIn);
+  ChannelDef b = Ch(1, 32, true, ChTypCanIn);
   b.canBits = 24;
   b.p1 = 0x101;
   Manual m(Layout(10, 100, {a, b}));

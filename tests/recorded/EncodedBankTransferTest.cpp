@@ -32,7 +32,7 @@ TEST_P(EncodedBanks, ArriveAsTheBankFilesOverTcp) {
   l.rate = 100;
   l.bankSize = c.bankSize;
   for (int d : c.dividers) {
-    dec::ChannelSpec ch;
+    dec::ChannelDef ch;
     ch.divider = d;
     ch.resolution = d == 1 ? 16 : 24;
     l.channels.push_back(ch);

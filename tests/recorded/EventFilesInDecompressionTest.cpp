@@ -9,7 +9,7 @@ namespace EventFilesInDecompressionTestFile {
 
 namespace {
 
-using dec::ChannelSpec;
+using dec::ChannelDef;
 using dec::LayoutSpec;
 using dec::Recording;
 
@@ -28,7 +28,7 @@ LayoutSpec EventLayout() {
   LayoutSpec l;
   l.kind = 4;
   l.rate = 100;
-  ChannelSpec c;
+  ChannelDef c;
   c.resolution = 16;
   l.channels = {c, c};
   return l;

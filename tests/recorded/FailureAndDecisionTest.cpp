@@ -11,19 +11,19 @@ namespace FailureAndDecisionTestFile {
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
-using dec::ChannelSpec;
+using dec::ChannelDef;
 using dec::LayoutSpec;
 using dec::Recording;
 
-ChannelSpec Ch(int divider, int resolution, bool isSigned = false) {
-  ChannelSpec c;
+ChannelDef Ch(int divider, int resolution, bool isSigned = false) {
+  ChannelDef c;
   c.divider = divider;
   c.resolution = resolution;
   c.isSigned = isSigned;
   return c;
 }
 
-LayoutSpec Layout(int kind, int rate, std::vector<ChannelSpec> channels, int bankSize = 0) {
+LayoutSpec Layout(int kind, int rate, std::vector<ChannelDef> channels, int bankSize = 0) {
   LayoutSpec l;
   l.kind = kind;
   l.rate = rate;
@@ -138,7 +138,7 @@ TEST(Decisions, ASecondDecompressionIntoTheSameFolderGivesTheSameFiles) {
 }
 
 TEST(Decisions, DeltaCodedChannelAtPositionThirtyTwoEndsTheDecompression) {
-  std::vector<ChannelSpec> ch(33, Ch(1, 16));
+  std::vector<ChannelDef> ch(33, Ch(1, 16));
   for (int i = 0; i < 32; ++i) ch[static_cast<std::size_t>(i)].on = false;
   LayoutSpec l = Layout(1, 100, ch);
   TempFolder folder;
@@ -157,7 +157,7 @@ TEST(Decisions, DeltaCodedChannelAtPositionThirtyTwoEndsTheDecompression) {
 
 TEST(Decisions, VectorsLargerThan128KiBAndLargerThanTheBudget) {
   // Forty 32-bit channels at 1000 Hz and one at 1 Hz: 160004-byte vectors.
-  std::vector<ChannelSpec> ch(40, Ch(1, 32));
+  std::vector<ChannelDef> ch(40, Ch(1, 32));
   ch.push_back(Ch(1000, 32));
   Recording r(Layout(9, 1000, ch, 0x10000), Vectors(3));
   r.WriteBanks();

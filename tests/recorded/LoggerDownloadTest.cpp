@@ -230,13 +230,13 @@ dec::LayoutSpec DownloadLayout(int kind) {
   l.rate = 100;
   l.address = 0x11;
   l.bankSize = kind == 4 || kind == 5 ? 0 : 0x2000;
-  dec::ChannelSpec a;
+  dec::ChannelDef a;
   l.channels.push_back(a);
-  dec::ChannelSpec b;
+  dec::ChannelDef b;
   b.divider = 2;
   b.resolution = 24;
   l.channels.push_back(b);
-  dec::ChannelSpec can;
+  dec::ChannelDef can;
   can.typ = ChTypCanIn;
   can.canBits = 12;
   can.resolution = 16;
@@ -604,7 +604,7 @@ TEST_P(DownloadFaults, AStreamLoggerWithoutVectorSizeIsDownloaded) {
   l.kind = 7;
   l.rate = 100;
   l.bankSize = 0x2000;
-  dec::ChannelSpec can;
+  dec::ChannelDef can;
   can.typ = ChTypCanIn;
   can.canBits = 16;
   can.resolution = 16;
@@ -710,7 +710,7 @@ TEST_P(DownloadFaults, Kind4MemoryChannelsAreSavedWithTheirStoredWidth) {
   l.kind = 4;
   l.rate = 100;
   l.bankSize = 0x8000;
-  dec::ChannelSpec analog;
+  dec::ChannelDef analog;
   l.channels.push_back(analog);
   struct Mem {
     int resolution, p2, divider;
@@ -723,7 +723,7 @@ TEST_P(DownloadFaults, Kind4MemoryChannelsAreSavedWithTheirStoredWidth) {
       {16, 3, 1, false, 2, 16},  // three stored bytes: no element size from P2, resolution kept
   };
   for (const Mem& m : rows) {
-    dec::ChannelSpec c;
+    dec::ChannelDef c;
     c.typ = ChTypMemory;
     c.resolution = m.resolution;
     c.p2 = m.p2;

@@ -560,7 +560,7 @@ TEST_F(ReplayBuildTest, ChannelsComeBackAtTheRateOfTheirFrameSampleAndHold) {
   layout.rate = 800;
   layout.bankSize = 0x4000;
   for (int divider : {1, 2, 8, 2}) {
-    dec::ChannelSpec c;
+    dec::ChannelDef c;
     c.divider = divider;
     layout.channels.push_back(c);
   }

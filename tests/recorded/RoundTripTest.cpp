@@ -7,7 +7,7 @@ namespace RoundTripTestFile {
 
 namespace {
 
-using dec::ChannelSpec;
+using dec::ChannelDef;
 using dec::LayoutSpec;
 using dec::Recording;
 
@@ -18,8 +18,8 @@ struct RoundTrip {
   std::vector<int> bankNumbers;
 };
 
-ChannelSpec Ch(int divider, int resolution, bool isSigned = false, std::int32_t typ = ChTypAnalog) {
-  ChannelSpec c;
+ChannelDef Ch(int divider, int resolution, bool isSigned = false, std::int32_t typ = ChTypAnalog) {
+  ChannelDef c;
   c.divider = divider;
   c.resolution = resolution;
   c.isSigned = isSigned;
@@ -27,8 +27,8 @@ ChannelSpec Ch(int divider, int resolution, bool isSigned = false, std::int32_t 
   return c;
 }
 
-ChannelSpec Can(int divider, int resolution, int bits, bool isSigned) {
-  ChannelSpec c = Ch(divider, resolution, isSigned, ChTypCanIn);
+ChannelDef Can(int divider, int resolution, int bits, bool isSigned) {
+  ChannelDef c = Ch(divider, resolution, isSigned, ChTypCanIn);
   c.canBits = bits;
   c.p1 = 0x100;
   return c;
@@ -40,7 +40,7 @@ loggersim::EncodeOptions Vectors(std::int64_t n) {
   return o;
 }
 
-LayoutSpec Layout(int kind, int rate, std::vector<ChannelSpec> channels, int bankSize = 0) {
+LayoutSpec Layout(int kind, int rate, std::vector<ChannelDef> channels, int bankSize = 0) {
   LayoutSpec l;
   l.kind = kind;
   l.rate = rate;
@@ -49,12 +49,12 @@ LayoutSpec Layout(int kind, int rate, std::vector<ChannelSpec> channels, int ban
   return l;
 }
 
-std::vector<ChannelSpec> Many(int n, ChannelSpec c) { return std::vector<ChannelSpec>(static_cast<std::size_t>(n), c); }
+std::vector<ChannelDef> Many(int n, ChannelDef c) { return std::vector<ChannelDef>(static_cast<std::size_t>(n), c); }
 
 LayoutSpec Kind11Groups(int analogRest) {
   // 1000 Hz, oversampling factor 4: two oversampled channels at 1000 Hz,
   // fast ones at 250, half at 125, quarter at 62.5, the rest at 31.25.
-  std::vector<ChannelSpec> ch;
+  std::vector<ChannelDef> ch;
   for (int i = 0; i < 2; ++i) ch.push_back(Ch(1, 16, true));
   for (int i = 0; i < 3; ++i) ch.push_back(Ch(4, 16));
   for (int i = 0; i < 10; ++i) ch.push_back(Ch(8, 8, i % 2 == 0));
@@ -71,7 +71,7 @@ LayoutSpec Kind11Groups(int analogRest) {
 }
 
 LayoutSpec Kind5Groups() {
-  std::vector<ChannelSpec> ch;
+  std::vector<ChannelDef> ch;
   // Written out of group order on purpose: the device sorts them.
   ch.push_back(Ch(4, 8, false, ChTypDigital));
   ch.push_back(Can(8, 32, 12, true));
@@ -84,7 +84,7 @@ LayoutSpec Kind5Groups() {
 }
 
 LayoutSpec Kind6Groups() {
-  std::vector<ChannelSpec> ch;
+  std::vector<ChannelDef> ch;
   for (int i = 0; i < 10; ++i) ch.push_back(Ch(i < 8 ? 1 : 2, 16, i % 3 == 0));
   ch.push_back(Ch(4, 8, false, ChTypDigital));
   ch.push_back(Can(4, 32, 20, true));
@@ -92,20 +92,20 @@ LayoutSpec Kind6Groups() {
 }
 
 LayoutSpec Kind8Groups() {
-  std::vector<ChannelSpec> ch;
+  std::vector<ChannelDef> ch;
   for (int i = 0; i < 26; ++i) ch.push_back(Ch(i < 16 ? 1 : 4, 16, i % 2 == 1));
   return Layout(8, 100, ch, 0x4000);
 }
 
 // Channels 17 to 24 have a phase offset of -1 but no earlier tick to move to.
 LayoutSpec Kind8FullRate() {
-  std::vector<ChannelSpec> ch = Many(26, Ch(1, 16));
+  std::vector<ChannelDef> ch = Many(26, Ch(1, 16));
   ch.push_back(Ch(2, 16));
   return Layout(8, 100, ch, 0x4000);
 }
 
 LayoutSpec Kind10Can() {
-  std::vector<ChannelSpec> ch;
+  std::vector<ChannelDef> ch;
   ch.push_back(Ch(1, 16));
   ch.push_back(Can(1, 16, 12, true));
   ch.push_back(Can(2, 32, 24, true));
@@ -115,8 +115,8 @@ LayoutSpec Kind10Can() {
 }
 
 LayoutSpec Kind4Memory() {
-  std::vector<ChannelSpec> ch = {Ch(1, 8), Ch(1, 16, true), Ch(2, 24), Ch(4, 32, true), Ch(2, 12, true)};
-  ChannelSpec mem = Ch(2, 16, true, ChTypMemory);
+  std::vector<ChannelDef> ch = {Ch(1, 8), Ch(1, 16, true), Ch(2, 24), Ch(4, 32, true), Ch(2, 12, true)};
+  ChannelDef mem = Ch(2, 16, true, ChTypMemory);
   mem.p2 = 2;
   ch.push_back(mem);
   return Layout(4, 100, ch, 0x8000);

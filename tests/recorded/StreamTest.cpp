@@ -43,9 +43,9 @@ class ProgramSettings {
   TParamHandler* old_;
 };
 
-dec::ChannelSpec CanCh(int id, int start, int bits, int resolution, bool bigEndian = false, int bus = 0,
+dec::ChannelDef CanCh(int id, int start, int bits, int resolution, bool bigEndian = false, int bus = 0,
                        bool extended = false) {
-  dec::ChannelSpec c;
+  dec::ChannelDef c;
   c.typ = ChTypCanIn;
   c.divider = 1;
   c.resolution = resolution;
@@ -57,8 +57,8 @@ dec::ChannelSpec CanCh(int id, int start, int bits, int resolution, bool bigEndi
   return c;
 }
 
-dec::ChannelSpec Internal(int resolution) {
-  dec::ChannelSpec c;
+dec::ChannelDef Internal(int resolution) {
+  dec::ChannelDef c;
   c.typ = ChTypAnalog;
   c.resolution = resolution;
   return c;

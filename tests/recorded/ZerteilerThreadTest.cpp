@@ -18,7 +18,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-using dec::ChannelSpec;
+using dec::ChannelDef;
 using dec::LayoutSpec;
 using dec::Recording;
 
@@ -63,22 +63,22 @@ class IniScope {
   testsupport::TempHome home;
 };
 
-ChannelSpec Ch(int divider, int resolution) {
-  ChannelSpec c;
+ChannelDef Ch(int divider, int resolution) {
+  ChannelDef c;
   c.divider = divider;
   c.resolution = resolution;
   return c;
 }
 
-ChannelSpec Can(int bits, int resolution, int divider = 1) {
-  ChannelSpec c = Ch(divider, resolution);
+ChannelDef Can(int bits, int resolution, int divider = 1) {
+  ChannelDef c = Ch(divider, resolution);
   c.typ = ChTypCanIn;
   c.canBits = bits;
   c.p1 = 0x100;
   return c;
 }
 
-LayoutSpec Layout(int kind, std::vector<ChannelSpec> channels, int rate = 100) {
+LayoutSpec Layout(int kind, std::vector<ChannelDef> channels, int rate = 100) {
   LayoutSpec l;
   l.kind = kind;
   l.rate = rate;
@@ -128,7 +128,7 @@ TEST(RoundCanResolutions, CanChannelsGetWholeSixteenBits) {
 TEST(DecompressorRates, EqualRatesChangeNothingAndPostNothing) {
   ServicesScope scope;
   // 300 channels of 16 bits at one rate: a vector of 600 bytes.
-  Recording r(Layout(4, std::vector<ChannelSpec>(300, Ch(1, 16))), Vectors(1));
+  Recording r(Layout(4, std::vector<ChannelDef>(300, Ch(1, 16))), Vectors(1));
   EXPECT_EQ(GetVectorSize(*r.logger), 600);
   FitVectorIntoSector(*r.logger);
   for (int i = 0; i < 300; ++i) EXPECT_EQ((*r.logger->Setting.ChannelSetting)[i]->Data.Status.Sampling, 100.0f);
@@ -139,7 +139,7 @@ TEST(DecompressorRates, EqualRatesChangeNothingAndPostNothing) {
 TEST(DecompressorRates, TheSlowestRateDoublesUpToTheLoggerRateAndNamesTheChannel) {
   ServicesScope scope;
   // 100 Hz logger: channels at 100, 25 (slowest), 50, and one switched off at 10.
-  ChannelSpec off = Ch(10, 16);
+  ChannelDef off = Ch(10, 16);
   off.on = false;
   Recording r(Layout(4, {Ch(1, 16), Ch(4, 16), Ch(2, 16), off}), Vectors(8));
   T_Channels& c = *r.logger->Setting.ChannelSetting;
@@ -161,7 +161,7 @@ TEST(DecompressorRates, TheSlowestRateDoublesUpToTheLoggerRateAndNamesTheChannel
 TEST(DecompressorRates, AVectorLongerThanASectorIsFittedAndReported) {
   ServicesScope scope;
   // 400 channels of 16 bits, half of them at a quarter of the rate.
-  std::vector<ChannelSpec> ch(200, Ch(1, 16));
+  std::vector<ChannelDef> ch(200, Ch(1, 16));
   ch.insert(ch.end(), 200, Ch(4, 16));
   Recording r(Layout(4, ch), Vectors(4));
   FitVectorIntoSector(*r.logger);
