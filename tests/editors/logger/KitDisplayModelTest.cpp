@@ -39,6 +39,8 @@ TEST(KitDisplayKinds, DecidedByTypeSubTypeHardwareAndRevision) {
       {254, 0x20, 0, 0, true, true, false, TKitDashKind::Big, 4, "Telvano_BigDashHQ.BMP"},
       {253, 9, 9, 6, false, false, false, TKitDashKind::Mini, 1, "Telvano_BigDash.BMP"},
       {0, 3, 0, 0, false, false, false, TKitDashKind::Mini, 1, "Telvano_BigDash.BMP"},
+      {0, 6, 0, 0, false, false, false, TKitDashKind::Mini, 1, "Telvano_BigDash.BMP"},
+      {0, 0x1A, 0, 0, false, false, false, TKitDashKind::Mini, 1, "Telvano_BigDash.BMP"},
   };
   for (const KindRow& r : rows) {
     TLoggerSetting s;
@@ -174,7 +176,8 @@ void Led(T_Channel& c, const char* name, int source) {
 
 TEST(KitShiftLightChannels, TheTextChannelIsTheLastMatchingOutput) {
   T_Channels ch;
-  ch.SetLength(7);
+  ch.SetLength(8);
+  Output(*ch[7], "Seventeen", 0x1100, 1, "F=1");  // bits 8..15 hold 0x11
   Output(*ch[0], "First", 0x100, 1, "A=1");
   Output(*ch[1], "Second", 0x10105, 1, "B=1");  // bits 8..15 hold 1
   Output(*ch[2], "NoText", 0x100, 1, "");

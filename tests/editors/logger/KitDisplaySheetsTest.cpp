@@ -267,6 +267,29 @@ TEST_F(KitDisplaySheets, ADisplayThatCannotBeReadStaysUnfilledButItsNodeIsSelect
   EXPECT_EQ(display->Setting.LoggerSetting.Display.Brightness, 120);
 }
 
+TEST_F(KitDisplaySheets, ASheetNeverShownForTheDisplayWritesNothingBack) {
+  TBasicLogger* display = AddDisplay(254, 0, 0, 0);
+  const TSetting before = display->Setting;
+  sheets->Prepare(system, display);
+  sheets->SetVisibility();
+  tabs->show();  // the device page stays in front
+  ASSERT_EQ(tabs->currentIndex(), 0);
+  sheets->GetData();
+  EXPECT_EQ(display->Setting.LoggerSetting, before.LoggerSetting);
+  EXPECT_EQ(display->Setting.ChannelSetting->GetObject(0)->Data.Additional,
+            before.ChannelSetting->GetObject(0)->Data.Additional);
+  // Shown once, then another display: the sheet holds nothing of the new one.
+  tabs->setCurrentWidget(sheets->BigDashSheet);
+  tabs->setCurrentIndex(0);
+  TLoggerSetting& s = display->Setting.LoggerSetting;
+  s.Display.Brightness = 5;
+  sheets->Prepare(system, nullptr);
+  sheets->Prepare(system, display);
+  sheets->SetVisibility();
+  sheets->GetData();
+  EXPECT_EQ(s.Display.Brightness, 5);
+}
+
 TEST_F(KitDisplaySheets, ABurstOfMovementsPostsEachAndSendsOnceInsideOnePause) {
   TBasicLogger* display = AddDisplay(254, 0, 0, 0);
   Show(display);
