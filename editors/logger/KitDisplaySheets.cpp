@@ -205,16 +205,17 @@ void TKitDisplaySheets::Hide() {
     SetSheetShown(*s, false);
     s->Filled = false;
   }
-  kind_ = TKitDashKind::None;
 }
 
 bool TKitDisplaySheets::eventFilter(QObject* Watched, QEvent* Event) {
+  // The show handlers may let events run (status window, device read):
+  // nothing of this object is used after them.
   if (Event->type() == QEvent::Show) {
     if (Watched == mini_.Sheet) MiniDashSheetShow();
     else if (Watched == big_.Sheet) BigDashSheetShow();
     else if (Watched == midi_.Sheet) MidiDashSheetShow();
   }
-  return QObject::eventFilter(Watched, Event);
+  return false;
 }
 
 std::int64_t TKitDisplaySheets::DisplayId() const {

@@ -39,7 +39,9 @@ class TKitDisplaySheets : public QObject {
   // The display part of the frame's GetData.
   void GetData();
   // Unload: hides every sheet and stops a pending screen send; the display
-  // is not touched again until the next Prepare.
+  // is not touched again until the next Prepare. SetVisibility afterwards
+  // shows the sheet of the display prepared last (the frame prepares the
+  // sheets before it unloads its pages).
   void Hide();
   // The visible sheet, in the order mini, midi, big; nil when none.
   QWidget* VisibleSheet() const;

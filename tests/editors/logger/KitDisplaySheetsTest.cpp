@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <tuple>
@@ -46,6 +47,7 @@ class RecordingSource : public TLoggerDataSource {
   bool SendContrastToDisplay(TSetting&, int v) override { return Note("CO", v); }
   bool ReadRestOfIncompleteLogger(TSetting& s) override {
     Note("READ", 0);
+    if (DuringRead) DuringRead();
     StatusOpen = IsStatusWindowOpen();
     StatusCaption = StatusWindowState().Caption;
     StatusLine = StatusWindowState().Lines[0];
@@ -59,6 +61,7 @@ class RecordingSource : public TLoggerDataSource {
   }
   std::vector<std::tuple<std::string, int, int>> Calls;  // what, value, open pauses
   bool ReadSucceeds = true;
+  std::function<void()> DuringRead;
   bool StatusOpen = false;
   std::string StatusCaption, StatusLine;
 
@@ -265,6 +268,24 @@ TEST_F(KitDisplaySheets, ADisplayThatCannotBeReadStaysUnfilledButItsNodeIsSelect
   // Nothing was shown of the display: nothing is written back.
   sheets->GetData();
   EXPECT_EQ(display->Setting.LoggerSetting.Display.Brightness, 120);
+}
+
+TEST_F(KitDisplaySheets, ADisplayReplacedDuringTheReadIsNotFilled) {
+  TBasicLogger* display = AddDisplay(254, 0, 0, 0, false);
+  source->DuringRead = [&] { sheets->Prepare(system, nullptr); };
+  Show(display);
+  EXPECT_EQ(sheets->BDBrightnessBar->value(), 0);
+  EXPECT_EQ(Events(8006).size(), 3u);
+  EXPECT_EQ(services.Pushes, services.Pops);
+  EXPECT_FALSE(IsStatusWindowOpen());
+}
+
+TEST_F(KitDisplaySheets, TheSheetOfTheDisplayPreparedBeforeTheUnloadIsShown) {
+  TBasicLogger* display = AddDisplay(255, 9, 9, 6);
+  sheets->Prepare(system, display);
+  sheets->Hide();
+  sheets->SetVisibility();
+  EXPECT_EQ(sheets->VisibleSheet(), sheets->MidiDashSheet);
 }
 
 TEST_F(KitDisplaySheets, ASheetNeverShownForTheDisplayWritesNothingBack) {
