@@ -11,6 +11,7 @@
 #include "settings/Channel.h"
 #include "settings/Channels.h"
 #include "settings/Setting.h"
+#include "tests/settings/LogCapture.h"
 
 namespace KitDisplayModelTestFile {
 
@@ -228,6 +229,21 @@ TEST(KitShiftSteps, TextFormReadAndWrittenThroughTheChannel) {
   WriteKitShiftSteps(s, TKitDashKind::Mini, {5000, 5100, 5200, 5300, 5400, 5500, 5600, 5700});
   EXPECT_EQ(ch[0]->Data.Additional.str(),
             "SL1=01F4,01FE,0208,0212,021C,0226,0230,023A,\nSL2=01F4,01FE,0208,0212,021C,0226,0230,023A,\n");
+}
+
+TEST(KitShiftSteps, AGarbledTextIsReadWithALogLine) {
+  LogCapture log;
+  TSetting s;
+  T_Channels& ch = s.ChannelSetting.emplace();
+  ch.SetLength(1);
+  Output(*ch[0], "SL", 0x100, 10, "K=01F4,zz,\n");
+  const TKitShiftRead r = ReadKitShiftSteps(s, TKitDashKind::Mini);
+  EXPECT_TRUE(r.Found);
+  EXPECT_EQ(r.Steps, (TShiftSteps{5000, 0, 0, 0, 0, 0, 0, 0}));
+  int lines = 0;
+  for (const std::string& line : log.Lines())
+    lines += line.find("shift light text of channel SL") != std::string::npos;
+  EXPECT_EQ(lines, 1);
 }
 
 TEST(KitShiftSteps, TheBigSheetWritesEveryTextChannelWithItsOwnConversion) {
