@@ -406,4 +406,43 @@ TEST_F(KitSheetsOnDevice, MervantoIsLoadedIntoEveryLoggerOfTheSystem) {
   EXPECT_TRUE(sim.ReceivedFrames().empty());
 }
 
+TEST_F(KitSheets, TheSheetsGoingAwayWhileTheChooserRunsLoadNothing) {
+  std::ofstream(vehicles.File("T_Mot.ini")) << "[T_Mot]\nKart=kart.tbl\n";
+  WriteTableFile(vehicles.File("kart.TBL"), Table("T_MOT", 9, 0x41, {0, 100}));
+  logger->Setting.TableSetting = {Table("T_MOT", 3, 0x41, {0, 0})};
+  TLoggerSystem system(1);
+  sheets->SetTableBox(&system, logger.get());
+  SetVehicleChooserRun([this](TfT_Mot& d) {
+    d.SetItemIndex(0);
+    d.OKButton->click();
+    sheets.reset();  // the kit frame closed meanwhile
+    return d.result();
+  });
+  TKitTableSheets* raw = sheets.get();
+  raw->TempTableButtonClick();
+  EXPECT_FALSE(sheets);
+  EXPECT_TRUE(services.Events1046().empty());
+  EXPECT_EQ(logger->Setting.TableSetting[0].Count, 1);
+}
+
+TEST_F(KitSheetsOnDevice, ALoggerFreedWhileTheChooserRunsGetsNothing) {
+  Start({Device(0x11, "Master", {Table("T_MOT", 3, 0x41, {0, 0})})});
+  TBasicLogger* master = sys->GetLoggerByAdress(0x11);
+  ASSERT_TRUE(master && ds->ReadRestOfIncompleteLogger(master->Setting));
+  std::ofstream(vehicles.File("T_Mot.ini")) << "[T_Mot]\nKart=kart.tbl\n";
+  WriteTableFile(vehicles.File("kart.TBL"), Table("T_MOT", 9, 0x41, {0, 100}));
+  sheets->SetTableBox(sys, master);
+  SetVehicleChooserRun([&](TfT_Mot& d) {
+    d.SetItemIndex(0);
+    d.OKButton->click();
+    // A search pass removed the device meanwhile.
+    auto lock = systems->Lock();
+    systems->RemoveSystemOfLogger(master);
+    return d.result();
+  });
+  sheets->TempTableButtonClick();
+  EXPECT_TRUE(fs::exists(Tables() + "T_Mot.tbl"));  // the copy was made
+  EXPECT_TRUE(services.Events1046().empty());        // but nothing loaded
+}
+
 }  // namespace KitTableSheetsTestFile
