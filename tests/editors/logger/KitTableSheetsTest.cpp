@@ -239,7 +239,9 @@ TEST_F(KitSheets, TheChosenVehicleTableIsLoadedIntoTheMainLogger) {
   std::ofstream(vehicles.File("T_Mot.ini")) << "[T_Mot]\nKart=kart.dat\nGone=gone.tbl\n";
   WriteTableFile(vehicles.File("kart.TBL"), Table("T_MOT", 9, 0x41, {0, 100, 50, 200}));
   WriteTableFile(Tables() + "T_MOT.TBL", Table("T_MOT", 9, 0x41, {1, 1}));
-  logger->Setting.TableSetting = {Table("Lin", 0, 0x01, {0, 0}), Table("T_MOT", 3, 0x41, {0, 0})};
+  // A second "T_MOT" that is not loadable is left alone.
+  logger->Setting.TableSetting = {Table("Lin", 0, 0x01, {0, 0}), Table("T_MOT", 3, 0x41, {0, 0}),
+                                  Table("T_MOT", 4, 0x01, {0, 0})};
   TLoggerSystem system(1);
   sheets->SetTableBox(&system, logger.get());
   ASSERT_TRUE(TabShown(sheets->TableSheet));
@@ -267,6 +269,7 @@ TEST_F(KitSheets, TheChosenVehicleTableIsLoadedIntoTheMainLogger) {
   TLoggerTable fromFile;
   ASSERT_TRUE(ReadTableFileInto(vehicles.File("kart.TBL"), fromFile));
   EXPECT_EQ(t.Values.Buffer, fromFile.Values.Buffer);
+  EXPECT_EQ(logger->Setting.TableSetting[2].Count, 1);
   // The table's own report (its number), then 1000 for the main logger
   // (no running communication: no id) and 4.
   EXPECT_EQ(services.Events1046(), (PostedEvents{{1000, 3}, {1000, 0}, {4, 0}}));
