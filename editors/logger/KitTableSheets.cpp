@@ -54,6 +54,15 @@ void PostEvent(std::int64_t Code, std::int64_t Argument) {
   SettingsServices().PostMainWindowMessage(kMsgCommEvent, Code, Argument);
 }
 
+// The id of a device object of the running collection (made under its
+// lock); empty without running communication.
+TObjectId IdOf(const TBasicLogger* Logger) {
+  TLoggerSystemCollection* systems = CurrentLoggerSystems();
+  if (!systems || !Logger) return {};
+  auto lock = systems->Lock();
+  return LoggerObjectId(*systems, *Logger);
+}
+
 // The logger named by Id is still Logger (a search pass may have freed it
 // while a dialog was open). Without running communication the object is
 // the caller's.
@@ -176,7 +185,7 @@ void TKitTableSheets::SetTableBox(TLoggerSystem* System, TBasicLogger* MasterLog
 void TKitTableSheets::TempTableButtonClick() {
   TBasicLogger* master = master_;
   if (!master) return;
-  const TObjectId id = LoggerObjectId(master);
+  const TObjectId id = IdOf(master);
   QPointer<TKitTableSheets> self(this);
   if (!ChooseVehicleTable(Owner(), VehicleFolder)) return;
   // The chooser ran its own event loop: the sheets, the frame's logger or
@@ -206,7 +215,7 @@ void TKitTableSheets::TrackPosTableButtonClick() {
     for (std::size_t l = 0; l < system->LoggerImSystem.size(); ++l) {
       TBasicLogger* logger = system->LoggerImSystem[l].get();
       if (!logger) continue;
-      const TObjectId id = LoggerObjectId(logger);
+      const TObjectId id = IdOf(logger);
       if (TLoggerDataSource* ds = logger->LoggerDataSource()) ds->ReadRestOfIncompleteLogger(logger->Setting);
       for (std::size_t i = 0; i < logger->Setting.TableSetting.size(); ++i) {
         const TLoggerTable& t = logger->Setting.TableSetting[i];
@@ -277,7 +286,7 @@ void TKitTableSheets::GetTempCompDataWithIni() {
 
 void TKitTableSheets::TCField1Change() {
   if (codedChange_) return;
-  PostEvent(1000, master_ ? LoggerObjectId(master_).ToMessageArgument() : 0);
+  PostEvent(1000, IdOf(master_).ToMessageArgument());
 }
 
 void TKitTableSheets::LineFileReadButtonClick() {
