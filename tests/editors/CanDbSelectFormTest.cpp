@@ -15,6 +15,7 @@
 
 #include "editors/channel/ChannelGridFrame.h"
 #include "editors/channel/CanDbSelectForm.h"
+#include "frame/FrameWidgets.h"
 #include "frame/ParamHandler.h"
 #include "frame/SettingsHelpers.h"
 #include "frame/Translator.h"
@@ -233,6 +234,31 @@ TEST_F(PickerFormTest, TranslatedByTagsButtonsPlacedAndGeometryRemembered) {
     w->findChild<QPushButton*>("btnOk")->click();
   });
   EXPECT_TRUE(ChooseChannelsFromLdd(ldd, nullptr, picked));
+}
+
+// The main window as the frame services lend it.
+struct OwnerWidgets : TFrameWidgets {
+  explicit OwnerWidgets(QWidget* main) : main_(main) { InstallFrameWidgets(this); }
+  ~OwnerWidgets() override { InstallFrameWidgets(nullptr); }
+  std::unique_ptr<TStatusWindowView> CreateStatusWindow(QWidget*) override { return nullptr; }
+  void SetWaitCursor(bool) override {}
+  void SetDialogOwner(QWidget*) override {}
+  QWidget* MainForm() override { return main_; }
+  bool AskPassword(const std::string&, const std::string&, std::string&) override { return false; }
+  QWidget* main_;
+};
+
+TEST_F(PickerFormTest, OwnerGoneWhileOpenEndsThePickWithoutOk) {
+  const std::string ldd = Ldd("Engine.LDD", {"abc1"});
+  auto* owner = new QWidget;
+  OwnerWidgets widgets(owner);
+  WhenOpen([owner](QWidget* w) {
+    EXPECT_EQ(w->parentWidget(), owner);
+    delete owner;  // takes the picker with it
+  });
+  T_Channels picked;
+  EXPECT_FALSE(ChooseChannelsFromLdd(ldd, nullptr, picked));
+  EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
 }
 
 }  // namespace CanDbSelectFormTestFile
