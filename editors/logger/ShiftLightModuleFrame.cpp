@@ -1,5 +1,6 @@
 #include "editors/logger/ShiftLightModuleFrame.h"
 
+#include <QComboBox>
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QTabWidget>
@@ -7,6 +8,8 @@
 
 #include "app/WidgetServices.h"
 #include "comm/BasicLogger.h"
+#include "editors/channel/AlarmFrame.h"
+#include "editors/channel/LEDDefinitionFrame.h"
 #include "editors/logger/DisplayPages.h"
 #include "editors/logger/OutputFrame.h"
 #include "settings/Channel.h"
@@ -32,13 +35,47 @@ TShiftLightModuleFrame::TShiftLightModuleFrame(QWidget* parent) : QWidget(parent
   AlarmPageControl = tabs("Alarm", kAlarmTabs);
   LEDPageControl = tabs("Shift", kShiftTabs);
   StatusPageControl = tabs("Status", kStatusTabs);
+  AlarmFrame = new TTAlarmFrame;
+  AlarmPageControl->widget(0)->layout()->addWidget(AlarmFrame);
+  LEDDefinitionFrame = new TLEDDefinitionFrame;
+  LEDPageControl->widget(0)->layout()->addWidget(LEDDefinitionFrame);
   OutputFrame = new TOutputFrame;
   StatusPageControl->widget(0)->layout()->addWidget(OutputFrame);
+  connect(AlarmPageControl, &QTabWidget::currentChanged, this, [this](int i) {
+    if (filling_) return;
+    AlarmFrame->GetData();
+    ShowAlarmPage(i);
+  });
+  // Each change of the LED definition has already been stored through the
+  // main window's 1000 handler, which calls GetData.
+  connect(LEDPageControl, &QTabWidget::currentChanged, this, [this](int i) {
+    if (filling_) return;
+    ShowShiftPage(i);
+  });
   connect(StatusPageControl, &QTabWidget::currentChanged, this, [this](int i) {
     if (filling_) return;
     OutputFrame->GetData();
     ShowStatusPage(i);
   });
+}
+
+void TShiftLightModuleFrame::ShowAlarmPage(int Index) {
+  const bool any = !AlarmChannelArray.empty();
+  ShiftLightMainPageControl->setTabVisible(0, any);
+  if (!any || Index < 0 || Index >= static_cast<int>(AlarmChannelArray.size())) return;
+  AlarmPageControl->widget(Index)->layout()->addWidget(AlarmFrame);
+  AlarmFrame->SetData(Logger, AlarmChannelArray[static_cast<std::size_t>(Index)]);
+  for (QComboBox* box : {AlarmFrame->OperatorBox(), AlarmFrame->AlarmSourceChannelBox(), AlarmFrame->AlarmOutputBox(),
+                         AlarmFrame->AlarmShowChannelBox(), AlarmFrame->PriorityBox()})
+    box->update();
+}
+
+void TShiftLightModuleFrame::ShowShiftPage(int Index) {
+  const bool any = !LEDChannelArray.empty();
+  ShiftLightMainPageControl->setTabVisible(1, any);
+  if (!any || Index < 0 || Index >= static_cast<int>(LEDChannelArray.size())) return;
+  LEDPageControl->widget(Index)->layout()->addWidget(LEDDefinitionFrame);
+  LEDDefinitionFrame->SetData(Logger, LEDChannelArray[static_cast<std::size_t>(Index)]);
 }
 
 void TShiftLightModuleFrame::ShowStatusPage(int Index) {
@@ -57,6 +94,11 @@ void TShiftLightModuleFrame::SetData(TBasicLogger* aLogger) {
   AlarmChannelArray.clear();
   LEDChannelArray.clear();
   OutputChannelArray.clear();
+  // The sub-frames let go of the previous logger's channels: a later
+  // GetData must not write into a list that is gone.
+  AlarmFrame->SetData(nullptr, nullptr);
+  LEDDefinitionFrame->SetData(nullptr, nullptr);
+  OutputFrame->SetData(nullptr, nullptr);
   if (Logger) {
     const TModuleChannels m = ModuleChannels(Logger->Setting);
     AlarmChannelArray = m.Alarms;
@@ -68,13 +110,15 @@ void TShiftLightModuleFrame::SetData(TBasicLogger* aLogger) {
     AlarmPageControl->setTabVisible(i, shown);
     if (shown) AlarmPageControl->setTabText(i, WidgetText(AlarmTabCaption(i, *AlarmChannelArray[static_cast<std::size_t>(i)])));
   }
-  ShiftLightMainPageControl->setTabVisible(0, !AlarmChannelArray.empty());
+  if (!AlarmChannelArray.empty()) AlarmPageControl->setCurrentIndex(0);
+  ShowAlarmPage(0);
   for (int i = 0; i < kShiftTabs; ++i) {
     const bool shown = i < static_cast<int>(LEDChannelArray.size());
     LEDPageControl->setTabVisible(i, shown);
     if (shown) LEDPageControl->setTabText(i, WidgetText(ShiftTabCaption(i, *LEDChannelArray[static_cast<std::size_t>(i)])));
   }
-  ShiftLightMainPageControl->setTabVisible(1, !LEDChannelArray.empty());
+  if (!LEDChannelArray.empty()) LEDPageControl->setCurrentIndex(0);
+  ShowShiftPage(0);
   for (int i = 0; i < kStatusTabs; ++i) {
     const bool shown = i < static_cast<int>(OutputChannelArray.size());
     StatusPageControl->setTabVisible(i, shown);
@@ -87,4 +131,8 @@ void TShiftLightModuleFrame::SetData(TBasicLogger* aLogger) {
   ProtWrite("Time to set ShiftLightModuleFrame: " + std::to_string(clock.elapsed()));
 }
 
-void TShiftLightModuleFrame::GetData() { OutputFrame->GetData(); }
+void TShiftLightModuleFrame::GetData() {
+  LEDDefinitionFrame->GetData();
+  AlarmFrame->GetData();
+  OutputFrame->GetData();
+}
