@@ -4,6 +4,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateTime>
+#include <QFontMetrics>
 #include <QFormLayout>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -331,6 +332,7 @@ void TLoggerSettingFrame::BuildPages() {
     DebugGrid->verticalHeader()->hide();
     DebugGrid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     l->addWidget(DebugGrid);
+    l->addStretch();
   }
   // Gap function
   {
@@ -813,6 +815,14 @@ void TLoggerSettingFrame::SetData(TBasicLogger* aLogger, bool SetFirstPage) {
   for (std::size_t r = 0; r < rows.size(); ++r)
     for (int c = 0; c < 3; ++c)
       DebugGrid->setItem(static_cast<int>(r), c, new QTableWidgetItem(WidgetText(rows[r][c])));
+  // Columns as wide as "XXX" and nine digits in the grid's font; the grid
+  // as high as its rows.
+  const QFontMetrics digits(DebugGrid->font());
+  DebugGrid->setColumnWidth(0, digits.horizontalAdvance("XXX"));
+  DebugGrid->setColumnWidth(1, digits.horizontalAdvance("XXXXXXXXX"));
+  DebugGrid->setColumnWidth(2, digits.horizontalAdvance("XXXXXXXXX"));
+  DebugGrid->setFixedHeight(DebugGrid->horizontalHeader()->sizeHint().height() +
+                            DebugGrid->verticalHeader()->length() + 2 * DebugGrid->frameWidth());
   if (visible[kOpModePage]) {
     OpModeBox->clear();
     for (const std::string& item : OpModeItems(s.OpModes.OpModeList)) OpModeBox->addItem(WidgetText(item));

@@ -3,6 +3,7 @@
 #include <QComboBox>
 #include <QElapsedTimer>
 #include <QLabel>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
@@ -15,10 +16,52 @@
 #include "settings/Channel.h"
 #include "settings/LogClient.h"
 
+namespace {
+
+// Tabs of one width set by the frame.
+class SharedWidthTabBar : public QTabBar {
+ public:
+  void SetTabWidth(int width) {
+    if (width == width_) return;
+    width_ = width;
+    // Setting the elide mode (to the same) makes the bar lay its tabs out
+    // again.
+    setElideMode(elideMode());
+  }
+
+ protected:
+  QSize tabSizeHint(int index) const override {
+    QSize size = QTabBar::tabSizeHint(index);
+    if (width_ > 0) size.setWidth(width_);
+    return size;
+  }
+  QSize minimumTabSizeHint(int index) const override { return tabSizeHint(index); }
+
+ private:
+  int width_ = 0;
+};
+
+class SharedWidthTabs : public QTabWidget {
+ public:
+  SharedWidthTabs() : bar_(new SharedWidthTabBar) { setTabBar(bar_); }
+  SharedWidthTabBar* Bar() const { return bar_; }
+
+ private:
+  SharedWidthTabBar* bar_;
+};
+
+// Moves a sub-frame onto a tab; the alarm and output frames stand centred.
+void MoveOnto(QWidget* tab, QWidget* frame, bool centred) {
+  tab->layout()->addWidget(frame);
+  if (centred) tab->layout()->setAlignment(frame, Qt::AlignHCenter);
+}
+
+}  // namespace
+
 TShiftLightModuleFrame::TShiftLightModuleFrame(QWidget* parent) : QWidget(parent) {
   setObjectName("ShiftLightModuleFrame");
   auto* v = new QVBoxLayout(this);
-  ShiftLightMainPageControl = new QTabWidget;
+  ShiftLightMainPageControl = new SharedWidthTabs;
   v->addWidget(ShiftLightMainPageControl);
   auto tabs = [&](const char* caption, int count) {
     auto* page = new QWidget;
@@ -36,11 +79,11 @@ TShiftLightModuleFrame::TShiftLightModuleFrame(QWidget* parent) : QWidget(parent
   LEDPageControl = tabs("Shift", kShiftTabs);
   StatusPageControl = tabs("Status", kStatusTabs);
   AlarmFrame = new TTAlarmFrame;
-  AlarmPageControl->widget(0)->layout()->addWidget(AlarmFrame);
+  MoveOnto(AlarmPageControl->widget(0), AlarmFrame, true);
   LEDDefinitionFrame = new TLEDDefinitionFrame;
-  LEDPageControl->widget(0)->layout()->addWidget(LEDDefinitionFrame);
+  MoveOnto(LEDPageControl->widget(0), LEDDefinitionFrame, false);
   OutputFrame = new TOutputFrame;
-  StatusPageControl->widget(0)->layout()->addWidget(OutputFrame);
+  MoveOnto(StatusPageControl->widget(0), OutputFrame, true);
   connect(AlarmPageControl, &QTabWidget::currentChanged, this, [this](int i) {
     if (filling_) return;
     AlarmFrame->GetData();
@@ -63,7 +106,7 @@ void TShiftLightModuleFrame::ShowAlarmPage(int Index) {
   const bool any = !AlarmChannelArray.empty();
   ShiftLightMainPageControl->setTabVisible(0, any);
   if (!any || Index < 0 || Index >= static_cast<int>(AlarmChannelArray.size())) return;
-  AlarmPageControl->widget(Index)->layout()->addWidget(AlarmFrame);
+  MoveOnto(AlarmPageControl->widget(Index), AlarmFrame, true);
   AlarmFrame->SetData(Logger, AlarmChannelArray[static_cast<std::size_t>(Index)]);
   for (QComboBox* box : {AlarmFrame->OperatorBox(), AlarmFrame->AlarmSourceChannelBox(), AlarmFrame->AlarmOutputBox(),
                          AlarmFrame->AlarmShowChannelBox(), AlarmFrame->PriorityBox()})
@@ -74,7 +117,7 @@ void TShiftLightModuleFrame::ShowShiftPage(int Index) {
   const bool any = !LEDChannelArray.empty();
   ShiftLightMainPageControl->setTabVisible(1, any);
   if (!any || Index < 0 || Index >= static_cast<int>(LEDChannelArray.size())) return;
-  LEDPageControl->widget(Index)->layout()->addWidget(LEDDefinitionFrame);
+  MoveOnto(LEDPageControl->widget(Index), LEDDefinitionFrame, false);
   LEDDefinitionFrame->SetData(Logger, LEDChannelArray[static_cast<std::size_t>(Index)]);
 }
 
@@ -82,7 +125,7 @@ void TShiftLightModuleFrame::ShowStatusPage(int Index) {
   const bool any = !OutputChannelArray.empty();
   ShiftLightMainPageControl->setTabVisible(2, any);
   if (!any || Index < 0 || Index >= static_cast<int>(OutputChannelArray.size())) return;
-  StatusPageControl->widget(Index)->layout()->addWidget(OutputFrame);
+  MoveOnto(StatusPageControl->widget(Index), OutputFrame, true);
   OutputFrame->SetData(Logger, OutputChannelArray[static_cast<std::size_t>(Index)]);
 }
 
@@ -129,6 +172,12 @@ void TShiftLightModuleFrame::SetData(TBasicLogger* aLogger) {
   ShowStatusPage(0);
   filling_ = false;
   ProtWrite("Time to set ShiftLightModuleFrame: " + std::to_string(clock.elapsed()));
+}
+
+void TShiftLightModuleFrame::resizeEvent(QResizeEvent* e) {
+  QWidget::resizeEvent(e);
+  // The three main tabs share the width.
+  static_cast<SharedWidthTabs*>(ShiftLightMainPageControl)->Bar()->SetTabWidth((width() - 5) / 3);
 }
 
 void TShiftLightModuleFrame::GetData() {

@@ -29,6 +29,9 @@ class TShiftLightModuleFrame : public QWidget {
   TLEDDefinitionFrame* LEDDefinitionFrame;
   TOutputFrame* OutputFrame;
 
+ protected:
+  void resizeEvent(QResizeEvent* e) override;
+
  private:
   void ShowAlarmPage(int Index);
   void ShowShiftPage(int Index);

@@ -10,6 +10,8 @@
 #include <QLineEdit>
 #include <QPixmap>
 #include <QTabWidget>
+#include <QFontMetrics>
+#include <QHeaderView>
 #include <QTableWidget>
 #include <gtest/gtest.h>
 
@@ -94,6 +96,24 @@ TEST_F(LoggerFrame, ShowsThePagesTheSettingHas) {
   logger->Setting.LoggerSetting.Debug.resize(8);
   frame->SetData(logger.get(), false);
   EXPECT_FALSE(pages->isTabVisible(kDebugPage));
+}
+
+TEST_F(LoggerFrame, TheDebugGridIsAsHighAsItsRowsAndItsColumnsFitTheDigits) {
+  QTableWidget* grid = frame->DebugGrid;
+  const QFontMetrics fm(grid->font());
+  for (int entries : {9, 12}) {
+    SCOPED_TRACE(entries);
+    logger->Setting.LoggerSetting.Debug.assign(static_cast<std::size_t>(entries), 7);
+    frame->SetData(logger.get(), false);
+    ASSERT_EQ(grid->rowCount(), entries);
+    EXPECT_EQ(grid->columnWidth(0), fm.horizontalAdvance("XXX"));
+    EXPECT_EQ(grid->columnWidth(1), fm.horizontalAdvance("XXXXXXXXX"));
+    EXPECT_EQ(grid->columnWidth(2), fm.horizontalAdvance("XXXXXXXXX"));
+    int rows = 0;
+    for (int r = 0; r < entries; ++r) rows += grid->rowHeight(r);
+    EXPECT_EQ(grid->height(), grid->horizontalHeader()->sizeHint().height() + rows + 2 * grid->frameWidth());
+    EXPECT_EQ(grid->minimumHeight(), grid->maximumHeight());
+  }
 }
 
 TEST_F(LoggerFrame, SamplingListWithoutPossibleRates) {

@@ -4,12 +4,16 @@
 // reported with its channel and stored by the frame's GetData.
 #include "editors/logger/ShiftLightModuleFrame.h"
 
+#include <QApplication>
 #include <QCheckBox>
+#include <QTabBar>
 #include <QComboBox>
+#include <QLayout>
 #include <QLineEdit>
 #include <QTabWidget>
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <memory>
 
 #include "comm/BasicLogger.h"
@@ -219,6 +223,32 @@ TEST_F(AlarmAndShiftTabs, WithoutAlarmsOrShiftLightsTheirTabsHideAndTheFramesLet
   logger.reset();
   frame->GetData(other.get());
   frame.reset();
+}
+
+TEST_F(AlarmAndShiftTabs, TheThreeMainTabsShareTheWidth) {
+  TShiftLightModuleFrame m;
+  m.SetData(logger.get());
+  m.show();
+  for (int grow : {100, 401}) {
+    SCOPED_TRACE(grow);
+    const int width = m.minimumSizeHint().width() + grow;
+    m.resize(width, 900);
+    QApplication::processEvents();
+    ASSERT_EQ(m.width(), width);
+    // (client width - 5) / 3 each.
+    for (int t = 0; t < 3; ++t) EXPECT_EQ(m.ShiftLightMainPageControl->tabBar()->tabRect(t).width(), (width - 5) / 3) << t;
+    // The alarm and output frames stand centred on their tabs.
+    for (int main : {0, 2}) {
+      m.ShiftLightMainPageControl->setCurrentIndex(main);
+      QWidget* sub = main == 0 ? static_cast<QWidget*>(m.AlarmFrame) : static_cast<QWidget*>(m.OutputFrame);
+      QWidget* tab = sub->parentWidget();
+      // Layouts of a page shown for the first time settle over a few passes.
+      for (int pass = 0; pass < 3; ++pass) QApplication::processEvents();
+      tab->layout()->activate();
+      EXPECT_LT(sub->width(), tab->layout()->contentsRect().width()) << main;  // not stretched
+      EXPECT_LE(std::abs(sub->geometry().center().x() - tab->rect().center().x()), 1) << main;
+    }
+  }
 }
 
 }  // namespace ShiftLightModuleFrameTestFile
