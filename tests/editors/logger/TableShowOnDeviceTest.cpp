@@ -68,6 +68,7 @@ class TableShowOnDevice : public ::testing::Test {
   }
   void TearDown() override {
     TTableFrame::ShowTableProc = nullptr;
+    services.port = nullptr;
     frame.reset();
     logger.reset();
   }
