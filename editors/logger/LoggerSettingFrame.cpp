@@ -22,6 +22,8 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 #include "app/NumEdit.h"
 #include "app/WidgetServices.h"
 #include "comm/BasicLogger.h"
@@ -301,12 +303,18 @@ void TLoggerSettingFrame::BuildPages() {
     ModuleListMemo = new QPlainTextEdit;
     ModuleListMemo->setReadOnly(true);
     (new QVBoxLayout(ModuleListGroup))->addWidget(ModuleListMemo);
-    f->addRow(ModuleListGroup);
     InfoLineGroup = new QGroupBox(WidgetText("Info line"));
     InfoLineEdit = new QLineEdit;
     InfoLineEdit->setMaxLength(128);
     (new QVBoxLayout(InfoLineGroup))->addWidget(InfoLineEdit);
-    f->addRow(InfoLineGroup);
+    // The info line stands 5 pixels below the module list, or in its place
+    // when the list is hidden.
+    auto* lower = new QVBoxLayout;
+    lower->setContentsMargins(0, 0, 0, 0);
+    lower->setSpacing(5);
+    lower->addWidget(ModuleListGroup);
+    lower->addWidget(InfoLineGroup);
+    f->addRow(lower);
     connect(InfoLineEdit, &QLineEdit::textEdited, this, [this] { NameEditChange(); });
     connect(InfoLineEdit, &QLineEdit::editingFinished, this, [this] { NameEditExit(); });
   }
@@ -437,6 +445,11 @@ void TLoggerSettingFrame::BuildDashboardPage(QWidget* page) {
   ContrastMatrixBar = bar("Contrast Matrix", 31, TScreenChange::Contrast, nullptr);
   BrightnessBar = bar("Brightness", 255, TScreenChange::Brightness, nullptr);
   ContrastSegmentBar = bar("Contrast Segment", 31, TScreenChange::Contrast, &SegmentLabel);
+  // The box ends 10 pixels below the lowest bar shown (hidden rows take no
+  // room), and keeps its height.
+  const QMargins m = sf->contentsMargins();
+  sf->setContentsMargins(m.left(), m.top(), m.right(), std::max(0, 10 - screen->contentsMargins().bottom()));
+  screen->setSizePolicy(screen->sizePolicy().horizontalPolicy(), QSizePolicy::Fixed);
   v->addWidget(screen);
   FlashPatternFrame = new TFlashPatternFrame;
   v->addWidget(FlashPatternFrame);
@@ -460,10 +473,10 @@ void TLoggerSettingFrame::SetDisplayData() {
   ContrastMatrixBar->setValue(d.ContrastMatrix);
   ContrastSegmentBar->setValue(d.ContrastSegment);
   BrightnessBar->setValue(d.Brightness);
+  // A hidden bar's row (with its caption) takes no room in the box.
   auto show = [](QSlider* b, bool on) {
-    b->setVisible(on);
-    if (auto* form = qobject_cast<QFormLayout*>(b->parentWidget()->layout()))
-      if (QWidget* l = form->labelForField(b)) l->setVisible(on);
+    if (auto* form = qobject_cast<QFormLayout*>(b->parentWidget()->layout())) form->setRowVisible(b, on);
+    else b->setVisible(on);
   };
   show(BackLightBar, d.BackLightVisible);
   show(ContrastMatrixBar, d.MatrixVisible);
