@@ -108,7 +108,8 @@ TTableFrame::TTableFrame(QWidget* parent) : QFrame(parent) {
   row->addStretch();
   row->addWidget(box);
   row->addStretch();
-  v->addSpacing(10);
+  // The box stands 10 pixels from the top, centred.
+  v->setContentsMargins(v->contentsMargins().left(), 10, v->contentsMargins().right(), v->contentsMargins().bottom());
   v->addLayout(row);
   v->addStretch();
   connect(LoadButton, &QPushButton::clicked, this, [this] { LoadButtonClick(); });
