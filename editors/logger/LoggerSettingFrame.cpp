@@ -4,6 +4,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateTime>
+#include <QFontMetrics>
 #include <QFormLayout>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -20,6 +21,8 @@
 #include <QTableWidget>
 #include <QTimer>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 #include "app/NumEdit.h"
 #include "app/WidgetServices.h"
@@ -300,12 +303,18 @@ void TLoggerSettingFrame::BuildPages() {
     ModuleListMemo = new QPlainTextEdit;
     ModuleListMemo->setReadOnly(true);
     (new QVBoxLayout(ModuleListGroup))->addWidget(ModuleListMemo);
-    f->addRow(ModuleListGroup);
     InfoLineGroup = new QGroupBox(WidgetText("Info line"));
     InfoLineEdit = new QLineEdit;
     InfoLineEdit->setMaxLength(128);
     (new QVBoxLayout(InfoLineGroup))->addWidget(InfoLineEdit);
-    f->addRow(InfoLineGroup);
+    // The info line stands 5 pixels below the module list, or in its place
+    // when the list is hidden.
+    auto* lower = new QVBoxLayout;
+    lower->setContentsMargins(0, 0, 0, 0);
+    lower->setSpacing(5);
+    lower->addWidget(ModuleListGroup);
+    lower->addWidget(InfoLineGroup);
+    f->addRow(lower);
     connect(InfoLineEdit, &QLineEdit::textEdited, this, [this] { NameEditChange(); });
     connect(InfoLineEdit, &QLineEdit::editingFinished, this, [this] { NameEditExit(); });
   }
@@ -331,6 +340,7 @@ void TLoggerSettingFrame::BuildPages() {
     DebugGrid->verticalHeader()->hide();
     DebugGrid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     l->addWidget(DebugGrid);
+    l->addStretch();
   }
   // Gap function
   {
@@ -435,6 +445,11 @@ void TLoggerSettingFrame::BuildDashboardPage(QWidget* page) {
   ContrastMatrixBar = bar("Contrast Matrix", 31, TScreenChange::Contrast, nullptr);
   BrightnessBar = bar("Brightness", 255, TScreenChange::Brightness, nullptr);
   ContrastSegmentBar = bar("Contrast Segment", 31, TScreenChange::Contrast, &SegmentLabel);
+  // The box ends 10 pixels below the lowest bar shown (hidden rows take no
+  // room), and keeps its height.
+  const QMargins m = sf->contentsMargins();
+  sf->setContentsMargins(m.left(), m.top(), m.right(), std::max(0, 10 - screen->contentsMargins().bottom()));
+  screen->setSizePolicy(screen->sizePolicy().horizontalPolicy(), QSizePolicy::Fixed);
   v->addWidget(screen);
   FlashPatternFrame = new TFlashPatternFrame;
   v->addWidget(FlashPatternFrame);
@@ -458,10 +473,10 @@ void TLoggerSettingFrame::SetDisplayData() {
   ContrastMatrixBar->setValue(d.ContrastMatrix);
   ContrastSegmentBar->setValue(d.ContrastSegment);
   BrightnessBar->setValue(d.Brightness);
+  // A hidden bar's row (with its caption) takes no room in the box.
   auto show = [](QSlider* b, bool on) {
-    b->setVisible(on);
-    if (auto* form = qobject_cast<QFormLayout*>(b->parentWidget()->layout()))
-      if (QWidget* l = form->labelForField(b)) l->setVisible(on);
+    if (auto* form = qobject_cast<QFormLayout*>(b->parentWidget()->layout())) form->setRowVisible(b, on);
+    else b->setVisible(on);
   };
   show(BackLightBar, d.BackLightVisible);
   show(ContrastMatrixBar, d.MatrixVisible);
@@ -813,6 +828,14 @@ void TLoggerSettingFrame::SetData(TBasicLogger* aLogger, bool SetFirstPage) {
   for (std::size_t r = 0; r < rows.size(); ++r)
     for (int c = 0; c < 3; ++c)
       DebugGrid->setItem(static_cast<int>(r), c, new QTableWidgetItem(WidgetText(rows[r][c])));
+  // Columns as wide as "XXX" and nine digits in the grid's font; the grid
+  // as high as its rows.
+  const QFontMetrics digits(DebugGrid->font());
+  DebugGrid->setColumnWidth(0, digits.horizontalAdvance("XXX"));
+  DebugGrid->setColumnWidth(1, digits.horizontalAdvance("XXXXXXXXX"));
+  DebugGrid->setColumnWidth(2, digits.horizontalAdvance("XXXXXXXXX"));
+  DebugGrid->setFixedHeight(DebugGrid->horizontalHeader()->sizeHint().height() +
+                            DebugGrid->verticalHeader()->length() + 2 * DebugGrid->frameWidth());
   if (visible[kOpModePage]) {
     OpModeBox->clear();
     for (const std::string& item : OpModeItems(s.OpModes.OpModeList)) OpModeBox->addItem(WidgetText(item));

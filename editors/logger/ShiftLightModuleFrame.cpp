@@ -1,21 +1,67 @@
 #include "editors/logger/ShiftLightModuleFrame.h"
 
+#include <QComboBox>
 #include <QElapsedTimer>
 #include <QLabel>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
 #include "app/WidgetServices.h"
 #include "comm/BasicLogger.h"
+#include "editors/channel/AlarmFrame.h"
+#include "editors/channel/LEDDefinitionFrame.h"
 #include "editors/logger/DisplayPages.h"
 #include "editors/logger/OutputFrame.h"
 #include "settings/Channel.h"
 #include "settings/LogClient.h"
 
+namespace {
+
+// Tabs of one width set by the frame.
+class SharedWidthTabBar : public QTabBar {
+ public:
+  void SetTabWidth(int width) {
+    if (width == width_) return;
+    width_ = width;
+    // Setting the elide mode (to the same) makes the bar lay its tabs out
+    // again.
+    setElideMode(elideMode());
+  }
+
+ protected:
+  QSize tabSizeHint(int index) const override {
+    QSize size = QTabBar::tabSizeHint(index);
+    if (width_ > 0) size.setWidth(width_);
+    return size;
+  }
+  QSize minimumTabSizeHint(int index) const override { return tabSizeHint(index); }
+
+ private:
+  int width_ = 0;
+};
+
+class SharedWidthTabs : public QTabWidget {
+ public:
+  SharedWidthTabs() : bar_(new SharedWidthTabBar) { setTabBar(bar_); }
+  SharedWidthTabBar* Bar() const { return bar_; }
+
+ private:
+  SharedWidthTabBar* bar_;
+};
+
+// Moves a sub-frame onto a tab; the alarm and output frames stand centred.
+void MoveOnto(QWidget* tab, QWidget* frame, bool centred) {
+  tab->layout()->addWidget(frame);
+  if (centred) tab->layout()->setAlignment(frame, Qt::AlignHCenter);
+}
+
+}  // namespace
+
 TShiftLightModuleFrame::TShiftLightModuleFrame(QWidget* parent) : QWidget(parent) {
   setObjectName("ShiftLightModuleFrame");
   auto* v = new QVBoxLayout(this);
-  ShiftLightMainPageControl = new QTabWidget;
+  ShiftLightMainPageControl = new SharedWidthTabs;
   v->addWidget(ShiftLightMainPageControl);
   auto tabs = [&](const char* caption, int count) {
     auto* page = new QWidget;
@@ -32,8 +78,23 @@ TShiftLightModuleFrame::TShiftLightModuleFrame(QWidget* parent) : QWidget(parent
   AlarmPageControl = tabs("Alarm", kAlarmTabs);
   LEDPageControl = tabs("Shift", kShiftTabs);
   StatusPageControl = tabs("Status", kStatusTabs);
+  AlarmFrame = new TTAlarmFrame;
+  MoveOnto(AlarmPageControl->widget(0), AlarmFrame, true);
+  LEDDefinitionFrame = new TLEDDefinitionFrame;
+  MoveOnto(LEDPageControl->widget(0), LEDDefinitionFrame, false);
   OutputFrame = new TOutputFrame;
-  StatusPageControl->widget(0)->layout()->addWidget(OutputFrame);
+  MoveOnto(StatusPageControl->widget(0), OutputFrame, true);
+  connect(AlarmPageControl, &QTabWidget::currentChanged, this, [this](int i) {
+    if (filling_) return;
+    AlarmFrame->GetData();
+    ShowAlarmPage(i);
+  });
+  // Each change of the LED definition has already been stored through the
+  // main window's 1000 handler, which calls GetData.
+  connect(LEDPageControl, &QTabWidget::currentChanged, this, [this](int i) {
+    if (filling_) return;
+    ShowShiftPage(i);
+  });
   connect(StatusPageControl, &QTabWidget::currentChanged, this, [this](int i) {
     if (filling_) return;
     OutputFrame->GetData();
@@ -41,11 +102,30 @@ TShiftLightModuleFrame::TShiftLightModuleFrame(QWidget* parent) : QWidget(parent
   });
 }
 
+void TShiftLightModuleFrame::ShowAlarmPage(int Index) {
+  const bool any = !AlarmChannelArray.empty();
+  ShiftLightMainPageControl->setTabVisible(0, any);
+  if (!any || Index < 0 || Index >= static_cast<int>(AlarmChannelArray.size())) return;
+  MoveOnto(AlarmPageControl->widget(Index), AlarmFrame, true);
+  AlarmFrame->SetData(Logger, AlarmChannelArray[static_cast<std::size_t>(Index)]);
+  for (QComboBox* box : {AlarmFrame->OperatorBox(), AlarmFrame->AlarmSourceChannelBox(), AlarmFrame->AlarmOutputBox(),
+                         AlarmFrame->AlarmShowChannelBox(), AlarmFrame->PriorityBox()})
+    box->update();
+}
+
+void TShiftLightModuleFrame::ShowShiftPage(int Index) {
+  const bool any = !LEDChannelArray.empty();
+  ShiftLightMainPageControl->setTabVisible(1, any);
+  if (!any || Index < 0 || Index >= static_cast<int>(LEDChannelArray.size())) return;
+  MoveOnto(LEDPageControl->widget(Index), LEDDefinitionFrame, false);
+  LEDDefinitionFrame->SetData(Logger, LEDChannelArray[static_cast<std::size_t>(Index)]);
+}
+
 void TShiftLightModuleFrame::ShowStatusPage(int Index) {
   const bool any = !OutputChannelArray.empty();
   ShiftLightMainPageControl->setTabVisible(2, any);
   if (!any || Index < 0 || Index >= static_cast<int>(OutputChannelArray.size())) return;
-  StatusPageControl->widget(Index)->layout()->addWidget(OutputFrame);
+  MoveOnto(StatusPageControl->widget(Index), OutputFrame, true);
   OutputFrame->SetData(Logger, OutputChannelArray[static_cast<std::size_t>(Index)]);
 }
 
@@ -57,6 +137,11 @@ void TShiftLightModuleFrame::SetData(TBasicLogger* aLogger) {
   AlarmChannelArray.clear();
   LEDChannelArray.clear();
   OutputChannelArray.clear();
+  // The sub-frames let go of the previous logger's channels: a later
+  // GetData must not write into a list that is gone.
+  AlarmFrame->SetData(nullptr, nullptr);
+  LEDDefinitionFrame->SetData(nullptr, nullptr);
+  OutputFrame->SetData(nullptr, nullptr);
   if (Logger) {
     const TModuleChannels m = ModuleChannels(Logger->Setting);
     AlarmChannelArray = m.Alarms;
@@ -68,13 +153,15 @@ void TShiftLightModuleFrame::SetData(TBasicLogger* aLogger) {
     AlarmPageControl->setTabVisible(i, shown);
     if (shown) AlarmPageControl->setTabText(i, WidgetText(AlarmTabCaption(i, *AlarmChannelArray[static_cast<std::size_t>(i)])));
   }
-  ShiftLightMainPageControl->setTabVisible(0, !AlarmChannelArray.empty());
+  if (!AlarmChannelArray.empty()) AlarmPageControl->setCurrentIndex(0);
+  ShowAlarmPage(0);
   for (int i = 0; i < kShiftTabs; ++i) {
     const bool shown = i < static_cast<int>(LEDChannelArray.size());
     LEDPageControl->setTabVisible(i, shown);
     if (shown) LEDPageControl->setTabText(i, WidgetText(ShiftTabCaption(i, *LEDChannelArray[static_cast<std::size_t>(i)])));
   }
-  ShiftLightMainPageControl->setTabVisible(1, !LEDChannelArray.empty());
+  if (!LEDChannelArray.empty()) LEDPageControl->setCurrentIndex(0);
+  ShowShiftPage(0);
   for (int i = 0; i < kStatusTabs; ++i) {
     const bool shown = i < static_cast<int>(OutputChannelArray.size());
     StatusPageControl->setTabVisible(i, shown);
@@ -87,4 +174,14 @@ void TShiftLightModuleFrame::SetData(TBasicLogger* aLogger) {
   ProtWrite("Time to set ShiftLightModuleFrame: " + std::to_string(clock.elapsed()));
 }
 
-void TShiftLightModuleFrame::GetData() { OutputFrame->GetData(); }
+void TShiftLightModuleFrame::resizeEvent(QResizeEvent* e) {
+  QWidget::resizeEvent(e);
+  // The three main tabs share the width.
+  static_cast<SharedWidthTabs*>(ShiftLightMainPageControl)->Bar()->SetTabWidth((width() - 5) / 3);
+}
+
+void TShiftLightModuleFrame::GetData() {
+  LEDDefinitionFrame->GetData();
+  AlarmFrame->GetData();
+  OutputFrame->GetData();
+}

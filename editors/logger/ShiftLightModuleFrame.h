@@ -1,7 +1,8 @@
 #pragma once
 // The "LED" page of a shift-light module: its alarm, shift and status
-// (output) channels on three tabs. The output frame moves onto the active
-// status tab. ModuleChannels decides the lists.
+// (output) channels on three tabs. The alarm frame, the LED definition frame
+// and the output frame each move onto the active tab of their page control
+// and show that tab's channel. ModuleChannels decides the lists.
 #include <QWidget>
 
 #include <vector>
@@ -11,6 +12,8 @@ class QLabel;
 class T_Channel;
 class TBasicLogger;
 class TOutputFrame;
+class TTAlarmFrame;
+class TLEDDefinitionFrame;
 
 class TShiftLightModuleFrame : public QWidget {
  public:
@@ -22,9 +25,16 @@ class TShiftLightModuleFrame : public QWidget {
   std::vector<T_Channel*> AlarmChannelArray, LEDChannelArray, OutputChannelArray;
   QTabWidget* ShiftLightMainPageControl;
   QTabWidget *AlarmPageControl, *LEDPageControl, *StatusPageControl;
+  TTAlarmFrame* AlarmFrame;
+  TLEDDefinitionFrame* LEDDefinitionFrame;
   TOutputFrame* OutputFrame;
 
+ protected:
+  void resizeEvent(QResizeEvent* e) override;
+
  private:
+  void ShowAlarmPage(int Index);
+  void ShowShiftPage(int Index);
   void ShowStatusPage(int Index);
   bool filling_ = false;
 };

@@ -14,6 +14,7 @@
 #include "app/WidgetServices.h"
 #include "comm/BasicLogger.h"
 #include "comm/CommEvents.h"
+#include "comm/LDataSourceComm.h"
 #include "comm/LoggerSystemCollection.h"
 #include "comm/ObjectIds.h"
 #include "comm/SuspendStack.h"
@@ -41,6 +42,28 @@ class SearchPause {
   ~SearchPause() { SettingsServices().PopSearchSuspend(); }
   SearchPause(const SearchPause&) = delete;
   SearchPause& operator=(const SearchPause&) = delete;
+};
+
+// A device link whose port is released at the moment takes it again for
+// the command and gives it back afterwards. Both happen while the search
+// thread is paused, so that it never meets the port half taken.
+class PortForCommand {
+ public:
+  explicit PortForCommand(TLoggerDataSource* Source) {
+    auto* link = dynamic_cast<TLDataSourceComm*>(Source);
+    if (link && link->Comm() && link->Comm()->ComReleased) {
+      link_ = link;
+      link_->ReAssignComInterface();
+    }
+  }
+  ~PortForCommand() {
+    if (link_) link_->ReleaseComInterface();
+  }
+  PortForCommand(const PortForCommand&) = delete;
+  PortForCommand& operator=(const PortForCommand&) = delete;
+
+ private:
+  TLDataSourceComm* link_ = nullptr;
 };
 
 std::string Upper(std::string t) {
@@ -85,7 +108,8 @@ TTableFrame::TTableFrame(QWidget* parent) : QFrame(parent) {
   row->addStretch();
   row->addWidget(box);
   row->addStretch();
-  v->addSpacing(10);
+  // The box stands 10 pixels from the top, centred.
+  v->setContentsMargins(v->contentsMargins().left(), 10, v->contentsMargins().right(), v->contentsMargins().bottom());
   v->addLayout(row);
   v->addStretch();
   connect(LoadButton, &QPushButton::clicked, this, [this] { LoadButtonClick(); });
@@ -177,6 +201,7 @@ void TTableFrame::StartEditor(const std::string& File) {
 void TTableFrame::ShowButtonClick() {
   if (!Table || !DeviceReachable()) return;
   SearchPause pause;
+  PortForCommand port(Logger->LoggerDataSource());
   ReadContentsIfNeeded(true);
   if (TableShownInWindow(*Table)) {
     if (Table->Count > 0 && ShowTableProc) ShowTableProc(*Table);

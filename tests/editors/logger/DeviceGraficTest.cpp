@@ -1,9 +1,11 @@
 // The device picture window: which device a logger is, element names by
 // tree node, the picture with the element marked, clicks on areas, and
-// missing, corrupt or outside picture files.
+// missing, corrupt or outside picture files, and the picture definitions
+// read again with Ctrl+Alt+L.
 #include "editors/logger/DeviceGrafic.h"
 
 #include <QApplication>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
 #include <gtest/gtest.h>
@@ -229,6 +231,38 @@ TEST_F(DevicePicture, MissingCorruptAndOutsideFiles) {
   logger->DeviceID = 7;
   EXPECT_FALSE(ShowDeviceGrafic(logger.get(), Channel(3, 0)));
   EXPECT_EQ(ui.History().size(), 1u);
+}
+
+TEST_F(DevicePicture, CtrlAltLReadsThePictureDefinitionsAgain) {
+  ASSERT_TRUE(ShowDeviceGrafic(logger.get(), Channel(7, 3)));
+  EXPECT_EQ(window->HitTest(110, 70), "");
+  // The definitions change on disk: a new area in the picture's corner.
+  Write(program.System() + "/Devices.ini",
+        "[5]\r\nName=Kart display\r\nGrafic_0=kart.JPG\r\nDigital_1=Grafic_0,RECTANGLE,100,60,119,79\r\n");
+  const struct Row {
+    const char* what;
+    Qt::KeyboardModifiers modifiers;
+    bool reloads;
+  } rows[] = {
+      {"L alone", Qt::NoModifier, false},
+      {"Ctrl+L", Qt::ControlModifier, false},
+      {"Alt+L", Qt::AltModifier, false},
+      {"Ctrl+Shift+L", Qt::ControlModifier | Qt::ShiftModifier, false},
+      {"Ctrl+Alt+L", Qt::ControlModifier | Qt::AltModifier, true},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.what);
+    if (r.reloads) ui.ExpectMessage("Definition reloaded!");
+    QKeyEvent key(QEvent::KeyPress, Qt::Key_L, r.modifiers);
+    QApplication::sendEvent(window.get(), &key);
+    EXPECT_TRUE(ui.Unexpected().empty());
+    EXPECT_EQ(ui.Pending(), 0u);
+    EXPECT_EQ(window->HitTest(110, 70), r.reloads ? "Digital_1" : "");
+  }
+  // Only the picture definitions are read again: the device stays the one
+  // the identification file named, and no event reaches the main window.
+  EXPECT_EQ(window->DeviceID, "5");
+  EXPECT_TRUE(services.Posted.empty());
 }
 
 }  // namespace DeviceGraficTestFile

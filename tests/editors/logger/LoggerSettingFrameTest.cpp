@@ -3,13 +3,17 @@
 // SetData showed, and a calibration file is never written back.
 #include "editors/logger/LoggerSettingFrame.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPixmap>
+#include <QSlider>
 #include <QTabWidget>
+#include <QFontMetrics>
+#include <QHeaderView>
 #include <QTableWidget>
 #include <gtest/gtest.h>
 
@@ -96,6 +100,24 @@ TEST_F(LoggerFrame, ShowsThePagesTheSettingHas) {
   EXPECT_FALSE(pages->isTabVisible(kDebugPage));
 }
 
+TEST_F(LoggerFrame, TheDebugGridIsAsHighAsItsRowsAndItsColumnsFitTheDigits) {
+  QTableWidget* grid = frame->DebugGrid;
+  const QFontMetrics fm(grid->font());
+  for (int entries : {9, 12}) {
+    SCOPED_TRACE(entries);
+    logger->Setting.LoggerSetting.Debug.assign(static_cast<std::size_t>(entries), 7);
+    frame->SetData(logger.get(), false);
+    ASSERT_EQ(grid->rowCount(), entries);
+    EXPECT_EQ(grid->columnWidth(0), fm.horizontalAdvance("XXX"));
+    EXPECT_EQ(grid->columnWidth(1), fm.horizontalAdvance("XXXXXXXXX"));
+    EXPECT_EQ(grid->columnWidth(2), fm.horizontalAdvance("XXXXXXXXX"));
+    int rows = 0;
+    for (int r = 0; r < entries; ++r) rows += grid->rowHeight(r);
+    EXPECT_EQ(grid->height(), grid->horizontalHeader()->sizeHint().height() + rows + 2 * grid->frameWidth());
+    EXPECT_EQ(grid->minimumHeight(), grid->maximumHeight());
+  }
+}
+
 TEST_F(LoggerFrame, SamplingListWithoutPossibleRates) {
   logger->Setting.LoggerSetting.GotPossibleRates = false;
   logger->Setting.LoggerSetting.SamplingRate = 50;
@@ -180,6 +202,61 @@ TEST_F(LoggerFrame, PictureForReview) {
     const QPixmap shot = frame->grab();
     EXPECT_FALSE(shot.isNull());
     shot.save(QString(TELVANO_BIN_DIR) + "/logger-frame-" + QString::number(p) + ".png");
+  }
+}
+
+TEST_F(LoggerFrame, TheInfoLineStandsFivePixelsBelowTheModuleListOrInItsPlace) {
+  TLoggerSetting& l = logger->Setting.LoggerSetting;
+  l.GotInfoLine = true;
+  l.InfoLine = "Workshop car";
+  frame->show();
+  frame->LoggerPageControl->setCurrentIndex(kVersionPage);
+  int listTop = -1;
+  for (bool list : {true, false}) {
+    SCOPED_TRACE(list);
+    l.FirmwareModuleList.GotFirmwareModuleList = list;
+    l.FirmwareModuleList.ModuleList = {"CAN 1.2", "GPS 3.0"};
+    frame->SetData(logger.get(), false);
+    for (int pass = 0; pass < 3; ++pass) QApplication::processEvents();
+    ASSERT_FALSE(frame->InfoLineGroup->isHidden());
+    EXPECT_EQ(frame->ModuleListGroup->isHidden(), !list);
+    if (list) {
+      listTop = frame->ModuleListGroup->y();
+      EXPECT_EQ(frame->InfoLineGroup->y(), frame->ModuleListGroup->geometry().bottom() + 1 + 5);
+    } else {
+      EXPECT_EQ(frame->InfoLineGroup->y(), listTop);
+    }
+  }
+}
+
+TEST_F(LoggerFrame, TheScreenBoxEndsTenPixelsBelowTheLowestBarShown) {
+  TLoggerSetting& l = logger->Setting.LoggerSetting;
+  l.Version.Typ = 255;  // a display
+  l.Display.Line9Received = true;
+  frame->show();
+  const struct Row {
+    const char* what;
+    int typ, hardware, revision, hwTyp;
+    QSlider* TLoggerSettingFrame::*lowest;
+  } rows[] = {
+      {"segment display: the segment contrast", 0, 9, 5, 0, &TLoggerSettingFrame::ContrastSegmentBar},
+      {"single contrast: the brightness", 255, 9, 6, 0, &TLoggerSettingFrame::BrightnessBar},
+      {"no backlight: the brightness", 0, 9, 11, 1, &TLoggerSettingFrame::BrightnessBar},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.what);
+    l.Status.Typ = r.typ;
+    l.Status.SubTyp = 2;
+    l.Version.HardwareNr = r.hardware;
+    l.Version.RevisionsNr = r.revision;
+    l.Version.HW_Typ = r.hwTyp;
+    frame->SetData(logger.get(), false);
+    frame->LoggerPageControl->setCurrentIndex(kDashboardPage);
+    for (int pass = 0; pass < 3; ++pass) QApplication::processEvents();
+    QSlider* lowest = (*frame).*r.lowest;
+    ASSERT_FALSE(lowest->isHidden());
+    QWidget* box = lowest->parentWidget();
+    EXPECT_EQ(box->height() - (lowest->geometry().bottom() + 1), 10);
   }
 }
 

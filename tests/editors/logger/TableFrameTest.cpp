@@ -2,10 +2,13 @@
 // editor started on a temporary file that goes again, and saving.
 #include "editors/logger/TableFrame.h"
 
+#include <QApplication>
+#include <QGroupBox>
 #include <QLabel>
 #include <QPushButton>
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -83,6 +86,20 @@ TEST_F(TablePage, ShowsTheTableAndItsCommands) {
   EXPECT_TRUE(frame->ShowButton->isEnabled());
   frame->SetData(nullptr, nullptr);
   EXPECT_FALSE(frame->ShowButton->isEnabled());
+}
+
+TEST_F(TablePage, TheBoxStandsCentredTenPixelsFromTheTop) {
+  frame->SetData(logger.get(), &Table());
+  frame->show();
+  auto* box = frame->findChild<QGroupBox*>();
+  ASSERT_NE(box, nullptr);
+  for (int width : {700, 1001}) {
+    SCOPED_TRACE(width);
+    frame->resize(width, 500);
+    QApplication::processEvents();
+    EXPECT_EQ(box->y(), 10);
+    EXPECT_LE(std::abs(box->geometry().center().x() - frame->rect().center().x()), 1);
+  }
 }
 
 TEST_F(TablePage, ACsvFileForATableThatDoesNotInterpolateIsRefused) {
