@@ -221,7 +221,6 @@ TEST_F(ApplyCommandsTest, MakeSettingPermanentReportsTheDevicesAnswer) {
   ResetPasswordGrants();
 }
 
-namespace {
 const std::string kKey = "The quick brown fox jumps over the lazy dog 12345678";
 
 std::vector<std::string> FilesIn(const std::string& folder, const std::string& extension) {
@@ -231,7 +230,6 @@ std::vector<std::string> FilesIn(const std::string& folder, const std::string& e
     if (e.path().extension() == extension) out.push_back(e.path().string());
   return out;
 }
-}  // namespace
 
 // Dealer and factory settings: the feature, the size limit (text + 10 must
 // fit), coded files for this device or another, a store the device refuses;

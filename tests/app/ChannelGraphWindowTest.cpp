@@ -12,7 +12,6 @@
 
 namespace ChannelGraphWindowTestFile {
 
-namespace {
 
 bool RedNear(const QImage& image, QPoint p) {
   for (int dy = -3; dy <= 3; ++dy)
@@ -51,6 +50,5 @@ TEST(ChannelGraphWindow, CalibratedTwelveBitChannelIsARedLine) {
   EXPECT_FALSE(RedNear(image, corner));
 }
 
-}  // namespace
 
 }  // namespace ChannelGraphWindowTestFile

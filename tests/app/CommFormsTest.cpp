@@ -21,7 +21,6 @@
 
 namespace CommFormsTestFile {
 
-namespace {
 
 TEST(CommForms, SingleParameterDialogStartsWithThePresets) {
   TfGetSingleParameter form;
@@ -75,6 +74,5 @@ TEST(CommForms, BluetoothWindowClosesAfterTheLimitWhenTheOpenHangs) {
   SetBluetoothCheckWindow({});
 }
 
-}  // namespace
 
 }  // namespace CommFormsTestFile

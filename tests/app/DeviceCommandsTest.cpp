@@ -12,7 +12,6 @@ namespace DeviceCommandsTestFile {
 using namespace cmdtest;
 using DeviceCommandsTest = CommandFixture;
 
-namespace {
 
 struct RecordingDownload : TDownloadService {
   std::vector<TObjectId> systems;
@@ -31,7 +30,6 @@ struct ScopedDownload {
   ~ScopedDownload() { SetDownloadService(nullptr); }
 };
 
-}  // namespace
 
 TEST_F(DeviceCommandsTest, TheDownloadOfARecordingLoggerRunsWithTheThreadPausedAndUpdatesTheTree) {
   Start();

@@ -6,7 +6,6 @@
 
 namespace FirmwareUpdateTestFile {
 
-namespace {
 
 TEST(FirmwareUpdate, IsVersionLowerComparesFieldByFieldOverTheLongerList) {
   const struct {
@@ -59,6 +58,5 @@ TEST(FirmwareUpdate, HarnockGetsItsArgumentsAsAListOneFileArgument) {
   EXPECT_EQ(HarnockArguments(0xAB, "f", "1")[0], "-a:AB");
 }
 
-}  // namespace
 
 }  // namespace FirmwareUpdateTestFile

@@ -36,7 +36,9 @@ TEST(FrameEvents, TheSamplingComboPostsItsRateAsTheNewMainRate) {
     recorder.posted.clear();
     commands.Frames.SamplingComboChange(r.text);
     ASSERT_EQ(recorder.posted.size(), r.posted ? 1u : 0u) << r.text;
-    if (r.posted) EXPECT_EQ(recorder.posted[0], std::make_tuple(1050u, std::int64_t{0}, r.rate)) << r.text;
+    if (r.posted) {
+      EXPECT_EQ(recorder.posted[0], std::make_tuple(1050u, std::int64_t{0}, r.rate)) << r.text;
+    }
   }
   SetSettingsServices(nullptr);
 }

@@ -6,9 +6,7 @@
 
 namespace GradBtnTestFile {
 
-namespace {
 QRgb Rgb(TColor c) { return qRgb(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF); }
-}  // namespace
 
 TEST(GradBtn, GradientStepsUseIntegerParts) {
   EXPECT_EQ(GradientStep(0x800000, 0xFFFF00, 0, 12), 0x800000u);

@@ -9,7 +9,6 @@
 
 namespace LanguageFileTestFile {
 
-namespace {
 
 const std::string kSourceRoot = std::string(TELVANO_FIXTURES) + "/../..";
 
@@ -35,7 +34,6 @@ std::set<std::string> TextNumbersInCode() {
   return numbers;
 }
 
-}  // namespace
 
 TEST(LanguageFile, EveryTextNumberUsedInTheCodeHasAnEnglishText) {
   TIniDatei english(kSourceRoot + "/app/LANDIR/TelvanoENG.LAN", true);

@@ -17,7 +17,6 @@
 
 namespace LoggerTreeTestFile {
 
-namespace {
 
 struct Ch {
   int typ;
@@ -97,7 +96,6 @@ struct TreeCase {
 
 class LoggerTreeCases : public ::testing::TestWithParam<TreeCase> {};
 
-}  // namespace
 
 TEST_P(LoggerTreeCases, Build) {
   const TreeCase& tc = GetParam();

@@ -16,7 +16,6 @@
 
 namespace MainCommunicationTestFile {
 
-namespace {
 
 std::string LoggerAt(int address, const std::string& name) {
   loggersim::SettingStore s;
@@ -83,7 +82,6 @@ class MainCommunication : public ::testing::Test {
   }();
 };
 
-}  // namespace
 
 TEST_F(MainCommunication, TheLoggerFoundOverTcpIsShownAndTheCloseEndsEverything) {
   start.HandleMainEvent(11, 0);

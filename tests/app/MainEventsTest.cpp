@@ -23,7 +23,6 @@
 
 namespace MainEventsTestFile {
 
-namespace {
 
 struct RecordingView : TMainWindowView {
   std::vector<std::string> calls;
@@ -110,7 +109,6 @@ class MainEvents : public ::testing::Test {
   TMainWindowStart start{window->Handle(), {}};
 };
 
-}  // namespace
 
 TEST_F(MainEvents, StatusLinesOfTheSearch) {
   struct Row {

@@ -27,7 +27,6 @@
 
 namespace MainLifeCycleTestFile {
 
-namespace {
 
 struct View : TMainWindowView {
   std::function<void()> apply;
@@ -130,7 +129,6 @@ struct DownloadDouble : TDownloadService {
   }
 };
 
-}  // namespace
 
 TEST_F(MainLifeCycle, CloseWithChangedSettings) {
   struct Row {
@@ -387,7 +385,6 @@ TEST_F(MainLifeCycle, TheSearchButtonsRestoreTheSettingsTheyChange) {
   SearchModeOverrideActive = false;
 }
 
-namespace {
 // A Bluetooth data source that always asks for more time.
 struct SlowBluetooth : TLoggerDataSource {
   int asks = 0, interfaceReads = 0;
@@ -398,7 +395,6 @@ struct SlowBluetooth : TLoggerDataSource {
   }
   bool ReadInterfaceSetting(TSetting&) override { return ++interfaceReads, true; }
 };
-}  // namespace
 
 TEST_F(MainLifeCycle, TheBluetoothWaitEndsAfterSixtySeconds) {
   LogCapture log;

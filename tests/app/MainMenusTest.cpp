@@ -110,8 +110,9 @@ TEST_F(MainMenus, NoItemCarriesATagWithoutACommand) {
   }
   EXPECT_GE(items, 50);
   for (int tag : MenuTags(MainMenuItems()))
-    if (!TMenuDispatcher::IsSubMenuTag(tag) && tag != BoardFolderTag)
+    if (!TMenuDispatcher::IsSubMenuTag(tag) && tag != BoardFolderTag) {
       EXPECT_TRUE(main.Commands().Menu.Registered(tag)) << tag;
+    }
   // Sub-menus carry their tags: none runs anything.
   for (int tag : {1000, 1008, 1010, 1011, 2000, 4000, 4003, 5000, 5300, 6000, 8200, 10111, 10112}) {
     const std::vector<int> tags = MenuTags(MainMenuItems());

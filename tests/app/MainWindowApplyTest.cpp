@@ -28,7 +28,6 @@
 
 namespace MainWindowApplyTestFile {
 
-namespace {
 
 QAction* ApplyAction(TfMarvekMain& main) {
   for (QToolBar* bar : main.findChildren<QToolBar*>())
@@ -37,7 +36,6 @@ QAction* ApplyAction(TfMarvekMain& main) {
   return nullptr;
 }
 
-}  // namespace
 
 TEST(MainWindowApply, TheWindowsApplyButtonWritesAnEditIntoTheSimulatedLogger) {
   testsupport::TempHome home;

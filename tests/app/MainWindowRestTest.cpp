@@ -28,7 +28,6 @@
 
 namespace MainWindowRestTestFile {
 
-namespace {
 
 struct RecordingView : TMainWindowView {
   std::vector<std::string> calls;
@@ -161,7 +160,6 @@ class MainWindowRest : public ::testing::Test {
   TMainWindowStart start{window->Handle(), {}};
 };
 
-}  // namespace
 
 TEST_F(MainWindowRest, CodesThatReachTheWindowsParts) {
   struct Row {

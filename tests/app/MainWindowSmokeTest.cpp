@@ -23,7 +23,6 @@
 
 namespace MainWindowSmokeTestFile {
 
-namespace {
 
 QTreeWidgetItem* FindItem(QTreeWidget* tree, const std::function<bool(QTreeWidgetItem*)>& pred) {
   std::function<QTreeWidgetItem*(QTreeWidgetItem*)> walk = [&](QTreeWidgetItem* item) -> QTreeWidgetItem* {
@@ -39,7 +38,6 @@ QTreeWidgetItem* FindItem(QTreeWidget* tree, const std::function<bool(QTreeWidge
 
 int KindOf(QTreeWidgetItem* item) { return item->data(0, Qt::UserRole + 1).toInt(); }
 
-}  // namespace
 
 TEST(MainWindowSmoke, TheSimulatedLoggerOverTcp) {
   testsupport::TempHome home;

@@ -37,7 +37,6 @@
 
 namespace MainWindowWiringTestFile {
 
-namespace {
 
 class MainWindowWiring : public ::testing::Test {
  protected:
@@ -241,9 +240,7 @@ TEST_F(MainWindowWiring, TheGridHooksGiveTheGridsLoggerAndNothingWithoutOne) {
   EXPECT_TRUE(hooks.GridSelection().empty());
 }
 
-}  // namespace
 
-namespace {
 
 TEST_F(MainWindowWiring, AMenuTagThatNeedsPollingSwitchesItOnAndLeavesItToTheReleaseTimer) {
   TfMarvekMain main({});
@@ -272,9 +269,7 @@ TEST_F(MainWindowWiring, TheMemoryDumpMenuItemSwitchesWithItsMessage) {
   MemoryDumpMode = before;
 }
 
-}  // namespace
 
-namespace {
 
 class KeyCommandsTest : public ::testing::Test {
  protected:
@@ -335,9 +330,7 @@ TEST_F(KeyCommandsTest, ChecksumOffAndDifferenceModeToggledWithTheirMessages) {
   EXPECT_EQ(ui.Pending(), 0u);
 }
 
-}  // namespace
 
-namespace {
 
 TEST_F(MainWindowWiring, TheSensorListItemOpensTheStandardThenTheCustomersList) {
   testsupport::WriteFile(home.Path("data/Telvano/Mivo.ini"), "[ALL]\r\nSystem_DRV=" + home.Path("system") + "\r\n");
@@ -376,9 +369,7 @@ TEST_F(MainWindowWiring, Tag500SwitchesTheGroupViewAsItsButton) {
   EXPECT_EQ(main.Start().Tree.StandardSort, standard);
 }
 
-}  // namespace
 
-namespace {
 
 TEST_F(MainWindowWiring, TheFolderKeysAndTheKeyboardSheetOpenOnTheDesktop) {
   Translator = new TTranslator("Telvano");
@@ -411,7 +402,6 @@ TEST_F(MainWindowWiring, TheFolderKeysAndTheKeyboardSheetOpenOnTheDesktop) {
   Translator = nullptr;
 }
 
-}  // namespace
 
 // The window's small dialogs behind the commands: the group dialog, the
 // chooser, sending channels and the "&Properties" item.

@@ -22,7 +22,6 @@
 
 namespace MarvekMainPanelsTestFile {
 
-namespace {
 
 class MarvekMainPanels : public ::testing::Test {
  protected:
@@ -181,6 +180,5 @@ TEST_F(MarvekMainDocked, TheLogDocksAgainAtTheNextStart) {
   EXPECT_TRUE(ParamHandler->IniFile->ReadBool("Appearance", "ProtocolDocked", false));
 }
 
-}  // namespace
 
 }  // namespace MarvekMainPanelsTestFile

@@ -17,7 +17,6 @@
 
 namespace MarvekMainTestFile {
 
-namespace {
 
 class MarvekMainTest : public ::testing::Test {
  protected:
@@ -99,6 +98,5 @@ TEST_F(MarvekMainTest, AFurtherStartRestoresAMinimisedWindowAndItsFilesAreListed
   EXPECT_EQ(main.Start().OpenedFiles, std::vector<std::string>{home.Path("a.LDD")});
 }
 
-}  // namespace
 
 }  // namespace MarvekMainTestFile

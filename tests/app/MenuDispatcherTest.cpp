@@ -11,7 +11,6 @@
 
 namespace MenuDispatcherTestFile {
 
-namespace {
 
 struct Recorder {
   Recorder() {
@@ -110,6 +109,5 @@ TEST(MenuDispatcher, AFailingCommandStillEndsTheRunAndReleasesPolling) {
   EXPECT_EQ(r.events, (std::vector<std::string>{"start", "release"}));
 }
 
-}  // namespace
 
 }  // namespace MenuDispatcherTestFile

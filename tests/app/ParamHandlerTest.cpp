@@ -21,7 +21,6 @@
 
 namespace ParamHandlerTestFile {
 
-namespace {
 
 class ParamHandlerTest : public ::testing::Test {
  protected:
@@ -40,7 +39,6 @@ class ParamHandlerTest : public ::testing::Test {
   std::string file = home.Path("Telvano.Ini");
 };
 
-}  // namespace
 
 TEST_F(ParamHandlerTest, DefaultsWithoutFileAndWithoutObject) {
   EXPECT_EQ(GetMemoryStreamSize(), 8388608) << "no settings object";
@@ -185,7 +183,6 @@ TEST_F(ParamHandlerTest, FontSettingsOnWidgetFonts) {
 
 
 
-namespace {
 
 std::string B(bool v) { return v ? "1" : "0"; }
 std::string I(int v) { return std::to_string(v); }
@@ -311,7 +308,6 @@ std::vector<KeyRow> KeyRows() {
   };
 }
 
-}  // namespace
 
 TEST_F(ParamHandlerTest, EveryKeyWithItsDefaultAndItsStoredValue) {
   ASSERT_EQ(Translator, nullptr);  // path defaults are then empty

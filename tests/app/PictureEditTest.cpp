@@ -9,7 +9,6 @@
 
 namespace PictureEditTestFile {
 
-namespace {
 
 void Type(QWidget& w, const QString& keys) {
   for (QChar c : keys) {
@@ -57,6 +56,5 @@ TEST(PictureEdit, HexDigitsAreTakenUpperCase) {
   EXPECT_EQ(edit.AsDouble(), 0xAB1);
 }
 
-}  // namespace
 
 }  // namespace PictureEditTestFile

@@ -32,7 +32,6 @@
 
 namespace ProgramStartTestFile {
 
-namespace {
 
 TEST(HandOver, ArgumentsAreJoinedWithSemicolonsAndTheClosingZeroCounts) {
   const std::string bytes = JoinHandOverArguments({"abcde", "fghij"});
@@ -420,6 +419,5 @@ TEST(MainCaption, ProgramNameInItsOwnSpellingAndTheVersion) {
   EXPECT_EQ(TMainWindowStart::MainCaption("zorqtool", "2.1.0.0"), "zorqtool 2.1.0.0");
 }
 
-}  // namespace
 
 }  // namespace ProgramStartTestFile

@@ -95,7 +95,6 @@ TEST_F(MainSiblingPrograms, RemoteDesktopAndSpecSheet) {
   EXPECT_EQ(ui.Pending(), 0u);
 }
 
-namespace {
 std::string gCaption, gFilters, gStart;
 std::int32_t gOptions = 0;
 std::int32_t StandInChooser(const char* caption, const char* filters, std::int32_t options, const char* start,
@@ -109,7 +108,6 @@ std::int32_t StandInChooser(const char* caption, const char* filters, std::int32
   std::memcpy(result, chosen.c_str(), chosen.size() + 1);
   return 2;
 }
-}  // namespace
 
 TEST_F(MainSiblingPrograms, TheMeasurementChooserGetsTheCaptionFiltersOptionAndEventFolder) {
   platform::ScopedUi scoped(ui);
@@ -221,7 +219,9 @@ TEST_F(MainSiblingPrograms, TheDownloadRunsElevatedOnlyForAProgramNoOtherUserCan
     if (r.started.empty()) rowUi.ExpectMessage(target);
     EXPECT_EQ(programs.StartDownloader(), !r.started.empty()) << r.name;
     EXPECT_EQ(started, r.started) << r.name;
-    if (r.started.rfind("pkexec", 0) == 0) EXPECT_EQ(policyAsked, target) << r.name;
+    if (r.started.rfind("pkexec", 0) == 0) {
+      EXPECT_EQ(policyAsked, target) << r.name;
+    }
     EXPECT_EQ(rowUi.Pending(), 0u) << r.name;
   }
 }

@@ -17,7 +17,6 @@
 
 namespace SingleInstanceTestFile {
 
-namespace {
 
 class SingleInstanceTest : public ::testing::Test {
  protected:
@@ -210,6 +209,5 @@ TEST_F(SingleInstanceTest, TwoInstancesTheSecondHandsItsFileToTheFirst) {
   EXPECT_LT(opened, lines.size());
 }
 
-}  // namespace
 
 }  // namespace SingleInstanceTestFile

@@ -15,7 +15,6 @@
 
 namespace SmallDialogsTestFile {
 
-namespace {
 
 struct Settings {
   explicit Settings(const std::string& text = "") {
@@ -35,7 +34,6 @@ std::vector<std::string> Names(const TUIProperties& p) {
   return out;
 }
 
-}  // namespace
 
 TEST(UIProperties, TheDefaultLayoutAsListedAndWrittenBack) {
   Settings s;
@@ -145,12 +143,10 @@ TEST(ChannelGroups, SomeAndAllGiveGreyCheckedAndUnchecked) {
     EXPECT_EQ((groups | add) & ~remove, groups);
 }
 
-namespace {
 void Touch(const std::string& path, int secondsAgo) {
   testsupport::WriteFile(path, "x");
   std::filesystem::last_write_time(path, std::filesystem::file_time_type::clock::now() - std::chrono::seconds(secondsAgo));
 }
-}  // namespace
 
 TEST(PrevSettingChooser, CopiesCloserThanFiveSecondsAreOneRow) {
   testsupport::TempHome home;

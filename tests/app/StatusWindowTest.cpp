@@ -14,7 +14,6 @@
 
 namespace StatusWindowTestFile {
 
-namespace {
 
 // The widget status window for one test, without the widget message boxes
 // (a modal box would wait for a user).
@@ -42,7 +41,6 @@ int VisibleLabels(TAnzeige* a) {
   return n;
 }
 
-}  // namespace
 
 TEST(StatusWindow, StateRulesWithoutDisplay) {
   OpenStatusWindow("Reading", 12);

@@ -18,7 +18,6 @@
 
 namespace UniFormTestFile {
 
-namespace {
 
 const std::string kKey = "Software\\Zorq Brevik\\Programm\\Telvano\\_NoTemplate\\fGeoTest";
 
@@ -26,7 +25,6 @@ platform::RegistryStore Reg() { return platform::RegistryStore::CurrentUser(); }
 
 QRect WorkArea() { return QGuiApplication::primaryScreen()->availableGeometry(); }
 
-}  // namespace
 
 TEST(FormGeometry, KeysAndRelativeCoordinates) {
   EXPECT_EQ(UniFormKey("Telvano", "", false, "fMain"), "Software\\Zorq Brevik\\Programm\\Telvano\\_NoTemplate\\fMain");

@@ -25,7 +25,6 @@ namespace WindowConnectionsTestFile {
 
 using namespace platform;
 
-namespace {
 
 void PutLe(std::string& out, std::uint64_t v, int bytes) {
   for (int i = 0; i < bytes; ++i) out.push_back(static_cast<char>((v >> (8 * i)) & 0xFF));
@@ -104,7 +103,6 @@ std::string Reply(std::uint8_t status, std::int64_t value) {
   return r;
 }
 
-}  // namespace
 
 TEST(WindowConnections, HandlerWithNestedLoopLongerThanIdleTimeAnswersItsOwnClientOnly) {
   testsupport::TempHome home;

@@ -15,13 +15,11 @@ namespace WindowMessagesTestFile {
 
 using namespace platform;
 
-namespace {
 
 // The hand-over bytes of a second start: each argument followed by ";",
 // the closing zero counted; bytes above 0x7F travel unchanged.
 const std::string kHandOver = std::string("/M;C:\\Data\\Run 1.LDD;\xE4\x81\x9D;") + std::string(1, '\0');
 
-}  // namespace
 
 // The second program: finds the window of the class given and reports what
 // each send returned, one line each.
@@ -37,7 +35,6 @@ int RunMessageSender(int argc, char** argv) {
   return 0;
 }
 
-namespace {
 
 struct Received {
   std::vector<WindowMessage> messages;
@@ -54,7 +51,6 @@ std::string RunSender(const std::string& className) {
   return p.readAllStandardOutput().toStdString();
 }
 
-}  // namespace
 
 TEST(WindowMessages, SecondProgramHandsOverAndBytesArriveUnchangedAfterHandler) {
   testsupport::TempHome home;

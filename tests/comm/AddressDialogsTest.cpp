@@ -17,7 +17,6 @@
 
 namespace AddressDialogsTestFile {
 
-namespace {
 
 // A device object as the search would have made it, without reading.
 std::unique_ptr<TBasicLogger> Device(TLoggerDataSource* ds, int adress, std::int32_t serial, const std::string& name) {
@@ -266,6 +265,5 @@ TEST_F(FixAdressTest, TheSystemDialogSendsTheChangedRowsOnly) {
   EXPECT_EQ(master->LoggerAdresse(), 0x11);  // the tree is rebuilt afterwards
 }
 
-}  // namespace
 
 }  // namespace AddressDialogsTestFile

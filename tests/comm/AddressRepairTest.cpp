@@ -6,7 +6,6 @@
 
 namespace AddressRepairTestFile {
 
-namespace {
 
 TAdressenSet Set(std::initializer_list<int> list) {
   TAdressenSet s;
@@ -79,6 +78,5 @@ TEST(SerialAddressList, SortedOneEntryPerSerialAndMerged) {
                              {"00000001", 0x12}, {"00000002", 0x14}, {"00000003", 0x15}}));
 }
 
-}  // namespace
 
 }  // namespace AddressRepairTestFile

@@ -19,7 +19,6 @@ using loggersim::Fault;
 using loggersim::FaultKind;
 using loggersim::LoggerSim;
 
-namespace {
 
 struct BankCase {
   const char* name;
@@ -287,7 +286,6 @@ TEST(BankTransfer, ALinkDroppedMidBankFailsCleanlyAndKeepsTheBanksAlreadyComplet
   }
 }
 
-}  // namespace
 
 TEST(BankChecks, TheBlockCheckAndTheKind4TrailerOfAReceivedBank) {
   TBankLayout l;

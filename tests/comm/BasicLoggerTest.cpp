@@ -23,7 +23,6 @@ using loggersim::Fault;
 using loggersim::FaultKind;
 using loggersim::LoggerSim;
 
-namespace {
 
 // A device object without data source, with n channels whose record
 // positions run in steps of `step` bytes.
@@ -491,9 +490,7 @@ TEST(PermanentFile, RenamedLoggerTakesTheChosenSheet) {
   ForgetCancelledPermanentFile();
 }
 
-}  // namespace
 
-namespace {
 
 // The device link's services with a table folder of the test's own.
 struct TableFolderServices : TCommSettingsServices {
@@ -504,7 +501,6 @@ struct TableFolderServices : TCommSettingsServices {
   std::string Folder;
 };
 
-}  // namespace
 
 TEST(BasicLogger, ChannelsConvertThroughTheTablesOfTheirDeviceObject) {
   TempFolder dir;

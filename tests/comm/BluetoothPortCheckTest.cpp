@@ -14,7 +14,6 @@
 
 namespace BluetoothPortCheckTestFile {
 
-namespace {
 
 class BluetoothPortCheckTest : public ::testing::Test {
  protected:
@@ -45,7 +44,6 @@ struct HangingOpener {
   }
 };
 
-}  // namespace
 
 TEST_F(BluetoothPortCheckTest, APortWhoseOpenReturnsIsAvailableWhateverTheResult) {
   EXPECT_TRUE(CheckBluetoothPort("COM99", [](const std::string&) { return -1; }, 5000));

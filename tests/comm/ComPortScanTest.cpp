@@ -15,7 +15,6 @@
 
 namespace ComPortScanTestFile {
 
-namespace {
 
 TFoundPort PtyPort(const std::string& path, int kind) {
   TFoundPort p;
@@ -304,6 +303,5 @@ TEST_F(ComPortScanTest, RunComPortScanCountsAndDropsTheTemporaryPorts) {
   SetComPortScanWindow({});
 }
 
-}  // namespace
 
 }  // namespace ComPortScanTestFile

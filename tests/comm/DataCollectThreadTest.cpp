@@ -13,7 +13,6 @@ namespace DataCollectThreadTestFile {
 
 using loggersim::LoggerSim;
 
-namespace {
 
 TEST(DataCollectThread, TheCollectGapFollowsThePortKindAndRate) {
   LoggerSim sim;
@@ -73,6 +72,5 @@ TEST(DataCollectThread, WithoutAProcessWideInstanceNothingIsCollected) {
   EXPECT_FALSE(WaitForCollectedData(4, buf));
 }
 
-}  // namespace
 
 }  // namespace DataCollectThreadTestFile

@@ -16,7 +16,6 @@ namespace DataSourceTestFile {
 
 namespace fs = std::filesystem;
 
-namespace {
 
 class TempDir {
  public:
@@ -137,6 +136,5 @@ TEST(FindFileInTree, FindsBelowWithoutRegardToCaseAndSurvivesLinkLoops) {
   }
 }
 
-}  // namespace
 
 }  // namespace DataSourceTestFile

@@ -14,7 +14,6 @@ using loggersim::LoggerSim;
 using loggersim::SimLogger;
 using simfix::Frame;
 
-namespace {
 
 class DeviceCommands : public ::testing::TestWithParam<dsfix::LinkKind> {
  protected:
@@ -233,6 +232,5 @@ TEST_P(DeviceCommands, UploadAndFirmwareBlocks) {
 INSTANTIATE_TEST_SUITE_P(Links, DeviceCommands, ::testing::Values(dsfix::LinkKind::Tcp, dsfix::LinkKind::Pty),
                          dsfix::LinkName);
 
-}  // namespace
 
 }  // namespace DeviceCommandsTestFile

@@ -26,7 +26,6 @@ using loggersim::FaultKind;
 using loggersim::LoggerSim;
 using loggersim::SimLogger;
 
-namespace {
 
 class LinkFaults : public ::testing::TestWithParam<dsfix::LinkKind> {
  protected:
@@ -350,6 +349,5 @@ INSTANTIATE_TEST_SUITE_P(
                       ProbeTiming{"BankZeroAfterTheProbesWait", false, 1500, 1, 3, 1}),
     [](const auto& info) { return std::string(info.param.name); });
 
-}  // namespace
 
 }  // namespace DeviceLinkFaultsTestFile

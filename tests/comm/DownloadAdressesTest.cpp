@@ -9,7 +9,6 @@
 
 namespace DownloadAdressesTestFile {
 
-namespace {
 
 TAdressenSet Set(std::initializer_list<int> a) {
   TAdressenSet s;
@@ -42,7 +41,6 @@ class DownloadAdresses : public ::testing::TestWithParam<Row> {
   TempFolder home;
 };
 
-}  // namespace
 
 TEST_P(DownloadAdresses, FollowTheStartTypeAndTheSettings) {
   const Row& r = GetParam();

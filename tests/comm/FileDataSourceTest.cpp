@@ -17,7 +17,6 @@
 
 namespace FileDataSourceTestFile {
 
-namespace {
 
 class FileDataSource : public ::testing::Test {
  protected:
@@ -184,7 +183,6 @@ TEST_F(FileDataSource, TablesContentNeededOnlyWhenMissing) {
   EXPECT_TRUE(file.ReadTablesContentWhenNeeded(s));
 }
 
-}  // namespace
 
 TEST(SettingFileCheck, OnlyTextsWithAKnownSectionAreSettings) {
   struct Row {

@@ -17,7 +17,6 @@ using loggersim::Fault;
 using loggersim::FaultKind;
 using loggersim::LoggerSim;
 
-namespace {
 
 std::string Record(std::uint8_t pos, std::vector<std::uint8_t> data) {
   data.resize(16, 0);
@@ -222,6 +221,5 @@ TEST_P(LiveOnDevice, TransmitListSelectsTheRecords) {
 INSTANTIATE_TEST_SUITE_P(Links, LiveOnDevice, ::testing::Values(dsfix::LinkKind::Tcp, dsfix::LinkKind::Pty),
                          dsfix::LinkName);
 
-}  // namespace
 
 }  // namespace LiveValuesTestFile

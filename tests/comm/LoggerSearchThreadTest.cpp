@@ -18,7 +18,6 @@ using searchfix::Addresses;
 using searchfix::LoggerText;
 using searchfix::SearchBus;
 
-namespace {
 
 // The codes of 1046 that tell the course of a search, and 1045, in order,
 // from the search's start (15). The event sink is process-wide: a thread of
@@ -316,7 +315,6 @@ TEST(SearchThread, PushingWhileASearchReportsDoesNotDeadlock) {
   PopSearchSuspend(bus.thread.get());
 }
 
-}  // namespace
 
 // The thread's re-read copies a logger's setting while the GUI writes it
 // under the collection lock: the copy is taken under the lock as well (a

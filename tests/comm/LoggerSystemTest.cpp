@@ -11,7 +11,6 @@
 
 namespace LoggerSystemTestFile {
 
-namespace {
 
 // A logger object without a device: address, serial and name only.
 std::unique_ptr<TBasicLogger> Logger(int address, std::int32_t serial, TLoggerDataSource* ds = nullptr) {
@@ -185,6 +184,5 @@ TEST_F(CollectionFromSettings, SocketsOnlyForTheAddressesInUse) {
   EXPECT_EQ(tcp->Port, "5892");
 }
 
-}  // namespace
 
 }  // namespace LoggerSystemTestFile

@@ -8,7 +8,6 @@
 
 namespace MessageNotModalTestFile {
 
-namespace {
 // A search thread that stays paused as created.
 class IdleThread : public platform::PausableThread {
  public:
@@ -17,7 +16,6 @@ class IdleThread : public platform::PausableThread {
  protected:
   void Execute() override {}
 };
-}  // namespace
 
 TEST(MessageNotModal, ShowEnableCloseAndTheSuspensionItTakesBack) {
   int shows = 0, closes = 0;

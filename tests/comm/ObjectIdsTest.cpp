@@ -15,7 +15,6 @@
 
 namespace ObjectIdsTestFile {
 
-namespace {
 
 // A collection of two data sources; a logger at 0x11 with three channels,
 // two interfaces and a table on the first, one at 0x12 beside it, and one at
@@ -51,7 +50,6 @@ struct Systems {
   }
 };
 
-}  // namespace
 
 TEST(ObjectIds, TravelInTheMessageArgument) {
   struct Row {

@@ -9,7 +9,6 @@
 
 namespace PacketSplitTestFile {
 
-namespace {
 
 struct Sent {
   std::string param;
@@ -184,6 +183,5 @@ INSTANTIATE_TEST_SUITE_P(
       return n;
     });
 
-}  // namespace
 
 }  // namespace PacketSplitTestFile

@@ -8,7 +8,6 @@
 
 namespace PortDiscoveryTestFile {
 
-namespace {
 
 TFoundPort Port(const std::string& path, const std::string& driver, bool fast = false) {
   TFoundPort p;
@@ -144,6 +143,5 @@ TEST(PortSetText, WordsThatAreNoNumbersAreSkipped) {
   EXPECT_EQ(PortSetToText({}), "");
 }
 
-}  // namespace
 
 }  // namespace PortDiscoveryTestFile

@@ -21,7 +21,6 @@ using loggersim::FaultKind;
 using loggersim::LoggerSim;
 using loggersim::SimLogger;
 
-namespace {
 
 enum class LinkKind { Tcp, Pty };
 
@@ -265,6 +264,5 @@ TEST(ProtocolSerial, QQAnswerIsCachedPerSerial) {
   std::filesystem::remove_all(dir);
 }
 
-}  // namespace
 
 }  // namespace ProtocolTestFile

@@ -21,7 +21,6 @@
 
 namespace ReadThreadTestFile {
 
-namespace {
 
 std::atomic<std::uint32_t> g_now{0};
 std::uint32_t FakeNow() { return g_now.load(); }
@@ -166,6 +165,5 @@ TEST(TelemetryReadThread, HandsTheBytesToTheCallbackAndPausesOnRequest) {
   ResumeTelemetryReadThread(&thread, wasRunning);
 }
 
-}  // namespace
 
 }  // namespace ReadThreadTestFile

@@ -11,7 +11,6 @@
 
 namespace SettingCheckerTestFile {
 
-namespace {
 
 // A plausible master logger with two channels, a table and a CAN interface.
 TSetting PlausibleSetting() {
@@ -162,6 +161,5 @@ TEST(SettingChecker, FramesItsFindingsInTheLog) {
   EXPECT_EQ(lines[3], "");
 }
 
-}  // namespace
 
 }  // namespace SettingCheckerTestFile

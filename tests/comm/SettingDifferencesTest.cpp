@@ -9,7 +9,6 @@
 
 namespace SettingDifferencesTestFile {
 
-namespace {
 
 class SettingDifferences : public ::testing::Test {
  protected:
@@ -146,6 +145,5 @@ TEST_F(SettingDifferences, PartsNotReadAreNotCompared) {
   EXPECT_TRUE(Entries().empty());
 }
 
-}  // namespace
 
 }  // namespace SettingDifferencesTestFile

@@ -24,7 +24,6 @@ using loggersim::LoggerSim;
 using loggersim::RejectEntry;
 using loggersim::SimLogger;
 
-namespace {
 
 // A logger of a recording kind below 4 without table 0 gets the default
 // tables at its first read; these tests give it one.
@@ -464,6 +463,5 @@ TEST(DeviceSettingText, SingleParameterAndTrailer) {
   EXPECT_EQ(text.size(), 2u);
 }
 
-}  // namespace
 
 }  // namespace SettingTransferTestFile

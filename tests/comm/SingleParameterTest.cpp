@@ -12,7 +12,6 @@
 
 namespace SingleParameterTestFile {
 
-namespace {
 
 TEST(SingleParameter, ConfirmingAtOnceGivesThePresets) {
   SetSingleParameterDialog([](QWidget*, TSingleParameterFields&) { return true; });
@@ -82,6 +81,5 @@ TEST(SingleParameter, TheDeviceTakesTheValueAtTheEntrysPosition) {
   EXPECT_EQ(sim.Logger(0).Setting().Field("301", "4", 0), "Rpm");  // the rest of the line stays
 }
 
-}  // namespace
 
 }  // namespace SingleParameterTestFile

@@ -12,7 +12,6 @@
 
 namespace SuspendStackTestFile {
 
-namespace {
 
 // A worker of passes that pauses only between passes, as the search thread
 // does; a pass may ignore pause requests for its whole length.
@@ -137,6 +136,5 @@ TEST(PausableThread, ResumeAfterTheEndOfARequestIsNeverLost) {
   }
 }
 
-}  // namespace
 
 }  // namespace SuspendStackTestFile

@@ -16,7 +16,6 @@
 
 namespace TcpSearchTestFile {
 
-namespace {
 
 class TcpSearchTest : public ::testing::Test {
  protected:
@@ -98,6 +97,5 @@ TEST_F(TcpSearchTest, TheRangeComesFromTheSettingsAndGoesBackOnClosing) {
   EXPECT_EQ(again.Start[3], "50");
 }
 
-}  // namespace
 
 }  // namespace TcpSearchTestFile

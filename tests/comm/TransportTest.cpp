@@ -17,7 +17,6 @@ namespace TransportTestFile {
 using loggersim::LoggerSim;
 using simfix::Frame;
 
-namespace {
 
 // Reads until count bytes are there (the transport's own waits bound it).
 std::string ReadBytes(TComm& comm, int count) {
@@ -268,6 +267,5 @@ TEST_F(TcpToSim, RefusedConnectionFailsWithConnectError) {
   EXPECT_FALSE(comm.Connected());
 }
 
-}  // namespace
 
 }  // namespace TransportTestFile

@@ -17,7 +17,6 @@
 
 namespace DbcFileTestFile {
 
-namespace {
 
 namespace fs = std::filesystem;
 
@@ -155,6 +154,5 @@ TEST_F(DbcFile, EveryPublicFixtureReadsBackAndWritesAgainByteForByte) {
   EXPECT_GT(converted, 0);
 }
 
-}  // namespace
 
 }  // namespace DbcFileTestFile

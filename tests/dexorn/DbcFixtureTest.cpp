@@ -12,7 +12,6 @@
 
 namespace DbcFixtureTestFile {
 
-namespace {
 
 namespace fs = std::filesystem;
 
@@ -152,6 +151,5 @@ TEST_F(DbcFixtures, ExtendedMultiplexingSwitchesAreRefusedLineByLine) {
   EXPECT_EQ(r.ui.CountStartingWith("Error checking linefor multiplexor: "), 0);
 }
 
-}  // namespace
 
 }  // namespace DbcFixtureTestFile

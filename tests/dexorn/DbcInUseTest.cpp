@@ -23,7 +23,6 @@
 
 namespace DbcInUseTestFile {
 
-namespace {
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
@@ -325,6 +324,5 @@ TEST_F(DbcInUse, ProgressWindowIsUpdatedAtMostEvery50Milliseconds) {
     EXPECT_GE(widgets.processed[i] - widgets.processed[i - 1], 50ms) << i;
 }
 
-}  // namespace
 
 }  // namespace DbcInUseTestFile

@@ -9,7 +9,6 @@
 
 namespace DbcParserTestFile {
 
-namespace {
 
 struct Converted {
   std::vector<TLoggerChannel> channels;
@@ -406,6 +405,5 @@ TEST(DbcText, AllLineEndsSplit) {
   EXPECT_TRUE(SplitDbcLines("").empty());
 }
 
-}  // namespace
 
 }  // namespace DbcParserTestFile

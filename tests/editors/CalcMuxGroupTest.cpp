@@ -8,7 +8,6 @@
 
 namespace CalcMuxGroupTestFile {
 
-namespace {
 
 std::int32_t W(std::uint32_t v) { return static_cast<std::int32_t>(v); }
 
@@ -105,6 +104,5 @@ TEST(CalcMuxGroup, MessageIdentifier) {
   EXPECT_EQ(CalcMuxIdText(id, ext), "0x000");
 }
 
-}  // namespace
 
 }  // namespace CalcMuxGroupTestFile

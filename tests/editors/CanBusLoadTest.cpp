@@ -7,7 +7,6 @@
 
 namespace CanBusLoadTestFile {
 
-namespace {
 TSingleCanLoadEntry E(std::uint32_t id, std::int32_t avg, std::int32_t count) {
   TSingleCanLoadEntry e;
   e.ID = static_cast<std::int32_t>(id);
@@ -16,7 +15,6 @@ TSingleCanLoadEntry E(std::uint32_t id, std::int32_t avg, std::int32_t count) {
   return e;
 }
 std::string F(int id) { return "F" + std::to_string(id); }
-}  // namespace
 
 TEST(CanBusLoad, OwnIdentifiersFirstThenBaseThenExtended) {
   TCanLoad load;

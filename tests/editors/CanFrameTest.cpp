@@ -22,7 +22,6 @@
 
 namespace CanFrameTestFile {
 
-namespace {
 
 class RecordingServices : public TSettingsServices {
  public:
@@ -153,6 +152,5 @@ TEST_F(CanFrameTest, ATypedSendIdentifierIsRefusedOverTheMainWindow) {
   EXPECT_EQ(frame.IdField()->Text(), "321") << "the value stays in the field";
 }
 
-}  // namespace
 
 }  // namespace CanFrameTestFile

@@ -12,7 +12,6 @@
 
 namespace CanLayoutTestFile {
 
-namespace {
 
 struct Shown {
   int id;
@@ -317,6 +316,5 @@ TEST_F(CanLayoutTest, MaskFieldWidthAndValue) {
   EXPECT_EQ(channel.Data.Calc.MaskValue, 0xFF) << "hidden mask group: not written";
 }
 
-}  // namespace
 
 }  // namespace CanLayoutTestFile

@@ -18,7 +18,6 @@
 
 namespace ChannelCalibrationTestFile {
 
-namespace {
 
 T_Channel MakeChannel(int resolution, int typ = ChTypAnalog) {
   T_Channel ch;
@@ -543,9 +542,7 @@ TEST_F(CalibrationTest, FormulaInForceIsBackAfterTheGraphAlsoWhenItFails) {
   EXPECT_EQ(ch.Data.FixFormula.FixOffset, 0);
 }
 
-}  // namespace
 
-namespace {
 
 struct GraphRow {
   const char* what;
@@ -602,6 +599,5 @@ TEST(ChannelGraphTest, FixpointChannelPlotsThroughItsFixFormula) {
   EXPECT_EQ(fix.Points[100].Y, 205);
 }
 
-}  // namespace
 
 }  // namespace ChannelCalibrationTestFile

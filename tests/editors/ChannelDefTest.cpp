@@ -11,7 +11,6 @@
 
 namespace ChannelDefTestFile {
 
-namespace {
 
 TEST(ChannelDef, TheExampleEntry) {
   TDefRec r;
@@ -157,6 +156,5 @@ TEST_F(ChannelDefWizard, CancelChangesNothing) {
   EXPECT_TRUE(ch.Data == before);
 }
 
-}  // namespace
 
 }  // namespace ChannelDefTestFile

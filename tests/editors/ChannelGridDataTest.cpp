@@ -19,7 +19,6 @@
 
 namespace ChannelGridDataTestFile {
 
-namespace {
 
 struct Ch {
   int typ = 2, sub = 0, mode = 0;
@@ -686,6 +685,5 @@ TEST_F(GridTest, SetLoggerToNilLetsGoOfTheRows) {
   EXPECT_EQ(g.UpdateGrid(), 0);
 }
 
-}  // namespace
 
 }  // namespace ChannelGridDataTestFile

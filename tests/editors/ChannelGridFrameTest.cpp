@@ -24,7 +24,6 @@
 
 namespace ChannelGridFrameTestFile {
 
-namespace {
 
 class GridFrameTest : public ::testing::Test {
  protected:
@@ -192,6 +191,5 @@ TEST_F(GridFrameOnDevice, OneListPerScrollAndAfterAHeldKey) {
   f.SetLoggerToNil();
 }
 
-}  // namespace
 
 }  // namespace ChannelGridFrameTestFile

@@ -21,7 +21,6 @@
 
 namespace ChannelGridLiveTestFile {
 
-namespace {
 
 class SearchStandIn : public platform::PausableThread {
  public:
@@ -214,6 +213,5 @@ TEST(GridOnFile, AFileLoggerKeepsItsList) {
   EXPECT_EQ(logger.TransmitList, before);
 }
 
-}  // namespace
 
 }  // namespace ChannelGridLiveTestFile

@@ -7,7 +7,6 @@
 
 namespace ChannelGridMasksTestFile {
 
-namespace {
 T_Channel Ch(int typ, int sub, int p3 = 0, int resolution = 12) {
   T_Channel c;
   c.Data.Status.Typ = typ;
@@ -16,7 +15,6 @@ T_Channel Ch(int typ, int sub, int p3 = 0, int resolution = 12) {
   c.Data.Status.Resolution = resolution;
   return c;
 }
-}  // namespace
 
 TEST(ChannelGridMasks, TypeMask) {
   struct Row {

@@ -20,7 +20,6 @@
 
 namespace ChannelSamplingTestFile {
 
-namespace {
 
 // Records each request; a tone can be held until the test releases it, so
 // the test sees what is playing without timing.
@@ -330,6 +329,5 @@ TEST_F(SamplerTest, AutoStartAndCancelThroughTheWindow) {
   EXPECT_EQ(values, (std::vector<double>{12, 4}));
 }
 
-}  // namespace
 
 }  // namespace ChannelSamplingTestFile

@@ -27,7 +27,6 @@
 
 namespace ChannelSettModelTestFile {
 
-namespace {
 
 constexpr TCalibration kIdentity{1, 0, 0, 1};
 
@@ -869,12 +868,10 @@ TEST(NearlyEqualTest, Table) {
   for (const Row& r : rows) EXPECT_EQ(NearlyEqual(r.a, r.b), r.equal) << r.a << " " << r.b;
 }
 
-}  // namespace
 
 // ---------------------------------------------------------------------------
 // table files chosen with the "..." buttons
 
-namespace {
 
 namespace fs = std::filesystem;
 
@@ -987,12 +984,10 @@ TEST_F(TableFileFixture, TheNameFieldsButtonNamesTheTable) {
   EXPECT_EQ(c.Data.User.TabellenName.str(), "KEEP");
 }
 
-}  // namespace
 
 // ---------------------------------------------------------------------------
 // fixpoint page
 
-namespace {
 
 struct FixFixture : ModelFixture {
   T_Channel& Fix(std::int32_t multi, std::int32_t divi, std::int32_t offset, int resolution = 12) {
@@ -1138,9 +1133,7 @@ TEST_F(FixFixture, TheFixpointBoxShowsThePage) {
   EXPECT_EQ(c.Data.Status.Mode & 0x8000, 0x8000);
 }
 
-}  // namespace
 
-namespace {
 
 TEST_F(ModelFixture, GridEditsGoThroughThePromptAndTheRowMovesOn) {
   T_Channel& c = Add(0x2, 0);
@@ -1167,9 +1160,7 @@ TEST_F(ModelFixture, GridEditsGoThroughThePromptAndTheRowMovesOn) {
   SetAddValueWindow({});
 }
 
-}  // namespace
 
-namespace {
 
 TEST_F(ModelFixture, SpecialDigitalBordersShowTheirDigits) {
   T_Channel& in = Add(0x2, 0, 0, "in");
@@ -1283,6 +1274,5 @@ TEST_F(FixFixture, TheCalibrationCopyEditsTheAnalysePagesFormula) {
   EXPECT_EQ(c.Data.Calc.Divi, 8);
 }
 
-}  // namespace
 
 }  // namespace ChannelSettModelTestFile

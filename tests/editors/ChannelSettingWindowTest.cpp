@@ -29,7 +29,6 @@
 
 namespace ChannelSettingWindowTestFile {
 
-namespace {
 
 using Posts = std::vector<std::tuple<std::uint32_t, std::int64_t, std::int64_t>>;
 
@@ -220,9 +219,7 @@ TEST_F(ChannelWindowTest, FormulaErrorShowsTheTextAndPutsTheCaret) {
   EXPECT_EQ(caret, 3);
 }
 
-}  // namespace
 
-namespace {
 
 TEST_F(ChannelWindowTest, ADeviceZeroInsideTheWindowStaysAfterCancel) {
   T_Channel& c = Add(0x2, 0x8006, 0x8000);
@@ -285,9 +282,7 @@ TEST_F(ChannelWindowTest, TheFixpointChartDrawsTheOutOfRangePartRed) {
   EXPECT_GT(firstRedX, img.width() / 2);
 }
 
-}  // namespace
 
-namespace {
 
 TEST_F(ChannelWindowTest, ACanIdentifierTypedInTheDockedFramePostsOne999PerChange) {
   TChannelSettFrame frame;
@@ -308,6 +303,5 @@ TEST_F(ChannelWindowTest, ACanIdentifierTypedInTheDockedFramePostsOne999PerChang
   EXPECT_TRUE(TChannelSettFrame::ChannelChanged(&frame));
 }
 
-}  // namespace
 
 }  // namespace ChannelSettingWindowTestFile

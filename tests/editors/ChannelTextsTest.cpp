@@ -21,7 +21,6 @@
 
 namespace ChannelTextsTestFile {
 
-namespace {
 
 struct NumberCase {
   double value;
@@ -347,6 +346,5 @@ TEST_F(ChannelTextsFixture, DisplayWithFormatListNamesTheFormat) {
   EXPECT_EQ(column24(), "##.#") << "Pre set: the picture";
 }
 
-}  // namespace
 
 }  // namespace ChannelTextsTestFile

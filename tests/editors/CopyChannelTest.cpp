@@ -94,7 +94,6 @@ TEST_F(CopyTest, WholeRatioCopiesTheRateCappedAtTheSlotsMainRate) {
   EXPECT_FLOAT_EQ(D(b, 1).Status.Sampling, 100);
 }
 
-namespace {
 // A 32-bit CAN value at byte 0 (Intel) onto two free 16-bit CAN slots.
 void WideSource(CopyTest&, TBasicLogger& a, std::int32_t p2) {
   TLoggerChannel& s = (*a.Setting.ChannelSetting)[0]->Data;
@@ -103,7 +102,6 @@ void WideSource(CopyTest&, TBasicLogger& a, std::int32_t p2) {
   s.Params.P2 = p2;
   s.Calc.Multi = 5;
 }
-}  // namespace
 
 TEST_F(CopyTest, WideCanValueSplitsIntoHiAndLoSlots) {
   Add(a, ChTypCanIn, "ABCDEFGH", 32, 0x2);

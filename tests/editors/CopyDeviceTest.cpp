@@ -14,7 +14,6 @@
 
 namespace CopyDeviceTestFile {
 
-namespace {
 
 class CopyOnDevices : public testing::Test {
  protected:
@@ -70,7 +69,6 @@ class CopyOnDevices : public testing::Test {
   std::unique_ptr<TBasicLogger> A, B;
 };
 
-}  // namespace
 
 TEST_F(CopyOnDevices, CompleteCopyWrittenToTheDestinationAndReadBack) {
   TSetting a = setfix::RichSetting(20, 0x11);

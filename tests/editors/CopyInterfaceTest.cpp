@@ -186,12 +186,10 @@ TEST_F(CopyTest, ByNameStopsWhenTheFreeChannelsRunOut) {
 
 // ---------------------------------------------------------------------------
 
-namespace {
 void Firmware(TBasicLogger& l, const char* date, const char* time) {
   l.Setting.LoggerSetting.Version.Date = date;
   l.Setting.LoggerSetting.Version.Time = time;
 }
-}  // namespace
 
 TEST_F(CopyTest, SameFirmwareAsksNothingAndKeepsTheDevicesOwnFields) {
   Firmware(a, "01.01.20", "10:00");

@@ -14,7 +14,6 @@
 
 namespace CopyRunsTestFile {
 
-namespace {
 
 struct KindCase {
   int kind;
@@ -48,7 +47,6 @@ INSTANTIATE_TEST_SUITE_P(
                     KindCase{27, 0x1, 0, false}, KindCase{27, 0x2, 0x1000, false}, KindCase{16, 0x1, 0, false},
                     KindCase{0, 0x1, 0, false}, KindCase{2, 0x1, 0, false}));
 
-}  // namespace
 
 TEST_F(CopyTest, KindZeroOrAMissingLoggerDoesNothing) {
   EXPECT_TRUE(CopySetting(&a, &b, 0, 0, 0, false));

@@ -13,7 +13,6 @@
 
 namespace CopySettSnapshotTestFile {
 
-namespace {
 
 TSetting SampleSetting() {
   TSetting s;
@@ -86,7 +85,6 @@ void ExpectRestoredPartsEqual(const TSetting& a, const TSetting& b) {
   EXPECT_EQ(a.ChannelQuickDownList, b.ChannelQuickDownList);
 }
 
-}  // namespace
 
 TEST(SettingSnapshot, IsAFullIndependentCopyWithoutTextOrImportMark) {
   TSetting live = SampleSetting();

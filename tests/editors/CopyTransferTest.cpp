@@ -7,7 +7,6 @@
 
 namespace CopyTransferTestFile {
 
-namespace {
 
 class TransferTest : public CopyTest {
  protected:
@@ -19,7 +18,6 @@ class TransferTest : public CopyTest {
   std::vector<std::int32_t>& Ids() { return std::get<TCanInterface>(a.Setting.InterfaceSetting[0].Data.Additional).SendIds; }
 };
 
-}  // namespace
 
 struct LayoutCase {
   const char* name;

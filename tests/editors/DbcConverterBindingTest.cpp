@@ -10,7 +10,6 @@
 
 namespace DbcConverterBindingTestFile {
 
-namespace {
 
 namespace fs = std::filesystem;
 
@@ -96,9 +95,7 @@ TEST_F(BindingTest, ProgramBindingFindsTheLibraryInTheProgramFolder) {
   EXPECT_EQ(ReadBytes(File("out.LDD")).substr(0, 7), "[300]\r\n");
 }
 
-}  // namespace
 
-namespace {
 
 TEST(DbcConversionTargetOf, AFolderOfItsOwnUnderTheDataFolder) {
   TempFolder data;
@@ -112,6 +109,5 @@ TEST(DbcConversionTargetOf, AFolderOfItsOwnUnderTheDataFolder) {
   EXPECT_EQ(DbcConversionTarget("/x/"), "");
 }
 
-}  // namespace
 
 }  // namespace DbcConverterBindingTestFile

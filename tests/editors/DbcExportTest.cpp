@@ -13,7 +13,6 @@
 
 namespace DbcExportTestFile {
 
-namespace {
 
 namespace fs = std::filesystem;
 
@@ -286,6 +285,5 @@ TEST(DbcFile, WrittenWithCrLfAndAFailureNamesThePath) {
   EXPECT_EQ(message.rfind("Error writing file " + dir.File("folder.dbc") + " :", 0), 0u) << message;
 }
 
-}  // namespace
 
 }  // namespace DbcExportTestFile

@@ -13,7 +13,6 @@
 
 namespace DbcImportCalcTestFile {
 
-namespace {
 
 namespace fs = std::filesystem;
 
@@ -104,6 +103,5 @@ TEST_F(Include, FileInAnotherCaseIsWrittenInPlace) {
   EXPECT_FALSE(fs::exists(events_.File("Jastel.Cal")));
 }
 
-}  // namespace
 
 }  // namespace DbcImportCalcTestFile

@@ -35,7 +35,6 @@
 
 namespace GridWindowsTestFile {
 
-namespace {
 
 // ---------------------------------------------------------------- copy prompts
 
@@ -392,11 +391,9 @@ TEST_F(MsgNotModalTest, ClosingClosesTheTableWindows) {
   EXPECT_TRUE(windows[4]->isVisible());
 }
 
-}  // namespace
 
 // ---------------------------------------------------------------- the prompt windows
 
-namespace {
 
 class PromptFormsTest : public ::testing::Test {
  protected:
@@ -454,6 +451,5 @@ TEST_F(PromptFormsTest, ButtonsAndTheCloseBox) {
   EXPECT_EQ(port.Selected, 1);
 }
 
-}  // namespace
 
 }  // namespace GridWindowsTestFile

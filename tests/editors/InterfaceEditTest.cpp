@@ -35,7 +35,6 @@
 
 namespace InterfaceEditTestFile {
 
-namespace {
 
 std::string T(int id) { return "T" + std::to_string(id); }
 
@@ -163,7 +162,6 @@ TInterfaceEditModel Loaded(const TSetting& s, int* reports = nullptr) {
   return m;
 }
 
-}  // namespace
 
 TEST(InterfaceEditModel, ShowThenStoreLeavesEveryKindUnchanged) {
   for (int kind : {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11}) {

@@ -18,7 +18,6 @@
 
 namespace MinMaxSamplingTestFile {
 
-namespace {
 
 class SilentSink : public TToneSink {
  public:
@@ -247,6 +246,5 @@ TEST_F(MinMaxTest, EmptyListAndTheSimultaneousSetting) {
   EXPECT_TRUE(GetSimultaneousSampling()) << "not stored while the box is hidden";
 }
 
-}  // namespace
 
 }  // namespace MinMaxSamplingTestFile

@@ -14,7 +14,6 @@
 
 namespace SendToFormsTestFile {
 
-namespace {
 
 // A QApplication only while these tests run (see the CAN frame tests).
 class SendFormsTest : public CopyTest {
@@ -47,7 +46,6 @@ class SendFormsTest : public CopyTest {
   }
 };
 
-}  // namespace
 
 TEST_F(SendFormsTest, MoveWindowMovesAChannelOnOk) {
   AddInterface(b.Setting.InterfaceSetting, 1).Name = "CAN A";

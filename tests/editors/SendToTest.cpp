@@ -9,7 +9,6 @@
 
 namespace SendToTestFile {
 
-namespace {
 
 class SendTest : public CopyTest {
  protected:
@@ -27,7 +26,6 @@ class SendTest : public CopyTest {
   static T_Channel* C(TBasicLogger& l, int i) { return (*l.Setting.ChannelSetting)[i]; }
 };
 
-}  // namespace
 
 TEST_F(SendTest, PortToBusCountsOnlyCanAndCcpV2) {
   RadioAndTwoBuses(b);

@@ -13,7 +13,6 @@
 
 namespace Sio2CanDialogsTestFile {
 
-namespace {
 
 class Reports : public TSettingsServices {
  public:
@@ -115,6 +114,5 @@ TEST_F(Sio2CanTest, ConverterWithoutSerialInterfaceChangesNothing) {
   EXPECT_TRUE(reports.posted.empty());
 }
 
-}  // namespace
 
 }  // namespace Sio2CanDialogsTestFile

@@ -18,7 +18,6 @@
 
 namespace TeleSheetTestFile {
 
-namespace {
 
 struct TeleFixture : ::testing::Test {
   testsupport::TempHome home;
@@ -218,6 +217,5 @@ TEST_F(TeleFixture, LoadingNeverSwitchesTheAlarmOn) {
   EXPECT_EQ(Posted999(), 0u);
 }
 
-}  // namespace
 
 }  // namespace TeleSheetTestFile

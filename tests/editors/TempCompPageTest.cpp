@@ -25,7 +25,6 @@
 
 namespace TempCompPageTestFile {
 
-namespace {
 
 class TempCompPageTest : public testing::Test {
  protected:
@@ -158,6 +157,5 @@ TEST_F(TempCompPageTest, TheMultiplexBytesAreWiredToTheModel) {
   EXPECT_EQ(c.Data.Params.P3, 0x0020);
 }
 
-}  // namespace
 
 }  // namespace TempCompPageTestFile

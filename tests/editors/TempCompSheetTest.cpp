@@ -24,7 +24,6 @@
 
 namespace TempCompSheetTestFile {
 
-namespace {
 
 using Words = std::array<std::int32_t, 4>;
 
@@ -414,9 +413,7 @@ TEST_F(TempCompFixture, AnUnknownActionBindsNothing) {
   EXPECT_TRUE(ui.History().empty());
 }
 
-}  // namespace
 
-namespace {
 
 TEST_F(TempCompFixture, CalculatedMultiplexChannelsEditTheirByteTable) {
   T_Channel& src = Add(ChTypAnalog, 0, "Speed");
@@ -466,6 +463,5 @@ TEST_F(TempCompFixture, AMultiplexChannelWhosePageStayedHiddenIsUnchanged) {
   EXPECT_EQ(c.Data.Params.P3, before.Params.P3);
 }
 
-}  // namespace
 
 }  // namespace TempCompSheetTestFile

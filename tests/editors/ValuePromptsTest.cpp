@@ -9,7 +9,6 @@
 
 namespace ValuePromptsTestFile {
 
-namespace {
 
 class ValuePrompts : public ::testing::Test {
  protected:
@@ -66,6 +65,5 @@ TEST_F(ValuePrompts, RealValueIsReturnedAlsoOnCancel) {
   EXPECT_EQ(seen.Value, 0) << "not preset";
 }
 
-}  // namespace
 
 }  // namespace ValuePromptsTestFile

@@ -30,7 +30,6 @@ namespace ZeroAndCalibrationTestFile {
 
 using simfix::Frame;
 
-namespace {
 
 // Stands for the search thread: runs passes until asked to pause.
 class SearchStandIn : public platform::PausableThread {
@@ -441,6 +440,5 @@ TEST(ZeroTexts, LabelsBreakAfterEveryPoint) {
   EXPECT_EQ(BreakAtPoints("One. Two.\r\nThree"), "One.\r Two.\r\r\nThree");
 }
 
-}  // namespace
 
 }  // namespace ZeroAndCalibrationTestFile

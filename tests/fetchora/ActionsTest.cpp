@@ -14,7 +14,6 @@
 
 namespace ActionsTestFile {
 
-namespace {
 
 struct RunCall {
   std::string program;
@@ -130,6 +129,5 @@ TEST(FetchoraActions, ExecuteWindowAndWaitFields) {
   }
 }
 
-}  // namespace
 
 }  // namespace ActionsTestFile

@@ -15,7 +15,6 @@
 
 namespace ArchiveTestFile {
 
-namespace {
 
 struct Entry {
   std::string name;
@@ -202,9 +201,7 @@ TEST_F(FetchoraArchive, EntryPathRule) {
   EXPECT_FALSE(TUpdateArchive::EntryPathBelow("a/../../x"));
 }
 
-}  // namespace
 
-namespace {
 
 TEST(FetchoraArchivePassword, SecretSettingWithItsDefault) {
   testsupport::TempHome home;
@@ -215,6 +212,5 @@ TEST(FetchoraArchivePassword, SecretSettingWithItsDefault) {
             std::filesystem::perms::none);
 }
 
-}  // namespace
 
 }  // namespace ArchiveTestFile

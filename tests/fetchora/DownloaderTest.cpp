@@ -14,7 +14,6 @@
 
 namespace DownloaderTestFile {
 
-namespace {
 
 std::time_t LocalMidnight(int y, int m, int d) {
   std::tm tm{};
@@ -555,6 +554,5 @@ TEST_F(Fetchora, ActionsRunOnEveryInteractiveCloseEvenWithoutDownload) {
   EXPECT_TRUE(Logged("W File " + app + "gone.txt deleted!"));
 }
 
-}  // namespace
 
 }  // namespace DownloaderTestFile

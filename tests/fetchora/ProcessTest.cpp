@@ -15,7 +15,6 @@
 
 namespace ProcessTestFile {
 
-namespace {
 
 struct CheckRow {
   const char* name;
@@ -123,6 +122,5 @@ TEST_F(FetchoraProcess, LogsOfARun) {
             std::string::npos);
 }
 
-}  // namespace
 
 }  // namespace ProcessTestFile

@@ -15,7 +15,6 @@
 
 namespace RulesTestFile {
 
-namespace {
 
 struct CommandLineRow {
   std::vector<std::string> args;
@@ -304,6 +303,5 @@ TEST_F(FetchoraPaths, InvalidDateFailsTheParse) {
   EXPECT_TRUE(ParseUpdateDescription("  \r\n", f, ini).List.empty());
 }
 
-}  // namespace
 
 }  // namespace RulesTestFile

@@ -20,7 +20,6 @@
 
 namespace WindowTestFile {
 
-namespace {
 
 class FetchoraWindow : public DownloaderFixture {
  protected:
@@ -158,6 +157,5 @@ TEST_F(FetchoraWindow, ProxyDialogReturnsItsFieldsAndTrimsThePassword) {
   EXPECT_TRUE(dialog.PWEdit->text().isEmpty());
 }
 
-}  // namespace
 
 }  // namespace WindowTestFile

@@ -7,11 +7,9 @@
 
 namespace CodedSettingFileTestFile {
 
-namespace {
 // A key of the right length made for the tests (the maker's key is not part
 // of the program).
 const std::string kKey = "The quick brown fox jumps over the lazy dog 12345678";
-}  // namespace
 
 TEST(CodedSettingFile, CodingTwiceGivesTheBytesBackAndEveryL_thByteUsesTheLength) {
   ASSERT_EQ(kKey.size(), kCodedSettingKeyLength);

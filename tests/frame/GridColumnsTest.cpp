@@ -8,7 +8,6 @@
 
 namespace GridColumnsTestFile {
 
-namespace {
 
 struct Row {
   const char* name;
@@ -18,7 +17,6 @@ struct Row {
 
 class GridColumnsParse : public ::testing::TestWithParam<Row> {};
 
-}  // namespace
 
 TEST_P(GridColumnsParse, Numbers) { EXPECT_EQ(ParseGridColumns(GetParam().text), GetParam().expected); }
 

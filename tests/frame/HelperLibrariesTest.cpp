@@ -12,7 +12,6 @@
 
 namespace HelperLibrariesTestFile {
 
-namespace {
 using Handshakes = int (*)(std::int32_t*, std::int32_t*);
 using Answer = int (*)();
 
@@ -20,7 +19,6 @@ std::string LibraryOf(void* symbol) {
   Dl_info info{};
   return dladdr(symbol, &info) && info.dli_fname ? info.dli_fname : "";
 }
-}  // namespace
 
 TEST(HelperLibraries, ListNameIsUpperCaseWithDllExtension) {
   EXPECT_EQ(HelperListName("Help", false), "HELP.DLL");

@@ -8,7 +8,6 @@
 
 namespace PictureRuleTestFile {
 
-namespace {
 
 struct TypedRow {
   const char* mask;
@@ -94,7 +93,6 @@ TEST(PictureRule, ValuesInEachType) {
   EXPECT_EQ(rule.Value("23:59"), 23 * 60 + 59.0);
 }
 
-}  // namespace
 
 // The hexadecimal fields of the CAN layout: one digit per "K", shown upper
 // case, nothing past the mask.

@@ -13,7 +13,6 @@
 
 namespace SettingsHelpersTestFile {
 
-namespace {
 
 // A program folder, Mivo.ini and program settings of the test's own.
 class FrameFixture : public ::testing::Test {
@@ -56,7 +55,6 @@ struct PasswordAnswers : TFrameWidgets {
   }
 };
 
-}  // namespace
 
 TEST_F(FrameFixture, BackupsRotateAndCountOneDoesNothing) {
   const std::string file = Prog("set.LDD");

@@ -10,7 +10,6 @@
 
 namespace SupportMailTestFile {
 
-namespace {
 
 // A mail program that writes its arguments, one per line, into a file.
 class FakeMailProgram : public ::testing::Test {
@@ -48,7 +47,6 @@ std::vector<std::string> Entries(const std::string& archive) {
   return names;
 }
 
-}  // namespace
 
 TEST_F(FakeMailProgram, OneFileIsAttachedAsItIs) {
   testsupport::WriteFile(home.Path("log.txt"), "lines");

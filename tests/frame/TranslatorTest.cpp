@@ -8,7 +8,6 @@
 
 namespace TranslatorTestFile {
 
-namespace {
 
 // A program folder of its own with "Mivo.ini" and a language folder.
 class TranslatorTest : public ::testing::Test {
@@ -39,7 +38,6 @@ const char* const kEnglish =
     "5=Form caption*Form hint\r\n"
     "7=Title*Hint\r\n";
 
-}  // namespace
 
 TEST_F(TranslatorTest, TextsByNumberAndPlaceHolders) {
   Mivo("[ALL]\r\nSPRACHE=Englisch\r\n");

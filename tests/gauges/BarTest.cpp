@@ -11,7 +11,6 @@
 
 namespace BarTestFile {
 
-namespace {
 
 TEST(BarGeometry, ArrowColoursAndMarkerTexts) {
   const TArrowColors below = BarArrowColors(0, 1, clYellow, clRed);
@@ -211,6 +210,5 @@ TEST_F(HBar, VerticalBarGrowsWithoutAutoSizeAndKeepsItsSizeWithIt) {
   EXPECT_EQ(keeps->height(), 220);
 }
 
-}  // namespace
 
 }  // namespace BarTestFile

@@ -10,7 +10,6 @@
 
 namespace DigitalTestFile {
 
-namespace {
 
 TEST(SevenSegment, SegmentsOfEveryCharacter) {
   struct Row {
@@ -227,6 +226,5 @@ TEST_F(Digital, LapTimeInTheDefaultAndTheBoardsFormat) {
   AddToGallery(RenderGauge(c).Picture, "digitalclock-laptime");
 }
 
-}  // namespace
 
 }  // namespace DigitalTestFile

@@ -11,7 +11,6 @@
 
 namespace DrawingTestFile {
 
-namespace {
 
 TEST(RectOverlapEdges, TableOfOverlapsAndCrossedEdges) {
   struct Row {
@@ -291,6 +290,5 @@ TEST(Canvas, CopyBackgroundTakesThePartUnderARectangle) {
   EXPECT_EQ(outside.size(), QSize(4, 4));
 }
 
-}  // namespace
 
 }  // namespace DrawingTestFile

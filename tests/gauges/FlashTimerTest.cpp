@@ -13,7 +13,6 @@
 
 namespace FlashTimerTestFile {
 
-namespace {
 
 struct Receiver : TFlashReceiver {
   std::vector<std::pair<std::int32_t, std::int32_t>> got;
@@ -195,6 +194,5 @@ TEST(AbFlash, RunsOnlyWhenEnabledWithAnIntervalAndAHandler) {
   EXPECT_EQ(f.ThreadPriority(), TThreadPriority::tpHigher);
 }
 
-}  // namespace
 
 }  // namespace FlashTimerTestFile

@@ -7,7 +7,6 @@
 
 namespace FontSizeTestFile {
 
-namespace {
 
 struct Inner : TFontSource {
   TGaugeFont font{"Arial", 7};
@@ -123,6 +122,5 @@ TEST(FontSizeController, SizesRoundHalvesToEven) {
   EXPECT_EQ(c.own.Size(), 2);
 }
 
-}  // namespace
 
 }  // namespace FontSizeTestFile

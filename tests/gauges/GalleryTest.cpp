@@ -18,7 +18,6 @@
 
 namespace GalleryTestFile {
 
-namespace {
 
 template <class Control>
 void Gallery(const std::string& name) {
@@ -56,6 +55,5 @@ TEST(GaugeGallery, EveryControlAtItsDefaultSize) {
   Gallery<TDigital>("digital");
 }
 
-}  // namespace
 
 }  // namespace GalleryTestFile

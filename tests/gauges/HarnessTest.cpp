@@ -11,7 +11,6 @@
 
 namespace HarnessTestFile {
 
-namespace {
 
 struct Harness : ::testing::Test {
   ManualGaugeClock clock;
@@ -170,6 +169,5 @@ TEST_F(Harness, KeepsItsWidthToHeightRatioOnceKnown) {
   EXPECT_EQ(fixed.width(), 240);
 }
 
-}  // namespace
 
 }  // namespace HarnessTestFile

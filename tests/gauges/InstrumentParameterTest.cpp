@@ -9,7 +9,6 @@
 
 namespace InstrumentParameterTestFile {
 
-namespace {
 
 TEST(InstrumentParameter, TextsAreCutToTheirCapacities) {
   TInstrumentenParameterOneChannel e;
@@ -61,6 +60,5 @@ TEST(InstrumentParameter, DisplayNameAndMissingChannelText) {
   SetSettingsServices(previous);
 }
 
-}  // namespace
 
 }  // namespace InstrumentParameterTestFile

@@ -12,7 +12,6 @@
 
 namespace LinearMeterTestFile {
 
-namespace {
 
 TEST(LinearMeterGeometry, SectorBandsTable) {
   struct Row {
@@ -205,6 +204,5 @@ TEST_F(LinearMeter, HorizontalMeterPointerAndBlinking) {
   AddToGallery(RenderGauge(*m).Picture, "abhmeter-missing-channel");
 }
 
-}  // namespace
 
 }  // namespace LinearMeterTestFile

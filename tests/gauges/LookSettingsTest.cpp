@@ -9,7 +9,6 @@
 
 namespace LookSettingsTestFile {
 
-namespace {
 
 TColor Px(const QImage& img, int x, int y) { return FromQColor(img.pixelColor(x, y)); }
 
@@ -274,6 +273,5 @@ TEST(Scale, RoundLayoutOmitsTheLastLabelOfAFullCircle) {
   EXPECT_LT(arc.Labels[2].Anchor.Y, arc.Centre.Y);
 }
 
-}  // namespace
 
 }  // namespace LookSettingsTestFile

@@ -11,7 +11,6 @@
 
 namespace MiniTrendTestFile {
 
-namespace {
 
 TEST(MiniTrendLogic, DivisionsIntervalAndText) {
   struct Row {
@@ -182,6 +181,5 @@ TEST_F(MiniTrend, FullDressForTheGallery) {
   AddToGallery(r.Picture, "mini-trend-full");
 }
 
-}  // namespace
 
 }  // namespace MiniTrendTestFile

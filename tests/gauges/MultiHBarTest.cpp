@@ -15,7 +15,6 @@
 
 namespace MultiHBarTestFile {
 
-namespace {
 
 TEST(MultiBarLogic, PitchHeldBetweenMinAndMax) {
   struct Row {
@@ -201,6 +200,5 @@ TEST(MultiHBar, DisabledShowsNothing) {
   EXPECT_EQ(m->StripDrawCount(), 0);
 }
 
-}  // namespace
 
 }  // namespace MultiHBarTestFile

@@ -11,7 +11,6 @@
 
 namespace OperatingPointTestFile {
 
-namespace {
 
 TEST(OperatingPointLogic, TailSizeBounds) {
   struct Row {
@@ -167,6 +166,5 @@ TEST_F(OperatingPoint, TailBufferFillsAlsoWithTailOff) {
   AddToGallery(g.Picture, "operating-point");
 }
 
-}  // namespace
 
 }  // namespace OperatingPointTestFile

@@ -11,7 +11,6 @@
 
 namespace RMeterTestFile {
 
-namespace {
 
 TEST(RMeterGeometry, PointerAnglesOfTheThreeMeters) {
   EXPECT_DOUBLE_EQ(RMeterPointerAngle(225, 270, 0), 225.0);   // lower left
@@ -263,6 +262,5 @@ TEST_F(RMeter, TooSmallDrawsFramesAndCaptionsOnly) {
   EXPECT_EQ(m->FlashColor, clRed);
 }
 
-}  // namespace
 
 }  // namespace RMeterTestFile

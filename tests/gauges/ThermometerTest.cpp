@@ -9,7 +9,6 @@
 
 namespace ThermometerTestFile {
 
-namespace {
 
 std::unique_ptr<TAbThermometer> MakeThermometer(float value) {
   auto t = std::make_unique<TAbThermometer>();
@@ -95,6 +94,5 @@ TEST_F(Thermometer, AValueUpdateRepaintsNoStaticLayer) {
   AddToGallery(RenderGauge(*t).Picture, "abthermometer-missing-channel");
 }
 
-}  // namespace
 
 }  // namespace ThermometerTestFile

@@ -12,7 +12,6 @@
 
 namespace TrendRecorderTestFile {
 
-namespace {
 
 SignRec Rec(double t, std::int16_t ch1) {
   SignRec r;
@@ -231,6 +230,5 @@ TEST_F(Trend, RecordsOnFlashTicksWhileRecording) {
   EXPECT_EQ(t->Records().Count(), 3);
 }
 
-}  // namespace
 
 }  // namespace TrendRecorderTestFile

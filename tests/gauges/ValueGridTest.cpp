@@ -16,7 +16,6 @@
 
 namespace ValueGridTestFile {
 
-namespace {
 
 TInstrumentenParameterOneChannel Limits(double alarmFrom, double alarmTo, double warnFrom, double warnTo) {
   TInstrumentenParameterOneChannel p;
@@ -285,6 +284,5 @@ TEST_F(ValueGrid, TrendCellTurnsRedForARisingValue) {
   EXPECT_EQ(g->RowInfo[0].FilledTo, filled);
 }
 
-}  // namespace
 
 }  // namespace ValueGridTestFile

@@ -9,7 +9,6 @@
 
 namespace ValueIndTestFile {
 
-namespace {
 
 TEST(ValueIndGeometry, ColourOnEnteringASector) {
   EXPECT_EQ(ValueIndSectorColor(true, false, false, true, clBlue), clYellow);
@@ -110,6 +109,5 @@ TEST_F(ValueInd, AMissingChannelIsCrossedOut) {
   EXPECT_EQ(GetBValue(c), 0);
 }
 
-}  // namespace
 
 }  // namespace ValueIndTestFile

@@ -14,7 +14,6 @@
 
 namespace ValueModelTestFile {
 
-namespace {
 
 // A model at a fixed place whose first write (the geometry record) is done.
 struct Model : ::testing::Test {
@@ -558,10 +557,8 @@ TEST(SettingsAssignment, CopiesBetweenObjectsOfOneClassAndRefusesOthers) {
   EXPECT_THROW(b.Assign(s), std::invalid_argument);
 }
 
-}  // namespace
 
 
-namespace {
 
 TEST(ChannelList, HoldsReferencesWithoutOwningThem) {
   T_Channel a, b, c;
@@ -583,6 +580,5 @@ TEST(ChannelList, HoldsReferencesWithoutOwningThem) {
   EXPECT_EQ(m.Channels()[1], &c);
 }
 
-}  // namespace
 
 }  // namespace ValueModelTestFile

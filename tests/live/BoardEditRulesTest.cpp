@@ -9,7 +9,6 @@
 
 namespace BoardEditRulesTestFile {
 
-namespace {
 
 using C = TBoardCursor;
 
@@ -127,6 +126,5 @@ TEST(TransmitCounts, AChannelLeavesOnlyWithItsLastInstrument) {
   EXPECT_TRUE(t.Empty());
 }
 
-}  // namespace
 
 }  // namespace BoardEditRulesTestFile

@@ -9,7 +9,6 @@
 
 namespace BoardFileTestFile {
 
-namespace {
 
 // Stand-in channels: only their addresses are compared.
 T_Channel* const kOilTemp = reinterpret_cast<T_Channel*>(0x1000);
@@ -216,6 +215,5 @@ TEST(BoardFile, WrittenTextReadsBackIdenticallyForOddInput) {
   }
 }
 
-}  // namespace
 
 }  // namespace BoardFileTestFile

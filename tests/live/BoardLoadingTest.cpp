@@ -23,7 +23,6 @@
 
 namespace BoardLoadingTestFile {
 
-namespace {
 
 void EnsureApp() {
   static int argc = 1;
@@ -199,6 +198,5 @@ TEST_P(BoardTransmitList, SentOnlyWhenTheFileEndsWithAnInstrument) {
 INSTANTIATE_TEST_SUITE_P(Links, BoardTransmitList, ::testing::Values(dsfix::LinkKind::Tcp, dsfix::LinkKind::Pty),
                          dsfix::LinkName);
 
-}  // namespace
 
 }  // namespace BoardLoadingTestFile

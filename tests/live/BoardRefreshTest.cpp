@@ -17,7 +17,6 @@
 
 namespace BoardRefreshTestFile {
 
-namespace {
 
 void EnsureApp() {
   static int argc = 1;
@@ -93,6 +92,5 @@ TEST_F(BoardRefresh, EachTypeTakesItsValue) {
   EXPECT_FLOAT_EQ(dynamic_cast<TAbMiniTrend*>(trendOnly[0].Instrument)->ValueCh1(), 31.5f);
 }
 
-}  // namespace
 
 }  // namespace BoardRefreshTestFile

@@ -21,7 +21,6 @@
 
 namespace ClockWindowTestFile {
 
-namespace {
 
 constexpr double kDay = 86400.0;
 constexpr double kBase = 46000.5;
@@ -199,6 +198,5 @@ TEST_F(ClockWindow, StartDialogPresetAndPicture) {
   EXPECT_EQ(dialog.Edit()->maxLength(), 5);
 }
 
-}  // namespace
 
 }  // namespace ClockWindowTestFile

@@ -11,7 +11,6 @@
 
 namespace CountdownClockTestFile {
 
-namespace {
 
 constexpr double kDay = 86400.0;
 constexpr double kBase = 46000.5;  // a day number at noon
@@ -222,6 +221,5 @@ TEST(CountdownFont, ShrinksAndGrowsToThePanel) {
   EXPECT_EQ(FitCountdownFont(1, 100, 100, [](int) { return TextExtent{0, 0}; }), 4000);
 }
 
-}  // namespace
 
 }  // namespace CountdownClockTestFile

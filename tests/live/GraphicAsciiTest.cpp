@@ -24,7 +24,6 @@
 
 namespace GraphicAsciiTestFile {
 
-namespace {
 
 void EnsureApp() {
   static int argc = 1;
@@ -137,6 +136,5 @@ TEST_P(RawValueView, ShowGraphicAsciiIsModalAndEndsWithOk) {
 INSTANTIATE_TEST_SUITE_P(Links, RawValueView, ::testing::Values(dsfix::LinkKind::Tcp, dsfix::LinkKind::Pty),
                          dsfix::LinkName);
 
-}  // namespace
 
 }  // namespace GraphicAsciiTestFile

@@ -44,7 +44,6 @@
 
 namespace GraphicMultiBarTestFile {
 
-namespace {
 
 void EnsureApp() {
   static int argc = 1;
@@ -456,6 +455,5 @@ INSTANTIATE_TEST_SUITE_P(Links, MenuCommands, ::testing::Values(dsfix::LinkKind:
 INSTANTIATE_TEST_SUITE_P(Links, MultiBarView, ::testing::Values(dsfix::LinkKind::Tcp, dsfix::LinkKind::Pty),
                          dsfix::LinkName);
 
-}  // namespace
 
 }  // namespace GraphicMultiBarTestFile

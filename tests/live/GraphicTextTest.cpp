@@ -28,7 +28,6 @@
 
 namespace GraphicTextTestFile {
 
-namespace {
 
 void EnsureApp() {
   static int argc = 1;
@@ -146,6 +145,5 @@ TEST_P(TextView, TickingGrowsTheGridAndUntickingShrinksIt) {
 INSTANTIATE_TEST_SUITE_P(Links, TextView, ::testing::Values(dsfix::LinkKind::Tcp, dsfix::LinkKind::Pty),
                          dsfix::LinkName);
 
-}  // namespace
 
 }  // namespace GraphicTextTestFile

@@ -32,7 +32,6 @@
 
 namespace GraphicTrendTestFile {
 
-namespace {
 
 void EnsureApp() {
   static int argc = 1;
@@ -173,6 +172,5 @@ TEST_P(TrendView, SlotsRecordsColoursAndActiveReading) {
 INSTANTIATE_TEST_SUITE_P(Links, TrendView, ::testing::Values(dsfix::LinkKind::Tcp, dsfix::LinkKind::Pty),
                          dsfix::LinkName);
 
-}  // namespace
 
 }  // namespace GraphicTrendTestFile

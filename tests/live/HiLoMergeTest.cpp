@@ -11,7 +11,6 @@
 
 namespace HiLoMergeTestFile {
 
-namespace {
 
 void Fill(T_Channels& chs, const std::vector<std::string>& names) {
   chs.SetLength(static_cast<int>(names.size()));
@@ -108,6 +107,5 @@ TEST(HiLoMerge, UndoPutsTheRecordsBackIntoTheSameObjects) {
   }
 }
 
-}  // namespace
 
 }  // namespace HiLoMergeTestFile

@@ -13,7 +13,6 @@
 
 namespace HotKeyTestFile {
 
-namespace {
 
 void EnsureApp() {
   static int argc = 1;
@@ -82,6 +81,5 @@ TEST(HotKeyDialog, AltAloneIsNoAcceptableChord) {
   EXPECT_EQ(f.HotKey(), 0);
 }
 
-}  // namespace
 
 }  // namespace HotKeyTestFile

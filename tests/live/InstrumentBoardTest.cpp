@@ -49,7 +49,6 @@
 
 namespace InstrumentBoardTestFile {
 
-namespace {
 
 void EnsureApp() {
   static int argc = 1;
@@ -402,9 +401,7 @@ TEST_P(InstrumentBoardWindow, OpenInstrumentBoardLoadsItsFileOnceTheWindowIsOpen
 INSTANTIATE_TEST_SUITE_P(Links, InstrumentBoardWindow, ::testing::Values(dsfix::LinkKind::Tcp, dsfix::LinkKind::Pty),
                          dsfix::LinkName);
 
-}  // namespace
 
-namespace {
 
 TEST(InstrumentBoardMouse, MoveResizeCursorsAndAPlainClick) {
   EnsureApp();
@@ -473,10 +470,8 @@ TEST(InstrumentBoardMouse, MoveResizeCursorsAndAPlainClick) {
   RunInstrumentDialog = [](QDialog& d) { return d.exec(); };
 }
 
-}  // namespace
 
 
-namespace {
 
 TEST(InstrumentBoardTemplates, MenuWithHotKeysLoadsTheTemplateOrSaysItIsMissing) {
   EnsureApp();
@@ -537,9 +532,7 @@ TEST(InstrumentBoardTemplates, MenuWithHotKeysLoadsTheTemplateOrSaysItIsMissing)
   ParamHandler = nullptr;
 }
 
-}  // namespace
 
-namespace {
 
 // Every type on one board with live values, as a picture for review.
 TEST(InstrumentBoardPicture, EveryTypeOnLiveValues) {
@@ -579,9 +572,7 @@ TEST(InstrumentBoardPicture, EveryTypeOnLiveValues) {
   EXPECT_TRUE(board.Closed());
 }
 
-}  // namespace
 
-namespace {
 
 struct Played {
   std::vector<std::string> files;
@@ -693,6 +684,5 @@ TEST(InstrumentBoardSounds, SilentForHalfASecondAfterALoadFirstRefreshResetsTrac
   ParamHandler = nullptr;
 }
 
-}  // namespace
 
 }  // namespace InstrumentBoardTestFile

@@ -13,7 +13,6 @@
 
 namespace InstrumentDialogLogicTestFile {
 
-namespace {
 
 struct FixedTexts : TSettingsServices {
   std::string TranslatorText(int Number) override { return Number == 1300001 ? "Missing channel" : "?"; }
@@ -475,6 +474,5 @@ TEST(TwoChannelDialog, StoredRecordDefaultsAndClose) {
   EXPECT_EQ(shortOne.Parameter.ParamArray.size(), 2u);
 }
 
-}  // namespace
 
 }  // namespace InstrumentDialogLogicTestFile

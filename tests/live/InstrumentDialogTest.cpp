@@ -33,7 +33,6 @@
 
 namespace InstrumentDialogTestFile {
 
-namespace {
 
 void EnsureApp() {
   static int argc = 1;
@@ -339,6 +338,5 @@ TEST_F(InstrumentDialogs, TwoChannelShowsTheStoredRecordAndHandsBackOnOk) {
   EXPECT_EQ(p.ParamArray[0].AlarmTo, 9);  // borders untouched
 }
 
-}  // namespace
 
 }  // namespace InstrumentDialogTestFile

@@ -21,7 +21,6 @@
 
 namespace InstrumentFactoryTestFile {
 
-namespace {
 
 void EnsureApp() {
   static int argc = 1;
@@ -311,6 +310,5 @@ TEST_F(InstrumentFactory, PictureOfEveryTypeForReview) {
   }
 }
 
-}  // namespace
 
 }  // namespace InstrumentFactoryTestFile

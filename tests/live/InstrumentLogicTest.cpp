@@ -20,7 +20,6 @@
 
 namespace InstrumentLogicTestFile {
 
-namespace {
 
 struct FixedTexts : TSettingsServices {
   std::string TranslatorText(int Number) override { return Number == 1300001 ? "Missing channel" : "?"; }
@@ -429,6 +428,5 @@ TEST(EntryValues, ValueDigitsAndText) {
   for (const Row& r : rows) EXPECT_EQ(ev.FormatEntryValue(r.ch, missing, r.fmt, r.line), r.text) << r.fmt << " " << r.line;
 }
 
-}  // namespace
 
 }  // namespace InstrumentLogicTestFile

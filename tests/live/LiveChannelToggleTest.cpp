@@ -20,7 +20,6 @@
 
 namespace LiveChannelToggleTestFile {
 
-namespace {
 
 class LiveToggle : public ::testing::TestWithParam<dsfix::LinkKind> {
  protected:
@@ -93,6 +92,5 @@ TEST_P(LiveToggle, APausedThreadStaysPaused) {
 INSTANTIATE_TEST_SUITE_P(Links, LiveToggle, ::testing::Values(dsfix::LinkKind::Tcp, dsfix::LinkKind::Pty),
                          dsfix::LinkName);
 
-}  // namespace
 
 }  // namespace LiveChannelToggleTestFile

@@ -24,7 +24,6 @@
 
 namespace LoggerBoardTestFile {
 
-namespace {
 
 struct CountingServices : TSettingsServices {
   void PushSearchSuspend() override { ++pushes, ++depth; }
@@ -215,6 +214,5 @@ TEST(LoggerBoardChannels, MergedWhileOpenAndTheSameObjectsAfterwards) {
   EXPECT_EQ(chs.RaPosOfChannels, ra);
 }
 
-}  // namespace
 
 }  // namespace LoggerBoardTestFile

@@ -12,7 +12,6 @@
 
 namespace MultiBarRecordTestFile {
 
-namespace {
 
 struct Row {
   const char* what;
@@ -87,6 +86,5 @@ TEST(MultiBarRecord, OneEntryPerTickedChannelInOrder) {
   EXPECT_TRUE(MultiBarRecord({}).ParamArray.empty());
 }
 
-}  // namespace
 
 }  // namespace MultiBarRecordTestFile

@@ -9,7 +9,6 @@
 
 namespace RadioInputTestFile {
 
-namespace {
 struct Ch {
   const char* name;
   float sampling;
@@ -35,7 +34,6 @@ bool HasLine(const LogCapture& log, const std::string& text) {
     if (l.find(text) != std::string::npos) return true;
   return false;
 }
-}  // namespace
 
 class RadioPackages : public ::testing::Test {
  protected:

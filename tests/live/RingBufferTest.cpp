@@ -10,7 +10,6 @@
 
 namespace RingBufferTestFile {
 
-namespace {
 struct FakeClock {
   std::int64_t now = 1000;
   TMillisecondClock Fn() {
@@ -22,7 +21,6 @@ std::string Bytes(int n, int start = 0) {
   for (int i = 0; i < n; ++i) s.push_back(static_cast<char>(start + i));
   return s;
 }
-}  // namespace
 
 TEST(RingBuffer, DefaultsAndInitialFillAmountBySelection) {
   struct Row {

@@ -21,7 +21,6 @@ using platform::Answer;
 using platform::ScopedUi;
 using platform::ScriptedUi;
 
-namespace {
 void WriteSettingFile(const std::string& path, TSetting s) {
   std::string text;
   WriteSettingText(s, text);
@@ -31,7 +30,6 @@ void Press(QWidget& w, int key) {
   QKeyEvent e(QEvent::KeyPress, key, Qt::ControlModifier | Qt::AltModifier);
   QCoreApplication::sendEvent(&w, &e);
 }
-}  // namespace
 
 class TeleServerRun : public ::testing::Test {
  protected:

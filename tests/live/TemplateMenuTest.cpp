@@ -17,7 +17,6 @@
 
 namespace TemplateMenuTestFile {
 
-namespace {
 
 TEST(TemplateMenu, ItemsDeletionsAndTheLineThatEndsIt) {
   const std::set<std::string> files{"NoKey", "Race", "Track", "After", "D", ".."};
@@ -96,10 +95,8 @@ TEST(ShortcutConversion, UnknownKeysAndBits) {
   EXPECT_EQ(KeySequenceToShortCut(QKeySequence(Qt::Key_Enter)), 0x0D);  // keypad Enter as Enter
 }
 
-}  // namespace
 
 
-namespace {
 
 TEST(TemplateMenuSettings, MissingTemplatesLoseTheirLineAndABadValueIsLogged) {
   testsupport::TempHome home;
@@ -126,6 +123,5 @@ TEST(TemplateMenuSettings, MissingTemplatesLoseTheirLineAndABadValueIsLogged) {
   ParamHandler = nullptr;
 }
 
-}  // namespace
 
 }  // namespace TemplateMenuTestFile

@@ -10,7 +10,6 @@
 
 namespace TextViewLayoutTestFile {
 
-namespace {
 
 using Size = std::pair<int, int>;  // columns x rows
 
@@ -75,6 +74,5 @@ TEST(RawValueHex, BlankBeforeEveryEvenByte) {
   for (const auto& r : rows) EXPECT_EQ(RawValueHex(r.bytes), r.text);
 }
 
-}  // namespace
 
 }  // namespace TextViewLayoutTestFile

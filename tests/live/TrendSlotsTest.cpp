@@ -9,7 +9,6 @@
 
 namespace TrendSlotsTestFile {
 
-namespace {
 
 struct Slot {
   int channel = 0;     // 0: none
@@ -79,6 +78,5 @@ TEST(TrendDigits, SpanOfTheResolution) {
   }
 }
 
-}  // namespace
 
 }  // namespace TrendSlotsTestFile

@@ -15,7 +15,6 @@ using namespace loggersim;
 using rawlink::Cmd;
 using rawlink::Framed;
 
-namespace {
 
 constexpr char ACK = 0x06, NAK = 0x15;
 
@@ -497,6 +496,5 @@ TEST_F(SimPty, SurvivesTheProgramReopeningThePort) {
   }
 }
 
-}  // namespace
 
 }  // namespace LoggerSimLinkTestFile

@@ -9,7 +9,6 @@ namespace SettingStoreTestFile {
 
 using namespace loggersim;
 
-namespace {
 
 const char* const kBase =
     "[200]\r\n"
@@ -159,6 +158,5 @@ TEST(DeviceRateTest, RateCodesAndPlainRates) {
     EXPECT_EQ(RateOfStoredCode(RateCodeOf(rate)), rate);
 }
 
-}  // namespace
 
 }  // namespace SettingStoreTestFile

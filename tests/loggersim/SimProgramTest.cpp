@@ -22,7 +22,6 @@ extern char** environ;
 namespace SimProgramTestFile {
 
 
-namespace {
 
 const std::string kSim = std::string(TELVANO_BIN_DIR) + "/loggersim";
 const std::string kLdd = std::string(TELVANO_FIXTURES) + "/loggersim/basic.LDD";
@@ -85,7 +84,6 @@ int Wait(pid_t pid, int limitMs, bool* bySignal = nullptr) {
   return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 }
 
-}  // namespace
 
 TEST(SimProgram, ABusyPortGivesAnErrorAndANonZeroExitWithoutAnAddressLine) {
   int holder = ::socket(AF_INET, SOCK_STREAM, 0);

@@ -14,7 +14,6 @@ namespace InstanceGuardTestFile {
 
 using platform::InstanceGuard;
 
-namespace {
 
 class InstanceGuardTest : public ::testing::Test {
  protected:
@@ -22,7 +21,6 @@ class InstanceGuardTest : public ::testing::Test {
   ScopedEnv env{"XDG_RUNTIME_DIR", runtime.Path().c_str()};
 };
 
-}  // namespace
 
 TEST_F(InstanceGuardTest, FirstOnlyWhileNoInstanceHoldsTheGuard) {
   auto first = std::make_unique<InstanceGuard>("PREVINST:Telvano");

@@ -18,7 +18,6 @@ namespace LockFileMutexTestFile {
 using platform::LockFileMutex;
 using namespace std::chrono_literals;
 
-namespace {
 
 // Every test gets its own runtime folder, so tests running side by side do
 // not share locks.
@@ -30,7 +29,6 @@ class LockFileMutexTest : public ::testing::Test {
 
 std::string BaseName(const std::string& path) { return path.substr(path.rfind('/') + 1); }
 
-}  // namespace
 
 TEST_F(LockFileMutexTest, NamesMapToSafeDistinctFileNamesInTheRuntimeFolder) {
   EXPECT_EQ(LockFileMutex::LockFilePath("Zorq Protocol"), runtime.Path() + "/Telvano-locks/Zorq%20Protocol.lock");

@@ -10,13 +10,11 @@ namespace ProcessRunnerTestFile {
 
 using namespace platform;
 
-namespace {
 
 // A shell script that writes each of its arguments on a line of its own into
 // the file named by $0: what arrives is exactly what the program was given.
 const std::string kEcho = "for a in \"$@\"; do printf '%s\\n' \"$a\"; done > \"$0\"";
 
-}  // namespace
 
 TEST(ProcessRunner, ArgumentsArriveUnchanged) {
   TempFolder temp;

@@ -18,7 +18,6 @@ namespace AfterDownloadTestFile {
 
 namespace fs = std::filesystem;
 
-namespace {
 
 class SiblingPrograms : public ::testing::Test {
  protected:
@@ -139,6 +138,5 @@ TEST_F(SiblingPrograms, AnalyzerStartedOrActivatedAndDorlishOnlyWithoutItsWindow
   EXPECT_EQ(posted, (Lines{"TfAnalyzer 1044"}));
 }
 
-}  // namespace
 
 }  // namespace AfterDownloadTestFile

@@ -8,7 +8,6 @@
 
 namespace EdgeCaseTestFile {
 
-namespace {
 
 using dec::ChannelDef;
 using dec::LayoutSpec;
@@ -361,6 +360,5 @@ TEST(VectorStreams, WrappedRingReadsStopAddressBanksLessASectorLessTwoVectors) {
   EXPECT_EQ(m.File(0).size(), 1278u * 2);
 }
 
-}  // namespace
 
 }  // namespace EdgeCaseTestFile

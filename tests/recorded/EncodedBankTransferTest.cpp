@@ -11,7 +11,6 @@
 
 namespace EncodedBankTransferTestFile {
 
-namespace {
 
 struct TransferCase {
   const char* name;
@@ -87,9 +86,7 @@ INSTANTIATE_TEST_SUITE_P(, EncodedBanks,
                                            TransferCase{"Kind11", 11, {1, 2}, 0x3000, 4000}),
                          [](const auto& info) { return std::string(info.param.name); });
 
-}  // namespace
 
-namespace {
 
 TEST(RecordLoggerMemory, FillsTheSimulatedLoggersBanksFromItsSignal) {
   dec::LayoutSpec l;
@@ -112,6 +109,5 @@ TEST(RecordLoggerMemory, FillsTheSimulatedLoggersBanksFromItsSignal) {
   EXPECT_EQ(m.Files[0][0], static_cast<std::uint8_t>(v));
 }
 
-}  // namespace
 
 }  // namespace EncodedBankTransferTestFile

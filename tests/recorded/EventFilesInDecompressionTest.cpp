@@ -7,7 +7,6 @@
 
 namespace EventFilesInDecompressionTestFile {
 
-namespace {
 
 using dec::ChannelDef;
 using dec::LayoutSpec;
@@ -81,6 +80,5 @@ TEST(EventFilesInDecompression, NoEventChannelNoEventFiles) {
   EXPECT_FALSE(std::filesystem::exists(r.MeasName() + ".UDM"));
 }
 
-}  // namespace
 
 }  // namespace EventFilesInDecompressionTestFile

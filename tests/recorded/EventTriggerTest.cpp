@@ -11,7 +11,6 @@
 
 namespace EventTriggerTestFile {
 
-namespace {
 
 std::uint16_t Not(int r) { return static_cast<std::uint16_t>(~static_cast<unsigned>(r)); }
 
@@ -209,6 +208,5 @@ TEST(EventTrigger, LapFileShiftedByTheDroppedTime) {
   EXPECT_FALSE(std::filesystem::exists(dir.File("RUN.SEC")));
 }
 
-}  // namespace
 
 }  // namespace EventTriggerTestFile

@@ -8,7 +8,6 @@
 
 namespace FailureAndDecisionTestFile {
 
-namespace {
 
 using Bytes = std::vector<std::uint8_t>;
 using dec::ChannelDef;
@@ -262,9 +261,7 @@ TEST(Threaded, BanksByNumberNoProgressAndAMissingFirstBankFailsWithoutRealWaits)
   DecompressorSucceeded = true;
 }
 
-}  // namespace
 
-namespace {
 
 TEST(Progress, VectorKindsReportTheirStepsAndDeltaKindsOpenNoWindowFromTheThread) {
   Recording r(Layout(9, 100, {Ch(1, 16)}, 0x1000), Vectors(5000));
@@ -297,6 +294,5 @@ TEST(Progress, VectorKindsReportTheirStepsAndDeltaKindsOpenNoWindowFromTheThread
   d.ExpectFilesAsEncoded();
 }
 
-}  // namespace
 
 }  // namespace FailureAndDecisionTestFile

@@ -41,7 +41,6 @@ namespace LoggerDownloadTestFile {
 
 namespace fs = std::filesystem;
 
-namespace {
 
 using dsfix::LinkKind;
 
@@ -909,6 +908,5 @@ INSTANTIATE_TEST_SUITE_P(, SystemDownload,
                                            DownloadCase{"Kind4Pty", 4, LinkKind::Pty}),
                          [](const auto& info) { return std::string(info.param.name); });
 
-}  // namespace
 
 }  // namespace LoggerDownloadTestFile

@@ -13,7 +13,6 @@ namespace ManualDecompressTestFile {
 
 namespace fs = std::filesystem;
 
-namespace {
 
 struct Files {
   TempFolder dir;
@@ -174,6 +173,5 @@ TEST(ManualDecompressRun, FolderThatCannotBeMadeKeepsTheFormOpen) {
   EXPECT_EQ(ui.Pending(), 0u);
 }
 
-}  // namespace
 
 }  // namespace ManualDecompressTestFile

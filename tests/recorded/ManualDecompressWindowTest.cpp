@@ -17,7 +17,6 @@ namespace ManualDecompressWindowTestFile {
 
 namespace fs = std::filesystem;
 
-namespace {
 
 QApplication& App() {
   static int argc = 1;
@@ -145,6 +144,5 @@ TEST_F(ManualDecompressWindow, TheRootStaysAFolderOfItsOwn) {
   EXPECT_EQ(Text(form.MainEdit), "/Run5.Mes/Run5");
 }
 
-}  // namespace
 
 }  // namespace ManualDecompressWindowTestFile

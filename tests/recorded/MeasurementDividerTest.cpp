@@ -19,7 +19,6 @@ namespace MeasurementDividerTestFile {
 
 namespace fs = std::filesystem;
 
-namespace {
 
 struct RangeRow {
   std::vector<std::int64_t> table;  // with the leading 0
@@ -237,6 +236,5 @@ TEST(DivideMeasurement, ZeroWidthFirstChannelDividesNothing) {
   EXPECT_FALSE(fs::exists(m.mes + "/_TEST07.a01"));
 }
 
-}  // namespace
 
 }  // namespace MeasurementDividerTestFile

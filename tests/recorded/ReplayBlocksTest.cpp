@@ -37,7 +37,6 @@ namespace ReplayBlocksTestFile {
 
 namespace fs = std::filesystem;
 
-namespace {
 
 TLoggerChannel Can(const char* name, std::int32_t id, int startByte, float sampling = 400) {
   TLoggerChannel c;
@@ -84,7 +83,6 @@ std::uint16_t U16(const std::string& r, int at) {
   return static_cast<std::uint16_t>(static_cast<std::uint8_t>(r[at]) | static_cast<std::uint8_t>(r[at + 1]) << 8);
 }
 
-}  // namespace
 
 TEST(ReplayBlocks, ChannelsOfOneIdentifierFillFramesInByteOrder) {
   struct Case {
@@ -280,7 +278,6 @@ TEST(ReplayBlocks, ClearFolderDeletesOnlyTheBuildsFiles) {
   EXPECT_EQ(left, (std::vector<std::string>{"Play0001.TXT", "Play0002.000", "notes.txt", "sub"}));
 }
 
-namespace {
 
 // A program folder with "Mivo.ini" and a stand-in formula editor that
 // records its arguments and gives the first frame the identifier 0x155.
@@ -351,7 +348,6 @@ class ReplayBuildTest : public ::testing::Test {
   platform::ScriptedUi ui{[](const std::string& d) { ADD_FAILURE() << "unexpected dialog: " << d; }};
 };
 
-}  // namespace
 
 TEST_F(ReplayBuildTest, BlocksAndSettingFromAMeasurement) {
   const std::string ddd = Ddd(100), ldd = Ldd();

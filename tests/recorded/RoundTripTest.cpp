@@ -5,7 +5,6 @@
 
 namespace RoundTripTestFile {
 
-namespace {
 
 using dec::ChannelDef;
 using dec::LayoutSpec;
@@ -183,6 +182,5 @@ TEST_P(RoundTripTable, ChannelFilesAreByteEqualToTheEncodersExpectation) {
 INSTANTIATE_TEST_SUITE_P(, RoundTripTable, ::testing::ValuesIn(kCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
-}  // namespace
 
 }  // namespace RoundTripTestFile

@@ -15,7 +15,6 @@ namespace SpecSheetTestFile {
 
 namespace fs = std::filesystem;
 
-namespace {
 
 TEST(SpecSheetKilometres, FiguresAdvanceByTheRun) {
   struct Row {
@@ -163,6 +162,5 @@ TEST_F(SpecSheetFile, ATruncatedLapFileLeavesTheLapTimesEmpty) {
   EXPECT_EQ(hed.ReadString("DOWNLOAD", "Loggername", ""), "Car.1");
 }
 
-}  // namespace
 
 }  // namespace SpecSheetTestFile

@@ -22,7 +22,6 @@ namespace SpecSheetWindowsTestFile {
 
 namespace fs = std::filesystem;
 
-namespace {
 
 QApplication& Application() {
   static int argc = 1;
@@ -158,6 +157,5 @@ TEST_F(SpecWindows, QuickInfoDropsSemicolonsAndRenumbersTheLines) {
   EXPECT_EQ(QuickInfoFile(""), Translator->DataPath() + "RUN07.MES/RUN07.HED");
 }
 
-}  // namespace
 
 }  // namespace SpecSheetWindowsTestFile

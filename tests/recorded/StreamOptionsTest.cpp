@@ -16,7 +16,6 @@ namespace StreamOptionsTestFile {
 
 namespace fs = std::filesystem;
 
-namespace {
 
 void AddChannel(T_Channels& list, const std::string& name, std::int32_t typ, std::int32_t id) {
   list.SetLength(list.Count() + 1);
@@ -227,6 +226,5 @@ TEST(StreamOptionsCaption, NameWithoutFolderAndExtension) {
   EXPECT_EQ(TStreamOptions::Caption("\\d\\Run5.MES\\Run5.x"), "Decompress options for stream logger   Run5");
 }
 
-}  // namespace
 
 }  // namespace StreamOptionsTestFile

@@ -25,7 +25,6 @@ namespace StreamOptionsWindowTestFile {
 
 namespace fs = std::filesystem;
 
-namespace {
 
 QApplication& App() {
   static int argc = 1;
@@ -165,7 +164,6 @@ TEST_F(StreamOptionsWindow, LoadCanDbAddsThePickedSignalsAndWritesNothingBesideT
 }
 
 
-}  // namespace
 
 
 }  // namespace StreamOptionsWindowTestFile

@@ -9,7 +9,6 @@
 
 namespace StreamTestFile {
 
-namespace {
 
 using Bytes = std::vector<std::uint8_t>;
 using loggersim::StreamFrame;
@@ -374,6 +373,5 @@ TEST(StreamStore, IntervalHistogramAndFiles) {
   EXPECT_EQ(ReadAll(folder.File("0x123.CAN")).size(), 5u * 8);
 }
 
-}  // namespace
 
 }  // namespace StreamTestFile

@@ -16,7 +16,6 @@ namespace TablesAndCalFileTestFile {
 
 namespace fs = std::filesystem;
 
-namespace {
 
 Kanal_Werte_Ptr Values(int elementSize, const std::vector<std::int64_t>& values) {
   Kanal_Werte_Ptr k;
@@ -178,6 +177,5 @@ TEST_F(CalFile, WithoutTableChannelsTheFileIsEmptyAndWithoutALoggerThereIsNone) 
   EXPECT_FALSE(fs::exists(folder.File("M02.CAL")));
 }
 
-}  // namespace
 
 }  // namespace TablesAndCalFileTestFile

@@ -13,7 +13,6 @@
 
 namespace UploadTestFile {
 
-namespace {
 
 using namespace dsfix;
 
@@ -130,6 +129,5 @@ TEST_P(UploadTest, TheRateIsShownNotSent) {
 
 INSTANTIATE_TEST_SUITE_P(Links, UploadTest, ::testing::Values(LinkKind::Tcp, LinkKind::Pty), LinkName);
 
-}  // namespace
 
 }  // namespace UploadTestFile

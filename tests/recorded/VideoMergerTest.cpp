@@ -18,7 +18,6 @@ namespace VideoMergerTestFile {
 
 namespace fs = std::filesystem;
 
-namespace {
 
 struct Ch {
   std::string name, ext;
@@ -214,6 +213,5 @@ TEST(VideoMerge, ChannelNamedLikeTheLoggersGoesToItsXExtension) {
   EXPECT_EQ(merged[300], 301);
 }
 
-}  // namespace
 
 }  // namespace VideoMergerTestFile

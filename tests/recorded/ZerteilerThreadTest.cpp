@@ -16,7 +16,6 @@ namespace ZerteilerThreadTestFile {
 
 namespace fs = std::filesystem;
 
-namespace {
 
 using dec::ChannelDef;
 using dec::LayoutSpec;
@@ -353,6 +352,5 @@ TEST(DecompressRun, ACancelledStreamOptionsAnswerLeavesNoChannelFiles) {
   SetShowStreamOptions(false);
 }
 
-}  // namespace
 
 }  // namespace ZerteilerThreadTestFile

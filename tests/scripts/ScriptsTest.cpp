@@ -24,7 +24,6 @@ namespace ScriptsTestFile {
 
 namespace fs = std::filesystem;
 
-namespace {
 
 struct Child {
   pid_t pid = -1;
@@ -131,7 +130,6 @@ bool Gone(pid_t pid) {
   return !stat;
 }
 
-}  // namespace
 
 TEST(InstallDeps, ASecondRunChangesNothingAndPrintsNothing) {
   if (!OnPath("dpkg-query")) GTEST_SKIP() << "no Debian package tool here";

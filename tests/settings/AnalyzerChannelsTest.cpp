@@ -8,7 +8,6 @@
 
 namespace AnalyzerChannelsTestFile {
 
-namespace {
 
 void Name(T_Channel& ch, const char* name) {
   ch.Data.Name.Name = name;
@@ -19,7 +18,6 @@ void Name(T_Channel& ch, const char* name) {
   ch.Data.Diverse.AnzeigeFormat = 9;
 }
 
-}  // namespace
 
 TEST(AnalyzerChannels, ReadingTakesOnlyDigitsGroupColourAndLimits) {
   TestSettingsServices services;

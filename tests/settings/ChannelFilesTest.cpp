@@ -11,7 +11,6 @@
 
 namespace ChannelFilesTestFile {
 
-namespace {
 
 template <class T>
 Kanal_Werte_Ptr Buffer(int elementSize, const std::vector<T>& values, int reduceMode = 0) {
@@ -38,7 +37,6 @@ Kanal_Werte_Ptr Window(int elementSize, int n, int reduceMode = 0) {
   return k;
 }
 
-}  // namespace
 
 TEST(ChannelFiles, ReductionModesOfTheWordFile) {
   TempFolder dir;

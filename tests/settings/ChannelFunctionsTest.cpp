@@ -10,7 +10,6 @@ namespace ChannelFunctionsTestFile {
 
 using ::testing::HasSubstr;
 
-namespace {
 
 TLoggerChannel Fix(std::int32_t multi, std::int32_t divi, std::int32_t offset, std::int32_t resolution, bool isSigned) {
   TLoggerChannel c;
@@ -51,7 +50,6 @@ TLoggerChannel WithCalibration(float m1, float m2, float d1, float d2) {
   return c;
 }
 
-}  // namespace
 
 TEST(ChannelFunctions, ClearedRecordDefaults) {
   std::uint32_t cell = 0;

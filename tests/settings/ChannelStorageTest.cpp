@@ -9,11 +9,9 @@
 
 namespace ChannelStorageTestFile {
 
-namespace {
 
 void Name(T_Channels& c, int i) { c[i]->Data.Name.Name = "Ch" + std::to_string(i); }
 
-}  // namespace
 
 TEST(ChannelStorage, ChannelsStayWhereTheyAreAcrossBlocksWhileTheContainerGrowsAndShrinks) {
   T_Channels c;

@@ -13,7 +13,6 @@
 
 namespace ChannelValuesTestFile {
 
-namespace {
 
 T_Channel Plain(int resolution, TCalibration calibration = {1, 0, 0, 1}, int dataType = 0) {
   T_Channel ch;
@@ -25,7 +24,6 @@ T_Channel Plain(int resolution, TCalibration calibration = {1, 0, 0, 1}, int dat
   return ch;
 }
 
-}  // namespace
 
 TEST(SignedChannelDigits, WidthRules) {
   struct Case {

@@ -14,7 +14,6 @@ namespace FileHelpersTestFile {
 
 namespace fs = std::filesystem;
 
-namespace {
 
 // Points the data-folder rule at a program in a folder of the test.
 class ScopedProgram {
@@ -28,7 +27,6 @@ void Touch(const std::string& path, const std::string& bytes = "x") {
   WriteBytes(path, bytes);
 }
 
-}  // namespace
 
 TEST(FileHelpers, DataFolderIsTelvanoBelowXdgDataHomeWhateverTheProgramFolder) {
   TempFolder temp;

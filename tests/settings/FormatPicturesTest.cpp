@@ -9,7 +9,6 @@
 
 namespace FormatPicturesTestFile {
 
-namespace {
 
 struct FloatRow {
   const char* picture;
@@ -99,6 +98,5 @@ TEST(FormatDateTime, FormatsTable) {
   }
 }
 
-}  // namespace
 
 }  // namespace FormatPicturesTestFile

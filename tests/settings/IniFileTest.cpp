@@ -16,7 +16,6 @@
 
 namespace IniFileTestFile {
 
-namespace {
 
 const std::string kFixtures = std::string(TELVANO_FIXTURES) + "/ini/";
 
@@ -35,7 +34,6 @@ std::unique_ptr<TIniDatei> ParseText(const std::string& text, bool removeComment
   return ini;
 }
 
-}  // namespace
 
 // ---- the file form: one golden file per class and comment mode ----
 
@@ -330,7 +328,6 @@ TEST_F(IniSave, SavingThroughASymbolicLinkWritesItsTarget) {
   EXPECT_EQ(ReadBytes(target), "[S]\r\nk=1\r\n\r\n");
 }
 
-namespace {
 class CountingIniDatei : public TIniDatei {
  public:
   using TIniDatei::TIniDatei;
@@ -339,7 +336,6 @@ class CountingIniDatei : public TIniDatei {
  protected:
   void PauseBeforeRetry() override { ++pauses; }
 };
-}  // namespace
 
 TEST_F(IniSave, AFailedSaveIsReportedAfterTenAttempts) {
   CountingIniDatei ini(dir.File("no-such-folder/x.ini"), true);

@@ -21,7 +21,6 @@ extern char** environ;
 namespace LogClientTestFile {
 
 
-namespace {
 
 const std::string kHelper = std::string(TELVANO_BIN_DIR) + "/prot_log_helper";
 
@@ -72,7 +71,6 @@ class LogClientTest : public ::testing::Test {
   void TearDown() override { ProtSetTickSource(nullptr); }
 };
 
-}  // namespace
 
 TEST_F(LogClientTest, HeaderLevelsAndOverwriteReachTheLibrary) {
   LogCapture log(true);

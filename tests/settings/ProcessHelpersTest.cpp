@@ -15,7 +15,6 @@ using platform::Answer;
 using platform::ScopedUi;
 using platform::ScriptedUi;
 
-namespace {
 
 void WriteScript(const std::string& path, const std::string& body) {
   std::filesystem::create_directories(std::filesystem::path(path).parent_path());
@@ -29,7 +28,6 @@ std::string WaitForFile(const std::string& path) {
   return ReadBytes(path);
 }
 
-}  // namespace
 
 TEST(ProcessHelpers, RunProgramPassesArgumentsUnchanged) {
   TempFolder temp;

@@ -16,7 +16,6 @@ namespace SettingTablesTestFile {
 
 namespace fs = std::filesystem;
 
-namespace {
 
 std::string NumericTableText(const std::string& name, int entries) {
   std::string text = "[401]\r\n1=10," + std::to_string(entries) + ",10," + name + ",0,0,0,\r\n2=";
@@ -50,7 +49,6 @@ class SettingTablesTest : public ::testing::Test {
   TSetting setting;
 };
 
-}  // namespace
 
 TEST_F(SettingTablesTest, AttachWithoutTablesOnlyNamesTheTable) {
   EXPECT_TRUE(AttachTableToChannel(setting, Channel(0), "gear", 0));

@@ -13,7 +13,6 @@
 
 namespace SettingTextFlagFormsTestFile {
 
-namespace {
 
 // The line of a key in a text ("" when the key has no line).
 std::string LineOf(const std::string& text, const std::string& key) {
@@ -56,7 +55,6 @@ void FillVersion(TLoggerVersion& v) {
   v.FW_Name = "FW";
 }
 
-}  // namespace
 
 TEST(SettingTextFlagForms, LinesWrittenOnlyWhenTheirFlagIsOn) {
   struct Case {

@@ -13,7 +13,6 @@ namespace SettingTextReaderTestFile {
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 
-namespace {
 
 std::string Lines(std::initializer_list<std::string> lines) { return JoinLines(lines); }
 
@@ -39,7 +38,6 @@ std::vector<std::string> ClearedChannel1() {
           "7=0,0,0,0,0,"};
 }
 
-}  // namespace
 
 TEST(SettingTextReader, TextInTheWritersFormReadsBackToTheSameText) {
   TSetting s;

@@ -18,7 +18,6 @@ using ::testing::Not;
 
 void PrintTo(const TTextReplacement& r, std::ostream* os) { *os << r.Section << " key " << r.Key << " " << r.Field; }
 
-namespace {
 
 std::uint32_t ByteSum(const std::string& text) {
   std::uint32_t sum = 0;
@@ -47,7 +46,6 @@ std::string LineOf(const std::string& text, const std::string& key) {
   return "";
 }
 
-}  // namespace
 
 TEST(SettingTextWriter, WholeSettingMatchesTheTextWorkedOutByHand) {
   TSetting s = SampleSetting();

@@ -6,7 +6,6 @@
 
 namespace StZorqExpressionTestFile {
 
-namespace {
 
 Extended Eval(const std::string& formula) {
   TStZorqExpression e;
@@ -27,7 +26,6 @@ int ErrorOf(TStZorqExpression& e, const std::string& formula) {
   return 0;
 }
 
-}  // namespace
 
 TEST(StZorqExpression, FormulaTable) {
   struct Case { const char* formula; long double value; } cases[] = {

@@ -6,7 +6,6 @@
 
 namespace TabelleTestFile {
 
-namespace {
 
 TTabelle NumericTable(int elementSize, std::initializer_list<std::int64_t> entries) {
   TTabelle t;
@@ -19,7 +18,6 @@ TTabelle NumericTable(int elementSize, std::initializer_list<std::int64_t> entri
   return t;
 }
 
-}  // namespace
 
 TEST(Tabelle, IndexRules) {
   TTabelle t = NumericTable(2, {0, 10, 20, 30, 40, 50, 60, 70, 80, 90});

@@ -6,7 +6,6 @@
 
 namespace Table2DTestFile {
 
-namespace {
 
 TTable2D Import(const TempFolder& dir, const std::string& name, const std::string& text) {
   WriteBytes(dir.File(name), text);
@@ -15,7 +14,6 @@ TTable2D Import(const TempFolder& dir, const std::string& name, const std::strin
   return t;
 }
 
-}  // namespace
 
 TEST(Table2D, ShapeAndSeparatorRules) {
   TempFolder dir;

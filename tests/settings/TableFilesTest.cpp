@@ -85,7 +85,6 @@ TEST(ConvertCsvToTblFile, ANameWithACommaCannotBreakTheHeaderLine) {
   EXPECT_NE(ReadBytes(tbl).find("1=1000,9,10,a b,10C0,0,3,\r\n"), std::string::npos);
 }
 
-namespace {
 
 TLoggerTable TimeTable(std::initializer_list<std::int32_t> stamps) {
   TLoggerTable t;
@@ -103,7 +102,6 @@ std::vector<std::int32_t> Stamps(const TLoggerTable& t) {
   return v;
 }
 
-}  // namespace
 
 TEST(AdjustTimeTableAfterOverrun, DropsTheOverwrittenStampsAndShiftsTheRest) {
   TLoggerSetting logger;

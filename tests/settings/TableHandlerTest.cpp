@@ -16,7 +16,6 @@ namespace TableHandlerTestFile {
 
 namespace fs = std::filesystem;
 
-namespace {
 
 // A numeric table of 16-bit entries 0, 100, 200, ... with output 0.5 v + 1.
 const char kLinear[] =
@@ -53,7 +52,6 @@ class TableHandlerTest : public ::testing::Test {
   TestSettingsServices services;
 };
 
-}  // namespace
 
 TEST_F(TableHandlerTest, ChannelsConvertThroughTheirTableFile) {
   fs::create_directories(services.Tables() + "engine/maps");

@@ -18,7 +18,6 @@
 
 namespace TableLogLinesTestFile {
 
-namespace {
 
 class TableLogLines : public ::testing::Test {
  protected:
@@ -39,7 +38,6 @@ class TableLogLines : public ::testing::Test {
   }
 };
 
-}  // namespace
 
 TEST_F(TableLogLines, CsvImport) {
   TestSettingsServices services;

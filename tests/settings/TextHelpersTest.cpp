@@ -10,7 +10,6 @@ namespace TextHelpersTestFile {
 
 using namespace std::chrono;
 
-namespace {
 
 struct TextCase {
   const char* what;
@@ -21,7 +20,6 @@ struct TextCase {
 std::string Str(std::int64_t v) { return std::to_string(v); }
 std::string Num(double v) { return RealToText(v, 6); }
 
-}  // namespace
 
 // One table over the helpers whose result can be written as a text: the
 // examples and edge cases they are known by, plus the boundaries that break

@@ -4,7 +4,6 @@
 
 namespace DeviceConditionsTestFile {
 
-namespace {
 
 TLoggerSetting Logger() {
   TLoggerSetting s;
@@ -103,6 +102,5 @@ TEST(DeviceConditions, HitTestOnlyOnTheShownPicture) {
   EXPECT_EQ(HitTestAreas(lines, "Grafic_1", 30, 30), "Analog_1");
 }
 
-}  // namespace
 
 }  // namespace DeviceConditionsTestFile

@@ -11,7 +11,6 @@
 
 namespace JpegPictureTestFile {
 
-namespace {
 
 // A grey picture written with libjpeg at high quality.
 void WriteGreyJpeg(const std::string& file, int w, int h) {
@@ -75,6 +74,5 @@ TEST(JpegPicture, MissingAndCorruptFilesGiveLibjpegsMessage) {
   EXPECT_NE(error.find("JPEG"), std::string::npos) << error;
 }
 
-}  // namespace
 
 }  // namespace JpegPictureTestFile

@@ -7,7 +7,6 @@
 
 namespace MemoryBarTestFile {
 
-namespace {
 
 std::string Figure(const TMemoryBarView& v, const std::string& caption) {
   for (const auto& [c, value] : v.Figures)
@@ -210,6 +209,5 @@ TEST(MemoryBar, RecordingTimesWhenChannelsAreRead) {
   EXPECT_EQ(Figure(v, "Max. recordingtime"), "unknown");
 }
 
-}  // namespace
 
 }  // namespace MemoryBarTestFile

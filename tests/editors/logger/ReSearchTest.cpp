@@ -19,7 +19,6 @@
 
 namespace ReSearchTestFile {
 
-namespace {
 
 class ReSearchTest : public ::testing::Test {
  protected:
@@ -162,6 +161,5 @@ TEST_F(ReSearchTest, ModalDialogOkReturnsTheTickedScans) {
   EXPECT_EQ(ComPortScanCount.load(), 0);
 }
 
-}  // namespace
 
 }  // namespace ReSearchTestFile

@@ -8,7 +8,6 @@
 
 namespace StartConditionsTestFile {
 
-namespace {
 
 // Channels: 0 "Wheel" digital, 1 "Distance" counting channel 0, 2 "SysTime",
 // 3 "Oil" analog with value = digits / 4, 4 "TRIGGER" holding the
@@ -165,6 +164,5 @@ TEST(StartConditions, StartChannelWithoutTriggerName) {
   EXPECT_EQ(FindStartChannel(s), nullptr);
 }
 
-}  // namespace
 
 }  // namespace StartConditionsTestFile

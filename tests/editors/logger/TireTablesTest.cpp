@@ -9,7 +9,6 @@
 
 namespace TireTablesTestFile {
 
-namespace {
 
 TLoggerTable Table(const char* name, std::vector<std::uint16_t> ids) {
   TLoggerTable t;
@@ -108,15 +107,12 @@ TEST(TireTables, OtherTablesInWheelOrder) {
   EXPECT_EQ(TireIdText(0x1a2b), "0x1A2B");
 }
 
-}  // namespace
 
-namespace {
 
 TEST_F(TireTablesTest, AFailureSkipsTheOtherTables) {
   tables[1] = Table("FR", {0x0301});
   EXPECT_EQ(tire.CheckNewId(2, 0x0301), (std::vector<std::string>{"Indetifier 0x0301 is already in the table!"}));
 }
 
-}  // namespace
 
 }  // namespace TireTablesTestFile

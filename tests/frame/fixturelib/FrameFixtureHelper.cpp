@@ -3,11 +3,9 @@
 
 namespace FrameFixtureHelperFile {
 
-namespace {
 std::int32_t gForm = 0;
 std::int32_t gApplication = 0;
 int gHandshakes = 0;
-}  // namespace
 
 extern "C" {
 __attribute__((visibility("default"))) void SetMainFormHandle(std::int32_t h) {
