@@ -35,7 +35,7 @@ void AddItems(QMenu* Menu, const std::vector<TMenuItemDef>& Items, const std::fu
         a->setShortcut(QKeySequence(QString::fromStdString(i.Shortcut), QKeySequence::PortableText));
         a->setShortcutContext(Qt::WindowShortcut);
       }
-      if (i.Tag == 5001) a->setCheckable(true);
+      if (i.Tag == 5001 || i.Tag == 5002 || i.Tag == 5005) a->setCheckable(true);
     }
   }
 }
@@ -79,6 +79,8 @@ void BuildMainMenuBar(QMenuBar* Bar, const std::vector<TMenuItemDef>& Items, std
 
 void ApplyMainMenuStates(QWidget* Window, const TMenuStates& States) {
   if (QAction* poll = Window->findChild<QAction*>("MenuItem5001")) poll->setChecked(States.Polling);
+  if (QAction* update = Window->findChild<QAction*>("MenuItem5002")) update->setChecked(States.AutoUpdate);
+  if (QAction* download = Window->findChild<QAction*>("MenuItem5005")) download->setChecked(States.AutoDownload);
   if (QAction* asap2 = Window->findChild<QAction*>("Asap2MenuItem")) asap2->setVisible(States.Asap2Visible);
 }
 

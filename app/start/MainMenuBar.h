@@ -17,7 +17,8 @@ struct TMenuStates;
 // Items are QActions named "MenuItem" + tag; sub-menus with a name are
 // QMenus of that object name.
 void BuildMainMenuBar(QMenuBar* Bar, const std::vector<TMenuItemDef>& Items, std::function<void(int Tag)> Run);
-// "&Poll communication port(s)" checked, the ASAP2 import shown.
+// "&Poll communication port(s)", "&Autoupdate" and "Auto-&Download"
+// checked, the ASAP2 import shown.
 void ApplyMainMenuStates(QWidget* Window, const TMenuStates& States);
 // The board items after the dashboard menu's first three.
 void FillDashboardMenu(QMenu* Menu, const TDashboardMenu& Boards, std::function<void(int Tag)> Run);

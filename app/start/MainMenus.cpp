@@ -34,7 +34,7 @@ std::vector<TMenuItemDef> MakeMainMenu() {
   return {
       Menu("&File", 1000,
            {Item("&Load logger from file", 1001), Item("&Save logger to file", 1002), Item("Save whole system", 1009),
-            Separator(), Item("L&oad Sensorlist", 1003), Item("Load St&andardsystem", 1005), Separator(),
+            Separator(), Item("Load &measurement/calibration", 1004), Item("L&oad Sensorlist", 1003), Item("Load St&andardsystem", 1005), Separator(),
             Menu("&Import", 1010,
                  {Item("&CAN-DB", 8100),
                   Menu("ASAP2 (A2L)", 8200,
@@ -64,14 +64,15 @@ std::vector<TMenuItemDef> MakeMainMenu() {
            {Item("&Reset to dealer defaults", 5009), Item("Reset to Zorq default", 5015),
             Item("&Fix loggeradresses", 5006), Menu("Update Firmware", 0, {Item("Browse", 50101)}, "FirmwareMenu"),
             Item("Send dealer setting to device", 5018), Item("Send factory setting to device", 5019),
-            Item("Make current setting permanent", 5013), Separator(), Item("Search devices over &TCP", 5014),
-            Item("&Scan COM-ports", 5007), Item("&Poll communication port(s)", 5001), Separator(),
+            Item("Build stream blocks for upload", 5017), Item("Make current setting permanent", 5013), Separator(), Item("Search devices over &TCP", 5014),
+            Item("&Scan COM-ports", 5007), Item("&Poll communication port(s)", 5001), Item("&Autoupdate", 5002),
+            Item("Auto-&Download", 5005), Separator(),
             Menu("&Language", 5300,
                  {Item("&German", 5301), Item("&English", 5302), Item("&Spanish", 5303), Item("&Italian", 5304),
                   Item("&Japanese", 5305), Item("French", 5306)}),
             Item("&Settings", 5004)}),
       Menu("&Help", 9000,
-           {Item("&Keyboard-commands", 9003), Item("&Send supportmail to Zorq", 9005), Item("&About", 9002)}),
+           {Item("&Help", 9001), Item("&Keyboard-commands", 9003), Item("&Send supportmail to Zorq", 9005), Item("&About", 9002)}),
   };
 }
 

@@ -617,6 +617,36 @@ void TMainWindowStart::AutoTeleServerTimerTick() {
   TeleServerCommand();
 }
 
+void TMainWindowStart::AutoUpdateCommand() {
+  if (TLoggerSystemCollection* systems = Comm.Systems()) {
+    const bool on = !systems->AutoUpdate();
+    systems->SetAutoUpdate(on);
+    if (on) systems->CompleteLoggerUpdate = true;
+  }
+  UpdateStatusBar();
+  UpdateMenus();
+}
+
+void TMainWindowStart::AutoDownloadCommand() {
+  if (!AutoDownloadMode) {
+    if (!platform::Ui().AskYesNo(T(1003001))) {
+      UpdateMenus();  // the button goes up again
+      return;
+    }
+    if (GetShowTimer()) ShowDockedClock();
+    AutoDownloadMode = true;
+  } else {
+    view_->HideDockedClock();
+    ClockDocked = false;
+    AutoDownloadMode = false;
+  }
+  StopCommunication();
+  ComPortScanCount = 0;
+  StartCommunication(true);
+  PopSearchSuspend(CurrentSearchThread());
+  UpdateStatusBar();
+}
+
 void TMainWindowStart::TeleServerCommand() {
   PushSearchSuspend(CurrentSearchThread());
   Comm.ReleasePorts();

@@ -168,6 +168,13 @@ class TMainWindowStart {
   // ends with it, otherwise the ports are taken again and the systems
   // removed (the search finds them again).
   void TeleServerCommand();
+  // "&Autoupdate" (5002) and its button: the collection's automatic update
+  // is switched over; switched on, every logger is read completely once.
+  void AutoUpdateCommand();
+  // "Auto-&Download" (5005) and its button: into the automatic download
+  // mode after question 1003001, or back to the setting mode; either way
+  // communication starts again with a port scan.
+  void AutoDownloadCommand();
 
   // The search buttons: only when closing would be allowed; the settings
   // they change for the search are restored afterwards.

@@ -30,6 +30,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QHeaderView>
+#include <memory>
 #include "frame/Translator.h"
 #include "app/start/MainMenuBar.h"
 #include "editors/interface/ConnectionMatrixForm.h"
@@ -275,14 +276,22 @@ TfMarvekMain::TfMarvekMain(std::vector<std::string> args)
   applyAction_->setObjectName("ApplyButton");
   applyAction_->setEnabled(false);
   connect(applyAction_, &QAction::triggered, this, [this] { view_->ApplyButtonClick(); });
-  // Buttons whose state follows the settings and the mode (UpdateMenus);
-  // their commands come with the menu commands, until then a click only
-  // shows the state again.
+  // Buttons whose state follows the settings and the mode (UpdateMenus).
+  // The automatic update and download buttons run their menu items'
+  // commands; the login button only shows its state again.
   for (const char* name : {"AutoUpdateButton", "AutoDownloadButton", "FilterButton", "LoginButton"}) {
     QAction* a = toolbar->addAction(QString::fromLatin1(name).chopped(6));
     a->setObjectName(name);
     a->setCheckable(true);
-    if (std::string_view(name) != "FilterButton") connect(a, &QAction::triggered, this, [this] { start_.UpdateMenus(); });
+    const std::string_view n(name);
+    if (n == "AutoUpdateButton" || n == "AutoDownloadButton") {
+      const int tag = n == "AutoUpdateButton" ? 5002 : 5005;
+      connect(a, &QAction::triggered, this, [this, tag] {
+        if (!commands_->Menu.MenuCommand(tag)) start_.UpdateMenus();
+      });
+    } else if (n != "FilterButton") {
+      connect(a, &QAction::triggered, this, [this] { start_.UpdateMenus(); });
+    }
   }
   QAction* group = toolbar->addAction("Group");
   group->setObjectName("GroupButton");
@@ -500,6 +509,36 @@ void TfMarvekMain::WireGrid() {
     QCoreApplication::processEvents();
     SetProcessExitCode(0);
     close();
+  };
+  // 9001 / 9004: the help panel opens on the page of the number.
+  commands_->Targets.Help = [this](int HelpId) {
+    ShowContextHelp(HelpId);
+    QAction* help = Action("HelpButton");
+    if (help && !help->isChecked()) {
+      help->setChecked(true);
+      HelpButtonClick(true);
+    }
+  };
+  // The measurement chooser's dialog has the screen to itself; the window
+  // comes back to its place and to the front.
+  commands_->Siblings.Hooks().MainWindowAside = [this, left = std::make_shared<int>(0)](bool Aside) {
+    if (Aside) {
+      *left = x();
+      move(-5000, y());
+    } else {
+      move(*left, y());
+      BringToFront();
+    }
+  };
+  // Harnock has the screen while it updates the firmware.
+  commands_->Firmware.Hooks().MinimiseWindow = [this, placement = std::make_shared<QByteArray>()](bool Minimised) {
+    if (Minimised) {
+      *placement = saveGeometry();
+      showMinimized();
+    } else {
+      showNormal();
+      restoreGeometry(*placement);
+    }
   };
   InstallServiceKeys(*this);
   InstallFileDrop(*this);
