@@ -5,6 +5,8 @@
 #include <QMenu>
 #include <QMenuBar>
 
+#include <map>
+
 #include "app/start/MainWindowView.h"
 
 namespace {
@@ -17,10 +19,20 @@ QAction* AddItem(QMenu* Menu, const QString& caption, int tag, const std::functi
   return a;
 }
 
-void AddItems(QMenu* Menu, const std::vector<TMenuItemDef>& Items, const std::function<void(int)>& run) {
+using THandlers = std::map<std::string, std::function<void()>>;
+
+void AddItems(QMenu* Menu, const std::vector<TMenuItemDef>& Items, const std::function<void(int)>& run,
+              const THandlers& handlers = {}) {
   for (const TMenuItemDef& i : Items) {
     if (i.Separator) {
       Menu->addSeparator();
+    } else if (auto h = handlers.find(i.Name); !i.Name.empty() && h != handlers.end()) {
+      // An item with a click of its own: its tag runs nothing.
+      QAction* a = Menu->addAction(QString::fromStdString(i.Caption));
+      a->setObjectName(i.Tag != 0 ? QStringLiteral("MenuItem%1").arg(i.Tag) : QString::fromStdString(i.Name));
+      a->setData(i.Tag);
+      a->setVisible(i.Visible);
+      QObject::connect(a, &QAction::triggered, Menu, h->second);
     } else if (!i.Items.empty() || !i.Name.empty()) {
       QMenu* sub = Menu->addMenu(QString::fromStdString(i.Caption));
       if (!i.Name.empty()) {
@@ -36,6 +48,7 @@ void AddItems(QMenu* Menu, const std::vector<TMenuItemDef>& Items, const std::fu
         a->setShortcutContext(Qt::WindowShortcut);
       }
       if (i.Tag == 5001 || i.Tag == 5002 || i.Tag == 5005) a->setCheckable(true);
+      a->setVisible(i.Visible);
     }
   }
 }
@@ -97,4 +110,23 @@ void FillHistoryMenu(QMenu* Menu, int Keep, const std::vector<std::string>& File
   Trim(Menu, Keep);
   for (std::size_t n = 0; n < Files.size() && n < 10; ++n)
     AddItem(Menu, QStringLiteral("&%1 ").arg((n + 1) % 10) + Plain(Files[n]), FirstTag + static_cast<int>(n), Run);
+}
+
+void BuildPopupMenu(QMenu* Menu, const std::vector<TMenuItemDef>& Items, std::function<void(int Tag)> Run,
+                    const std::map<std::string, std::function<void()>>& Handlers) {
+  AddItems(Menu, Items, Run, Handlers);
+}
+
+void ApplyPopupStates(QMenu* Menu, const std::vector<TMenuItemDef>& Items, const std::vector<TPopupItemState>& States) {
+  for (const TPopupItemState& st : States) {
+    QAction* a = Menu->findChild<QAction*>(QStringLiteral("MenuItem%1").arg(st.Tag), Qt::FindDirectChildrenOnly);
+    if (!a) continue;
+    a->setVisible(st.Visible);
+    a->setEnabled(st.Enabled);
+    std::string caption = st.Caption;
+    if (caption.empty())
+      for (const TMenuItemDef& i : Items)
+        if (!i.Separator && i.Tag == st.Tag) caption = i.Caption;
+    a->setText(QString::fromStdString(caption));
+  }
 }

@@ -4,6 +4,7 @@
 // UpdateMenus sets; the generated lists (board files, file and firmware
 // histories).
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -25,3 +26,10 @@ void FillDashboardMenu(QMenu* Menu, const TDashboardMenu& Boards, std::function<
 // A history sub-menu: item n (from 1) with tag FirstTag + n - 1, at most ten.
 void FillHistoryMenu(QMenu* Menu, int Keep, const std::vector<std::string>& Files, int FirstTag,
                      std::function<void(int Tag)> Run);
+// A popup menu of the items: a tag's item runs Run with its tag, a named
+// item with a handler in Handlers runs that handler.
+void BuildPopupMenu(QMenu* Menu, const std::vector<TMenuItemDef>& Items, std::function<void(int Tag)> Run,
+                    const std::map<std::string, std::function<void()>>& Handlers);
+// The items shown, enabled and captioned as the selection decides (a state
+// without a caption gives the table's caption back).
+void ApplyPopupStates(QMenu* Menu, const std::vector<TMenuItemDef>& Items, const std::vector<TPopupItemState>& States);

@@ -30,6 +30,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QHeaderView>
+#include <map>
 #include <memory>
 #include "frame/Translator.h"
 #include "app/start/MainMenuBar.h"
@@ -356,6 +357,35 @@ TfMarvekMain::TfMarvekMain(std::vector<std::string> args)
     else ExportCanChannelsDbc(logger, onlySelected);
   };
   BuildMainMenuBar(menuBar(), MainMenuItems(), [this](int tag) { commands_->Menu.MenuCommand(tag); });
+  // The popups of the tree and the grid: items from their tables, shown
+  // as the selection decides when they open.
+  const std::map<std::string, std::function<void()>> popupHandlers{
+      {kApplyItemName, [this] { view_->ApplyButtonClick(); }},
+      {kSendExcelItemName, [this] { commands_->Apply.SendExcelItemClick(); }}};
+  auto* treePopup = new QMenu(this);
+  treePopup->setObjectName("TreePopupMenu");
+  BuildPopupMenu(treePopup, TreePopupItems(), [this](int tag) { commands_->Menu.MenuCommand(tag); }, popupHandlers);
+  connect(treePopup, &QMenu::aboutToShow, this, [this, treePopup] {
+    ApplyPopupStates(treePopup, TreePopupItems(), TreePopupStates(commands_->Channels.TreePopupMenuPopup()));
+  });
+  tree_->setContextMenuPolicy(Qt::CustomContextMenu);
+  connect(tree_, &QWidget::customContextMenuRequested, this, [this, treePopup](const QPoint& at) {
+    // The node under the mouse is the one the commands act on.
+    if (QTreeWidgetItem* item = tree_->itemAt(at)) tree_->setCurrentItem(item);
+    treePopup->popup(tree_->viewport()->mapToGlobal(at));
+  });
+  auto* gridPopup = new QMenu(this);
+  gridPopup->setObjectName("GridPopupMenu");
+  BuildPopupMenu(gridPopup, GridPopupItems(), [this](int tag) { commands_->Menu.MenuCommand(tag); }, popupHandlers);
+  connect(gridPopup, &QMenu::aboutToShow, this, [this, gridPopup] {
+    ApplyPopupStates(gridPopup, GridPopupItems(), GridPopupStates(commands_->Channels.GridMenuPopup()));
+  });
+  grid_->Grid()->setContextMenuPolicy(Qt::CustomContextMenu);
+  connect(grid_->Grid(), &QWidget::customContextMenuRequested, this, [this, gridPopup](const QPoint& at) {
+    gridPopup->popup(grid_->Grid()->viewport()->mapToGlobal(at));
+  });
+  commands_->Targets.CopyGridText = [this] { grid_->CopyGridToClipBoard(); };
+  commands_->Targets.CopyGridChannelProperties = [this] { grid_->CopyAllChannelValuesToClipBoard(); };
   // The histories are listed as they stand when their menu opens.
   if (auto* history = findChild<QMenu*>("HistoryMenu"))
     connect(history, &QMenu::aboutToShow, this, [this, history] {

@@ -277,6 +277,12 @@ void RegisterTargetCommands(TMainWindowStart& Window, TMainCommands& Commands) {
     if (c->Targets.ManualDecompress) c->Targets.ManualDecompress();
     if (picture && c->Targets.ShowDevicePicture) c->Targets.ShowDevicePicture(true);
   });
+  menu.Register(8015, [c](int) {
+    if (c->Targets.CopyGridText) c->Targets.CopyGridText();
+  });
+  menu.Register(8016, [c](int) {
+    if (c->Targets.CopyGridChannelProperties) c->Targets.CopyGridChannelProperties();
+  });
   menu.Register(5016, [w, c](int) {
     if (c->Targets.StreamOptions) c->Targets.StreamOptions(Selected(*w).Logger);
   });
