@@ -864,6 +864,10 @@ void TMainWindowStart::MarkChanged(const TObjectId& Id, bool WholeSubtree) {
 
 void TMainWindowStart::LoggerTreeChange() {
   if (Tree.IgnoreChange || SuspendPending) return;
+  if (Tree.ActAsKitSystem && KitSelectionChanged) {
+    KitSelectionChanged(Tree.Selected);
+    return;
+  }
   view_->StoreEditors();
   Tree.RefreshNodeTexts();
   TTreeNode* node = Tree.Selected;
@@ -872,6 +876,7 @@ void TMainWindowStart::LoggerTreeChange() {
   if (node && systems) {
     auto lock = systems->Lock();
     TBasicLogger* logger = Tree.GetLoggerFromNode(node);
+    if (logger) view_->ShowLoggerButtons(logger->Setting.LoggerSetting.TimeRec.GotTimeRec, logger->IsTireModule());
     const int k = node->Kind;
     auto grid = [&](TGridRequest r) {
       page = "KanalGruppenSeite";

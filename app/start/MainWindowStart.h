@@ -97,7 +97,9 @@ class TMainWindowStart {
   // One tick of the 250 ms message-stack timer; false when it may stop.
   bool MessageStackTick();
   // The selection of the tree changed (or is to be evaluated again).
+  // Acting as kit system the kit frame's handler takes it alone.
   void LoggerTreeChange();
+  std::function<bool(TTreeNode* Node)> KitSelectionChanged;
   // Marks the node of Id (empty: the selected node) and its parents as
   // changed, its logger's setting as changed, and enables Apply.
   void MarkChanged(const TObjectId& Id, bool WholeSubtree = false);

@@ -45,6 +45,7 @@
 #include "comm/LoggerSystem.h"
 #include "comm/SuspendStack.h"
 #include "editors/logger/KitFrame.h"
+#include "editors/logger/TireTableDialogs.h"
 #include "editors/logger/LoggerSettingFrame.h"
 #include "editors/logger/TableFrame.h"
 
@@ -189,6 +190,11 @@ class TfMarvekMain::View : public TMainWindowView {
                                              : QAbstractItemView::NoEditTriggers);
   }
   // Apply shows the grid again; its order stays the one the user chose.
+  void ShowLoggerButtons(bool Clock, bool TireTable) override {
+    if (QAction* a = w_.Action("ClockButton")) a->setVisible(Clock);
+    for (const char* name : {"TireTabButton", "TireTabSeparator"})
+      if (QAction* a = w_.Action(name)) a->setVisible(TireTable);
+  }
   void RetranslateWindow() override {
     if (Translator) Translator->TranslateForm(&w_);
   }
@@ -570,6 +576,16 @@ void TfMarvekMain::WireGrid() {
       restoreGeometry(*placement);
     }
   };
+  // The kit frame follows the tree while acting as kit system.
+  TFrameEventHooks& frames = commands_->Frames.Hooks();
+  frames.KitGetData = [this] { kitFrame_->GetData(); };
+  frames.KitSetData = [this](const TObjectId& System, int Address, bool Updated) {
+    kitFrame_->SetData(System, Address, Updated);
+  };
+  frames.KitReFresh = [this] { kitFrame_->ReFresh(); };
+  frames.KitSetPageByAdress = [this](int Address) { kitFrame_->SetPageByAdress(Address); };
+  frames.KitSendTransmitList = [this] { kitFrame_->SendTransmitList(); };
+  frames.TireTableEditor = [this](TBasicLogger& Logger) { EditTireTables(Logger, this); };
   InstallServiceKeys(*this);
   InstallFileDrop(*this);
 }
