@@ -31,6 +31,7 @@ void AddItems(QMenu* Menu, const std::vector<TMenuItemDef>& Items, const std::fu
       QAction* a = Menu->addAction(QString::fromStdString(i.Caption));
       a->setObjectName(i.Tag != 0 ? QStringLiteral("MenuItem%1").arg(i.Tag) : QString::fromStdString(i.Name));
       a->setData(i.Tag);
+      a->setProperty("Tag", i.Tag);
       a->setVisible(i.Visible);
       QObject::connect(a, &QAction::triggered, Menu, h->second);
     } else if (!i.Items.empty() || !i.Name.empty()) {
@@ -40,9 +41,13 @@ void AddItems(QMenu* Menu, const std::vector<TMenuItemDef>& Items, const std::fu
         sub->menuAction()->setObjectName(QString::fromStdString(i.Name) + "Item");
       }
       sub->menuAction()->setData(i.Tag);
+      sub->menuAction()->setProperty("Tag", i.Tag);
       AddItems(sub, i.Items, run);
     } else {
       QAction* a = AddItem(Menu, QString::fromStdString(i.Caption), i.Tag, run);
+      // The language file's entry of the tag is the item's caption (the
+      // generated history and board items keep theirs).
+      a->setProperty("Tag", i.Tag);
       if (!i.Shortcut.empty()) {
         a->setShortcut(QKeySequence(QString::fromStdString(i.Shortcut), QKeySequence::PortableText));
         a->setShortcutContext(Qt::WindowShortcut);
@@ -85,6 +90,7 @@ void BuildMainMenuBar(QMenuBar* Bar, const std::vector<TMenuItemDef>& Items, std
   for (const TMenuItemDef& top : Items) {
     QMenu* menu = Bar->addMenu(QString::fromStdString(top.Caption));
     menu->menuAction()->setData(top.Tag);
+    menu->menuAction()->setProperty("Tag", top.Tag);
     if (!top.Name.empty()) menu->setObjectName(QString::fromStdString(top.Name));
     AddItems(menu, top.Items, Run);
   }

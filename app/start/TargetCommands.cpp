@@ -36,6 +36,13 @@ namespace {
 
 // The chooser's caption is the item's.
 constexpr char kMeasurementCaption[] = "Load &measurement/calibration";
+// The chooser's caption is the item's as the window shows it: the language
+// file's entry of its tag, else the designed one.
+std::string MeasurementCaption() {
+  std::string entry;
+  if (Translator && Translator->FormEntry("fMarvekMain", 1004, entry)) return SplitTranslationEntry(entry, 1004).Caption;
+  return kMeasurementCaption;
+}
 // The setting the block builder writes beside its blocks.
 constexpr char kReplaySettingFile[] = "Play0001.LDD";
 
@@ -160,7 +167,7 @@ void RegisterTargetCommands(TMainWindowStart& Window, TMainCommands& Commands) {
 
   // A measurement's calibration file: the folder's base name + ".DDD".
   menu.Register(1004, [w, c](int) {
-    const auto folders = c->Siblings.ChooseMeasurements(kMeasurementCaption);
+    const auto folders = c->Siblings.ChooseMeasurements(MeasurementCaption());
     if (!folders) return;
     for (const std::string& folder : *folders) w->OpenSettingFile(MakeFolderFileBase(folder) + ".DDD");
   });
