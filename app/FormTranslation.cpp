@@ -61,11 +61,20 @@ class FormTranslator {
   }
 
  private:
+  // Every item of a menu belongs to the form, those of its sub-menus too.
+  void TranslateItems(const QList<QAction*>& actions, int depth = 0) {
+    if (depth > 16) return;
+    for (QAction* a : actions) {
+      TranslateAction(a);
+      if (QMenu* sub = a->menu()) TranslateItems(sub->actions(), depth + 1);
+    }
+  }
+
   void Walk(QObject* o) {
     if (auto* bar = qobject_cast<QMenuBar*>(o)) {
-      for (QAction* a : bar->actions()) TranslateAction(a);
+      TranslateItems(bar->actions());
     } else if (auto* menu = qobject_cast<QMenu*>(o)) {
-      for (QAction* a : menu->actions()) TranslateAction(a);
+      TranslateItems(menu->actions());
       Translate(menu);
     } else {
       for (QObject* child : o->children()) Walk(child);

@@ -21,9 +21,17 @@ void InstallCommandActions(QWidget* Window, QToolBar* Toolbar, TMainCommands& Co
   add("Refresh", QKeySequence(Qt::Key_F5), [c] { c->Device.UpdateAll(true); });
   add("Auto zero", QKeySequence(), [c] { c->Device.AutoZeroButtonClick(); });
   add("Set the realtime clock of the selected device to the system time of the computer", QKeySequence(),
-      [c] { c->Device.ClockButtonClick(); });
+      [c] { c->Device.ClockButtonClick(); })
+      ->setObjectName("ClockButton");
   add("Start recording", QKeySequence(), [c] { c->Device.StartRecButtonClick(); });
   add("Stop recording", QKeySequence(), [c] { c->Device.StopRecButtonClick(); });
+  // The tire tables of a tire module; shown only for one.
+  QAction* tireSeparator = Toolbar->addSeparator();
+  tireSeparator->setObjectName("TireTabSeparator");
+  tireSeparator->setVisible(false);
+  QAction* tire = add("Tire tables", QKeySequence(), [c] { c->Frames.TireTabButtonClick(); });
+  tire->setObjectName("TireTabButton");
+  tire->setVisible(false);
   add("Toggle between smart and normal login", QKeySequence(), [c] { c->Device.LoginButtonClick(); });
   // Keys without a button.
   auto key = [&](const QKeySequence& k, auto fn) {

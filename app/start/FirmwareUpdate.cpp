@@ -232,7 +232,9 @@ bool TFirmwareUpdate::UpdateFirmware(const std::string& GivenFile) {
     else w_.Comm.ThreadButtonClick();
   };
   if (polling) switchPolling();
+  if (hooks_.MinimiseWindow) hooks_.MinimiseWindow(true);
   const platform::ProcessResult run = hooks_.Run(harnock, HarnockArguments(address, file, HarnockPortArgument(portName)));
+  if (hooks_.MinimiseWindow) hooks_.MinimiseWindow(false);
   if (!run.started) {
     // The device was not touched: its settings stay.
     platform::Ui().ShowMessage("Harnock could not be started: " + run.errorText, platform::MessageKind::Error);

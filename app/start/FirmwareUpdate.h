@@ -46,6 +46,9 @@ struct TFirmwareUpdateHooks {
   std::function<std::string()> RegistryFile;
   // Handles pending events for about Ms milliseconds.
   std::function<void(int Ms)> Pause;
+  // The window is minimised while Harnock runs (true) and comes back to
+  // its place afterwards (false).
+  std::function<void(bool Minimised)> MinimiseWindow;
 };
 
 // The oldest Harnock that can update devices.

@@ -5,6 +5,7 @@
 #include "comm/BasicLogger.h"
 #include "comm/LoggerDataSource.h"
 #include "comm/LoggerSearchThread.h"
+#include "comm/LoggerSystem.h"
 #include "comm/LoggerSystemCollection.h"
 #include "comm/SuspendStack.h"
 #include "editors/logger/DeviceGrafic.h"
@@ -81,6 +82,10 @@ bool TFrameEvents::DevicePictureButtonClick(bool Down) {
 }
 
 bool TFrameEvents::SendKitTransmitList(TKitFrame& Kit, TBasicLogger& Logger) {
+  return SendTransmitList(Logger, [&Kit] { Kit.SendTransmitList(); });
+}
+
+bool TFrameEvents::SendTransmitList(TBasicLogger& Logger, const std::function<void()>& Send) {
   const bool downloading =
       CommunicationHooks().DownloadRunning ? CommunicationHooks().DownloadRunning() : DownloadRunning.load();
   if (downloading) return false;
@@ -100,6 +105,63 @@ bool TFrameEvents::SendKitTransmitList(TKitFrame& Kit, TBasicLogger& Logger) {
     auto lock = systems->Lock();
     systems->SetActiveLogger(&Logger);
   }
-  Kit.SendTransmitList();
+  if (Send) Send();
   return true;
+}
+
+namespace {
+
+// The device and system nodes the kit frame shows.
+bool IsKitNodeKind(int Kind) { return (Kind >= 12 && Kind <= 16) || Kind == 18 || Kind == 39 || Kind == 47; }
+
+}  // namespace
+
+bool TFrameEvents::KitSelectionChanged(TTreeNode* Node) {
+  TLoggerSystemCollection* systems = w_.Comm.Systems();
+  if (!systems || !Node) return false;
+  TBasicLogger* logger = nullptr;
+  TObjectId system;
+  int address = 0;
+  bool clock = false, tire = false;
+  {
+    auto lock = systems->Lock();
+    logger = w_.Tree.GetLoggerFromNode(Node);
+    if (!logger) return false;
+    address = logger->LoggerAdresse();
+    clock = logger->Setting.LoggerSetting.TimeRec.GotTimeRec;
+    tire = logger->IsTireModule();
+    for (int i = 1; i <= systems->Count(); ++i)
+      if (TLoggerSystem* s = systems->GetLoggerSystem(i); s && s->Holds(logger)) system = SystemObjectId(*systems, *s);
+  }
+  if (w_.ActivePage == "KitSeite" && hooks_.KitGetData) hooks_.KitGetData();
+  if (w_.View()) w_.View()->ShowLoggerButtons(clock, tire);
+  if (!IsKitNodeKind(Node->Kind)) return false;
+  if (AutoDownloadMode) {
+    w_.ActivePage = "LeerSeite";
+  } else {
+    if (hooks_.KitSetData) hooks_.KitSetData(system, address, SystemWasUpdated);
+    SystemWasUpdated = false;
+    if (w_.ActivePage != "KitSeite" && hooks_.KitReFresh) hooks_.KitReFresh();
+    w_.ActivePage = "KitSeite";
+  }
+  if (w_.View()) w_.View()->ShowPage(w_.ActivePage);
+  const int display = hooks_.KitDisplayAddress ? hooks_.KitDisplayAddress() : -1;
+  if (address == 33 || address == display) SendTransmitList(*logger, hooks_.KitSendTransmitList);
+  if (!Node->Data.Empty() && hooks_.KitSetPageByAdress) hooks_.KitSetPageByAdress(address);
+  return true;
+}
+
+void TFrameEvents::TireTabButtonClick() {
+  TLoggerSystemCollection* systems = w_.Comm.Systems();
+  if (!systems) return;
+  TSuspendGuard suspend;
+  c_.Device.CompleteSelectedLogger();
+  TBasicLogger* logger = nullptr;
+  {
+    auto lock = systems->Lock();
+    logger = w_.Tree.GetLoggerFromNode(w_.Tree.Selected);
+    if (!logger) return;
+    if (TLoggerDataSource* ds = logger->LoggerDataSource()) ds->ReadTablesContentWhenNeeded(logger->Setting);
+  }
+  if (hooks_.TireTableEditor) hooks_.TireTableEditor(*logger);
 }

@@ -2,10 +2,14 @@
 // What the main window adds to the events of the editor frames it hosts
 // and to its device-picture button: the main sampling rate reaches the
 // window, the LED page reads unread channels, the picture button tells why
-// it comes back up, and the kit frame sends its transmit list only outside
-// a search pass and the automatic download. Widget-free.
+// it comes back up, the kit frame follows the tree's selection while the
+// program acts as kit system and sends its transmit list only outside a
+// search pass and the automatic download, and the tire-table button opens
+// the tables of the selected tire module. Widget-free.
 #include <functional>
 #include <string>
+
+#include "comm/ObjectIds.h"
 
 class TBasicLogger;
 class TKitFrame;
@@ -13,9 +17,24 @@ class TMainWindowStart;
 struct TMainCommands;
 struct TTreeNode;
 
+// The kit frame's operations and the tire-table editor; the window wires
+// its own, tests record the calls.
+struct TFrameEventHooks {
+  std::function<void()> KitGetData;
+  std::function<void(const TObjectId& System, int Address, bool SystemWasUpdated)> KitSetData;
+  std::function<void()> KitReFresh;
+  std::function<void(int Address)> KitSetPageByAdress;
+  std::function<void()> KitSendTransmitList;
+  // The address of the display the kit frame shows (-1: none).
+  std::function<int()> KitDisplayAddress;
+  // The tire-table editor of a tire module (modal).
+  std::function<void(TBasicLogger& Logger)> TireTableEditor;
+};
+
 class TFrameEvents {
  public:
   TFrameEvents(TMainWindowStart& Window, TMainCommands& Commands);
+  TFrameEventHooks& Hooks() { return hooks_; }
 
   // The logger frame's sampling combo: message 1050 with its trimmed text
   // as the new main rate (a text that is no number posts nothing).
@@ -32,7 +51,23 @@ class TFrameEvents {
   // automatic download mode; false when it was not sent (a log line says why).
   bool SendKitTransmitList(TKitFrame& Kit, TBasicLogger& Logger);
 
+  // The tree's selection while acting as kit system: a device or system
+  // node shows its system on the kit page (the empty page in the automatic
+  // download mode), the kit frame's transmit list goes to the logger at
+  // address 33 or the kit's display, and the kit frame turns to the
+  // logger's page. False (not handled) for other nodes or without a
+  // logger.
+  bool KitSelectionChanged(TTreeNode* Node);
+  // Handed to the kit frame with the next system it shows, then cleared.
+  bool SystemWasUpdated = false;
+  // The tire-table button: the selected logger read completely (tables
+  // included) with the search paused, then its tire-table editor.
+  void TireTabButtonClick();
+
  private:
+  bool SendTransmitList(TBasicLogger& Logger, const std::function<void()>& Send);
+
+  TFrameEventHooks hooks_;
   TMainWindowStart& w_;
   TMainCommands& c_;
 };

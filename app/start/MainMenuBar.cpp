@@ -5,6 +5,8 @@
 #include <QMenu>
 #include <QMenuBar>
 
+#include <map>
+
 #include "app/start/MainWindowView.h"
 
 namespace {
@@ -17,10 +19,21 @@ QAction* AddItem(QMenu* Menu, const QString& caption, int tag, const std::functi
   return a;
 }
 
-void AddItems(QMenu* Menu, const std::vector<TMenuItemDef>& Items, const std::function<void(int)>& run) {
+using THandlers = std::map<std::string, std::function<void()>>;
+
+void AddItems(QMenu* Menu, const std::vector<TMenuItemDef>& Items, const std::function<void(int)>& run,
+              const THandlers& handlers = {}) {
   for (const TMenuItemDef& i : Items) {
     if (i.Separator) {
       Menu->addSeparator();
+    } else if (auto h = handlers.find(i.Name); !i.Name.empty() && h != handlers.end()) {
+      // An item with a click of its own: its tag runs nothing.
+      QAction* a = Menu->addAction(QString::fromStdString(i.Caption));
+      a->setObjectName(i.Tag != 0 ? QStringLiteral("MenuItem%1").arg(i.Tag) : QString::fromStdString(i.Name));
+      a->setData(i.Tag);
+      a->setProperty("Tag", i.Tag);
+      a->setVisible(i.Visible);
+      QObject::connect(a, &QAction::triggered, Menu, h->second);
     } else if (!i.Items.empty() || !i.Name.empty()) {
       QMenu* sub = Menu->addMenu(QString::fromStdString(i.Caption));
       if (!i.Name.empty()) {
@@ -28,14 +41,19 @@ void AddItems(QMenu* Menu, const std::vector<TMenuItemDef>& Items, const std::fu
         sub->menuAction()->setObjectName(QString::fromStdString(i.Name) + "Item");
       }
       sub->menuAction()->setData(i.Tag);
+      sub->menuAction()->setProperty("Tag", i.Tag);
       AddItems(sub, i.Items, run);
     } else {
       QAction* a = AddItem(Menu, QString::fromStdString(i.Caption), i.Tag, run);
+      // The language file's entry of the tag is the item's caption (the
+      // generated history and board items keep theirs).
+      a->setProperty("Tag", i.Tag);
       if (!i.Shortcut.empty()) {
         a->setShortcut(QKeySequence(QString::fromStdString(i.Shortcut), QKeySequence::PortableText));
         a->setShortcutContext(Qt::WindowShortcut);
       }
-      if (i.Tag == 5001) a->setCheckable(true);
+      if (i.Tag == 5001 || i.Tag == 5002 || i.Tag == 5005) a->setCheckable(true);
+      a->setVisible(i.Visible);
     }
   }
 }
@@ -72,6 +90,7 @@ void BuildMainMenuBar(QMenuBar* Bar, const std::vector<TMenuItemDef>& Items, std
   for (const TMenuItemDef& top : Items) {
     QMenu* menu = Bar->addMenu(QString::fromStdString(top.Caption));
     menu->menuAction()->setData(top.Tag);
+    menu->menuAction()->setProperty("Tag", top.Tag);
     if (!top.Name.empty()) menu->setObjectName(QString::fromStdString(top.Name));
     AddItems(menu, top.Items, Run);
   }
@@ -79,6 +98,8 @@ void BuildMainMenuBar(QMenuBar* Bar, const std::vector<TMenuItemDef>& Items, std
 
 void ApplyMainMenuStates(QWidget* Window, const TMenuStates& States) {
   if (QAction* poll = Window->findChild<QAction*>("MenuItem5001")) poll->setChecked(States.Polling);
+  if (QAction* update = Window->findChild<QAction*>("MenuItem5002")) update->setChecked(States.AutoUpdate);
+  if (QAction* download = Window->findChild<QAction*>("MenuItem5005")) download->setChecked(States.AutoDownload);
   if (QAction* asap2 = Window->findChild<QAction*>("Asap2MenuItem")) asap2->setVisible(States.Asap2Visible);
 }
 
@@ -95,4 +116,23 @@ void FillHistoryMenu(QMenu* Menu, int Keep, const std::vector<std::string>& File
   Trim(Menu, Keep);
   for (std::size_t n = 0; n < Files.size() && n < 10; ++n)
     AddItem(Menu, QStringLiteral("&%1 ").arg((n + 1) % 10) + Plain(Files[n]), FirstTag + static_cast<int>(n), Run);
+}
+
+void BuildPopupMenu(QMenu* Menu, const std::vector<TMenuItemDef>& Items, std::function<void(int Tag)> Run,
+                    const std::map<std::string, std::function<void()>>& Handlers) {
+  AddItems(Menu, Items, Run, Handlers);
+}
+
+void ApplyPopupStates(QMenu* Menu, const std::vector<TMenuItemDef>& Items, const std::vector<TPopupItemState>& States) {
+  for (const TPopupItemState& st : States) {
+    QAction* a = Menu->findChild<QAction*>(QStringLiteral("MenuItem%1").arg(st.Tag), Qt::FindDirectChildrenOnly);
+    if (!a) continue;
+    a->setVisible(st.Visible);
+    a->setEnabled(st.Enabled);
+    std::string caption = st.Caption;
+    if (caption.empty())
+      for (const TMenuItemDef& i : Items)
+        if (!i.Separator && i.Tag == st.Tag) caption = i.Caption;
+    a->setText(QString::fromStdString(caption));
+  }
 }

@@ -1,5 +1,7 @@
 #include "app/start/MainMenus.h"
 
+#include "app/start/ChannelCommands.h"
+
 #include <algorithm>
 #include <cctype>
 #include <filesystem>
@@ -24,6 +26,18 @@ TMenuItemDef Menu(std::string caption, int tag, std::vector<TMenuItemDef> items,
   return m;
 }
 
+TMenuItemDef Hidden(std::string caption, int tag) {
+  TMenuItemDef i = Item(std::move(caption), tag);
+  i.Visible = false;
+  return i;
+}
+
+TMenuItemDef Named(std::string caption, int tag, std::string name) {
+  TMenuItemDef i = Item(std::move(caption), tag);
+  i.Name = std::move(name);
+  return i;
+}
+
 TMenuItemDef Separator() {
   TMenuItemDef s;
   s.Separator = true;
@@ -34,7 +48,7 @@ std::vector<TMenuItemDef> MakeMainMenu() {
   return {
       Menu("&File", 1000,
            {Item("&Load logger from file", 1001), Item("&Save logger to file", 1002), Item("Save whole system", 1009),
-            Separator(), Item("L&oad Sensorlist", 1003), Item("Load St&andardsystem", 1005), Separator(),
+            Separator(), Item("Load &measurement/calibration", 1004), Item("L&oad Sensorlist", 1003), Item("Load St&andardsystem", 1005), Separator(),
             Menu("&Import", 1010,
                  {Item("&CAN-DB", 8100),
                   Menu("ASAP2 (A2L)", 8200,
@@ -64,15 +78,55 @@ std::vector<TMenuItemDef> MakeMainMenu() {
            {Item("&Reset to dealer defaults", 5009), Item("Reset to Zorq default", 5015),
             Item("&Fix loggeradresses", 5006), Menu("Update Firmware", 0, {Item("Browse", 50101)}, "FirmwareMenu"),
             Item("Send dealer setting to device", 5018), Item("Send factory setting to device", 5019),
-            Item("Make current setting permanent", 5013), Separator(), Item("Search devices over &TCP", 5014),
-            Item("&Scan COM-ports", 5007), Item("&Poll communication port(s)", 5001), Separator(),
+            Item("Build stream blocks for upload", 5017), Item("Make current setting permanent", 5013), Separator(), Item("Search devices over &TCP", 5014),
+            Item("&Scan COM-ports", 5007), Item("&Poll communication port(s)", 5001), Item("&Autoupdate", 5002),
+            Item("Auto-&Download", 5005), Separator(),
             Menu("&Language", 5300,
                  {Item("&German", 5301), Item("&English", 5302), Item("&Spanish", 5303), Item("&Italian", 5304),
                   Item("&Japanese", 5305), Item("French", 5306)}),
             Item("&Settings", 5004)}),
       Menu("&Help", 9000,
-           {Item("&Keyboard-commands", 9003), Item("&Send supportmail to Zorq", 9005), Item("&About", 9002)}),
+           {Item("&Help", 9001), Item("&Keyboard-commands", 9003), Item("&Send supportmail to Zorq", 9005), Item("&About", 9002)}),
   };
+}
+
+std::vector<TMenuItemDef> MakeTreePopup() {
+  return {
+      Item("&Copy", 8001), Item("C&ut", 8003), Item("&Paste", 8002), Item("&Insert", 8004), Separator(),
+      Item("&Send to", 1401), Item("&Move selected channel to other CAN bus", 1402), Hidden("Rename", 1234), Separator(),
+      Item("&Save logger to file", 1002), Item("Save subtree in file", 1114), Item("Edit with &notepad", 1111),
+      Item("&Load file and send to device", 1115), Named("Send Zorq Excel file to device", 0, kSendExcelItemName),
+      Item("L&oad latest setting for device", 1116), Item("Select setting to send after download", 1121),
+      Item("Remove setting to send after download", 1122), Separator(), Item("&Add channel to sensorlist", 1112),
+      Item("Add channel to GPS_Map", 1117), Item("Add channel to TrackMap", 1118),
+      Item("Remove channel from file", 1113), Item("Copy channel to all open files", 1119), Separator(),
+      Item("Cali&bration automatic", 49011), Item("Calibration &manuell", 49012), Item("&Zero-setting", 4902),
+      Item("&Value-setting", 4903), Separator(), Item("&Properties", 1301), Named("Apply", 50, kApplyItemName),
+      Separator(), Item("&Exit", 1),
+  };
+}
+
+std::vector<TMenuItemDef> MakeGridPopup() {
+  return {
+      Item("Copy", 8010), Item("Cut", 8022), Item("Paste", 8011), Item("Insert", 8023), Separator(),
+      Item("&Send to", 8018), Item("&Move selected channels to other CAN bus", 8017), Separator(),
+      Item("Copy Text to clipboard", 8015), Item("Copy all channel properties to clipboard", 8016), Separator(),
+      Item("Switch recording on", 8025), Item("Switch recording off", 8026), Item("Switch channel on", 8028),
+      Item("Switch channel off", 8029), Item("Change sampling rate", 8027), Item("Change group membership", 8019),
+      Item("Reset CAN channels", 8020), Separator(), Item("Calibration automatic", 8012), Item("Zero-setting", 8014),
+      Separator(), Item("&Properties", 1301), Named("Apply", 50, kApplyItemName), Separator(), Item("&Exit", 1),
+  };
+}
+
+// The caption of a tag's item in a popup table.
+std::string CaptionOf(const std::vector<TMenuItemDef>& Items, int Tag) {
+  for (const TMenuItemDef& i : Items)
+    if (!i.Separator && i.Tag == Tag) return i.Caption;
+  return {};
+}
+
+TPopupItemState State(int tag, bool visible, bool enabled = true, std::string caption = {}) {
+  return TPopupItemState{tag, visible, enabled, std::move(caption)};
 }
 
 void CollectTags(const std::vector<TMenuItemDef>& items, std::vector<int>& tags) {
@@ -94,6 +148,57 @@ bool IsBoardFile(const std::filesystem::path& p) {
 const std::vector<TMenuItemDef>& MainMenuItems() {
   static const std::vector<TMenuItemDef> items = MakeMainMenu();
   return items;
+}
+
+const std::vector<TMenuItemDef>& TreePopupItems() {
+  static const std::vector<TMenuItemDef> items = MakeTreePopup();
+  return items;
+}
+
+const std::vector<TMenuItemDef>& GridPopupItems() {
+  static const std::vector<TMenuItemDef> items = MakeGridPopup();
+  return items;
+}
+
+std::vector<TPopupItemState> TreePopupStates(const TTreePopupItems& m) {
+  // With two CAN interfaces the move item names the other one.
+  const std::string move =
+      m.MoveCaption.empty() ? std::string() : CaptionOf(TreePopupItems(), 1402) + m.MoveCaption;
+  const bool edit = m.EditingItems;
+  return {
+      State(8001, edit, m.CopyEnabled),
+      State(8003, edit && m.Cut),
+      State(8002, edit, m.PasteEnabled),
+      State(8004, edit && m.Insert, m.InsertEnabled),
+      State(1401, m.SendTo),
+      State(1402, m.MoveToOtherCanBus, true, move),
+      State(1114, m.SaveSubtree),
+      State(1111, m.EditWithNotepad),
+      State(1115, m.LoadFileAndSend),
+      State(1121, m.SelectSendAfterDownload),
+      State(1122, m.RemoveSendAfterDownload),
+      State(1112, m.AddToSensorList),
+      State(1117, m.AddToGpsMap),
+      State(1118, m.AddToTrackMap),
+      State(1113, m.RemoveFromFile),
+      State(1119, m.CopyToAllOpenFiles),
+      State(49011, m.Calibration),
+      State(49012, m.ManualCalibration),
+      State(4902, m.ZeroSetting),
+      State(4903, m.ValueSetting),
+  };
+}
+
+std::vector<TPopupItemState> GridPopupStates(const TGridPopupItems& m) {
+  const std::string move =
+      m.MoveCaption.empty() ? std::string() : CaptionOf(GridPopupItems(), 8017) + m.MoveCaption;
+  return {
+      State(8011, true, m.PasteEnabled),
+      State(8022, m.Cut),
+      State(8023, m.Insert, m.InsertEnabled),
+      State(8017, m.MoveToOtherCanBus, true, move),
+      State(8020, m.ResetCanChannels),
+  };
 }
 
 std::vector<int> MenuTags(const std::vector<TMenuItemDef>& Items) {

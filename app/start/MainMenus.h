@@ -1,7 +1,9 @@
 #pragma once
-// The main window's menu bar as data: its menus, items, tags and keys, and
-// the Software-Dashboard's board files found in the program's "SoftDash"
-// folder. Widget-free; MainMenuBar builds the widgets from it.
+// The main window's menu bar and its two popup menus (tree and channel
+// grid) as data: their menus, items, tags and keys, which popup items the
+// selection shows, and the Software-Dashboard's board files found in the
+// program's "SoftDash" folder. Widget-free; MainMenuBar builds the widgets
+// from it.
 #include <string>
 #include <vector>
 
@@ -11,11 +13,34 @@ struct TMenuItemDef {
   std::string Shortcut;              // portable key text ("Ctrl+F"), empty for none
   std::vector<TMenuItemDef> Items;  // a sub-menu's items
   bool Separator = false;
-  std::string Name;  // object name of a sub-menu whose items are made at run time
+  std::string Name;  // object name of a sub-menu whose items are made at run time, or of
+                     // an item that runs its own handler instead of a tag's command
+  bool Visible = true;
 };
 
 // The menus of the main menu bar, in order.
 const std::vector<TMenuItemDef>& MainMenuItems();
+// The popups of the logger tree and of the channel grid.
+const std::vector<TMenuItemDef>& TreePopupItems();
+const std::vector<TMenuItemDef>& GridPopupItems();
+// The popups' items that run a handler of their own: Apply (tag 50, which
+// does nothing in the dispatcher) and the spreadsheet upload (no tag).
+constexpr const char* kApplyItemName = "ApplyItem";
+constexpr const char* kSendExcelItemName = "SendExcelItem";
+
+// How a popup item shows for the selection: Caption empty keeps the table's.
+struct TPopupItemState {
+  int Tag = 0;
+  bool Visible = true, Enabled = true;
+  std::string Caption;
+  bool operator==(const TPopupItemState&) const = default;
+};
+struct TTreePopupItems;
+struct TGridPopupItems;
+// The states of the popup items the selection decides on, by tag.
+std::vector<TPopupItemState> TreePopupStates(const TTreePopupItems& Items);
+std::vector<TPopupItemState> GridPopupStates(const TGridPopupItems& Items);
+
 // Every tag the items carry (sub-menus included), depth first.
 std::vector<int> MenuTags(const std::vector<TMenuItemDef>& Items);
 

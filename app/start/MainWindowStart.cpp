@@ -617,6 +617,36 @@ void TMainWindowStart::AutoTeleServerTimerTick() {
   TeleServerCommand();
 }
 
+void TMainWindowStart::AutoUpdateCommand() {
+  if (TLoggerSystemCollection* systems = Comm.Systems()) {
+    const bool on = !systems->AutoUpdate();
+    systems->SetAutoUpdate(on);
+    if (on) systems->CompleteLoggerUpdate = true;
+  }
+  UpdateStatusBar();
+  UpdateMenus();
+}
+
+void TMainWindowStart::AutoDownloadCommand() {
+  if (!AutoDownloadMode) {
+    if (!platform::Ui().AskYesNo(T(1003001))) {
+      UpdateMenus();  // the button goes up again
+      return;
+    }
+    if (GetShowTimer()) ShowDockedClock();
+    AutoDownloadMode = true;
+  } else {
+    view_->HideDockedClock();
+    ClockDocked = false;
+    AutoDownloadMode = false;
+  }
+  StopCommunication();
+  ComPortScanCount = 0;
+  StartCommunication(true);
+  PopSearchSuspend(CurrentSearchThread());
+  UpdateStatusBar();
+}
+
 void TMainWindowStart::TeleServerCommand() {
   PushSearchSuspend(CurrentSearchThread());
   Comm.ReleasePorts();
@@ -834,6 +864,10 @@ void TMainWindowStart::MarkChanged(const TObjectId& Id, bool WholeSubtree) {
 
 void TMainWindowStart::LoggerTreeChange() {
   if (Tree.IgnoreChange || SuspendPending) return;
+  if (Tree.ActAsKitSystem && KitSelectionChanged) {
+    KitSelectionChanged(Tree.Selected);
+    return;
+  }
   view_->StoreEditors();
   Tree.RefreshNodeTexts();
   TTreeNode* node = Tree.Selected;
@@ -842,6 +876,7 @@ void TMainWindowStart::LoggerTreeChange() {
   if (node && systems) {
     auto lock = systems->Lock();
     TBasicLogger* logger = Tree.GetLoggerFromNode(node);
+    if (logger) view_->ShowLoggerButtons(logger->Setting.LoggerSetting.TimeRec.GotTimeRec, logger->IsTireModule());
     const int k = node->Kind;
     auto grid = [&](TGridRequest r) {
       page = "KanalGruppenSeite";

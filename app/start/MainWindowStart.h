@@ -97,7 +97,9 @@ class TMainWindowStart {
   // One tick of the 250 ms message-stack timer; false when it may stop.
   bool MessageStackTick();
   // The selection of the tree changed (or is to be evaluated again).
+  // Acting as kit system the kit frame's handler takes it alone.
   void LoggerTreeChange();
+  std::function<bool(TTreeNode* Node)> KitSelectionChanged;
   // Marks the node of Id (empty: the selected node) and its parents as
   // changed, its logger's setting as changed, and enables Apply.
   void MarkChanged(const TObjectId& Id, bool WholeSubtree = false);
@@ -168,6 +170,13 @@ class TMainWindowStart {
   // ends with it, otherwise the ports are taken again and the systems
   // removed (the search finds them again).
   void TeleServerCommand();
+  // "&Autoupdate" (5002) and its button: the collection's automatic update
+  // is switched over; switched on, every logger is read completely once.
+  void AutoUpdateCommand();
+  // "Auto-&Download" (5005) and its button: into the automatic download
+  // mode after question 1003001, or back to the setting mode; either way
+  // communication starts again with a port scan.
+  void AutoDownloadCommand();
 
   // The search buttons: only when closing would be allowed; the settings
   // they change for the search are restored afterwards.

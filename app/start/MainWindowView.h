@@ -65,6 +65,9 @@ class TMainWindowView {
   virtual void SetStatusPanel(int /*Panel*/, const std::string& /*Text*/) {}
   virtual void SetApplyPanelCaption(const std::string& /*Text*/) {}
   virtual void RestoreApplication() {}
+  // The clock button (the logger reports a clock) and the tire-table
+  // button with its separator (a tire module) for the selected logger.
+  virtual void ShowLoggerButtons(bool /*Clock*/, bool /*TireTable*/) {}
 
   // Operations of later commands.
   virtual void ApplyButtonClick() {}

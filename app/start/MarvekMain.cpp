@@ -30,6 +30,8 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QHeaderView>
+#include <map>
+#include <memory>
 #include "frame/Translator.h"
 #include "app/start/MainMenuBar.h"
 #include "editors/interface/ConnectionMatrixForm.h"
@@ -43,6 +45,7 @@
 #include "comm/LoggerSystem.h"
 #include "comm/SuspendStack.h"
 #include "editors/logger/KitFrame.h"
+#include "editors/logger/TireTableDialogs.h"
 #include "editors/logger/LoggerSettingFrame.h"
 #include "editors/logger/TableFrame.h"
 
@@ -187,6 +190,11 @@ class TfMarvekMain::View : public TMainWindowView {
                                              : QAbstractItemView::NoEditTriggers);
   }
   // Apply shows the grid again; its order stays the one the user chose.
+  void ShowLoggerButtons(bool Clock, bool TireTable) override {
+    if (QAction* a = w_.Action("ClockButton")) a->setVisible(Clock);
+    for (const char* name : {"TireTabButton", "TireTabSeparator"})
+      if (QAction* a = w_.Action(name)) a->setVisible(TireTable);
+  }
   void RetranslateWindow() override {
     if (Translator) Translator->TranslateForm(&w_);
   }
@@ -275,14 +283,22 @@ TfMarvekMain::TfMarvekMain(std::vector<std::string> args)
   applyAction_->setObjectName("ApplyButton");
   applyAction_->setEnabled(false);
   connect(applyAction_, &QAction::triggered, this, [this] { view_->ApplyButtonClick(); });
-  // Buttons whose state follows the settings and the mode (UpdateMenus);
-  // their commands come with the menu commands, until then a click only
-  // shows the state again.
+  // Buttons whose state follows the settings and the mode (UpdateMenus).
+  // The automatic update and download buttons run their menu items'
+  // commands; the login button only shows its state again.
   for (const char* name : {"AutoUpdateButton", "AutoDownloadButton", "FilterButton", "LoginButton"}) {
     QAction* a = toolbar->addAction(QString::fromLatin1(name).chopped(6));
     a->setObjectName(name);
     a->setCheckable(true);
-    if (std::string_view(name) != "FilterButton") connect(a, &QAction::triggered, this, [this] { start_.UpdateMenus(); });
+    const std::string_view n(name);
+    if (n == "AutoUpdateButton" || n == "AutoDownloadButton") {
+      const int tag = n == "AutoUpdateButton" ? 5002 : 5005;
+      connect(a, &QAction::triggered, this, [this, tag] {
+        if (!commands_->Menu.MenuCommand(tag)) start_.UpdateMenus();
+      });
+    } else if (n != "FilterButton") {
+      connect(a, &QAction::triggered, this, [this] { start_.UpdateMenus(); });
+    }
   }
   QAction* group = toolbar->addAction("Group");
   group->setObjectName("GroupButton");
@@ -347,6 +363,35 @@ TfMarvekMain::TfMarvekMain(std::vector<std::string> args)
     else ExportCanChannelsDbc(logger, onlySelected);
   };
   BuildMainMenuBar(menuBar(), MainMenuItems(), [this](int tag) { commands_->Menu.MenuCommand(tag); });
+  // The popups of the tree and the grid: items from their tables, shown
+  // as the selection decides when they open.
+  const std::map<std::string, std::function<void()>> popupHandlers{
+      {kApplyItemName, [this] { view_->ApplyButtonClick(); }},
+      {kSendExcelItemName, [this] { commands_->Apply.SendExcelItemClick(); }}};
+  auto* treePopup = new QMenu(this);
+  treePopup->setObjectName("TreePopupMenu");
+  BuildPopupMenu(treePopup, TreePopupItems(), [this](int tag) { commands_->Menu.MenuCommand(tag); }, popupHandlers);
+  connect(treePopup, &QMenu::aboutToShow, this, [this, treePopup] {
+    ApplyPopupStates(treePopup, TreePopupItems(), TreePopupStates(commands_->Channels.TreePopupMenuPopup()));
+  });
+  tree_->setContextMenuPolicy(Qt::CustomContextMenu);
+  connect(tree_, &QWidget::customContextMenuRequested, this, [this, treePopup](const QPoint& at) {
+    // The node under the mouse is the one the commands act on.
+    if (QTreeWidgetItem* item = tree_->itemAt(at)) tree_->setCurrentItem(item);
+    treePopup->popup(tree_->viewport()->mapToGlobal(at));
+  });
+  auto* gridPopup = new QMenu(this);
+  gridPopup->setObjectName("GridPopupMenu");
+  BuildPopupMenu(gridPopup, GridPopupItems(), [this](int tag) { commands_->Menu.MenuCommand(tag); }, popupHandlers);
+  connect(gridPopup, &QMenu::aboutToShow, this, [this, gridPopup] {
+    ApplyPopupStates(gridPopup, GridPopupItems(), GridPopupStates(commands_->Channels.GridMenuPopup()));
+  });
+  grid_->Grid()->setContextMenuPolicy(Qt::CustomContextMenu);
+  connect(grid_->Grid(), &QWidget::customContextMenuRequested, this, [this, gridPopup](const QPoint& at) {
+    gridPopup->popup(grid_->Grid()->viewport()->mapToGlobal(at));
+  });
+  commands_->Targets.CopyGridText = [this] { grid_->CopyGridToClipBoard(); };
+  commands_->Targets.CopyGridChannelProperties = [this] { grid_->CopyAllChannelValuesToClipBoard(); };
   // The histories are listed as they stand when their menu opens.
   if (auto* history = findChild<QMenu*>("HistoryMenu"))
     connect(history, &QMenu::aboutToShow, this, [this, history] {
@@ -501,6 +546,46 @@ void TfMarvekMain::WireGrid() {
     SetProcessExitCode(0);
     close();
   };
+  // 9001 / 9004: the help panel opens on the page of the number.
+  commands_->Targets.Help = [this](int HelpId) {
+    ShowContextHelp(HelpId);
+    QAction* help = Action("HelpButton");
+    if (help && !help->isChecked()) {
+      help->setChecked(true);
+      HelpButtonClick(true);
+    }
+  };
+  // The measurement chooser's dialog has the screen to itself; the window
+  // comes back to its place and to the front.
+  commands_->Siblings.Hooks().MainWindowAside = [this, left = std::make_shared<int>(0)](bool Aside) {
+    if (Aside) {
+      *left = x();
+      move(-5000, y());
+    } else {
+      move(*left, y());
+      BringToFront();
+    }
+  };
+  // Harnock has the screen while it updates the firmware.
+  commands_->Firmware.Hooks().MinimiseWindow = [this, placement = std::make_shared<QByteArray>()](bool Minimised) {
+    if (Minimised) {
+      *placement = saveGeometry();
+      showMinimized();
+    } else {
+      showNormal();
+      restoreGeometry(*placement);
+    }
+  };
+  // The kit frame follows the tree while acting as kit system.
+  TFrameEventHooks& frames = commands_->Frames.Hooks();
+  frames.KitGetData = [this] { kitFrame_->GetData(); };
+  frames.KitSetData = [this](const TObjectId& System, int Address, bool Updated) {
+    kitFrame_->SetData(System, Address, Updated);
+  };
+  frames.KitReFresh = [this] { kitFrame_->ReFresh(); };
+  frames.KitSetPageByAdress = [this](int Address) { kitFrame_->SetPageByAdress(Address); };
+  frames.KitSendTransmitList = [this] { kitFrame_->SendTransmitList(); };
+  frames.TireTableEditor = [this](TBasicLogger& Logger) { EditTireTables(Logger, this); };
   InstallServiceKeys(*this);
   InstallFileDrop(*this);
 }

@@ -94,4 +94,39 @@ void TMainCommands::RegisterMenuCommands(TMainWindowStart& Window) {
   Menu.Register(8003, [this](int) { Tree.Cut(); });
   Menu.Register(8002, [this](int) { Tree.Paste(); });
   Menu.Register(8004, [this](int) { Tree.Insert(); });
+
+  // The channel commands of the tree and grid popups.
+  Menu.Register(1402, [this](int) { Channels.MoveChannelToOtherCanBus(); });
+  // The sensor lists of the system folder.
+  const struct {
+    int tag;
+    const char* file;
+  } lists[] = {{1112, "CustomSensors.LDD"}, {1117, "GPS_Map.LDD"}, {1118, "TrackMap.LDD"}};
+  for (const auto& l : lists)
+    Menu.Register(l.tag, [this, file = std::string(l.file)](int) {
+      if (Translator) Channels.AddChannelToFile(Translator->SystemPath() + "LddFiles/" + file);
+    });
+  Menu.Register(1113, [this](int) { Channels.RemoveChannelFromFile(); });
+  Menu.Register(49011, [this](int) { Channels.CalibrateOrZero(true, false); });
+  Menu.Register(8012, [this](int) { Channels.CalibrateOrZero(true, true); });
+  Menu.Register(4902, [this](int) { Channels.CalibrateOrZero(false, false); });
+  Menu.Register(8014, [this](int) { Channels.CalibrateOrZero(false, true); });
+  Menu.Register(49012, [this](int) { Channels.SetToValue(); });
+  Menu.Register(4903, [this](int) { Channels.SetToValue(); });
+  Menu.Register(8010, [this](int) { Channels.CopyGridChannels(false); });
+  Menu.Register(8022, [this](int) { Channels.CopyGridChannels(true); });
+  Menu.Register(8011, [this](int) { Channels.PasteGridChannels(); });
+  // Cut channels go to the selected CAN port; copied ones are pasted.
+  Menu.Register(8023, [this](int) {
+    if (Channels.GridCopyState == TGridCopyState::Cut) Channels.AssignCopiedChannelsToPort();
+    else Channels.PasteGridChannels();
+  });
+  Menu.Register(8017, [this](int) { Channels.MoveGridChannelsToOtherCanBus(); });
+  Menu.Register(8025, [this](int) { Channels.SwitchRecording(true); });
+  Menu.Register(8026, [this](int) { Channels.SwitchRecording(false); });
+  Menu.Register(8028, [this](int) { Channels.SwitchChannels(true); });
+  Menu.Register(8029, [this](int) { Channels.SwitchChannels(false); });
+  Menu.Register(8027, [this](int) { Channels.ChangeSamplingRate(); });
+  Menu.Register(8019, [this](int) { Channels.EditGroups(); });
+  Menu.Register(8020, [this](int) { Channels.ResetCanChannels(); });
 }

@@ -62,6 +62,14 @@ struct TMenuTargets {
   // 101111 / 101112 / 101121 / 101122: the send or receive identifiers of
   // a logger as a CAN database, all or only the grid's selection.
   std::function<void(TBasicLogger& Logger, bool Send, bool OnlySelected)> ExportIdentifiers;
+  // 5017: the builder of blocks for a stream upload (modal); the setting
+  // file of the blocks it built, or nothing when it ended without a build.
+  std::function<std::optional<std::string>()> BuildStreamUpload;
+  // 8015 / 8016: the grid's selected rows to the clipboard, as the grid
+  // shows them or with every channel property.
+  std::function<void()> CopyGridText, CopyGridChannelProperties;
+  // 9001 / 9004: the main window's help page for a help number.
+  std::function<void(int HelpId)> Help;
 };
 
 // The menu items of the targets above, the file history and the

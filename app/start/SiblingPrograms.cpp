@@ -143,8 +143,22 @@ std::optional<std::vector<std::string>> TSiblingPrograms::ChooseMeasurements(con
     if (c != '&') caption += c;
   caption += "   ";
   std::vector<char> result(64 * 1024, '\0');
-  const std::int32_t n = entry(caption.c_str(), "*.MES|*.*", 0x15, hooks_.EventPath().c_str(), result.data(),
-                               static_cast<std::int32_t>(result.size()));
+  // Back in its place however the dialog ends.
+  struct TAside {
+    const std::function<void(bool)>& aside;
+    explicit TAside(const std::function<void(bool)>& a) : aside(a) {
+      if (aside) aside(true);
+    }
+    ~TAside() {
+      if (aside) aside(false);
+    }
+  };
+  std::int32_t n = 0;
+  {
+    TAside away(hooks_.MainWindowAside);
+    n = entry(caption.c_str(), "*.MES|*.*", 0x15, hooks_.EventPath().c_str(), result.data(),
+              static_cast<std::int32_t>(result.size()));
+  }
   std::vector<std::string> folders;
   if (n <= 0) return folders;
   result.back() = '\0';

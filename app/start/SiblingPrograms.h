@@ -35,6 +35,9 @@ struct TSiblingHooks {
   // The measurement chooser library's entry; null when missing.
   std::function<void*()> ChooseMeasurementsEntry;
   std::function<std::string()> EventPath;
+  // The main window leaves the screen while the chooser's dialog runs
+  // (true), and comes back to its place and to the front (false).
+  std::function<void(bool Aside)> MainWindowAside;
 };
 
 class TSiblingPrograms {

@@ -23,10 +23,28 @@
 #include "platform/UiService.h"
 #include "recorded/forms/ManualDecompress.h"
 #include "recorded/forms/StreamOptions.h"
+#include "recorded/forms/StreamUpload.h"
+#include "app/FormCentring.h"
+#include "frame/HelperLibraries.h"
+#include "frame/SettingsHelpers.h"
+#include "platform/PathNames.h"
+#include "settings/TextHelpers.h"
 #include "settings/FileHelpers.h"
 #include "settings/SettingsServices.h"
 
 namespace {
+
+// The chooser's caption is the item's.
+constexpr char kMeasurementCaption[] = "Load &measurement/calibration";
+// The chooser's caption is the item's as the window shows it: the language
+// file's entry of its tag, else the designed one.
+std::string MeasurementCaption() {
+  std::string entry;
+  if (Translator && Translator->FormEntry("fMarvekMain", 1004, entry)) return SplitTranslationEntry(entry, 1004).Caption;
+  return kMeasurementCaption;
+}
+// The setting the block builder writes beside its blocks.
+constexpr char kReplaySettingFile[] = "Play0001.LDD";
 
 std::string Text(int Number) { return SettingsServices().TranslatorText(Number); }
 
@@ -81,6 +99,14 @@ void InstallDefaults(TMainWindowStart* w, TMainCommands* c, TMenuTargets& t) {
     c->Siblings.ShowSpecSheet(name);
   };
   t.FixAdress = [](TLoggerSystemCollection& Systems, TBasicLogger& Logger) { ShowFixAdress(&Systems, &Logger); };
+  // The builder names the blocks' setting file beside the blocks it wrote.
+  t.BuildStreamUpload = []() -> std::optional<std::string> {
+    TfStreamUpload form(MainForm());
+    Zentrieren(&form);
+    if (form.exec() != QDialog::Accepted) return std::nullopt;
+    return AddBackslash(platform::NativePath(form.Logic().DestDirEdit)) + kReplaySettingFile;
+  };
+  t.Help = [](int HelpId) { ShowContextHelp(HelpId); };
 }
 
 // An import's setting file is opened as a file logger.
@@ -138,6 +164,24 @@ void RegisterTargetCommands(TMainWindowStart& Window, TMainCommands& Commands) {
     // The dialog may have rebuilt the tree: the logger is looked up again.
     if (TBasicLogger* again = Selected(*w).Logger; again && c->Targets.CheckVectorSize) c->Targets.CheckVectorSize(*again);
   });
+
+  // A measurement's calibration file: the folder's base name + ".DDD".
+  menu.Register(1004, [w, c](int) {
+    const auto folders = c->Siblings.ChooseMeasurements(MeasurementCaption());
+    if (!folders) return;
+    for (const std::string& folder : *folders) w->OpenSettingFile(MakeFolderFileBase(folder) + ".DDD");
+  });
+  menu.Register(5002, [w](int) { w->AutoUpdateCommand(); });
+  menu.Register(5005, [w](int) { w->AutoDownloadCommand(); });
+  menu.Register(5017, [w, c](int) {
+    if (!c->Targets.BuildStreamUpload) return;
+    if (const auto file = c->Targets.BuildStreamUpload(); file && !file->empty()) w->OpenSettingFile(*file);
+  });
+  // Help has no item of its own for 9004.
+  for (int tag : {9001, 9004})
+    menu.Register(tag, [c](int Tag) {
+      if (c->Targets.Help) c->Targets.Help(Tag);
+    });
 
   // The live views.
   menu.Register(4001, [c](int) { c->Channels.ShowLiveBars(); });
@@ -239,6 +283,12 @@ void RegisterTargetCommands(TMainWindowStart& Window, TMainCommands& Commands) {
     if (picture && c->Targets.ShowDevicePicture) c->Targets.ShowDevicePicture(false);
     if (c->Targets.ManualDecompress) c->Targets.ManualDecompress();
     if (picture && c->Targets.ShowDevicePicture) c->Targets.ShowDevicePicture(true);
+  });
+  menu.Register(8015, [c](int) {
+    if (c->Targets.CopyGridText) c->Targets.CopyGridText();
+  });
+  menu.Register(8016, [c](int) {
+    if (c->Targets.CopyGridChannelProperties) c->Targets.CopyGridChannelProperties();
   });
   menu.Register(5016, [w, c](int) {
     if (c->Targets.StreamOptions) c->Targets.StreamOptions(Selected(*w).Logger);

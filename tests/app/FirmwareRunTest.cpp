@@ -45,6 +45,7 @@ class FirmwareRun : public cmdtest::CommandFixture {
     h.ProgramVersion = [this](const std::string&) { return std::optional<std::string>(version); };
     h.Run = [this](const std::string& p, const std::vector<std::string>& a) {
       runs.push_back(p);
+      windowSteps.push_back("harnock");
       arguments = a;
       platform::ProcessResult r;
       r.started = harnockStarts;
@@ -54,6 +55,7 @@ class FirmwareRun : public cmdtest::CommandFixture {
     h.ShowUpdateNotice = [this](const std::string& v) { notices.push_back(v); };
     h.RegistryFile = [this] { return home.Path("registry.ini"); };
     h.Pause = [](int) {};
+    h.MinimiseWindow = [this](bool minimised) { windowSteps.push_back(minimised ? "minimised" : "restored"); };
   }
   void TearDown() override {
     cmdtest::CommandFixture::TearDown();
@@ -75,7 +77,7 @@ class FirmwareRun : public cmdtest::CommandFixture {
   TMainCommands commands{start};
   std::string programs, version = "3.0.1.6";
   bool harnockStarts = true, dataDirMissing = true;
-  std::vector<std::string> opened, runs, arguments, notices;
+  std::vector<std::string> opened, runs, arguments, notices, windowSteps;
 };
 
 TEST_F(FirmwareRun, OverTcpTheUpdateIsRefused) {
@@ -138,6 +140,8 @@ TEST_F(FirmwareRun, YesRunsHarnockWithItsArgumentsAndTheLoggerIsSearchedAgain) {
   EXPECT_EQ(opened, std::vector<std::string>{backup});
   EXPECT_TRUE(fs::exists(backup));
   ASSERT_EQ(runs, std::vector<std::string>{programs + "harnock.exe"});
+  // The window is out of the way only while Harnock runs.
+  EXPECT_EQ(windowSteps, (std::vector<std::string>{"minimised", "harnock", "restored"}));
   ASSERT_EQ(arguments.size(), 4u);
   EXPECT_EQ(arguments[0], "-a:11");
   EXPECT_EQ(arguments[1], "-f:" + file);
@@ -166,6 +170,7 @@ TEST_F(FirmwareRun, AHarnockThatDoesNotStartKeepsTheShadowCopiesAndTheLogger) {
   testsupport::WriteFile(shadow, "shadow");
   ui.ExpectQuestion(platform::Answer::Yes).ExpectMessage("Permission denied");
   EXPECT_FALSE(commands.Firmware.UpdateFirmware(home.Path("fw/Kart 1.0.hex")));
+  EXPECT_EQ(windowSteps, (std::vector<std::string>{"minimised", "harnock", "restored"}));
   EXPECT_TRUE(fs::exists(shadow));
   EXPECT_NE(LoggerNode(), nullptr);
   EXPECT_EQ(ui.Pending(), 0u);

@@ -2,9 +2,17 @@
 // combo posts 1050 with its rate, the LED page reads unread channels with
 // the search paused, the picture button tells why it comes back up, the
 // kit frame's transmit list goes out only outside a search pass and the
-// automatic download.
+// automatic download; acting as kit system the kit frame follows the tree;
+// the tire-table button opens the selected tire module's tables.
 #include "app/start/FrameEvents.h"
 #include "app/start/MainCommands.h"
+#include "app/start/MarvekMain.h"
+#include "app/start/MainWindowView.h"
+#include "comm/SuspendStack.h"
+#include "settings/LogClient.h"
+#include "tests/settings/LogCapture.h"
+
+#include <QAction>
 #include "comm/LoggerSearchThread.h"
 #include "editors/logger/DeviceGrafic.h"
 #include "editors/logger/KitFrame.h"
@@ -97,6 +105,153 @@ TEST_F(FrameEventsWithLogger, TheKitTransmitListOnlyOutsideASearchPassAndTheAuto
   }
   CommunicationHooks().DownloadRunning = {};
   EXPECT_EQ(start.Comm.Systems()->ActiveLogger(), Logger());
+}
+
+// What the kit frame and the window were told.
+struct KitView : TMainWindowView {
+  std::vector<std::string> calls;
+  void ShowLoggerButtons(bool clock, bool tire) override {
+    calls.push_back(std::string("buttons") + (clock ? " clock" : "") + (tire ? " tire" : ""));
+  }
+  void ShowPage(const std::string& page) override { calls.push_back("page " + page); }
+};
+
+class KitSelection : public FrameEventsWithLogger {
+ protected:
+  void SetUp() override {
+    FrameEventsWithLogger::SetUp();
+    start.SetView(&kitView);
+    TFrameEventHooks& h = commands.Frames.Hooks();
+    h.KitGetData = [this] { kitView.calls.push_back("kit get"); };
+    h.KitSetData = [this](const TObjectId& system, int address, bool updated) {
+      kitView.calls.push_back("kit set " + std::to_string(address) + (updated ? " updated" : "") +
+                              (system.Kind == TObjectKind::System ? "" : " without system"));
+    };
+    h.KitReFresh = [this] { kitView.calls.push_back("kit refresh"); };
+    h.KitSetPageByAdress = [this](int address) { kitView.calls.push_back("kit page " + std::to_string(address)); };
+    h.KitSendTransmitList = [this] { kitView.calls.push_back("kit transmit list"); };
+    h.KitDisplayAddress = [this] { return display; };
+    start.Tree.ActAsKitSystem = true;
+  }
+  void TearDown() override {
+    start.Tree.ActAsKitSystem = false;
+    start.SetView(&view);
+    AutoDownloadMode = false;
+    FrameEventsWithLogger::TearDown();
+  }
+  std::vector<std::string> Select(TTreeNode* node) {
+    kitView.calls.clear();
+    start.Tree.Selected = node;
+    InSearch = false;  // between two passes
+    start.LoggerTreeChange();
+    return kitView.calls;
+  }
+  KitView kitView;
+  int display = -1;
+};
+
+TEST_F(KitSelection, TheLoggersSystemOnTheKitPageWithItsPageAndTheUpdateFlagOnce) {
+  commands.Frames.SystemWasUpdated = true;
+  start.ActivePage = "LeerSeite";
+  // First showing: the frame refreshes; the update flag goes with it once.
+  EXPECT_EQ(Select(LoggerNode()), (std::vector<std::string>{"buttons", "kit set 17 updated", "kit refresh",
+                                                             "page KitSeite", "kit page 17"}));
+  EXPECT_EQ(start.ActivePage, "KitSeite");
+  EXPECT_FALSE(commands.Frames.SystemWasUpdated);
+  // Shown already: its values are taken first, no refresh.
+  EXPECT_EQ(Select(LoggerNode()),
+            (std::vector<std::string>{"kit get", "buttons", "kit set 17", "page KitSeite", "kit page 17"}));
+  // A tire module with a clock shows both buttons.
+  Logger()->Setting.LoggerSetting.Version.HW_Typ = 12;
+  Logger()->Setting.LoggerSetting.Version.HardwareNr = 8;
+  Logger()->Setting.LoggerSetting.TimeRec.GotTimeRec = true;
+  EXPECT_EQ(Select(LoggerNode())[1], "buttons clock tire");
+}
+
+TEST_F(KitSelection, OtherNodesAreLeftAndTheAutomaticDownloadShowsTheEmptyPage) {
+  // A node below the logger is no kit node: only the buttons follow it.
+  TTreeNode* child = nullptr;
+  for (const auto& n : LoggerNode()->Children)
+    if (n->Kind != 39) child = n.get();
+  ASSERT_NE(child, nullptr);
+  start.ActivePage = "LeerSeite";
+  EXPECT_EQ(Select(child), (std::vector<std::string>{"buttons"}));
+  EXPECT_EQ(start.ActivePage, "LeerSeite");
+  EXPECT_FALSE(commands.Frames.KitSelectionChanged(nullptr));
+  // In the automatic download mode the kit frame is not shown.
+  AutoDownloadMode = true;
+  EXPECT_EQ(Select(LoggerNode()), (std::vector<std::string>{"buttons", "page LeerSeite", "kit page 17"}));
+  AutoDownloadMode = false;
+}
+
+TEST_F(KitSelection, TheTransmitListGoesToTheKitsDisplayOrAddress33Only) {
+  // Address 17 is no display of the kit: nothing is sent.
+  EXPECT_EQ(Select(LoggerNode()), (std::vector<std::string>{"buttons", "kit set 17", "kit refresh", "page KitSeite",
+                                                             "kit page 17"}));
+  display = 17;
+  const auto calls = Select(LoggerNode());
+  EXPECT_NE(std::find(calls.begin(), calls.end(), "kit transmit list"), calls.end());
+  EXPECT_EQ(start.Comm.Systems()->ActiveLogger(), Logger());
+  EXPECT_EQ(SearchSuspendStack.SuspendCount(), 0);
+  // In the automatic download mode the log says why nothing went.
+  LogCapture log;
+  AutoDownloadMode = true;
+  const auto none = Select(LoggerNode());
+  EXPECT_EQ(std::find(none.begin(), none.end(), "kit transmit list"), none.end());
+  const auto lines = log.Lines();
+  EXPECT_NE(std::find_if(lines.begin(), lines.end(),
+                         [](const std::string& l) {
+                           return l.find("KitFrame: no Transmitlist sent due to AutoDownloadMode!") != std::string::npos;
+                         }),
+            lines.end());
+  AutoDownloadMode = false;
+}
+
+TEST_F(KitSelection, OutsideTheKitModeTheTreeShowsItsOwnPages) {
+  start.Tree.ActAsKitSystem = false;
+  const auto calls = Select(LoggerNode());
+  EXPECT_EQ(calls.front(), "buttons");
+  EXPECT_EQ(start.ActivePage, "LoggerSeite");
+}
+
+TEST_F(FrameEventsWithLogger, TheTireTableButtonOpensTheSelectedLoggersTablesWithTheSearchPaused) {
+  std::vector<TBasicLogger*> edited;
+  bool paused = false;
+  commands.Frames.Hooks().TireTableEditor = [&](TBasicLogger& l) {
+    edited.push_back(&l);
+    paused = SearchSuspendStack.SuspendCount() > 0;
+  };
+  commands.Frames.TireTabButtonClick();
+  ASSERT_EQ(edited, std::vector<TBasicLogger*>{Logger()});
+  EXPECT_TRUE(paused);
+  EXPECT_EQ(SearchSuspendStack.SuspendCount(), 0);
+  EXPECT_TRUE(Logger()->Setting.ChannelRead && Logger()->Setting.InterfaceRead);
+  // Nothing selected: no editor.
+  start.Tree.Selected = nullptr;
+  commands.Frames.TireTabButtonClick();
+  EXPECT_EQ(edited.size(), 1u);
+}
+
+TEST(FrameEventsWindow, TheClockAndTireTableButtonsFollowTheLogger) {
+  testsupport::TempHome home;
+  testsupport::WriteFile(home.Path("Telvano.Ini"), "[Special]\r\n");
+  ParamHandler = new TParamHandler(home.Path("Telvano.Ini"));
+  CommunicationHooks() = {};
+  {
+    TfMarvekMain main({});
+    ASSERT_NE(main.Action("TireTabButton"), nullptr);
+    ASSERT_NE(main.Action("ClockButton"), nullptr);
+    EXPECT_FALSE(main.Action("TireTabButton")->isVisible());
+    main.Start().View()->ShowLoggerButtons(false, true);
+    EXPECT_TRUE(main.Action("TireTabButton")->isVisible());
+    EXPECT_TRUE(main.Action("TireTabSeparator")->isVisible());
+    EXPECT_FALSE(main.Action("ClockButton")->isVisible());
+    main.Start().View()->ShowLoggerButtons(true, false);
+    EXPECT_FALSE(main.Action("TireTabButton")->isVisible());
+    EXPECT_TRUE(main.Action("ClockButton")->isVisible());
+  }
+  delete ParamHandler;
+  ParamHandler = nullptr;
 }
 
 }  // namespace FrameEventsTestFile

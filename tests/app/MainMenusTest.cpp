@@ -11,6 +11,8 @@
 #include "comm/LoggerSystem.h"
 #include "comm/LoggerSystemCollection.h"
 #include "frame/ParamHandler.h"
+#include "frame/Translator.h"
+#include "platform/ProgramFile.h"
 #include "settings/SettingsServices.h"
 #include "tests/app/CommandFixture.h"
 
@@ -20,6 +22,7 @@
 #include <QMenuBar>
 #include <QShortcut>
 
+#include <cstring>
 #include <filesystem>
 #include <map>
 #include <set>
@@ -58,6 +61,7 @@ TEST_F(MainMenus, ItemsCarryTheCaptionsAndKeysOfTheirTags) {
       {1, "&Exit", "Alt+X"},
       {1001, "&Load logger from file", ""},
       {1003, "L&oad Sensorlist", ""},
+      {1004, "Load &measurement/calibration", ""},
       {1005, "Load St&andardsystem", ""},
       {8100, "&CAN-DB", ""},
       {8220, "&Work on previous import", ""},
@@ -79,9 +83,13 @@ TEST_F(MainMenus, ItemsCarryTheCaptionsAndKeysOfTheirTags) {
       {50101, "Browse", ""},
       {5014, "Search devices over &TCP", ""},
       {5001, "&Poll communication port(s)", ""},
+      {5002, "&Autoupdate", ""},
+      {5005, "Auto-&Download", ""},
+      {5017, "Build stream blocks for upload", ""},
       {5301, "&German", ""},
       {5306, "French", ""},
       {5004, "&Settings", ""},
+      {9001, "&Help", ""},
       {9003, "&Keyboard-commands", ""},
       {9005, "&Send supportmail to Zorq", ""},
       {9002, "&About", ""},
@@ -294,6 +302,60 @@ TEST_F(MainMenus, TheMatrixButtonWithoutALoggerOpensNothing) {
   EXPECT_EQ(matrix->text().toStdString(), "Matrix");
   matrix->trigger();  // no collection, no selection: no window, no box
   EXPECT_EQ(main.Commands().Device.ConnectionMatrixSystem(), nullptr);
+}
+
+std::string gChooserCaption;
+std::int32_t CaptionChooser(const char* caption, const char*, std::int32_t, const char*, char* result, std::int32_t) {
+  gChooserCaption = caption;
+  result[0] = '\0';
+  return 0;
+}
+
+// The items' captions and hints are the language file's entries of their
+// tags (the window's section, then "Common"), in sub-menus and popups too;
+// generated items and items without an entry keep theirs.
+TEST_F(MainMenus, CaptionsComeFromTheLanguageFileByTag) {
+  platform::SetExecutablePathForTesting(home.Path("prog/telvano"));
+  testsupport::WriteFile(home.Path("prog/Mivo.ini"), "");
+  testsupport::WriteFile(home.Path("prog/LANDIR/TelvanoENG.LAN"),
+                         "[Common]\r\n1=&Beenden*Ends\r\n"
+                         "[fMarvekMain]\r\n1000=&Datei\r\n1001=Logger &laden*Loads\r\n5301=&Deutsch\r\n"
+                         "1004=Messung &laden\r\n8001=&Kopieren\r\n8010=Kanaele kopieren\r\n1101=Not a file\r\n");
+  Translator = new TTranslator("Telvano");
+  {
+    TfMarvekMain main({});
+    Translator->TranslateForm(&main);
+    auto text = [](QAction* a) { return a ? a->text().toStdString() : std::string("(none)"); };
+    EXPECT_EQ(text(main.menuBar()->actions().value(0)), "&Datei");
+    EXPECT_EQ(text(Item(main, 1001)), "Logger &laden");
+    EXPECT_EQ(Item(main, 1001)->statusTip().toStdString(), "Loads 1001");
+    EXPECT_EQ(text(Item(main, 5301)), "&Deutsch");  // a sub-menu's item
+    EXPECT_EQ(text(Item(main, 1002)), "&Save logger to file");  // no entry
+    auto* tree = main.findChild<QMenu*>("TreePopupMenu");
+    auto* grid = main.findChild<QMenu*>("GridPopupMenu");
+    ASSERT_TRUE(tree && grid);
+    auto popupItem = [](QMenu* m, int tag) {
+      return m->findChild<QAction*>(QStringLiteral("MenuItem%1").arg(tag), Qt::FindDirectChildrenOnly);
+    };
+    EXPECT_EQ(text(popupItem(tree, 8001)), "&Kopieren");
+    EXPECT_EQ(text(popupItem(grid, 8010)), "Kanaele kopieren");
+    EXPECT_EQ(text(popupItem(tree, 1)), "&Beenden");
+    EXPECT_EQ(text(Item(main, 1)), "&Beenden");
+    // A history item keeps its file's name.
+    auto* history = main.findChild<QMenu*>("HistoryMenu");
+    ASSERT_NE(history, nullptr);
+    main.Commands().Files.FileHistoryList = {"/d/first.LDD"};
+    emit history->aboutToShow();
+    Translator->TranslateForm(&main);
+    EXPECT_EQ(text(history->actions().value(0)), "&1 /d/first.LDD");
+    // The measurement chooser is captioned as its item.
+    main.Commands().Siblings.Hooks().ChooseMeasurementsEntry = [] { return reinterpret_cast<void*>(&CaptionChooser); };
+    ASSERT_TRUE(main.Commands().Menu.MenuCommand(1004));
+    EXPECT_EQ(gChooserCaption, "Messung laden   ");
+  }
+  delete Translator;
+  Translator = nullptr;
+  platform::SetExecutablePathForTesting("");
 }
 
 }  // namespace MainMenusTestFile

@@ -10,6 +10,14 @@
 #include "settings/SettingsServices.h"
 #include "frame/ParamHandler.h"
 #include "tests/app/CommandFixture.h"
+#include "comm/LoggerSearchThread.h"
+#include "frame/HelperLibraries.h"
+
+#include <QAction>
+
+#include <cstring>
+#include <filesystem>
+#include <memory>
 
 #include <gtest/gtest.h>
 
@@ -304,6 +312,149 @@ TEST_F(MenuTargets, ExitIsTheWindowsCloseAndTheBoardsNeedTheCollection) {
   ASSERT_TRUE(main.Commands().Menu.MenuCommand(4007000));
   ASSERT_TRUE(main.Commands().Menu.MenuCommand(4008));
   EXPECT_EQ(ui.Pending(), 0u);
+}
+
+// The measurement chooser's stand-in: the folders of gChosen; it notes
+// where the main window was while its dialog ran.
+std::string gChosen;
+int gWindowLeftDuringChooser = 0;
+std::int32_t ChooserStandIn(const char*, const char*, std::int32_t, const char*, char* result, std::int32_t size) {
+  gWindowLeftDuringChooser = fMarvekMain ? fMarvekMain->x() : 0;
+  if (static_cast<std::int32_t>(gChosen.size()) >= size) return -1;
+  std::memcpy(result, gChosen.c_str(), gChosen.size() + 1);
+  return gChosen.empty() ? 0 : 2;
+}
+
+TEST_F(MenuTargets, MeasurementsOpenTheirCalibrationFilesWhileTheWindowIsAside) {
+  TfMarvekMain main({});
+  main.move(120, 80);
+  main.Commands().Siblings.Hooks().ChooseMeasurementsEntry = [] { return reinterpret_cast<void*>(&ChooserStandIn); };
+  main.Commands().Siblings.Hooks().EventPath = [this] { return home.Path("events") + "/"; };
+  // A measurement folder N.MES holds its calibration file N.DDD.
+  testsupport::WriteFile(home.Path("events/Run1.MES/Run1.DDD"), "x");
+  testsupport::WriteFile(home.Path("events/Lap 2.MES/Lap 2.DDD"), "x");
+  gChosen = home.Path("events/Run1.MES") + "\r\n" + home.Path("events/Lap 2.MES") + "\r\n";
+  ASSERT_TRUE(main.Commands().Menu.MenuCommand(1004));
+  EXPECT_EQ(opened, (std::vector<std::string>{home.Path("events/Run1.MES/Run1.DDD"),
+                                              home.Path("events/Lap 2.MES/Lap 2.DDD")}));
+  EXPECT_EQ(gWindowLeftDuringChooser, -5000);
+  EXPECT_EQ(main.x(), 120);
+  // Nothing chosen: nothing opened.
+  opened.clear();
+  gChosen.clear();
+  ASSERT_TRUE(main.Commands().Menu.MenuCommand(1004));
+  EXPECT_TRUE(opened.empty());
+  EXPECT_EQ(main.x(), 120);
+  // Without the library: its message, the window never moves.
+  platform::ScopedUi scoped(ui);
+  main.Commands().Siblings.Hooks().ChooseMeasurementsEntry = [] { return static_cast<void*>(nullptr); };
+  ui.ExpectMessage("File Gorvin.DLL missing!");
+  ASSERT_TRUE(main.Commands().Menu.MenuCommand(1004));
+  EXPECT_TRUE(opened.empty());
+  EXPECT_EQ(ui.Pending(), 0u);
+}
+
+TEST_F(MenuTargets, TheStreamBlocksBuiltOpenTheirSettingFile) {
+  TfMarvekMain main({});
+  const std::string setting = home.Path("BuiltStream.DL/Play0001.LDD");
+  testsupport::WriteFile(setting, "x");
+  std::optional<std::string> built;
+  int shown = 0;
+  main.Commands().Targets.BuildStreamUpload = [&] {
+    ++shown;
+    return built;
+  };
+  // Left without a build: nothing opens.
+  ASSERT_TRUE(main.Commands().Menu.MenuCommand(5017));
+  EXPECT_TRUE(opened.empty());
+  built = setting;
+  ASSERT_TRUE(main.Commands().Menu.MenuCommand(5017));
+  EXPECT_EQ(shown, 2);
+  EXPECT_EQ(opened, std::vector<std::string>{setting});
+}
+
+TEST_F(MenuTargets, HelpItemsShowTheHelpPanelOnTheirNumber) {
+  TfMarvekMain main({});
+  std::vector<int> asked;
+  auto help = main.Commands().Targets.Help;
+  main.Commands().Targets.Help = [&](int id) { asked.push_back(id); };
+  for (int tag : {9001, 9004}) ASSERT_TRUE(main.Commands().Menu.MenuCommand(tag));
+  EXPECT_EQ(asked, (std::vector<int>{9001, 9004}));
+  // The window's own: the number kept, the help panel open.
+  main.Commands().Targets.Help = help;
+  ASSERT_TRUE(main.Commands().Menu.MenuCommand(9004));
+  EXPECT_EQ(LastHelpId(), 9004);
+  ASSERT_NE(main.Action("HelpButton"), nullptr);
+  EXPECT_TRUE(main.Action("HelpButton")->isChecked());
+  EXPECT_TRUE(main.Start().HelpDocked);
+}
+
+TEST_F(MenuTargets, AutoUpdateSwitchesTheCollectionAndAsksForACompleteRead) {
+  TfMarvekMain main({});
+  // Without the collection nothing switches.
+  ASSERT_TRUE(main.Commands().Menu.MenuCommand(5002));
+  main.Start().Comm.Adopt(std::make_unique<TLoggerSystemCollection>(TLoggerSystemCollection::Empty{}));
+  TLoggerSystemCollection& systems = *main.Start().Comm.Systems();
+  EXPECT_FALSE(systems.AutoUpdate());
+  QAction* item = main.findChild<QAction*>("MenuItem5002");
+  ASSERT_NE(item, nullptr);
+  // The toolbar button runs the same command.
+  main.Action("AutoUpdateButton")->trigger();
+  EXPECT_TRUE(systems.AutoUpdate());
+  EXPECT_TRUE(systems.CompleteLoggerUpdate);
+  EXPECT_TRUE(item->isChecked());
+  EXPECT_TRUE(main.Action("AutoUpdateButton")->isChecked());
+  EXPECT_NE(main.Start().StatusPanels[0].find("Auto-Update"), std::string::npos);
+  // Switched off: no further complete read is asked for.
+  systems.CompleteLoggerUpdate = false;
+  item->trigger();
+  EXPECT_FALSE(systems.AutoUpdate());
+  EXPECT_FALSE(systems.CompleteLoggerUpdate);
+  EXPECT_FALSE(item->isChecked());
+  EXPECT_EQ(main.Start().StatusPanels[0].find("Auto-Update"), std::string::npos);
+}
+
+TEST_F(MenuTargets, AutoDownloadAsksFirstAndRestartsCommunicationEitherWay) {
+  int starts = 0, stops = 0;
+  CommunicationHooks().Start = [&](bool) { ++starts; };
+  CommunicationHooks().Stop = [&] { ++stops; };
+  // No serial ports to scan on the restart.
+  ParamHandler->IniFile->WriteBool("COM", "Serial Communication", false);
+  {
+    TfMarvekMain main({});
+    main.Start().HandleMainEvent(11, 0);
+    const int startsBefore = starts;
+    platform::ScopedUi scoped(ui);
+    QAction* item = main.findChild<QAction*>("MenuItem5005");
+    ASSERT_NE(item, nullptr);
+    // No: nothing changes, the button goes up again.
+    ui.ExpectQuestion(platform::Answer::No, SettingsServices().TranslatorText(1003001));
+    main.Action("AutoDownloadButton")->trigger();
+    EXPECT_FALSE(AutoDownloadMode);
+    EXPECT_EQ(starts, startsBefore);
+    EXPECT_FALSE(main.Action("AutoDownloadButton")->isChecked());
+    EXPECT_FALSE(item->isChecked());
+    // Yes: the mode, communication stopped and started again with the search running.
+    ui.ExpectQuestion(platform::Answer::Yes, SettingsServices().TranslatorText(1003001));
+    ASSERT_TRUE(main.Commands().Menu.MenuCommand(5005));
+    EXPECT_TRUE(AutoDownloadMode);
+    EXPECT_EQ(starts, startsBefore + 1);
+    EXPECT_EQ(stops, 1);
+    EXPECT_TRUE(main.Start().ClockDocked);  // "ShowTimer" is on by default
+    EXPECT_TRUE(item->isChecked());
+    EXPECT_TRUE(main.Action("AutoDownloadButton")->isChecked());
+    EXPECT_EQ(SearchSuspendStack.SuspendCount(), 0);
+    // Back to the setting mode without a question.
+    ASSERT_TRUE(main.Commands().Menu.MenuCommand(5005));
+    EXPECT_FALSE(AutoDownloadMode);
+    EXPECT_FALSE(main.Start().ClockDocked);
+    EXPECT_EQ(starts, startsBefore + 2);
+    EXPECT_EQ(stops, 2);
+    EXPECT_FALSE(item->isChecked());
+    EXPECT_EQ(ui.Pending(), 0u);
+    main.Start().Close();
+  }
+  AutoDownloadMode = false;
 }
 
 }  // namespace MenuTargetsTestFile
