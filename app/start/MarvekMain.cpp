@@ -136,7 +136,7 @@ class TfMarvekMain::View : public TMainWindowView {
   void HideDockedClock() override { UndockCountdownClock(&w_); }
   void RefreshKitValues() override { w_.kitFrame_->UpdateDashValues(); }
   void KitFrameGetData() override { w_.kitFrame_->GetData(); }
-  void SetKitReload() override { w_.kitFrame_->ReloadNeeded = true; }
+  void SetKitReload() override { TKitFrame::KitRefreshOnly = true; }
   void RedrawMemoryBar() override { w_.loggerFrame_->DrawMemoryBar(); }
   void ReloadInterfaceEditor() override {
     if (fInterfaceEdit && fInterfaceEdit->Displayed && fInterfaceEdit->Setting)
