@@ -257,5 +257,6 @@ bool TFirmwareUpdate::UpdateFirmware(const std::string& GivenFile) {
     now->SuchFlag = true;
   }
   if (polling && !w_.Comm.PollingRunning()) switchPolling();
+  w_.SystemWasUpdated = true;
   return true;
 }

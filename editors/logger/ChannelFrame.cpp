@@ -98,6 +98,8 @@ TChannelFrame::TChannelFrame(QWidget* parent) : QFrame(parent) {
   connect(ImpulseField, &QLineEdit::textChanged, this, [this] { UmfangFieldChange(); });
 }
 
+TChannelFrame::~TChannelFrame() { WertPanel->removeEventFilter(this); }
+
 bool TChannelFrame::eventFilter(QObject* watched, QEvent* event) {
   if (watched == WertPanel && event->type() == QEvent::MouseButtonDblClick) {
     WertPanelDblClick();

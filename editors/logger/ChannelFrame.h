@@ -22,6 +22,7 @@ enum class TPosition { pLeft, pMiddle, pRight };
 class TChannelFrame : public QFrame {
  public:
   explicit TChannelFrame(QWidget* parent = nullptr);
+  ~TChannelFrame() override;
 
   void SetData(T_Channel* aChannel, TPosition aPosition, int aShowType, bool aOnOffAble, bool RefreshOnly);
   void SetAktualValue();

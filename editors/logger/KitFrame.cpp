@@ -169,6 +169,9 @@ TKitFrame::TKitFrame(QWidget* parent) : QFrame(parent) {
 }
 
 TKitFrame::~TKitFrame() {
+  // The tab widget reports page changes while it is taken down.
+  QObject::disconnect(PageControl, nullptr, this, nullptr);
+  HintTimer->stop();
   building_ = true;
   Unload();
   DisplaySheets.reset();
@@ -220,6 +223,7 @@ void TKitFrame::SetData(TLoggerSystem* aLoggerSystem, int aSelectedAddress, bool
   const int devices = aLoggerSystem ? aLoggerSystem->LoggerAnzahlOhneDisplays() : 0;
   const bool rebuild =
       devices != NumberOfDevices || ForceSetData || KitRefreshOnly || aLoggerSystem != LoggerSystem;
+  const bool otherSystem = aLoggerSystem != LoggerSystem;
   LoggerSystem = aLoggerSystem;
   SelectedAddress = aSelectedAddress;
   NumberOfDevices = devices;
@@ -256,6 +260,11 @@ void TKitFrame::SetData(TLoggerSystem* aLoggerSystem, int aSelectedAddress, bool
       DisplaySheets->SetVisibility();
       ShowMemoryState();
       FrameResize();
+    } else if (otherSystem) {
+      // The pages of the system shown before would name its devices.
+      building_ = true;
+      Unload();
+      building_ = false;
     }
   }
   LapGPSChannel = nullptr;
@@ -263,6 +272,15 @@ void TKitFrame::SetData(TLoggerSystem* aLoggerSystem, int aSelectedAddress, bool
   TableSheets->SetTempCompSheet(MasterLogger, LapGPSChannel);
   CodedChange = false;
   KitRefreshOnly = false;
+}
+
+void TKitFrame::Release() {
+  Unload();
+  LoggerSystem = nullptr;
+  MasterLogger = Display = nullptr;
+  LapGPSChannel = nullptr;
+  NumberOfDevices = 0;
+  if (TableSheets) TableSheets->SetTempCompSheet(nullptr, nullptr);
 }
 
 void TKitFrame::Unload() {
@@ -490,6 +508,8 @@ void TKitFrame::ShowMemoryState() {
 }
 
 // ------------------------------------------------------------------ pages
+
+int TKitFrame::DisplayAddress() const { return Display && SystemAlive() ? Display->LoggerAdresse() : -1; }
 
 TKitDevice* TKitFrame::ActiveDevicePage() {
   QWidget* current = PageControl->currentWidget();

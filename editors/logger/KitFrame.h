@@ -57,6 +57,8 @@ class TKitFrame : public QFrame {
   void SetData(TLoggerSystem* aLoggerSystem, int aSelectedAddress, bool ForceSetData);
   void GetData();
   void Unload();
+  // Before the loggers are freed: the pages go and the system is forgotten.
+  void Release();
   void SetValues();
   void ReFresh();
   // The channels of the active device page (and "RecTime" of the main
@@ -99,6 +101,9 @@ class TKitFrame : public QFrame {
   void RecordingNotSwitchableClick();
   // A sheet of the page control was activated.
   void PageControlChange();
+
+  // Bus address of the system's display; -1 when none (or the system went).
+  int DisplayAddress() const;
 
   // The device page shown (nil when a display or table sheet is).
   TKitDevice* ActiveDevicePage();
