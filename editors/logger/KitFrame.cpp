@@ -471,7 +471,10 @@ bool TKitFrame::eventFilter(QObject* watched, QEvent* event) {
 
 // ------------------------------------------------------------ values, data
 
+// The tiles name channels of the system's devices: once the system is gone
+// they are left alone.
 void TKitFrame::GetData() {
+  if (!SystemAlive()) return;
   for (auto& page : DeviceArray)
     for (TChannelFrame* tile : page.FrameArray) tile->GetData();
   if (TableSheets->TempCompSheetVisible()) TableSheets->GetTempCompDataWithIni();
@@ -479,12 +482,14 @@ void TKitFrame::GetData() {
 }
 
 void TKitFrame::SetValues() {
+  if (!SystemAlive()) return;
   for (auto& page : DeviceArray)
     for (TChannelFrame* tile : page.FrameArray) tile->SetAktualValue();
   ShowMemoryState();
 }
 
 void TKitFrame::ReFresh() {
+  if (!SystemAlive()) return;
   for (auto& page : DeviceArray) {
     for (TChannelFrame* tile : page.FrameArray) tile->ReFresh();
     const int index = PageControl->indexOf(page.DeviceSheet);
@@ -492,10 +497,12 @@ void TKitFrame::ReFresh() {
   }
 }
 
-void TKitFrame::UpdateDashValues() { DisplaySheets->UpdateDashValues(); }
+void TKitFrame::UpdateDashValues() {
+  if (SystemAlive()) DisplaySheets->UpdateDashValues();
+}
 
 void TKitFrame::ShowMemoryState() {
-  if (!MasterLogger) return;
+  if (!MasterLogger || !SystemAlive()) return;
   if (RecordedTime > MaxRecordingTime) MaxRecordingTime = RecordedTime;
   MemoryLabel->setText(Q(SecondsToText(RecordedTime) + " / " + SecondsToText(MaxRecordingTime)));
   ProgressBar->setRange(0, MaxRecordingTime);
@@ -536,6 +543,7 @@ void TKitFrame::SendTransmitList() {
 }
 
 void TKitFrame::SetPageByAdress(int Adress) {
+  if (!SystemAlive()) return;
   for (auto& page : DeviceArray) {
     if (page.Device && page.Device->LoggerAdresse() == Adress) {
       SelectedAddress = Adress;

@@ -31,6 +31,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QScrollArea>
+#include <QTimer>
 #include "settings/TextHelpers.h"
 #include "tests/comm/DataSourceFixture.h"
 #include "tests/comm/SettingFixtures.h"
@@ -81,13 +82,15 @@ class KitFrameTest : public ::testing::Test {
     for (TSetting* s : {&master, &module, &display}) sim.AddLogger(setfix::Text(*s));
   }
   // The program's side: the module read completely or only its logger part.
-  void Start(bool ModuleComplete, const std::vector<std::string>& IniLines = {}) {
+  void Start(bool ModuleComplete, const std::vector<std::string>& IniLines = {},
+             std::vector<TSetting*> Devices = {}) {
+    if (Devices.empty()) Devices = {&master, &module, &display};
     WriteBytes(ini.File("KitChannels.ini"), JoinLines(IniLines));
     auto ds = dsfix::Connect(sim, dsfix::LinkKind::Tcp);
     if (!ds->Comm()->Connected()) ds->Comm()->Connect();
     TLoggerDataSource* source = ds.get();
     systems.AddDataSource(std::move(ds));
-    for (TSetting* s : {&master, &module, &display}) {
+    for (TSetting* s : Devices) {
       auto l = std::make_unique<TBasicLogger>(source, s->LoggerSetting.Comm.Adresse, false);
       l->Setting = *s;
       if (s == &module && !ModuleComplete) {
@@ -100,7 +103,7 @@ class KitFrameTest : public ::testing::Test {
     }
     SetCurrentLoggerSystems(&systems);
     system = systems.GetLoggerSystem(1);
-    ASSERT_EQ(system->LoggerAnzahl(), 3);
+    ASSERT_EQ(system->LoggerAnzahl(), static_cast<int>(Devices.size()));
     frame = std::make_unique<TKitFrame>();
     frame->resize(900, 600);
     frame->show();
@@ -195,6 +198,14 @@ TEST_F(KitFrameTest, OnePagePerDeviceAndTheDisplayOnlyWhenShown) {
   EXPECT_EQ(frame->DeviceArray[2].DeviceSheet->objectName(), "DeviceSheet3");
 }
 
+TEST_F(KitFrameTest, ADisplayAloneGetsItsPage) {
+  Start(true, {}, {&display});
+  frame->SetData(system, 0xF1, false);
+  EXPECT_EQ(Tabs(), Lines{"Dash"});
+  EXPECT_EQ(frame->Display, Device(0xF1));
+  EXPECT_EQ(frame->NumberOfDevices, 0);
+}
+
 TEST_F(KitFrameTest, TheMasterPageSendsItsTilesAndRecTime) {
   LogCapture log;
   Start(true, {"[ShowChannels_11]", "Oil=1"});
@@ -236,6 +247,7 @@ TEST_F(KitFrameTest, TheMasterPageSendsItsTilesAndRecTime) {
 }
 
 TEST_F(KitFrameTest, APageChangeToAnIncompleteDeviceReadsItsRestThenSendsItsList) {
+  module.LoggerSetting.InfoLine = "Rev B";
   Start(false);
   frame->SetData(system, 0x11, false);
   sim.ClearReceivedFrames();
@@ -256,6 +268,9 @@ TEST_F(KitFrameTest, APageChangeToAnIncompleteDeviceReadsItsRestThenSendsItsList
   EXPECT_EQ(TransmitParam(0x12), ExpectedList(module, {1, 2}));
   EXPECT_EQ(systems.ActiveLogger(), Device(0x12));
   EXPECT_EQ(Posted(11000).back().second, LoggerObjectId(systems, *Device(0x12)));
+  EXPECT_EQ(frame->HintLabel->text(), "Module: Rev B");
+  EXPECT_TRUE(frame->HintTimer->isActive());
+  EXPECT_EQ(frame->HintTimer->interval(), 15000);
 
   // Back and forth again: read once only.
   sim.ClearReceivedFrames();
@@ -307,6 +322,35 @@ TEST_F(KitFrameTest, InsertingAndRemovingRewriteTheDevicesSection) {
   EXPECT_EQ(frame->PopUpColumn, 3);
   EXPECT_EQ(frame->PopUpRow, -1);
   EXPECT_FALSE(frame->Remove1->isEnabled());
+}
+
+TEST_F(KitFrameTest, ASystemThatWentWhileTheChooserWasOpenIsNotTouched) {
+  Start(true, {"[ShowChannels_11]", "Oil=1"});
+  frame->SetData(system, 0x11, false);
+  SetChannelSelectRunner([&](TfChannelSelect& d) {
+    systems.RemoveLoggerSystem(1);  // a search pass freed it meanwhile
+    d.ComboBox->setCurrentIndex(d.ComboBox->findText("RecTime"));
+    d.btnOkClick();
+    return true;
+  });
+  TChannelFrame* oil = Tile(0, "Oil");
+  frame->KitPopUpMenuPopup(oil, oil->mapTo(frame->PageControl, QPoint(5, 5)));
+  frame->Insert1Click();
+  TIniDatei check(ini.File("KitChannels.ini"), false);
+  std::vector<std::string> section;
+  check.ReadSectionValues("ShowChannels_11", section);
+  EXPECT_EQ(section, Lines{"Oil=1"});
+  // What runs later leaves the freed devices alone too.
+  services.Posted.clear();
+  frame->SendTransmitList();
+  frame->SetValues();
+  frame->GetData();
+  frame->ReFresh();
+  frame->SetPageByAdress(0x12);
+  EXPECT_EQ(frame->DisplayAddress(), -1);
+  frame->Release();
+  EXPECT_TRUE(frame->DeviceArray.empty());
+  EXPECT_EQ(frame->PageControl->count(), 0);
 }
 
 TEST_F(KitFrameTest, PropertiesShowOnlyWhenUnlockedAndWriteTheShowType) {
