@@ -770,7 +770,12 @@ std::int64_t TMainWindowStart::HandleWindowMessage(std::uint32_t Msg, std::int64
       Post(kMsgAfterSystemChanged, WParam, 0);
       return 0;
     case kMsgLiveValues:
-      view_->RefreshLiveValues();
+      // Acting as kit system the kit page shows the values.
+      if (GetActAsKitSystem()) {
+        if (ActivePage == "KitSeite") view_->RefreshKitValues();
+      } else {
+        view_->RefreshLiveValues();
+      }
       return 0;
     case kMsgMainRate:
       Message1050(LParam);

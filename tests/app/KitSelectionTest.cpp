@@ -9,6 +9,7 @@
 #include "app/start/DeviceCommands.h"
 #include "comm/LoggerSearchThread.h"
 #include "comm/ObjectIds.h"
+#include "frame/ParamHandler.h"
 #include "tests/app/CommandFixture.h"
 
 namespace KitSelectionTestFile {
@@ -21,6 +22,7 @@ class KitView : public cmdtest::ApplyView {
                     (system ? "" : " without system"));
   }
   void KitRefresh() override { calls.push_back("kit refresh"); }
+  void RefreshKitValues() override { calls.push_back("kit shows values"); }
   bool KitSendTransmitList(TBasicLogger& logger) override {
     calls.push_back("kit transmit " + IntToHexText(logger.LoggerAdresse(), 2));
     return true;
@@ -118,6 +120,22 @@ TEST_F(KitSelection, EventsOfTheKitFrame) {
   start.HandleMainEvent(11000, logger.ToMessageArgument());
   EXPECT_EQ(start.Tree.Selected, LoggerNode());
   EXPECT_EQ(kit.calls, (Calls{"kit system 11", "kit refresh", "page KitSeite", "kit page 11"}));
+}
+
+TEST_F(KitSelection, LiveValuesReachTheKitPageWhenItShows) {
+  Kit();
+  SetActAsKitSystem(true);
+  start.ActivePage = "LoggerSeite";
+  start.HandleWindowMessage(1047, 0, 0);
+  EXPECT_TRUE(kit.calls.empty());  // neither the kit page nor the grid
+  start.ActivePage = "KitSeite";
+  start.HandleWindowMessage(1047, 0, 0);
+  start.HandleMainEvent(1002, 0);
+  EXPECT_EQ(kit.calls, (Calls{"kit shows values", "kit shows values"}));
+  SetActAsKitSystem(false);
+  kit.calls.clear();
+  start.HandleWindowMessage(1047, 0, 0);
+  EXPECT_EQ(kit.calls, Calls{"refresh grid"});
 }
 
 TEST_F(KitSelection, TheMemoryDumpSwitchCaptionsTheDownloadButtons) {
