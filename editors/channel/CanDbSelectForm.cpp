@@ -1,21 +1,24 @@
 #include "editors/channel/CanDbSelectForm.h"
 
 #include <QCheckBox>
-#include <QDialog>
+#include <QEventLoop>
 #include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QPointer>
 #include <QLabel>
 #include <QPushButton>
 #include <QTableView>
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <memory>
 
 #include "app/FormCentring.h"
 #include "app/PictureEdit.h"
+#include "app/UniForm.h"
 #include "comm/BasicLogger.h"
 #include "editors/channel/ChannelGridFrame.h"
 #include "editors/interface/CanDbSelect.h"
@@ -50,51 +53,67 @@ bool ReadLdd(const std::string& path, T_Channels& channels) {
   return ReadChannelSettingText(SplitSettingLines(text), channels);
 }
 
-class TfCanDBSelect : public QDialog {
+// The bottom panel: its buttons are placed by hand whenever its width
+// changes.
+class TPanel : public QWidget {
+ public:
+  using QWidget::QWidget;
+  std::function<void()> OnResize;
+
+ protected:
+  void resizeEvent(QResizeEvent* e) override {
+    QWidget::resizeEvent(e);
+    if (OnResize) OnResize();
+  }
+};
+
+class TfCanDBSelect : public TfUniForm {
  public:
   TfCanDBSelect(const std::string& lddPath, const TChannelGridFrame* sourceGrid, const TChannelArray& slotList,
                 bool channelsOnly, QWidget* parent)
-      : QDialog(parent), model_(slotList, channelsOnly), channelsOnly_(channelsOnly) {
+      : TfUniForm("TfCanDBSelect", "fCanDBSelect", parent), model_(slotList, channelsOnly), channelsOnly_(channelsOnly) {
     logger_.Setting.ChannelSetting.emplace();
-    setObjectName("fCanDBSelect");
+    setProperty("Tag", 1000);
     setWindowTitle("Select CAN-DB channels");
-    auto* top = new QVBoxLayout(this);
-    Grid = new TChannelGridFrame(this);
+    auto* body = new QWidget(this);
+    auto* top = new QVBoxLayout(body);
+    top->setContentsMargins(0, 0, 0, 0);
+    top->setSpacing(0);
+    Grid = new TChannelGridFrame(body);
     Grid->setObjectName("ChannelGridFrame");
     top->addWidget(Grid, 1);
-    auto* panel = new QHBoxLayout;
-    panel->addWidget(new QLabel("Filter", this));
-    FilterEdit = new TPictureEdit(this);
-    FilterEdit->setObjectName("FilterEdit");
-    FilterEdit->setMaxLength(32);
-    panel->addWidget(FilterEdit);
-    const auto button = [&](const char* name, const char* text) {
-      auto* b = new QPushButton(text, this);
+    Panel = new TPanel(body);
+    Panel->setObjectName("Panel1");
+    Panel->setFixedHeight(3 * kRow + 5);
+    top->addWidget(Panel);
+    setCentralWidget(body);
+
+    const auto button = [&](const char* name, const char* text, int tag) {
+      auto* b = new QPushButton(text, Panel);
       b->setObjectName(name);
-      panel->addWidget(b);
+      b->setProperty("Tag", tag);
       return b;
     };
-    QPushButton* load = button("LoadButton", "Load CAN-DB");
-    QPushButton* all = button("SelectAllButton", "Select &all");
-    QPushButton* none = button("UnSelectAllButton", "&Unselect all");
-    QPushButton* marked = button("SelectMarkedButton", "Select &marked");
-    QPushButton* unmarked = button("UnselectMarkedButton", "U&nselect marked");
-    top->addLayout(panel);
-    auto* lower = new QHBoxLayout;
-    SingleBox = new QCheckBox("Record each imported channel as single channel if possible", this);
+    LoadButton = button("LoadButton", "Load CAN-DB", 2000);
+    auto* label = new QLabel("Filter", Panel);
+    label->setObjectName("Label1");
+    Label1 = label;
+    FilterEdit = new TPictureEdit(Panel);
+    FilterEdit->setObjectName("FilterEdit");
+    FilterEdit->setMaxLength(32);
+    SelectAllButton = button("SelectAllButton", "Select &all", 3000);
+    UnSelectAllButton = button("UnSelectAllButton", "&Unselect all", 4000);
+    SelectMarkedButton = button("SelectMarkedButton", "Select &marked", 5000);
+    UnselectMarkedButton = button("UnselectMarkedButton", "U&nselect marked", 6000);
+    SingleBox = new QCheckBox("Record each imported channel as single channel if possible", Panel);
     SingleBox->setObjectName("CreateSingleChannelsBox");
+    SingleBox->setProperty("Tag", 7000);
     SingleBox->setChecked(!GetCombineCanDBChannels());
-    lower->addWidget(SingleBox);
-    lower->addStretch();
-    QPushButton* ok = new QPushButton("&OK", this);
-    ok->setObjectName("btnOk");
-    QPushButton* cancel = new QPushButton("&Cancel", this);
-    cancel->setObjectName("btnCancel");
-    lower->addWidget(ok);
-    lower->addWidget(cancel);
-    top->addLayout(lower);
-    resize(900, 600);
-    if (Translator) Translator->TranslateForm(this);
+    OkButton = button("btnOk", "&OK", 32);
+    CancelButton = button("btnCancel", "&Cancel", 27);
+    Panel->OnResize = [this] { PlaceButtons(); };
+    // Designed size and place, unless the window's own are stored.
+    if (UseDefaultGeometry) resize(900, 600);
 
     Timer = new QTimer(this);
     Timer->setObjectName("ApplyFilterTimer");
@@ -130,40 +149,110 @@ class TfCanDBSelect : public QDialog {
       Timer->start();
     });
     connect(Timer, &QTimer::timeout, this, [this] { TimerTick(); });
-    connect(all, &QPushButton::clicked, this, [this] { Switch(true, false); });
-    connect(none, &QPushButton::clicked, this, [this] { Switch(false, false); });
-    connect(marked, &QPushButton::clicked, this, [this] { Switch(true, true); });
-    connect(unmarked, &QPushButton::clicked, this, [this] { Switch(false, true); });
-    connect(load, &QPushButton::clicked, this, [this] { Load(); });
-    connect(ok, &QPushButton::clicked, this, [this] {
+    connect(SelectAllButton, &QPushButton::clicked, this, [this] { Switch(true, false); });
+    connect(UnSelectAllButton, &QPushButton::clicked, this, [this] { Switch(false, false); });
+    connect(SelectMarkedButton, &QPushButton::clicked, this, [this] { Switch(true, true); });
+    connect(UnselectMarkedButton, &QPushButton::clicked, this, [this] { Switch(false, true); });
+    connect(LoadButton, &QPushButton::clicked, this, [this] { Load(); });
+    connect(OkButton, &QPushButton::clicked, this, [this] {
       Grid->SetLoggerToNil();
+      // Placing may show messages: the window may be gone afterwards.
+      QPointer<TfCanDBSelect> self(this);
       model_.Confirm(Channels(), SingleBox->isChecked(), Translator ? Translator->EventPath() : std::string(),
                      Translator ? Translator->LDDPath() : std::string());
-      accept();
+      if (!self) return;
+      ok_ = true;
+      close();
     });
-    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(CancelButton, &QPushButton::clicked, this, [this] { close(); });
   }
-  ~TfCanDBSelect() override { Grid->SetLoggerToNil(); }
+  ~TfCanDBSelect() override {
+    if (loop_) loop_->quit();
+    Grid->SetLoggerToNil();
+  }
+
+  // Shown modally; true when OK closed it.
+  bool RunModal() {
+    ok_ = false;
+    setWindowModality(Qt::ApplicationModal);
+    QEventLoop loop;
+    loop_ = &loop;
+    QPointer<TfCanDBSelect> self(this);
+    show();
+    raise();
+    activateWindow();
+    if (isVisible()) loop.exec();
+    if (!self) return false;
+    loop_ = nullptr;
+    hide();
+    return ok_;
+  }
 
   T_Channels Picked() const { return model_.GetSelectedChannels(); }
 
   TChannelGridFrame* Grid = nullptr;
+  TPanel* Panel = nullptr;
+  QLabel* Label1 = nullptr;
   TPictureEdit* FilterEdit = nullptr;
   QCheckBox* SingleBox = nullptr;
+  QPushButton *LoadButton = nullptr, *SelectAllButton = nullptr, *UnSelectAllButton = nullptr,
+              *SelectMarkedButton = nullptr, *UnselectMarkedButton = nullptr, *OkButton = nullptr,
+              *CancelButton = nullptr;
   QTimer* Timer = nullptr;
 
  protected:
+  void showEvent(QShowEvent* e) override {
+    TfUniForm::showEvent(e);  // translates: the captions' widths may change
+    PlaceButtons();
+  }
+  void closeEvent(QCloseEvent* e) override {
+    TfUniForm::closeEvent(e);
+    if (loop_) loop_->quit();
+  }
   void keyPressEvent(QKeyEvent* e) override {
     if (e->key() == Qt::Key_A && (e->modifiers() & Qt::AltModifier)) {
       TCanDbSelectModel::InvertAll(Channels());
       Refresh();
       return;
     }
-    QDialog::keyPressEvent(e);
+    if (e->key() == Qt::Key_Escape) {
+      close();
+      return;
+    }
+    TfUniForm::keyPressEvent(e);
   }
 
  private:
+  static constexpr int kRow = 30;
+  static constexpr int kButtonHeight = 25;
+
   T_Channels& Channels() { return *logger_.Setting.ChannelSetting; }
+
+  // Rows of the panel: Load, the filter and the two "all" buttons; the
+  // check box and the two "marked" buttons; OK and Cancel in the middle.
+  void PlaceButtons() {
+    const auto fit = [](QAbstractButton* b) { b->resize(std::max(b->sizeHint().width(), 75), kButtonHeight); };
+    for (QAbstractButton* b : {static_cast<QAbstractButton*>(LoadButton), static_cast<QAbstractButton*>(SelectAllButton),
+                               static_cast<QAbstractButton*>(UnSelectAllButton),
+                               static_cast<QAbstractButton*>(SelectMarkedButton),
+                               static_cast<QAbstractButton*>(UnselectMarkedButton),
+                               static_cast<QAbstractButton*>(OkButton), static_cast<QAbstractButton*>(CancelButton)})
+      fit(b);
+    const TCanDbSelectButtonPlaces p =
+        CanDbSelectButtonPlaces(Panel->width(), OkButton->width(), SelectAllButton->width(), UnSelectAllButton->width());
+    LoadButton->move(p.Load, 5);
+    Label1->adjustSize();
+    Label1->move(p.Load + LoadButton->width() + 10, 5 + (kButtonHeight - Label1->height()) / 2);
+    FilterEdit->setGeometry(Label1->x() + Label1->width() + 5, 5, 150, kButtonHeight);
+    SelectAllButton->move(p.SelectAll, 5);
+    UnSelectAllButton->move(p.UnSelectAll, 5);
+    SingleBox->adjustSize();
+    SingleBox->move(5, 5 + kRow + (kButtonHeight - SingleBox->height()) / 2);
+    SelectMarkedButton->move(p.SelectMarked, 5 + kRow);
+    UnselectMarkedButton->move(p.UnselectMarked, 5 + kRow);
+    OkButton->move(p.Ok, 5 + 2 * kRow);
+    CancelButton->move(p.Cancel, 5 + 2 * kRow);
+  }
 
   void Show() {
     Grid->ShowDataLoggerStatic(&logger_);
@@ -198,13 +287,15 @@ class TfCanDBSelect : public QDialog {
   }
   void Load() {
     std::string dbc;
-    if (!AskDbcFileName(dbc) || dbc.empty() || !std::filesystem::is_regular_file(dbc)) return;
+    QPointer<TfCanDBSelect> self(this);
+    if (!AskDbcFileName(dbc) || !self || dbc.empty() || !std::filesystem::is_regular_file(dbc)) return;
     const std::string ldd = DbcConversionTarget(dbc);
     if (ldd.empty()) return;
     Grid->SetLoggerToNil();
     T_Channels current = std::move(Channels());
     model_.SwitchFile(current, ldd);
     CallConvertDbcToLdd(dbc, ldd);
+    if (!self) return;
     logger_.Setting.ChannelSetting.emplace();
     ReadLdd(ldd, Channels());
     model_.LoadSelection(Channels());
@@ -213,6 +304,8 @@ class TfCanDBSelect : public QDialog {
 
   TCanDbSelectModel model_;
   bool channelsOnly_;
+  bool ok_ = false;
+  QEventLoop* loop_ = nullptr;
   TBasicLogger logger_{nullptr, 0, false};
   std::string filter_ = "*";
   std::vector<bool> rows_;
@@ -222,10 +315,14 @@ bool Run(const std::string& lddPath, const TChannelGridFrame* sourceGrid, const 
          bool channelsOnly, T_Channels* picked) {
   if (!std::filesystem::is_regular_file(lddPath)) return false;
   QWidget* owner = FrameWidgets() ? FrameWidgets()->MainForm() : nullptr;
-  TfCanDBSelect form(lddPath, sourceGrid, slotList, channelsOnly, owner);
-  Zentrieren(&form);
-  const bool ok = form.exec() == QDialog::Accepted;
-  if (picked) *picked = form.Picked();
+  // Made on the heap: should its owner go while the window is open, Qt
+  // frees it with the owner.
+  QPointer<TfCanDBSelect> form = new TfCanDBSelect(lddPath, sourceGrid, slotList, channelsOnly, owner);
+  if (form->UseDefaultGeometry) Zentrieren(form);
+  const bool ok = form->RunModal();
+  if (!form) return false;
+  if (picked) *picked = form->Picked();
+  delete form;  // stores its geometry
   return ok;
 }
 

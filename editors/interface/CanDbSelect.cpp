@@ -20,6 +20,20 @@ std::string DbcFileBaseName(const std::string& path) {
   return base;
 }
 
+TCanDbSelectButtonPlaces CanDbSelectButtonPlaces(int panelWidth, int okWidth, int selectAllWidth,
+                                                 int unSelectAllWidth) {
+  TCanDbSelectButtonPlaces p;
+  const int middle = panelWidth / 2;
+  p.Load = 5;
+  p.Ok = middle - 5 - okWidth;
+  p.Cancel = middle + 5;
+  p.UnSelectAll = panelWidth - 5 - unSelectAllWidth;
+  p.SelectAll = p.UnSelectAll - 5 - selectAllWidth;
+  p.SelectMarked = p.SelectAll;
+  p.UnselectMarked = p.UnSelectAll;
+  return p;
+}
+
 TCanDbSelectModel::TCanDbSelectModel(TChannelArray slotList, bool channelsOnly)
     : channelsOnly_(channelsOnly), assigner_(std::move(slotList), GetCombineCanDBChannels()) {}
 

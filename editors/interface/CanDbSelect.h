@@ -59,5 +59,18 @@ private:
   std::int64_t lastFilterChange_ = 0;
 };
 
+// Where the picker's buttons stand in its bottom panel (left edges, in
+// pixels of a panel `panelWidth` wide; the widths are the buttons' own):
+// OK ends 5 pixels left of the middle and Cancel starts 5 pixels right of
+// it; Load at 5; "Unselect all" ends 5 pixels before the right edge and
+// "Select all" 5 pixels before it; the two "marked" buttons stand under
+// them.
+struct TCanDbSelectButtonPlaces {
+  int Load = 0, Ok = 0, Cancel = 0, SelectAll = 0, UnSelectAll = 0, SelectMarked = 0, UnselectMarked = 0;
+  bool operator==(const TCanDbSelectButtonPlaces&) const = default;
+};
+TCanDbSelectButtonPlaces CanDbSelectButtonPlaces(int panelWidth, int okWidth, int selectAllWidth,
+                                                 int unSelectAllWidth);
+
 // The base name of a path without folder and extension.
 std::string DbcFileBaseName(const std::string& path);

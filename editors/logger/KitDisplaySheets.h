@@ -3,8 +3,21 @@
 // screen values, sent at once, and its eight shift-light steps. The kit
 // frame owns one instance and calls it from SetData, GetData and Unload.
 #include <QObject>
+#include <QPointer>
 
+#include <array>
+#include <cstdint>
+#include <string>
+
+#include "editors/logger/DisplayPages.h"
+#include "editors/logger/KitDisplayModel.h"
+
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QSlider;
 class QTabWidget;
+class QTimer;
 class QWidget;
 class TBasicLogger;
 class TLoggerSystem;
@@ -25,14 +38,84 @@ class TKitDisplaySheets : public QObject {
   void UpdateDashValues();
   // The display part of the frame's GetData.
   void GetData();
-  // Unload: hides every sheet and forgets the display.
+  // Unload: hides every sheet and stops a pending screen send; the display
+  // is not touched again until the next Prepare. SetVisibility afterwards
+  // shows the sheet of the display prepared last (the frame prepares the
+  // sheets before it unloads its pages).
   void Hide();
   // The visible sheet, in the order mini, midi, big; nil when none.
   QWidget* VisibleSheet() const;
 
   bool RPM_WithoutAdditional = false;
 
+  // The sheets and their controls.
+  QWidget* MiniDashSheet = nullptr;
+  QWidget* BigDashSheet = nullptr;
+  QWidget* MidiDashSheet = nullptr;
+  QSlider* MDBackLightBar = nullptr;
+  QSlider* MDBrightnessBar = nullptr;
+  QSlider* BDBackLightBar = nullptr;
+  QSlider* BDBrightnessBar = nullptr;
+  QSlider* BDContrastMatrixBar = nullptr;
+  QSlider* BDContrastSegmentBar = nullptr;
+  QSlider* MidiDashBackLightBar = nullptr;
+  QSlider* MidiDashBrightnessBar = nullptr;
+  std::array<QLineEdit*, kShiftSteps> MDSLEdit{};
+  std::array<QLineEdit*, kShiftSteps> BDSLEdit{};
+  std::array<QLineEdit*, kShiftSteps> MidiDashSLEdit{};
+  QLabel* MDPicture = nullptr;
+  QLabel* BDPicture = nullptr;
+  QLabel* MidiDashPicture = nullptr;
+  QTimer* ScreenTimer = nullptr;
+  TScreenChange ScreenChange = TScreenChange::None;
+
+  // The sheets' show handlers (also run when a sheet becomes visible).
+  void MiniDashSheetShow() { SheetShow(TKitDashKind::Mini); }
+  void BigDashSheetShow() { SheetShow(TKitDashKind::Big); }
+  void MidiDashSheetShow() { SheetShow(TKitDashKind::Midi); }
+  // Change handlers of the bars and the shift-light fields.
+  void BackLightBarChange(TKitDashKind Kind);
+  void BrightnessBarChange(TKitDashKind Kind);
+  void BDContrastMatrixBarChange();
+  void MDSLEdit1Change();
+  void ScreenTimerTimer();
+
+  // The files the pictures are loaded from (below the system folder's
+  // "Bilder/", found without regard to case).
+  static constexpr const char* kMiniDashPicture = "Telvano_MiniDash.BMP";
+  static constexpr const char* kMidiDashPicture = "Telvano_MidiDash.BMP";
+
+ protected:
+  bool eventFilter(QObject* Watched, QEvent* Event) override;
+
  private:
-  QTabWidget* pages_;
+  struct TSheet {
+    QWidget* Sheet = nullptr;
+    QSlider* BackLight = nullptr;
+    QSlider* Brightness = nullptr;
+    QSlider* Matrix = nullptr;   // big sheet only
+    QSlider* Segment = nullptr;  // big sheet only
+    std::array<QLineEdit*, kShiftSteps>* Steps = nullptr;
+    QLabel* Picture = nullptr;
+    QPointer<QWidget> Guard;  // the sheet while it exists
+    bool Filled = false;  // filled for the display since the last Prepare
+  };
+  void BuildSheet(TKitDashKind Kind, TSheet& S);
+  TSheet* SheetOf(TKitDashKind Kind);
+  const TSheet* SheetOf(TKitDashKind Kind) const;
+  bool SheetShown(const TSheet& S) const;
+  void SetSheetShown(TSheet& S, bool On);
+  void SheetShow(TKitDashKind Kind);
+  void Fill(TKitDashKind Kind);
+  void ScreenBarChange(TScreenChange Change);
+  void PostChanged();
+  std::int64_t DisplayId() const;
+  void LoadPictures();
+
+  QPointer<QTabWidget> pages_;
   bool& codedChange_;
+  TSheet mini_, big_, midi_;
+  TLoggerSystem* system_ = nullptr;
+  TBasicLogger* display_ = nullptr;
+  TKitDashKind kind_ = TKitDashKind::None;
 };

@@ -4,9 +4,20 @@
 // "LapGPS" in sixteen lanes). The kit frame owns one instance.
 #include <QObject>
 
+#include <array>
+#include <string>
+
+#include "editors/logger/TempCompLanes.h"
+
+class QGroupBox;
+class QLabel;
+class QPushButton;
 class QTabWidget;
+class QWidget;
 class TBasicLogger;
+class TCustomIniFile;
 class TLoggerSystem;
+class TNumEdit;
 class T_Channel;
 
 class TKitTableSheets : public QObject {
@@ -28,7 +39,42 @@ class TKitTableSheets : public QObject {
   // Unload: hides both sheets and forgets the system.
   void Hide();
 
+  // The table sheet's buttons.
+  void TempTableButtonClick();
+  void TrackPosTableButtonClick();
+  // Change handler of the sixteen fields; the line-file reader.
+  void TCField1Change();
+  void LineFileReadButtonClick();
+  bool TableSheetVisible() const;
+
+  // The table sheet.
+  QWidget* TableSheet = nullptr;
+  QGroupBox* TempTableGroup = nullptr;
+  QPushButton* TempTableButton = nullptr;
+  QGroupBox* TrackPosTableGroup = nullptr;
+  QPushButton* TrackPosTableButton = nullptr;
+  // The temperature-compensation sheet.
+  QWidget* TempCompSheet = nullptr;
+  QGroupBox* TempCompBox = nullptr;
+  std::array<QLabel*, 16> TCLabel{};
+  std::array<TNumEdit*, 16> TCField{};
+  QPushButton* TempCompButton = nullptr;
+  // What the compensation sheet shows (fields, captions, layout).
+  TTempCompLanes Lanes;
+
+  // The description of the compensation fields; nil: the channel editor's
+  // "TempComp.ini". The vehicle folder of the chooser; empty: the program's.
+  TCustomIniFile* TempCompIniFile = nullptr;
+  std::string VehicleFolder;
+
  private:
+  void SetTempCompSheetFromIni();
+  void SetSheetVisible(QWidget* Sheet, bool Visible);
+  QWidget* Owner() const;
+
   QTabWidget* pages_;
   bool& codedChange_;
+  TLoggerSystem* system_ = nullptr;
+  TBasicLogger* master_ = nullptr;
+  T_Channel* lapGps_ = nullptr;
 };

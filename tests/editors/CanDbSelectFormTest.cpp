@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QCheckBox>
+#include <QLabel>
 #include <QPushButton>
 #include <QTableView>
 #include <QTimer>
@@ -13,11 +15,13 @@
 
 #include "editors/channel/ChannelGridFrame.h"
 #include "editors/channel/CanDbSelectForm.h"
+#include "frame/FrameWidgets.h"
 #include "frame/ParamHandler.h"
 #include "frame/SettingsHelpers.h"
 #include "frame/Translator.h"
 #include "app/PictureEdit.h"
 #include "platform/ProgramFile.h"
+#include "platform/RegistryStore.h"
 #include "settings/Channel.h"
 #include "settings/SettingTextWriter.h"
 #include "tests/support/TestSupport.h"
@@ -147,6 +151,114 @@ TEST_F(PickerFormTest, MissingFileOpensNoWindow) {
   T_Channels picked;
   EXPECT_FALSE(ChooseChannelsFromLdd(home.Path("none.LDD"), nullptr, picked));
   EXPECT_FALSE(SelectDbcChannelsForLogger(home.Path("none.LDD"), nullptr, {}));
+}
+
+// Where the rules put the buttons in the bottom panel, checked on the
+// window as it stands.
+void ExpectButtonsPlaced(QWidget* w) {
+  auto* panel = w->findChild<QWidget*>("Panel1");
+  ASSERT_NE(panel, nullptr);
+  const int width = panel->width();
+  const auto b = [w](const char* name) { return w->findChild<QPushButton*>(name); };
+  EXPECT_EQ(b("LoadButton")->x(), 5);
+  EXPECT_EQ(b("btnOk")->x() + b("btnOk")->width(), width / 2 - 5) << width;
+  EXPECT_EQ(b("btnCancel")->x(), width / 2 + 5) << width;
+  EXPECT_EQ(b("UnSelectAllButton")->x() + b("UnSelectAllButton")->width(), width - 5) << width;
+  EXPECT_EQ(b("SelectAllButton")->x() + b("SelectAllButton")->width(), b("UnSelectAllButton")->x() - 5);
+  EXPECT_EQ(b("SelectMarkedButton")->x(), b("SelectAllButton")->x());
+  EXPECT_EQ(b("UnselectMarkedButton")->x(), b("UnSelectAllButton")->x());
+  // Nothing overlaps in a row.
+  EXPECT_LT(w->findChild<QWidget*>("FilterEdit")->geometry().right(), b("SelectAllButton")->x());
+  EXPECT_LT(w->findChild<QCheckBox*>("CreateSingleChannelsBox")->geometry().right(), b("SelectMarkedButton")->x());
+}
+
+TEST_F(PickerFormTest, TranslatedByTagsButtonsPlacedAndGeometryRemembered) {
+  // A language file with the window's own section (class name without T).
+  delete Translator;
+  testsupport::WriteFile(home.Path("prog/LANDIR/TelvanoENG.LAN"),
+                         "[Strings]\r\n"
+                         "[fCanDBSelect]\r\n"
+                         "1000=CAN-DB-Kan\xE4le w\xE4hlen\r\n"
+                         "2000=CAN-DB laden\r\n"
+                         "3000=&Alle w\xE4hlen\r\n"
+                         "4000=Alle a&bw\xE4hlen\r\n"
+                         "5000=&Markierte w\xE4hlen\r\n"
+                         "6000=Markierte abw\xE4&hlen\r\n"
+                         "7000=Jedes Signal als eigenen Kanal aufzeichnen\r\n"
+                         "32=O&K\r\n"
+                         "27=Abb&rechen\r\n");
+  Translator = new TTranslator("Telvano");
+  ASSERT_TRUE(Translator->HasLanguageFile());
+  const std::string ldd = Ldd("Engine.LDD", {"abc1", "xyz"});
+  const std::string key = "Software\\Zorq Brevik\\Programm\\Telvano\\_NoTemplate\\fCanDBSelect";
+  auto reg = platform::RegistryStore::CurrentUser();
+  ASSERT_FALSE(reg.KeyExists(key));
+
+  WhenOpen([](QWidget* w) {
+    EXPECT_EQ(w->objectName(), "fCanDBSelect");
+    EXPECT_EQ(w->windowTitle(), QString::fromUtf8("CAN-DB-Kan\u00e4le w\u00e4hlen"));
+    const auto text = [w](const char* name) { return w->findChild<QAbstractButton*>(name)->text(); };
+    EXPECT_EQ(text("LoadButton"), "CAN-DB laden");
+    EXPECT_EQ(text("SelectAllButton"), QString::fromUtf8("&Alle w\u00e4hlen"));
+    EXPECT_EQ(text("UnSelectAllButton"), QString::fromUtf8("Alle a&bw\u00e4hlen"));
+    EXPECT_EQ(text("SelectMarkedButton"), QString::fromUtf8("&Markierte w\u00e4hlen"));
+    EXPECT_EQ(text("UnselectMarkedButton"), QString::fromUtf8("Markierte abw\u00e4&hlen"));
+    EXPECT_EQ(text("CreateSingleChannelsBox"), "Jedes Signal als eigenen Kanal aufzeichnen");
+    EXPECT_EQ(text("btnOk"), "O&K");
+    EXPECT_EQ(text("btnCancel"), "Abb&rechen");
+    // Label1 has no tag: it keeps its text.
+    EXPECT_EQ(w->findChild<QLabel*>("Label1")->text(), "Filter");
+    // The designed size, no geometry stored yet.
+    EXPECT_EQ(w->width(), 900);
+    EXPECT_EQ(w->height(), 600);
+    ExpectButtonsPlaced(w);
+    w->setGeometry(30, 40, 700, 500);
+    testsupport::ProcessEventsUntil([w] { return w->findChild<QWidget*>("Panel1")->width() == 700; });
+    ExpectButtonsPlaced(w);
+    w->findChild<QPushButton*>("btnCancel")->click();
+  });
+  T_Channels picked;
+  EXPECT_FALSE(ChooseChannelsFromLdd(ldd, nullptr, picked));
+  EXPECT_EQ(reg.ReadInteger(key, "frmWidth"), 700);
+  EXPECT_EQ(reg.ReadInteger(key, "frmHeight"), 500);
+  EXPECT_EQ(reg.ReadInteger(key, "frmLeft"), 30);
+  EXPECT_EQ(reg.ReadInteger(key, "frmTop"), 40);
+
+  // Opened again where it was left.
+  WhenOpen([](QWidget* w) {
+    EXPECT_EQ(w->width(), 700);
+    EXPECT_EQ(w->height(), 500);
+    EXPECT_EQ(w->geometry().x(), 30);
+    EXPECT_EQ(w->geometry().y(), 40);
+    ExpectButtonsPlaced(w);
+    w->findChild<QPushButton*>("btnOk")->click();
+  });
+  EXPECT_TRUE(ChooseChannelsFromLdd(ldd, nullptr, picked));
+}
+
+// The main window as the frame services lend it.
+struct OwnerWidgets : TFrameWidgets {
+  explicit OwnerWidgets(QWidget* main) : main_(main) { InstallFrameWidgets(this); }
+  ~OwnerWidgets() override { InstallFrameWidgets(nullptr); }
+  std::unique_ptr<TStatusWindowView> CreateStatusWindow(QWidget*) override { return nullptr; }
+  void SetWaitCursor(bool) override {}
+  void SetDialogOwner(QWidget*) override {}
+  QWidget* MainForm() override { return main_; }
+  bool AskPassword(const std::string&, const std::string&, std::string&) override { return false; }
+  QWidget* main_;
+};
+
+TEST_F(PickerFormTest, OwnerGoneWhileOpenEndsThePickWithoutOk) {
+  const std::string ldd = Ldd("Engine.LDD", {"abc1"});
+  auto* owner = new QWidget;
+  OwnerWidgets widgets(owner);
+  WhenOpen([owner](QWidget* w) {
+    EXPECT_EQ(w->parentWidget(), owner);
+    delete owner;  // takes the picker with it
+  });
+  T_Channels picked;
+  EXPECT_FALSE(ChooseChannelsFromLdd(ldd, nullptr, picked));
+  EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
 }
 
 }  // namespace CanDbSelectFormTestFile

@@ -168,4 +168,20 @@ TEST_F(PickerTest, LoggerOkWritesBothFilesChannelsOnlyOkNeither) {
   EXPECT_EQ(m.Assigner().Channels.Count(), 3);
 }
 
+struct PlacesCase {
+  int panel, ok, selectAll, unSelectAll;
+  TCanDbSelectButtonPlaces want;
+};
+
+TEST(PickerButtons, PlacedAroundTheMiddleAndFromTheRightEdge) {
+  // Load, OK, Cancel, Select all, Unselect all, Select marked, Unselect marked.
+  const std::vector<PlacesCase> cases = {
+      {900, 75, 90, 80, {5, 370, 455, 720, 815, 720, 815}},
+      {801, 75, 75, 75, {5, 320, 405, 641, 721, 641, 721}},  // the middle of an odd width rounds down
+      {300, 100, 120, 110, {5, 45, 155, 60, 185, 60, 185}},
+  };
+  for (const PlacesCase& c : cases)
+    EXPECT_EQ(CanDbSelectButtonPlaces(c.panel, c.ok, c.selectAll, c.unSelectAll), c.want) << c.panel;
+}
+
 }  // namespace CanDbSelectTestFile
