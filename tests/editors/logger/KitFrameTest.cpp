@@ -23,6 +23,7 @@
 #include "comm/SuspendStack.h"
 #include "editors/logger/ChannelFrame.h"
 #include "editors/logger/ChannelSelect.h"
+#include "editors/logger/KitDisplaySheets.h"
 #include "editors/channel/ZeroAndCalibration.h"
 #include "platform/UiService.h"
 #include "settings/Channel.h"
@@ -118,10 +119,16 @@ class KitFrameTest : public ::testing::Test {
     KitPropertiesUnlocked = false;
   }
   TBasicLogger* Device(int Address) { return system->GetLoggerByAdress(static_cast<std::uint8_t>(Address)); }
+  // The device pages' tabs, in tab order (the display and table sheets
+  // come after them).
   std::vector<std::string> Tabs() {
     std::vector<std::string> out;
-    for (int i = 0; i < frame->PageControl->count(); ++i)
-      if (frame->PageControl->isTabVisible(i)) out.push_back(frame->PageControl->tabText(i).toStdString());
+    for (std::size_t i = 0; i < frame->DeviceArray.size(); ++i) {
+      const int index = frame->PageControl->indexOf(frame->DeviceArray[i].DeviceSheet);
+      EXPECT_EQ(index, static_cast<int>(i));
+      EXPECT_TRUE(frame->PageControl->isTabVisible(index));
+      out.push_back(frame->PageControl->tabText(index).toStdString());
+    }
     return out;
   }
   std::vector<std::string> TileNames(int Page) {
@@ -186,10 +193,16 @@ TEST_F(KitFrameTest, OnePagePerDeviceAndTheDisplayOnlyWhenShown) {
   EXPECT_EQ(Tabs(), (Lines{"Master", "Module"}));
   EXPECT_EQ(frame->MasterLogger, Device(0x11));
   EXPECT_EQ(frame->Display, Device(0xF1));
+  EXPECT_NE(frame->DisplaySheets->VisibleSheet(), nullptr);  // the display's own sheet
   EXPECT_EQ(frame->NumberOfDevices, 2);
   EXPECT_EQ(TKitFrame::KitMasterAddress, 0x11);
   EXPECT_EQ(frame->PageControl->currentWidget(), frame->DeviceArray[0].DeviceSheet);
   EXPECT_FALSE(frame->CodedChange);
+  // The display has no page of its own here: its address shows its sheet.
+  frame->SetPageByAdress(0xF1);
+  EXPECT_EQ(frame->PageControl->currentWidget(), frame->DisplaySheets->VisibleSheet());
+  frame->SetPageByAdress(0x12);
+  EXPECT_EQ(frame->PageControl->currentWidget(), frame->DeviceArray[1].DeviceSheet);
 
   WriteBytes(ini.File("KitChannels.ini"), JoinLines({"[Display]", "ShowChannels=1"}));
   frame->CreateKitChannelsIni(ini.File("KitChannels.ini"));
@@ -350,7 +363,7 @@ TEST_F(KitFrameTest, ASystemThatWentWhileTheChooserWasOpenIsNotTouched) {
   EXPECT_EQ(frame->DisplayAddress(), -1);
   frame->Release();
   EXPECT_TRUE(frame->DeviceArray.empty());
-  EXPECT_EQ(frame->PageControl->count(), 0);
+  EXPECT_EQ(frame->DisplaySheets->VisibleSheet(), nullptr);
 }
 
 TEST_F(KitFrameTest, PropertiesShowOnlyWhenUnlockedAndWriteTheShowType) {
