@@ -7,6 +7,7 @@
 #include <QPushButton>
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -308,6 +309,36 @@ TEST_F(ChannelFrameTest, TheFixFormulaQuestion) {
   EXPECT_EQ(events[1].first, 4);
   EXPECT_EQ(events[2].first, 10000);
   EXPECT_EQ(ui.Pending(), 0u);
+}
+
+// Answers every question with Yes after running a callback (the page being
+// rebuilt while the box is open).
+class RebuildingUi : public platform::ScriptedUi {
+ public:
+  RebuildingUi() : platform::ScriptedUi([](const std::string&) {}) {}
+  platform::Answer Ask(const std::string&, platform::QuestionKind, platform::Answer, const std::string&) override {
+    if (onAsk) onAsk();
+    return platform::Answer::Yes;
+  }
+  std::function<void()> onAsk;
+};
+
+TEST_F(ChannelFrameTest, ATileFreedWhileTheFixFormulaQuestionIsOpenDoesNothingMore) {
+  RebuildingUi rebuilding;
+  platform::ScopedUi inner{rebuilding};
+  channel->Data.Status.Typ = 0x2;
+  channel->Data.Status.SubTyp = 0x2;
+  channel->Data.FixFormula.FixMulti = 2;
+  int calibrated = 0;
+  SetFixCalibrationWindow([&](TFixCalibrationLogic&) { return ++calibrated, true; });
+  tile->SetData(channel, TPosition::pLeft, 0, true, false);
+  rebuilding.onAsk = [this] { tile.reset(); };
+  TChannelFrame* raw = tile.get();
+  raw->CalibrateButtonClick();
+  EXPECT_EQ(tile, nullptr);
+  EXPECT_EQ(calibrated, 0);
+  EXPECT_TRUE(services.Posted.empty());
+  EXPECT_EQ(channel->Data.FixFormula.FixMulti, 2);  // left as it was
 }
 
 TEST_F(ChannelFrameTest, TheSensorInfoIsTheHint) {
