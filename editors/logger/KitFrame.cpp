@@ -39,6 +39,7 @@
 #include "settings/Channels.h"
 #include "settings/IniDatei.h"
 #include "settings/LogClient.h"
+#include "settings/MyMemIniFile.h"
 #include "settings/SettingsServices.h"
 #include "settings/TextHelpers.h"
 
@@ -363,18 +364,21 @@ int TKitFrame::PageWidth() const {
 }
 
 void TKitFrame::BuildChannelTiles() {
-  if (!kitChannels_) return;
+  // Without the layout file every switched-on channel is placed.
+  TMyMemIniFile emptyIni("", false);
+  TKitChannels emptyLayout(emptyIni);
+  const TKitChannels& kit = kitChannels_ ? *kitChannels_ : emptyLayout;
   QApplication::setOverrideCursor(Qt::WaitCursor);
   for (auto& page : DeviceArray) {
     if (!page.Device) continue;
     page.ScrollBox->hide();
     const int address = page.Device->LoggerAdresse();
     std::set<std::string> remembered;
-    for (const auto& shown : kitChannels_->ShownChannels(address)) {
-      AddChannelTile(shown.Name, shown.Column, kitChannels_->ShowType(address, shown.Name), page);
+    for (const auto& shown : kit.ShownChannels(address)) {
+      AddChannelTile(shown.Name, shown.Column, kit.ShowType(address, shown.Name), page);
       remembered.insert(Upper(shown.Name));
     }
-    for (const auto& name : kitChannels_->Excluded(address)) remembered.insert(name);
+    for (const auto& name : kit.Excluded(address)) remembered.insert(name);
     const int common = std::max({page.HeightLeft, page.HeightMiddle, page.HeightRight});
     page.HeightLeft = page.HeightMiddle = page.HeightRight = common;
     page.DivideBevel->hide();

@@ -445,6 +445,14 @@ TEST_F(KitFrameTest, ACalibrationReachesTheCanInChannelOfTheSameNameInTheListedD
   EXPECT_EQ(Device(0x12)->Channels()->GetChannel(1)->Data.Calc.Multi, 1);
 }
 
+TEST_F(KitFrameTest, WithoutTheLayoutFileEverySwitchedOnChannelIsPlaced) {
+  Start(true, {"[ShowChannels_11]", "Oil=1"});
+  frame->FreeKitChannelsIni();
+  frame->SetData(system, 0x11, true);
+  EXPECT_EQ(TileNames(0), (Lines{"Ch1", "Ch2", "Oil"}));
+  EXPECT_TRUE(frame->DeviceArray[0].DivideBevel->isVisibleTo(frame->DeviceArray[0].ScrollBox->widget()));
+}
+
 TEST_F(KitFrameTest, TheFullLoginSetHoldsEveryListedAddress) {
   Start(true, {"[CalibrateInDevice]", "Oil=11,12", "Speed=21,,x"});
   frame->SetFullLoginReadSet();
