@@ -653,7 +653,7 @@ void TKitFrame::Insert1Click() {
   for (TChannelFrame* tile : page->FrameArray) {
     if (!tile->Channel) continue;
     names.push_back(Upper(tile->Channel->Data.Name.Name.str()));
-    if (tile->Row == PopUpRow && ColumnOf(tile->Position) == PopUpColumn - 1)
+    if (PopUpRow >= 0 && tile->Row == PopUpRow && ColumnOf(tile->Position) == PopUpColumn - 1)
       above = tile->Channel->Data.Name.Name.str();
   }
   const int address = page->Device->LoggerAdresse();
