@@ -335,6 +335,20 @@ TEST_F(KitFrameTest, InsertingAndRemovingRewriteTheDevicesSection) {
   EXPECT_EQ(frame->PopUpColumn, 3);
   EXPECT_EQ(frame->PopUpRow, -1);
   EXPECT_FALSE(frame->Remove1->isEnabled());
+  // Inserting the removed channel there puts it at the right column's end
+  // and takes it off the exclusion list.
+  SetChannelSelectRunner([&](TfChannelSelect& d) {
+    d.ComboBox->setCurrentIndex(d.ComboBox->findText("Ch1"));
+    d.btnOkClick();
+    return true;
+  });
+  frame->Insert1Click();
+  TIniDatei again(ini.File("KitChannels.ini"), false);
+  section.clear();
+  again.ReadSectionValues("ShowChannels_11", section);
+  EXPECT_EQ(section, (Lines{"RecTime=1", "Oil=1", "Ch1=2"}));
+  EXPECT_FALSE(again.ValueExists("ExcludeList_11", "Ch1"));
+  EXPECT_EQ(TileNames(0), (Lines{"RecTime", "Oil", "Ch1", "Ch2"}));
 }
 
 TEST_F(KitFrameTest, ASystemThatWentWhileTheChooserWasOpenIsNotTouched) {
