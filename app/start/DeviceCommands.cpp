@@ -115,6 +115,7 @@ void TDeviceCommands::DownloadButtonClick() {
   {
     TSuspendGuard suspend;
     UpdateAllLoggers();
+    if (w_.Tree.ActAsKitSystem && w_.View()) w_.View()->KitFrameGetData();
     try {
       DownloadService().DownloadLoggerSystem(systemId, SearchSuspendStack.Suspended());
     } catch (const std::exception& e) {
@@ -355,5 +356,6 @@ std::string TDeviceCommands::MemoryDumpInfo() {
 
 void TDeviceCommands::SwitchMemoryDump(bool Meldung) {
   MemoryDumpMode = !MemoryDumpMode;
+  if (w_.View()) w_.View()->SetDownloadCaptions(DownloadCaption(), MemoryDumpMode);
   if (Meldung) platform::Ui().ShowMessage(MemoryDumpInfo());
 }

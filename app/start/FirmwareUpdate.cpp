@@ -259,5 +259,6 @@ bool TFirmwareUpdate::UpdateFirmware(const std::string& GivenFile) {
     now->SuchFlag = true;
   }
   if (polling && !w_.Comm.PollingRunning()) switchPolling();
+  w_.SystemWasUpdated = true;
   return true;
 }

@@ -109,48 +109,6 @@ bool TFrameEvents::SendTransmitList(TBasicLogger& Logger, const std::function<vo
   return true;
 }
 
-namespace {
-
-// The device and system nodes the kit frame shows.
-bool IsKitNodeKind(int Kind) { return (Kind >= 12 && Kind <= 16) || Kind == 18 || Kind == 39 || Kind == 47; }
-
-}  // namespace
-
-bool TFrameEvents::KitSelectionChanged(TTreeNode* Node) {
-  TLoggerSystemCollection* systems = w_.Comm.Systems();
-  if (!systems || !Node) return false;
-  TBasicLogger* logger = nullptr;
-  TObjectId system;
-  int address = 0;
-  bool clock = false, tire = false;
-  {
-    auto lock = systems->Lock();
-    logger = w_.Tree.GetLoggerFromNode(Node);
-    if (!logger) return false;
-    address = logger->LoggerAdresse();
-    clock = logger->Setting.LoggerSetting.TimeRec.GotTimeRec;
-    tire = logger->IsTireModule();
-    for (int i = 1; i <= systems->Count(); ++i)
-      if (TLoggerSystem* s = systems->GetLoggerSystem(i); s && s->Holds(logger)) system = SystemObjectId(*systems, *s);
-  }
-  if (w_.ActivePage == "KitSeite" && hooks_.KitGetData) hooks_.KitGetData();
-  if (w_.View()) w_.View()->ShowLoggerButtons(clock, tire);
-  if (!IsKitNodeKind(Node->Kind)) return false;
-  if (AutoDownloadMode) {
-    w_.ActivePage = "LeerSeite";
-  } else {
-    if (hooks_.KitSetData) hooks_.KitSetData(system, address, SystemWasUpdated);
-    SystemWasUpdated = false;
-    if (w_.ActivePage != "KitSeite" && hooks_.KitReFresh) hooks_.KitReFresh();
-    w_.ActivePage = "KitSeite";
-  }
-  if (w_.View()) w_.View()->ShowPage(w_.ActivePage);
-  const int display = hooks_.KitDisplayAddress ? hooks_.KitDisplayAddress() : -1;
-  if (address == 33 || address == display) SendTransmitList(*logger, hooks_.KitSendTransmitList);
-  if (!Node->Data.Empty() && hooks_.KitSetPageByAdress) hooks_.KitSetPageByAdress(address);
-  return true;
-}
-
 void TFrameEvents::TireTabButtonClick() {
   TLoggerSystemCollection* systems = w_.Comm.Systems();
   if (!systems) return;

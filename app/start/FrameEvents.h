@@ -17,16 +17,8 @@ class TMainWindowStart;
 struct TMainCommands;
 struct TTreeNode;
 
-// The kit frame's operations and the tire-table editor; the window wires
-// its own, tests record the calls.
+// The tire-table editor; the window wires its own, tests record the calls.
 struct TFrameEventHooks {
-  std::function<void()> KitGetData;
-  std::function<void(const TObjectId& System, int Address, bool SystemWasUpdated)> KitSetData;
-  std::function<void()> KitReFresh;
-  std::function<void(int Address)> KitSetPageByAdress;
-  std::function<void()> KitSendTransmitList;
-  // The address of the display the kit frame shows (-1: none).
-  std::function<int()> KitDisplayAddress;
   // The tire-table editor of a tire module (modal).
   std::function<void(TBasicLogger& Logger)> TireTableEditor;
 };
@@ -51,15 +43,6 @@ class TFrameEvents {
   // automatic download mode; false when it was not sent (a log line says why).
   bool SendKitTransmitList(TKitFrame& Kit, TBasicLogger& Logger);
 
-  // The tree's selection while acting as kit system: a device or system
-  // node shows its system on the kit page (the empty page in the automatic
-  // download mode), the kit frame's transmit list goes to the logger at
-  // address 33 or the kit's display, and the kit frame turns to the
-  // logger's page. False (not handled) for other nodes or without a
-  // logger.
-  bool KitSelectionChanged(TTreeNode* Node);
-  // Handed to the kit frame with the next system it shows, then cleared.
-  bool SystemWasUpdated = false;
   // The tire-table button: the selected logger read completely (tables
   // included) with the search paused, then its tire-table editor.
   void TireTabButtonClick();

@@ -118,7 +118,7 @@ void ShowKeyboardCommands() {
 }
 
 std::atomic<bool> CcpEntryFieldsUnlocked{false};
-std::atomic<bool> KitPropertiesUnlocked{false};
+// KitPropertiesUnlocked lives with the kit frame, whose menu it opens.
 std::atomic<bool> SetToValueUnlocked{false};
 
 namespace {

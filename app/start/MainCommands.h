@@ -8,7 +8,6 @@
 #include "app/start/FirmwareUpdate.h"
 #include "app/start/FrameEvents.h"
 #include "app/start/MainMenus.h"
-#include "app/start/MainWindowStart.h"
 #include "app/start/MenuDispatcher.h"
 #include "app/start/MenuTargets.h"
 #include "app/start/PrevSettingChooser.h"
@@ -32,10 +31,7 @@ struct TMainCommands {
     };
     RegisterMenuCommands(Window);
     RegisterTargetCommands(Window, *this);
-    Window.KitSelectionChanged = [this](TTreeNode* Node) { return Frames.KitSelectionChanged(Node); };
-    window_ = &Window;
   }
-  ~TMainCommands() { window_->KitSelectionChanged = nullptr; }
   TApplyCommands Apply;
   TDeviceCommands Device;
   TChannelCommands Channels;
@@ -58,7 +54,6 @@ struct TMainCommands {
 
  private:
   void RegisterMenuCommands(TMainWindowStart& Window);
-  TMainWindowStart* window_ = nullptr;
 };
 
 // The toolbar buttons and keys of the commands (widget side; the window

@@ -800,7 +800,12 @@ std::int64_t TMainWindowStart::HandleWindowMessage(std::uint32_t Msg, std::int64
       Post(kMsgAfterSystemChanged, WParam, 0);
       return 0;
     case kMsgLiveValues:
-      view_->RefreshLiveValues();
+      // Acting as kit system the kit page shows the values.
+      if (GetActAsKitSystem()) {
+        if (ActivePage == "KitSeite") view_->RefreshKitValues();
+      } else {
+        view_->RefreshLiveValues();
+      }
       return 0;
     case kMsgMainRate:
       Message1050(LParam);
@@ -862,10 +867,40 @@ void TMainWindowStart::MarkChanged(const TObjectId& Id, bool WholeSubtree) {
   view_->TreeChanged();
 }
 
+void TMainWindowStart::KitSelectionChanged() {
+  TLoggerSystemCollection* systems = Comm.Systems();
+  TTreeNode* node = Tree.Selected;
+  if (!systems || !node) return;
+  // The kit frame walks the system and reads devices: the search thread
+  // pauses first, then the system is held.
+  TSuspendGuard suspend;
+  auto lock = systems->Lock();
+  TBasicLogger* logger = Tree.GetLoggerFromNode(node);
+  if (!logger) return;
+  if (ActivePage == "KitSeite") view_->KitFrameGetData();
+  view_->ShowLoggerButtons(logger->Setting.LoggerSetting.TimeRec.GotTimeRec, logger->IsTireModule());
+  const int k = node->Kind;
+  if (!((k >= 12 && k <= 16) || k == 18 || k == 39 || k == 47)) return;
+  const int address = logger->LoggerAdresse();
+  if (AutoDownloadMode) {
+    ActivePage = "LeerSeite";
+    view_->ShowPage(ActivePage);
+  } else {
+    const bool shown = ActivePage == "KitSeite";
+    view_->KitShowSystem(systems->GetLoggerSystem(systems->LoggerToSystemID(logger)), address, SystemWasUpdated);
+    SystemWasUpdated = false;
+    if (!shown) view_->KitRefresh();
+    ActivePage = "KitSeite";
+    view_->ShowPage(ActivePage);
+  }
+  if (address == 33 || address == view_->KitDisplayAddress()) view_->KitSendTransmitList(*logger);
+  if (!node->Data.Empty()) view_->KitSetPageByAdress(address);
+}
+
 void TMainWindowStart::LoggerTreeChange() {
   if (Tree.IgnoreChange || SuspendPending) return;
-  if (Tree.ActAsKitSystem && KitSelectionChanged) {
-    KitSelectionChanged(Tree.Selected);
+  if (Tree.ActAsKitSystem) {
+    KitSelectionChanged();
     return;
   }
   view_->StoreEditors();
@@ -1022,6 +1057,7 @@ void TMainWindowStart::HandleMainEvent(std::int64_t code, std::int64_t arg) {
     case 1000: case 7000:
       MarkChanged(arg == 0 ? TObjectId{} : id);
       view_->StoreEditors();
+      if (ActivePage == "KitSeite") view_->KitRefresh();
       Tree.RefreshNodeTexts();
       view_->TreeChanged();
       if (TBasicLogger* l = Tree.GetLoggerFromNode(Tree.Selected)) {
@@ -1061,7 +1097,7 @@ void TMainWindowStart::HandleMainEvent(std::int64_t code, std::int64_t arg) {
       view_->ClickLoggerDownload();
       break;
     case 10000:
-      view_->KitCopyCalibratedFormulas();
+      view_->KitCopyCalibratedFormulas(id);
       break;
     case 12000:
       Event12000(static_cast<int>(arg));
@@ -1166,7 +1202,9 @@ void TMainWindowStart::HandleMainEvent(std::int64_t code, std::int64_t arg) {
       ShowText(T(4009300) + "\r\r" + T(4009301));
       break;
     case 11000:
-      if (TTreeNode* n = Tree.FindNodeByData(id)) Select(n);
+      // The kit frame reports the page it shows; its node being selected
+      // already, selecting it again would show the page again and so on.
+      if (TTreeNode* n = Tree.FindNodeByData(id); n && n != Tree.Selected) Select(n);
       break;
     case 13000: {
       TLoggerSystemCollection* systems = Comm.Systems();

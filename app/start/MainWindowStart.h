@@ -99,7 +99,11 @@ class TMainWindowStart {
   // The selection of the tree changed (or is to be evaluated again).
   // Acting as kit system the kit frame's handler takes it alone.
   void LoggerTreeChange();
-  std::function<bool(TTreeNode* Node)> KitSelectionChanged;
+  // Acting as kit system the kit frame handles the selection.
+  void KitSelectionChanged();
+  // A firmware update changed a system: the kit frame rebuilds its pages
+  // when it shows the next one.
+  bool SystemWasUpdated = false;
   // Marks the node of Id (empty: the selected node) and its parents as
   // changed, its logger's setting as changed, and enables Apply.
   void MarkChanged(const TObjectId& Id, bool WholeSubtree = false);

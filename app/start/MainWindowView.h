@@ -6,8 +6,11 @@
 #include <cstdint>
 #include <string>
 
+#include "comm/ObjectIds.h"
+
 class TBasicLogger;
 class T_Channel;
+class TLoggerSystem;
 struct TLoggerTable;
 struct TTreeNode;
 
@@ -95,8 +98,21 @@ class TMainWindowView {
   virtual void DevicePictureClosed() {}
   // Event 8100: the logger setting frame's Download button.
   virtual void ClickLoggerDownload() {}
-  // Event 10000: the kit frame copies calibrated formulas where needed.
-  virtual void KitCopyCalibratedFormulas() {}
+  // Event 10000: the kit frame copies the calibration of the channel the
+  // event names where needed.
+  virtual void KitCopyCalibratedFormulas(const TObjectId& /*Channel*/) {}
+  // Acting as kit system: the kit frame shows a system with the page of a
+  // device address (SystemWasUpdated forces its pages to be rebuilt).
+  virtual void KitShowSystem(TLoggerSystem* /*System*/, int /*Address*/, bool /*SystemWasUpdated*/) {}
+  virtual void KitRefresh() {}
+  // The kit frame's transmit list, only outside a search pass, a download
+  // and the automatic download mode; false when not sent.
+  virtual bool KitSendTransmitList(TBasicLogger& /*Logger*/) { return false; }
+  virtual void KitSetPageByAdress(int /*Address*/) {}
+  // Bus address of the kit frame's display; -1 when none.
+  virtual int KitDisplayAddress() { return -1; }
+  // The memory-dump switch: the download buttons' caption.
+  virtual void SetDownloadCaptions(const std::string& /*Caption*/, bool /*DumpMode*/) {}
   // Event 12000: the table frame's Load (1), Save (2) or Unload (3) button.
   virtual void ClickTableFrameButton(int /*Button*/) {}
   // Processes pending events for about Ms milliseconds (a pause the user

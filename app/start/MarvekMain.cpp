@@ -123,6 +123,7 @@ class TfMarvekMain::View : public TMainWindowView {
     LoggerFrameFilled = false;
     w_.loggerFrame_->SetData(nullptr, false);
     w_.tableFrame_->SetData(nullptr, nullptr);
+    w_.kitFrame_->Release();
   }
   void TreeChanged() override { w_.MirrorTree(); }
   void SelectNode(TTreeNode*) override { w_.MirrorTree(); }
@@ -137,9 +138,28 @@ class TfMarvekMain::View : public TMainWindowView {
     DockCountdownClock(&w_, w_.emptyPage_);
   }
   void HideDockedClock() override { UndockCountdownClock(&w_); }
-  void RefreshKitValues() override { w_.kitFrame_->UpdateDashValues(); }
+  void RefreshKitValues() override {
+    w_.kitFrame_->SetValues();
+    w_.kitFrame_->UpdateDashValues();
+  }
+  void KitShowSystem(TLoggerSystem* System, int Address, bool SystemWasUpdated) override {
+    w_.kitFrame_->SetData(System, Address, SystemWasUpdated);
+  }
+  void KitRefresh() override { w_.kitFrame_->ReFresh(); }
+  bool KitSendTransmitList(TBasicLogger& Logger) override {
+    return w_.commands_->Frames.SendKitTransmitList(*w_.kitFrame_, Logger);
+  }
+  void KitSetPageByAdress(int Address) override { w_.kitFrame_->SetPageByAdress(Address); }
+  int KitDisplayAddress() override { return w_.kitFrame_->DisplayAddress(); }
+  void SetDownloadCaptions(const std::string& Caption, bool DumpMode) override {
+    for (QPushButton* b : {w_.kitFrame_->DownloadButton, w_.loggerFrame_->DownloadButton}) {
+      b->setText(WidgetText(Caption));
+      if (DumpMode) b->setEnabled(true);
+    }
+    w_.kitFrame_->ShowMemoryState();
+  }
   void KitFrameGetData() override { w_.kitFrame_->GetData(); }
-  void SetKitReload() override { w_.kitFrame_->ReloadNeeded = true; }
+  void SetKitReload() override { TKitFrame::KitRefreshOnly = true; }
   void RedrawMemoryBar() override { w_.loggerFrame_->DrawMemoryBar(); }
   void ReloadInterfaceEditor() override {
     if (fInterfaceEdit && fInterfaceEdit->Displayed && fInterfaceEdit->Setting)
@@ -149,9 +169,13 @@ class TfMarvekMain::View : public TMainWindowView {
   void EndTreeUpdate() override { w_.tree_->setUpdatesEnabled(true); }
   void DevicePictureClosed() override { w_.devicePictureAction_->setChecked(false); }
   void ClickLoggerDownload() override { w_.loggerFrame_->DownloadButtonClick(); }
-  // The kit frame's formula copy comes with its editor; the event reaches
-  // this call already.
-  void KitCopyCalibratedFormulas() override {}
+  // The channel is looked up again: the tile that reported it may be gone.
+  void KitCopyCalibratedFormulas(const TObjectId& Channel) override {
+    TLoggerSystemCollection* systems = w_.start_.Comm.Systems();
+    if (!systems) return;
+    auto lock = systems->Lock();
+    if (T_Channel* channel = ResolveChannel(*systems, Channel)) w_.kitFrame_->CopyCalibratedFormulaIfNeeded(channel);
+  }
   void ClickTableFrameButton(int Button) override {
     // 1 loads, 2 saves, 3 unloads; a disabled button does nothing.
     QPushButton* b = Button == 1   ? w_.tableFrame_->LoadButton
@@ -249,6 +273,11 @@ TfMarvekMain::TfMarvekMain(std::vector<std::string> args)
                         static_cast<QWidget*>(kitFrame_)})
     pages_->addWidget(page);
   pages_->setCurrentWidget(emptyPage_);
+  // The kit frame's layout file and the devices read completely at login.
+  if (Translator) {
+    kitFrame_->CreateKitChannelsIni();
+    kitFrame_->SetFullLoginReadSet();
+  }
   // The side panel holds the docked log window or the help (width 0 when empty).
   sidePanel_ = new QWidget(splitter);
   sidePanel_->setObjectName("ProtocolPanel");
@@ -311,6 +340,9 @@ TfMarvekMain::TfMarvekMain(std::vector<std::string> args)
   QAction* emptySystem = toolbar->addAction("Reset memory of all loggers of selected system");
   emptySystem->setObjectName("EmptySystemButton");
   connect(emptySystem, &QAction::triggered, this, [this] { commands_->Device.EmptyButtonClick(); });
+  // The kit frame's bottom buttons are the main window's download and empty.
+  connect(kitFrame_->DownloadButton, &QPushButton::clicked, this, [this] { commands_->Device.DownloadButtonClick(); });
+  connect(kitFrame_->EmptyButton, &QPushButton::clicked, this, [this] { commands_->Device.EmptyButtonClick(); });
   // The connection matrix of the selected logger's system; the search stays
   // paused while the modal window edits it.
   QAction* matrix = toolbar->addAction("Matrix");
@@ -576,15 +608,7 @@ void TfMarvekMain::WireGrid() {
       restoreGeometry(*placement);
     }
   };
-  // The kit frame follows the tree while acting as kit system.
   TFrameEventHooks& frames = commands_->Frames.Hooks();
-  frames.KitGetData = [this] { kitFrame_->GetData(); };
-  frames.KitSetData = [this](const TObjectId& System, int Address, bool Updated) {
-    kitFrame_->SetData(System, Address, Updated);
-  };
-  frames.KitReFresh = [this] { kitFrame_->ReFresh(); };
-  frames.KitSetPageByAdress = [this](int Address) { kitFrame_->SetPageByAdress(Address); };
-  frames.KitSendTransmitList = [this] { kitFrame_->SendTransmitList(); };
   frames.TireTableEditor = [this](TBasicLogger& Logger) { EditTireTables(Logger, this); };
   InstallServiceKeys(*this);
   InstallFileDrop(*this);

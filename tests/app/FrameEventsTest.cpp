@@ -110,27 +110,36 @@ TEST_F(FrameEventsWithLogger, TheKitTransmitListOnlyOutsideASearchPassAndTheAuto
 // What the kit frame and the window were told.
 struct KitView : TMainWindowView {
   std::vector<std::string> calls;
+  TFrameEvents* frames = nullptr;
+  TKitFrame* kit = nullptr;
+  int display = -1;
   void ShowLoggerButtons(bool clock, bool tire) override {
     calls.push_back(std::string("buttons") + (clock ? " clock" : "") + (tire ? " tire" : ""));
   }
   void ShowPage(const std::string& page) override { calls.push_back("page " + page); }
+  void KitFrameGetData() override { calls.push_back("kit get"); }
+  void KitShowSystem(TLoggerSystem* system, int address, bool updated) override {
+    calls.push_back("kit set " + std::to_string(address) + (updated ? " updated" : "") +
+                    (system ? "" : " without system"));
+  }
+  void KitRefresh() override { calls.push_back("kit refresh"); }
+  void KitSetPageByAdress(int address) override { calls.push_back("kit page " + std::to_string(address)); }
+  // Sent through the window's rule (search pass, download, automatic mode).
+  bool KitSendTransmitList(TBasicLogger& logger) override {
+    const bool sent = frames->SendKitTransmitList(*kit, logger);
+    if (sent) calls.push_back("kit transmit list");
+    return sent;
+  }
+  int KitDisplayAddress() override { return display; }
 };
 
-class KitSelection : public FrameEventsWithLogger {
+class KitTreeSelection : public FrameEventsWithLogger {
  protected:
   void SetUp() override {
     FrameEventsWithLogger::SetUp();
+    kitView.frames = &commands.Frames;
+    kitView.kit = &kitFrame;
     start.SetView(&kitView);
-    TFrameEventHooks& h = commands.Frames.Hooks();
-    h.KitGetData = [this] { kitView.calls.push_back("kit get"); };
-    h.KitSetData = [this](const TObjectId& system, int address, bool updated) {
-      kitView.calls.push_back("kit set " + std::to_string(address) + (updated ? " updated" : "") +
-                              (system.Kind == TObjectKind::System ? "" : " without system"));
-    };
-    h.KitReFresh = [this] { kitView.calls.push_back("kit refresh"); };
-    h.KitSetPageByAdress = [this](int address) { kitView.calls.push_back("kit page " + std::to_string(address)); };
-    h.KitSendTransmitList = [this] { kitView.calls.push_back("kit transmit list"); };
-    h.KitDisplayAddress = [this] { return display; };
     start.Tree.ActAsKitSystem = true;
   }
   void TearDown() override {
@@ -146,18 +155,18 @@ class KitSelection : public FrameEventsWithLogger {
     start.LoggerTreeChange();
     return kitView.calls;
   }
+  TKitFrame kitFrame;
   KitView kitView;
-  int display = -1;
 };
 
-TEST_F(KitSelection, TheLoggersSystemOnTheKitPageWithItsPageAndTheUpdateFlagOnce) {
-  commands.Frames.SystemWasUpdated = true;
+TEST_F(KitTreeSelection, TheLoggersSystemOnTheKitPageWithItsPageAndTheUpdateFlagOnce) {
+  start.SystemWasUpdated = true;
   start.ActivePage = "LeerSeite";
   // First showing: the frame refreshes; the update flag goes with it once.
   EXPECT_EQ(Select(LoggerNode()), (std::vector<std::string>{"buttons", "kit set 17 updated", "kit refresh",
                                                              "page KitSeite", "kit page 17"}));
   EXPECT_EQ(start.ActivePage, "KitSeite");
-  EXPECT_FALSE(commands.Frames.SystemWasUpdated);
+  EXPECT_FALSE(start.SystemWasUpdated);
   // Shown already: its values are taken first, no refresh.
   EXPECT_EQ(Select(LoggerNode()),
             (std::vector<std::string>{"kit get", "buttons", "kit set 17", "page KitSeite", "kit page 17"}));
@@ -168,7 +177,7 @@ TEST_F(KitSelection, TheLoggersSystemOnTheKitPageWithItsPageAndTheUpdateFlagOnce
   EXPECT_EQ(Select(LoggerNode())[1], "buttons clock tire");
 }
 
-TEST_F(KitSelection, OtherNodesAreLeftAndTheAutomaticDownloadShowsTheEmptyPage) {
+TEST_F(KitTreeSelection, OtherNodesAreLeftAndTheAutomaticDownloadShowsTheEmptyPage) {
   // A node below the logger is no kit node: only the buttons follow it.
   TTreeNode* child = nullptr;
   for (const auto& n : LoggerNode()->Children)
@@ -177,18 +186,17 @@ TEST_F(KitSelection, OtherNodesAreLeftAndTheAutomaticDownloadShowsTheEmptyPage) 
   start.ActivePage = "LeerSeite";
   EXPECT_EQ(Select(child), (std::vector<std::string>{"buttons"}));
   EXPECT_EQ(start.ActivePage, "LeerSeite");
-  EXPECT_FALSE(commands.Frames.KitSelectionChanged(nullptr));
   // In the automatic download mode the kit frame is not shown.
   AutoDownloadMode = true;
   EXPECT_EQ(Select(LoggerNode()), (std::vector<std::string>{"buttons", "page LeerSeite", "kit page 17"}));
   AutoDownloadMode = false;
 }
 
-TEST_F(KitSelection, TheTransmitListGoesToTheKitsDisplayOrAddress33Only) {
+TEST_F(KitTreeSelection, TheTransmitListGoesToTheKitsDisplayOrAddress33Only) {
   // Address 17 is no display of the kit: nothing is sent.
   EXPECT_EQ(Select(LoggerNode()), (std::vector<std::string>{"buttons", "kit set 17", "kit refresh", "page KitSeite",
                                                              "kit page 17"}));
-  display = 17;
+  kitView.display = 17;
   const auto calls = Select(LoggerNode());
   EXPECT_NE(std::find(calls.begin(), calls.end(), "kit transmit list"), calls.end());
   EXPECT_EQ(start.Comm.Systems()->ActiveLogger(), Logger());
@@ -207,7 +215,7 @@ TEST_F(KitSelection, TheTransmitListGoesToTheKitsDisplayOrAddress33Only) {
   AutoDownloadMode = false;
 }
 
-TEST_F(KitSelection, OutsideTheKitModeTheTreeShowsItsOwnPages) {
+TEST_F(KitTreeSelection, OutsideTheKitModeTheTreeShowsItsOwnPages) {
   start.Tree.ActAsKitSystem = false;
   const auto calls = Select(LoggerNode());
   EXPECT_EQ(calls.front(), "buttons");

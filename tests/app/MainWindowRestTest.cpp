@@ -40,7 +40,7 @@ struct RecordingView : TMainWindowView {
   void EndTreeUpdate() override { calls.push_back("tree end"); }
   void DevicePictureClosed() override { calls.push_back("picture button up"); }
   void ClickLoggerDownload() override { calls.push_back("download click"); }
-  void KitCopyCalibratedFormulas() override { calls.push_back("kit formulas"); }
+  void KitCopyCalibratedFormulas(const TObjectId&) override { calls.push_back("kit formulas"); }
   void ClickTableFrameButton(int b) override { calls.push_back("table button " + std::to_string(b)); }
   void ApplyMenuStates(const TMenuStates& m) override {
     menus = m;

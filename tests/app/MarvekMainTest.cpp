@@ -8,6 +8,12 @@
 #include "editors/interface/InterfaceEdit.h"
 #include "editors/logger/DeviceGrafic.h"
 #include "platform/UiService.h"
+#include "app/start/DeviceCommands.h"
+#include "app/start/MainCommands.h"
+#include "comm/BasicLogger.h"
+#include "editors/logger/KitFrame.h"
+#include "editors/logger/LoggerSettingFrame.h"
+#include <QPushButton>
 
 #include "tests/support/TestSupport.h"
 
@@ -98,5 +104,20 @@ TEST_F(MarvekMainTest, AFurtherStartRestoresAMinimisedWindowAndItsFilesAreListed
   EXPECT_EQ(main.Start().OpenedFiles, std::vector<std::string>{home.Path("a.LDD")});
 }
 
+
+
+TEST_F(MarvekMainTest, TheKitFramesDownloadButtonFollowsTheMemoryDumpSwitch) {
+  TfMarvekMain main({});
+  TKitFrame* kit = main.KitFrame();
+  ASSERT_NE(kit, nullptr);
+  EXPECT_EQ(kit->DownloadButton->text(), "&Download");
+  main.Commands().Device.SwitchMemoryDump(false);
+  EXPECT_EQ(kit->DownloadButton->text(), "Memory&dump");
+  EXPECT_TRUE(kit->DownloadButton->isEnabled());
+  EXPECT_EQ(main.LoggerSettingFrame()->DownloadButton->text(), "Memory&dump");
+  main.Commands().Device.SwitchMemoryDump(false);
+  EXPECT_EQ(kit->DownloadButton->text(), "&Download");
+  EXPECT_FALSE(MemoryDumpMode);
+}
 
 }  // namespace MarvekMainTestFile

@@ -253,10 +253,14 @@ class PopupCommands : public ::testing::Test {
 };
 
 TEST_F(PopupCommands, EveryPopupTagReachesItsCommand) {
-  for (const auto* items : {&TreePopupItems(), &GridPopupItems()})
-    for (int tag : MenuTags(*items))
+  for (const auto* items : {&TreePopupItems(), &GridPopupItems()}) {
+    for (int tag : MenuTags(*items)) {
       // Apply runs its own click; the properties and send-to dialogs come with the window.
-      if (tag != 1301 && tag != 1401 && tag != 8018) EXPECT_EQ(commands.Menu.Registered(tag), tag != 50) << tag;
+      if (tag != 1301 && tag != 1401 && tag != 8018) {
+        EXPECT_EQ(commands.Menu.Registered(tag), tag != 50) << tag;
+      }
+    }
+  }
   // The tree's commands act on the selected node, the grid's on the grid's selection.
   start.Tree.Selected = NodeOf(0);
   selection = {0, 1};
@@ -348,10 +352,13 @@ TEST_F(WindowPopups, ThePopupsShowTheirRulesAndRunTheirTags) {
   for (QAction* a : tree->actions()) items += a->isSeparator() ? 0 : 1;
   EXPECT_EQ(items, 27);
   ASSERT_NE(tree->findChild<QAction*>(kSendExcelItemName), nullptr);
-  for (QMenu* m : {tree, grid})
-    for (QAction* a : m->actions())
-      if (!a->isSeparator() && a->data().toInt() != 0 && a->data().toInt() != 50)
+  for (QMenu* m : {tree, grid}) {
+    for (QAction* a : m->actions()) {
+      if (!a->isSeparator() && a->data().toInt() != 0 && a->data().toInt() != 50) {
         EXPECT_TRUE(main.Commands().Menu.Registered(a->data().toInt())) << a->data().toInt();
+      }
+    }
+  }
   // Nothing selected: the rules' defaults.
   emit tree->aboutToShow();
   EXPECT_FALSE(Item(tree, 8003)->isVisible());

@@ -1,0 +1,83 @@
+#include "editors/logger/ChannelSelect.h"
+
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <cctype>
+
+#include "app/FormCentring.h"
+#include "comm/BasicLogger.h"
+#include "frame/FrameWidgets.h"
+#include "frame/Translator.h"
+#include "settings/Channel.h"
+#include "settings/Channels.h"
+
+namespace {
+
+TChannelSelectRunner& Runner() {
+  static TChannelSelectRunner runner;
+  return runner;
+}
+
+std::string Upper(std::string s) {
+  for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return s;
+}
+
+}  // namespace
+
+TfChannelSelect::TfChannelSelect(QWidget* parent) : QDialog(parent) {
+  setObjectName("fChannelSelect");
+  setWindowTitle("Choose a channel");
+  auto* layout = new QVBoxLayout(this);
+  layout->addWidget(new QLabel("Channel to show", this));
+  ComboBox = new QComboBox(this);
+  ComboBox->setEditable(false);
+  layout->addWidget(ComboBox);
+  auto* buttons = new QHBoxLayout;
+  btnOk = new QPushButton("&OK", this);
+  btnCancel = new QPushButton("&Cancel", this);
+  btnOk->setDefault(true);
+  buttons->addWidget(btnOk);
+  buttons->addWidget(btnCancel);
+  layout->addLayout(buttons);
+  connect(btnOk, &QPushButton::clicked, this, [this] {
+    btnOkClick();
+    accept();
+  });
+  connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+void TfChannelSelect::SetDataAll(TBasicLogger* aLogger, const std::vector<std::string>& aExcludeList) {
+  ComboBox->clear();
+  ComboBox->addItem("None");
+  Logger = aLogger;
+  if (const T_Channels* channels = aLogger ? aLogger->Channels() : nullptr) {
+    for (int i = 0; i < channels->Count(); ++i) {
+      const T_Channel* c = channels->GetChannel(i);
+      if (!c) continue;
+      const std::string name = c->Data.Name.Name.str();
+      if (std::find(aExcludeList.begin(), aExcludeList.end(), Upper(name)) == aExcludeList.end())
+        ComboBox->addItem(QString::fromStdString(name));
+    }
+  }
+  ComboBox->setCurrentIndex(0);
+}
+
+void TfChannelSelect::btnOkClick() { ResultName = ComboBox->currentText().toStdString(); }
+
+void SetChannelSelectRunner(TChannelSelectRunner runner) { Runner() = std::move(runner); }
+
+bool ChooseChannel(TBasicLogger* aLogger, const std::vector<std::string>& aExcludeList, std::string& Name) {
+  TfChannelSelect dialog(FrameWidgets() ? FrameWidgets()->MainForm() : nullptr);
+  dialog.SetDataAll(aLogger, aExcludeList);
+  if (Translator) Translator->TranslateForm(&dialog);
+  Zentrieren(&dialog);
+  const bool ok = Runner() ? Runner()(dialog) : dialog.exec() == QDialog::Accepted;
+  Name = dialog.ResultName;
+  return ok && Name != "None";
+}
