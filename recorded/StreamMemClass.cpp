@@ -1,6 +1,7 @@
 #include "recorded/StreamMemClass.h"
 
 #include <algorithm>
+#include <bit>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -39,38 +40,63 @@ TStreamMemClass::~TStreamMemClass() {
 
 void TStreamMemClass::SetMemorySize(std::size_t NewSize) {
   const std::size_t room = NewSize / 2 / 8 * 8;
-  std::unique_ptr<std::uint8_t[]> stamps(new (std::nothrow) std::uint8_t[std::max<std::size_t>(room, 1)]);
-  std::unique_ptr<std::uint8_t[]> data(new (std::nothrow) std::uint8_t[std::max<std::size_t>(room, 1)]);
-  if (!stamps || !data) throw EZerteilerError("Could not allocate enough memory for CAN stream timestamps!");
   stampsUsed_ = std::min(stampsUsed_, room);
   dataUsed_ = std::min(dataUsed_, room);
-  if (stampsUsed_ > 0) std::memcpy(stamps.get(), stamps_.get(), stampsUsed_);
-  if (dataUsed_ > 0) std::memcpy(data.get(), data_.get(), dataUsed_);
-  stamps_ = std::move(stamps);
-  data_ = std::move(data);
+  kept_ = std::min(kept_, room);
   room_ = room;
+  Reallocate(std::min(room, std::max({stampsUsed_, dataUsed_, kept_, kFirstAllocation})));
   SizeInByte = NewSize;
   ProtWrite("Memory reallocated for timestamp array! New size: " + std::to_string(NewSize));
 }
+
+void TStreamMemClass::Reallocate(std::size_t bytes) {
+  std::unique_ptr<std::uint8_t[]> stamps(new (std::nothrow) std::uint8_t[std::max<std::size_t>(bytes, 1)]);
+  std::unique_ptr<std::uint8_t[]> data(new (std::nothrow) std::uint8_t[std::max<std::size_t>(bytes, 1)]);
+  if (!stamps || !data) throw EZerteilerError("Could not allocate enough memory for CAN stream timestamps!");
+  const std::size_t stampsKept = std::max(stampsUsed_, kept_), dataKept = std::max(dataUsed_, kept_);
+  if (stampsKept > 0) std::memcpy(stamps.get(), stamps_.get(), stampsKept);
+  if (dataKept > 0) std::memcpy(data.get(), data_.get(), dataKept);
+  stamps_ = std::move(stamps);
+  data_ = std::move(data);
+  allocated_ = bytes;
+}
+
+namespace {
+
+// Least significant byte first.
+void PutLittleEndian64(std::uint8_t* p, std::uint64_t v) {
+  if constexpr (std::endian::native == std::endian::little) {
+    std::memcpy(p, &v, 8);
+  } else {
+    for (int i = 0; i < 8; ++i) p[i] = static_cast<std::uint8_t>(v >> (8 * i));
+  }
+}
+
+}  // namespace
 
 void TStreamMemClass::AddEntry(std::int64_t TimeStamp, std::int64_t Data) {
   // A store without buffers takes the standard size first.
   if (room_ < 8) SetMemorySize(kStandardSize);
   if (room_ - stampsUsed_ < 8) WriteFiles();
+  // The buffers take memory as they fill, up to their room: a store of a
+  // rare identifier does not hold a megabyte.
+  if (allocated_ - stampsUsed_ < 8) Reallocate(std::min(room_, std::max(2 * allocated_, kFirstAllocation)));
   NoValueSaved = false;
-  for (int i = 0; i < 8; ++i) {
-    stamps_[stampsUsed_ + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(static_cast<std::uint64_t>(TimeStamp) >> (8 * i));
-    data_[dataUsed_ + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(static_cast<std::uint64_t>(Data) >> (8 * i));
-  }
+  PutLittleEndian64(stamps_.get() + stampsUsed_, static_cast<std::uint64_t>(TimeStamp));
+  PutLittleEndian64(data_.get() + dataUsed_, static_cast<std::uint64_t>(Data));
   stampsUsed_ += 8;
   dataUsed_ += 8;
   ++Anzahl;
   const std::int64_t d = TimeStamp - LastStamp;
   if (d > 0) {
-    const double f = 1.0 / (static_cast<double>(d) * CanTimeConst);
-    const double r = std::isfinite(f) ? std::nearbyint(f) : 4800;
-    const int fi = static_cast<int>(std::clamp(r, 1.0, 4800.0));
-    ++FrequencyField[static_cast<std::size_t>(StreamFrequencyCounter(fi))];
+    if (d != lastInterval_) {
+      const double f = 1.0 / (static_cast<double>(d) * CanTimeConst);
+      const double r = std::isfinite(f) ? std::nearbyint(f) : 4800;
+      const int fi = static_cast<int>(std::clamp(r, 1.0, 4800.0));
+      lastCounter_ = StreamFrequencyCounter(fi);
+      lastInterval_ = d;
+    }
+    ++FrequencyField[static_cast<std::size_t>(lastCounter_)];
   }
   LastStamp = TimeStamp;
 }
@@ -78,13 +104,14 @@ void TStreamMemClass::AddEntry(std::int64_t TimeStamp, std::int64_t Data) {
 void TStreamMemClass::ReleaseMemory() {
   stamps_.reset();
   data_.reset();
-  room_ = 0;
+  room_ = allocated_ = 0;
   stampsUsed_ = dataUsed_ = 0;
+  kept_ = 0;
 }
 
-void TStreamMemClass::Append(const std::string& name, const std::uint8_t* data, std::size_t used) {
+void TStreamMemClass::Append(const std::string& name, const std::uint8_t* data, std::size_t used, bool replace) {
   const bool first = !WrittenThisRun || WrittenThisRun->insert(name).second;
-  std::FILE* f = std::fopen(name.c_str(), first && WrittenThisRun ? "wb" : "ab");
+  std::FILE* f = std::fopen(name.c_str(), replace || (first && WrittenThisRun) ? "wb" : "ab");
   if (!f) {
     const std::string message = std::strerror(errno);
     ProtError("Decompress IO-error: " + message);
@@ -103,11 +130,28 @@ void TStreamMemClass::WriteFiles() {
   if (stampsUsed_ == 0 || dataUsed_ == 0) return;
   if (FTimeStampFileName.empty()) throw EZerteilerError("Filename for timestamp file not set!");
   const std::string tme = FTimeStampFileName + ".TME";
-  Append(tme, stamps_.get(), stampsUsed_);
+  Append(tme, stamps_.get(), stampsUsed_, false);
   ProtWrite("Writing time stamp file : " + tme);
+  bytesInFiles_ += stampsUsed_;
   stampsUsed_ = 0;
   const std::string can = FTimeStampFileName + ".CAN";
-  Append(can, data_.get(), dataUsed_);
+  Append(can, data_.get(), dataUsed_, false);
   ProtWrite("Writing CAN data file : " + can);
   dataUsed_ = 0;
+}
+
+void TStreamMemClass::WriteFilesKeepingFrames() {
+  if (!AllFramesInMemory()) throw EZerteilerError("Stream store: frames already written");
+  if (FTimeStampFileName.empty()) throw EZerteilerError("Filename for timestamp file not set!");
+  const std::string tme = FTimeStampFileName + ".TME";
+  Append(tme, stamps_.get(), stampsUsed_, false);
+  ProtWrite("Writing time stamp file : " + tme);
+  // The frames as received replace an older ".rec" file, as the renaming
+  // of the ".CAN" file would.
+  const std::string rec = FTimeStampFileName + ".rec";
+  Append(rec, data_.get(), dataUsed_, true);
+  ProtWrite("Writing CAN data file : " + rec);
+  bytesInFiles_ += stampsUsed_;
+  kept_ = stampsUsed_;
+  stampsUsed_ = dataUsed_ = 0;
 }

@@ -25,7 +25,10 @@ class TStreamMemClass {
 
   void SetCanIDToLog(int value) { FCanIDToLog = value; }
   void SetExtendedID(bool value) { FExtendedID = value; }
-  void SetCanTimeConst(double value) { CanTimeConst = value; }
+  void SetCanTimeConst(double value) {
+    CanTimeConst = value;
+    lastInterval_ = 0;
+  }
   void SetTimeStampFileName(const std::string& value) { FTimeStampFileName = value; }
   // Two buffers of NewSize div 2 bytes; filled bytes are kept as far as they fit.
   void SetMemorySize(std::size_t NewSize);
@@ -33,6 +36,16 @@ class TStreamMemClass {
   int GetCount() const { return static_cast<int>(stampsUsed_ / 8); }
   void ReleaseMemory();
   void WriteFiles();
+  // For a store whose frames all are still in its buffers (nothing written
+  // yet): the stamps go to stem + ".TME" and the frames straight to
+  // stem + ".rec", where the resampling would move the ".CAN" file; the
+  // frames stay in memory for the resampling (KeptFrames) until
+  // ReleaseMemory. Nothing is written again on destruction.
+  bool AllFramesInMemory() const { return bytesInFiles_ == 0 && stampsUsed_ > 0 && stampsUsed_ == dataUsed_; }
+  void WriteFilesKeepingFrames();
+  std::size_t KeptFrames() const { return kept_ / 8; }
+  const std::uint8_t* KeptStamps() const { return stamps_.get(); }
+  const std::uint8_t* KeptData() const { return data_.get(); }
 
   int FCanIDToLog = 0;
   std::string FTimeStampFileName;
@@ -49,11 +62,20 @@ class TStreamMemClass {
   std::set<std::string>* WrittenThisRun = nullptr;
 
  private:
-  void Append(const std::string& name, const std::uint8_t* data, std::size_t used);
+  void Append(const std::string& name, const std::uint8_t* data, std::size_t used, bool replace);
+  void Reallocate(std::size_t bytes);
+  static constexpr std::size_t kFirstAllocation = 4096;
   // Filled only as far as used: no zeroing of a megabyte per identifier.
   std::unique_ptr<std::uint8_t[]> stamps_, data_;
-  std::size_t room_ = 0;  // bytes of each buffer
+  std::size_t room_ = 0;       // bytes of each buffer
+  std::size_t allocated_ = 0;  // bytes of each buffer taken so far (up to room_)
   std::size_t stampsUsed_ = 0, dataUsed_ = 0;
+  std::size_t kept_ = 0;          // bytes of each buffer kept after WriteFilesKeepingFrames
+  std::uint64_t bytesInFiles_ = 0;  // stamp bytes written to the files so far
+  // The interval of the previous frame and its counter: most intervals
+  // repeat, so the division is skipped for them.
+  std::int64_t lastInterval_ = 0;
+  int lastCounter_ = 0;
 };
 
 // The histogram counter of a rounded interval frequency in Hz (1 ... 4800).

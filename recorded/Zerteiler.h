@@ -248,6 +248,14 @@ class TZerteiler {
   void FillCanFileToRate(TStreamMemClass& store);
   void ExtractChannelsFromCanFile(TStreamMemClass& store);
   std::vector<int> StoreChannels(const TStreamMemClass& store) const;
+  // Where a store's channel lies in its frames.
+  struct TStreamExtraction {
+    int Index;
+    int Start, Bits, Bytes, Len;
+    bool Reverse;
+  };
+  std::vector<TStreamExtraction> ExtractionPlan(const TStreamMemClass& store) const;
+  void ExtractFrames(const std::vector<TStreamExtraction>& plan, const std::uint8_t* frames, std::size_t count);
   void SwitchOffEmptyChannels();
   void WriteStatisticChannels();
   void WriteStreamReport();
@@ -276,6 +284,7 @@ class TZerteiler {
   int deltaRows_ = 0;  // rows of one period; 0: no schedule, every row walks all channels
   std::vector<std::uint8_t> chunk_;
   std::vector<std::uint8_t> fillStamps_, fillData_, fillOutput_;
+  std::size_t fillTouched_ = 0;  // bytes of fillOutput_ that may be non-zero
   std::unordered_map<std::uint64_t, TStreamMemClass*> storeIndex_;  // identifier, bus, kind -> store
   std::size_t chunkPos_ = 0, chunkLen_ = 0;
   bool statisticChannelsWanted_ = false;
