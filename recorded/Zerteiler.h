@@ -14,6 +14,7 @@
 //
 // A TZerteiler belongs to one thread and is used once. Everything a run
 // needs (budget, time constant of a stream, wanted identifiers) is its own.
+#include <array>
 #include <atomic>
 #include <cstring>
 #include <cstdint>
@@ -286,6 +287,12 @@ class TZerteiler {
   std::vector<std::uint8_t> fillStamps_, fillData_, fillOutput_;
   std::size_t fillTouched_ = 0;  // bytes of fillOutput_ that may be non-zero
   std::unordered_map<std::uint64_t, TStreamMemClass*> storeIndex_;  // identifier, bus, kind -> store
+  struct TStoreSlot {
+    std::uint64_t Key = 0;
+    TStreamMemClass* Store = nullptr;
+  };
+  static constexpr std::size_t kStoreSlots = 1024;
+  std::array<TStoreSlot, kStoreSlots> storeSlots_{};
   std::size_t chunkPos_ = 0, chunkLen_ = 0;
   bool statisticChannelsWanted_ = false;
   bool showStreamStatistics_ = true;

@@ -296,7 +296,14 @@ void TZerteiler::StoreStreamFrame(int id, int bus, const std::uint8_t* data, std
 TStreamMemClass* TZerteiler::GetStreamStore(int id, int bus, bool extended) {
   const std::uint64_t key = static_cast<std::uint32_t>(id) | static_cast<std::uint64_t>(static_cast<std::uint8_t>(bus)) << 32 |
                             (extended ? std::uint64_t{1} << 40 : 0);
-  if (auto it = storeIndex_.find(key); it != storeIndex_.end()) return it->second;
+  // Most frames find their store in a small table indexed by the key's
+  // low bits, before the map is asked.
+  TStoreSlot& slot = storeSlots_[(key ^ (key >> 29)) & (kStoreSlots - 1)];
+  if (slot.Store && slot.Key == key) return slot.Store;
+  if (auto it = storeIndex_.find(key); it != storeIndex_.end()) {
+    slot = TStoreSlot{key, it->second};
+    return it->second;
+  }
   try {
     auto store = std::make_unique<TStreamMemClass>();
     store->SetCanIDToLog(id);
@@ -324,6 +331,7 @@ TStreamMemClass* TZerteiler::GetStreamStore(int id, int bus, bool extended) {
     store->SetTimeStampFileName(stem);
     TempStreamArray.push_back(std::move(store));
     storeIndex_[key] = TempStreamArray.back().get();
+    slot = TStoreSlot{key, TempStreamArray.back().get()};
     return TempStreamArray.back().get();
   } catch (const std::exception& e) {
     ProtError("GetStreamMemClassForId excepted! ID: " + HexText(static_cast<std::uint32_t>(id), 8) + " Error: " + e.what());
@@ -720,6 +728,7 @@ bool TZerteiler::DecompressKind7() {
     showStreamStatistics_ = GetShowStreamStatistics();
     StreamReport.clear();
     storeIndex_.clear();
+    storeSlots_.fill(TStoreSlot{});
     BuildWantedLists();
     Report(2, 0, "Building CAN data files...");
     Report(4, SectorCount, "");
@@ -789,6 +798,7 @@ bool TZerteiler::DecompressKind7() {
     Report(7, 1, "Decompressing data...");
     Report(8, 1, "Releasing temporary structures...");
     storeIndex_.clear();
+    storeSlots_.fill(TStoreSlot{});
     TempStreamArray.clear();
     Report(9, 0, "");
 
