@@ -278,6 +278,10 @@ class TZerteiler {
     int Index;
     int Len;  // stored bytes per value
     std::vector<int> Pos;
+    // Pos as runs of values that lie next to each other in the vector
+    // (first position, count), copied at once where the bytes are stored
+    // as they stand.
+    std::vector<std::pair<int, int>> Runs;
   };
   std::vector<ChannelGroup> groups_;
   bool useProgram_ = false;
