@@ -1,7 +1,6 @@
 #include "recorded/StreamMemClass.h"
 
 #include <algorithm>
-#include <bit>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -61,44 +60,21 @@ void TStreamMemClass::Reallocate(std::size_t bytes) {
   allocated_ = bytes;
 }
 
-namespace {
-
-// Least significant byte first.
-void PutLittleEndian64(std::uint8_t* p, std::uint64_t v) {
-  if constexpr (std::endian::native == std::endian::little) {
-    std::memcpy(p, &v, 8);
-  } else {
-    for (int i = 0; i < 8; ++i) p[i] = static_cast<std::uint8_t>(v >> (8 * i));
-  }
-}
-
-}  // namespace
-
-void TStreamMemClass::AddEntry(std::int64_t TimeStamp, std::int64_t Data) {
-  // A store without buffers takes the standard size first.
+void TStreamMemClass::MakeRoom() {
   if (room_ < 8) SetMemorySize(kStandardSize);
   if (room_ - stampsUsed_ < 8) WriteFiles();
   // The buffers take memory as they fill, up to their room: a store of a
   // rare identifier does not hold a megabyte.
   if (allocated_ - stampsUsed_ < 8) Reallocate(std::min(room_, std::max(2 * allocated_, kFirstAllocation)));
-  NoValueSaved = false;
-  PutLittleEndian64(stamps_.get() + stampsUsed_, static_cast<std::uint64_t>(TimeStamp));
-  PutLittleEndian64(data_.get() + dataUsed_, static_cast<std::uint64_t>(Data));
-  stampsUsed_ += 8;
-  dataUsed_ += 8;
-  ++Anzahl;
-  const std::int64_t d = TimeStamp - LastStamp;
-  if (d > 0) {
-    if (d != lastInterval_) {
-      const double f = 1.0 / (static_cast<double>(d) * CanTimeConst);
-      const double r = std::isfinite(f) ? std::nearbyint(f) : 4800;
-      const int fi = static_cast<int>(std::clamp(r, 1.0, 4800.0));
-      lastCounter_ = StreamFrequencyCounter(fi);
-      lastInterval_ = d;
-    }
-    ++FrequencyField[static_cast<std::size_t>(lastCounter_)];
-  }
-  LastStamp = TimeStamp;
+}
+
+void TStreamMemClass::CountNewInterval(std::int64_t d) {
+  const double f = 1.0 / (static_cast<double>(d) * CanTimeConst);
+  const double r = std::isfinite(f) ? std::nearbyint(f) : 4800;
+  const int fi = static_cast<int>(std::clamp(r, 1.0, 4800.0));
+  lastCounter_ = StreamFrequencyCounter(fi);
+  lastInterval_ = d;
+  ++FrequencyField[static_cast<std::size_t>(lastCounter_)];
 }
 
 void TStreamMemClass::ReleaseMemory() {

@@ -5,7 +5,9 @@
 // intervals from which the identifier's sampling rate is chosen. Full
 // buffers go to stem + ".TME" (stamps) and stem + ".CAN" (data).
 #include <array>
+#include <bit>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <set>
 #include <string>
@@ -32,7 +34,27 @@ class TStreamMemClass {
   void SetTimeStampFileName(const std::string& value) { FTimeStampFileName = value; }
   // Two buffers of NewSize div 2 bytes; filled bytes are kept as far as they fit.
   void SetMemorySize(std::size_t NewSize);
-  void AddEntry(std::int64_t TimeStamp, std::int64_t Data);
+  void AddEntry(std::int64_t TimeStamp, std::int64_t Data) {
+    // Full, or not yet taken as much memory as the next frame needs (a
+    // store without buffers takes the standard size first).
+    if (allocated_ - stampsUsed_ < 8) [[unlikely]]
+      MakeRoom();
+    NoValueSaved = false;
+    PutLittleEndian64(stamps_.get() + stampsUsed_, static_cast<std::uint64_t>(TimeStamp));
+    PutLittleEndian64(data_.get() + dataUsed_, static_cast<std::uint64_t>(Data));
+    stampsUsed_ += 8;
+    dataUsed_ += 8;
+    ++Anzahl;
+    const std::int64_t d = TimeStamp - LastStamp;
+    if (d > 0) {
+      // Most intervals repeat: the division only for a new one.
+      if (d != lastInterval_) [[unlikely]]
+        CountNewInterval(d);
+      else
+        ++FrequencyField[static_cast<std::size_t>(lastCounter_)];
+    }
+    LastStamp = TimeStamp;
+  }
   int GetCount() const { return static_cast<int>(stampsUsed_ / 8); }
   void ReleaseMemory();
   void WriteFiles();
@@ -64,6 +86,16 @@ class TStreamMemClass {
  private:
   void Append(const std::string& name, const std::uint8_t* data, std::size_t used, bool replace);
   void Reallocate(std::size_t bytes);
+  void MakeRoom();
+  void CountNewInterval(std::int64_t d);
+  // Least significant byte first.
+  static void PutLittleEndian64(std::uint8_t* p, std::uint64_t v) {
+    if constexpr (std::endian::native == std::endian::little) {
+      std::memcpy(p, &v, 8);
+    } else {
+      for (int i = 0; i < 8; ++i) p[i] = static_cast<std::uint8_t>(v >> (8 * i));
+    }
+  }
   static constexpr std::size_t kFirstAllocation = 4096;
   // Filled only as far as used: no zeroing of a megabyte per identifier.
   std::unique_ptr<std::uint8_t[]> stamps_, data_;

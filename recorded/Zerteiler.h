@@ -245,6 +245,12 @@ class TZerteiler {
   void StreamInternalRecord(const std::uint8_t* r);
   void StoreStreamFrame(int id, int bus, const std::uint8_t* data, std::int64_t stamp, bool extended);
   TStreamMemClass* GetStreamStore(int id, int bus, bool extended);
+  struct TStoreSlot {
+    std::uint64_t Key = 0;
+    TStreamMemClass* Store = nullptr;
+  };
+  // The store of a frame whose key is not in the small table yet.
+  TStreamMemClass* FindOrCreateStreamStore(int id, int bus, bool extended, std::uint64_t key, TStoreSlot& slot);
   double SelectStreamRate(const TStreamMemClass& store, bool report);
   void FillCanFileToRate(TStreamMemClass& store);
   void ExtractChannelsFromCanFile(TStreamMemClass& store);
@@ -291,10 +297,6 @@ class TZerteiler {
   std::vector<std::uint8_t> fillStamps_, fillData_, fillOutput_;
   std::size_t fillTouched_ = 0;  // bytes of fillOutput_ that may be non-zero
   std::unordered_map<std::uint64_t, TStreamMemClass*> storeIndex_;  // identifier, bus, kind -> store
-  struct TStoreSlot {
-    std::uint64_t Key = 0;
-    TStreamMemClass* Store = nullptr;
-  };
   static constexpr std::size_t kStoreSlots = 1024;
   std::array<TStoreSlot, kStoreSlots> storeSlots_{};
   std::size_t chunkPos_ = 0, chunkLen_ = 0;

@@ -343,7 +343,7 @@ bool TZerteiler::BuildVectorProgram() {
     const std::size_t u = static_cast<std::size_t>(op.Index);
     if (groupOf[u] < 0) {
       groupOf[u] = static_cast<int>(groups_.size());
-      groups_.push_back({op.Index, Convert(u, probe, out), {}});
+      groups_.push_back({op.Index, Convert(u, probe, out), {}, {}});
     }
     groups_[static_cast<std::size_t>(groupOf[u])].Pos.push_back(op.Pos);
   }

@@ -299,7 +299,12 @@ TStreamMemClass* TZerteiler::GetStreamStore(int id, int bus, bool extended) {
   // Most frames find their store in a small table indexed by the key's
   // low bits, before the map is asked.
   TStoreSlot& slot = storeSlots_[(key ^ (key >> 29)) & (kStoreSlots - 1)];
-  if (slot.Store && slot.Key == key) return slot.Store;
+  if (slot.Store && slot.Key == key) [[likely]]
+    return slot.Store;
+  return FindOrCreateStreamStore(id, bus, extended, key, slot);
+}
+
+TStreamMemClass* TZerteiler::FindOrCreateStreamStore(int id, int bus, bool extended, std::uint64_t key, TStoreSlot& slot) {
   if (auto it = storeIndex_.find(key); it != storeIndex_.end()) {
     slot = TStoreSlot{key, it->second};
     return it->second;
