@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cerrno>
 #include <cmath>
@@ -522,18 +523,34 @@ std::vector<TZerteiler::TStreamExtraction> TZerteiler::ExtractionPlan(const TStr
 }
 
 void TZerteiler::ExtractFrames(const std::vector<TStreamExtraction>& plan, const std::uint8_t* frames, std::size_t count) {
-  if (plan.empty()) return;
-  for (std::size_t f = 0; f < count; ++f) {
-    const std::uint64_t frame = Qword(frames + 8 * f);
-    for (const TStreamExtraction& e : plan) {
-      std::uint64_t value = (e.Start >= 0 && e.Start < 64) ? frame >> e.Start : 0;
-      if (e.Bits < 64) value &= (std::uint64_t{1} << e.Bits) - 1;
+  // Channel by channel: each channel's values go to its buffer in the
+  // frames' order (the files do not depend on the order in which the
+  // buffers fill).
+  for (const TStreamExtraction& e : plan) {
+    if (e.Index < 0 || e.Index >= AnzahlEingeschaltet) continue;
+    const std::size_t u = static_cast<std::size_t>(e.Index);
+    const std::uint64_t mask = e.Bits < 64 ? (std::uint64_t{1} << e.Bits) - 1 : ~std::uint64_t{0};
+    const bool inRange = e.Start >= 0 && e.Start < 64;
+    auto value = [&](std::size_t f) {
+      const std::uint64_t v = inRange ? (Qword(frames + 8 * f) >> e.Start) & mask : 0;
       std::uint8_t b[8];
-      PutQword(b, value);
+      PutQword(b, v);
       // Bytes beyond the value's own are zero (masked above).
       if (e.Reverse) std::reverse(b, b + e.Bytes);
-      StoreValue(e.Index, b, e.Len);
+      return std::to_array(b);
+    };
+    Kanal_Werte_Ptr& k = ChannelMemory[u];
+    const std::int64_t total = static_cast<std::int64_t>(count) * e.Len;
+    const bool plain = signBits_[u] <= 0 || e.Len > 4;
+    if (plain && !(ShiftNeeded && Dropped[u] < DropCounts[u]) && k.Count + total <= k.ByteSize) {
+      // Room for all: the bytes go straight into the buffer.
+      std::uint8_t* out = buffers_[u].get() + k.Count;
+      for (std::size_t f = 0; f < count; ++f, out += e.Len) CopySmall(out, value(f).data(), e.Len);
+      k.Count += static_cast<std::int32_t>(total);
+      if (count > 0) lastLen_[u] = e.Len;
+      continue;
     }
+    for (std::size_t f = 0; f < count; ++f) Put(u, value(f).data(), e.Len);
   }
 }
 
