@@ -1,5 +1,8 @@
 #include "recorded/StreamMemClass.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
@@ -87,14 +90,21 @@ void TStreamMemClass::ReleaseMemory() {
 
 void TStreamMemClass::Append(const std::string& name, const std::uint8_t* data, std::size_t used, bool replace) {
   const bool first = !WrittenThisRun || WrittenThisRun->insert(name).second;
-  std::FILE* f = std::fopen(name.c_str(), replace || (first && WrittenThisRun) ? "wb" : "ab");
-  if (!f) {
+  const int mode = replace || (first && WrittenThisRun) ? O_TRUNC : O_APPEND;
+  const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | mode, 0666);
+  if (fd < 0) {
     const std::string message = std::strerror(errno);
     ProtError("Decompress IO-error: " + message);
     throw EZerteilerError(message);
   }
-  const std::size_t written = std::fwrite(data, 1, used, f);
-  const bool closed = std::fclose(f) == 0;
+  std::size_t written = 0;
+  while (written < used) {
+    const ssize_t n = ::write(fd, data + written, used - written);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    written += static_cast<std::size_t>(n);
+  }
+  const bool closed = ::close(fd) == 0;
   if (written != used || !closed) {
     const std::string text = SettingsServices().TranslatorText(2000007);
     ProtError(text + " Filename: " + name + " write attempt: " + std::to_string(used) + " written: " + std::to_string(written));
