@@ -1,8 +1,12 @@
 #include "recorded/ReplayBlocks.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <bit>
+#include <cerrno>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
@@ -117,34 +121,64 @@ void Message(const std::string& text) { ShowMessageHidingStatus(text); }
 // One 16-byte record into the block buffer; a full block goes to the file.
 class TBlockWriter {
  public:
-  explicit TBlockWriter(std::string path) : path_(std::move(path)), block_(kReplayBlockSize, 0) {}
+  // Full blocks are collected and written kBatchBlocks at a time.
+  static constexpr int kBatchBlocks = 8;
+  // Not cleared: every slot is written before its block goes out.
+  explicit TBlockWriter(std::string path)
+      : path_(std::move(path)), batch_(new std::uint8_t[static_cast<std::size_t>(kBatchBlocks) * kReplayBlockSize]) {}
+  ~TBlockWriter() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  TBlockWriter(const TBlockWriter&) = delete;
+  TBlockWriter& operator=(const TBlockWriter&) = delete;
 
   bool Add(const std::uint8_t* record) {
     std::memcpy(Next(), record, kReplayRecordSize);
     return Commit();
   }
   // The record of the next slot, filled in place and then committed.
-  std::uint8_t* Next() { return block_.data() + (slot_ - 1) * kReplayRecordSize; }
-  bool Commit() {
-    if (slot_ == kRecordsPerBlock) return Flush();
-    ++slot_;
-    return true;
+  std::uint8_t* Next() {
+    return batch_.get() + static_cast<std::size_t>(pending_) * kReplayBlockSize +
+           static_cast<std::size_t>(slot_ - 1) * kReplayRecordSize;
   }
+  bool Commit() {
+    if (slot_ < kRecordsPerBlock) {
+      ++slot_;
+      return true;
+    }
+    slot_ = 1;
+    return ++pending_ == kBatchBlocks ? WritePending() : true;
+  }
+  // The last, partly filled block: its unused rest is cleared, and it is
+  // written with the full blocks before it. Every slot before the next one
+  // was written whole.
   bool Flush() {
-    // The first block creates the file anew, later ones follow it. Every
-    // slot before the next one was written whole; only the unused rest of
-    // a last, partly filled block is cleared.
-    if (blocks_ == 0) out_.open(path_, std::ios::binary | std::ios::trunc);
-    if (slot_ < kRecordsPerBlock)
-      std::fill(block_.begin() + static_cast<std::ptrdiff_t>((slot_ - 1) * kReplayRecordSize), block_.end(), 0);
-    out_.write(reinterpret_cast<const char*>(block_.data()), kReplayBlockSize);
-    out_.flush();
-    if (!out_) {
+    std::uint8_t* block = batch_.get() + static_cast<std::size_t>(pending_) * kReplayBlockSize;
+    std::fill(block + static_cast<std::size_t>(slot_ - 1) * kReplayRecordSize, block + kReplayBlockSize, 0);
+    slot_ = 1;
+    ++pending_;
+    return WritePending();
+  }
+  // Writes the full blocks collected so far (the first write creates the
+  // file anew, later ones follow it).
+  bool WritePending() {
+    if (pending_ == 0) return true;
+    const std::size_t want = static_cast<std::size_t>(pending_) * kReplayBlockSize;
+    std::size_t written = 0;
+    if (fd_ < 0) fd_ = ::open(path_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    while (fd_ >= 0 && written < want) {
+      const ssize_t n = ::write(fd_, batch_.get() + written, want - written);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) break;
+      written += static_cast<std::size_t>(n);
+    }
+    // Blocks count as written when they are whole in the file.
+    blocks_ += static_cast<int>(written / kReplayBlockSize);
+    pending_ = 0;
+    if (written != want) {
       ProtError("Could not write " + platform::PathToText(path_));
       return false;
     }
-    ++blocks_;
-    slot_ = 1;
     return true;
   }
   int Slot() const { return slot_; }
@@ -152,14 +186,23 @@ class TBlockWriter {
 
  private:
   std::string path_;
-  std::ofstream out_;
-  std::vector<std::uint8_t> block_;
+  int fd_ = -1;
+  std::unique_ptr<std::uint8_t[]> batch_;
   int slot_ = 1;
+  int pending_ = 0;  // full blocks in batch_ not yet written
   int blocks_ = 0;
 };
 
 void PutLE(std::uint8_t* p, std::uint64_t v, int bytes) {
   for (int i = 0; i < bytes; ++i) p[i] = static_cast<std::uint8_t>(v >> (8 * i));
+}
+
+void PutLE64(std::uint8_t* p, std::uint64_t v) {
+  if constexpr (std::endian::native == std::endian::little) {
+    std::memcpy(p, &v, 8);
+  } else {
+    PutLE(p, v, 8);
+  }
 }
 
 }  // namespace
@@ -182,11 +225,12 @@ TStreamBuildChannelFileClass::~TStreamBuildChannelFileClass() {
 void TStreamBuildChannelFileClass::Refill() {
   // One buffer for the whole read: a single left-over byte moves to its
   // front and the next block follows it.
+  // Not cleared: only the bytes read are used.
   constexpr std::size_t kChunk = 8192;
-  if (buffer_.size() < kChunk + 1) buffer_.resize(kChunk + 1);
+  if (!buffer_) buffer_.reset(new std::uint8_t[kChunk + 1]);
   const std::size_t keep = bufferEnd_ > bufferAt_ ? bufferEnd_ - bufferAt_ : 0;
-  if (keep > 0) std::memmove(buffer_.data(), buffer_.data() + bufferAt_, keep);
-  bufferEnd_ = keep + std::fread(buffer_.data() + keep, 1, kChunk, fFileStream);
+  if (keep > 0) std::memmove(buffer_.get(), buffer_.get() + bufferAt_, keep);
+  bufferEnd_ = keep + std::fread(buffer_.get() + keep, 1, kChunk, fFileStream);
   bufferAt_ = 0;
 }
 
@@ -452,14 +496,18 @@ bool WriteReplayRecords(TStreamBuildIdentifierPackageArray& Packages, const std:
       const std::int64_t H = t / 16777216;
       for (; lastH < H && ok; ++lastH) ok = writer.Add(kOverflow);
       if (!ok) break;
+      // Stamp (3 bytes), bus 1 with 8 data bytes, identifier; then the
+      // four words.
       std::uint8_t* record = writer.Next();
-      PutLE(record, static_cast<std::uint64_t>(t % 16777216), 3);
-      record[3] = 0x18;
-      PutLE(record + 4, static_cast<std::uint32_t>(p.ID), 4);
+      const std::uint64_t head = static_cast<std::uint64_t>(t % 16777216) | std::uint64_t{0x18} << 24 |
+                                 static_cast<std::uint64_t>(static_cast<std::uint32_t>(p.ID)) << 32;
+      std::uint64_t words = 0;
       for (int j = 0; j < 4; ++j) {
         TStreamBuildChannelFileClass* reader = p.ChannelFiles[static_cast<size_t>(j)];
-        PutLE(record + 8 + 2 * j, reader ? reader->ReadValue() : 0, 2);
+        if (reader) words |= static_cast<std::uint64_t>(reader->ReadValue()) << (16 * j);
       }
+      PutLE64(record, head);
+      PutLE64(record + 8, words);
       ok = writer.Commit();
       accumulator[k] = p.Offset;
       ++m;
@@ -473,6 +521,8 @@ bool WriteReplayRecords(TStreamBuildIdentifierPackageArray& Packages, const std:
     T += step;
     if (++steps % 1024 == 0) SetProgressValue(end.Position());
   }
+  // Full blocks are in the file also after a cancel.
+  if (ok) ok = writer.WritePending();
   gBlocksWritten = writer.Blocks();
   gNextSlot = writer.Slot();
   return ok;

@@ -57,7 +57,7 @@ class TStreamBuildChannelFileClass {
 
   std::FILE* fFileStream = nullptr;
   // Read ahead in blocks; Position() counts what ReadValue took.
-  std::vector<std::uint8_t> buffer_;
+  std::unique_ptr<std::uint8_t[]> buffer_;  // kReadChunk + 1 bytes once the first block is read
   std::size_t bufferAt_ = 0;
   std::size_t bufferEnd_ = 0;  // bytes of buffer_ that hold file data
   std::int64_t position_ = 0;

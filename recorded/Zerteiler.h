@@ -14,6 +14,7 @@
 //
 // A TZerteiler belongs to one thread and is used once. Everything a run
 // needs (budget, time constant of a stream, wanted identifiers) is its own.
+#include <array>
 #include <atomic>
 #include <cstring>
 #include <cstdint>
@@ -244,10 +245,24 @@ class TZerteiler {
   void StreamInternalRecord(const std::uint8_t* r);
   void StoreStreamFrame(int id, int bus, const std::uint8_t* data, std::int64_t stamp, bool extended);
   TStreamMemClass* GetStreamStore(int id, int bus, bool extended);
+  struct TStoreSlot {
+    std::uint64_t Key = 0;
+    TStreamMemClass* Store = nullptr;
+  };
+  // The store of a frame whose key is not in the small table yet.
+  TStreamMemClass* FindOrCreateStreamStore(int id, int bus, bool extended, std::uint64_t key, TStoreSlot& slot);
   double SelectStreamRate(const TStreamMemClass& store, bool report);
   void FillCanFileToRate(TStreamMemClass& store);
   void ExtractChannelsFromCanFile(TStreamMemClass& store);
   std::vector<int> StoreChannels(const TStreamMemClass& store) const;
+  // Where a store's channel lies in its frames.
+  struct TStreamExtraction {
+    int Index;
+    int Start, Bits, Bytes, Len;
+    bool Reverse;
+  };
+  std::vector<TStreamExtraction> ExtractionPlan(const TStreamMemClass& store) const;
+  void ExtractFrames(const std::vector<TStreamExtraction>& plan, const std::uint8_t* frames, std::size_t count);
   void SwitchOffEmptyChannels();
   void WriteStatisticChannels();
   void WriteStreamReport();
@@ -269,6 +284,10 @@ class TZerteiler {
     int Index;
     int Len;  // stored bytes per value
     std::vector<int> Pos;
+    // Pos as runs of values that lie next to each other in the vector
+    // (first position, count), copied at once where the bytes are stored
+    // as they stand.
+    std::vector<std::pair<int, int>> Runs;
   };
   std::vector<ChannelGroup> groups_;
   bool useProgram_ = false;
@@ -276,7 +295,10 @@ class TZerteiler {
   int deltaRows_ = 0;  // rows of one period; 0: no schedule, every row walks all channels
   std::vector<std::uint8_t> chunk_;
   std::vector<std::uint8_t> fillStamps_, fillData_, fillOutput_;
+  std::size_t fillTouched_ = 0;  // bytes of fillOutput_ that may be non-zero
   std::unordered_map<std::uint64_t, TStreamMemClass*> storeIndex_;  // identifier, bus, kind -> store
+  static constexpr std::size_t kStoreSlots = 1024;
+  std::array<TStoreSlot, kStoreSlots> storeSlots_{};
   std::size_t chunkPos_ = 0, chunkLen_ = 0;
   bool statisticChannelsWanted_ = false;
   bool showStreamStatistics_ = true;

@@ -343,9 +343,15 @@ bool TZerteiler::BuildVectorProgram() {
     const std::size_t u = static_cast<std::size_t>(op.Index);
     if (groupOf[u] < 0) {
       groupOf[u] = static_cast<int>(groups_.size());
-      groups_.push_back({op.Index, Convert(u, probe, out), {}});
+      groups_.push_back({op.Index, Convert(u, probe, out), {}, {}});
     }
     groups_[static_cast<std::size_t>(groupOf[u])].Pos.push_back(op.Pos);
+  }
+  for (ChannelGroup& g : groups_) {
+    for (int pos : g.Pos) {
+      if (!g.Runs.empty() && g.Runs.back().first + g.Runs.back().second * g.Len == pos) ++g.Runs.back().second;
+      else g.Runs.push_back({pos, 1});
+    }
   }
   return useProgram_;
 }
@@ -384,9 +390,13 @@ void TZerteiler::DecodeVector(const std::uint8_t* v) {
     const int bits = signBits_[u];
     const int len = g.Len;
     if (plain && (bits <= 0 || len > 4)) {
-      for (int pos : g.Pos) {
-        CopySmall(out, v + pos, len);
-        out += len;
+      for (const auto& [pos, count] : g.Runs) {
+        if (count == 1) {
+          CopySmall(out, v + pos, len);
+        } else {
+          std::memcpy(out, v + pos, static_cast<std::size_t>(count) * static_cast<std::size_t>(len));
+        }
+        out += static_cast<std::ptrdiff_t>(count) * len;
       }
     } else {
       std::uint8_t value[8];

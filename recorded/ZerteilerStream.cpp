@@ -1,7 +1,13 @@
 // Compression kind 7: the CAN stream. Every frame goes into the store of its
 // identifier; each store is then resampled at the rate its frame intervals
 // show most often, and its channels are cut out of the resampled frames.
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <array>
+#include <bit>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -31,8 +37,28 @@ std::uint32_t Dword(const std::uint8_t* p) {
 
 std::uint64_t Qword(const std::uint8_t* p) {
   std::uint64_t v = 0;
-  for (int i = 7; i >= 0; --i) v = (v << 8) | p[i];
+  if constexpr (std::endian::native == std::endian::little) {
+    std::memcpy(&v, p, 8);
+  } else {
+    for (int i = 7; i >= 0; --i) v = (v << 8) | p[i];
+  }
   return v;
+}
+
+// std::nearbyint in the default rounding mode (halves to even), without
+// the library call for the numbers a stamp gives.
+double RoundHalfEven(double x) {
+  constexpr double kShift = 6755399441055744.0;  // 1.5 * 2^52
+  if (x > -1e15 && x < 1e15) return (x + kShift) - kShift;
+  return std::nearbyint(x);
+}
+
+void PutQword(std::uint8_t* p, std::uint64_t v) {
+  if constexpr (std::endian::native == std::endian::little) {
+    std::memcpy(p, &v, 8);
+  } else {
+    for (int i = 0; i < 8; ++i) p[i] = static_cast<std::uint8_t>(v >> (8 * i));
+  }
 }
 
 std::string HexText(std::uint32_t v, int digits) {
@@ -79,6 +105,54 @@ void WriteWhole(const std::string& name, const std::vector<std::uint8_t>& data, 
     throw EZerteilerError(text);
   }
 }
+
+// A file written in pieces through one handle: created (replacing an older
+// one) with the first piece, so that no piece leaves no file.
+class TAppendingFile {
+ public:
+  explicit TAppendingFile(std::string name) : name_(std::move(name)) {}
+  ~TAppendingFile() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  TAppendingFile(const TAppendingFile&) = delete;
+  TAppendingFile& operator=(const TAppendingFile&) = delete;
+  bool Opened() const { return opened_; }
+  void Write(const std::uint8_t* data, std::size_t used) {
+    if (fd_ < 0) {
+      fd_ = ::open(name_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+      if (fd_ < 0) {
+        const std::string message = std::strerror(errno);
+        ProtError("Decompress IO-error: " + message);
+        throw EZerteilerError(message);
+      }
+      opened_ = true;
+    }
+    std::size_t written = 0;
+    while (written < used) {
+      const ssize_t n = ::write(fd_, data + written, used - written);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) break;
+      written += static_cast<std::size_t>(n);
+    }
+    if (written != used) Fail(used, written);
+  }
+  void Close() {
+    if (fd_ < 0) return;
+    const int fd = fd_;
+    fd_ = -1;
+    if (::close(fd) != 0) Fail(0, 0);
+  }
+
+ private:
+  void Fail(std::size_t used, std::size_t written) {
+    const std::string text = SettingsServices().TranslatorText(2000007);
+    ProtError(text + " Filename: " + name_ + " write attempt: " + std::to_string(used) + " written: " + std::to_string(written));
+    throw EZerteilerError(text);
+  }
+  std::string name_;
+  int fd_ = -1;
+  bool opened_ = false;
+};
 
 }  // namespace
 
@@ -223,7 +297,19 @@ void TZerteiler::StoreStreamFrame(int id, int bus, const std::uint8_t* data, std
 TStreamMemClass* TZerteiler::GetStreamStore(int id, int bus, bool extended) {
   const std::uint64_t key = static_cast<std::uint32_t>(id) | static_cast<std::uint64_t>(static_cast<std::uint8_t>(bus)) << 32 |
                             (extended ? std::uint64_t{1} << 40 : 0);
-  if (auto it = storeIndex_.find(key); it != storeIndex_.end()) return it->second;
+  // Most frames find their store in a small table indexed by the key's
+  // low bits, before the map is asked.
+  TStoreSlot& slot = storeSlots_[(key ^ (key >> 29)) & (kStoreSlots - 1)];
+  if (slot.Store && slot.Key == key) [[likely]]
+    return slot.Store;
+  return FindOrCreateStreamStore(id, bus, extended, key, slot);
+}
+
+TStreamMemClass* TZerteiler::FindOrCreateStreamStore(int id, int bus, bool extended, std::uint64_t key, TStoreSlot& slot) {
+  if (auto it = storeIndex_.find(key); it != storeIndex_.end()) {
+    slot = TStoreSlot{key, it->second};
+    return it->second;
+  }
   try {
     auto store = std::make_unique<TStreamMemClass>();
     store->SetCanIDToLog(id);
@@ -251,6 +337,7 @@ TStreamMemClass* TZerteiler::GetStreamStore(int id, int bus, bool extended) {
     store->SetTimeStampFileName(stem);
     TempStreamArray.push_back(std::move(store));
     storeIndex_[key] = TempStreamArray.back().get();
+    slot = TStoreSlot{key, TempStreamArray.back().get()};
     return TempStreamArray.back().get();
   } catch (const std::exception& e) {
     ProtError("GetStreamMemClassForId excepted! ID: " + HexText(static_cast<std::uint32_t>(id), 8) + " Error: " + e.what());
@@ -288,50 +375,57 @@ void TZerteiler::FillCanFileToRate(TStreamMemClass& store) {
   const std::string stem = store.FTimeStampFileName;
   const std::size_t chunk = std::max<std::size_t>(static_cast<std::size_t>(std::nearbyint(MemoryBudget / 6.0)) / 8 * 8, 8);
   const std::size_t capacity = chunk / 8;
-  // The three buffers serve every store of the run; the output is zero
-  // again after each flush as far as it was used.
-  std::vector<std::uint8_t>& stamps = fillStamps_;
-  std::vector<std::uint8_t>& data = fillData_;
-  std::vector<std::uint8_t>& output = fillOutput_;
-  if (output.size() != chunk) {
-    stamps.assign(chunk, 0);
-    data.assign(chunk, 0);
-    output.assign(chunk, 0);
-  }
-  std::ifstream tme(stem + ".TME", std::ios::binary), can(stem + ".CAN", std::ios::binary);
-  const std::string outName = stem + ".CAN_";
+  // A store whose frames are all still in memory wrote them as ".rec"
+  // already and fills straight into ".CAN"; else the frames are read back
+  // from its files and the grid goes to ".CAN_", renamed at the end.
+  const bool inMemory = store.KeptFrames() > 0;
+  const std::string outName = inMemory ? stem + ".CAN" : stem + ".CAN_";
   std::error_code ec;
-  fs::remove(outName, ec);
+  fs::remove(stem + ".CAN_", ec);
+  // The channels are cut out of each piece of the grid as it is written,
+  // so the grid is not read back.
+  const std::vector<TStreamExtraction> plan = ExtractionPlan(store);
+  // The grid grows as far as it is used, at most one chunk, and serves
+  // every store of the run. Bytes below `touched` may hold values; all
+  // above are zero.
+  std::vector<std::uint8_t>& output = fillOutput_;
+  std::size_t& touched = fillTouched_;
+  std::fill(output.begin(), output.begin() + static_cast<std::ptrdiff_t>(std::min(touched, output.size())), 0);
+  touched = 0;
+  TAppendingFile out(outName);
   std::int64_t base = 0, last = -1, highest = -1;
   std::uint64_t lastData = 0;
+  auto room = [&](std::size_t bytes) {
+    if (output.size() >= bytes) return;
+    output.resize(std::min(std::max({bytes, 2 * output.size(), std::size_t{65536}}), chunk), 0);
+  };
   auto flush = [&](std::int64_t upTo) {
     const std::size_t used = upTo >= base ? static_cast<std::size_t>(upTo - base + 1) * 8 : 0;
     if (used > 0) {
+      room(used);
       ProtWrite("Writing filled CAN data file: " + outName);
-      WriteWhole(outName, output, used, true);
+      out.Write(output.data(), used);
+      ExtractFrames(plan, output.data(), used / 8);
     }
-    const std::size_t touched = highest >= base ? std::min(static_cast<std::size_t>(highest - base + 1) * 8, output.size()) : 0;
-    std::fill(output.begin(), output.begin() + static_cast<std::ptrdiff_t>(std::max(touched, used)), 0);
+    std::fill(output.begin(), output.begin() + static_cast<std::ptrdiff_t>(std::min(touched, output.size())), 0);
+    touched = 0;
   };
   auto put = [&](std::int64_t index, std::uint64_t value) {
     while (index - base >= static_cast<std::int64_t>(capacity)) {
       flush(base + static_cast<std::int64_t>(capacity) - 1);
       base += static_cast<std::int64_t>(capacity);
     }
-    std::memcpy(output.data() + (index - base) * 8, &value, 8);
+    const std::size_t at = static_cast<std::size_t>(index - base) * 8;
+    room(at + 8);
+    PutQword(output.data() + at, value);
+    touched = std::max(touched, at + 8);
     highest = std::max(highest, index);
   };
-  for (;;) {
-    tme.read(reinterpret_cast<char*>(stamps.data()), static_cast<std::streamsize>(chunk));
-    can.read(reinterpret_cast<char*>(data.data()), static_cast<std::streamsize>(chunk));
-    const std::size_t gotT = static_cast<std::size_t>(tme.gcount()), gotC = static_cast<std::size_t>(can.gcount());
-    if (gotT == 0 && gotC == 0) break;
-    if (gotT < gotC) throw EZerteilerError("Error reading time channel!");
-    if (gotC < gotT) throw EZerteilerError("Error reading ID channel!");
-    for (std::size_t at = 0; at + 8 <= gotT; at += 8) {
-      const std::int64_t stamp = static_cast<std::int64_t>(Qword(stamps.data() + at));
-      const std::uint64_t value = Qword(data.data() + at);
-      const double x = std::nearbyint(static_cast<double>(stamp) * factor);
+  auto frames = [&](const std::uint8_t* stamps, const std::uint8_t* data, std::size_t count) {
+    for (std::size_t f = 0; f < count; ++f) {
+      const std::int64_t stamp = static_cast<std::int64_t>(Qword(stamps + 8 * f));
+      const std::uint64_t value = Qword(data + 8 * f);
+      const double x = RoundHalfEven(static_cast<double>(stamp) * factor);
       const std::int64_t index = std::isfinite(x) ? static_cast<std::int64_t>(std::clamp(x, -1e15, 1e15)) : 0;
       if (last >= 0)
         for (std::int64_t k = last + 1; k < index; ++k) put(k, lastData);
@@ -344,11 +438,37 @@ void TZerteiler::FillCanFileToRate(TStreamMemClass& store) {
       last = index;
       lastData = value;
     }
+  };
+  if (inMemory) {
+    frames(store.KeptStamps(), store.KeptData(), store.KeptFrames());
+    flush(highest);
+    out.Close();
+    // No grid at all leaves no ".CAN", as the renaming would.
+    if (!out.Opened()) fs::remove(outName, ec);
+    store.ReleaseMemory();
+    return;
+  }
+  std::vector<std::uint8_t>& stamps = fillStamps_;
+  std::vector<std::uint8_t>& data = fillData_;
+  if (stamps.size() != chunk) {
+    stamps.assign(chunk, 0);
+    data.assign(chunk, 0);
+  }
+  std::ifstream tme(stem + ".TME", std::ios::binary), can(stem + ".CAN", std::ios::binary);
+  for (;;) {
+    tme.read(reinterpret_cast<char*>(stamps.data()), static_cast<std::streamsize>(chunk));
+    can.read(reinterpret_cast<char*>(data.data()), static_cast<std::streamsize>(chunk));
+    const std::size_t gotT = static_cast<std::size_t>(tme.gcount()), gotC = static_cast<std::size_t>(can.gcount());
+    if (gotT == 0 && gotC == 0) break;
+    if (gotT < gotC) throw EZerteilerError("Error reading time channel!");
+    if (gotC < gotT) throw EZerteilerError("Error reading ID channel!");
+    frames(stamps.data(), data.data(), gotT / 8);
     if (gotT < chunk) break;
   }
   tme.close();
   can.close();
   flush(highest);
+  out.Close();
   fs::remove(stem + ".rec", ec);
   fs::rename(stem + ".CAN", stem + ".rec", ec);
   if (fs::exists(outName)) fs::rename(outName, stem + ".CAN", ec);
@@ -375,47 +495,69 @@ std::vector<int> TZerteiler::StoreChannels(const TStreamMemClass& store) const {
   return result;
 }
 
-void TZerteiler::ExtractChannelsFromCanFile(TStreamMemClass& store) {
-  const std::vector<int> channels = StoreChannels(store);
-  const std::string name = store.FTimeStampFileName + ".CAN";
-  std::error_code ec;
-  const std::uint64_t size = fs::exists(name, ec) ? fs::file_size(name, ec) : 0;
-  if (!channels.empty() && size > 0) {
-    const std::size_t chunk = static_cast<std::size_t>(std::min<std::uint64_t>(1048576, size)) / 8 * 8;
-    std::vector<std::uint8_t> buffer(std::max<std::size_t>(chunk, 8));
-    std::ifstream in(name, std::ios::binary);
-    while (in) {
-      in.read(reinterpret_cast<char*>(buffer.data()), static_cast<std::streamsize>(buffer.size()));
-      const std::size_t got = static_cast<std::size_t>(in.gcount());
-      for (std::size_t at = 0; at + 8 <= got; at += 8) {
-        const std::uint64_t frame = Qword(buffer.data() + at);
-        for (int i : channels) {
-          const TLoggerChannel& d = ChannelArray[static_cast<std::size_t>(i)]->Data;
-          int bits, bytes, start;
-          const bool bigEndian = IsCan(d) && (d.Params.P2 & 0x8000);
-          if (IsCan(d)) {
-            bits = (d.Params.P2 >> 8) & 0x7F;
-            start = d.Params.P2 & 0xFF;
-            if (bigEndian && (start & 7) && d.Status.Resolution > 7) start -= (bits - 1) % 8;
-          } else {
-            bits = (d.Status.Resolution + 7) / 8 * 8;
-            start = (d.User.PosInRARecord % 8) * 8;
-          }
-          // No shift or copy may leave the 64-bit frame.
-          bits = std::clamp(bits, 0, 64);
-          bytes = std::min((bits + 7) / 8, 8);
-          std::uint64_t value = (start >= 0 && start < 64) ? frame >> start : 0;
-          if (bits < 64) value &= (std::uint64_t{1} << bits) - 1;
-          std::uint8_t b[8] = {};
-          for (int k = 0; k < bytes; ++k) b[k] = static_cast<std::uint8_t>(value >> (8 * k));
-          if (bigEndian && bytes >= 2) std::reverse(b, b + bytes);
-          const int len = std::clamp((d.Status.Resolution + 7) / 8, 1, 8);
-          StoreValue(i, b, len);
-        }
-      }
-      if (got < buffer.size()) break;
+std::vector<TZerteiler::TStreamExtraction> TZerteiler::ExtractionPlan(const TStreamMemClass& store) const {
+  std::vector<TStreamExtraction> plan;
+  for (int i : StoreChannels(store)) {
+    const TLoggerChannel& d = ChannelArray[static_cast<std::size_t>(i)]->Data;
+    int bits, start;
+    const bool bigEndian = IsCan(d) && (d.Params.P2 & 0x8000);
+    if (IsCan(d)) {
+      bits = (d.Params.P2 >> 8) & 0x7F;
+      start = d.Params.P2 & 0xFF;
+      if (bigEndian && (start & 7) && d.Status.Resolution > 7) start -= (bits - 1) % 8;
+    } else {
+      bits = (d.Status.Resolution + 7) / 8 * 8;
+      start = (d.User.PosInRARecord % 8) * 8;
     }
+    // No shift or copy may leave the 64-bit frame.
+    TStreamExtraction e;
+    e.Index = i;
+    e.Bits = std::clamp(bits, 0, 64);
+    e.Bytes = std::min((e.Bits + 7) / 8, 8);
+    e.Start = start;
+    e.Reverse = bigEndian && e.Bytes >= 2;
+    e.Len = std::clamp((d.Status.Resolution + 7) / 8, 1, 8);
+    plan.push_back(e);
   }
+  return plan;
+}
+
+void TZerteiler::ExtractFrames(const std::vector<TStreamExtraction>& plan, const std::uint8_t* frames, std::size_t count) {
+  // Channel by channel: each channel's values go to its buffer in the
+  // frames' order (the files do not depend on the order in which the
+  // buffers fill).
+  for (const TStreamExtraction& e : plan) {
+    if (e.Index < 0 || e.Index >= AnzahlEingeschaltet) continue;
+    const std::size_t u = static_cast<std::size_t>(e.Index);
+    const std::uint64_t mask = e.Bits < 64 ? (std::uint64_t{1} << e.Bits) - 1 : ~std::uint64_t{0};
+    const bool inRange = e.Start >= 0 && e.Start < 64;
+    auto value = [&](std::size_t f) {
+      const std::uint64_t v = inRange ? (Qword(frames + 8 * f) >> e.Start) & mask : 0;
+      std::uint8_t b[8];
+      PutQword(b, v);
+      // Bytes beyond the value's own are zero (masked above).
+      if (e.Reverse) std::reverse(b, b + e.Bytes);
+      return std::to_array(b);
+    };
+    Kanal_Werte_Ptr& k = ChannelMemory[u];
+    const std::int64_t total = static_cast<std::int64_t>(count) * e.Len;
+    const bool plain = signBits_[u] <= 0 || e.Len > 4;
+    if (plain && !(ShiftNeeded && Dropped[u] < DropCounts[u]) && k.Count + total <= k.ByteSize) {
+      // Room for all: the bytes go straight into the buffer.
+      std::uint8_t* out = buffers_[u].get() + k.Count;
+      for (std::size_t f = 0; f < count; ++f, out += e.Len) CopySmall(out, value(f).data(), e.Len);
+      k.Count += static_cast<std::int32_t>(total);
+      if (count > 0) lastLen_[u] = e.Len;
+      continue;
+    }
+    for (std::size_t f = 0; f < count; ++f) Put(u, value(f).data(), e.Len);
+  }
+}
+
+void TZerteiler::ExtractChannelsFromCanFile(TStreamMemClass& store) {
+  // The values were cut out of the grid while it was written; what is left
+  // is the rate of the store's channels.
+  const std::vector<int> channels = StoreChannels(store);
   const double rate = SelectStreamRate(store, true);
   T_Channels* own = Logger->Channels();
   for (int i : channels) {
@@ -608,6 +750,7 @@ bool TZerteiler::DecompressKind7() {
     showStreamStatistics_ = GetShowStreamStatistics();
     StreamReport.clear();
     storeIndex_.clear();
+    storeSlots_.fill(TStoreSlot{});
     BuildWantedLists();
     Report(2, 0, "Building CAN data files...");
     Report(4, SectorCount, "");
@@ -638,10 +781,16 @@ bool TZerteiler::DecompressKind7() {
     Report(3, 0, "");
     Report(7, 1, "Decompressing data...");
     Report(8, 1, "Writing timestamp files...");
-    for (const auto& s : TempStreamArray) s->WriteFiles();
+    // A store that never filled its buffers keeps its frames for the
+    // resampling, which then need not read its files back.
+    for (const auto& s : TempStreamArray) {
+      if (s->AllFramesInMemory()) s->WriteFilesKeepingFrames();
+      else s->WriteFiles();
+    }
     WriteStreamReport();
     Report(8, 1, "Releasing temporary memory...");
-    for (const auto& s : TempStreamArray) s->ReleaseMemory();
+    for (const auto& s : TempStreamArray)
+      if (s->KeptFrames() == 0) s->ReleaseMemory();
     Report(9, 0, "");
 
     Report(1, 0, "Filling CAN data files to fit to determined sampling rate ...");
@@ -671,6 +820,7 @@ bool TZerteiler::DecompressKind7() {
     Report(7, 1, "Decompressing data...");
     Report(8, 1, "Releasing temporary structures...");
     storeIndex_.clear();
+    storeSlots_.fill(TStoreSlot{});
     TempStreamArray.clear();
     Report(9, 0, "");
 

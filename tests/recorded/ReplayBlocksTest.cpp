@@ -627,6 +627,60 @@ TEST_F(ReplayBuildTest, ChannelsComeBackAtTheRateOfTheirFrameSampleAndHold) {
   }
 }
 
+struct BlockCountCase {
+  const char* name;
+  int words;      // records of the frame: one per word of its file
+  int blocks;     // blocks of the file
+};
+
+TEST(ReplayBlocks, RecordsAcrossTheWritersBatchesOfEightBlocks) {
+  // One 400 Hz frame: a record every 2500 microseconds, an overflow record
+  // before the first one past each 16777216 microseconds (before data
+  // records 6711, 13422, 20133, 26844); the header first. 2048 records a
+  // block.
+  const BlockCountCase cases[] = {
+      {"OneSlotShortOfEightBlocks", 16380, 8},  // 1 + 16380 + 2 = 16383
+      {"EightFullBlocks", 16381, 8},            // 16384
+      {"OneRecordIntoTheNinthBlock", 16382, 9},  // 16385
+      {"SixteenFullBlocks", 32763, 16},          // 1 + 32763 + 4 = 32768
+  };
+  for (const BlockCountCase& c : cases) {
+    testsupport::TempHome home;
+    std::vector<std::uint16_t> words(static_cast<std::size_t>(c.words));
+    for (std::size_t i = 0; i < words.size(); ++i) words[i] = static_cast<std::uint16_t>(i * 7);
+    WriteWords(home.Path("m.A"), words);
+    TReplayChannels framed = {Can("A", 0x123, 0), Can("B", 0x123, 2), Can("C", 0x123, 4), Can("D", 0x123, 6)};
+    TChannelFileArray files;
+    BuildChannelFileArray(framed, home.Path("m"), {0x123}, files);
+    TStreamBuildIdentifierPackageArray packages;
+    BuildIdentifierPackages(files, packages);
+    fs::create_directories(home.Path("out"));
+    StatusCancelPressed = false;
+    ASSERT_TRUE(WriteReplayRecords(packages, home.Path("out"), files, 0)) << c.name;
+    std::string expected("\x01\x00\x00\x02\x00\x00\x00\x60\xE8\x03\x00\x00\x00\x00\x00\x00", 16);
+    std::int64_t wraps = 0;
+    for (int n = 0; n < c.words; ++n) {
+      const std::int64_t t = static_cast<std::int64_t>(n) * 2500;
+      for (; wraps < t / 16777216; ++wraps)
+        expected += std::string("\x00\x00\x00\x00\xFF\xFF\xFF\x5F\x00\x00\x00\x00\x00\x00\x00\x00", 16);
+      const std::uint32_t low = static_cast<std::uint32_t>(t % 16777216);
+      const std::uint16_t w = words[static_cast<std::size_t>(n)];
+      const char record[16] = {static_cast<char>(low), static_cast<char>(low >> 8), static_cast<char>(low >> 16), 0x18,
+                               0x23, 0x01, 0, 0, static_cast<char>(w), static_cast<char>(w >> 8)};
+      expected.append(record, 16);
+    }
+    expected.resize(static_cast<std::size_t>(c.blocks) * 32768, '\0');
+    const std::string bytes = ReadAll(home.Path("out/Play0001.000"));
+    EXPECT_EQ(bytes.size(), expected.size()) << c.name;
+    EXPECT_TRUE(bytes == expected) << c.name << " first difference at byte "
+                                   << std::distance(bytes.begin(), std::mismatch(bytes.begin(), bytes.end(), expected.begin(), expected.end()).first);
+    EXPECT_EQ(ReplayBlocksWritten(), c.blocks) << c.name;
+    // A last, partly filled block is written whole: the next slot is a
+    // new block's first.
+    EXPECT_EQ(ReplayNextSlot(), 1) << c.name;
+  }
+}
+
 TEST(ReplayBlocks, ChannelFilesStayInTheMeasurementFolder) {
   testsupport::TempHome home;
   testsupport::WriteFile(home.Path("secret"), "xx");

@@ -130,9 +130,10 @@ class StreamRecording {
       out.write(reinterpret_cast<const char*>(memory.Files[b].data()), static_cast<std::streamsize>(memory.Files[b].size()));
     }
   }
-  bool Decode() {
+  bool Decode(std::int64_t budget = 0) {
     TZerteiler z(logger.get(), folder.File("DATA01"), folder.File("MEAS"), &reporter, &clock);
     z.ReportFolder = folder.File("Protocol");
+    if (budget > 0) z.MemoryBudget = budget;
     z.Init();
     const bool ok = z.Zerteilen();
     timeConstant = z.StreamTimeConstant;
@@ -332,6 +333,71 @@ TEST(StreamHeader, TimeConstantOfTwoBytes) {
                                                                       static_cast<std::streamsize>(bank.size()));
   ASSERT_TRUE(r.Decode());
   EXPECT_DOUBLE_EQ(r.timeConstant, 0.000001);
+}
+
+// One identifier every 10 ms with one gap of 30 ms: the store's files and
+// the channel where the store's buffers and the grid's chunks end.
+struct StoreCase {
+  const char* name;
+  int frames;
+  std::int64_t budget;  // 0: the default; 4800 gives grid chunks of 100 entries
+  int gapAt;            // the frame after the gap
+};
+
+TEST(StreamDecoding, StoreAndGridFilesAtTheirBufferBoundaries) {
+  // A store holds 65536 frames before it writes its files; the grid is
+  // written in chunks of budget / 6 bytes.
+  const StoreCase cases[] = {
+      {"BelowTheStoreRoom", 65535, 0, 1000},
+      {"FillsTheStoreRoom", 65536, 0, 1000},
+      {"OneBeyondTheStoreRoom", 65537, 0, 65536},
+      {"TwoStoreRoomsHeldAcrossAChunk", 131073, 4800, 99},
+      {"InMemoryHeldAcrossAChunk", 250, 4800, 99},
+      {"InMemoryGapAtAChunkEnd", 250, 4800, 98},
+  };
+  dec::LayoutSpec layout = StreamLayout();
+  layout.bankSize = 0x10000;
+  for (const StoreCase& c : cases) {
+    loggersim::EncodeOptions o;
+    o.StreamTimeNs = 1000;
+    Bytes tme, rec;
+    auto le = [](Bytes& b, std::uint64_t v) {
+      for (int k = 0; k < 8; ++k) b.push_back(static_cast<std::uint8_t>(v >> (8 * k)));
+    };
+    std::vector<std::uint64_t> grid;
+    for (int j = 0; j < c.frames; ++j) {
+      const std::int64_t tick = 10000 * (j + 1) + (j >= c.gapAt ? 20000 : 0);
+      const std::uint64_t data = static_cast<std::uint64_t>((j * 7 + 1) & 0x7FFF) | static_cast<std::uint64_t>(j) << 32;
+      o.Frames.push_back(Frame(tick, 0, 0x200, data));
+      le(tme, static_cast<std::uint64_t>(tick));
+      le(rec, data);
+      // 100 Hz: the frame lands on index tick / 10000; the index before
+      // the first frame stays 0, the gap holds the frame before it.
+      const std::size_t index = static_cast<std::size_t>(tick / 10000);
+      while (grid.size() < index) grid.push_back(grid.empty() ? 0 : grid.back());
+      grid.push_back(data);
+    }
+    grid[0] = 0;
+    Bytes can, channel;
+    for (std::uint64_t v : grid) {
+      le(can, v);
+      channel.push_back(static_cast<std::uint8_t>(v));
+      channel.push_back(static_cast<std::uint8_t>(v >> 8));
+    }
+    StreamRecording r(layout, o);
+    ASSERT_TRUE(r.Decode(c.budget)) << c.name;
+    EXPECT_EQ(ReadAll(r.folder.File("0x200.TME")), tme) << c.name;
+    EXPECT_EQ(ReadAll(r.folder.File("0x200.rec")), rec) << c.name;
+    EXPECT_EQ(ReadAll(r.folder.File("0x200.CAN")), can) << c.name;
+    EXPECT_FALSE(std::filesystem::exists(r.folder.File("0x200.CAN_"))) << c.name;
+    EXPECT_EQ(r.Channel(0), channel) << c.name;
+    // The same folder decoded again gives the same files.
+    ASSERT_TRUE(r.Decode(c.budget)) << c.name;
+    EXPECT_EQ(ReadAll(r.folder.File("0x200.TME")), tme) << c.name;
+    EXPECT_EQ(ReadAll(r.folder.File("0x200.rec")), rec) << c.name;
+    EXPECT_EQ(ReadAll(r.folder.File("0x200.CAN")), can) << c.name;
+    EXPECT_EQ(r.Channel(0), channel) << c.name;
+  }
 }
 
 TEST(StreamStore, IntervalHistogramAndFiles) {
