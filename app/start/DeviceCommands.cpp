@@ -17,6 +17,7 @@
 #include "platform/WindowMessages.h"
 #include "settings/LogClient.h"
 #include "settings/SettingsServices.h"
+#include "settings/TextHelpers.h"
 
 namespace {
 
@@ -228,19 +229,42 @@ void TDeviceCommands::CompleteAllLoggers(bool All) {
   }
 }
 
-void TDeviceCommands::CompleteSelectedLogger() {
+void TDeviceCommands::CompleteSelectedLogger(bool WithStatusWindow) {
   TLoggerSystemCollection* systems = w_.Comm.Systems();
   if (!systems) return;
-  TSuspendGuard suspend;
-  int index = 0;
+  int address = 0;
+  bool missing = false;
   {
     auto lock = systems->Lock();
     TBasicLogger* l = w_.Tree.GetLoggerFromNode(w_.Tree.Selected);
     if (!l) return;
-    if (TLoggerDataSource* ds = l->LoggerDataSource()) ds->ReadRestOfIncompleteLogger(l->Setting);
-    index = SystemIndexOf(*systems, l);
+    const TSetting& s = l->Setting;
+    missing = !s.LoggerRead || !s.InterfaceRead || !s.ChannelRead || !s.TableRead;
+    address = l->LoggerAdresse();
   }
-  if (index > 0 && w_.Tree.UpdateLoggerTree(index) && w_.View()) w_.View()->TreeChanged();
+  // A logger read completely shows neither cursor nor window.
+  const bool status = WithStatusWindow && missing;
+  if (missing) SetWaitCursor(true);
+  if (status) {
+    OpenStatusWindow(T(1000003), 1);
+    ShowStatusLine(1, T(1000004) + " 0x" + IntToHexText(address & 0xFF, 2));
+  }
+  int index = 0;
+  {
+    TSuspendGuard suspend;
+    {
+      auto lock = systems->Lock();
+      // Looked up again under the lock: the logger may have gone meanwhile.
+      TBasicLogger* l = w_.Tree.GetLoggerFromNode(w_.Tree.Selected);
+      if (l) {
+        if (TLoggerDataSource* ds = l->LoggerDataSource()) ds->ReadRestOfIncompleteLogger(l->Setting);
+        index = SystemIndexOf(*systems, l);
+      }
+    }
+    if (index > 0 && w_.Tree.UpdateLoggerTree(index) && w_.View()) w_.View()->TreeChanged();
+  }
+  if (status) CloseStatusWindow();
+  if (missing) SetWaitCursor(false);
 }
 
 TLoggerSystem* TDeviceCommands::ConnectionMatrixSystem() {

@@ -38,7 +38,11 @@ class TDeviceCommands {
   void UpdateAll(bool Complete);
   void UpdateAllLoggers();
   void CompleteAllLoggers(bool All);
-  void CompleteSelectedLogger();
+  // Reads what is missing of the selected logger (nothing when its
+  // interfaces, channels and tables are read), with the search paused and
+  // the wait cursor; WithStatusWindow: under the status window "reading"
+  // with the logger's address.
+  void CompleteSelectedLogger(bool WithStatusWindow = false);
   // "Matrix": the system whose data source is the selected logger's (the
   // last one found), each of its loggers read completely; null without one.
   TLoggerSystem* ConnectionMatrixSystem();

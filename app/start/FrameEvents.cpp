@@ -113,7 +113,7 @@ void TFrameEvents::TireTabButtonClick() {
   TLoggerSystemCollection* systems = w_.Comm.Systems();
   if (!systems) return;
   TSuspendGuard suspend;
-  c_.Device.CompleteSelectedLogger();
+  c_.Device.CompleteSelectedLogger(true);
   TBasicLogger* logger = nullptr;
   {
     auto lock = systems->Lock();

@@ -62,8 +62,7 @@ std::vector<TMenuItemDef> MakeMainMenu() {
             Menu("Recent &files", 1008, {}, "HistoryMenu"), Separator(), Item("&Exit", 1, "Alt+X")}),
       Menu("&System", 2000,
            {Item("&Search", 2003, "Ctrl+F"), Item("Remove &Logger", 2004), Item("&Remove System", 2001),
-            // Ctrl+R is the window's own key already.
-            Item("Remove &All", 2002)}),
+            Item("Remove &All", 2002, "Ctrl+R")}),
       Menu("&View", 4000,
            {Item("&Graphic", 4001), Item("&ASCII", 4002),
             Menu("&Text values", 4003, {Item("&Digits", 40031), Item("&Physical", 40032)}), Item("Tren&d", 4006),

@@ -121,7 +121,8 @@ class TfCanDBSelect : public TfUniForm {
     FilterEdit->setText("*");
 
     // The grid: the source grid's columns, without value, digits and
-    // voltage; the switch column reads "Select".
+    // voltage; the switch column reads the shared caption ("Select" while
+    // this window is open).
     Grid->LoadColumns();
     if (sourceGrid) {
       Grid->ColOrder = sourceGrid->ColOrder;
@@ -262,7 +263,7 @@ class TfCanDBSelect : public TfUniForm {
     Grid->RefreshData();
     const int col = Grid->ColOf(1);
     if (!Grid->Cells.empty() && col >= 0 && col < static_cast<int>(Grid->Cells[0].size()))
-      Grid->Cells[0][static_cast<std::size_t>(col)] = "Select";
+      Grid->Cells[0][static_cast<std::size_t>(col)] = GridSwitchCaption();
     ApplyRows();
   }
   void ApplyRows() { ShowRowsMatching(*Grid, Channels(), filter_, rows_); }
@@ -315,6 +316,8 @@ bool Run(const std::string& lddPath, const TChannelGridFrame* sourceGrid, const 
          bool channelsOnly, T_Channels* picked) {
   if (!std::filesystem::is_regular_file(lddPath)) return false;
   QWidget* owner = FrameWidgets() ? FrameWidgets()->MainForm() : nullptr;
+  // Before the window is made: its grid shows the caption from the start.
+  const TGridSwitchCaptionScope caption;
   // Made on the heap: should its owner go while the window is open, Qt
   // frees it with the owner.
   QPointer<TfCanDBSelect> form = new TfCanDBSelect(lddPath, sourceGrid, slotList, channelsOnly, owner);

@@ -12,6 +12,17 @@
 #include "settings/LogClient.h"
 #include "settings/SettingTextWriter.h"
 
+namespace {
+std::string& SwitchCaption() {
+  static std::string caption = "Rec";
+  return caption;
+}
+}  // namespace
+
+const std::string& GridSwitchCaption() { return SwitchCaption(); }
+TGridSwitchCaptionScope::TGridSwitchCaptionScope() { SwitchCaption() = "Select"; }
+TGridSwitchCaptionScope::~TGridSwitchCaptionScope() { SwitchCaption() = "Rec"; }
+
 std::string DbcFileBaseName(const std::string& path) {
   const std::size_t slash = path.find_last_of("/\\");
   std::string base = slash == std::string::npos ? path : path.substr(slash + 1);

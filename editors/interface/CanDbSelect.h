@@ -72,5 +72,18 @@ struct TCanDbSelectButtonPlaces {
 TCanDbSelectButtonPlaces CanDbSelectButtonPlaces(int panelWidth, int okWidth, int selectAllWidth,
                                                  int unSelectAllWidth);
 
+// The caption the channel grids share for their switch column: "Select"
+// while a picker window is open, "Rec" otherwise. A scope object holds
+// "Select" for its lifetime (picker windows do not nest; the caption goes
+// back to "Rec" when the scope ends).
+const std::string& GridSwitchCaption();
+class TGridSwitchCaptionScope {
+public:
+  TGridSwitchCaptionScope();
+  ~TGridSwitchCaptionScope();
+  TGridSwitchCaptionScope(const TGridSwitchCaptionScope&) = delete;
+  TGridSwitchCaptionScope& operator=(const TGridSwitchCaptionScope&) = delete;
+};
+
 // The base name of a path without folder and extension.
 std::string DbcFileBaseName(const std::string& path);

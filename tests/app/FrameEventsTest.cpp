@@ -16,6 +16,7 @@
 #include "comm/LoggerSearchThread.h"
 #include "editors/logger/DeviceGrafic.h"
 #include "editors/logger/KitFrame.h"
+#include "frame/FrameWidgets.h"
 #include "frame/ParamHandler.h"
 #include "settings/SettingsServices.h"
 #include "tests/app/CommandFixture.h"
@@ -238,6 +239,58 @@ TEST_F(FrameEventsWithLogger, TheTireTableButtonOpensTheSelectedLoggersTablesWit
   start.Tree.Selected = nullptr;
   commands.Frames.TireTabButtonClick();
   EXPECT_EQ(edited.size(), 1u);
+}
+
+// What the status window and the cursor showed.
+struct StatusRecorder : TFrameWidgets {
+  struct View : TStatusWindowView {
+    StatusRecorder* owner;
+    explicit View(StatusRecorder* o) : owner(o) {}
+    void Show(const TStatusWindowState& s) override {
+      owner->shown.push_back(s.Caption + "|" + s.Lines[0] +
+                             (SearchSuspendStack.SuspendCount() > 0 ? "|paused" : "|running"));
+    }
+    void Hide() override {}
+    void BringToTop() override {}
+    void ProcessPendingMessages() override {}
+  };
+  std::vector<std::string> shown;
+  std::vector<bool> cursor;
+  std::unique_ptr<TStatusWindowView> CreateStatusWindow(QWidget*) override { return std::make_unique<View>(this); }
+  void SetWaitCursor(bool busy) override { cursor.push_back(busy); }
+  void SetDialogOwner(QWidget*) override {}
+  QWidget* MainForm() override { return nullptr; }
+  bool AskPassword(const std::string&, const std::string&, std::string&) override { return false; }
+};
+
+TEST_F(FrameEventsWithLogger, TheTireTableButtonReadsAMissingPartUnderTheStatusWindow) {
+  StatusRecorder widgets;
+  TFrameWidgets* previous = FrameWidgets();
+  InstallFrameWidgets(&widgets);
+  bool openWhileEditing = true;
+  commands.Frames.Hooks().TireTableEditor = [&](TBasicLogger&) { openWhileEditing = IsStatusWindowOpen(); };
+  // Read completely already: no window, no wait cursor.
+  commands.Frames.TireTabButtonClick();
+  EXPECT_TRUE(widgets.shown.empty());
+  EXPECT_TRUE(widgets.cursor.empty());
+  EXPECT_FALSE(openWhileEditing);
+  // One part missing at a time: caption text 1000003, the line text 1000004,
+  // " 0x" and the address (0x11) in two hex digits, the search paused;
+  // closed before the editor opens.
+  for (bool TSetting::*part : {&TSetting::InterfaceRead, &TSetting::ChannelRead, &TSetting::TableRead}) {
+    widgets.shown.clear();
+    widgets.cursor.clear();
+    openWhileEditing = true;
+    Logger()->Setting.*part = false;
+    commands.Frames.TireTabButtonClick();
+    ASSERT_FALSE(widgets.shown.empty());
+    EXPECT_EQ(widgets.shown.back(), "Text 1000003|Text 1000004 0x11|paused");
+    EXPECT_EQ(widgets.cursor, (std::vector<bool>{true, false}));
+    EXPECT_FALSE(IsStatusWindowOpen());
+    EXPECT_FALSE(openWhileEditing);
+    EXPECT_TRUE(Logger()->Setting.*part);
+  }
+  InstallFrameWidgets(previous);
 }
 
 TEST(FrameEventsWindow, TheClockAndTireTableButtonsFollowTheLogger) {

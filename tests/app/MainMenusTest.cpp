@@ -69,7 +69,7 @@ TEST_F(MainMenus, ItemsCarryTheCaptionsAndKeysOfTheirTags) {
       {101111, "All", ""},
       {101122, "Selection in channel grid", ""},
       {2003, "&Search", "Ctrl+F"},
-      {2002, "Remove &All", ""},
+      {2002, "Remove &All", "Ctrl+R"},
       {4002, "&ASCII", ""},
       {40031, "&Digits", ""},
       {40032, "&Physical", ""},
@@ -93,6 +93,27 @@ TEST_F(MainMenus, ItemsCarryTheCaptionsAndKeysOfTheirTags) {
       {9003, "&Keyboard-commands", ""},
       {9005, "&Send supportmail to Zorq", ""},
       {9002, "&About", ""},
+      {1002, "&Save logger to file", ""},
+      {1009, "Save whole system", ""},
+      {8210, "&New Import", ""},
+      {101112, "Selection in channel grid", ""},
+      {101121, "All", ""},
+      {2004, "Remove &Logger", ""},
+      {2001, "&Remove System", ""},
+      {4001, "&Graphic", ""},
+      {4004, "&Calibration", ""},
+      {6002, "Switch memory dump", ""},
+      {5009, "&Reset to dealer defaults", ""},
+      {5015, "Reset to Zorq default", ""},
+      {5018, "Send dealer setting to device", ""},
+      {5019, "Send factory setting to device", ""},
+      {5013, "Make current setting permanent", ""},
+      {5007, "&Scan COM-ports", ""},
+      {5016, "Stream logger options", ""},
+      {5302, "&English", ""},
+      {5303, "&Spanish", ""},
+      {5304, "&Italian", ""},
+      {5305, "&Japanese", ""},
   };
   for (const auto& r : rows) {
     SCOPED_TRACE(r.tag);
@@ -102,8 +123,14 @@ TEST_F(MainMenus, ItemsCarryTheCaptionsAndKeysOfTheirTags) {
     EXPECT_EQ(a->data().toInt(), r.tag);
     EXPECT_EQ(a->shortcut().toString(QKeySequence::PortableText).toStdString(), r.key);
   }
-  // Ctrl+R stays the window's own key (one owner, else it would be ambiguous).
-  EXPECT_TRUE(Item(main, 2002)->shortcut().isEmpty());
+  // Ctrl+R has one owner, the item (two would make the key ambiguous).
+  int owners = 0;
+  for (QAction* a : main.findChildren<QAction*>())
+    if (a->shortcut() == QKeySequence(Qt::CTRL | Qt::Key_R)) {
+      ++owners;
+      EXPECT_EQ(a->data().toInt(), 2002);
+    }
+  EXPECT_EQ(owners, 1);
 }
 
 TEST_F(MainMenus, NoItemCarriesATagWithoutACommand) {

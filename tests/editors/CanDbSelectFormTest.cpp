@@ -15,6 +15,7 @@
 
 #include "editors/channel/ChannelGridFrame.h"
 #include "editors/channel/CanDbSelectForm.h"
+#include "editors/interface/CanDbSelect.h"
 #include "frame/FrameWidgets.h"
 #include "frame/ParamHandler.h"
 #include "frame/SettingsHelpers.h"
@@ -145,6 +146,28 @@ TEST_F(PickerFormTest, FilterAfterASecondThenSelectVisibleAndOk) {
   });
   ASSERT_TRUE(ChooseChannelsFromLdd(ldd, nullptr, picked));
   EXPECT_EQ(picked.Count(), 2);
+}
+
+// The switch column's shared caption: "Rec" before and after, "Select" only
+// while the window is open, whether it closes with OK or Cancel.
+TEST_F(PickerFormTest, SwitchCaptionIsSelectOnlyWhileOpen) {
+  const std::string ldd = Ldd("Brake.LDD", {"p1", "p2"});
+  EXPECT_EQ(GridSwitchCaption(), "Rec");
+  for (const char* button : {"btnOk", "btnCancel"}) {
+    std::string seen, header;
+    WhenOpen([&](QWidget* w) {
+      seen = GridSwitchCaption();
+      auto* grid = w->findChild<TChannelGridFrame*>("ChannelGridFrame");
+      header = grid->Cells[0][static_cast<std::size_t>(grid->ColOf(1))];
+      w->findChild<QPushButton*>(button)->click();
+    });
+    SelectDbcChannelsForLogger(ldd, nullptr, {});
+    EXPECT_EQ(seen, "Select") << button;
+    EXPECT_EQ(header, "Select") << button;
+    EXPECT_EQ(GridSwitchCaption(), "Rec") << button;
+  }
+  EXPECT_FALSE(SelectDbcChannelsForLogger(home.Path("none.LDD"), nullptr, {}));
+  EXPECT_EQ(GridSwitchCaption(), "Rec");
 }
 
 TEST_F(PickerFormTest, MissingFileOpensNoWindow) {
