@@ -123,6 +123,22 @@ TEST_F(EditCommParamsWindow, OkEndsTheModalRun) {
 }
 
 
+TEST(EditCommParamsGeometry, AStoredSizeSurvivesReopening) {
+  testsupport::TempHome home;
+  {
+    TFEditCommParams w;
+    EXPECT_TRUE(w.UseDefaultGeometry);
+    EXPECT_EQ(w.width(), 784) << "nothing stored: the designed size";
+    EXPECT_EQ(w.height(), 564);
+    w.setGeometry(30, 40, 700, 500);
+    w.show();
+  }  // destroyed: the geometry is stored
+  TFEditCommParams again;
+  EXPECT_FALSE(again.UseDefaultGeometry);
+  EXPECT_EQ(again.width(), 700);
+  EXPECT_EQ(again.height(), 500);
+}
+
 class CommParamsDialogRun : public ::testing::Test {
  protected:
   void TearDown() override { SetCommParamsDialog({}); }
