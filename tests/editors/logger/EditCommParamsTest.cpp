@@ -85,7 +85,12 @@ TEST_F(EditCommParamsWindow, UserChangesReachTheModel) {
   w.DevideOnOffBox->setChecked(true);
   w.DevideStartStopBox->setChecked(true);
   EXPECT_FALSE(w.DevideOnOffBox->isChecked());
+  w.DevideOnOffBox->setChecked(true);
+  EXPECT_FALSE(w.DevideStartStopBox->isChecked()) << "and the other way round";
+  w.DevideStartStopBox->setChecked(true);
+  EXPECT_FALSE(w.DevideOnOffBox->isChecked());
   w.AnalyzerReadBox->setChecked(true);
+  EXPECT_TRUE(w.AnalyzerWriteBox->isEnabled());
   w.AnalyzerWriteBox->setChecked(true);
   w.AnalyzerReadBox->setChecked(false);
   EXPECT_FALSE(w.AnalyzerWriteBox->isChecked());
