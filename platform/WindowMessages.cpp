@@ -366,7 +366,7 @@ std::string MakeMessageFrame(bool waitForHandler, std::uint32_t msg, std::int64_
   return frame;
 }
 
-ParsedMessageFrame ParseMessageFrame(std::string_view bytes) {
+ParsedMessageFrame ParseMessageFrame(std::string_view bytes, std::string_view receiverClass) {
   ParsedMessageFrame f;
   if (bytes.empty()) return f;
   if (bytes.size() < kHeaderSize) {
@@ -379,7 +379,8 @@ ParsedMessageFrame ParseMessageFrame(std::string_view bytes) {
   const auto kind = static_cast<std::uint8_t>(p[4]);
   const auto msg = static_cast<std::uint32_t>(GetLe(p + 5, 4));
   const auto length = static_cast<std::uint32_t>(GetLe(p + 25, 4));
-  if (std::memcmp(p, kMagic, 4) != 0 || kind > kSend || length > kMaxPayload || !IsAcceptedFromOtherProgram(msg)) {
+  if (std::memcmp(p, kMagic, 4) != 0 || kind > kSend || length > kMaxPayload ||
+      !IsAcceptedFromOtherProgram(msg, receiverClass)) {
     f.Result = ParsedMessageFrame::State::Refused;
     return f;
   }
@@ -397,6 +398,10 @@ ParsedMessageFrame ParseMessageFrame(std::string_view bytes) {
 
 bool IsAcceptedFromOtherProgram(std::uint32_t msg) {
   return msg == 1211 || msg == kCopyDataMessage || msg == 1028 || msg == 1064 || msg == 1080;
+}
+
+bool IsAcceptedFromOtherProgram(std::uint32_t msg, std::string_view receiverClass) {
+  return IsAcceptedFromOtherProgram(msg) || (msg == 1318 && receiverClass == "TfrmMivo");
 }
 
 PeerIdentity KernelPeerIdentity(int fd) {
@@ -509,7 +514,7 @@ void MessageWindow::Impl::ReadFrom(const std::shared_ptr<Connection>& c) {
     PutLe(r, static_cast<std::uint64_t>(value), 8);
     WriteAll(c->fd, r, 1000);
   };
-  ParsedMessageFrame frame = ParseMessageFrame(c->buffer);
+  ParsedMessageFrame frame = ParseMessageFrame(c->buffer, className);
   if (frame.Result == ParsedMessageFrame::State::Refused) {
     ++refused;
     reply(kRefused, 0);

@@ -32,8 +32,11 @@ struct WindowMessage {
 };
 
 // The numbers a window accepts from another program: the second-start
-// notice 1211, copy data 74, 1028, 1064 and 1080.
+// notice 1211, copy data 74, 1028, 1064 and 1080. A window of class
+// "TfrmMivo" (the dashboard program's main window) also takes 1318, the
+// notice that the communication settings were changed.
 bool IsAcceptedFromOtherProgram(std::uint32_t msg);
+bool IsAcceptedFromOtherProgram(std::uint32_t msg, std::string_view receiverClass);
 
 struct PeerIdentity {
   bool Known = false;
@@ -98,8 +101,9 @@ struct ParsedMessageFrame {
 
 // Reads a frame from the bytes received so far. Refused: not our frame, a
 // kind or number not accepted from other programs, or a payload beyond the
-// limit. Never reads past `bytes`.
-ParsedMessageFrame ParseMessageFrame(std::string_view bytes);
+// limit. Never reads past `bytes`. `receiverClass` is the class of the
+// window the frame is for (see IsAcceptedFromOtherProgram).
+ParsedMessageFrame ParseMessageFrame(std::string_view bytes, std::string_view receiverClass = {});
 
 // The user-private folder that holds the sockets; created (mode 0700) when
 // missing. Empty when the runtime folder cannot be had or is not private.

@@ -42,7 +42,7 @@ TFChannelGraph::TFChannelGraph(QWidget* parent) : TfUniForm("TFChannelGraph", "F
   Series1->attachAxis(y);
   auto* view = new QChartView(Chart, this);
   setCentralWidget(view);
-  resize(600, 400);
+  if (UseDefaultGeometry) resize(600, 400);  // else the stored size stays
 }
 
 void TFChannelGraph::SetData(T_Channel& aChannel) {

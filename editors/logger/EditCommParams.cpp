@@ -99,7 +99,7 @@ TFEditCommParams::TFEditCommParams(QWidget* parent) : TfUniForm("TFEditCommParam
   buttons->addWidget(CancelButton);
   main->addLayout(buttons);
   setCentralWidget(central);
-  resize(784, 564);
+  if (UseDefaultGeometry) resize(784, 564);  // else the stored size stays
   connect(OkButton, &QPushButton::clicked, this, [this] {
     ok_ = true;
     close();

@@ -94,13 +94,14 @@ void TKitDisplaySheets::BuildSheet(TKitDashKind Kind, TSheet& S) {
                          : Kind == TKitDashKind::Big ? "BigDashSheet"
                                                      : "MidiDashSheet");
   S.Steps = Kind == TKitDashKind::Mini ? &MDSLEdit : Kind == TKitDashKind::Big ? &BDSLEdit : &MidiDashSLEdit;
-  auto* v = new QVBoxLayout(S.Sheet);
-  v->setSpacing(10);
-  auto* screen = new QGroupBox(WidgetText(" Screen "));
+  // The boxes are placed by ArrangeBoxes, not by a layout of the sheet.
+  auto* screen = new QGroupBox(WidgetText(" Screen "), S.Sheet);
+  S.ScreenBox = screen;
   auto* form = new QFormLayout(screen);
   auto bar = [&](const char* caption, int max, auto handler) {
     auto* b = new QSlider(Qt::Horizontal);
     b->setRange(0, max);
+    b->setMinimumWidth(200);
     b->setToolTip("0");
     form->addRow(WidgetText(caption), b);
     connect(b, &QSlider::valueChanged, this, handler);
@@ -112,8 +113,9 @@ void TKitDisplaySheets::BuildSheet(TKitDashKind Kind, TSheet& S) {
     S.Matrix = bar("Contrast Matrix", kKitContrastMax, [this] { BDContrastMatrixBarChange(); });
     S.Segment = bar("Contrast Segment", kKitContrastMax, [this] { BDContrastMatrixBarChange(); });
   }
-  v->addWidget(screen, 0, Qt::AlignHCenter);
-  auto* shift = new QGroupBox(WidgetText("ShiftLights"));
+  screen->adjustSize();
+  auto* shift = new QGroupBox(WidgetText("ShiftLights"), S.Sheet);
+  S.ShiftLightBox = shift;
   auto* h = new QHBoxLayout(shift);
   S.Picture = new QLabel;
   h->addWidget(S.Picture);
@@ -130,8 +132,8 @@ void TKitDisplaySheets::BuildSheet(TKitDashKind Kind, TSheet& S) {
     (*S.Steps)[k] = e;
   }
   h->addLayout(grid);
-  v->addWidget(shift, 0, Qt::AlignHCenter);
-  v->addStretch();
+  shift->adjustSize();
+  ArrangeBoxes(S, S.Sheet->width());
   S.Sheet->installEventFilter(this);
   if (pages_) {
     const int index = pages_->addTab(S.Sheet, WidgetText("Display"));
@@ -205,6 +207,30 @@ void TKitDisplaySheets::Hide() {
     SetSheetShown(*s, false);
     s->Filled = false;
   }
+}
+
+QGroupBox* TKitDisplaySheets::ScreenBox(TKitDashKind Kind) const {
+  const TSheet* S = SheetOf(Kind);
+  return S ? S->ScreenBox : nullptr;
+}
+
+QGroupBox* TKitDisplaySheets::ShiftLightBox(TKitDashKind Kind) const {
+  const TSheet* S = SheetOf(Kind);
+  return S ? S->ShiftLightBox : nullptr;
+}
+
+void TKitDisplaySheets::ArrangeBoxes(TSheet& S, int Width) {
+  if (!S.Guard || !S.ScreenBox || !S.ShiftLightBox) return;
+  // A picture loaded since the last pass may have widened the box.
+  S.ShiftLightBox->adjustSize();
+  S.ScreenBox->move((Width - S.ScreenBox->width()) / 2, kBoxTop);
+  S.ShiftLightBox->move((Width - S.ShiftLightBox->width()) / 2, S.ScreenBox->y() + S.ScreenBox->height() + kBoxGap);
+}
+
+void TKitDisplaySheets::ArrangeBoxes(int Width) {
+  ArrangeBoxes(mini_, Width);
+  ArrangeBoxes(big_, Width);
+  ArrangeBoxes(midi_, Width);
 }
 
 bool TKitDisplaySheets::eventFilter(QObject* Watched, QEvent* Event) {

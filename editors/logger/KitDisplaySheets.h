@@ -45,6 +45,11 @@ class TKitDisplaySheets : public QObject {
   void Hide();
   // The visible sheet, in the order mini, midi, big; nil when none.
   QWidget* VisibleSheet() const;
+  // The frame's resize: on every sheet the screen box and below it, 10
+  // pixels apart, the shift-light box, both centred in Width.
+  void ArrangeBoxes(int Width);
+  QGroupBox* ScreenBox(TKitDashKind Kind) const;
+  QGroupBox* ShiftLightBox(TKitDashKind Kind) const;
 
   bool RPM_WithoutAdditional = false;
 
@@ -97,10 +102,15 @@ class TKitDisplaySheets : public QObject {
     QSlider* Segment = nullptr;  // big sheet only
     std::array<QLineEdit*, kShiftSteps>* Steps = nullptr;
     QLabel* Picture = nullptr;
+    QGroupBox* ScreenBox = nullptr;
+    QGroupBox* ShiftLightBox = nullptr;
     QPointer<QWidget> Guard;  // the sheet while it exists
     bool Filled = false;  // filled for the display since the last Prepare
   };
+  static constexpr int kBoxTop = 10;
+  static constexpr int kBoxGap = 10;
   void BuildSheet(TKitDashKind Kind, TSheet& S);
+  void ArrangeBoxes(TSheet& S, int Width);
   TSheet* SheetOf(TKitDashKind Kind);
   const TSheet* SheetOf(TKitDashKind Kind) const;
   bool SheetShown(const TSheet& S) const;

@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QEvent>
+#include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
@@ -49,6 +50,9 @@ namespace {
 
 constexpr int kBevelWidth = 2;
 constexpr int kHintMs = 15000;
+constexpr int kBottomPanelHeight = 46;
+// Where the table boxes stand while no display sheet exists.
+constexpr int kTableLeft = 10;
 
 QString Q(const std::string& s) { return QString::fromStdString(s); }
 
@@ -107,9 +111,10 @@ TKitFrame::TKitFrame(QWidget* parent) : QFrame(parent) {
   PageControl = new QTabWidget(this);
   PageControl->setObjectName("PageControl");
   layout->addWidget(PageControl, 1);
+  // The bottom panel's controls are placed by FrameResize.
   BottomPanel = new QWidget(this);
-  auto* bottom = new QHBoxLayout(BottomPanel);
-  bottom->setContentsMargins(10, 4, 10, 4);
+  BottomPanel->setObjectName("BottomPanel");
+  BottomPanel->setFixedHeight(kBottomPanelHeight);
   DownloadButton = new QPushButton("&Download", BottomPanel);
   DownloadButton->setObjectName("DownloadButton");
   EmptyButton = new QPushButton("&Empty", BottomPanel);
@@ -118,15 +123,9 @@ TKitFrame::TKitFrame(QWidget* parent) : QFrame(parent) {
   ProgressBar->setTextVisible(false);
   MemoryLabel = new QLabel(BottomPanel);
   MemoryLabel->setAlignment(Qt::AlignCenter);
-  auto* middle = new QVBoxLayout;
-  middle->addWidget(ProgressBar);
-  middle->addWidget(MemoryLabel);
-  bottom->addWidget(DownloadButton);
-  bottom->addStretch(1);
-  bottom->addLayout(middle, 2);
-  bottom->addStretch(1);
-  bottom->addWidget(EmptyButton);
+  for (QPushButton* b : {DownloadButton, EmptyButton}) b->setGeometry(0, 8, b->sizeHint().width() + 16, 30);
   layout->addWidget(BottomPanel);
+  BottomPanel->installEventFilter(this);
 
   HintTimer = new QTimer(this);
   HintTimer->setInterval(kHintMs);
@@ -164,6 +163,10 @@ TKitFrame::TKitFrame(QWidget* parent) : QFrame(parent) {
 
   DisplaySheets = std::make_unique<TKitDisplaySheets>(PageControl, CodedChange);
   TableSheets = std::make_unique<TKitTableSheets>(PageControl, CodedChange);
+  // The boxes of these sheets follow the page control's width.
+  for (QWidget* sheet : {DisplaySheets->MiniDashSheet, DisplaySheets->BigDashSheet, DisplaySheets->MidiDashSheet,
+                         TableSheets->TableSheet, TableSheets->TempCompSheet})
+    if (sheet) sheet->installEventFilter(this);
   connect(PageControl, &QTabWidget::currentChanged, this, [this] {
     if (!building_) PageControlChange();
   });
@@ -459,6 +462,30 @@ void TKitFrame::PlaceTiles(TKitDevice& Page) {
 
 void TKitFrame::FrameResize() {
   for (auto& page : DeviceArray) PlaceTiles(page);
+  ArrangeBoxes();
+}
+
+void TKitFrame::ArrangeBoxes() {
+  // Every sheet of the page control has the same client width.
+  const int w = PageControl->count() > 0 ? PageControl->widget(0)->width() : PageControl->width();
+  if (DisplaySheets) DisplaySheets->ArrangeBoxes(w);
+  if (TableSheets) {
+    const QGroupBox* miniShift = DisplaySheets ? DisplaySheets->ShiftLightBox(TKitDashKind::Mini) : nullptr;
+    TableSheets->ArrangeBoxes(w, miniShift ? miniShift->x() : kTableLeft);
+  }
+  const int panel = BottomPanel->width();
+  DownloadButton->move(10, DownloadButton->y());
+  EmptyButton->move(panel - EmptyButton->width() - 10, EmptyButton->y());
+  const int middle = std::max(panel - DownloadButton->width() - EmptyButton->width() - 60, 0);
+  ProgressBar->setGeometry((panel - middle) / 2, 6, middle, 14);
+  MemoryLabel->setGeometry((panel - middle) / 2, 24, middle, 20);
+}
+
+bool TKitFrame::IsBoxSheet(const QObject* Object) const {
+  if (!DisplaySheets || !TableSheets) return false;
+  return Object == DisplaySheets->MiniDashSheet || Object == DisplaySheets->BigDashSheet ||
+         Object == DisplaySheets->MidiDashSheet || Object == TableSheets->TableSheet ||
+         Object == TableSheets->TempCompSheet;
 }
 
 void TKitFrame::resizeEvent(QResizeEvent* event) {
@@ -467,6 +494,8 @@ void TKitFrame::resizeEvent(QResizeEvent* event) {
 }
 
 bool TKitFrame::eventFilter(QObject* watched, QEvent* event) {
+  // Only the boxes: a sheet may be resized while the device pages are rebuilt.
+  if (event->type() == QEvent::Resize && (watched == BottomPanel || IsBoxSheet(watched))) ArrangeBoxes();
   if (event->type() == QEvent::Resize)
     for (auto& page : DeviceArray)
       if (page.DeviceSheet == watched) PlaceTiles(page);

@@ -158,6 +158,9 @@ class TKitFrame : public QFrame {
   TChannelFrame* MenuTile() const;
   int PageWidth() const;
   void PlaceTiles(TKitDevice& Page);
+  bool IsBoxSheet(const QObject* Object) const;
+  // The boxes of the display and table sheets and the bottom panel.
+  void ArrangeBoxes();
   void FinishPropertyCommand(int ShowType);
   void RebuildAfterCommand();
   bool SystemAlive() const;

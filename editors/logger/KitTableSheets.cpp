@@ -7,6 +7,7 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <optional>
 
 #include "app/NumEdit.h"
@@ -78,16 +79,18 @@ TKitTableSheets::TKitTableSheets(QTabWidget* Pages, bool& CodedChange, QObject* 
     : QObject(parent), pages_(Pages), codedChange_(CodedChange) {
   TableSheet = new QWidget;
   TableSheet->setObjectName("TableSheet");
-  auto* tableLayout = new QVBoxLayout(TableSheet);
+  // The boxes are placed by ArrangeBoxes, not by a layout of the sheet.
   TempTableGroup = new QGroupBox(" Temperature table ", TableSheet);
   TempTableButton = new QPushButton("Send temperature table (T_Mot)", TempTableGroup);
   (new QVBoxLayout(TempTableGroup))->addWidget(TempTableButton);
   TrackPosTableGroup = new QGroupBox("GPS laptrigger position table", TableSheet);
   TrackPosTableButton = new QPushButton("Send laptrigger position table (Mervanto)", TrackPosTableGroup);
   (new QVBoxLayout(TrackPosTableGroup))->addWidget(TrackPosTableButton);
-  tableLayout->addWidget(TempTableGroup);
-  tableLayout->addWidget(TrackPosTableGroup);
-  tableLayout->addStretch();
+  TempTableGroup->adjustSize();
+  TrackPosTableGroup->adjustSize();
+  const int groupWidth = std::max(TempTableGroup->width(), TrackPosTableGroup->width());
+  TempTableGroup->resize(groupWidth, TempTableGroup->height());
+  TrackPosTableGroup->resize(groupWidth, TrackPosTableGroup->height());
   connect(TempTableButton, &QPushButton::clicked, this, [this] { TempTableButtonClick(); });
   connect(TrackPosTableButton, &QPushButton::clicked, this, [this] { TrackPosTableButtonClick(); });
 
@@ -96,6 +99,7 @@ TKitTableSheets::TKitTableSheets(QTabWidget* Pages, bool& CodedChange, QObject* 
   TempCompBox = new QGroupBox(" Temperature compensation values ", TempCompSheet);
   TempCompBox->setObjectName("TempCompBox");
   TempCompBox->setGeometry(8, 8, kFieldLeft + kFieldWidth + 20, 40);
+  ArrangeBoxes(TableSheet->width(), kBoxTop);
   for (std::size_t i = 0; i < 16; ++i) {
     const QString n = QString::number(i + 1);
     TCLabel[i] = new QLabel(TempCompBox);
@@ -242,6 +246,12 @@ void TKitTableSheets::SetTempCompSheet(TBasicLogger* MasterLogger, T_Channel* La
   SetTempCompSheetFromIni();
   codedChange_ = coded;
   SetSheetVisible(TempCompSheet, true);
+}
+
+void TKitTableSheets::ArrangeBoxes(int Width, int TableLeft) {
+  TempTableGroup->move(TableLeft, kBoxTop);
+  TrackPosTableGroup->move(TableLeft, TempTableGroup->y() + TempTableGroup->height() + kBoxGap);
+  TempCompBox->move((Width - TempCompBox->width()) / 2, TempCompBox->y());
 }
 
 void TKitTableSheets::SetTempCompSheetFromIni() {

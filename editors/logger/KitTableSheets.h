@@ -46,6 +46,9 @@ class TKitTableSheets : public QObject {
   void TCField1Change();
   void LineFileReadButtonClick();
   bool TableSheetVisible() const;
+  // The frame's resize: the table sheet's two boxes, 10 pixels apart,
+  // stand at TableLeft; the compensation box is centred in Width.
+  void ArrangeBoxes(int Width, int TableLeft);
 
   // The table sheet.
   QWidget* TableSheet = nullptr;
@@ -68,6 +71,8 @@ class TKitTableSheets : public QObject {
   std::string VehicleFolder;
 
  private:
+  static constexpr int kBoxTop = 8;
+  static constexpr int kBoxGap = 10;
   void SetTempCompSheetFromIni();
   void SetSheetVisible(QWidget* Sheet, bool Visible);
   QWidget* Owner() const;

@@ -9,6 +9,7 @@
 #include "editors/channel/ChannelGraph.h"
 #include "settings/Channel.h"
 #include "settings/ChannelValues.h"
+#include "tests/support/TestSupport.h"
 
 namespace ChannelGraphWindowTestFile {
 
@@ -50,5 +51,18 @@ TEST(ChannelGraphWindow, CalibratedTwelveBitChannelIsARedLine) {
   EXPECT_FALSE(RedNear(image, corner));
 }
 
+TEST(ChannelGraphWindow, AStoredSizeSurvivesReopening) {
+  testsupport::TempHome home;
+  {
+    TFChannelGraph form;
+    EXPECT_EQ(form.width(), 600) << "nothing stored: the designed size";
+    EXPECT_EQ(form.height(), 400);
+    form.setGeometry(20, 30, 520, 330);
+    form.show();
+  }  // destroyed: the geometry is stored
+  TFChannelGraph again;
+  EXPECT_EQ(again.width(), 520);
+  EXPECT_EQ(again.height(), 330);
+}
 
 }  // namespace ChannelGraphWindowTestFile

@@ -255,4 +255,29 @@ TEST(WindowConnections, FramesReadBackAsTheyWereMadeAndForeignBytesAreRefused) {
   for (const auto& r : rows) EXPECT_EQ(ParseMessageFrame(r.bytes).Result, r.result) << testing::PrintToString(r.bytes);
 }
 
+TEST(WindowConnections, OnlyTheDashboardWindowTakesTheSettingsNoticeFromOtherPrograms) {
+  using State = ParsedMessageFrame::State;
+  struct Row {
+    std::uint32_t msg;
+    std::string receiver;
+    State result;
+  };
+  const std::vector<Row> rows = {
+      {1318, "TfrmMivo", State::Complete},
+      {1318, "", State::Refused},
+      {1318, "TfFrameMain", State::Refused},
+      {1318, "tfrmmivo", State::Refused},  // the class is matched exactly
+      {1317, "TfrmMivo", State::Refused},
+      {9999, "TfrmMivo", State::Refused},
+      {1211, "TfrmMivo", State::Complete},  // the common list still holds
+      {1064, "TfFrameMain", State::Complete},
+  };
+  for (const auto& r : rows) {
+    EXPECT_EQ(ParseMessageFrame(MakeMessageFrame(false, r.msg, 0, 0, ""), r.receiver).Result, r.result)
+        << r.msg << " to " << r.receiver;
+    EXPECT_EQ(IsAcceptedFromOtherProgram(r.msg, r.receiver), r.result == State::Complete) << r.msg << " " << r.receiver;
+  }
+  EXPECT_FALSE(IsAcceptedFromOtherProgram(1318));
+}
+
 }  // namespace WindowConnectionsTestFile

@@ -12,6 +12,9 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QCoreApplication>
+#include <QProcess>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -19,10 +22,12 @@
 #include "app/NumEdit.h"
 #include "editors/logger/CommParamsDialog.h"
 #include "platform/UiService.h"
+#include "platform/WindowMessages.h"
 #include "frame/ParamHandler.h"
 #include "frame/Translator.h"
 #include "settings/MyMemIniFile.h"
 #include "tests/comm/DataSourceFixture.h"
+#include "tests/support/TestSupport.h"
 
 namespace EditCommParamsTestFile {
 
@@ -80,7 +85,12 @@ TEST_F(EditCommParamsWindow, UserChangesReachTheModel) {
   w.DevideOnOffBox->setChecked(true);
   w.DevideStartStopBox->setChecked(true);
   EXPECT_FALSE(w.DevideOnOffBox->isChecked());
+  w.DevideOnOffBox->setChecked(true);
+  EXPECT_FALSE(w.DevideStartStopBox->isChecked()) << "and the other way round";
+  w.DevideStartStopBox->setChecked(true);
+  EXPECT_FALSE(w.DevideOnOffBox->isChecked());
   w.AnalyzerReadBox->setChecked(true);
+  EXPECT_TRUE(w.AnalyzerWriteBox->isEnabled());
   w.AnalyzerWriteBox->setChecked(true);
   w.AnalyzerReadBox->setChecked(false);
   EXPECT_FALSE(w.AnalyzerWriteBox->isChecked());
@@ -117,6 +127,22 @@ TEST_F(EditCommParamsWindow, OkEndsTheModalRun) {
   EXPECT_FALSE(window->RunModal());
 }
 
+
+TEST(EditCommParamsGeometry, AStoredSizeSurvivesReopening) {
+  testsupport::TempHome home;
+  {
+    TFEditCommParams w;
+    EXPECT_TRUE(w.UseDefaultGeometry);
+    EXPECT_EQ(w.width(), 784) << "nothing stored: the designed size";
+    EXPECT_EQ(w.height(), 564);
+    w.setGeometry(30, 40, 700, 500);
+    w.show();
+  }  // destroyed: the geometry is stored
+  TFEditCommParams again;
+  EXPECT_FALSE(again.UseDefaultGeometry);
+  EXPECT_EQ(again.width(), 700);
+  EXPECT_EQ(again.height(), 500);
+}
 
 class CommParamsDialogRun : public ::testing::Test {
  protected:
@@ -219,6 +245,52 @@ TEST_F(CommParamsDialogRun, TheChosenGraphicIsPreviewed) {
   EXPECT_EQ(w.GraphicEdit->text().toStdString(), file);
   EXPECT_EQ(w.PreviewImage->pixmap().width(), 4);
   EXPECT_EQ(ui.Pending(), 0u);
+}
+
+// The helper program: a listening dashboard window that prints each
+// message it gets and ends after the first (or after a generous limit).
+int RunDashboardListener(int argc, char** argv) {
+  QCoreApplication app(argc, argv);
+  platform::MessageWindow window("TfrmMivo", [&](const platform::WindowMessage& m) -> std::int64_t {
+    std::printf("got=%u other=%d\n", m.Msg, m.FromOtherProgram ? 1 : 0);
+    std::fflush(stdout);
+    QTimer::singleShot(0, &app, &QCoreApplication::quit);
+    return 0;
+  });
+  if (!window.ListenForOtherPrograms()) return 3;
+  std::printf("listening\n");
+  std::fflush(stdout);
+  QTimer::singleShot(20000, &app, &QCoreApplication::quit);
+  app.exec();
+  return 0;
+}
+
+TEST_F(CommParamsDialogRun, ARestartingOkTellsTheDashboardProgramOfAnotherProcess) {
+  // A private runtime folder, shared with the helper through the environment.
+  const std::string runtime = docs.Path() + "/runtime";
+  std::filesystem::create_directories(runtime);
+  std::filesystem::permissions(runtime, std::filesystem::perms::owner_all);
+  ScopedEnv runtimeEnv{"XDG_RUNTIME_DIR", runtime.c_str()};
+  QProcess helper;
+  helper.start(QCoreApplication::applicationFilePath(), {"--listen-as-dashboard"});
+  std::string out;
+  ASSERT_TRUE(testsupport::ProcessEventsUntil([&] {
+    helper.waitForReadyRead(1);
+    out += helper.readAllStandardOutput().toStdString();
+    return out.find("listening") != std::string::npos || helper.state() == QProcess::NotRunning;
+  }));
+  ASSERT_NE(out.find("listening"), std::string::npos) << out;
+  ASSERT_NE(platform::FindWindowOfOtherProgram("TfrmMivo"), 0);
+
+  platform::ScriptedUi ui;
+  ui.ExpectQuestion(platform::Answer::Yes);
+  platform::ScopedUi scoped(ui);
+  EXPECT_TRUE(Run([](TFEditCommParams& w) { w.TCPBox->click(); }));
+  EXPECT_TRUE(testsupport::ProcessEventsUntil([&] {
+    return helper.state() == QProcess::NotRunning || helper.waitForFinished(1);
+  }));
+  out += helper.readAllStandardOutput().toStdString();
+  EXPECT_NE(out.find("got=1318 other=1"), std::string::npos) << out;
 }
 
 }  // namespace EditCommParamsTestFile

@@ -24,6 +24,7 @@
 #include "editors/logger/ChannelFrame.h"
 #include "editors/logger/ChannelSelect.h"
 #include "editors/logger/KitDisplaySheets.h"
+#include "editors/logger/KitTableSheets.h"
 #include "editors/channel/ZeroAndCalibration.h"
 #include "platform/UiService.h"
 #include "settings/Channel.h"
@@ -31,6 +32,7 @@
 #include "settings/IniDatei.h"
 #include <QComboBox>
 #include <QLabel>
+#include <QProgressBar>
 #include <QScrollArea>
 #include <QTimer>
 #include "settings/TextHelpers.h"
@@ -512,6 +514,53 @@ TEST_F(KitFrameTest, TheMemoryLineAndTheDownloadButton) {
   frame->DownloadButton->setEnabled(true);
   frame->ShowMemoryState();
   EXPECT_TRUE(frame->DownloadButton->isEnabled());  // left alone in the dump mode
+}
+
+// The boxes of the display, table and compensation sheets and the bottom
+// panel follow the frame's width.
+TEST(KitFrameResize, SheetBoxesAndBottomPanelArePlacedByTheirRules) {
+  for (int width : {900, 1201}) {
+    SCOPED_TRACE(width);
+    TKitFrame frame;
+    frame.resize(width, 700);
+    frame.show();
+    QCoreApplication::processEvents();
+    frame.FrameResize();
+    const int w = frame.DisplaySheets->MiniDashSheet->width();
+    ASSERT_GT(w, 400);
+    for (TKitDashKind kind : {TKitDashKind::Mini, TKitDashKind::Big, TKitDashKind::Midi}) {
+      const QGroupBox* screen = frame.DisplaySheets->ScreenBox(kind);
+      const QGroupBox* shift = frame.DisplaySheets->ShiftLightBox(kind);
+      ASSERT_TRUE(screen && shift);
+      // Centred: as much room left as right (one pixel for an odd rest).
+      const int screenRight = w - screen->x() - screen->width();
+      EXPECT_GE(screenRight - screen->x(), 0);
+      EXPECT_LE(screenRight - screen->x(), 1);
+      const int shiftRight = w - shift->x() - shift->width();
+      EXPECT_GE(shiftRight - shift->x(), 0);
+      EXPECT_LE(shiftRight - shift->x(), 1);
+      EXPECT_EQ(shift->y(), screen->y() + screen->height() + 10);
+    }
+    const int miniShiftLeft = frame.DisplaySheets->ShiftLightBox(TKitDashKind::Mini)->x();
+    EXPECT_EQ(frame.TableSheets->TempTableGroup->x(), miniShiftLeft);
+    EXPECT_EQ(frame.TableSheets->TrackPosTableGroup->x(), miniShiftLeft);
+    const QGroupBox* temp = frame.TableSheets->TempCompBox;
+    const int tempRight = w - temp->x() - temp->width();
+    EXPECT_GE(tempRight - temp->x(), 0);
+    EXPECT_LE(tempRight - temp->x(), 1);
+
+    const int panel = frame.BottomPanel->width();
+    EXPECT_EQ(panel, width);
+    EXPECT_EQ(frame.DownloadButton->x(), 10);
+    EXPECT_EQ(frame.EmptyButton->x() + frame.EmptyButton->width(), panel - 10);
+    for (const QWidget* middle : {static_cast<const QWidget*>(frame.ProgressBar),
+                                  static_cast<const QWidget*>(frame.MemoryLabel)}) {
+      const int right = panel - middle->x() - middle->width();
+      EXPECT_GE(right - middle->x(), 0);
+      EXPECT_LE(right - middle->x(), 1);
+      EXPECT_GT(middle->width(), 0);
+    }
+  }
 }
 
 }  // namespace KitFrameTestFile
