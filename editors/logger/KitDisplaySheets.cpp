@@ -258,6 +258,9 @@ void TKitDisplaySheets::PostChanged() {
 
 void TKitDisplaySheets::SheetShow(TKitDashKind Kind) {
   TBasicLogger* display = display_;
+  // Without a display the sheet only comes to the front while pages are
+  // taken away: there is nothing to read, fill or select.
+  if (!display) return;
   if (display && !display->Setting.ChannelRead) {
     QPointer<TKitDisplaySheets> self(this);
     TSettingsServices& services = SettingsServices();

@@ -266,6 +266,7 @@ void TKitFrame::SetData(TLoggerSystem* aLoggerSystem, int aSelectedAddress, bool
       FrameResize();
     } else if (otherSystem) {
       // The pages of the system shown before would name its devices.
+      DisplaySheets->Prepare(nullptr, nullptr);
       building_ = true;
       Unload();
       building_ = false;
@@ -279,6 +280,9 @@ void TKitFrame::SetData(TLoggerSystem* aLoggerSystem, int aSelectedAddress, bool
 }
 
 void TKitFrame::Release() {
+  // The display sheets forget the display first: taking a device page away
+  // can bring a display sheet to the front, whose show handler reads it.
+  if (DisplaySheets) DisplaySheets->Prepare(nullptr, nullptr);
   Unload();
   LoggerSystem = nullptr;
   MasterLogger = Display = nullptr;
@@ -291,6 +295,10 @@ void TKitFrame::Unload() {
   const bool wasBuilding = building_;
   building_ = true;
   MenuPopedAt = nullptr;
+  // Hidden before the device pages go, so that none of them comes to the
+  // front in their place.
+  if (DisplaySheets) DisplaySheets->Hide();
+  if (TableSheets) TableSheets->Hide();
   for (auto& page : DeviceArray) {
     if (!page.DeviceSheet) continue;
     const int index = PageControl->indexOf(page.DeviceSheet);
@@ -298,8 +306,6 @@ void TKitFrame::Unload() {
     delete page.DeviceSheet;  // with its scroll box, bevels and tiles
   }
   DeviceArray.clear();
-  if (DisplaySheets) DisplaySheets->Hide();
-  if (TableSheets) TableSheets->Hide();
   building_ = wasBuilding;
 }
 
