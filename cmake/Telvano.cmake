@@ -10,10 +10,12 @@ function(telvano_library target)
   target_link_libraries(${target} PUBLIC ${ARG_DEPS} Threads::Threads)
 endfunction()
 
-# Compile options of the test programs only (CI compiles them at -O1: the
-# tests wait on devices and files, not on the processor, and GoogleTest's
-# macros make -O2 slow to compile).
-set(TELVANO_TEST_FLAGS "" CACHE STRING "Extra compile options of the test programs")
+# Compile options of the test programs and of the benchmarks only. CI
+# compiles them at -O0 in its instrumented build: the tests wait on devices
+# and files, not on the processor, and the sanitizers' checks on
+# GoogleTest's macros make even -O1 three times slower to compile. The
+# libraries under test keep the build type's optimisation.
+set(TELVANO_TEST_FLAGS "" CACHE STRING "Extra compile options of the test programs and benchmarks")
 # Test programs compile their sources in batches (a unity build): each test
 # file parses the same GoogleTest, Qt and model headers, which is most of
 # its compile time, and batches of eight halve the test programs' compile
@@ -77,7 +79,11 @@ endfunction()
 
 # telvano_fuzz(<name> <source> DEPS <targets...>)
 # A libFuzzer target (only with -DTELVANO_FUZZ=ON and clang). The libraries
-# it links are instrumented by the global options set below.
+# it names get libFuzzer's coverage instrumentation; the libraries below
+# them, the test programs and the benchmarks do not: the coverage guides
+# the fuzzer through the parser it aims at, and everywhere else it would
+# only add a third to the instrumented build's compile time and slow the
+# tests down.
 function(telvano_fuzz name source)
   cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
   if(NOT TELVANO_FUZZ)
@@ -87,12 +93,20 @@ function(telvano_fuzz name source)
   target_compile_options(${name} PRIVATE -fsanitize=fuzzer)
   target_link_options(${name} PRIVATE -fsanitize=fuzzer)
   target_link_libraries(${name} PRIVATE ${ARG_DEPS})
+  foreach(dep ${ARG_DEPS})
+    if(TARGET ${dep})
+      get_target_property(options ${dep} COMPILE_OPTIONS)
+      if(NOT "-fsanitize=fuzzer-no-link" IN_LIST options)
+        target_compile_options(${dep} PRIVATE -fsanitize=fuzzer-no-link)
+      endif()
+    endif()
+  endforeach()
 endfunction()
 
 if(TELVANO_FUZZ)
   if(NOT CMAKE_CXX_COMPILER_ID MATCHES "Clang")
     message(FATAL_ERROR "TELVANO_FUZZ needs clang (CC=clang CXX=clang++)")
   endif()
-  add_compile_options(-fsanitize=fuzzer-no-link,address,undefined)
+  add_compile_options(-fsanitize=address,undefined)
   add_link_options(-fsanitize=address,undefined)
 endif()
