@@ -8,7 +8,17 @@ function(telvano_library target)
   add_library(${target} STATIC ${sources} ${headers})
   target_include_directories(${target} PUBLIC ${CMAKE_SOURCE_DIR})
   target_link_libraries(${target} PUBLIC ${ARG_DEPS} Threads::Threads)
+  if(TELVANO_WIDGET_FLAGS AND "Qt6::Widgets" IN_LIST ARG_DEPS)
+    target_compile_options(${target} PRIVATE ${TELVANO_WIDGET_FLAGS})
+  endif()
 endfunction()
+
+# Compile options of the libraries that link Qt Widgets. CI compiles them at
+# -O0 in its instrumented build: they are half of the libraries' compile
+# time, and their tests wait on Qt's painting and events, which are not
+# instrumented. The device link, the settings and the simulated logger keep
+# the build type's optimisation, so the device tests keep their timing.
+set(TELVANO_WIDGET_FLAGS "" CACHE STRING "Extra compile options of the libraries that link Qt Widgets")
 
 # Compile options of the test programs and of the benchmarks only. CI
 # compiles them at -O0 in its instrumented build: the tests wait on devices
