@@ -20,12 +20,12 @@ endfunction()
 # the build type's optimisation, so the device tests keep their timing.
 set(TELVANO_WIDGET_FLAGS "" CACHE STRING "Extra compile options of the libraries that link Qt Widgets")
 
-# Compile options of the test programs and of the benchmarks only. CI
-# compiles them at -O0 in its instrumented build: the tests wait on devices
-# and files, not on the processor, and the sanitizers' checks on
-# GoogleTest's macros make even -O1 three times slower to compile. The
-# libraries under test keep the build type's optimisation.
-set(TELVANO_TEST_FLAGS "" CACHE STRING "Extra compile options of the test programs and benchmarks")
+# Compile options of the test programs only. CI compiles them at -O0 in its
+# instrumented build: the tests wait on devices and files, not on the
+# processor, and the sanitizers' checks on GoogleTest's macros make even -O1
+# three times slower to compile. The libraries under test keep the build
+# type's optimisation (see TELVANO_WIDGET_FLAGS for the widget libraries).
+set(TELVANO_TEST_FLAGS "" CACHE STRING "Extra compile options of the test programs")
 # Test programs compile their sources in batches (a unity build): each test
 # file parses the same GoogleTest, Qt and model headers, which is most of
 # its compile time, and batches of eight halve the test programs' compile
