@@ -1,14 +1,15 @@
-# telvano_library(<target> [QT] [DEPS <targets...>])
+# telvano_library(<target> [TIMED] [DEPS <targets...>])
+# TIMED: its tests time it, so it never takes TELVANO_WIDGET_FLAGS.
 # A static library of every .cpp in the calling folder; headers are found
 # from the repository root ("settings/IniDatei.h").
 function(telvano_library target)
-  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "TIMED" "" "DEPS" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   file(GLOB headers CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
   add_library(${target} STATIC ${sources} ${headers})
   target_include_directories(${target} PUBLIC ${CMAKE_SOURCE_DIR})
   target_link_libraries(${target} PUBLIC ${ARG_DEPS} Threads::Threads)
-  if(TELVANO_WIDGET_FLAGS AND "Qt6::Widgets" IN_LIST ARG_DEPS)
+  if(TELVANO_WIDGET_FLAGS AND "Qt6::Widgets" IN_LIST ARG_DEPS AND NOT ARG_TIMED)
     target_compile_options(${target} PRIVATE ${TELVANO_WIDGET_FLAGS})
   endif()
 endfunction()
