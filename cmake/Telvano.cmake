@@ -1,18 +1,31 @@
-# telvano_library(<target> [QT] [DEPS <targets...>])
+# telvano_library(<target> [TIMED] [DEPS <targets...>])
+# TIMED: its tests time it, so it never takes TELVANO_WIDGET_FLAGS.
 # A static library of every .cpp in the calling folder; headers are found
 # from the repository root ("settings/IniDatei.h").
 function(telvano_library target)
-  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "TIMED" "" "DEPS" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   file(GLOB headers CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
   add_library(${target} STATIC ${sources} ${headers})
   target_include_directories(${target} PUBLIC ${CMAKE_SOURCE_DIR})
   target_link_libraries(${target} PUBLIC ${ARG_DEPS} Threads::Threads)
+  if(TELVANO_WIDGET_FLAGS AND "Qt6::Widgets" IN_LIST ARG_DEPS AND NOT ARG_TIMED)
+    target_compile_options(${target} PRIVATE ${TELVANO_WIDGET_FLAGS})
+  endif()
 endfunction()
 
-# Compile options of the test programs only (CI compiles them at -O1: the
-# tests wait on devices and files, not on the processor, and GoogleTest's
-# macros make -O2 slow to compile).
+# Compile options of the libraries that link Qt Widgets. CI compiles them at
+# -O0 in its instrumented build: they are half of the libraries' compile
+# time, and their tests wait on Qt's painting and events, which are not
+# instrumented. The device link, the settings and the simulated logger keep
+# the build type's optimisation, so the device tests keep their timing.
+set(TELVANO_WIDGET_FLAGS "" CACHE STRING "Extra compile options of the libraries that link Qt Widgets")
+
+# Compile options of the test programs only. CI compiles them at -O0 in its
+# instrumented build: the tests wait on devices and files, not on the
+# processor, and the sanitizers' checks on GoogleTest's macros make even -O1
+# three times slower to compile. The libraries under test keep the build
+# type's optimisation (see TELVANO_WIDGET_FLAGS for the widget libraries).
 set(TELVANO_TEST_FLAGS "" CACHE STRING "Extra compile options of the test programs")
 # Test programs compile their sources in batches (a unity build): each test
 # file parses the same GoogleTest, Qt and model headers, which is most of
@@ -77,7 +90,11 @@ endfunction()
 
 # telvano_fuzz(<name> <source> DEPS <targets...>)
 # A libFuzzer target (only with -DTELVANO_FUZZ=ON and clang). The libraries
-# it links are instrumented by the global options set below.
+# it names get libFuzzer's coverage instrumentation; the libraries below
+# them, the test programs and the benchmarks do not: the coverage guides
+# the fuzzer through the parser it aims at, and everywhere else it would
+# only add a third to the instrumented build's compile time and slow the
+# tests down.
 function(telvano_fuzz name source)
   cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
   if(NOT TELVANO_FUZZ)
@@ -87,12 +104,20 @@ function(telvano_fuzz name source)
   target_compile_options(${name} PRIVATE -fsanitize=fuzzer)
   target_link_options(${name} PRIVATE -fsanitize=fuzzer)
   target_link_libraries(${name} PRIVATE ${ARG_DEPS})
+  foreach(dep ${ARG_DEPS})
+    if(TARGET ${dep})
+      get_target_property(options ${dep} COMPILE_OPTIONS)
+      if(NOT "-fsanitize=fuzzer-no-link" IN_LIST options)
+        target_compile_options(${dep} PRIVATE -fsanitize=fuzzer-no-link)
+      endif()
+    endif()
+  endforeach()
 endfunction()
 
 if(TELVANO_FUZZ)
   if(NOT CMAKE_CXX_COMPILER_ID MATCHES "Clang")
     message(FATAL_ERROR "TELVANO_FUZZ needs clang (CC=clang CXX=clang++)")
   endif()
-  add_compile_options(-fsanitize=fuzzer-no-link,address,undefined)
+  add_compile_options(-fsanitize=address,undefined)
   add_link_options(-fsanitize=address,undefined)
 endif()
