@@ -37,7 +37,7 @@ void TFrameEvents::LedSheetShow(TBasicLogger* FrameLogger) {
     if (FrameLogger->Setting.ChannelRead) return;
   }
   TSuspendGuard suspend;
-  c_.Device.CompleteSelectedLogger();
+  c_.Device.CompleteSelectedLogger(true);
   LedChannelsReadTimerEnabled = true;
 }
 

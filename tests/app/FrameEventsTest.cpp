@@ -293,6 +293,20 @@ TEST_F(FrameEventsWithLogger, TheTireTableButtonReadsAMissingPartUnderTheStatusW
   InstallFrameWidgets(previous);
 }
 
+TEST_F(FrameEventsWithLogger, TheLedPageReadsUnreadChannelsUnderTheStatusWindow) {
+  StatusRecorder widgets;
+  TFrameWidgets* previous = FrameWidgets();
+  InstallFrameWidgets(&widgets);
+  commands.Frames.LedSheetShow(Logger());
+  EXPECT_TRUE(widgets.shown.empty());
+  Logger()->Setting.ChannelRead = false;
+  commands.Frames.LedSheetShow(Logger());
+  ASSERT_FALSE(widgets.shown.empty());
+  EXPECT_EQ(widgets.shown.back(), "Text 1000003|Text 1000004 0x11|paused");
+  EXPECT_FALSE(IsStatusWindowOpen());
+  InstallFrameWidgets(previous);
+}
+
 TEST(FrameEventsWindow, TheClockAndTireTableButtonsFollowTheLogger) {
   testsupport::TempHome home;
   testsupport::WriteFile(home.Path("Telvano.Ini"), "[Special]\r\n");
