@@ -109,6 +109,12 @@ bool TFrameEvents::SendTransmitList(TBasicLogger& Logger, const std::function<vo
   return true;
 }
 
+void TFrameEvents::LoggerPageChanged(TBasicLogger* FrameLogger) {
+  if (!FrameLogger) return;
+  TSuspendGuard suspend;
+  c_.Device.CompleteSelectedLogger(true);
+}
+
 void TFrameEvents::TireTabButtonClick() {
   TLoggerSystemCollection* systems = w_.Comm.Systems();
   if (!systems) return;

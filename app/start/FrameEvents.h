@@ -43,6 +43,9 @@ class TFrameEvents {
   // automatic download mode; false when it was not sent (a log line says why).
   bool SendKitTransmitList(TKitFrame& Kit, TBasicLogger& Logger);
 
+  // The user turned the logger frame to another page: what the logger
+  // still lacks is read under the status window with the search paused.
+  void LoggerPageChanged(TBasicLogger* FrameLogger);
   // The tire-table button: the selected logger read completely (tables
   // included) with the search paused, then its tire-table editor.
   void TireTabButtonClick();

@@ -610,6 +610,12 @@ void TfMarvekMain::WireGrid() {
   };
   TFrameEventHooks& frames = commands_->Frames.Hooks();
   frames.TireTableEditor = [this](TBasicLogger& Logger) { EditTireTables(Logger, this); };
+  // The LED page's show first (it starts the LED read timer), then the page
+  // change's refresh, which finds nothing left to read after it.
+  loggerFrame_->UserPageChanged = [this](bool LedPage) {
+    if (LedPage) commands_->Frames.LedSheetShow(loggerFrame_->Logger);
+    commands_->Frames.LoggerPageChanged(loggerFrame_->Logger);
+  };
   InstallServiceKeys(*this);
   InstallFileDrop(*this);
 }

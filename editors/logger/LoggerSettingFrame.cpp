@@ -768,6 +768,7 @@ void TLoggerSettingFrame::LoggerPageControlChange() {
   if (Logger && !FlashPatternFrame->isHidden()) FlashPatternFrame->SetData(Logger);
   ArrangeAddOpModes();
   DrawMemoryBar();
+  if (!fCodedChange && Logger && UserPageChanged) UserPageChanged(LoggerPageControl->currentIndex() == kLedPage);
 }
 
 void TLoggerSettingFrame::SetData(TBasicLogger* aLogger, bool SetFirstPage) {

@@ -63,6 +63,10 @@ class TLoggerSettingFrame : public QFrame {
   void SetDDDSheet();
   void SetLoggerTabSheets();
   void LoggerPageControlChange();
+  // The user turned to another page (not while the frame fills itself);
+  // LedPage when it is the LED page. The main window reads what the logger
+  // still lacks.
+  std::function<void(bool LedPage)> UserPageChanged;
   bool CodedChange() const { return fCodedChange; }
   void SetCodedChange(bool on) { fCodedChange = on; }
 

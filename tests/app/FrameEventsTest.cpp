@@ -307,6 +307,24 @@ TEST_F(FrameEventsWithLogger, TheLedPageReadsUnreadChannelsUnderTheStatusWindow)
   InstallFrameWidgets(previous);
 }
 
+TEST_F(FrameEventsWithLogger, ALoggerPageChangeReadsWhatTheLoggerLacksUnderTheStatusWindow) {
+  StatusRecorder widgets;
+  TFrameWidgets* previous = FrameWidgets();
+  InstallFrameWidgets(&widgets);
+  commands.Frames.LoggerPageChanged(Logger());
+  EXPECT_TRUE(widgets.shown.empty());
+  Logger()->Setting.TableRead = false;
+  commands.Frames.LoggerPageChanged(Logger());
+  ASSERT_FALSE(widgets.shown.empty());
+  EXPECT_EQ(widgets.shown.back(), "Text 1000003|Text 1000004 0x11|paused");
+  EXPECT_TRUE(Logger()->Setting.TableRead);
+  EXPECT_EQ(SearchSuspendStack.SuspendCount(), 0);
+  widgets.shown.clear();
+  commands.Frames.LoggerPageChanged(nullptr);
+  EXPECT_TRUE(widgets.shown.empty());
+  InstallFrameWidgets(previous);
+}
+
 TEST(FrameEventsWindow, TheClockAndTireTableButtonsFollowTheLogger) {
   testsupport::TempHome home;
   testsupport::WriteFile(home.Path("Telvano.Ini"), "[Special]\r\n");

@@ -78,6 +78,24 @@ TEST_F(LoggerFrame, FillingPostsNothingAndAUserChangePostsOnce) {
   EXPECT_EQ(Codes(), (std::vector<std::int64_t>{1000, 1003}));
 }
 
+TEST_F(LoggerFrame, OnlyTheUsersPageChangesAreReported) {
+  std::vector<bool> reported;
+  frame->UserPageChanged = [&](bool led) { reported.push_back(led); };
+  // Filling turns to the first page: nothing is reported.
+  frame->LoggerPageControl->setCurrentIndex(kMemoryPage);
+  reported.clear();
+  frame->SetData(logger.get(), true);
+  EXPECT_EQ(frame->LoggerPageControl->currentIndex(), kGeneralPage);
+  EXPECT_TRUE(reported.empty());
+  frame->LoggerPageControl->setCurrentIndex(kMemoryPage);
+  frame->LoggerPageControl->setCurrentIndex(kLedPage);
+  EXPECT_EQ(reported, (std::vector<bool>{false, true}));
+  // Without a logger there is nothing to read.
+  frame->Logger = nullptr;
+  frame->LoggerPageControl->setCurrentIndex(kGeneralPage);
+  EXPECT_EQ(reported.size(), 2u);
+}
+
 TEST_F(LoggerFrame, ShowsThePagesTheSettingHas) {
   frame->SetData(logger.get(), true);
   QTabWidget* pages = frame->LoggerPageControl;
