@@ -20,6 +20,7 @@
 #include "comm/SuspendStack.h"
 #include "editors/channel/IniFieldSheet.h"
 #include "editors/logger/VehicleTableChooser.h"
+#include "frame/MessageBoxes.h"
 #include "frame/StatusWindow.h"
 #include "platform/AtomicFile.h"
 #include "platform/Cp1252Case.h"
@@ -310,6 +311,8 @@ void TKitTableSheets::LineFileReadButtonClick() {
   std::string bytes, error;
   if (!platform::ReadWholeFile(*chosen, bytes, &error)) {
     ProtError("Reading line file " + *chosen + " failed: " + error);
+    // The user chose the file: the failure is said, not only logged.
+    ShowMessageHidingStatus("Unable to read the line file " + *chosen + "!");
     return;
   }
   std::vector<std::string> lines;

@@ -232,6 +232,14 @@ TEST_F(KitSheets, TheLineFileFillsFieldsOneAndTwo) {
   ui.ExpectPrompt(platform::PromptKind::OpenFile, std::nullopt);
   sheets->LineFileReadButtonClick();
   EXPECT_EQ(services.Events1046().size(), 1u);
+  // A file that cannot be read is said and changes nothing.
+  const std::string missing = services.Events() + "Gone.line";
+  ui.ExpectPrompt(platform::PromptKind::OpenFile, missing);
+  ui.ExpectMessage("Unable to read the line file " + missing + "!");
+  sheets->LineFileReadButtonClick();
+  EXPECT_EQ(sheets->TCField[0]->text(), "1.25");
+  EXPECT_EQ(services.Events1046().size(), 1u);
+  EXPECT_EQ(ui.Pending(), 0u);
   EXPECT_TRUE(ui.Unexpected().empty());
 }
 
