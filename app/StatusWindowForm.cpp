@@ -11,7 +11,7 @@
 #include <QTimer>
 
 namespace {
-QString Text(const std::string& s) { return QString::fromStdString(platform::Cp1252ToUtf8(s)); }
+QString StatusText(const std::string& s) { return QString::fromStdString(platform::Cp1252ToUtf8(s)); }
 constexpr int kWidth = 420;
 }  // namespace
 
@@ -45,7 +45,7 @@ TAnzeige::TAnzeige(QWidget* owner)
 TAnzeige::~TAnzeige() = default;
 
 void TAnzeige::Show(const TStatusWindowState& state) {
-  setWindowTitle(Text(state.Caption));
+  setWindowTitle(StatusText(state.Caption));
   const double scale = logicalDpiY() / 96.0;
   const int lineHeight = static_cast<int>(28 * scale);
   const int buttonHeight = Button1->sizeHint().height();
@@ -63,7 +63,7 @@ void TAnzeige::Show(const TStatusWindowState& state) {
     Button1->move((width - Button1->sizeHint().width()) / 2, height - 10 - buttonHeight);
   }
   for (int i = 0; i < 8; ++i) {
-    Label[i]->setText(Text(state.Lines[i]));
+    Label[i]->setText(StatusText(state.Lines[i]));
     Label[i]->setGeometry(8, 4 + i * lineHeight, width - 16, lineHeight);
     Label[i]->setVisible(!progress && i < state.Anzahl);
   }

@@ -12,6 +12,9 @@ function(telvano_library target)
   if(TELVANO_WIDGET_FLAGS AND "Qt6::Widgets" IN_LIST ARG_DEPS AND NOT ARG_TIMED)
     target_compile_options(${target} PRIVATE ${TELVANO_WIDGET_FLAGS})
   endif()
+  if(TELVANO_LIB_BATCH GREATER 1)
+    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${TELVANO_LIB_BATCH})
+  endif()
 endfunction()
 
 # Compile options of the libraries that link Qt Widgets. CI compiles them at
@@ -33,6 +36,13 @@ set(TELVANO_TEST_FLAGS "" CACHE STRING "Extra compile options of the test progra
 # time. So that batched files cannot clash, each test file keeps its code in
 # a namespace named after the file ("namespace FooTestFile {" in
 # FooTest.cpp); the configure step names a file that does not.
+# Library sources compile in batches of eight as well: parsing the Qt and
+# model headers is most of each file's compile time, and batching cuts the
+# libraries' compile time about fourfold. Names a file keeps to itself (in
+# its anonymous namespace) must therefore differ from those of the other
+# files of its library, and variables are not named "slots" or "signals"
+# (Qt's macros of those names may be defined by an earlier file).
+set(TELVANO_LIB_BATCH 8 CACHE STRING "Library sources compiled together (0 or 1: one by one)")
 set(TELVANO_TEST_BATCH 8 CACHE STRING "Test sources compiled together (0 or 1: one by one)")
 
 # Fails the configure step for test sources whose code is not in their
@@ -84,8 +94,14 @@ function(telvano_test name)
   target_compile_definitions(test_${name} PRIVATE
     TELVANO_FIXTURES="${CMAKE_SOURCE_DIR}/tests/fixtures"
     TELVANO_BIN_DIR="${CMAKE_BINARY_DIR}/bin")
-  gtest_discover_tests(test_${name} DISCOVERY_MODE PRE_TEST NO_PRETTY_VALUES
-    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 300)
+  # One CTest test per GoogleTest suite, listed when CTest runs.
+  set(include_file ${CMAKE_CURRENT_BINARY_DIR}/test_${name}_suites.cmake)
+  file(WRITE ${include_file}
+    "set(name test_${name})\n"
+    "set(exe \"${CMAKE_BINARY_DIR}/bin/test_${name}\")\n"
+    "set(dir \"${CMAKE_CURRENT_BINARY_DIR}\")\n"
+    "include(\"${CMAKE_SOURCE_DIR}/cmake/GTestSuites.cmake\")\n")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${include_file})
 endfunction()
 
 # telvano_fuzz(<name> <source> DEPS <targets...>)

@@ -15,7 +15,7 @@
 
 namespace {
 
-std::mutex gWindowLock;
+std::mutex gBluetoothWindowLock;
 std::function<void(TBluetoothTestWindow&)> gWindow;
 
 }  // namespace
@@ -87,7 +87,7 @@ void TBluetoothTestWindow::Close() {
 }
 
 void SetBluetoothCheckWindow(std::function<void(TBluetoothTestWindow&)> window) {
-  std::lock_guard lock(gWindowLock);
+  std::lock_guard lock(gBluetoothWindowLock);
   gWindow = std::move(window);
 }
 
@@ -99,7 +99,7 @@ bool CheckBluetoothPort(const std::string& ComName, TPortOpener opener, int limi
     check.SetPort(ComName);
     std::function<void(TBluetoothTestWindow&)> window;
     {
-      std::lock_guard lock(gWindowLock);
+      std::lock_guard lock(gBluetoothWindowLock);
       window = gWindow;
     }
     if (window) {

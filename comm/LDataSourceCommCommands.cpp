@@ -19,7 +19,7 @@
 
 namespace {
 
-std::string Hex2(int address) { return IntToHexText(address, 2); }
+std::string LDataSourceCommCommandsHex2(int address) { return IntToHexText(address, 2); }
 
 // Lets the GUI repaint while a command waits for the device; only on the
 // thread of the application object.
@@ -70,7 +70,7 @@ bool TLDataSourceComm::Reset(int Adresse, int Grad) {
     if (check < kChecks) ShortDelay(500);
   }
   if (pending) {
-    ProtError("Device with adress 0x" + Hex2(Adresse) + " timed out clearing the buffers");
+    ProtError("Device with adress 0x" + LDataSourceCommCommandsHex2(Adresse) + " timed out clearing the buffers");
     return false;
   }
   bool sent;
@@ -78,7 +78,7 @@ bool TLDataSourceComm::Reset(int Adresse, int Grad) {
   else if (Grad == 9999) sent = WriteDataAcknowledged(Adresse, "RS", "F", false, false);
   else sent = WriteDataAcknowledged(Adresse, "RS", IntToText(Grad), false, false);
   if (!sent) {
-    ProtError("Could not send reset to Logger with adress 0x" + Hex2(Adresse));
+    ProtError("Could not send reset to Logger with adress 0x" + LDataSourceCommCommandsHex2(Adresse));
     return false;
   }
   for (int i = 0; i < 20; ++i) {
@@ -100,7 +100,7 @@ bool TLDataSourceComm::Reset(int Adresse, int Grad) {
   }
   ProtSetThreadLogging(logging);
   if (!back) {
-    ProtError("Logger with adress 0x" + Hex2(Adresse) + " timed out at reset operation!");
+    ProtError("Logger with adress 0x" + LDataSourceCommCommandsHex2(Adresse) + " timed out at reset operation!");
     return false;
   }
   return true;
@@ -108,11 +108,11 @@ bool TLDataSourceComm::Reset(int Adresse, int Grad) {
 
 bool TLDataSourceComm::StoringReset(int Adresse) {
   if (!WriteCommand(Adresse, "RS", "", false, false)) {
-    ProtError("Could not send reset to Logger with adress 0x" + Hex2(Adresse));
+    ProtError("Could not send reset to Logger with adress 0x" + LDataSourceCommCommandsHex2(Adresse));
     return false;
   }
   if (!WaitForAck(8000, true)) {
-    ProtError("Received no ACK for storing reset at adress 0x" + Hex2(Adresse));
+    ProtError("Received no ACK for storing reset at adress 0x" + LDataSourceCommCommandsHex2(Adresse));
     return false;
   }
   return true;
@@ -120,11 +120,11 @@ bool TLDataSourceComm::StoringReset(int Adresse) {
 
 bool TLDataSourceComm::SetDTXRate(int Adresse, int Rate) {
   if (!WriteDataAcknowledged(Adresse, "TX", BaudRateToDeviceText(Rate), false, false)) {
-    ProtError("Unable to set DTX-rate at adress 0x" + Hex2(Adresse));
+    ProtError("Unable to set DTX-rate at adress 0x" + LDataSourceCommCommandsHex2(Adresse));
     return false;
   }
   if (fComm) fComm->SetBaudRateProperty(Rate);
-  ProtWrite("DTX-Rate for adress 0x" + Hex2(Adresse) + " set to " + IntToText(MapAliasedBaud(Rate)));
+  ProtWrite("DTX-Rate for adress 0x" + LDataSourceCommCommandsHex2(Adresse) + " set to " + IntToText(MapAliasedBaud(Rate)));
   return true;
 }
 
@@ -181,7 +181,7 @@ bool TLDataSourceComm::ReadLoggerIdentifier(int Adresse, std::string& Identifier
     int got = 0;
     fComm->ReadComm(11, got, buffer);
     if (got == 11 && buffer[0] == proto::kStx && buffer[10] == proto::kEtx) {
-      Identifier = Hex2(Adresse) + std::string(buffer + 1, 9);
+      Identifier = LDataSourceCommCommandsHex2(Adresse) + std::string(buffer + 1, 9);
       return true;
     }
     Purge();
@@ -249,7 +249,7 @@ bool TLDataSourceComm::SomebodyConnected(TAdressenSet& FoundAdresses, TAdressenS
   auto listOf = [](const TAdressenSet& set) {
     std::string text;
     for (int a = 0; a < 256; ++a)
-      if (set.test(static_cast<std::size_t>(a))) text += "0x" + Hex2(a) + " ";
+      if (set.test(static_cast<std::size_t>(a))) text += "0x" + LDataSourceCommCommandsHex2(a) + " ";
     return text;
   };
   if (DoppelteAdressen.any()) ProtWrite("Duplicate adress found: " + listOf(DoppelteAdressen));
@@ -284,7 +284,7 @@ bool TLDataSourceComm::FindDeviceBySerial(std::uint32_t Serial, std::uint8_t& Fa
       answer.resize(static_cast<std::size_t>(std::max(0, got)));
     }
     if (answer.find(serialText) != std::string::npos) {
-      ProtWrite("Found device with serial " + serialText + " at adress 0x" + Hex2(address));
+      ProtWrite("Found device with serial " + serialText + " at adress 0x" + LDataSourceCommCommandsHex2(address));
       FallBackAdress = static_cast<std::uint8_t>(address);
       return true;
     }

@@ -106,17 +106,17 @@ TAdressenSet TAtomicAdressenSet::Get() const {
 
 namespace {
 
-void Post(std::uint32_t msg, std::int64_t w, std::int64_t l) { PostCommEvent(msg, w, l); }
+void LoggerSearchThreadPost(std::uint32_t msg, std::int64_t w, std::int64_t l) { PostCommEvent(msg, w, l); }
 void Event(std::int64_t code, std::int64_t value = 0) { PostCommEvent(kMsgCommEvent, code, value); }
 
-constexpr std::uint32_t kMsgSystemChanged = 1045;
+constexpr std::uint32_t kLoggerSearchThreadMsgSystemChanged = 1045;
 constexpr std::uint32_t kMsgLiveValuesRead = 1047;
 constexpr std::uint32_t kMsgAutoDownload = 1029;
 
 std::string Text(int number) { return SettingsServices().TranslatorText(number); }
-std::string Hex2(int a) { return IntToHexText(a, 2); }
+std::string LoggerSearchThreadHex2(int a) { return IntToHexText(a, 2); }
 
-bool IsMasterAdress(int a) { return a == 17 || a == 33 || a == 49 || a == 65 || a == 81; }
+bool IsSearchMasterAdress(int a) { return a == 17 || a == 33 || a == 49 || a == 65 || a == 81; }
 
 int ReadSearchLoops() {
   if (!ParamHandler || !ParamHandler->IniFile) return 2;
@@ -140,7 +140,7 @@ TLoggerSearchThread::TLoggerSearchThread(TLoggerSystemCollection* aSysColl, cons
   for (int a = 0; a < 256; ++a) {
     if (!Geraet_Try.test(static_cast<std::size_t>(a))) continue;
     if (!list.empty()) list += ",";
-    list += "0x" + Hex2(a);
+    list += "0x" + LoggerSearchThreadHex2(a);
   }
   Log("SearchThread created! Adressset: " + list);
 }
@@ -167,7 +167,7 @@ void TLoggerSearchThread::Log(const std::string& text, int level) {
 }
 
 bool TLoggerSearchThread::FullLoginFor(int Adress) {
-  return GetFullLogIn() || IsMasterAdress(Adress) || (GetActAsKitSystem() && KitFullLoginAddresses.Contains(Adress));
+  return GetFullLogIn() || IsSearchMasterAdress(Adress) || (GetActAsKitSystem() && KitFullLoginAddresses.Contains(Adress));
 }
 
 bool TLoggerSearchThread::StopUnresponsive(int timeoutMs) {
@@ -194,8 +194,8 @@ void TLoggerSearchThread::AddSystemIdToUpdate(int v) {
 
 void TLoggerSearchThread::PostPendingNotifications() {
   for (int v : SystemIdsToUpdate) {
-    if (AutoDownloadMode) Post(kMsgSystemChanged, std::abs(v), 3);
-    else if (v >= 0) Post(kMsgSystemChanged, v, 3);
+    if (AutoDownloadMode) LoggerSearchThreadPost(kLoggerSearchThreadMsgSystemChanged, std::abs(v), 3);
+    else if (v >= 0) LoggerSearchThreadPost(kLoggerSearchThreadMsgSystemChanged, v, 3);
     else Event(1002, -v);
   }
   SystemIdsToUpdate.clear();
@@ -318,25 +318,25 @@ void TLoggerSearchThread::AddLogger(std::unique_ptr<TBasicLogger> logger, TAdres
 
 bool TLoggerSearchThread::TryLoggerAddress(TLoggerDataSource* ds, int a, bool expect, TAdressenSet& used) {
   if (used.test(static_cast<std::size_t>(a))) return false;
-  Log("Trying to connect to 0x" + Hex2(a));
+  Log("Trying to connect to 0x" + LoggerSearchThreadHex2(a));
   if (SuspendRequested()) return false;
   std::string id;
   if (!ds->ReadLoggerIdentifier(a, id)) {
     if (expect) {
-      Log("Could not read Logger-ID at adress 0x" + Hex2(a), 2);
+      Log("Could not read Logger-ID at adress 0x" + LoggerSearchThreadHex2(a), 2);
       Event(18, a);
     }
     return false;
   }
   if (LoggerSysteme->LoggerVorhanden(ds, id)) {
     used.set(static_cast<std::size_t>(a));
-    Log("0x" + Hex2(a) + " already in system!");
+    Log("0x" + LoggerSearchThreadHex2(a) + " already in system!");
     return false;
   }
   // Not shared until it is added: no lock needed while it is read.
   auto logger = std::make_unique<TBasicLogger>(ds, a, true);
   if (logger->Connected() != TConnected::Via_Comm) {
-    Log(Text(1000907) + ": " + logger->LoggerName() + " at 0x" + Hex2(a));
+    Log(Text(1000907) + ": " + logger->LoggerName() + " at 0x" + LoggerSearchThreadHex2(a));
     AddLogger(std::move(logger), used, a);  // retried by the logger update
     return true;
   }
@@ -346,11 +346,11 @@ bool TLoggerSearchThread::TryLoggerAddress(TLoggerDataSource* ds, int a, bool ex
   if (FullLoginFor(a)) {
     if (!ds->ReadRestOfIncompleteLogger(logger->Setting)) {
       Log(Text(2000016) + ": " + logger->LoggerName(), 2);
-      logger->SetLoggerName(logger->LoggerName() + "_0x" + Hex2(a));
+      logger->SetLoggerName(logger->LoggerName() + "_0x" + LoggerSearchThreadHex2(a));
       Event(18, a);
     }
   } else {
-    Log(Text(1000907) + ": " + logger->LoggerName() + " at 0x" + Hex2(a));
+    Log(Text(1000907) + ": " + logger->LoggerName() + " at 0x" + LoggerSearchThreadHex2(a));
   }
   AddLogger(std::move(logger), used, a);
   Event(3);
@@ -454,7 +454,7 @@ void TLoggerSearchThread::ActiveLoggerUpdate() {
     if (!active || active->Connected() != TConnected::Via_Comm) return;
     const auto t = std::chrono::steady_clock::now();
     if (active->ReadChannels()) {
-      Post(kMsgLiveValuesRead, 0, 0);
+      LoggerSearchThreadPost(kMsgLiveValuesRead, 0, 0);
     } else {
       {
         auto lock = LoggerSysteme->Lock();
@@ -497,7 +497,7 @@ void TLoggerSearchThread::AutoDownloadPass() {
   }
   if (used_.any() && !SystemIdsToUpdate.empty()) {
     PostPendingNotifications();
-    Post(kMsgAutoDownload, 0, 0);
+    LoggerSearchThreadPost(kMsgAutoDownload, 0, 0);
     LoggerSysteme->SuchFlag = false;
     SuspendRequest();
   }

@@ -39,7 +39,7 @@ int ReadComInt(const std::string& key, int def) {
   return TextToInt(text);
 }
 
-bool CheckBluetoothPort(const std::string& name) {
+bool CollectionCheckBluetoothPort(const std::string& name) {
   TBluetoothPortCheck check;
   {
     std::lock_guard lock(g_btMutex);
@@ -92,7 +92,7 @@ void TLoggerSystemCollection::Open() {
           continue;
         const int n = TextToInt(word);
         const std::string name = "\\\\.\\COM" + IntToText(n);
-        if (n >= 0 && n < 256 && BluetoothPorts().test(static_cast<std::size_t>(n)) && !CheckBluetoothPort(name)) continue;
+        if (n >= 0 && n < 256 && BluetoothPorts().test(static_cast<std::size_t>(n)) && !CollectionCheckBluetoothPort(name)) continue;
         ShortDelay(100);
         int baud = ReadComInt("WINCOMBAUD" + IntToText(n), 38400);
         if (n >= 0 && n < 256 && AtmelPorts().test(static_cast<std::size_t>(n)) && baud > 38400) {

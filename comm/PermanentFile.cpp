@@ -15,7 +15,7 @@
 #include "settings/TextTrim.h"
 
 namespace {
-std::mutex g_mutex;
+std::mutex gPermanentFileMutex;
 std::shared_ptr<TChoosePermanentFile> g_chooser;
 std::string g_cancelledIdentifier;
 
@@ -51,12 +51,12 @@ std::string PermanentFilePath(const std::string& LoggerName) {
 }
 
 void SetChoosePermanentFile(TChoosePermanentFile chooser) {
-  std::lock_guard lock(g_mutex);
+  std::lock_guard lock(gPermanentFileMutex);
   g_chooser = chooser ? std::make_shared<TChoosePermanentFile>(std::move(chooser)) : nullptr;
 }
 
 void ForgetCancelledPermanentFile() {
-  std::lock_guard lock(g_mutex);
+  std::lock_guard lock(gPermanentFileMutex);
   g_cancelledIdentifier.clear();
 }
 
@@ -71,7 +71,7 @@ void CheckPermanentFile(TBasicLogger* logger) {
   bool ask = (changed && Exists(a) && Exists(b)) || !Exists(a);
   std::shared_ptr<TChoosePermanentFile> chooser;
   {
-    std::lock_guard lock(g_mutex);
+    std::lock_guard lock(gPermanentFileMutex);
     if (ask && !g_cancelledIdentifier.empty() && logger->Identifier() == g_cancelledIdentifier) {
       ProtWrite("No question for permanent file, since it was canceled before!");
       ask = false;
@@ -85,7 +85,7 @@ void CheckPermanentFile(TBasicLogger* logger) {
       const std::string chosenPath = GetDataFolder() + platform::PathFromText(chosen);
       if (!platform::Cp1252EqualNoCase(chosenPath, b)) Copy(chosenPath, b);
     } else {
-      std::lock_guard lock(g_mutex);
+      std::lock_guard lock(gPermanentFileMutex);
       g_cancelledIdentifier = logger->Identifier();
     }
   } else if (Exists(a) && !platform::Cp1252EqualNoCase(a, b)) {

@@ -25,7 +25,7 @@ struct PortState {
   TPortSet present;
 };
 
-PortState& State() {
+PortState& PortDiscoveryState() {
   static PortState state;
   return state;
 }
@@ -146,14 +146,14 @@ std::vector<TFoundPort> EnumerateSystemPorts() {
 }
 
 void SetPortEnumerator(TPortEnumerator enumerator) {
-  PortState& s = State();
+  PortState& s = PortDiscoveryState();
   std::lock_guard lock(s.mutex);
   s.enumerator = std::move(enumerator);
   s.cached = false;
 }
 
 void SetPortMap(const std::map<int, std::string>& map) {
-  PortState& s = State();
+  PortState& s = PortDiscoveryState();
   std::lock_guard lock(s.mutex);
   s.portMap.clear();
   for (const auto& [n, path] : map) {
@@ -163,13 +163,13 @@ void SetPortMap(const std::map<int, std::string>& map) {
 }
 
 std::map<int, std::string> GetPortMap() {
-  PortState& s = State();
+  PortState& s = PortDiscoveryState();
   std::lock_guard lock(s.mutex);
   return s.portMap;
 }
 
 std::string PortDevicePath(int port) {
-  PortState& s = State();
+  PortState& s = PortDiscoveryState();
   std::lock_guard lock(s.mutex);
   auto it = s.portMap.find(port);
   return it == s.portMap.end() ? std::string() : it->second;
@@ -205,7 +205,7 @@ int ProposePortNumber(const std::string& devicePath, const TPortSet& taken) {
 
 #define PORT_SET_GETTER(fn, member)      \
   TPortSet fn() {                        \
-    PortState& s = State();              \
+    PortState& s = PortDiscoveryState();              \
     std::lock_guard lock(s.mutex);       \
     EnsureCached(s);                     \
     return s.member;                     \
@@ -217,10 +217,10 @@ PORT_SET_GETTER(AtmelPorts, atmel)
 PORT_SET_GETTER(BluetoothPorts, bluetooth)
 #undef PORT_SET_GETTER
 
-TPortSet& PresentPorts() { return State().present; }
+TPortSet& PresentPorts() { return PortDiscoveryState().present; }
 
 TPortSet GetAllComPorts(bool Refresh) {
-  PortState& s = State();
+  PortState& s = PortDiscoveryState();
   std::lock_guard lock(s.mutex);
   if (Refresh || !s.cached) RefreshLocked(s);
   return s.all;
@@ -228,7 +228,7 @@ TPortSet GetAllComPorts(bool Refresh) {
 
 std::uint8_t GetPortType(int Port) {
   if (Port < 0 || Port > 255) return 0;
-  PortState& s = State();
+  PortState& s = PortDiscoveryState();
   std::lock_guard lock(s.mutex);
   EnsureCached(s);
   if (s.native.test(Port)) return kPortNative;
@@ -273,14 +273,14 @@ std::string GetPortTypeName(int Port) {
 
 bool IsFtdiFast(int Port) {
   if (Port < 0 || Port > 255) return false;
-  PortState& s = State();
+  PortState& s = PortDiscoveryState();
   std::lock_guard lock(s.mutex);
   EnsureCached(s);
   return s.ftdi.test(Port) && (s.ftdiFast.test(Port) || s.ftdiFastFound.test(Port));
 }
 
 void SetFtdiFastPorts(const TPortSet& ports) {
-  PortState& s = State();
+  PortState& s = PortDiscoveryState();
   std::lock_guard lock(s.mutex);
   s.ftdiFast = ports;
 }
@@ -334,7 +334,7 @@ void SavePortMap(TCustomIniFile& settings) {
   std::map<int, std::string> map = GetPortMap();
   TPortSet fast;
   {
-    PortState& s = State();
+    PortState& s = PortDiscoveryState();
     std::lock_guard lock(s.mutex);
     fast = s.ftdiFast;
   }

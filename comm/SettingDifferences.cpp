@@ -32,7 +32,7 @@ std::string IdText(std::int32_t id) {
   return IntToHexText(v, v > 0x7FF ? 8 : 3);
 }
 
-class Report {
+class SettingDifferencesReport {
  public:
   void Entry(std::vector<std::string> lines) {
     lines_.insert(lines_.end(), lines.begin(), lines.end());
@@ -53,7 +53,7 @@ class Report {
 
 bool Bit(std::int32_t v, int bit) { return (static_cast<std::uint32_t>(v) >> bit) & 1u; }
 
-void CompareModeBits(Report& r, int index, const TLoggerChannel& w, const TLoggerChannel& g) {
+void CompareModeBits(SettingDifferencesReport& r, int index, const TLoggerChannel& w, const TLoggerChannel& g) {
   const std::string name = w.Name.Name.str();
   auto bit = [&](int b, const char* on, const char* off) {
     if (Bit(w.Status.Mode, b) == Bit(g.Status.Mode, b))
@@ -106,7 +106,7 @@ void CompareModeBits(Report& r, int index, const TLoggerChannel& w, const TLogge
   }
 }
 
-void CompareChannel(Report& r, int index, const TLoggerChannel& w, const TLoggerChannel& g) {
+void CompareChannel(SettingDifferencesReport& r, int index, const TLoggerChannel& w, const TLoggerChannel& g) {
   const std::string name = w.Name.Name.str();
   const std::int32_t typ = w.Status.Typ;
   const bool can = typ & (ChTypCanIn | ChTypCanOut);
@@ -161,7 +161,7 @@ void CompareChannel(Report& r, int index, const TLoggerChannel& w, const TLogger
 }
 
 // Identifier lists (CAN send identifiers, RF and DAQ identifiers).
-void CompareIds(Report& r, const std::vector<std::int32_t>& w, const std::vector<std::int32_t>& g, const char* what,
+void CompareIds(SettingDifferencesReport& r, const std::vector<std::int32_t>& w, const std::vector<std::int32_t>& g, const char* what,
                 const std::string& countText, const std::string& name) {
   for (std::size_t k = 0; k < std::min(w.size(), g.size()); ++k)
     if (w[k] != g[k])
@@ -170,7 +170,7 @@ void CompareIds(Report& r, const std::vector<std::int32_t>& w, const std::vector
   if (w.size() != g.size()) r.Entry({countText + name});
 }
 
-void CompareInterface(Report& r, const TInterface& w, const TInterface& g) {
+void CompareInterface(SettingDifferencesReport& r, const TInterface& w, const TInterface& g) {
   const std::string name = w.Name.str();
   if (w.Typ != g.Typ) {
     r.Entry({"The type of the interface " + name + " changed! Contact Zorq!"});
@@ -282,7 +282,7 @@ void SetDocumentOpener(TDocumentOpener opener) {
 std::string SettingDifferenceFileName() { return GetDataFolder() + "Protocol/SettingDifference.txt"; }
 
 std::vector<std::string> SettingDifferenceReport(const TSetting& Wanted, const TSetting& Received) {
-  Report r;
+  SettingDifferencesReport r;
   const TLoggerSetting& wl = Wanted.LoggerSetting;
   const TLoggerSetting& gl = Received.LoggerSetting;
   if (wl.Name != gl.Name) r.Entry({"Wanted device name:   " + wl.Name, "Received device name: " + gl.Name});

@@ -29,7 +29,7 @@ struct MergeMark {
   ~MergeMark() { --g_mergeDepth; }
 };
 
-bool Exists(const std::string& path) {
+bool ShadowSettingExists(const std::string& path) {
   std::error_code ec;
   return std::filesystem::is_regular_file(path, ec);
 }
@@ -106,7 +106,7 @@ void ShadowSettingRead(TLoggerDataSource& Source, TSetting& Setting) {
   std::string path;
   if (!paths.DataFolderMissing) {
     path = paths.SubFolder + name;
-    if (!Exists(path)) path = paths.LddFolder + name;
+    if (!ShadowSettingExists(path)) path = paths.LddFolder + name;
     ProtWrite("Trying to read shadow setting from data directory");
   } else {
     ProtWrite("Trying to read shadow setting from system directory, since data directory is not available.");
@@ -116,9 +116,9 @@ void ShadowSettingRead(TLoggerDataSource& Source, TSetting& Setting) {
   SetLastShadowFileName(path);
   PostCommEvent(kMsgCommEvent, 8010, 0);
 
-  if (!Exists(path)) {
+  if (!ShadowSettingExists(path)) {
     path = systemCopy;
-  } else if (!systemCopy.empty() && Exists(systemCopy) && path != systemCopy) {
+  } else if (!systemCopy.empty() && ShadowSettingExists(systemCopy) && path != systemCopy) {
     std::error_code e1, e2;
     const auto t1 = std::filesystem::last_write_time(path, e1);
     const auto t2 = std::filesystem::last_write_time(systemCopy, e2);
@@ -131,7 +131,7 @@ void ShadowSettingRead(TLoggerDataSource& Source, TSetting& Setting) {
   }
   ProtWrite("Filename of shadow setting: " + path);
   std::string bytes;
-  if (path.empty() || !Exists(path) || !platform::ReadWholeFile(path, bytes)) {
+  if (path.empty() || !ShadowSettingExists(path) || !platform::ReadWholeFile(path, bytes)) {
     ProtWrite("Shadow setting file not found!");
     Setting.ShadowFileName = "No shadow setting found!";
     PostCommEvent(kMsgCommEvent, 8011, 0);

@@ -16,7 +16,7 @@
 
 namespace {
 
-std::mutex gWindowLock;
+std::mutex gTcpSearchWindowLock;
 std::function<void()> gWindow;
 
 int Octet(const std::string& field) { return TextToInt(Trim(field)); }
@@ -90,14 +90,14 @@ void TTcpSearch::Search() {
 }
 
 void SetTcpSearchWindow(std::function<void()> window) {
-  std::lock_guard lock(gWindowLock);
+  std::lock_guard lock(gTcpSearchWindowLock);
   gWindow = std::move(window);
 }
 
 void ShowTCPSearch() {
   std::function<void()> window;
   {
-    std::lock_guard lock(gWindowLock);
+    std::lock_guard lock(gTcpSearchWindowLock);
     window = gWindow;
   }
   if (window) window();

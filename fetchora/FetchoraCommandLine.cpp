@@ -3,7 +3,7 @@
 #include "settings/TextHelpers.h"
 
 namespace {
-std::string Upper(const std::string& text) {
+std::string CommandLineUpper(const std::string& text) {
   std::string out(text);
   for (char& c : out)
     if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
@@ -13,12 +13,12 @@ std::string Upper(const std::string& text) {
 
 TFetchoraCommandLine ParseFetchoraCommandLine(const std::vector<std::string>& args) {
   TFetchoraCommandLine cl;
-  if (!args.empty() && Upper(args.front()).rfind("/F:", 0) == 0) {
+  if (!args.empty() && CommandLineUpper(args.front()).rfind("/F:", 0) == 0) {
     cl.UpdateByFile = true;
     cl.ArchivePath = args.front().substr(3, 255);
   }
   for (const std::string& arg : args) {
-    const std::string up = Upper(arg);
+    const std::string up = CommandLineUpper(arg);
     if (up == "/SILENT") {
       cl.SilentMode = true;
       cl.LogLines.push_back("Started in silent mode.");

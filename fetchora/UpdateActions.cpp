@@ -12,7 +12,7 @@
 
 namespace {
 
-std::string Upper(const std::string& text) {
+std::string ActionUpper(const std::string& text) {
   std::string out(text);
   for (char& c : out)
     if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
@@ -31,7 +31,7 @@ std::string OnDisk(const std::string& path) {
   return found ? *found : path;
 }
 
-std::string FolderOf(const std::string& path) {
+std::string ActionFolderOf(const std::string& path) {
   const std::size_t sep = path.find_last_of('/');
   return sep == std::string::npos ? std::string() : path.substr(0, sep + 1);
 }
@@ -123,7 +123,7 @@ void TUpdateActions::DoCopyActions() {
       log_("Unable to copy file " + s + " to " + d + "! File not found!");
     } else if (FileFound(d)) {
       log_("Unable to copy file " + s + " to " + d + "! Destination file already exists!");
-    } else if (ForceFolder(FolderOf(d)) && CopyFileBuffered(s, d) == 0) {
+    } else if (ForceFolder(ActionFolderOf(d)) && CopyFileBuffered(s, d) == 0) {
       log_("File " + s + " copied to " + d + "!");
     } else {
       log_("Unable to copy file " + s + " to " + d + "! Unknown reason!");
@@ -142,7 +142,7 @@ void TUpdateActions::DoExecuteActions() {
     std::vector<std::string> arguments;
     const std::string parameters = Trim(ExtractWord(2, value, ","));
     for (std::size_t i = 1; i <= WordCount(parameters, " "); ++i) arguments.push_back(ExtractWord(i, parameters, " "));
-    const std::string window = Upper(Trim(ExtractWord(3, value, ","))).substr(0, 3);
+    const std::string window = ActionUpper(Trim(ExtractWord(3, value, ","))).substr(0, 3);
     const int show = window == "MAX" ? kShowMaximised : window == "MIN" ? kShowMinimised : kShowNormal;
     const bool wait = Trim(ExtractWord(4, value, ",")) == "1";
     log_("File " + f + " started!");

@@ -18,7 +18,7 @@ const char kDescriptionEndLine[] = "****************************** End of conten
 
 namespace {
 
-std::string Upper(std::string_view text) {
+std::string UpdateDescriptionUpper(std::string_view text) {
   std::string out(text);
   for (char& c : out)
     if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
@@ -28,7 +28,7 @@ std::string Upper(std::string_view text) {
 std::string ExtensionUpper(std::string_view name) {
   const std::size_t dot = name.find_last_of('.');
   if (dot == std::string_view::npos) return {};
-  return Upper(name.substr(dot));
+  return UpdateDescriptionUpper(name.substr(dot));
 }
 
 // A whole text read as a 32-bit integer; 0 when it is none.

@@ -12,7 +12,7 @@ namespace {
 
 bool IsSeparator(char c) { return c == '/' || c == '\\'; }
 
-std::string Upper(std::string_view text) {
+std::string PathUpper(std::string_view text) {
   std::string out(text);
   for (char& c : out)
     if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
@@ -30,10 +30,10 @@ std::string FirstUser0Folder(const std::string& userData) {
   for (const auto& e : std::filesystem::directory_iterator(*users, ec)) {
     if (!e.is_directory(ec)) continue;
     const std::string name = e.path().filename().string();
-    if (Upper(name).rfind("USER0", 0) == 0) names.push_back(name);
+    if (PathUpper(name).rfind("USER0", 0) == 0) names.push_back(name);
   }
   if (names.empty()) return {};
-  std::sort(names.begin(), names.end(), [](const std::string& a, const std::string& b) { return Upper(a) < Upper(b); });
+  std::sort(names.begin(), names.end(), [](const std::string& a, const std::string& b) { return PathUpper(a) < PathUpper(b); });
   return *users + "/" + names.front() + "/";
 }
 
@@ -56,7 +56,7 @@ bool IsBelowFolder(std::string_view path, std::string_view folder) {
 }
 
 std::string PlaceholderBase(const TUpdateFolders& f, std::string_view name) {
-  const std::string n = Upper(name);
+  const std::string n = PathUpper(name);
   if (n == "MESDIR") return f.MesDir;
   if (n == "EVENTDIR") return f.EventPath;
   if (n == "DATADIR") return f.DataPath;
@@ -87,7 +87,7 @@ std::optional<TExpandedPath> ExpandUpdatePath(const TUpdateFolders& folders, std
   } else {
     out.BaseName = std::string(folder.substr(open + 1, close - open - 1));
     out.Base = PlaceholderBase(folders, out.BaseName);
-    if (Upper(out.BaseName) == "MIVODIR" || out.Base == folders.AppPath) out.BaseName.clear();
+    if (PathUpper(out.BaseName) == "MIVODIR" || out.Base == folders.AppPath) out.BaseName.clear();
     std::string_view r = folder.substr(close + 1);
     while (!r.empty() && IsSeparator(r.front())) r.remove_prefix(1);
     while (!r.empty() && IsSeparator(r.back())) r.remove_suffix(1);

@@ -8,7 +8,7 @@ const char kDefaultVersionFolder[] = "2017";
 const char kEditionVersionFolder[] = "Kestrel_2017";
 
 namespace {
-std::string Upper(const std::string& text) {
+std::string VersionUpper(const std::string& text) {
   std::string out(text);
   for (char& c : out)
     if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
@@ -31,10 +31,10 @@ std::string GetInternetPath(const TCustomIniFile& ini) {
 
 std::string GetVersionFolder(const TCustomIniFile& ini, const std::string& programPath) {
   std::string folder = kDefaultVersionFolder;
-  if (Upper(programPath).find("KESTRELX2") != std::string::npos) folder = kEditionVersionFolder;
+  if (VersionUpper(programPath).find("KESTRELX2") != std::string::npos) folder = kEditionVersionFolder;
   const std::string versionPath = ini.ReadString("Version", "Path", folder);
   folder = ini.ReadString("Update", "Subfolder", versionPath);
-  if (!ini.ValueExists("Update", "SubFolder") && Upper(versionPath) == "VORNEXQUILT") folder = "Q-Bag_10";
+  if (!ini.ValueExists("Update", "SubFolder") && VersionUpper(versionPath) == "VORNEXQUILT") folder = "Q-Bag_10";
   return folder;
 }
 
@@ -42,4 +42,4 @@ std::string GetLatestTelvanoFolder(const TCustomIniFile& ini) {
   return ini.ReadString("Update", "LatestTelvano", "LatestTelvano");
 }
 
-bool IsHttpsAddress(const std::string& address) { return Upper(address).rfind("HTTPS://", 0) == 0; }
+bool IsHttpsAddress(const std::string& address) { return VersionUpper(address).rfind("HTTPS://", 0) == 0; }

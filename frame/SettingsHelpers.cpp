@@ -235,29 +235,29 @@ std::string GetTCPSearchAddressText() {
 }
 
 void AddTCPSearchAddresses(const std::vector<std::string>& addresses) {
-  std::array<std::string, 9> slots;
+  std::array<std::string, 9> slotList;
   const std::string stored = GetTCPIPAdresses();
   std::size_t from = 0;
-  for (std::size_t i = 0; i < slots.size() && from <= stored.size(); ++i) {
+  for (std::size_t i = 0; i < slotList.size() && from <= stored.size(); ++i) {
     const auto comma = stored.find(',', from);
-    slots[i] = stored.substr(from, comma == std::string::npos ? std::string::npos : comma - from);
+    slotList[i] = stored.substr(from, comma == std::string::npos ? std::string::npos : comma - from);
     if (comma == std::string::npos) break;
     from = comma + 1;
   }
   std::vector<std::string> rest;
   for (const auto& a : addresses) {
-    if (std::find(slots.begin(), slots.end(), a) == slots.end() &&
+    if (std::find(slotList.begin(), slotList.end(), a) == slotList.end() &&
         std::find(rest.begin(), rest.end(), a) == rest.end())
       rest.push_back(a);
   }
   std::vector<std::string> unplaced;
   for (const auto& a : rest) {
-    auto empty = std::find(slots.begin(), slots.end(), std::string());
-    if (empty == slots.end()) unplaced.push_back(a);
+    auto empty = std::find(slotList.begin(), slotList.end(), std::string());
+    if (empty == slotList.end()) unplaced.push_back(a);
     else *empty = a;
   }
   std::string list, usage;
-  for (const auto& s : slots) {
+  for (const auto& s : slotList) {
     list += s + ",";
     usage += s.empty() ? "0," : "1,";
   }

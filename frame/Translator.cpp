@@ -22,7 +22,7 @@ namespace {
 const char* const kNoLanFile = " No LAN-file!";
 const char* const kFormError = "Error in formtranslation";
 
-std::string Upper(std::string s) {
+std::string TranslatorUpper(std::string s) {
   for (auto& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
   return s;
 }
@@ -106,7 +106,7 @@ TTranslator::TTranslator(const std::string& ProgTexteName) : ProgTexte(ProgTexte
   const std::string program = ProgramFileBaseName();
   const std::string protocol = IniFile->ReadString(program, "PROTOCOL", "");
   ProtokollAn = protocol == "ON" ? true : IniFile->ReadBool(program, "PROTOCOL", false);
-  if (Upper(program) == "HOBRIN") ProtokollAn = true;
+  if (TranslatorUpper(program) == "HOBRIN") ProtokollAn = true;
   if (ProtokollAn) ProtOpen(program);
 
   CurrentStyleName = IniFile->ReadString("Style", "Name", "Windows");

@@ -31,7 +31,7 @@ std::string LastUserOrLogin() {
   return name;
 }
 
-bool FolderExists(const std::string& path) { return platform::FindPathNoCase(path).has_value(); }
+bool ProfileFolderExists(const std::string& path) { return platform::FindPathNoCase(path).has_value(); }
 
 // The folder name part of a profile name is one path component.
 std::string ProfileFolder(const std::string& plain, const std::string& name) {
@@ -59,7 +59,7 @@ std::string GetCurrentProfileName() {
 std::string UserFolderName(int index) {
   const std::string plain = UsersFolder() + "User" + std::to_string(index);
   std::string name;
-  if (FolderExists(plain)) {
+  if (ProfileFolderExists(plain)) {
     name = SanitizeUserName(LastUserOrLogin());
     RenameFileText(*platform::FindPathNoCase(plain), ProfileFolder(plain, name));
   } else {
@@ -80,7 +80,7 @@ std::string GetUserSettingsDir() {
   const std::string plain = UsersFolder() + "User" + std::to_string(gIndex);
   const std::string full = ProfileFolder(plain, GetCurrentProfileName());
   std::string folder;
-  if (!FolderExists(plain)) {
+  if (!ProfileFolderExists(plain)) {
     const std::string own = UserFolderName(gIndex);
     if (!own.empty()) {
       folder = ProfileFolder(plain, own);
@@ -91,7 +91,7 @@ std::string GetUserSettingsDir() {
       folder = full;
       ForceFolder(folder);
     }
-  } else if (FolderExists(full)) {
+  } else if (ProfileFolderExists(full)) {
     folder = full;
   } else {
     folder = RenameFileText(*platform::FindPathNoCase(plain), full) ? full : plain;

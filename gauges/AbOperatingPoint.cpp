@@ -8,12 +8,12 @@
 #include "gauges/GaugeMath.h"
 
 namespace {
-std::int16_t DigitOf(const TSignalSettings& s, float x) {
+std::int16_t AbOperatingPointDigitOf(const TSignalSettings& s, float x) {
   const std::int32_t d = RoundOr(s.DigitalFrom() + (static_cast<double>(x) - s.ValueFrom()) * s.DigitPerValue, 0);
   return static_cast<std::int16_t>(std::clamp<std::int32_t>(d, -32768, 32767));
 }
 
-float ValueOf(const TSignalSettings& s, std::int16_t d) {
+float AbOperatingPointValueOf(const TSignalSettings& s, std::int16_t d) {
   return static_cast<float>((d - s.DigitalFrom()) * s.ValuePerDigit + s.ValueFrom());
 }
 
@@ -70,19 +70,19 @@ void TAbOperatingPoint::SetCharacteristicBMP(const QImage& picture) {
 
 void TAbOperatingPoint::SetValueX(float x) {
   FValueX = x;
-  FDigitX = DigitOf(FSignalSettingsX, x);
+  FDigitX = AbOperatingPointDigitOf(FSignalSettingsX, x);
 }
 void TAbOperatingPoint::SetValueY(float y) {
   FValueY = y;
-  FDigitY = DigitOf(FSignalSettingsY, y);
+  FDigitY = AbOperatingPointDigitOf(FSignalSettingsY, y);
 }
 void TAbOperatingPoint::SetDigitX(std::int16_t d) {
   FDigitX = d;
-  FValueX = ValueOf(FSignalSettingsX, d);
+  FValueX = AbOperatingPointValueOf(FSignalSettingsX, d);
 }
 void TAbOperatingPoint::SetDigitY(std::int16_t d) {
   FDigitY = d;
-  FValueY = ValueOf(FSignalSettingsY, d);
+  FValueY = AbOperatingPointValueOf(FSignalSettingsY, d);
 }
 
 QImage TAbOperatingPoint::RedrawPoint() {

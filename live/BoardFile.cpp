@@ -15,7 +15,7 @@ std::string Upper(std::string s) {
   return s;
 }
 
-std::string Trim(std::string_view s) {
+std::string BoardFileTrim(std::string_view s) {
   std::size_t a = 0, b = s.size();
   while (a < b && static_cast<unsigned char>(s[a]) <= ' ') ++a;
   while (b > a && static_cast<unsigned char>(s[b - 1]) <= ' ') --b;
@@ -36,7 +36,7 @@ std::vector<std::string> SplitComma(const std::string& v) {
 
 // Strict decimal integer (optionally signed), or "0x" hexadecimal.
 std::optional<long long> StrictInt(const std::string& s, bool allowHex) {
-  std::string t = Trim(s);
+  std::string t = BoardFileTrim(s);
   if (t.empty()) return std::nullopt;
   int base = 10;
   std::size_t i = 0;
@@ -104,7 +104,7 @@ std::vector<TIniSection> ParseIni(std::string_view text) {
       }
       cleaned.push_back(c);
     }
-    cleaned = Trim(cleaned);
+    cleaned = BoardFileTrim(cleaned);
     if (cleaned.empty()) continue;
     if (cleaned.front() == '[') {
       const std::size_t close = cleaned.find(']');
@@ -156,7 +156,7 @@ std::string Fallback(const TIniSection& s, const std::string& key, int k, const 
 
 // A text cut to a record's capacity; a blank left at the cut end would not
 // survive the next save, so it goes at once.
-std::string Fit(const std::string& s, std::size_t capacity) { return Trim(s.substr(0, std::min(s.size(), capacity))); }
+std::string Fit(const std::string& s, std::size_t capacity) { return BoardFileTrim(s.substr(0, std::min(s.size(), capacity))); }
 
 std::string Part(const std::vector<std::string>& parts, std::size_t i) { return i < parts.size() ? parts[i] : ""; }
 
@@ -173,8 +173,8 @@ void ReadNames(const std::string& value, TInstrumentenParameterOneChannel& e) {
     n1 = Part(parts, 0);
     n2 = Part(parts, 1);
   }
-  e.Name1 = Fit(Trim(n1), 32);
-  e.Name2 = Fit(Trim(n2), 32);
+  e.Name1 = Fit(BoardFileTrim(n1), 32);
+  e.Name2 = Fit(BoardFileTrim(n2), 32);
 }
 
 void ReadParams(const TIniSection& s, TInstrumentenParameter& p, const TChannelByName& find) {

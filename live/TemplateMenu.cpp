@@ -8,7 +8,7 @@
 
 namespace {
 
-std::string Trim(const std::string& s) {
+std::string TemplateMenuTrim(const std::string& s) {
   const auto b = s.find_first_not_of(" \t");
   if (b == std::string::npos) return {};
   const auto e = s.find_last_not_of(" \t");
@@ -16,7 +16,7 @@ std::string Trim(const std::string& s) {
 }
 
 std::optional<int> WholeNumber(const std::string& text) {
-  const std::string t = Trim(text);
+  const std::string t = TemplateMenuTrim(text);
   if (t.empty()) return std::nullopt;
   const char* first = t.data();
   if (*first == '+') ++first;

@@ -202,7 +202,7 @@ bool PrivateFolder(const std::string& path) {
   return S_ISDIR(st.st_mode) && st.st_uid == geteuid() && (st.st_mode & 077) == 0;
 }
 
-bool WriteAll(int fd, const std::string& bytes, int timeoutMs) {
+bool WindowMessagesWriteAll(int fd, const std::string& bytes, int timeoutMs) {
   std::size_t done = 0;
   auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
   while (done < bytes.size()) {
@@ -345,7 +345,7 @@ std::optional<std::int64_t> SendToOtherProgram(WindowHandle handle, FrameKind ki
   std::optional<std::int64_t> result;
   char reply[kReplySize];
   const int wait = kind == kSend ? kSendReplyWaitMs : kPostReplyWaitMs;
-  if (WriteAll(fd, frame, wait) && ReadExactly(fd, reply, kReplySize, wait) && reply[0] == kDone) {
+  if (WindowMessagesWriteAll(fd, frame, wait) && ReadExactly(fd, reply, kReplySize, wait) && reply[0] == kDone) {
     result = static_cast<std::int64_t>(GetLe(reply + 1, 8));
   }
   ::close(fd);
@@ -512,7 +512,7 @@ void MessageWindow::Impl::ReadFrom(const std::shared_ptr<Connection>& c) {
   auto reply = [&](std::uint8_t status, std::int64_t value) {
     std::string r(1, static_cast<char>(status));
     PutLe(r, static_cast<std::uint64_t>(value), 8);
-    WriteAll(c->fd, r, 1000);
+    WindowMessagesWriteAll(c->fd, r, 1000);
   };
   ParsedMessageFrame frame = ParseMessageFrame(c->buffer, className);
   if (frame.Result == ParsedMessageFrame::State::Refused) {

@@ -14,7 +14,7 @@
 
 namespace {
 
-std::mutex hookLock;
+std::mutex calFileHookLock;
 TGetTableNameFunction getTableName;
 
 std::string Trimmed(std::string s) {
@@ -27,14 +27,14 @@ std::string Trimmed(std::string s) {
 }  // namespace
 
 void SetGetTableNameFunction(TGetTableNameFunction fn) {
-  std::lock_guard<std::mutex> l(hookLock);
+  std::lock_guard<std::mutex> l(calFileHookLock);
   getTableName = std::move(fn);
 }
 
 bool GetTableName(const std::string& ChannelName, std::string& TableName) {
   TGetTableNameFunction fn;
   {
-    std::lock_guard<std::mutex> l(hookLock);
+    std::lock_guard<std::mutex> l(calFileHookLock);
     fn = getTableName;
   }
   return fn && fn(ChannelName, TableName);

@@ -42,7 +42,7 @@ bool ReadEntry(zip_t* zip, const std::string& name, QByteArray& out) {
   return got >= 0 && static_cast<zip_uint64_t>(got) == st.size;
 }
 
-std::string Text(QStringView s) { return platform::Utf8ToCp1252(s.toUtf8().toStdString()); }
+std::string ExcelText(QStringView s) { return platform::Utf8ToCp1252(s.toUtf8().toStdString()); }
 
 // "worksheets/sheet1.xml" relative to "xl/", or "/xl/..." from the root.
 std::string PartPath(const QString& target) {
@@ -177,7 +177,7 @@ void TExcel::AddWorkBook(const std::string& SourceFileName) {
         QString id;
         for (const auto& a : xml.attributes())
           if (a.name() == u"id") id = a.value().toString();
-        sheetIds.emplace_back(Text(xml.attributes().value("name")), id);
+        sheetIds.emplace_back(ExcelText(xml.attributes().value("name")), id);
       } else if (xml.name() == u"workbookView") {
         activeTab = xml.attributes().value("activeTab").toInt();
       }
@@ -216,7 +216,7 @@ void TExcel::AddWorkBook(const std::string& SourceFileName) {
     QXmlStreamReader xml(bytes);
     while (!xml.atEnd()) {
       xml.readNext();
-      if (xml.isStartElement() && xml.name() == u"si") shared_.push_back(Text(RichText(xml)));
+      if (xml.isStartElement() && xml.name() == u"si") shared_.push_back(ExcelText(RichText(xml)));
     }
     if (xml.hasError()) {
       Fail("shared strings: " + xml.errorString().toStdString());
@@ -276,7 +276,7 @@ bool TExcel::LoadSheet(int index) {
         value = xml.readElementText();
         hasValue = true;
       } else if (xml.name() == u"is") {
-        inlineValue = Text(RichText(xml));
+        inlineValue = ExcelText(RichText(xml));
         inlineText = true;
       } else {
         xml.skipCurrentElement();  // the formula itself and the rest
@@ -293,7 +293,7 @@ bool TExcel::LoadSheet(int index) {
       } else if (type == u"b") {
         text = value.trimmed() == u"1" ? "TRUE" : "FALSE";
       } else if (type == u"str" || type == u"e" || type == u"inlineStr") {
-        text = Text(value);
+        text = ExcelText(value);
       } else {
         text = NumberText(value.trimmed());
       }

@@ -62,7 +62,7 @@ bool SpecialFlag(const char* key, bool def) {
 
 TWaitClock& GuiClock() { return downloadClock ? *downloadClock : RealWaitClock(); }
 
-std::string Text(int n) { return SettingsServices().TranslatorText(n); }
+std::string DownloadText(int n) { return SettingsServices().TranslatorText(n); }
 
 std::string AddressHex(int a) {
   char t[8];
@@ -306,17 +306,17 @@ bool DownloadLoggerSystem(TLoggerSystem* System, bool KeepSearchSuspended) {
     if (logger) do {
       TBasicLogger& Logger = *logger;
       if (Logger.IsConnectedOverCan()) {
-        platform::Ui().ShowMessage(Text(2800101));
+        platform::Ui().ShowMessage(DownloadText(2800101));
         break;
       }
       CheckPermanentFile(&Logger);
       std::string tmpl;
       GetMeasurementName(Logger.LoggerName(), SerialHex(Logger), tmpl);
-      if (DataDirMissing && !platform::Ui().AskYesNo(Text(2300001))) break;
+      if (DataDirMissing && !platform::Ui().AskYesNo(DownloadText(2300001))) break;
       const std::string event = Translator ? Translator->EventPath() : std::string();
       std::error_code ec;
       if (event.empty() || !fs::is_directory(event, ec)) {
-        platform::Ui().ShowMessage(Text(3050020), platform::MessageKind::Error);
+        platform::Ui().ShowMessage(DownloadText(3050020), platform::MessageKind::Error);
         break;
       }
       if (Logger.IsVaroskUnit()) {
@@ -324,7 +324,7 @@ bool DownloadLoggerSystem(TLoggerSystem* System, bool KeepSearchSuspended) {
         for (int c = 16; c <= 24; ++c) Logger.AddChannelToQuickDownList(c);
       }
       if (Logger.BlocksToDownload() == 0) {
-        platform::Ui().ShowMessage(Text(3010000));
+        platform::Ui().ShowMessage(DownloadText(3010000));
         ProtWrite("No blocks to download!");
         SetProcessExitCode(3);
         break;

@@ -66,7 +66,7 @@ std::string WithoutTrailingSlash(std::string s) {
   return s;
 }
 
-std::string Text(int n) { return SettingsServices().TranslatorText(n); }
+std::string ManualDecompressText(int n) { return SettingsServices().TranslatorText(n); }
 
 std::string DefaultEventPath() { return Translator ? Slashes(Translator->EventPath()) : std::string(); }
 std::string TempFolder() { return Translator ? Slashes(Translator->TempPath()) : std::string(); }
@@ -194,15 +194,15 @@ bool TManualDecompress::FieldsValid() {
   MainEdit = Slashes(MainEdit);
   std::error_code ec;
   if (LDDEdit.empty() || !fs::is_regular_file(LDDEdit, ec)) {
-    ShowMessageHidingStatus(Text(1020001));
+    ShowMessageHidingStatus(ManualDecompressText(1020001));
     return false;
   }
   if (RawEdit.empty() || (!fs::exists(RawEdit + ".000", ec) && !fs::exists(RawEdit, ec))) {
-    ShowMessageHidingStatus(Text(1020002));
+    ShowMessageHidingStatus(ManualDecompressText(1020002));
     return false;
   }
   if (MainEdit.empty()) {
-    ShowMessageHidingStatus(Text(1020003));
+    ShowMessageHidingStatus(ManualDecompressText(1020003));
     return false;
   }
   const std::string name = FilePart(MainEdit);
@@ -224,7 +224,7 @@ bool TManualDecompress::FieldsValid() {
     }
   }
   if (changed) {
-    ShowMessageHidingStatus(Text(3100300));
+    ShowMessageHidingStatus(ManualDecompressText(3100300));
     return false;
   }
   return true;
@@ -236,7 +236,7 @@ bool TManualDecompress::Decompress() {
   std::error_code ec;
   if (!fs::is_directory(folder, ec)) {
     if (!fs::create_directory(folder, ec) || ec) {
-      ShowMessageHidingStatus(Text(2000001) + " " + folder);
+      ShowMessageHidingStatus(ManualDecompressText(2000001) + " " + folder);
       return false;
     }
     ProtWrite("Manual decompress: Directory for measurement created: " + folder);

@@ -26,12 +26,12 @@ namespace {
 
 constexpr std::int64_t kChunkRecords = 65536;
 
-std::string Upper(std::string s) {
+std::string DividerUpper(std::string s) {
   for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
   return s;
 }
 
-std::string WithoutTrailingSlash(std::string s) {
+std::string DividerWithoutTrailingSlash(std::string s) {
   while (s.size() > 1 && (s.back() == '/' || s.back() == '\\')) s.pop_back();
   return s;
 }
@@ -41,7 +41,7 @@ std::string LastComponent(const std::string& path) {
   return p == std::string::npos ? path : path.substr(p + 1);
 }
 
-std::string WithoutExtension(const std::string& name) {
+std::string DividerWithoutExtension(const std::string& name) {
   const std::size_t p = name.rfind('.');
   return p == std::string::npos ? name : name.substr(0, p);
 }
@@ -51,12 +51,12 @@ std::string OnDisk(const std::string& path) { return platform::FindPathNoCase(pa
 
 bool Exists(const std::string& path) { return platform::FindPathNoCase(path).has_value(); }
 
-std::int32_t GetInt32(const unsigned char* b) {
+std::int32_t MeasurementDividerGetInt32(const unsigned char* b) {
   return static_cast<std::int32_t>(static_cast<std::uint32_t>(b[0]) | (static_cast<std::uint32_t>(b[1]) << 8) |
                                    (static_cast<std::uint32_t>(b[2]) << 16) | (static_cast<std::uint32_t>(b[3]) << 24));
 }
 
-void PutInt32(std::vector<unsigned char>& out, std::int32_t v) {
+void MeasurementDividerPutInt32(std::vector<unsigned char>& out, std::int32_t v) {
   const std::uint32_t u = static_cast<std::uint32_t>(v);
   for (int b = 0; b < 4; ++b) out.push_back(static_cast<unsigned char>(u >> (8 * b)));
 }
@@ -194,19 +194,19 @@ bool TMeasurementDivider::ReadTable(std::vector<std::int64_t>& T) {
   const std::string table = OnDisk(base_ + (byOnOff_ ? ".ONO" : ".STP"));
   const std::vector<unsigned char> bytes = ReadAll(table);
   if (bytes.size() < 12) return false;
-  const std::int32_t n = GetInt32(&bytes[0]);
-  rate_ = GetInt32(&bytes[4]);
+  const std::int32_t n = MeasurementDividerGetInt32(&bytes[0]);
+  rate_ = MeasurementDividerGetInt32(&bytes[4]);
   // The header's third integer (0) is the start of the first piece.
   T.clear();
   for (std::int64_t i = 0; i <= n && 8 + 4 * static_cast<std::size_t>(i) + 4 <= bytes.size(); ++i)
-    T.push_back(GetInt32(&bytes[8 + 4 * static_cast<std::size_t>(i)]));
+    T.push_back(MeasurementDividerGetInt32(&bytes[8 + 4 * static_cast<std::size_t>(i)]));
   ProtWrite("Table " + table + " loaded!");
   return true;
 }
 
 void TMeasurementDivider::Divide() {
   if (mesPath_.empty()) return;
-  folder_ = WithoutTrailingSlash(mesPath_);
+  folder_ = DividerWithoutTrailingSlash(mesPath_);
   base_ = MakeFolderFileBase(folder_);
   const std::string table = base_ + (byOnOff_ ? ".ONO" : ".STP");
   if (!Exists(table)) return;
@@ -215,7 +215,7 @@ void TMeasurementDivider::Divide() {
     ProtError("Deviding failed due to missing DDD-file!");
     return;
   }
-  name_ = WithoutExtension(LastComponent(folder_));
+  name_ = DividerWithoutExtension(LastComponent(folder_));
   OpenStatusWindow("Deviding measurement " + LastComponent(folder_) + " by table!", 1);
   ShowStatusLine(1, "Importing channels...");
   if (!LoadChannels()) {
@@ -291,7 +291,7 @@ std::string TMeasurementDivider::CreateDivisionFolder() {
     const auto existing = platform::FindPathNoCase(target);
     std::error_code ec;
     if (!existing || !fs::is_directory(*existing, ec)) break;
-    if (Upper(DividedFrom(*existing)) == Upper(source)) {
+    if (DividerUpper(DividedFrom(*existing)) == DividerUpper(source)) {
       target = *existing;
       reused = true;
       break;
@@ -363,7 +363,7 @@ void TMeasurementDivider::CopyChannelRange(const std::string& TargetBase, std::i
 }
 
 void TMeasurementDivider::CopyMeasurementFiles(const std::string& Target) {
-  if (Upper(folder_ + "/") == Upper(WithoutTrailingSlash(Target) + "/")) return;
+  if (DividerUpper(folder_ + "/") == DividerUpper(DividerWithoutTrailingSlash(Target) + "/")) return;
   for (const char* mask : {"*.txt", "*.LDD", "*.HED", "*.TBL"}) CopyFilesOfFolder(folder_, Target, mask);
   // The piece keeps naming the folder it was cut from.
   WriteDividedFrom(Target, folder_);
@@ -378,20 +378,20 @@ void TMeasurementDivider::CopyLapRange(const std::string& TargetBase, std::int64
   if (!fs::exists(backup, ec)) return;
   const std::vector<unsigned char> bytes = ReadAll(backup);
   if (bytes.size() < 12 || mainSampling_ == 0) return;
-  const std::int32_t n = GetInt32(&bytes[0]);
-  const std::int32_t q = GetInt32(&bytes[4]);
+  const std::int32_t n = MeasurementDividerGetInt32(&bytes[0]);
+  const std::int32_t q = MeasurementDividerGetInt32(&bytes[4]);
   const double x = q / mainSampling_;
   const std::int64_t s = static_cast<std::int64_t>(std::nearbyint(static_cast<double>(Start) * x));
   const std::int64_t e = End >= 0 ? static_cast<std::int64_t>(std::nearbyint(static_cast<double>(End) * x)) : -1;
   std::vector<unsigned char> out;
-  PutInt32(out, 0);
-  PutInt32(out, q);
-  PutInt32(out, GetInt32(&bytes[8]));
+  MeasurementDividerPutInt32(out, 0);
+  MeasurementDividerPutInt32(out, q);
+  MeasurementDividerPutInt32(out, MeasurementDividerGetInt32(&bytes[8]));
   std::int32_t count = 0;
   for (std::int64_t i = 0; i < n && 12 + 4 * static_cast<std::size_t>(i) + 4 <= bytes.size(); ++i) {
-    const std::int64_t v = GetInt32(&bytes[12 + 4 * static_cast<std::size_t>(i)]);
+    const std::int64_t v = MeasurementDividerGetInt32(&bytes[12 + 4 * static_cast<std::size_t>(i)]);
     if (v >= s && (v < e || e < 0)) {
-      PutInt32(out, static_cast<std::int32_t>(v - s));
+      MeasurementDividerPutInt32(out, static_cast<std::int32_t>(v - s));
       ++count;
     }
   }

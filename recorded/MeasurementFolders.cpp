@@ -26,44 +26,44 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::mutex hookLock;
+std::mutex measurementFoldersHookLock;
 TAskMasterNameFunction askMasterName;
 
-std::string Upper(std::string s) {
+std::string FolderUpper(std::string s) {
   for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
   return s;
 }
 
-std::string Text(int n) { return SettingsServices().TranslatorText(n); }
+std::string FolderText(int n) { return SettingsServices().TranslatorText(n); }
 
-std::string AsFolder(std::string s) {
+std::string MeasurementFoldersAsFolder(std::string s) {
   std::replace(s.begin(), s.end(), '\\', '/');
   if (!s.empty() && s.back() != '/') s += '/';
   return s;
 }
 
-std::string WithoutTrailingSlash(std::string s) {
+std::string FolderWithoutTrailingSlash(std::string s) {
   while (s.size() > 1 && (s.back() == '/' || s.back() == '\\')) s.pop_back();
   return s;
 }
 
-std::string FilePart(const std::string& path) {
-  const std::string p = WithoutTrailingSlash(path);
+std::string FolderFilePart(const std::string& path) {
+  const std::string p = FolderWithoutTrailingSlash(path);
   const std::size_t k = p.find_last_of("/\\");
   return k == std::string::npos ? p : p.substr(k + 1);
 }
 
-std::string WithoutExtension(const std::string& name) {
+std::string FolderWithoutExtension(const std::string& name) {
   const std::size_t k = name.rfind('.');
   return k == std::string::npos || k == 0 ? name : name.substr(0, k);
 }
 
-std::string IniString(const std::string& section, const std::string& key, const std::string& def) {
+std::string MeasurementFoldersIniString(const std::string& section, const std::string& key, const std::string& def) {
   if (ParamHandler && ParamHandler->IniFile) return ParamHandler->IniFile->ReadString(section, key, def);
   return def;
 }
 
-std::string EventFolder() { return Translator ? AsFolder(Translator->EventPath()) : std::string(); }
+std::string EventFolder() { return Translator ? MeasurementFoldersAsFolder(Translator->EventPath()) : std::string(); }
 
 std::string Padded(int number, int width) {
   std::string digits = std::to_string(number);
@@ -92,11 +92,11 @@ NumberField SplitTemplate(std::string t) {
 }
 
 bool StartsWithNoCase(const std::string& s, const std::string& prefix) {
-  return s.size() >= prefix.size() && Upper(s.substr(0, prefix.size())) == Upper(prefix);
+  return s.size() >= prefix.size() && FolderUpper(s.substr(0, prefix.size())) == FolderUpper(prefix);
 }
 
 bool EndsWithNoCase(const std::string& s, const std::string& suffix) {
-  return s.size() >= suffix.size() && Upper(s.substr(s.size() - suffix.size())) == Upper(suffix);
+  return s.size() >= suffix.size() && FolderUpper(s.substr(s.size() - suffix.size())) == FolderUpper(suffix);
 }
 
 // A directory of the folder whose name starts with Start and ends with ".MES"
@@ -131,7 +131,7 @@ void ClearRawFolder(const std::string& rawPath, const std::string& ownBase, bool
 }  // namespace
 
 void SetAskMasterNameFunction(TAskMasterNameFunction fn) {
-  std::lock_guard<std::mutex> l(hookLock);
+  std::lock_guard<std::mutex> l(measurementFoldersHookLock);
   askMasterName = std::move(fn);
 }
 
@@ -143,12 +143,12 @@ std::string ExpandMeasurementTemplate(const std::string& Template, const std::st
   const hh_mm_ss<seconds> tod{Now - day};
   auto two = [](unsigned v) { return Padded(static_cast<int>(v), 2); };
   std::string t = Template;
-  std::size_t k = Upper(t).find("LONGDATE");
+  std::size_t k = FolderUpper(t).find("LONGDATE");
   if (k != std::string::npos)
     t.replace(k, 8, std::to_string(static_cast<int>(ymd.year())) + two(unsigned(ymd.month())) + two(unsigned(ymd.day())));
-  k = Upper(t).find("DATE-");
+  k = FolderUpper(t).find("DATE-");
   if (k != std::string::npos) t.replace(k, 4, two(unsigned(ymd.month())) + two(unsigned(ymd.day())));
-  k = Upper(t).find("TIME-");
+  k = FolderUpper(t).find("TIME-");
   if (k != std::string::npos)
     t.replace(k, 4, two(static_cast<unsigned>(tod.hours().count())) + two(static_cast<unsigned>(tod.minutes().count())));
 
@@ -181,11 +181,11 @@ bool GetMeasurementName(const std::string& LoggerName, const std::string& Serial
   if (t.empty()) {
     TAskMasterNameFunction fn;
     {
-      std::lock_guard<std::mutex> l(hookLock);
+      std::lock_guard<std::mutex> l(measurementFoldersHookLock);
       fn = askMasterName;
     }
     std::string answer;
-    if (!fn || !fn(Text(1009002), Text(1009003), answer)) return false;
+    if (!fn || !fn(FolderText(1009002), FolderText(1009003), answer)) return false;
     if (Translator && Translator->IniFile) Translator->IniFile->WriteString("Start", "Mastername", answer);
     t = answer;
     if (t.empty()) t = "_______";
@@ -195,13 +195,13 @@ bool GetMeasurementName(const std::string& LoggerName, const std::string& Serial
 }
 
 std::string GetRawDataPath(const std::string& Template, const std::string& MesPath, int Number) {
-  const std::string mode = Upper(IniString("COM", "LocalDownload", "NO"));
+  const std::string mode = FolderUpper(MeasurementFoldersIniString("COM", "LocalDownload", "NO"));
   const std::string temp = Translator ? Translator->TempPath() : std::string();
-  if (mode == "NO") return AsFolder(MesPath);
+  if (mode == "NO") return MeasurementFoldersAsFolder(MesPath);
   // Without a temporary folder of its own the download keeps its banks in the
   // measurement folder rather than in a folder others can read or plant.
-  const std::string base = temp.empty() ? PrivateTempFolder() : AsFolder(temp);
-  if (base.empty()) return AsFolder(MesPath);
+  const std::string base = temp.empty() ? PrivateTempFolder() : MeasurementFoldersAsFolder(temp);
+  if (base.empty()) return MeasurementFoldersAsFolder(MesPath);
   if (mode == "TEMP") return base;
   const NumberField f = SplitTemplate(Template);
   return base + f.Prefix + Padded(Number, f.Width) + f.Suffix + ".DL/";
@@ -209,11 +209,11 @@ std::string GetRawDataPath(const std::string& Template, const std::string& MesPa
 
 bool RawFolderIsFree(const std::string& Path) {
   std::error_code ec;
-  const fs::path dir(WithoutTrailingSlash(Path));
-  if (!fs::is_directory(dir, ec) || Upper(dir.extension().string()) != ".DL") return true;
+  const fs::path dir(FolderWithoutTrailingSlash(Path));
+  if (!fs::is_directory(dir, ec) || FolderUpper(dir.extension().string()) != ".DL") return true;
   const auto now = fs::file_time_type::clock::now();
   for (const auto& e : fs::directory_iterator(dir, ec)) {
-    if (Upper(e.path().extension().string()) != ".000") continue;
+    if (FolderUpper(e.path().extension().string()) != ".000") continue;
     const auto age = now - e.last_write_time(ec);
     if (ec) continue;
     if (std::chrono::duration<double>(age).count() < 3.0 * 86400.0) return false;
@@ -225,9 +225,9 @@ bool PrepareMeasurementFolders(TBasicLogger& Logger, bool Continue, const std::s
                                std::string& MesName, std::string& MesPath) {
   const std::uint32_t serial = static_cast<std::uint32_t>(Logger.Setting.LoggerSetting.Version.SerienNr);
   if (Continue) {
-    MesPath = WithoutTrailingSlash(GetDownloadBreakPathMes(serial));
-    MesName = WithoutExtension(FilePart(MesPath));
-    RawPath = AsFolder(GetDownloadBreakPathDL(serial));
+    MesPath = FolderWithoutTrailingSlash(GetDownloadBreakPathMes(serial));
+    MesName = FolderWithoutExtension(FolderFilePart(MesPath));
+    RawPath = MeasurementFoldersAsFolder(GetDownloadBreakPathDL(serial));
     return true;
   }
   const std::string event = EventFolder();
@@ -250,29 +250,29 @@ bool PrepareMeasurementFolders(TBasicLogger& Logger, bool Continue, const std::s
     if (MeasurementFolderExists(event, f.Prefix + padded)) continue;
     // Only the folder's own name is upper case: the event folder is a path
     // of this file system and keeps its spelling.
-    std::string folder = event + Upper(f.Prefix + padded + f.Suffix + ".MES");
+    std::string folder = event + FolderUpper(f.Prefix + padded + f.Suffix + ".MES");
     const std::string raw = GetRawDataPath(Template, folder, number);
     if (!RawFolderIsFree(raw)) continue;
     std::error_code ec;
     if (!fs::create_directory(folder, ec) || ec) {
       ProtError("Unable to create " + folder);
-      ShowMessageHidingStatus(Text(2000001) + " " + folder);
+      ShowMessageHidingStatus(FolderText(2000001) + " " + folder);
       return false;
     }
     SetFileHidden(folder, true);
     ProtWrite("Path for measurement: " + folder);
     MesPath = folder;
-    MesName = WithoutExtension(FilePart(folder));
-    RawPath = AsFolder(GetRawDataPath(Template, folder, number));
+    MesName = FolderWithoutExtension(FolderFilePart(folder));
+    RawPath = MeasurementFoldersAsFolder(GetRawDataPath(Template, folder, number));
     fs::create_directories(RawPath, ec);
     ProtWrite("Path for RAW-data: " + RawPath);
-    const bool temp = Upper(IniString("COM", "LocalDownload", "NO")) == "TEMP";
+    const bool temp = FolderUpper(MeasurementFoldersIniString("COM", "LocalDownload", "NO")) == "TEMP";
     std::string own = GetMainFileName(Logger, "");
     ClearRawFolder(RawPath, own, temp);
     return true;
   }
   ProtError("No free measurement number for " + Template);
-  ShowMessageHidingStatus(Text(2000001) + " " + event + f.Prefix);
+  ShowMessageHidingStatus(FolderText(2000001) + " " + event + f.Prefix);
   return false;
 }
 
@@ -283,13 +283,13 @@ void AskContinuePreviousDownload(TBasicLogger& Logger, int& Start, bool& Continu
   if (Start > 0 && Start < Logger.Setting.LoggerSetting.Memory.AktBank) {
     std::string raw, name, folder;
     PrepareMeasurementFolders(Logger, true, "", raw, name, folder);
-    const std::string question = Text(2500002) + ": " + Logger.LoggerName() + "\r\r" + folder;
+    const std::string question = FolderText(2500002) + ": " + Logger.LoggerName() + "\r\r" + folder;
     if (platform::Ui().AskYesNo(question, true)) {
       Continue = true;
       ProtWrite("Continuing previous download!");
       ProtWrite("Path for raw data: " + raw);
       ProtWrite("Path for measurement: " + folder);
-      const std::string ixr = AsFolder(folder) + name + ".IXR";
+      const std::string ixr = MeasurementFoldersAsFolder(folder) + name + ".IXR";
       std::error_code ec;
       if (fs::remove(ixr, ec)) ProtWrite("Laptime file " + folder + " deleted!");
       return;
@@ -302,7 +302,7 @@ void AskContinuePreviousDownload(TBasicLogger& Logger, int& Start, bool& Continu
 std::string GetMainFileName(TBasicLogger& Logger, const std::string& RawPath) {
   char address[8];
   std::snprintf(address, sizeof address, "%02X", static_cast<unsigned>(Logger.LoggerAdresse() & 0xFF));
-  return (RawPath.empty() ? std::string() : AsFolder(RawPath)) + address + SanitizeFileName(Logger.LoggerName());
+  return (RawPath.empty() ? std::string() : MeasurementFoldersAsFolder(RawPath)) + address + SanitizeFileName(Logger.LoggerName());
 }
 
 int FirstMissingBankFile(const std::string& MainFileName) {

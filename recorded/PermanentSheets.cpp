@@ -12,12 +12,12 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string Upper(std::string s) {
+std::string SheetsUpper(std::string s) {
   for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
   return s;
 }
 
-std::string DataFolder() {
+std::string SheetsDataFolder() {
   if (!Translator) return {};
   std::string d = Translator->DataPath();
   if (!d.empty() && d.back() != '/') d += '/';
@@ -27,10 +27,10 @@ std::string DataFolder() {
 std::vector<std::string> PermanentEntries() {
   std::vector<std::string> names;
   std::error_code ec;
-  const std::string folder = DataFolder();
+  const std::string folder = SheetsDataFolder();
   if (folder.empty()) return names;
   for (const auto& e : fs::directory_iterator(folder, ec)) {
-    const std::string name = Upper(e.path().filename().string());
+    const std::string name = SheetsUpper(e.path().filename().string());
     if (name.size() > 6 && name.rfind("P_", 0) == 0 && name.substr(name.size() - 4) == ".HED" && e.is_regular_file(ec))
       names.push_back(name.substr(0, name.size() - 4));
   }
@@ -40,17 +40,17 @@ std::vector<std::string> PermanentEntries() {
 bool PermanentExists(const std::string& entry) {
   std::error_code ec;
   for (const std::string& n : PermanentEntries())
-    if (n == Upper(entry)) return true;
+    if (n == SheetsUpper(entry)) return true;
   return false;
 }
 
-std::string Text(int n) { return SettingsServices().TranslatorText(n); }
+std::string SheetsText(int n) { return SettingsServices().TranslatorText(n); }
 
 }  // namespace
 
 void TAskPermanent::SetNames(const std::string& aOldName, const std::string& aNewName) {
-  OldName = Upper(aOldName);
-  NewName = Upper(aNewName);
+  OldName = SheetsUpper(aOldName);
+  NewName = SheetsUpper(aNewName);
 }
 
 void TAskPermanent::FirstActivation() {
@@ -71,24 +71,24 @@ std::string TAskPermanent::ResultName() const {
 TAskPermanent::TAction TAskPermanent::OkClick() {
   const std::string chosen = ResultName();
   if (chosen.empty()) {
-    platform::Ui().ShowMessage(Text(1400001));
+    platform::Ui().ShowMessage(SheetsText(1400001));
     return TAction::Stay;
   }
   if (OldName == NewName || !PermanentExists("P_" + OldName) || chosen == "P_" + NewName) return TAction::CloseOk;
   if (!PermanentExists(chosen)) return TAction::Stay;
   if (!PermanentExists("P_" + NewName)) return TAction::CloseOk;
-  if (!platform::Ui().AskYesNo(Text(1400002), false)) return TAction::Stay;
-  if (!platform::Ui().AskYesNo(chosen + " --> P_" + NewName + "\r\r" + Text(1400003), false)) return TAction::Stay;
+  if (!platform::Ui().AskYesNo(SheetsText(1400002), false)) return TAction::Stay;
+  if (!platform::Ui().AskYesNo(chosen + " --> P_" + NewName + "\r\r" + SheetsText(1400003), false)) return TAction::Stay;
   return TAction::CloseOk;
 }
 
 TAskPermanent::TAction TAskPermanent::CancelClick() {
-  return platform::Ui().AskYesNo(Text(1400000), false) ? TAction::CloseCancel : TAction::Stay;
+  return platform::Ui().AskYesNo(SheetsText(1400000), false) ? TAction::CloseCancel : TAction::Stay;
 }
 
 bool AnyPermanentFile() { return !PermanentEntries().empty(); }
 
-std::string PermanentSheetOfEntry(const std::string& Entry) { return DataFolder() + Entry + ".HED"; }
+std::string PermanentSheetOfEntry(const std::string& Entry) { return SheetsDataFolder() + Entry + ".HED"; }
 
 std::vector<std::string> ReadQuickInfo(const std::string& HedFile) {
   TIniDatei ini(HedFile, false);
@@ -114,7 +114,7 @@ std::string QuickInfoFile(const std::string& FileName) {
   const std::string event = Translator->IniFile->ReadString("Start", "Event", "");
   if (data.empty()) return {};
   const std::string base = fs::path(data).stem().string();
-  std::string folder = DataFolder() + event;
+  std::string folder = SheetsDataFolder() + event;
   if (!folder.empty() && folder.back() != '/') folder += '/';
   return folder + base + ".MES/" + base + ".HED";
 }

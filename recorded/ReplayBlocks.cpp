@@ -53,7 +53,7 @@ std::int32_t OversamplingOf(const TLoggerChannel& c) {
   return static_cast<std::int32_t>(ov);
 }
 
-std::string Upper(std::string_view text) { return platform::Cp1252UpperText(text); }
+std::string ReplayUpper(std::string_view text) { return platform::Cp1252UpperText(text); }
 
 std::string WithSlash(std::string folder) {
   folder = platform::NativePath(folder);
@@ -250,10 +250,10 @@ void RemoveUnusableChannels(TReplayChannels& Channels) {
 
 void MatchChannelPositions(const T_Channels& LoggerChannels, TReplayChannels& Channels) {
   for (TLoggerChannel& c : Channels) {
-    const std::string name = Upper(c.Name.Name.view());
+    const std::string name = ReplayUpper(c.Name.Name.view());
     for (int i = 0; i < LoggerChannels.Count(); ++i) {
       const TLoggerChannel& l = LoggerChannels.GetObject(i)->Data;
-      if (Upper(l.Name.Name.view()) == name) c.User.PosInRARecord = l.User.PosInRARecord;
+      if (ReplayUpper(l.Name.Name.view()) == name) c.User.PosInRARecord = l.User.PosInRARecord;
     }
   }
 }
@@ -403,8 +403,8 @@ void ClearFolder(const std::string& Folder) {
   std::error_code ec;
   for (const auto& entry : fs::directory_iterator(platform::NativePath(Folder), ec)) {
     if (!entry.is_regular_file(ec)) continue;
-    const std::string name = Upper(entry.path().filename().string());
-    bool ours = name == Upper(kSettingName);
+    const std::string name = ReplayUpper(entry.path().filename().string());
+    bool ours = name == ReplayUpper(kSettingName);
     const std::string prefix = "PLAY0001.";
     if (!ours && name.size() > prefix.size() && name.compare(0, prefix.size(), prefix) == 0)
       ours = std::all_of(name.begin() + static_cast<std::ptrdiff_t>(prefix.size()), name.end(),

@@ -22,22 +22,22 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::mutex hookLock;
+std::mutex specSheetHookLock;
 std::function<bool(TIniDatei&)> userEntry;
 
-std::string Upper(std::string s) {
+std::string SpecUpper(std::string s) {
   for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
   return s;
 }
 
-std::string Trimmed(std::string s) {
+std::string SpecSheetTrimmed(std::string s) {
   while (!s.empty() && static_cast<unsigned char>(s.back()) <= ' ') s.pop_back();
   std::size_t i = 0;
   while (i < s.size() && static_cast<unsigned char>(s[i]) <= ' ') ++i;
   return s.substr(i);
 }
 
-std::string AsFolder(std::string s) {
+std::string SpecAsFolder(std::string s) {
   std::replace(s.begin(), s.end(), '\\', '/');
   if (!s.empty() && s.back() != '/') s += '/';
   return s;
@@ -113,11 +113,11 @@ void AppendSectionLines(TIniDatei& Ini, const std::string& Section, const std::v
   std::vector<std::string> all;
   Ini.GetStrings(all);
   auto isSection = [](const std::string& l) {
-    const std::string t = Trimmed(l);
+    const std::string t = SpecSheetTrimmed(l);
     return t.size() > 1 && t.front() == '[';
   };
-  const std::string head = "[" + Upper(Section) + "]";
-  auto start = std::find_if(all.begin(), all.end(), [&](const std::string& l) { return Upper(Trimmed(l)) == head; });
+  const std::string head = "[" + SpecUpper(Section) + "]";
+  auto start = std::find_if(all.begin(), all.end(), [&](const std::string& l) { return SpecUpper(SpecSheetTrimmed(l)) == head; });
   if (start == all.end()) {
     all.push_back("[" + Section + "]");
     all.insert(all.end(), Lines.begin(), Lines.end());
@@ -144,7 +144,7 @@ std::vector<std::string> CounterLines(TSetting& Setting) {
     }
     if (!c[r]->SwitchedOn()) continue;
     std::string key = d.Name.Name.str();
-    const std::string dim = Trimmed(d.Name.Dimension.str());
+    const std::string dim = SpecSheetTrimmed(d.Name.Dimension.str());
     if (!dim.empty()) key += " [" + dim + "] ";
     lines.push_back(key + "=" + std::to_string(RoundedValue(c[i])));
   }
@@ -154,7 +154,7 @@ std::vector<std::string> CounterLines(TSetting& Setting) {
 }  // namespace
 
 void SetSpecSheetUserEntryFunction(std::function<bool(TIniDatei&)> fn) {
-  std::lock_guard<std::mutex> l(hookLock);
+  std::lock_guard<std::mutex> l(specSheetHookLock);
   userEntry = std::move(fn);
 }
 
@@ -176,7 +176,7 @@ void AdjustKmLine(const std::string& Line, int Km, std::string& Result) {
   Result = Line;
   std::string w = Line;
   for (;;) {
-    const std::size_t p = Upper(w).find("KM)");
+    const std::size_t p = SpecUpper(w).find("KM)");
     if (p == std::string::npos || p == 0) break;
     std::size_t start = p;
     while (start > 0 && (w[start - 1] == '-' || (w[start - 1] >= '0' && w[start - 1] <= '9'))) --start;
@@ -220,7 +220,7 @@ std::int64_t RunLength(TSetting& Setting) {
   for (int i = 0; i < c.Count(); ++i) {
     const TLoggerChannel& d = c[i]->Data;
     if (!(d.Status.Typ & 0x10)) continue;
-    const std::string name = Upper(Trimmed(d.Name.Name.str()));
+    const std::string name = SpecUpper(SpecSheetTrimmed(d.Name.Name.str()));
     if (name == "TRIGGER" || name == "STATUS" || name == "LAPMETER" || d.Params.P3 != n) continue;
     const double v = std::nearbyint(CalibratedValue(d.Calc.Calibration, c[i]->Value()));
     return std::isfinite(v) ? static_cast<std::int64_t>(std::clamp(v, -9.0e18, 9.0e18)) : 0;
@@ -255,7 +255,7 @@ void WriteDownloadSection(TSetting& Setting, TIniDatei& Ini, const TDownloadInfo
   for (const TInterfaceComponent& i : Setting.InterfaceSetting)
     if (i.Data.Typ == 10)
       if (const auto* g = std::get_if<TGoProInterface>(&i.Data.Additional)) {
-        rtc = Trimmed(g->HwAddress.str());
+        rtc = SpecSheetTrimmed(g->HwAddress.str());
         haveRtc = true;
       }
   if (haveRtc) add("RTC_Sync_Stamp", rtc);
@@ -274,8 +274,8 @@ void UpdateWeather(TIniDatei& Ini) {
   if (Translator) {
     for (const std::string& folder : {Translator->DataPath(), Translator->EventPath()}) {
       std::error_code ec;
-      if (!folder.empty() && fs::is_regular_file(AsFolder(folder) + "Weather.Ini", ec)) {
-        file = AsFolder(folder) + "Weather.Ini";
+      if (!folder.empty() && fs::is_regular_file(SpecAsFolder(folder) + "Weather.Ini", ec)) {
+        file = SpecAsFolder(folder) + "Weather.Ini";
         break;
       }
     }
@@ -361,7 +361,7 @@ void SpecSheetWriter(TSetting& Setting, const std::string& HedFileName, const TD
   std::string p = PermanentFilePath(Setting.LoggerSetting.Name);
   std::error_code ec;
   if (!fs::is_regular_file(p, ec)) {
-    const std::string fallback = Translator ? AsFolder(Translator->DataPath()) + "P_.HED" : std::string();
+    const std::string fallback = Translator ? SpecAsFolder(Translator->DataPath()) + "P_.HED" : std::string();
     if (!fallback.empty() && fs::is_regular_file(fallback, ec)) {
       p = fallback;
     } else {
@@ -393,7 +393,7 @@ void SpecSheetWriter(TSetting& Setting, const std::string& HedFileName, const TD
 
   std::function<bool(TIniDatei&)> entry;
   {
-    std::lock_guard<std::mutex> l(hookLock);
+    std::lock_guard<std::mutex> l(specSheetHookLock);
     entry = userEntry;
   }
   if (entry && ParamHandler && ParamHandler->IniFile &&

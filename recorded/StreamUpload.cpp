@@ -17,7 +17,7 @@ std::string FolderOf(const std::string& file) {
   return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
 }
 
-bool Exists(const std::string& file) { return !file.empty() && platform::FindPathNoCase(file).has_value(); }
+bool UploadExists(const std::string& file) { return !file.empty() && platform::FindPathNoCase(file).has_value(); }
 
 }  // namespace
 
@@ -62,12 +62,12 @@ void TStreamUpload::AskDestDir() {
 
 TStreamUpload::TResult TStreamUpload::BuildClick() {
   FocusTo = TFocus::None;
-  if (!Exists(DDDEdit)) {
+  if (!UploadExists(DDDEdit)) {
     FocusTo = TFocus::DDD;
     ShowMessageHidingStatus("Calibration file not found!");
     return TResult::StayOpen;
   }
-  if (!Exists(LddEdit)) {
+  if (!UploadExists(LddEdit)) {
     FocusTo = TFocus::Ldd;
     ShowMessageHidingStatus("Logger setting  file not found!");
     return TResult::StayOpen;

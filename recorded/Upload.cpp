@@ -36,7 +36,7 @@ std::string Extension3(int n) {
 }
 
 // Seconds of a duration in milliseconds, one decimal.
-std::string Duration(std::int64_t ms) { return DurationToText(static_cast<double>(ms), 1, 1000.0); }
+std::string UploadDuration(std::int64_t ms) { return DurationToText(static_cast<double>(ms), 1, 1000.0); }
 
 }  // namespace
 
@@ -128,7 +128,7 @@ bool TUpload::Tick() {
     TimeForBank = now;
     elapsed = now - StartTime;
     ProtOverWrite("Bank " + std::to_string(CurrentBank + 1) + " duration = " + std::to_string(duration) + " ms  " +
-                  Duration(elapsed) + " " + std::to_string(elapsed / (CurrentBank + 1)));
+                  UploadDuration(elapsed) + " " + std::to_string(elapsed / (CurrentBank + 1)));
   } else {
     Failed = true;
     MessageLabel = "Retransmitting block " + std::to_string(CurrentBank + 1) + "!";
@@ -137,7 +137,7 @@ bool TUpload::Tick() {
   Percent = static_cast<int>(std::nearbyint(CurrentBank * 100.0 / count));
   RemainingTimeLabel =
       "Remaining time approx. " +
-      Duration(static_cast<std::int64_t>(std::nearbyint(static_cast<double>(elapsed) * (count - CurrentBank) /
+      UploadDuration(static_cast<std::int64_t>(std::nearbyint(static_cast<double>(elapsed) * (count - CurrentBank) /
                                                          (CurrentBank + 1))));
   // Every bank is sent, the last one too; a failed one again next time.
   return CurrentBank < count;

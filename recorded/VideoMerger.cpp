@@ -29,18 +29,18 @@ namespace {
 constexpr const char* kIndexChannel = "VIDEO_FILE_INDEX_0";
 constexpr std::int32_t kIndexTyp = 0x10;
 
-std::string Upper(std::string s) {
+std::string VideoMergerUpper(std::string s) {
   for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
   return s;
 }
 
-std::string Folder(const std::string& mes) {
+std::string VideoMergerFolder(const std::string& mes) {
   std::string s = mes;
   while (s.size() > 1 && (s.back() == '/' || s.back() == '\\')) s.pop_back();
   return s;
 }
 
-std::string Base(const std::string& mes) { return MakeFolderFileBase(Folder(mes)); }
+std::string Base(const std::string& mes) { return MakeFolderFileBase(VideoMergerFolder(mes)); }
 
 std::string NoCase(const std::string& path) { return platform::FindPathNoCase(path).value_or(path); }
 
@@ -54,11 +54,11 @@ std::string ChannelFile(const std::string& mes, std::string ext) {
     ProtError("Channel extension " + ext + " gives no usable file name");
     return {};
   }
-  return NoCase(Folder(mes) + "/" + *component);
+  return NoCase(VideoMergerFolder(mes) + "/" + *component);
 }
 
 // At most limit bytes from the start of the file.
-std::vector<char> ReadAll(const std::string& path, std::size_t limit = std::numeric_limits<std::size_t>::max()) {
+std::vector<char> VideoMergerReadAll(const std::string& path, std::size_t limit = std::numeric_limits<std::size_t>::max()) {
   std::ifstream in(path, std::ios::binary | std::ios::ate);
   if (!in) return {};
   const auto end = in.tellg();
@@ -79,7 +79,7 @@ bool ReadChannels(const std::string& ddd, T_Channels& list) {
   return !lines.empty() && ReadChannelSettingText(lines, list);
 }
 
-bool IsRecScans(const T_Channel& c) { return Upper(c.Data.Name.Name.str()) == "RECSCANS"; }
+bool IsRecScans(const T_Channel& c) { return VideoMergerUpper(c.Data.Name.Name.str()) == "RECSCANS"; }
 
 // Scans per value; 0 (with a log line) for a channel without rate or width.
 std::int64_t ScansPerValue(const TLoggerChannel& d) {
@@ -124,7 +124,7 @@ std::int64_t FindDisplacement(const T_Channels& A, const std::string& VideoMes) 
     if (!IsRecScans(*A[i])) continue;
     const TLoggerChannel& d = A[i]->Data;
     const std::string file = ChannelFile(VideoMes, d.User.Extension.str());
-    const std::vector<char> bytes = file.empty() ? std::vector<char>{} : ReadAll(file);
+    const std::vector<char> bytes = file.empty() ? std::vector<char>{} : VideoMergerReadAll(file);
     const std::size_t size = static_cast<std::size_t>(std::abs(d.User.Storage));
     if (size != 2 && size != 4 && size != 8) break;
     for (std::size_t p = 0; p + size <= bytes.size(); p += size) {
@@ -178,7 +178,7 @@ std::int64_t MaxScansOfMeasurement(const T_Channels& B, const std::string& Logge
 int NextVideoIndex(const std::string& LoggerMes) {
   int next = 0;
   std::error_code ec;
-  for (fs::directory_iterator it(Folder(LoggerMes), ec), end; !ec && it != end; it.increment(ec)) {
+  for (fs::directory_iterator it(VideoMergerFolder(LoggerMes), ec), end; !ec && it != end; it.increment(ec)) {
     const std::string name = it->path().filename().string();
     if (!MatchesMask(name, "Video_0_*.MP4")) continue;
     const std::string stem = it->path().stem().string();
@@ -197,7 +197,7 @@ bool VideoAlreadyInserted(const std::string& VideoMes, const std::string& Logger
   hed.ReadSectionValues("VideoInsertion", values);
   for (const std::string& line : values) {
     const std::size_t eq = line.find('=');
-    if (eq != std::string::npos && Upper(line.substr(eq + 1)) == Upper(VideoMes)) return true;
+    if (eq != std::string::npos && VideoMergerUpper(line.substr(eq + 1)) == VideoMergerUpper(VideoMes)) return true;
   }
   return false;
 }
@@ -272,9 +272,9 @@ void MergeVideoMeasurement(const std::string& V, const std::string& L) {
   // The video itself.
   const int index = NextVideoIndex(L);
   std::error_code ec;
-  for (fs::directory_iterator it(Folder(V), ec), end; !ec && it != end; it.increment(ec)) {
+  for (fs::directory_iterator it(VideoMergerFolder(V), ec), end; !ec && it != end; it.increment(ec)) {
     if (!MatchesMask(it->path().filename().string(), "*.MP4")) continue;
-    const std::string target = Folder(L) + "/Video_0_" + std::to_string(index) + ".MP4";
+    const std::string target = VideoMergerFolder(L) + "/Video_0_" + std::to_string(index) + ".MP4";
     if (CopyFileBuffered(it->path().string(), target) == 0)
       ProtWrite("Copied video " + it->path().string() + " to logger measurement " + target);
     else
@@ -395,14 +395,14 @@ void VideoMerger(const std::string& MesPath, const std::string& EventPath) {
   std::vector<std::string> candidates;
   std::error_code ec;
   for (fs::directory_iterator it(events, ec), end; !ec && it != end; it.increment(ec))
-    if (Upper(it->path().extension().string()) == ".MES" && it->is_directory(ec)) candidates.push_back(it->path().string());
+    if (VideoMergerUpper(it->path().extension().string()) == ".MES" && it->is_directory(ec)) candidates.push_back(it->path().string());
   std::sort(candidates.begin(), candidates.end());
   for (const std::string& video : candidates) {
     const auto info = platform::FindPathNoCase(video + "/VideoInfo.ini");
     if (!info) continue;
     TMyMemIniFile ini(*info, false);
-    if (Upper(ini.ReadString("VideoDataInjection", "InjectionMarker", "")) != "ZORQ_0005") continue;
-    if (Upper(ini.ReadString("Logger info", "Video time stamp", "")) != Upper(stamp)) continue;
+    if (VideoMergerUpper(ini.ReadString("VideoDataInjection", "InjectionMarker", "")) != "ZORQ_0005") continue;
+    if (VideoMergerUpper(ini.ReadString("Logger info", "Video time stamp", "")) != VideoMergerUpper(stamp)) continue;
     if (VideoAlreadyInserted(video, MesPath)) continue;
     MergeVideoMeasurement(video, MesPath);
     RecordVideoInsertion(video, MesPath);

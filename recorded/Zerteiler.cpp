@@ -33,14 +33,14 @@ constexpr int kMaxOversampling = 1 << 24;
 constexpr int kMinChannelBuffer = 16;
 constexpr std::size_t kReadChunk = 1 << 20;
 
-std::string Text(int number) { return SettingsServices().TranslatorText(number); }
+std::string ZerteilerText(int number) { return SettingsServices().TranslatorText(number); }
 
-std::string Lower(std::string s) {
+std::string ZerteilerLower(std::string s) {
   for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   return s;
 }
 
-bool IsCan(const TLoggerChannel& c) { return (c.Status.Typ & (ChTypCanIn | ChTypCanOut)) != 0; }
+bool ZerteilerIsCan(const TLoggerChannel& c) { return (c.Status.Typ & (ChTypCanIn | ChTypCanOut)) != 0; }
 
 int CanBitLength(const TLoggerChannel& c) {
   const int bits = (c.Params.P2 >> 8) & 0x7F;
@@ -168,12 +168,12 @@ void TZerteiler::FillFileList() {
   const fs::path base(RawName);
   fs::path folder = base.parent_path();
   if (folder.empty()) folder = ".";
-  const std::string stem = Lower(base.filename().string()) + ".";
+  const std::string stem = ZerteilerLower(base.filename().string()) + ".";
   std::vector<std::pair<long long, std::string>> banks;
   std::error_code ec;
   for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
     const std::string name = it->path().filename().string();
-    if (name.size() <= stem.size() || Lower(name.substr(0, stem.size())) != stem) continue;
+    if (name.size() <= stem.size() || ZerteilerLower(name.substr(0, stem.size())) != stem) continue;
     const std::string ext = name.substr(stem.size());
     if (!IsBankFileName(ext)) continue;
     std::error_code fileEc;
@@ -264,7 +264,7 @@ void TZerteiler::ExamineChannels() {
   for (int q = 0; q < Channels->Count(); ++q) {
     T_Channel* ch = Channels->GetObject(q);
     const TLoggerChannel& d = ch->Data;
-    if (IsCan(d) && d.Params.P1 != 0) ++AnzahlNichtLeererCANKanaele;
+    if (ZerteilerIsCan(d) && d.Params.P1 != 0) ++AnzahlNichtLeererCANKanaele;
     const double r = d.Status.Sampling;
     if (!ch->SwitchedOn() || !(r > 0) || r > rate) continue;
     if (q < m.OverSChCount) ++NumberOfOversampledChannels;
@@ -275,9 +275,9 @@ void TZerteiler::ExamineChannels() {
     const int org = std::max((resolution + 7) / 8, 0);
     int bpv = org;
     if (kind == 4 && (d.Status.Typ & ChTypMemory)) bpv = d.Params.P2;
-    if (kind == 10 && IsCan(d)) bpv = (CanBitLength(d) + 7) / 8;
+    if (kind == 10 && ZerteilerIsCan(d)) bpv = (CanBitLength(d) + 7) / 8;
     int file = org;
-    if (IsCan(d)) file = std::min((CanBitLength(d) + 15) / 16 * 2, org);
+    if (ZerteilerIsCan(d)) file = std::min((CanBitLength(d) + 15) / 16 * 2, org);
     // A value wider than 8 bytes cannot be a device's; it would leave every
     // fixed-size value copy.
     bpv = std::clamp(bpv, 0, 8);
@@ -296,7 +296,7 @@ void TZerteiler::ExamineChannels() {
   }
   AnzahlEingeschaltet = static_cast<int>(UsedChannels.size());
   if (AnzahlEingeschaltet == 0) {
-    if (RaiseExceptions && kind != 7) throw EZerteilerError(Text(2000004));
+    if (RaiseExceptions && kind != 7) throw EZerteilerError(ZerteilerText(2000004));
     if (!RaiseExceptions || kind != 7) return;
   }
   MaxOversampling = 0;
@@ -385,7 +385,7 @@ void TZerteiler::ExamineChannels() {
   }
   if (size > MemoryBudget || size > std::numeric_limits<int>::max()) {
     // A vector that no buffer could hold.
-    if (RaiseExceptions) throw EZerteilerError(Text(2000006) + " " + std::to_string(size));
+    if (RaiseExceptions) throw EZerteilerError(ZerteilerText(2000006) + " " + std::to_string(size));
     size = 0;
   }
   VectorSize = static_cast<int>(size);
@@ -475,7 +475,7 @@ void TZerteiler::AllocateChannelMemory() {
   for (std::size_t i = 0; i < used; ++i) {
     const std::int64_t size = std::max<std::int64_t>(sizes[i], kMinChannelBuffer);
     buffers_[i].reset(new (std::nothrow) std::uint8_t[static_cast<std::size_t>(size)]);
-    if (!buffers_[i]) throw EZerteilerError(Text(2000006) + " " + std::to_string(size));
+    if (!buffers_[i]) throw EZerteilerError(ZerteilerText(2000006) + " " + std::to_string(size));
     ChannelMemory[i].ByteSize = static_cast<std::int32_t>(size);
     ChannelMemory[i].ElementSize = 1;
     ChannelMemory[i].Count = 0;
@@ -592,7 +592,7 @@ bool TZerteiler::ReadSector(std::vector<std::uint8_t>& Buffer) {
     const std::size_t got = ReadRaw(Buffer.data(), 512);
     if (got < 512) {
       CloseRawFile();
-      throw EZerteilerError(Text(2000005));
+      throw EZerteilerError(ZerteilerText(2000005));
     }
     if (rawPos_ >= rawSize_) CloseRawFile();
     ++SectorCounter;
@@ -607,7 +607,7 @@ bool TZerteiler::ReadBlock(std::vector<std::uint8_t>& Buffer) {
   Buffer.resize(32768);
   const std::size_t got = ReadRaw(Buffer.data(), 32768);
   CloseRawFile();
-  if (got < 32768) throw EZerteilerError(Text(2000005));
+  if (got < 32768) throw EZerteilerError(ZerteilerText(2000005));
   return true;
 }
 
@@ -638,7 +638,7 @@ const std::uint8_t* TZerteiler::NextVector() {
     filled += got;
     if (filled < want || (rawPos_ >= rawSize_ && chunkPos_ == chunkLen_)) CloseRawFile();
   }
-  if (filled < want) throw EZerteilerError(Text(2000005));
+  if (filled < want) throw EZerteilerError(ZerteilerText(2000005));
   ++VectorCounter;
   return vectorBuffer_.data();
 }
@@ -696,9 +696,9 @@ void TZerteiler::AppendToFile(const std::string& target, const std::uint8_t* dat
   const std::size_t written = len > 0 ? std::fwrite(data, 1, len, f) : 0;
   const bool closed = std::fclose(f) == 0;
   if (written != len || !closed) {
-    ProtError(Text(2000007) + " Filename: " + target + " write attempt: " + std::to_string(len) +
+    ProtError(ZerteilerText(2000007) + " Filename: " + target + " write attempt: " + std::to_string(len) +
               " written: " + std::to_string(written));
-    throw EZerteilerError(Text(2000007));
+    throw EZerteilerError(ZerteilerText(2000007));
   }
 }
 
@@ -767,8 +767,8 @@ bool TZerteiler::DecodeEventTrigger() {
   // In the worker the failure becomes a report to the main window; in the
   // GUI thread the reporter shows it.
   events.TableFailed = [this](const std::string& file) {
-    ProtError(Text(1000905) + file);
-    Report(10, 0, Text(1000905) + file);
+    ProtError(ZerteilerText(1000905) + file);
+    Report(10, 0, ZerteilerText(1000905) + file);
   };
   events.Decode();
   return true;
@@ -816,12 +816,12 @@ void TZerteiler::DeleteOldChannelFiles() {
   const fs::path base(FileName);
   fs::path folder = base.parent_path();
   if (folder.empty()) folder = ".";
-  const std::string stem = Lower(base.filename().string()) + ".";
+  const std::string stem = ZerteilerLower(base.filename().string()) + ".";
   std::error_code ec;
   std::vector<fs::path> doomed;
   for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
     const std::string name = it->path().filename().string();
-    const std::string lower = Lower(name);
+    const std::string lower = ZerteilerLower(name);
     const bool channelFile = lower.size() > stem.size() && lower.compare(0, stem.size(), stem) == 0 &&
                              (lower[stem.size()] == 'a' || lower[stem.size()] == 'b' || lower[stem.size()] == 'c');
     const std::string ext = lower.size() >= 4 ? lower.substr(lower.size() - 4) : "";

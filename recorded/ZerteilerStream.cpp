@@ -83,7 +83,7 @@ std::string RateShort(double v) {
 
 bool StartsWith(const std::string& s, const char* prefix) { return s.rfind(prefix, 0) == 0; }
 
-bool IsCan(const TLoggerChannel& d) { return (d.Status.Typ & (ChTypCanIn | ChTypCanOut)) != 0; }
+bool ZerteilerStreamIsCan(const TLoggerChannel& d) { return (d.Status.Typ & (ChTypCanIn | ChTypCanOut)) != 0; }
 
 const double kCounterRates[13] = {6400, 3200, 1600, 800, 400, 200, 100, 50, 25, 12.5, 6.25, 3.125, 1.5625};
 const char* const kCounterNames[13] = {"Too high:  ", "3200 Hz:   ", "1600 Hz:   ", "800 Hz:    ", "400 Hz:    ",
@@ -209,7 +209,7 @@ void TZerteiler::SetupStreamChannels() {
       T_Channel& c = *ch->GetObject(i);
       const TLoggerChannel& d = c.Data;
       const std::string name = d.Name.Name.str();
-      const bool on = c.SwitchedOn() || (IsCan(d) && d.Params.P1 != 0) ||
+      const bool on = c.SwitchedOn() || (ZerteilerStreamIsCan(d) && d.Params.P1 != 0) ||
                       (statistics && (StartsWith(name, "ID_Ch") || StartsWith(name, "T_Ch")));
       c.SetSwitchedOn(on);
     }
@@ -223,7 +223,7 @@ void TZerteiler::BuildWantedLists() {
   StreamExtendedIDsWanted.clear();
   for (int i = 0; i < Channels->Count(); ++i) {
     const TLoggerChannel& d = Channels->GetObject(i)->Data;
-    if (!IsCan(d) || d.Params.P1 == 0) continue;
+    if (!ZerteilerStreamIsCan(d) || d.Params.P1 == 0) continue;
     const TStreamID id{d.Params.P1, d.Params.P3 & 0xF};
     auto& list = (d.Status.Mode & 0x800) ? StreamExtendedIDsWanted : StreamBaseIDsWanted;
     if (std::find(list.begin(), list.end(), id) == list.end()) list.push_back(id);
@@ -483,10 +483,10 @@ std::vector<int> TZerteiler::StoreChannels(const TStreamMemClass& store) const {
     if (store.FCanIDToLog >= 0) {
       belongs = (d.Status.Typ & ChTypCanIn) && d.Params.P1 == store.FCanIDToLog &&
                 ((d.Status.Mode & 0x800) != 0) == store.FExtendedID && (d.Params.P3 & 0xF) == store.fCanBus;
-    } else if (d.User.ChannelNr == -store.FCanIDToLog && !IsCan(d)) {
+    } else if (d.User.ChannelNr == -store.FCanIDToLog && !ZerteilerStreamIsCan(d)) {
       belongs = true;
       internalPos = d.User.PosInRARecord;
-    } else if (internalPos >= 0 && !IsCan(d) && d.User.PosInRARecord > 0 && d.User.PosInRARecord > internalPos &&
+    } else if (internalPos >= 0 && !ZerteilerStreamIsCan(d) && d.User.PosInRARecord > 0 && d.User.PosInRARecord > internalPos &&
                d.User.PosInRARecord < internalPos + 8) {
       belongs = true;
     }
@@ -500,8 +500,8 @@ std::vector<TZerteiler::TStreamExtraction> TZerteiler::ExtractionPlan(const TStr
   for (int i : StoreChannels(store)) {
     const TLoggerChannel& d = ChannelArray[static_cast<std::size_t>(i)]->Data;
     int bits, start;
-    const bool bigEndian = IsCan(d) && (d.Params.P2 & 0x8000);
-    if (IsCan(d)) {
+    const bool bigEndian = ZerteilerStreamIsCan(d) && (d.Params.P2 & 0x8000);
+    if (ZerteilerStreamIsCan(d)) {
       bits = (d.Params.P2 >> 8) & 0x7F;
       start = d.Params.P2 & 0xFF;
       if (bigEndian && (start & 7) && d.Status.Resolution > 7) start -= (bits - 1) % 8;
@@ -583,7 +583,7 @@ void TZerteiler::SwitchOffEmptyChannels() {
       for (const auto& s : TempStreamArray)
         if (s->FCanIDToLog >= 0 && s->FCanIDToLog == d.Params.P1 && s->FExtendedID == ((d.Status.Mode & 0x800) != 0))
           add(d.Name.Name.str());
-    } else if (c.SwitchedOn() && !IsCan(d)) {
+    } else if (c.SwitchedOn() && !ZerteilerStreamIsCan(d)) {
       for (const auto& s : TempStreamArray) {
         if (s->FCanIDToLog >= 0) continue;
         if (d.User.ChannelNr == -s->FCanIDToLog) add(d.Name.Name.str());

@@ -31,7 +31,7 @@ namespace {
 std::timed_mutex decompressorMutex;
 bool decompressorThreadRunning = false;
 
-std::mutex hookLock;
+std::mutex zerteilerThreadHookLock;
 TStreamOptionsFunction streamOptions;
 TOpenStreamReportFunction openStreamReport;
 
@@ -52,7 +52,7 @@ std::string ReplaceExtension(const std::string& name, const std::string& ext) {
   return p.string();
 }
 
-std::string FolderOf(const std::string& name) {
+std::string ZerteilerThreadFolderOf(const std::string& name) {
   std::string folder = fs::path(name).parent_path().string();
   if (!folder.empty() && folder.back() != '/') folder += '/';
   return folder;
@@ -63,7 +63,7 @@ void OpenStreamReportIfWanted(TBasicLogger& logger) {
   std::string path = (Translator ? Translator->AppDataPath() : std::string()) + "Protocol/StreamReport.txt";
   TOpenStreamReportFunction fn;
   {
-    std::lock_guard<std::mutex> l(hookLock);
+    std::lock_guard<std::mutex> l(zerteilerThreadHookLock);
     fn = openStreamReport;
   }
   if (fn) fn(path);
@@ -93,21 +93,21 @@ void SetDecompressorRunning(bool Value) {
 }
 
 void SetStreamOptionsFunction(TStreamOptionsFunction fn) {
-  std::lock_guard<std::mutex> l(hookLock);
+  std::lock_guard<std::mutex> l(zerteilerThreadHookLock);
   streamOptions = std::move(fn);
 }
 
 bool ShowStreamOptions(TBasicLogger& Logger, const std::string& FileName) {
   TStreamOptionsFunction fn;
   {
-    std::lock_guard<std::mutex> l(hookLock);
+    std::lock_guard<std::mutex> l(zerteilerThreadHookLock);
     fn = streamOptions;
   }
   return fn ? fn(Logger, FileName) : true;
 }
 
 void SetOpenStreamReportFunction(TOpenStreamReportFunction fn) {
-  std::lock_guard<std::mutex> l(hookLock);
+  std::lock_guard<std::mutex> l(zerteilerThreadHookLock);
   openStreamReport = std::move(fn);
 }
 
@@ -248,7 +248,7 @@ bool DecompressFromSettingFile(const std::string& LDDFile, const std::string& Ra
   if (logger.Setting.LoggerSetting.Memory.Compression == 7 && GetShowStreamOptions() &&
       !ShowStreamOptions(logger, FileName))
     return false;
-  const std::string folder = FolderOf(FileName);
+  const std::string folder = ZerteilerThreadFolderOf(FileName);
   if (!folder.empty()) fs::create_directories(folder, ec);
   const bool result = DecompressLoggerData(logger, RawName, FileName, Info, &run, Reporter, Clock);
   WriteSetting(logger, source, folder + fs::path(LDDFile).filename().string());
@@ -325,7 +325,7 @@ void TZerteilerThread::InitDecompressorThread() {
   if (InitResult) {
     // The channel files need their folder (a manual start may name a new one).
     std::error_code ec;
-    const std::string folder = FolderOf(FileName);
+    const std::string folder = ZerteilerThreadFolderOf(FileName);
     if (!folder.empty()) fs::create_directories(folder, ec);
     Zerteiler = std::make_unique<TZerteiler>(Logger.get(), RawName, FileName, reporter_, clock_);
     Zerteiler->FThreaded = true;
@@ -380,7 +380,7 @@ void TZerteilerThread::DeInitDecompressorThread() {
   }
   Zerteiler.reset();
   ProtWrite("Decompressing thread: Deinit Decompressor released!");
-  const std::string folder = FolderOf(FileName);
+  const std::string folder = ZerteilerThreadFolderOf(FileName);
   std::error_code ec;
   if (!folder.empty()) fs::create_directories(folder, ec);
   if (IsHobrinVersionSufficient()) {

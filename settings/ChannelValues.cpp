@@ -95,7 +95,7 @@ std::string FormatValue(const T_Channel& channel, double value) {
   return text;
 }
 
-int IntegerDigits(double v) {
+int ChannelValuesIntegerDigits(double v) {
   // A Single has at most 39 integer digits; beyond (an infinity) counts as that.
   const double a = std::fabs(v);
   int n = a < 1 ? 1 : !(a < 1e39) ? 39 : static_cast<int>(std::trunc(std::log10(a))) + 1;
@@ -256,7 +256,7 @@ std::string ChannelValueMask(const T_Channel* Channel) {
   }
   if (hi < lo) std::swap(lo, hi);
   TFrmtRec format = Channel->Data.Format.Format;
-  EnsureFormatDigits(format, std::max(IntegerDigits(lo), IntegerDigits(hi)));
+  EnsureFormatDigits(format, std::max(ChannelValuesIntegerDigits(lo), ChannelValuesIntegerDigits(hi)));
   return FormatToHashMask(format);
 }
 

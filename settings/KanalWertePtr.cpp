@@ -10,7 +10,7 @@
 
 namespace {
 
-int AbsSize(std::int8_t s) { return s < 0 ? -s : s; }
+int KanalWertePtrAbsSize(std::int8_t s) { return s < 0 ? -s : s; }
 
 void CopyHeader(const Kanal_Werte_Ptr& from, Kanal_Werte_Ptr& to) {
   to.Count = from.Count;
@@ -37,14 +37,14 @@ void KP_Init(Kanal_Werte_Ptr& k) { k = Kanal_Werte_Ptr{}; }
 
 std::int32_t KP_Count(const Kanal_Werte_Ptr& k) {
   if (k.ElementSize == 0) return 0;
-  return k.ByteSize / AbsSize(k.ElementSize);
+  return k.ByteSize / KanalWertePtrAbsSize(k.ElementSize);
 }
 
 bool KP_Alloc(Kanal_Werte_Ptr& k, std::int64_t n, int elementSize) {
   KP_Init(k);
   k.ElementSize = static_cast<std::int8_t>(elementSize);
   if (n < 0) n = 0;
-  if (!Resize(k, n * AbsSize(k.ElementSize))) {
+  if (!Resize(k, n * KanalWertePtrAbsSize(k.ElementSize))) {
     k.Buffer.clear();
     k.ByteSize = 0;
     return false;
@@ -59,7 +59,7 @@ void KP_Free(Kanal_Werte_Ptr& k) {
 
 bool KP_Extend(Kanal_Werte_Ptr& k, std::int64_t n) {
   if (n < 1) return true;
-  return Resize(k, static_cast<std::int64_t>(k.ByteSize) + n * AbsSize(k.ElementSize));
+  return Resize(k, static_cast<std::int64_t>(k.ByteSize) + n * KanalWertePtrAbsSize(k.ElementSize));
 }
 
 bool KP_AllocLike(Kanal_Werte_Ptr& k, const Kanal_Werte_Ptr& like, std::int64_t n) {
@@ -83,7 +83,7 @@ void KP_CopyWerte(const Kanal_Werte_Ptr& source, Kanal_Werte_Ptr& target) {
   for (std::int32_t i = 0; i < n; ++i) {
     std::uint16_t v;
     std::memcpy(&v, source.Buffer.data() + 2 * i, 2);
-    std::uint8_t* out = target.Buffer.data() + static_cast<std::size_t>(i) * AbsSize(target.ElementSize);
+    std::uint8_t* out = target.Buffer.data() + static_cast<std::size_t>(i) * KanalWertePtrAbsSize(target.ElementSize);
     switch (target.ElementSize) {
       case -4: {
         const std::int32_t w = v;

@@ -36,7 +36,7 @@ bool IsSectionHeader(const std::string& line, std::string& name) {
   return true;
 }
 
-bool FileExists(const std::string& fsPath) {
+bool MyMemIniFileFileExists(const std::string& fsPath) {
   struct stat st {};
   return ::stat(fsPath.c_str(), &st) == 0;
 }
@@ -57,7 +57,7 @@ TMyMemIniFile::TMyMemIniFile(const std::string& FileName, bool BRemoveComments)
 
 TMyMemIniFile::TMyMemIniFile(const std::string& FileName, bool BRemoveComments, TParseRules Rules)
     : TCustomIniFile(FileName), FRemoveComments(BRemoveComments), FRules(Rules) {
-  if (FileName.empty() || !FileExists(platform::ResolvePathNoCase(FileName))) return;
+  if (FileName.empty() || !MyMemIniFileFileExists(platform::ResolvePathNoCase(FileName))) return;
   std::string bytes, error;
   if (platform::ReadWholeFile(platform::ResolvePathNoCase(FileName), bytes, &error)) {
     SetStrings(SplitFileText(bytes));
@@ -249,7 +249,7 @@ void TMyMemIniFile::DeleteKey(const std::string& Section, const std::string& Ide
 void TMyMemIniFile::UpdateFile() {
   std::vector<std::string> content;
   GetStrings(content);
-  if (FFileName.empty() || !FileExists(platform::ResolvePathNoCase(FFileName))) return;
+  if (FFileName.empty() || !MyMemIniFileFileExists(platform::ResolvePathNoCase(FFileName))) return;
   std::string scratch, error;
   if (!platform::ReadWholeFile(platform::ResolvePathNoCase(FFileName), scratch, &error))
     platform::Ui().ShowMessage("Unable to read from file: " + platform::PathToText(FFileName),
@@ -258,7 +258,7 @@ void TMyMemIniFile::UpdateFile() {
 
 bool TMyMemIniFile::LoadFromFile(const std::string& FileName) {
   std::string name = FileName.empty() ? FFileName : FileName;
-  if (FileName.empty() && (name.empty() || !FileExists(platform::ResolvePathNoCase(name)))) return true;
+  if (FileName.empty() && (name.empty() || !MyMemIniFileFileExists(platform::ResolvePathNoCase(name)))) return true;
   std::string bytes, error;
   if (!platform::ReadWholeFile(platform::ResolvePathNoCase(name), bytes, &error)) return false;
   FFileName = name;

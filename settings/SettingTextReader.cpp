@@ -33,7 +33,7 @@ struct IniSection {
 // lines and lines before the first section are dropped, "[name]" opens a
 // section (duplicates stay). Lines without "=" carry no key (the checksum
 // trailer is one of them) and are left out.
-struct IniText {
+struct SettingIniText {
   std::vector<IniLine> lines;
   std::vector<IniSection> sections;
 
@@ -139,7 +139,7 @@ std::string_view TrimRightView(std::string_view t) {
 }
 
 // HexTextToInt with a digit table: the reader's most frequent call.
-constexpr std::array<std::int8_t, 256> MakeHexDigits() {
+constexpr std::array<std::int8_t, 256> MakeHexDigitValues() {
   std::array<std::int8_t, 256> d{};
   for (auto& c : d) c = -1;
   for (int c = '0'; c <= '9'; ++c) d[static_cast<std::size_t>(c)] = static_cast<std::int8_t>(c - '0');
@@ -147,13 +147,13 @@ constexpr std::array<std::int8_t, 256> MakeHexDigits() {
   for (int c = 'a'; c <= 'f'; ++c) d[static_cast<std::size_t>(c)] = static_cast<std::int8_t>(c - 'a' + 10);
   return d;
 }
-constexpr std::array<std::int8_t, 256> HexDigits = MakeHexDigits();
+constexpr std::array<std::int8_t, 256> kHexDigitValues = MakeHexDigitValues();
 
 // Invalid text and values beyond 32 bits read as 0, as HexTextToInt does.
 inline std::int32_t Hex(std::string_view t) {
   std::uint64_t value = 0;
   for (char c : t) {
-    const int digit = HexDigits[static_cast<unsigned char>(c)];
+    const int digit = kHexDigitValues[static_cast<unsigned char>(c)];
     if (digit < 0) return 0;
     value = value * 16 + static_cast<std::uint64_t>(digit);
     if (value > 0xFFFFFFFFu) return 0;
@@ -1175,7 +1175,7 @@ void FinishChannel(TLoggerChannel& ch) {
     ch.Calc.DataType |= 2;
 }
 
-void ReadChannelSection(Reader& r, ChannelScope& scope, const IniText& ini, const IniSection& s) {
+void ReadChannelSection(Reader& r, ChannelScope& scope, const SettingIniText& ini, const IniSection& s) {
   std::int64_t index = Hex(s.name.substr(1));
   const std::int64_t count = scope.logger.ChannelCount;
   if (index < 0 || index > count) {
@@ -1309,7 +1309,7 @@ void ReadTableKey1(Reader& r, TLoggerTable& t, std::string_view v, std::int64_t 
   t.ContentsRead = false;
 }
 
-void ReadTableSection(Reader& r, TSetting& setting, const IniText& ini, const IniSection& s) {
+void ReadTableSection(Reader& r, TSetting& setting, const SettingIniText& ini, const IniSection& s) {
   const std::int32_t number = Hex(s.name.substr(1));
   TLoggerTable t;
   const bool known = GetTableByNumber(setting.TableSetting, number, t);
@@ -1374,7 +1374,7 @@ void ReadTableSection(Reader& r, TSetting& setting, const IniText& ini, const In
 
 // ---- interface section ---------------------------------------------------------------
 
-void ReadInterfaceSection(Reader& r, TSetting& setting, const IniText& ini, const IniSection& s) {
+void ReadInterfaceSection(Reader& r, TSetting& setting, const SettingIniText& ini, const IniSection& s) {
   const std::int32_t number = Hex(s.name.substr(1));
   TIntArray& list = setting.InterfaceSetting;
   TInterface* intf =
@@ -1418,7 +1418,7 @@ void ReadInterfaceSection(Reader& r, TSetting& setting, const IniText& ini, cons
 
 // ---- the whole text ---------------------------------------------------------------------
 
-bool ReadSections(const IniText& ini, TSetting& setting, T_Channels* channelsOnly, TSettingTextContext& ctx) {
+bool ReadSections(const SettingIniText& ini, TSetting& setting, T_Channels* channelsOnly, TSettingTextContext& ctx) {
   if (ini.sections.empty()) return true;
   platform::KeepFreedHeapForReuse();
   std::vector<const IniSection*> order;
@@ -1470,7 +1470,7 @@ bool ReadSections(const IniText& ini, TSetting& setting, T_Channels* channelsOnl
 }  // namespace
 
 bool ReadSettingText(std::string_view text, TSetting& setting, TSettingTextContext& ctx) {
-  IniText ini;
+  SettingIniText ini;
   ini.AddText(text);
   return ReadSections(ini, setting, nullptr, ctx);
 }
@@ -1481,7 +1481,7 @@ bool ReadSettingText(std::string_view text, TSetting& setting) {
 }
 
 bool ReadSettingText(const std::vector<std::string>& lines, TSetting& setting, TSettingTextContext& ctx) {
-  IniText ini;
+  SettingIniText ini;
   ini.AddLines(lines);
   return ReadSections(ini, setting, nullptr, ctx);
 }
@@ -1502,7 +1502,7 @@ bool ReadChannelSettingText(const std::vector<std::string>& lines, T_Channels& c
   const std::uint16_t count = static_cast<std::uint16_t>(std::min<std::size_t>(sections, 0xFFFF));
   scratch.LoggerSetting.RecordableChannels = count;
   scratch.LoggerSetting.ChannelCount = count;
-  IniText ini;
+  SettingIniText ini;
   ini.AddLines(lines);
   return ReadSections(ini, scratch, &channels, ctx);
 }
@@ -1592,7 +1592,7 @@ struct StoredKey4 {
   std::string_view value;
 };
 
-StoredKey4 FindStoredKey4(const IniText& ini, int channel) {
+StoredKey4 FindStoredKey4(const SettingIniText& ini, int channel) {
   const IniSection* s = ini.Find("3" + IntToHexText(channel, 2));
   if (!s) return {};
   for (std::size_t i = s->first; i < s->last; ++i)
@@ -1624,7 +1624,7 @@ void RemoveSectionsWithPrefix(std::vector<std::string>& lines, std::string_view 
 
 void RestoreLongChannelNames(TSetting& setting, const std::vector<std::string>& storedLines) {
   if (!setting.ChannelSetting) return;
-  IniText ini;
+  SettingIniText ini;
   ini.AddLines(storedLines);
   const TLoggerStrLength& sl = setting.LoggerSetting.StrLength;
   const std::size_t limit = static_cast<std::size_t>(sl.GotStrLength ? std::max(sl.Name, 0) : 8);
@@ -1643,7 +1643,7 @@ void RestoreLongChannelNames(TSetting& setting, const std::vector<std::string>& 
 
 void RestoreSensorTexts(TSetting& setting, const std::vector<std::string>& storedLines) {
   if (!setting.ChannelSetting) return;
-  IniText ini;
+  SettingIniText ini;
   ini.AddLines(storedLines);
   T_Channels& channels = *setting.ChannelSetting;
   for (int i = 0; i < channels.Count(); ++i) {

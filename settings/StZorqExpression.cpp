@@ -38,7 +38,7 @@ bool IsQuotedNameChar(char c) {
 
 // Digits, at most one decimal separator, optional exponent with sign; the
 // whole text must be used.
-bool ReadNumber(const std::string& text, Extended& value) {
+bool StZorqExpressionReadNumber(const std::string& text, Extended& value) {
   size_t i = 0, n = text.size();
   size_t mantissaDigits = 0;
   while (i < n && IsDigit(text[i])) { ++i; ++mantissaDigits; }
@@ -420,7 +420,7 @@ void TStZorqExpression::Primary() {
       std::string text = eTokenStr;
       if (!text.empty() && text[0] == DecimalSeparator) text.insert(text.begin(), '0');
       Extended v = 0;
-      if (!ReadNumber(text, v)) RaiseExprError(151);
+      if (!StZorqExpressionReadNumber(text, v)) RaiseExprError(151);
       Push(v);
       GetToken();
       break;

@@ -1,5 +1,6 @@
 #include "settings/Tabelle.h"
 
+#include "settings/Setting.h"
 #include "settings/SingleRange.h"
 
 #include <algorithm>
@@ -20,7 +21,6 @@ bool NoEntryValue(std::int8_t elementSize, std::int64_t& v) {
   }
 }
 
-constexpr std::int32_t TableTypString = 0x200;
 
 }  // namespace
 

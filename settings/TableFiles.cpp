@@ -79,11 +79,11 @@ bool FirstTableOfFile(const std::string& path, TLoggerTable& table) {
   return true;
 }
 
-int AbsSize(const Kanal_Werte_Ptr& k) { return k.ElementSize < 0 ? -k.ElementSize : k.ElementSize; }
+int TableFilesAbsSize(const Kanal_Werte_Ptr& k) { return k.ElementSize < 0 ? -k.ElementSize : k.ElementSize; }
 
 // Time-stamp entries by element kind: unsigned 8 or 16 bits, signed 32 bits.
 bool GetStamp(const Kanal_Werte_Ptr& k, std::int32_t i, std::int64_t& v) {
-  const std::uint8_t* p = k.Buffer.data() + static_cast<std::size_t>(i) * AbsSize(k);
+  const std::uint8_t* p = k.Buffer.data() + static_cast<std::size_t>(i) * TableFilesAbsSize(k);
   switch (k.ElementSize) {
     case 1: v = p[0]; return true;
     case 2: { std::uint16_t e; std::memcpy(&e, p, 2); v = e; return true; }
@@ -94,7 +94,7 @@ bool GetStamp(const Kanal_Werte_Ptr& k, std::int32_t i, std::int64_t& v) {
 }
 
 void SetStamp(Kanal_Werte_Ptr& k, std::int32_t i, std::int64_t v) {
-  std::uint8_t* p = k.Buffer.data() + static_cast<std::size_t>(i) * AbsSize(k);
+  std::uint8_t* p = k.Buffer.data() + static_cast<std::size_t>(i) * TableFilesAbsSize(k);
   switch (k.ElementSize) {
     case 1: p[0] = static_cast<std::uint8_t>(v); break;
     case 2: { auto e = static_cast<std::uint16_t>(v); std::memcpy(p, &e, 2); break; }
@@ -323,7 +323,7 @@ void AdjustTimeTableAfterOverrun(const TLoggerSetting& LoggerSetting, TLoggerTab
     if (!GetStamp(Table.Values, i, v)) return;
     if (v > threshold) SetStamp(Table.Values, n++, v - static_cast<std::int64_t>(threshold));
   }
-  Table.Values.ByteSize = n * AbsSize(Table.Values);
+  Table.Values.ByteSize = n * TableFilesAbsSize(Table.Values);
   Table.Values.Buffer.resize(static_cast<std::size_t>(Table.Values.ByteSize));
   Table.Count = n;
 }

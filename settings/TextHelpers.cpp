@@ -15,10 +15,10 @@
 
 namespace {
 
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+bool TextHelpersIsDigit(char c) { return c >= '0' && c <= '9'; }
 bool IsBlankOrControl(char c) { return static_cast<unsigned char>(c) <= ' '; }
 
-std::string_view Trim(std::string_view text) {
+std::string_view TrimBlanks(std::string_view text) {
   while (!text.empty() && IsBlankOrControl(text.front())) text.remove_prefix(1);
   while (!text.empty() && IsBlankOrControl(text.back())) text.remove_suffix(1);
   return text;
@@ -31,11 +31,11 @@ std::size_t RealPrefixLength(std::string_view text) {
   while (i < text.size() && text[i] == ' ') ++i;
   if (i < text.size() && (text[i] == '+' || text[i] == '-')) ++i;
   std::size_t mantissaDigits = 0;
-  while (i < text.size() && IsDigit(text[i])) ++i, ++mantissaDigits;
+  while (i < text.size() && TextHelpersIsDigit(text[i])) ++i, ++mantissaDigits;
   if (i < text.size() && text[i] == '.') {
     std::size_t j = i + 1;
     std::size_t fraction = 0;
-    while (j < text.size() && IsDigit(text[j])) ++j, ++fraction;
+    while (j < text.size() && TextHelpersIsDigit(text[j])) ++j, ++fraction;
     if (mantissaDigits + fraction > 0) {
       i = j;
       mantissaDigits += fraction;
@@ -46,7 +46,7 @@ std::size_t RealPrefixLength(std::string_view text) {
     std::size_t j = i + 1;
     if (j < text.size() && (text[j] == '+' || text[j] == '-')) ++j;
     std::size_t expDigits = 0;
-    while (j < text.size() && IsDigit(text[j])) ++j, ++expDigits;
+    while (j < text.size() && TextHelpersIsDigit(text[j])) ++j, ++expDigits;
     if (expDigits > 0) i = j;
   }
   return i;
@@ -90,7 +90,7 @@ std::int32_t TextToInt(std::string_view text) {
   const std::int64_t limit = negative ? -static_cast<std::int64_t>(std::numeric_limits<std::int32_t>::min())
                                       : std::numeric_limits<std::int32_t>::max();
   std::int64_t value = 0;
-  for (; i < text.size() && IsDigit(text[i]); ++i) {
+  for (; i < text.size() && TextHelpersIsDigit(text[i]); ++i) {
     const std::int64_t next = value * 10 + (text[i] - '0');
     if (next > limit) break;
     value = next;
@@ -111,7 +111,7 @@ double TextToReal(std::string_view text) {
       stop = 0;
       while (stop < work.size() && work[stop] == ' ') ++stop;
       if (stop < work.size() && (work[stop] == '+' || work[stop] == '-')) ++stop;
-      while (stop < work.size() && IsDigit(work[stop])) ++stop;
+      while (stop < work.size() && TextHelpersIsDigit(work[stop])) ++stop;
     }
     if (stop < work.size() && work[stop] == ',') {
       work[stop] = '.';
@@ -178,7 +178,7 @@ std::string TodayText() {
 }
 
 std::chrono::year_month_day TextToDate(std::string_view text) {
-  std::string_view trimmed = Trim(text);
+  std::string_view trimmed = TrimBlanks(text);
   const std::size_t blank = trimmed.find(' ');
   if (blank != std::string_view::npos) trimmed = trimmed.substr(0, blank);
   int parts[3] = {0, 0, 0};
@@ -372,7 +372,7 @@ std::string SpaceAfterCommas(std::string_view text) {
     spaced.push_back(c);
     if (c == ',') spaced.push_back(' ');
   }
-  return " " + std::string(Trim(spaced));
+  return " " + std::string(TrimBlanks(spaced));
 }
 
 std::string RemoveSpaceAfterCommas(std::string_view text) {

@@ -28,7 +28,7 @@
 
 namespace {
 
-std::string T(int number) { return SettingsServices().TranslatorText(number); }
+std::string ChannelText(int number) { return SettingsServices().TranslatorText(number); }
 
 bool IsCanChannel(const TLoggerChannel& d) { return (d.Status.Typ & 0xC) != 0; }
 int CanPortOf(const TLoggerChannel& d) { return d.Params.P3 & 15; }
@@ -212,7 +212,7 @@ void TChannelCommands::ShowLiveBars() {
     r = LiveBarRequestOfNode(*node, editable);
     r.Logger = LoggerObjectId(*systems, *logger);
     if (IsChannelKind(node->Kind) && !node->HasChildren() && !editable) {
-      platform::Ui().ShowMessage(T(1000010));
+      platform::Ui().ShowMessage(ChannelText(1000010));
       return;
     }
     if (r.What == TLiveBarRequest::Kind::Channel && w_.View()) w_.View()->ShowChannel(logger, ResolveChannel(*systems, node->Data));
@@ -254,7 +254,7 @@ void TChannelCommands::CalibrateOrZero(bool Calibrate, bool FromGrid) {
     }
   }
   if (channels.empty() || !logger) {
-    platform::Ui().ShowMessage(T(1000010));
+    platform::Ui().ShowMessage(ChannelText(1000010));
     return;
   }
   bool changed = false;
@@ -296,14 +296,14 @@ void TChannelCommands::SetToValue() {
     value = GetChannelValue(channel);
     name = channel->Data.Name.Name.str();
   }
-  if (!hooks_.AskRealValue(T(1040002), T(1040001) + " " + name, value)) return;
+  if (!hooks_.AskRealValue(ChannelText(1040002), ChannelText(1040001) + " " + name, value)) return;
   auto lock = systems->Lock();
   logger = ResolveLogger(*systems, node->Data);
   channel = ResolveChannel(*systems, node->Data);
   if (!logger || !channel) return;
   if (channel->HasToBeCalibratedOverFixpoint()) {
     if (!AdjustFixOffset(*channel, static_cast<std::int32_t>(channel->Value()), value)) {
-      platform::Ui().ShowMessage(T(3020001));
+      platform::Ui().ShowMessage(ChannelText(3020001));
       return;
     }
   } else {
@@ -730,8 +730,8 @@ void TChannelCommands::PasteGridChannels() {
   int system = 0;
   TObjectId targetId;
   {
-    OpenStatusWindow(T(1000006), 1);
-    ShowStatusLine(1, T(1000007));
+    OpenStatusWindow(ChannelText(1000006), 1);
+    ShowStatusLine(1, ChannelText(1000007));
     auto lock = systems->Lock();
     TBasicLogger* target = w_.Tree.GetLoggerFromNode(w_.Tree.Selected);
     TBasicLogger* source = ResolveLogger(*systems, LoggerToCopyFrom);

@@ -24,11 +24,11 @@ namespace {
 constexpr std::uint32_t kMsgTreeUpdate = 1045;
 constexpr std::uint32_t kMsgTakeOverDemo = 1081;
 
-std::string T(int number) { return SettingsServices().TranslatorText(number); }
+std::string DeviceCommandsT(int number) { return SettingsServices().TranslatorText(number); }
 
-struct TStatusWindowGuard {
-  TStatusWindowGuard(const std::string& caption, int lines) { OpenStatusWindow(caption, lines); }
-  ~TStatusWindowGuard() { CloseStatusWindow(); }
+struct DeviceCommandsTStatusWindowGuard {
+  DeviceCommandsTStatusWindowGuard(const std::string& caption, int lines) { OpenStatusWindow(caption, lines); }
+  ~DeviceCommandsTStatusWindowGuard() { CloseStatusWindow(); }
 };
 
 // The system holding the logger and its 1-based id (0 when none).
@@ -104,12 +104,12 @@ void TDeviceCommands::DownloadButtonClick() {
     TBasicLogger* main = system->GetLogger(-1);
     downloadable = main && !main->IsConnectedOverCan() && IsRecordingStartAdress(main->LoggerAdresse());
     if (downloadable && !w_.Tree.ActAsKitSystem && logger != main)
-      question = T(3030000) + " " + logger->LoggerName() + " " + T(3030001) + "\r\r" + T(3030002) + " " +
-                 main->LoggerName() + " " + T(3030003);
+      question = DeviceCommandsT(3030000) + " " + logger->LoggerName() + " " + DeviceCommandsT(3030001) + "\r\r" + DeviceCommandsT(3030002) + " " +
+                 main->LoggerName() + " " + DeviceCommandsT(3030003);
     systemId = SystemObjectId(*systems, *system);
   }
   if (!downloadable) {
-    platform::Ui().ShowMessage(T(3002000) + "\r\r" + T(3002001), platform::MessageKind::Warning);
+    platform::Ui().ShowMessage(DeviceCommandsT(3002000) + "\r\r" + DeviceCommandsT(3002001), platform::MessageKind::Warning);
     return;
   }
   if (!question.empty() && !platform::Ui().AskYesNo(question, false)) return;
@@ -155,7 +155,7 @@ void TDeviceCommands::ExecuteEmptyButtonClick(bool AskUser, bool ClearSelected, 
       if (clear) toClear.push_back(LoggerObjectId(*systems, *l));
     }
   }
-  if (AskUser && !platform::Ui().AskYesNo(T(1000801), false)) {
+  if (AskUser && !platform::Ui().AskYesNo(DeviceCommandsT(1000801), false)) {
     StopPollingLater(started);
     return;
   }
@@ -246,8 +246,8 @@ void TDeviceCommands::CompleteSelectedLogger(bool WithStatusWindow) {
   const bool status = WithStatusWindow && missing;
   if (missing) SetWaitCursor(true);
   if (status) {
-    OpenStatusWindow(T(1000003), 1);
-    ShowStatusLine(1, T(1000004) + " 0x" + IntToHexText(address & 0xFF, 2));
+    OpenStatusWindow(DeviceCommandsT(1000003), 1);
+    ShowStatusLine(1, DeviceCommandsT(1000004) + " 0x" + IntToHexText(address & 0xFF, 2));
   }
   int index = 0;
   {
@@ -296,8 +296,8 @@ void TDeviceCommands::AutoZeroButtonClick() {
   const bool started = StartPollingForCommand();
   bool removeAll = false;
   {
-    TStatusWindowGuard status(T(1000003), 1);
-    ShowStatusLine(1, T(1000004));
+    DeviceCommandsTStatusWindowGuard status(DeviceCommandsT(1000003), 1);
+    ShowStatusLine(1, DeviceCommandsT(1000004));
     TSuspendGuard suspend;
     auto lock = systems->Lock();
     for (int s = 1; s <= systems->Count() && !removeAll; ++s) {

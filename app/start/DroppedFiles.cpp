@@ -23,7 +23,7 @@ constexpr std::int32_t kImportableTable = 0x40;
 
 std::string Text(int Number) { return SettingsServices().TranslatorText(Number); }
 
-std::string UpperExtension(const std::string& Name) {
+std::string DroppedFilesUpperExtension(const std::string& Name) {
   std::string ext = fs::path(Name).extension().string();
   std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
   return ext;
@@ -35,7 +35,7 @@ std::vector<std::string> SettingFilesOf(const std::string& Folder) {
   std::error_code ec;
   for (const auto& e : fs::directory_iterator(Folder, ec)) {
     if (!e.is_regular_file(ec)) continue;
-    const std::string ext = UpperExtension(e.path().string());
+    const std::string ext = DroppedFilesUpperExtension(e.path().string());
     if (ext == ".LDD") ldd.push_back(e.path().string());
     else if (ext == ".DDD") ddd.push_back(e.path().string());
   }
@@ -93,7 +93,7 @@ void DropFiles(TMainWindowStart& Window, const std::vector<std::string>& Names, 
   for (const std::string& name : Names) {
     std::error_code ec;
     if (!fs::is_regular_file(name, ec) && !fs::is_directory(name, ec)) continue;
-    const std::string ext = UpperExtension(name);
+    const std::string ext = DroppedFilesUpperExtension(name);
     if (ext == ".DDD" || ext == ".LDD") {
       if (Hooks.OpenSettingFile) Hooks.OpenSettingFile(name);
     } else if (ext == ".MES") {

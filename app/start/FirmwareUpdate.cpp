@@ -92,7 +92,7 @@ std::vector<std::string> HarnockArguments(int Address, const std::string& FileNa
 
 namespace {
 
-std::string T(int Number) { return SettingsServices().TranslatorText(Number); }
+std::string FirmwareText(int Number) { return SettingsServices().TranslatorText(Number); }
 
 std::string Hex2Text(int Value) { return IntToHexText(Value & 0xFF, 2); }
 
@@ -155,15 +155,15 @@ bool TFirmwareUpdate::UpdateFirmware(const std::string& GivenFile) {
       }
     }
     if (!l) {
-      platform::Ui().ShowMessage(T(2500001));
+      platform::Ui().ShowMessage(FirmwareText(2500001));
       return false;
     }
   }
   if (deviceSource && !overCan && portName.find("TCP") != std::string::npos) {
-    platform::Ui().ShowMessage(T(4000300) + "\r\r" + T(4000301), platform::MessageKind::Error);
+    platform::Ui().ShowMessage(FirmwareText(4000300) + "\r\r" + FirmwareText(4000301), platform::MessageKind::Error);
     return false;
   }
-  if (hiddenCan && !platform::Ui().AskYesNo(T(4020000) + " " + name, false)) return false;
+  if (hiddenCan && !platform::Ui().AskYesNo(FirmwareText(4020000) + " " + name, false)) return false;
   const std::string harnock = FindSiblingProgram(hooks_.ProgramFolder(), "Harnock.Exe");
   if (harnock.empty()) return false;
 
@@ -171,8 +171,8 @@ bool TFirmwareUpdate::UpdateFirmware(const std::string& GivenFile) {
   std::string backup, firmware, date, time;
   {
     TSuspendGuard suspend;
-    TStatusBox status(T(1000003));
-    ShowStatusLine(1, T(1000004) + " 0x" + Hex2Text(address));
+    TStatusBox status(FirmwareText(1000003));
+    ShowStatusLine(1, FirmwareText(1000004) + " 0x" + Hex2Text(address));
     auto lock = systems->Lock();
     TBasicLogger* l = ResolveLogger(*systems, id);
     TLoggerDataSource* ds = l ? l->LoggerDataSource() : nullptr;
@@ -216,9 +216,9 @@ bool TFirmwareUpdate::UpdateFirmware(const std::string& GivenFile) {
     if (!chosen || chosen->empty()) return false;
     file = *chosen;
   }
-  const std::string question = T(3030103) + " " + firmware + " [" + date + " " + time + "]\r\r" + T(3030100) + " " +
-                               name + " (0x" + Hex2Text(address) + ")\r" + T(3030101) + " " + file + "  [" +
-                               FileDateText(file) + "]\r\r" + T(3030102);
+  const std::string question = FirmwareText(3030103) + " " + firmware + " [" + date + " " + time + "]\r\r" + FirmwareText(3030100) + " " +
+                               name + " (0x" + Hex2Text(address) + ")\r" + FirmwareText(3030101) + " " + file + "  [" +
+                               FileDateText(file) + "]\r\r" + FirmwareText(3030102);
   if (!platform::Ui().AskYesNo(question, false)) return false;
   SetUpdatePath(std::filesystem::path(file).parent_path().string() + "/");
   c_.Files.AddToUpdateFileHistory(file);

@@ -23,7 +23,7 @@ using namespace nodekind;
 
 namespace {
 
-std::string Text(int number) { return SettingsServices().TranslatorText(number); }
+std::string TreeText(int number) { return SettingsServices().TranslatorText(number); }
 
 bool IsRecordingAddress(int a) { return a == 17 || a == 33 || a == 49 || a == 65 || a == 81; }
 bool IsModuleAddress(int a) { return (a >= 18 && a <= 31) || (a >= 34 && a <= 47); }
@@ -381,7 +381,7 @@ void TLoggerTree::NoteShortNames(TBasicLogger& Logger) {
     const std::string text = Translator ? Translator->GetStringConstantWithPlaceHolders(4030000, name) +
                                               Translator->GetStringConstantWithPlaceHolders(4030001, n) +
                                               Translator->GetStringConstantWithPlaceHolders(4030002, n)
-                                        : Text(4030000) + Text(4030001) + Text(4030002);
+                                        : TreeText(4030000) + TreeText(4030001) + TreeText(4030002);
     pendingMessages_.push_back(text + "\r\r" + list);
   }
   s.ShadowWarningShown = true;
@@ -508,7 +508,7 @@ bool TLoggerTree::BuildLoggerNode(TTreeNode* Node, TBasicLogger& Logger, bool No
   const TSetting& s = Logger.Setting;
   if (!ActAsKitSystem) {
     interfaces = FindChildByKind(Node, Interfaces);
-    if (!interfaces && !s.InterfaceSetting.empty()) interfaces = Node->AddChild(Interfaces, Text(1000012));
+    if (!interfaces && !s.InterfaceSetting.empty()) interfaces = Node->AddChild(Interfaces, TreeText(1000012));
     if (interfaces && interfaces->Children.empty()) {
       for (std::size_t i = 0; i < s.InterfaceSetting.size(); ++i) {
         const TInterface& in = s.InterfaceSetting[i].Data;
@@ -516,10 +516,10 @@ bool TLoggerTree::BuildLoggerNode(TTreeNode* Node, TBasicLogger& Logger, bool No
         int kind = 0;
         std::string text = name;
         switch (in.Typ) {
-          case 1: kind = 22; if (text.empty()) text = Text(1000014); break;
-          case 2: kind = 21; text = Text(1000013); break;
+          case 1: kind = 22; if (text.empty()) text = TreeText(1000014); break;
+          case 2: kind = 21; text = TreeText(1000013); break;
           case 3: kind = 37; break;
-          case 4: kind = 50; if (text.empty()) text = Text(1000017); break;
+          case 4: kind = 50; if (text.empty()) text = TreeText(1000017); break;
           case 5: case 6: kind = 52; if (text.empty()) text = "CCP"; break;
           case 7: kind = 57; break;
           case 8: kind = 61; break;
@@ -533,7 +533,7 @@ bool TLoggerTree::BuildLoggerNode(TTreeNode* Node, TBasicLogger& Logger, bool No
     }
     tables = FindChildByKind(Node, Tables);
     if (!tables && !s.TableSetting.empty()) {
-      tables = Node->AddChild(Tables, Text(1000015));
+      tables = Node->AddChild(Tables, TreeText(1000015));
       const struct {
         int kind, text;
       } branches[] = {{33, 1100013}, {34, 1100014}, {35, 1100015}, {46, 1100018}};
@@ -548,7 +548,7 @@ bool TLoggerTree::BuildLoggerNode(TTreeNode* Node, TBasicLogger& Logger, bool No
         TTreeNode* branch = FindChildByKind(tables, kind);
         if (!branch)
           for (const auto& b : branches)
-            if (b.kind == kind) branch = tables->AddChild(kind, Text(b.text));
+            if (b.kind == kind) branch = tables->AddChild(kind, TreeText(b.text));
         TTreeNode* n = branch->AddChild(kind, kind == 35 ? t.Name.str() : IntToText(t.Number + 1) + " " + t.Name.str());
         n->Data = TObjectId{TObjectKind::Table, loggerId.DataSourceId, loggerId.Address, static_cast<int>(i)};
       }
@@ -581,7 +581,7 @@ bool TLoggerTree::BuildLoggerNode(TTreeNode* Node, TBasicLogger& Logger, bool No
   if (ActAsKitSystem) return true;
   if (!Selected) Selected = Node;
   TTreeNode* channels = FindChildByKind(Node, Channels);
-  if (!channels) channels = Node->AddChild(Channels, Text(1000011));
+  if (!channels) channels = Node->AddChild(Channels, TreeText(1000011));
   // Interfaces first, the channels, then the tables.
   auto moveTo = [&](TTreeNode* child, std::size_t pos) {
     if (!child) return;
@@ -627,7 +627,7 @@ void TLoggerTree::BuildChannelsByKind(TTreeNode* Node, TBasicLogger& Logger) {
     const TInterface& in = interfaces[i].Data;
     if (in.Typ != 1 && in.Typ != 4 && in.Typ != 5 && in.Typ != 6) continue;
     TTreeNode* n = canIn->AddChild(in.Typ == 1 || in.Typ == 6 ? CanInterfaceUsed : CanInterfaceUnused,
-                                   in.Name.empty() ? Text(1000014) : in.Name.str());
+                                   in.Name.empty() ? TreeText(1000014) : in.Name.str());
     n->Number = static_cast<int>(i);
     canNodes.push_back(n);
   }

@@ -56,7 +56,7 @@ namespace {
 constexpr std::uint32_t kMsgReReadMivo = 1028;
 constexpr std::uint32_t kMsgAutoDownload = 1029;
 constexpr std::uint32_t kMsgRefreshTexts = 1031;
-constexpr std::uint32_t kMsgSystemChanged = 1045;
+constexpr std::uint32_t kMsgSystemChangedStart = 1045;
 constexpr std::uint32_t kMsgLiveValues = 1047;
 constexpr std::uint32_t kMsgMainRate = 1050;
 constexpr std::uint32_t kMsgAfterSystemChanged = 1053;
@@ -72,9 +72,9 @@ TMainWindowView& NoView() {
   return view;
 }
 
-std::string T(int number) { return SettingsServices().TranslatorText(number); }  // texts listed in the English language file
+std::string MainWindowStartT(int number) { return SettingsServices().TranslatorText(number); }  // texts listed in the English language file
 
-std::string Hex2(std::int64_t v) { return IntToHexText(static_cast<int>(v & 0xFF), 2); }
+std::string MainWindowStartHex2(std::int64_t v) { return IntToHexText(static_cast<int>(v & 0xFF), 2); }
 
 }  // namespace
 
@@ -323,7 +323,7 @@ void TMainWindowStart::UpdateStatusBar() {
   std::string mode;
   if (Comm.Systems()) {
     const bool autoUpdate = Comm.Systems()->AutoUpdate();
-    if (AutoDownloadMode) mode = T(1004001) + (autoUpdate ? " / Auto-Update" : "");
+    if (AutoDownloadMode) mode = MainWindowStartT(1004001) + (autoUpdate ? " / Auto-Update" : "");
     else if (autoUpdate) mode = "Auto-Update";
   }
   const std::string ports =
@@ -463,7 +463,7 @@ bool TMainWindowStart::CloseQuery() {
       CommunicationHooks().DownloadRunning ? CommunicationHooks().DownloadRunning() : DownloadRunning.load();
   if (!Initialized || SuspendPending || downloading || InSearch) return false;
   if (AnyLoggerChanged()) {
-    switch (platform::Ui().AskYesNoCancel(T(1300002), platform::Answer::Yes)) {
+    switch (platform::Ui().AskYesNoCancel(MainWindowStartT(1300002), platform::Answer::Yes)) {
       case platform::Answer::Cancel:
         return false;
       case platform::Answer::Yes:
@@ -629,7 +629,7 @@ void TMainWindowStart::AutoUpdateCommand() {
 
 void TMainWindowStart::AutoDownloadCommand() {
   if (!AutoDownloadMode) {
-    if (!platform::Ui().AskYesNo(T(1003001))) {
+    if (!platform::Ui().AskYesNo(MainWindowStartT(1003001))) {
       UpdateMenus();  // the button goes up again
       return;
     }
@@ -681,7 +681,7 @@ void TMainWindowStart::ToggleGroupView(bool GroupDown) {
   Tree.IgnoreChange = false;
   view_->TreeChanged();
   if (TLoggerSystemCollection* systems = Comm.Systems())
-    for (int s = 1; s <= systems->Count(); ++s) Post(kMsgSystemChanged, s, 4);
+    for (int s = 1; s <= systems->Count(); ++s) Post(kMsgSystemChangedStart, s, 4);
   UpdateMenus();
   LoggerTreeChange();
 }
@@ -750,7 +750,7 @@ void TMainWindowStart::SettingsCommand() {
 }
 
 void TMainWindowStart::WaitForBluetooth(TBasicLogger& Logger) {
-  OpenStatusWindow(T(1000003), 1);
+  OpenStatusWindow(MainWindowStartT(1000003), 1);
   ShowStatusLine(1, "Bluetooth operation in progress...");
   TLoggerDataSource* ds = Logger.LoggerDataSource();
   int wait = ds ? ds->ReadBluetoothMSecsToWait(Logger.Setting) : 0;
@@ -792,7 +792,7 @@ std::int64_t TMainWindowStart::HandleWindowMessage(std::uint32_t Msg, std::int64
       Tree.RefreshNodeTexts();
       view_->TreeChanged();
       return 0;
-    case kMsgSystemChanged:
+    case kMsgSystemChangedStart:
       if (Tree.InUpdate) return 0;
       if (EmptyAfterFind && EmptyFirstSystem(static_cast<int>(WParam))) return 0;
       if (Tree.UpdateLoggerTree(static_cast<int>(WParam))) view_->TreeChanged();
@@ -993,8 +993,8 @@ void TMainWindowStart::HandleMainEvent(std::int64_t code, std::int64_t arg) {
   const TObjectId id = TObjectId::FromMessageArgument(arg);
   switch (code) {
     case 2:
-      OpenStatusWindow(T(1000003), 1);
-      ShowStatusLine(1, arg != 0 ? T(1000004) + " 0x" + Hex2(arg) : T(1000004));
+      OpenStatusWindow(MainWindowStartT(1000003), 1);
+      ShowStatusLine(1, arg != 0 ? MainWindowStartT(1000004) + " 0x" + MainWindowStartHex2(arg) : MainWindowStartT(1000004));
       break;
     case 3:
       CloseStatusWindow();
@@ -1005,7 +1005,7 @@ void TMainWindowStart::HandleMainEvent(std::int64_t code, std::int64_t arg) {
       break;
     case 6: {
       const std::string detail = TakeLastErrorDetail();
-      const std::string text = T(static_cast<int>(arg)) + (detail.empty() ? "" : " " + detail);
+      const std::string text = MainWindowStartT(static_cast<int>(arg)) + (detail.empty() ? "" : " " + detail);
       if (arg >= 2000000 && arg <= 2999999) ProtError(text);
       else if (arg >= 3000000 && arg <= 3999999) ProtWarning(text);
       else if (arg >= 4000000 && arg <= 4999999) ProtWrite(text);
@@ -1018,10 +1018,10 @@ void TMainWindowStart::HandleMainEvent(std::int64_t code, std::int64_t arg) {
       view_->PrevChannel(static_cast<int>(arg));
       break;
     case 9:
-      OpenStatusWindow(T(1006001), 1);
+      OpenStatusWindow(MainWindowStartT(1006001), 1);
       break;
     case 10: case 12: case 13:
-      ShowStatusLine(1, T(code == 10 ? 1006003 : code == 12 ? 1006002 : 1006004) + " " +
+      ShowStatusLine(1, MainWindowStartT(code == 10 ? 1006003 : code == 12 ? 1006002 : 1006004) + " " +
                             DeviceNameOfAddress(static_cast<int>(arg)));
       break;
     case kEventStartCommunication:
@@ -1034,20 +1034,20 @@ void TMainWindowStart::HandleMainEvent(std::int64_t code, std::int64_t arg) {
       Event14();
       break;
     case 15:
-      OpenStatusWindowWithButton(T(1008001), 1);
+      OpenStatusWindowWithButton(MainWindowStartT(1008001), 1);
       break;
     case 16:
-      ShowStatusLine(1, T(1008002) + " " + IntToText(arg));
+      ShowStatusLine(1, MainWindowStartT(1008002) + " " + IntToText(arg));
       break;
     case kEventStartWithFiles:
       StartCommunication(false);
       break;
     case 18:
-      ShowText(T(3050006) + IntToHexText(static_cast<int>(arg), 2));
+      ShowText(MainWindowStartT(3050006) + IntToHexText(static_cast<int>(arg), 2));
       if (AutoDownloadMode) RestartCommunication();
       break;
     case 19:
-      ShowStatusLine(1, T(1030003));
+      ShowStatusLine(1, MainWindowStartT(1030003));
       DuplicateAdressesFound = true;
       DuplicateDataSource = static_cast<int>(arg);
       break;
@@ -1122,10 +1122,10 @@ void TMainWindowStart::HandleMainEvent(std::int64_t code, std::int64_t arg) {
       view_->ExecuteEmptyButtonClick(false, true, false, true);
       break;
     case 4001:
-      ShowText(T(2000023) + " 0x" + IntToHexText(static_cast<int>(arg), 2) + "!");
+      ShowText(MainWindowStartT(2000023) + " 0x" + IntToHexText(static_cast<int>(arg), 2) + "!");
       break;
     case 5001:
-      ShowStatusLine(1, T(1010001));
+      ShowStatusLine(1, MainWindowStartT(1010001));
       break;
     case 6001:
       Event6001(arg);
@@ -1135,7 +1135,7 @@ void TMainWindowStart::HandleMainEvent(std::int64_t code, std::int64_t arg) {
       if (ActivePage == "EinzelKanalSeite") LoggerTreeChange();
       break;
     case 6004:
-      ShowText(T(1080001));
+      ShowText(MainWindowStartT(1080001));
       break;
     case 6005:
       Event6005();
@@ -1143,13 +1143,13 @@ void TMainWindowStart::HandleMainEvent(std::int64_t code, std::int64_t arg) {
     case 7001:
       if (AutoDownloadMode) {
         BlinkOn = !BlinkOn;
-        view_->SetApplyPanelCaption(BlinkOn ? T(1100101) : "");
+        view_->SetApplyPanelCaption(BlinkOn ? MainWindowStartT(1100101) : "");
       }
       break;
     case 7010:
       if (GetCheckFirmwareVersions() && !FirmwareNoticeShown) {
         FirmwareNoticeShown = true;
-        ShowText(T(1100017));
+        ShowText(MainWindowStartT(1100017));
       }
       break;
     case 8000:
@@ -1158,7 +1158,7 @@ void TMainWindowStart::HandleMainEvent(std::int64_t code, std::int64_t arg) {
       view_->SetPollingShown(Comm.PollingRunning());
       break;
     case 8002:
-      ShowText(T(3000101) + "\r\r" + T(3000102));
+      ShowText(MainWindowStartT(3000101) + "\r\r" + MainWindowStartT(3000102));
       break;
     case 8005:
       Rebuild8005(id);
@@ -1169,7 +1169,7 @@ void TMainWindowStart::HandleMainEvent(std::int64_t code, std::int64_t arg) {
     case 8007: {
       std::string text = TakeMainWindowText(TMainWindowText::InterfaceEditMessage);
       text = text.size() >= 2 ? text.substr(0, text.size() - 2) : std::string();
-      ShowText(T(3040010) + " " + text);
+      ShowText(MainWindowStartT(3040010) + " " + text);
       break;
     }
     case 8008: {
@@ -1181,7 +1181,7 @@ void TMainWindowStart::HandleMainEvent(std::int64_t code, std::int64_t arg) {
       if (!l) break;
       const std::string name = l->Setting.LoggerSetting.Name;
       lock.unlock();
-      ShowText(Translator ? Translator->GetStringConstantWithPlaceHolders(3100100, name) : T(3100100) + " " + name);
+      ShowText(Translator ? Translator->GetStringConstantWithPlaceHolders(3100100, name) : MainWindowStartT(3100100) + " " + name);
       break;
     }
     case 8010: {
@@ -1195,11 +1195,11 @@ void TMainWindowStart::HandleMainEvent(std::int64_t code, std::int64_t arg) {
       break;
     case 9000: {
       const std::string list = TakeRenamedChannelsReport();
-      if (!AutoDownloadMode && !list.empty()) ShowText(T(4008000) + "\r" + list);
+      if (!AutoDownloadMode && !list.empty()) ShowText(MainWindowStartT(4008000) + "\r" + list);
       break;
     }
     case 9001:
-      ShowText(T(4009300) + "\r\r" + T(4009301));
+      ShowText(MainWindowStartT(4009300) + "\r\r" + MainWindowStartT(4009301));
       break;
     case 11000:
       // The kit frame reports the page it shows; its node being selected
@@ -1305,8 +1305,8 @@ void TMainWindowStart::Event6005() {
     if (failed != PresentPorts()) {
       bool scan = GetAutoScanPortsWanted();
       if (!scan)
-        scan = platform::Ui().AskYesNo(T(2000003) + " " + list + "!\r" + T(2000027) + "\r" + T(1000201) + "\r\r" +
-                                       T(2600004));
+        scan = platform::Ui().AskYesNo(MainWindowStartT(2000003) + " " + list + "!\r" + MainWindowStartT(2000027) + "\r" + MainWindowStartT(1000201) + "\r\r" +
+                                       MainWindowStartT(2600004));
       if (scan && ini) {
         ini->WriteString("COM", "WINCOM_PORTTemporary", ports);
         ini->WriteString("COM", "WINCOM_PORT", "");
@@ -1373,7 +1373,7 @@ void TMainWindowStart::Message1028() {
   const int index = Translator && Translator->IniFile ? Translator->IniFile->ReadInteger("All", "LastUserIndex", 0) : 0;
   if (index != LastUserIndex && (GetReadFromAnalyzer() || GetWriteToAnalyzer()) && !UserIndexNoticeShown) {
     UserIndexNoticeShown = true;
-    ShowText(T(4080000) + "\r" + T(4080001) + "\r\r" + T(4080002));
+    ShowText(MainWindowStartT(4080000) + "\r" + MainWindowStartT(4080001) + "\r\r" + MainWindowStartT(4080002));
   }
 }
 
@@ -1458,8 +1458,8 @@ void TMainWindowStart::Message1055() {
   const int pos = c->Data.Status.ErrorPos;
   lock.unlock();
   const std::string head = Translator ? Translator->GetStringConstantWithPlaceHolders(4001010, IntToText(code), IntToText(pos))
-                                      : T(4001010);
-  ShowText(head + "\r\r" + T(5000000 + code));
+                                      : MainWindowStartT(4001010);
+  ShowText(head + "\r\r" + MainWindowStartT(5000000 + code));
   view_->ShowFormulaError(pos);
 }
 
@@ -1502,14 +1502,14 @@ void TMainWindowStart::Message1057(std::int64_t code, std::int64_t loggerArgumen
       if (!AutoDownloadMode && !UpdateNoticeShown) {
         UpdateNoticeShown = true;
         const std::string head = Translator ? Translator->GetStringConstantWithPlaceHolders(4010000, name, MinVersionText(minVersion))
-                                            : T(4010000);
-        ShowText(head + "\r\r" + T(4010001));
+                                            : MainWindowStartT(4010000);
+        ShowText(head + "\r\r" + MainWindowStartT(4010001));
         view_->StartUpdateCheck();
       }
       break;
     case 7020: case 7021:
-      ShowText(T(3200100) + " " + name + "\r\r" + T(3200101) + " " + IntToText(compression) + "\r\r" +
-               T(code == 7020 ? 3200102 : 3200103));
+      ShowText(MainWindowStartT(3200100) + " " + name + "\r\r" + MainWindowStartT(3200101) + " " + IntToText(compression) + "\r\r" +
+               MainWindowStartT(code == 7020 ? 3200102 : 3200103));
       break;
     case 7030: {
       const int p = banks < 1 ? 100 : static_cast<int>(platform::DelphiRound(6553600.0 / banks));
@@ -1560,7 +1560,7 @@ void TMainWindowStart::AskFixDuplicateAddresses(int SystemID) {
   }
   DuplicateAdressesFound = false;
   DuplicateDataSource = 0;
-  if (platform::Ui().AskYesNo(T(2600001))) {
+  if (platform::Ui().AskYesNo(MainWindowStartT(2600001))) {
     DuplicateSys = system;
     FixAdressTimerEnabled = true;
   }

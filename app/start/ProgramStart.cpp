@@ -33,7 +33,7 @@ std::string gTitle;  // empty: the default text
 std::unique_ptr<platform::InstanceGuard> gGuard;
 std::string gSavedNumericLocale;
 
-std::string UpperAscii(std::string s) {
+std::string ProgramStartUpperAscii(std::string s) {
   for (char& c : s)
     if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
   return s;
@@ -82,7 +82,7 @@ void CloseInstanceGuard() { gGuard.reset(); }
 
 bool AllowsFurtherInstance(const std::vector<std::string>& args) {
   for (const auto& a : args)
-    if (UpperAscii(a) == "/M") return true;
+    if (ProgramStartUpperAscii(a) == "/M") return true;
   return false;
 }
 

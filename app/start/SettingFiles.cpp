@@ -28,28 +28,28 @@
 
 namespace {
 
-std::string T(int number) { return SettingsServices().TranslatorText(number); }
+std::string SettingFilesT(int number) { return SettingsServices().TranslatorText(number); }
 
-std::string Hex2(int value) {
+std::string SettingFilesHex2(int value) {
   static const char digits[] = "0123456789ABCDEF";
   return std::string{digits[(value >> 4) & 15], digits[value & 15]};
 }
 
 std::string Fill1(int number, const std::string& a) {
   const std::string args[5] = {a, {}, {}, {}, {}};
-  return FillPlaceHolders(T(number), args);
+  return FillPlaceHolders(SettingFilesT(number), args);
 }
 
-std::string FolderOf(const std::string& file) {
+std::string SettingFilesFolderOf(const std::string& file) {
   const auto slash = file.find_last_of("/\\");
   return slash == std::string::npos ? std::string() : file.substr(0, slash + 1);
 }
 
 bool Range(int k, int lo, int hi) { return k >= lo && k <= hi; }
 
-struct TStatusWindowGuard {
-  TStatusWindowGuard(const std::string& caption, int lines) { OpenStatusWindow(caption, lines); }
-  ~TStatusWindowGuard() { CloseStatusWindow(); }
+struct SettingFilesTStatusWindowGuard {
+  SettingFilesTStatusWindowGuard(const std::string& caption, int lines) { OpenStatusWindow(caption, lines); }
+  ~SettingFilesTStatusWindowGuard() { CloseStatusWindow(); }
 };
 
 }  // namespace
@@ -109,7 +109,7 @@ void TSettingFiles::AddToUpdateFileHistory(const std::string& FileName) {
 }
 
 bool TSettingFiles::OpenSettingFile(const std::string& FileName, bool AddToHistoryList) {
-  TStatusWindowGuard status(T(4000601), 1);
+  SettingFilesTStatusWindowGuard status(SettingFilesT(4000601), 1);
   ShowStatusLine(1, FileName);
   if (!w_.OpenSettingFile(FileName)) return false;
   if (AddToHistoryList) AddToFileHistory(FileName);
@@ -146,7 +146,7 @@ bool TSettingFiles::ReloadOpenFile(const std::string& FileName) {
 void TSettingFiles::LoadLoggerFromFile() {
   std::string file;
   if (!hooks_.AskOpenFileName("Open", "Logger-Setting-File|*.LDD|Any File|*.*", GetLoadSettingPath(), file)) return;
-  SetLoadSettingPath(FolderOf(file));
+  SetLoadSettingPath(SettingFilesFolderOf(file));
   OpenSettingFile(file, true);
 }
 
@@ -158,7 +158,7 @@ bool TSettingFiles::SaveOne(TBasicLogger& Logger, const std::string& File) {
   const bool tablesComplete = ds->ReadTablesContentWhenNeeded(Logger.Setting);
   bool proceed = Logger.Setting.ChannelRead;
   if (!proceed) proceed = platform::Ui().AskYesNo(Fill1(4009100, Logger.LoggerName()), false);
-  else if (!tablesComplete) proceed = platform::Ui().AskYesNo(T(4009101), false);
+  else if (!tablesComplete) proceed = platform::Ui().AskYesNo(SettingFilesT(4009101), false);
   if (!proceed) return false;
   if (T_Channels* channels = Logger.Channels()) {
     channels->NumberChannels();
@@ -177,19 +177,19 @@ bool TSettingFiles::SaveOne(TBasicLogger& Logger, const std::string& File) {
 void TSettingFiles::SaveLoggerToFile() {
   TLoggerSystemCollection* systems = w_.Comm.Systems();
   if (!w_.Tree.Selected || !systems) {
-    platform::Ui().ShowMessage(T(1000009));
+    platform::Ui().ShowMessage(SettingFilesT(1000009));
     return;
   }
   std::string file;
   if (!hooks_.AskSaveFileName("Save", "Logger-Setting-File|*.LDD|Any File|*.*", GetSaveSettingPath(), file)) return;
-  SetSaveSettingPath(FolderOf(file));
+  SetSaveSettingPath(SettingFilesFolderOf(file));
   {
     TSuspendGuard suspend;
     auto lock = systems->Lock();
     TBasicLogger* l = w_.Tree.GetLoggerFromNode(w_.Tree.Selected);
     if (!l) return;
-    TStatusWindowGuard status(T(1000003), 1);
-    ShowStatusLine(1, T(1000004) + " 0x" + Hex2(l->LoggerAdresse()));
+    SettingFilesTStatusWindowGuard status(SettingFilesT(1000003), 1);
+    ShowStatusLine(1, SettingFilesT(1000004) + " 0x" + SettingFilesHex2(l->LoggerAdresse()));
     SaveOne(*l, file);
   }
   AddToFileHistory(file);
@@ -199,11 +199,11 @@ void TSettingFiles::SaveWholeSystem() {
   TLoggerSystemCollection* systems = w_.Comm.Systems();
   if (!systems || !w_.Tree.Selected) return;
   std::string prefix, folder;
-  if (!hooks_.AskText(T(4002010), T(4002011), prefix)) return;
-  if (!hooks_.AskFolderName(T(4002012), Translator ? Translator->LDDPath() : std::string(), folder)) return;
+  if (!hooks_.AskText(SettingFilesT(4002010), SettingFilesT(4002011), prefix)) return;
+  if (!hooks_.AskFolderName(SettingFilesT(4002012), Translator ? Translator->LDDPath() : std::string(), folder)) return;
   if (!folder.empty() && folder.back() != '/') folder += '/';
   TSuspendGuard suspend;
-  TStatusWindowGuard status(T(1000003), 1);
+  SettingFilesTStatusWindowGuard status(SettingFilesT(1000003), 1);
   auto lock = systems->Lock();
   TBasicLogger* selected = w_.Tree.GetLoggerFromNode(w_.Tree.Selected);
   TLoggerSystem* system = nullptr;
@@ -211,9 +211,9 @@ void TSettingFiles::SaveWholeSystem() {
     if (TLoggerSystem* candidate = systems->GetLoggerSystem(s); candidate && candidate->Holds(selected)) system = candidate;
   if (!system) return;
   for (const auto& l : system->LoggerImSystem) {
-    ShowStatusLine(1, T(1000004) + " 0x" + Hex2(l->LoggerAdresse()));
+    ShowStatusLine(1, SettingFilesT(1000004) + " 0x" + SettingFilesHex2(l->LoggerAdresse()));
     // The device's name becomes part of a file name: one path component.
-    const auto name = platform::MakePathComponent(prefix + " - " + Hex2(l->LoggerAdresse()) + " " + l->LoggerName() + ".LDD");
+    const auto name = platform::MakePathComponent(prefix + " - " + SettingFilesHex2(l->LoggerAdresse()) + " " + l->LoggerName() + ".LDD");
     if (!name) {
       ProtError("No file name can be made for " + l->LoggerName());
       continue;
@@ -239,13 +239,13 @@ std::string TSettingFiles::ProposeNodeFileName() {
       if (T_Channel* c = ResolveChannel(*systems, node->Data)) p += "-" + c->Data.Name.Name.str();
     return p;
   }
-  if (k == 11) return n + "-" + T(1000011);
-  if (k == 20) return n + "-" + T(1000012);
-  if (k == 21 || k == 22 || k == 37 || k == 50 || k == 52 || k == 57) return n + "-" + T(1000012) + std::to_string(node->Data.Index);
-  if (k == 32) return n + "-" + T(1000015);
+  if (k == 11) return n + "-" + SettingFilesT(1000011);
+  if (k == 20) return n + "-" + SettingFilesT(1000012);
+  if (k == 21 || k == 22 || k == 37 || k == 50 || k == 52 || k == 57) return n + "-" + SettingFilesT(1000012) + std::to_string(node->Data.Index);
+  if (k == 32) return n + "-" + SettingFilesT(1000015);
   if (Range(k, 33, 35) || k == 46) {
-    if (node->HasChildren()) return n + "-" + T(1000015) + "-" + node->Text;
-    return n + "-" + T(1000015) + "-" + (node->Parent ? node->Parent->Text : std::string()) + "-" + node->Text;
+    if (node->HasChildren()) return n + "-" + SettingFilesT(1000015) + "-" + node->Text;
+    return n + "-" + SettingFilesT(1000015) + "-" + (node->Parent ? node->Parent->Text : std::string()) + "-" + node->Text;
   }
   if (k == 38) return n + "-CAN-In-Port" + std::to_string(node->Number);
   if (k == 51) return n + "-RF-CAN-In-Port" + std::to_string(node->Number);
@@ -364,7 +364,7 @@ void TSettingFiles::SaveNodeAsText() {
   if (const auto component = platform::MakePathComponent(file)) file = platform::PathFromText(*component);
   if (!hooks_.AskSaveFileName("Save subtree in file", "Logger-Setting-File|*.LDD|Any File|*.*", GetSaveSettingPath(), file))
     return;
-  SetSaveSettingPath(FolderOf(file));
+  SetSaveSettingPath(SettingFilesFolderOf(file));
   std::string table;
   const std::string text = NodeText(&table);
   std::string error;

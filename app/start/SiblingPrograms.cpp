@@ -26,9 +26,9 @@ namespace {
 constexpr std::int64_t kUpdateReplyMessage = 1080;
 constexpr const char* kPolicyFolder = "/usr/share/polkit-1/actions";
 
-std::string Text(int Number) { return SettingsServices().TranslatorText(Number); }
+std::string SiblingText(int Number) { return SettingsServices().TranslatorText(Number); }
 
-std::string FolderOf(const std::string& Path) { return fs::path(Path).parent_path().string(); }
+std::string SiblingFolderOf(const std::string& Path) { return fs::path(Path).parent_path().string(); }
 
 }  // namespace
 
@@ -174,7 +174,7 @@ std::optional<std::vector<std::string>> TSiblingPrograms::ChooseMeasurements(con
 }
 
 bool TSiblingPrograms::StartUpdateCheck(std::int64_t WindowHandle) {
-  if (!platform::Ui().AskYesNo(Text(4070000))) return false;
+  if (!platform::Ui().AskYesNo(SiblingText(4070000))) return false;
   const std::string program = FindSiblingProgram(hooks_.ProgramFolder(), "Fetchora.exe");
   if (program.empty()) {
     ProtWarning("The update program Fetchora is not in the program folder");
@@ -200,7 +200,7 @@ bool TSiblingPrograms::UpdateReply(int SenderPid, std::int64_t NewFiles) {
   pendingPid_ = 0;
   UpdatesAvailable = NewFiles > 0;
   if (UpdatesAvailable) StartDownloader();
-  else platform::Ui().ShowMessage(Text(4070001));
+  else platform::Ui().ShowMessage(SiblingText(4070001));
   return true;
 }
 
@@ -226,7 +226,7 @@ bool TSiblingPrograms::StartDownloader() {
   // Nothing needs administrator rights when the user may replace the files.
   if (hooks_.UserCanWrite(folder)) return start(program, {"/Telvano"});
   // As root only a program no other user could have replaced.
-  for (const std::string& path : {program, FolderOf(program), FolderOf(link)}) {
+  for (const std::string& path : {program, SiblingFolderOf(program), SiblingFolderOf(link)}) {
     const auto st = hooks_.Status(path);
     if (!st || st->Owner != 0 || (st->Mode & (S_IWGRP | S_IWOTH)))
       return fail("The update program " + program + " is not started with administrator rights: " + path +

@@ -46,7 +46,7 @@ std::string MeasurementCaption() {
 // The setting the block builder writes beside its blocks.
 constexpr char kReplaySettingFile[] = "Play0001.LDD";
 
-std::string Text(int Number) { return SettingsServices().TranslatorText(Number); }
+std::string TargetText(int Number) { return SettingsServices().TranslatorText(Number); }
 
 QWidget* MainForm() { return FrameWidgets() ? FrameWidgets()->MainForm() : nullptr; }
 
@@ -75,7 +75,7 @@ TSelection Selected(TMainWindowStart& w) {
 // device link shows 1000008; without a system nothing happens.
 bool ConnectedSystem(const TSelection& s) {
   if (s.Logger && s.Logger->Connected() != TConnected::Via_Comm) {
-    platform::Ui().ShowMessage(Text(1000008));
+    platform::Ui().ShowMessage(TargetText(1000008));
     return false;
   }
   return s.Logger && s.System;
@@ -155,7 +155,7 @@ void RegisterTargetCommands(TMainWindowStart& Window, TMainCommands& Commands) {
   menu.Register(5006, [w, c](int) {
     TLoggerSystemCollection* systems = w->Comm.Systems();
     if (!systems) {
-      platform::Ui().ShowMessage(Text(2500001));
+      platform::Ui().ShowMessage(TargetText(2500001));
       return;
     }
     TBasicLogger* logger = Selected(*w).Logger;
@@ -196,7 +196,7 @@ void RegisterTargetCommands(TMainWindowStart& Window, TMainCommands& Commands) {
     TSelection s = Selected(*w);
     if (!ConnectedSystem(s)) return;
     if (s.Logger->IsConnectedOverCan()) {
-      platform::Ui().ShowMessage(Text(3200400));
+      platform::Ui().ShowMessage(TargetText(3200400));
       return;
     }
     TSuspendGuard suspend;
@@ -222,17 +222,17 @@ void RegisterTargetCommands(TMainWindowStart& Window, TMainCommands& Commands) {
   // stops its own reading while its board is set up.
   auto boardLogger = [w, c](bool WholeSystem) -> TBasicLogger* {
     if (!w->Comm.Systems()) {
-      platform::Ui().ShowMessage(Text(2500001));
+      platform::Ui().ShowMessage(TargetText(2500001));
       return nullptr;
     }
     c->Device.CompleteSelectedLogger();
     TSelection s = Selected(*w);
     if (!s.Logger) {
-      platform::Ui().ShowMessage(Text(2500001));
+      platform::Ui().ShowMessage(TargetText(2500001));
       return nullptr;
     }
     if (WholeSystem && s.Logger->IsConnectedOverCan()) {
-      platform::Ui().ShowMessage(Text(3200400));
+      platform::Ui().ShowMessage(TargetText(3200400));
       return nullptr;
     }
     auto lock = w->Comm.Systems()->Lock();

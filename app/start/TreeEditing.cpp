@@ -18,19 +18,19 @@
 
 namespace {
 
-std::string T(int number) { return SettingsServices().TranslatorText(number); }
+std::string TreeEditingT(int number) { return SettingsServices().TranslatorText(number); }
 
 bool In(int k, std::initializer_list<int> list) {
   for (int x : list)
     if (x == k) return true;
   return false;
 }
-bool Range(int k, int lo, int hi) { return k >= lo && k <= hi; }
+bool TreeEditingRange(int k, int lo, int hi) { return k >= lo && k <= hi; }
 
 bool IsSourceDevice(int k) { return In(k, {1, 12, 13, 14, 15, 39, 43, 47, 48}); }
 bool IsTargetDevice(int k) { return In(k, {0, 1, 12, 13, 14, 15, 18, 39, 43, 44, 47, 48}); }
 bool IsDeviceOrBranch(int k) { return In(k, {0, 1, 11, 12, 13, 14, 15, 18, 38, 39, 40, 41, 42, 43, 44, 47, 48}); }
-bool IsChannelKind(int k) { return Range(k, 3, 10) || Range(k, 25, 31) || k == 49; }
+bool TreeEditingIsChannelKind(int k) { return TreeEditingRange(k, 3, 10) || TreeEditingRange(k, 25, 31) || k == 49; }
 bool IsInterfaceNode(int k) { return In(k, {21, 22, 37, 38, 50, 51, 52, 57, 61, 62, 63}); }
 bool IsGroupNode(const TTreeNode& n) { return n.HasChildren() && GroupCopyCode(n.Kind) != 0; }
 bool IsSingleChannel(const TTreeNode& n) {
@@ -69,9 +69,9 @@ int FreeCanIn(const TBasicLogger& l) {
   return -1;
 }
 
-struct TStatusWindowGuard {
-  TStatusWindowGuard(const std::string& caption, int lines) { OpenStatusWindow(caption, lines); }
-  ~TStatusWindowGuard() { CloseStatusWindow(); }
+struct TreeEditingTStatusWindowGuard {
+  TreeEditingTStatusWindowGuard(const std::string& caption, int lines) { OpenStatusWindow(caption, lines); }
+  ~TreeEditingTStatusWindowGuard() { CloseStatusWindow(); }
 };
 
 }  // namespace
@@ -93,7 +93,7 @@ int GroupCopyCode(int k) {
     case 55: return 23;
     case 56: return 12;
     case 58: return 13;
-    default: return (k == 7 || Range(k, 25, 31)) ? 9 : 0;
+    default: return (k == 7 || TreeEditingRange(k, 25, 31)) ? 9 : 0;
   }
 }
 
@@ -101,10 +101,10 @@ TDropKind ClassifyDrop(const TTreeNode& S, const TTreeNode& D, const TBasicLogge
   TDropKind r;
   const int s = S.Kind, t = D.Kind;
   const bool targetGroup = IsGroupNode(D);
-  const bool targetSingle = IsSingleChannel(D) && IsChannelKind(t);
+  const bool targetSingle = IsSingleChannel(D) && TreeEditingIsChannelKind(t);
   if (IsSourceDevice(s)) {
     if (IsTargetDevice(t)) r.Kind = 1;
-    else if (targetGroup && IsChannelKind(t)) r.Kind = GroupCopyCode(t);
+    else if (targetGroup && TreeEditingIsChannelKind(t)) r.Kind = GroupCopyCode(t);
     else if (targetSingle) r = {16, -1, D.Data.Index};
     else if (t == nodekind::Channels) r.Kind = 2;
     return r;
@@ -148,7 +148,7 @@ TDropKind ClassifyDrop(const TTreeNode& S, const TTreeNode& D, const TBasicLogge
       case 1: fits = In(t, {4, 11, 12}); break;
       case 128: fits = t == 5; break;
       case 16: fits = In(t, {6, 11, 12, 13}); break;
-      case 64: fits = t == 7 || Range(t, 25, 31); break;
+      case 64: fits = t == 7 || TreeEditingRange(t, 25, 31); break;
       case 32: fits = t == 8; break;
       case 4: fits = In(t, {9, 11, 12, 13}); break;
       case 256: fits = In(t, {9, 11, 12, 23}); break;
@@ -246,7 +246,7 @@ void TTreeEditing::ClearClipboard(bool All) {
 
 bool TTreeEditing::AskApplyFirst(const std::function<bool()>& AnyChanged) {
   if (!AnyChanged()) return true;
-  switch (platform::Ui().AskYesNoCancel(T(1300002), platform::Answer::Yes)) {
+  switch (platform::Ui().AskYesNoCancel(TreeEditingT(1300002), platform::Answer::Yes)) {
     case platform::Answer::Cancel: return false;
     case platform::Answer::No: return true;
     case platform::Answer::Yes:
@@ -415,7 +415,7 @@ bool TTreeEditing::ExecuteDrop(TTreeNode* Source, TTreeNode* Target) {
   if (InExecuteDrag) return false;
   if (Source && Source == Target) return false;
   if (!Source) {
-    platform::Ui().ShowMessage(channels_.ChannelCopyArray.empty() ? T(2100022) : T(2100023));
+    platform::Ui().ShowMessage(channels_.ChannelCopyArray.empty() ? TreeEditingT(2100022) : TreeEditingT(2100023));
     return false;
   }
   if (!Target) return false;
@@ -433,8 +433,8 @@ bool TTreeEditing::ExecuteDrop(TTreeNode* Source, TTreeNode* Target) {
   bool result = false;
   TObjectId moved, targetLogger;
   {
-    TStatusWindowGuard status(T(1000006), 1);
-    ShowStatusLine(1, T(1000007));
+    TreeEditingTStatusWindowGuard status(TreeEditingT(1000006), 1);
+    ShowStatusLine(1, TreeEditingT(1000007));
     TSuspendGuard suspend;
     auto lock = systems->Lock();
     TBasicLogger* sl = w_.Tree.GetLoggerFromNode(Source);
@@ -446,7 +446,7 @@ bool TTreeEditing::ExecuteDrop(TTreeNode* Source, TTreeNode* Target) {
     if (kind.Kind == 16 && tl->IsDisplay() && kind.TargetIndex >= 0 && tl->Channels() && sl->Channels() &&
         (tl->Channels()->GetObject(kind.TargetIndex)->Data.Status.Typ & 64) &&
         kind.SourceIndex >= 0 && !(sl->Channels()->GetObject(kind.SourceIndex)->Data.Status.Typ & 64)) {
-      platform::Ui().ShowMessage(T(1070001) + "\r\r" + T(1070002));
+      platform::Ui().ShowMessage(TreeEditingT(1070001) + "\r\r" + TreeEditingT(1070002));
       return false;
     }
     if (kind.Kind == 20) {

@@ -16,7 +16,7 @@ TBeepSamplerWindow& Window() {
   return window;
 }
 
-std::string Text(int n) { return SettingsServices().TranslatorText(n); }
+std::string BeepText(int n) { return SettingsServices().TranslatorText(n); }
 
 constexpr int kMaxSamples = 250;
 
@@ -28,12 +28,12 @@ TBeepSampler::TBeepSampler(std::vector<T_Channel*> channels, TBeepMsgType type, 
   MakeSound = GetCalibrationBeepWanted();
   MittelWert.assign(Channels.size(), 0.0);
   if (single) {
-    Caption = Text(1000501) + " " + (Channels.empty() ? std::string() : Channels[0]->Data.Name.Name.str());
-    Instruction = Text(type == bmtMinimum ? 1000502 : type == bmtMaximum ? 1000503 : 1050002);
+    Caption = BeepText(1000501) + " " + (Channels.empty() ? std::string() : Channels[0]->Data.Name.Name.str());
+    Instruction = BeepText(type == bmtMinimum ? 1000502 : type == bmtMaximum ? 1000503 : 1050002);
     Ton = type == bmtMaximum ? 1000 : 440;
   } else {
-    Caption = Text(type == bmtZero ? 1000509 : 1000505);
-    Instruction = Text(type == bmtMinimum ? 1000506 : type == bmtMaximum ? 1000507 : 1000508);
+    Caption = BeepText(type == bmtZero ? 1000509 : 1000505);
+    Instruction = BeepText(type == bmtMinimum ? 1000506 : type == bmtMaximum ? 1000507 : 1000508);
     Ton = type == bmtMaximum ? 10000 : 440;
   }
 }
@@ -43,7 +43,7 @@ void TBeepSampler::Start() {
   SetCalibSamplingTime(TimeSeconds);
   BeepIntervalMs = static_cast<int>(std::nearbyint(TimeSeconds * 1000));
   Sampling = true;
-  Instruction = Text(1000504);
+  Instruction = BeepText(1000504);
 }
 
 bool TBeepSampler::Tick() {

@@ -15,7 +15,7 @@
 
 namespace {
 
-TCalDlgWindow& Window() {
+TCalDlgWindow& CalWindow() {
   static TCalDlgWindow window;
   return window;
 }
@@ -152,7 +152,7 @@ bool TCalDlgModel::TryOk() {
   return true;
 }
 
-void SetCalDlgWindow(TCalDlgWindow window) { Window() = std::move(window); }
+void SetCalDlgWindow(TCalDlgWindow window) { CalWindow() = std::move(window); }
 
 bool RuleOfThreeCalibration(T_Channel& Channel, std::int32_t LowerDigits, std::int32_t UpperDigits,
                             bool DigitsFixed) {
@@ -178,7 +178,7 @@ bool RuleOfThreeCalibration(T_Channel& Channel, std::int32_t LowerDigits, std::i
   }
 
   // Without an installed window there is nobody to answer: cancelled.
-  const bool ok = Window() ? Window()(m) : false;
+  const bool ok = CalWindow() ? CalWindow()(m) : false;
 
   const std::int64_t lowerDigits = m.LowerDigits();
   const std::int64_t upperDigits = m.UpperDigits();

@@ -6,12 +6,12 @@
 
 namespace {
 
-TCanPortWindow& Window() {
+TCanPortWindow& CanPortPromptWindow() {
   static TCanPortWindow w;
   return w;
 }
 
-std::string Text(int number, const std::string& p1, const std::string& p2 = {}) {
+std::string CanPortText(int number, const std::string& p1, const std::string& p2 = {}) {
   std::string t = SettingsServices().TranslatorText(number);
   t = ReplaceAllText(t, "%1", p1);
   return ReplaceAllText(t, "%2", p2);
@@ -27,14 +27,14 @@ bool Ask(const TBasicLogger& listed, const std::string& text, int& CanPort, bool
   }
   p.Text = text;
   p.Selected = preselect;
-  const bool ok = Window() && Window()(p);
+  const bool ok = CanPortPromptWindow() && CanPortPromptWindow()(p);
   CanPort = p.Selected >= 0 && p.Selected < static_cast<int>(p.Ports.size()) ? p.Selected : -1;
   return ok;
 }
 
 }  // namespace
 
-void SetCanPortWindow(TCanPortWindow W) { Window() = std::move(W); }
+void SetCanPortWindow(TCanPortWindow W) { CanPortPromptWindow() = std::move(W); }
 
 std::vector<std::string> CanPortNames(const TBasicLogger& Logger) {
   std::vector<std::string> names;
@@ -50,21 +50,21 @@ int PreselectedCanPort(int PortCount, int CanPort) {
 
 bool AskCanPort(const TBasicLogger& Logger, int& CanPort) {
   const int n = static_cast<int>(CanPortNames(Logger).size());
-  return Ask(Logger, Text(4000802, Logger.LoggerName()), CanPort, false, PreselectedCanPort(n, CanPort));
+  return Ask(Logger, CanPortText(4000802, Logger.LoggerName()), CanPort, false, PreselectedCanPort(n, CanPort));
 }
 
 bool AskCanPortCopySource(const TBasicLogger& Source, const TBasicLogger& Destination, int& CanPort) {
   const int n = static_cast<int>(CanPortNames(Source).size());
-  return Ask(Source, Text(4000800, Source.LoggerName(), Destination.LoggerName()), CanPort, true, n > 0 ? 0 : -1);
+  return Ask(Source, CanPortText(4000800, Source.LoggerName(), Destination.LoggerName()), CanPort, true, n > 0 ? 0 : -1);
 }
 
 bool AskCanPortCopyDestination(const TBasicLogger& Source, const TBasicLogger& Destination, int& CanPort) {
   const int n = static_cast<int>(CanPortNames(Destination).size());
-  return Ask(Destination, Text(4000801, Destination.LoggerName(), Source.LoggerName()), CanPort, true,
+  return Ask(Destination, CanPortText(4000801, Destination.LoggerName(), Source.LoggerName()), CanPort, true,
              n > 0 ? 0 : -1);
 }
 
 bool AskCanPortForExport(const TBasicLogger& Logger, int& CanPort) {
   const int n = static_cast<int>(CanPortNames(Logger).size());
-  return Ask(Logger, Text(4000803, Logger.LoggerName()), CanPort, true, PreselectedCanPort(n, CanPort));
+  return Ask(Logger, CanPortText(4000803, Logger.LoggerName()), CanPort, true, PreselectedCanPort(n, CanPort));
 }

@@ -14,7 +14,7 @@
 
 namespace {
 
-TChannelDefWindow& Window() {
+TChannelDefWindow& DefWindow() {
   static TChannelDefWindow window;
   return window;
 }
@@ -161,7 +161,7 @@ void TChannelDefModel::Apply(T_Channel& channel) const {
   MultiDiviToCalibration(rec);
 }
 
-void SetChannelDefWindow(TChannelDefWindow window) { Window() = std::move(window); }
+void SetChannelDefWindow(TChannelDefWindow window) { DefWindow() = std::move(window); }
 
 bool ShowChannelDefFrom(const std::string& FileName, T_Channel& Channel) {
   std::ifstream in(FileName, std::ios::binary);
@@ -177,7 +177,7 @@ bool ShowChannelDefFrom(const std::string& FileName, T_Channel& Channel) {
     ShowInfoOverMainForm(error);
     return false;
   }
-  if (!Window() || !Window()(m)) return false;
+  if (!DefWindow() || !DefWindow()(m)) return false;
   m.Apply(Channel);
   return true;
 }

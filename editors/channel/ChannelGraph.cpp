@@ -16,7 +16,7 @@
 #include "platform/Cp1252.h"
 
 namespace {
-QString Q(const std::string& s) { return QString::fromStdString(platform::Cp1252ToUtf8(s)); }
+QString ChannelGraphQ(const std::string& s) { return QString::fromStdString(platform::Cp1252ToUtf8(s)); }
 }  // namespace
 
 TFChannelGraph::TFChannelGraph(QWidget* parent) : TfUniForm("TFChannelGraph", "FChannelGraph", parent) {
@@ -47,7 +47,7 @@ TFChannelGraph::TFChannelGraph(QWidget* parent) : TfUniForm("TFChannelGraph", "F
 
 void TFChannelGraph::SetData(T_Channel& aChannel) {
   const TChannelGraphData data = ChannelGraphData(aChannel);
-  Chart->setTitle(Q(data.Title));
+  Chart->setTitle(ChannelGraphQ(data.Title));
   QList<QPointF> points;
   points.reserve(static_cast<qsizetype>(data.Points.size()));
   double lo = 0, hi = 0;
@@ -68,7 +68,7 @@ void TFChannelGraph::SetData(T_Channel& aChannel) {
       hi += 1;
     }
     axesY.first()->setRange(lo, hi);
-    axesY.first()->setTitleText(Q(data.LeftTitle));
+    axesY.first()->setTitleText(ChannelGraphQ(data.LeftTitle));
   }
   Series1->replace(points);
 }

@@ -7,7 +7,7 @@
 #include "settings/ChannelValues.h"
 
 namespace {
-TChannelGraphWindow& Window() {
+TChannelGraphWindow& GraphWindow() {
   static TChannelGraphWindow window;
   return window;
 }
@@ -39,8 +39,8 @@ TChannelGraphData ChannelGraphData(T_Channel& Channel) {
   return data;
 }
 
-void SetChannelGraphWindow(TChannelGraphWindow window) { Window() = std::move(window); }
+void SetChannelGraphWindow(TChannelGraphWindow window) { GraphWindow() = std::move(window); }
 
 void ShowChannelGraph(T_Channel& Channel) {
-  if (Window()) Window()(Channel);
+  if (GraphWindow()) GraphWindow()(Channel);
 }

@@ -32,7 +32,7 @@ bool TieBreakEnabled = true;
 
 namespace {
 
-std::string Cut(std::string s, std::size_t n) {
+std::string GridCut(std::string s, std::size_t n) {
   if (s.size() > n) s.resize(n);
   return s;
 }
@@ -373,9 +373,9 @@ void TChannelGridData::ChangePuffer(int Number) {
   r.Name = std::string(d.Name.Name);
   std::string s;
   FloatToTrimmedText(s, d.Status.Sampling);
-  r.Sampling = Cut(s, 8);
+  r.Sampling = GridCut(s, 8);
   // The row only reads the digits: it never writes the channel's value.
-  r.Dimension = Cut(std::string(d.Name.Dimension), 6);
+  r.Dimension = GridCut(std::string(d.Name.Dimension), 6);
   r.Alarm = (d.Status.SubTyp & 16) ? ((d.Status.Mode & 16) ? 1 : 0) : -1;
   if (CanIDs.empty()) {
     r.CanID = " -";
@@ -384,22 +384,22 @@ void TChannelGridData::ChangePuffer(int Number) {
   } else {
     const int P = d.User.PosInRARecord;
     r.CanFirstByte = std::to_string(P % 8).substr(0, 1);
-    r.CanResolution = Cut(std::to_string(d.Status.Resolution), 2);
+    r.CanResolution = GridCut(std::to_string(d.Status.Resolution), 2);
     r.CanID.clear();
     for (const auto& L : CanIDs) {
       // A negative position names no message.
       const int index = P / 8;
       const std::int32_t I = P >= 0 && index < static_cast<int>(L.size()) ? L[static_cast<std::size_t>(index)] : 0;
       r.CanID += I != 0 ? UpperHex(static_cast<std::uint32_t>(I), 3) + "/" : "-/";
-      r.CanID = Cut(r.CanID, 17);
+      r.CanID = GridCut(r.CanID, 17);
     }
     if (!r.CanID.empty()) r.CanID.pop_back();
   }
   std::string p1, p2, p3;
   ChannelParamTexts(LoggerOfGrid, &C, p1, p2, p3);
-  r.P1Str = Cut(p1, 10);
-  r.P2Str = Cut(p2, 10);
-  r.P3Str = Cut(p3, 10);
+  r.P1Str = GridCut(p1, 10);
+  r.P2Str = GridCut(p2, 10);
+  r.P3Str = GridCut(p3, 10);
   TFrmtRec f = d.Format.Format;
   f.Pre = static_cast<std::uint8_t>(f.Pre + 2);
   f.Post = static_cast<std::uint8_t>(f.Post + 2);
@@ -417,19 +417,19 @@ void TChannelGridData::ChangePuffer(int Number) {
     m = PadLeft(m, static_cast<std::size_t>(MaxLen + 2));
     o = PadLeft(o, static_cast<std::size_t>(MaxLen + 2));
   }
-  r.Multiplikator = Cut(m, 20);
-  r.Offset = Cut(o, 20);
+  r.Multiplikator = GridCut(m, 20);
+  r.Offset = GridCut(o, 20);
   r.CanPort = "-";
   if (LoggerOfGrid && (d.Status.Typ & (4 | 8))) {
     const std::size_t port = static_cast<std::size_t>(d.Params.P3 & 0x0F);
     if (port < LoggerOfGrid->Setting.InterfaceSetting.size())
-      r.CanPort = Cut(std::string(LoggerOfGrid->Setting.InterfaceSetting[port].Data.Name), 10);
+      r.CanPort = GridCut(std::string(LoggerOfGrid->Setting.InterfaceSetting[port].Data.Name), 10);
   }
   r.An = (d.Status.SubTyp & 64) ? ((d.Status.Mode & 64) ? 1 : 0) : -1;
   r.Voltage.clear();
   r.SensorInfo = std::string(d.Name.SensorInfo);
-  r.SensorTyp = Cut(std::to_string(d.Name.SensorTyp), 10);
-  r.SensorSerNum = Cut(std::string(d.Name.SensorSerNum), 16);
+  r.SensorTyp = GridCut(std::to_string(d.Name.SensorTyp), 10);
+  r.SensorSerNum = GridCut(std::string(d.Name.SensorSerNum), 16);
 }
 
 void TChannelGridData::RefreshData() {
@@ -990,12 +990,12 @@ int TChannelGridData::UpdateGrid() {
           std::string text, unit;
           FormatDuration(static_cast<double>(C->Value()), d.Format.Format.Post, 1.0 / d.Calc.Calibration.M1, text,
                          unit);
-          r.Physical = Cut(RightAlign ? PadLeft(text, static_cast<std::size_t>(MaxLen)) : text, 20);
-          r.Dimension = Cut(unit, 6);
+          r.Physical = GridCut(RightAlign ? PadLeft(text, static_cast<std::size_t>(MaxLen)) : text, 20);
+          r.Dimension = GridCut(unit, 6);
           if (dimCol >= 0) SetCell(row, dimCol, r.Dimension);
         } else {
           const std::string v = GetChannelValueAsString(C);
-          r.Physical = Cut(RightAlign ? PadLeft(v, static_cast<std::size_t>(MaxLen)) : v, 20);
+          r.Physical = GridCut(RightAlign ? PadLeft(v, static_cast<std::size_t>(MaxLen)) : v, 20);
         }
       } else {
         r.Physical.clear();
@@ -1023,7 +1023,7 @@ int TChannelGridData::UpdateGrid() {
             t = Trim(FormatPicture("##.##", static_cast<double>(V) * R / static_cast<double>(M)));
             if (RightAlign) t = PadLeft(t, 5);
           }
-          r.Voltage = Cut(t, 10);
+          r.Voltage = GridCut(t, 10);
           SetCell(row, voltCol, r.Voltage);
         }
       }

@@ -22,7 +22,7 @@
 
 namespace {
 
-QString Text(const std::string& s) { return QString::fromStdString(platform::Cp1252ToUtf8(s)); }
+QString GridFrameText(const std::string& s) { return QString::fromStdString(platform::Cp1252ToUtf8(s)); }
 QColor Colour(int bgr) { return QColor(bgr & 0xFF, (bgr >> 8) & 0xFF, (bgr >> 16) & 0xFF); }
 
 }  // namespace
@@ -38,12 +38,12 @@ class TChannelGridModel : public QAbstractTableModel {
     if (role != Qt::DisplayRole || !i.isValid()) return {};
     const std::size_t r = static_cast<std::size_t>(i.row() + 1);
     if (r >= g_.Cells.size()) return {};
-    return Text(g_.Cells[r][static_cast<std::size_t>(i.column())]);
+    return GridFrameText(g_.Cells[r][static_cast<std::size_t>(i.column())]);
   }
   QVariant headerData(int s, Qt::Orientation o, int role) const override {
     if (o != Qt::Horizontal || role != Qt::DisplayRole || g_.Cells.empty() || s < 0 || s >= kGridColumnCount)
       return {};
-    return Text(g_.Cells[0][static_cast<std::size_t>(s)]);
+    return GridFrameText(g_.Cells[0][static_cast<std::size_t>(s)]);
   }
   void Reset() {
     beginResetModel();
@@ -260,11 +260,11 @@ void TChannelGridFrame::SyncCursor() {
 }
 
 void TChannelGridFrame::CopyGridToClipBoard() {
-  QApplication::clipboard()->setText(Text(GridClipboardText()));
+  QApplication::clipboard()->setText(GridFrameText(GridClipboardText()));
 }
 
 void TChannelGridFrame::CopyAllChannelValuesToClipBoard() {
-  QApplication::clipboard()->setText(Text(AllChannelValuesClipboardText()));
+  QApplication::clipboard()->setText(GridFrameText(AllChannelValuesClipboardText()));
 }
 
 bool TChannelGridFrame::eventFilter(QObject* watched, QEvent* event) {

@@ -35,14 +35,14 @@ std::string LastChannelSettPage;
 namespace {
 std::string T(int n) { return SettingsServices().TranslatorText(n); }
 
-std::string Trim(std::string s) {
+std::string ChannelSettModelTrim(std::string s) {
   const auto b = s.find_first_not_of(" \t\r\n");
   if (b == std::string::npos) return {};
   const auto e = s.find_last_not_of(" \t\r\n");
   return s.substr(b, e - b + 1);
 }
 
-std::string Upper(std::string s) {
+std::string ChannelSettModelUpper(std::string s) {
   for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
   return s;
 }
@@ -50,7 +50,7 @@ std::string Upper(std::string s) {
 // A number typed into a field; "," counts as the decimal separator; 0 for
 // anything that is no number.
 double ToFloat(const std::string& text) {
-  std::string t = Trim(text);
+  std::string t = ChannelSettModelTrim(text);
   for (char& c : t)
     if (c == ',') c = '.';
   if (t.empty()) return 0;
@@ -59,8 +59,8 @@ double ToFloat(const std::string& text) {
   return std::isfinite(v) ? v : 0;
 }
 
-std::int64_t ToInt(const std::string& text) {
-  const std::string t = Trim(text);
+std::int64_t ChannelSettModelToInt(const std::string& text) {
+  const std::string t = ChannelSettModelTrim(text);
   if (t.empty()) return 0;
   char* end = nullptr;
   const long long v = std::strtoll(t.c_str(), &end, 10);
@@ -68,20 +68,20 @@ std::int64_t ToInt(const std::string& text) {
   return v;
 }
 
-std::int32_t Clamp32(std::int64_t v) {
+std::int32_t ChannelSettModelClamp32(std::int64_t v) {
   if (v > std::numeric_limits<std::int32_t>::max()) return std::numeric_limits<std::int32_t>::max();
   if (v < std::numeric_limits<std::int32_t>::min()) return std::numeric_limits<std::int32_t>::min();
   return static_cast<std::int32_t>(v);
 }
 
 // Nearest integer, halves to the even neighbour, held within 32 bits.
-std::int32_t RoundEven(double v) {
+std::int32_t ChannelSettModelRoundEven(double v) {
   if (!std::isfinite(v)) return 0;
-  return Clamp32(static_cast<std::int64_t>(std::nearbyint(std::fmax(std::fmin(v, 4e18), -4e18))));
+  return ChannelSettModelClamp32(static_cast<std::int64_t>(std::nearbyint(std::fmax(std::fmin(v, 4e18), -4e18))));
 }
 
 // Seven significant digits, as the number edits show them.
-std::string NumText(double v) {
+std::string ChannelSettModelNumText(double v) {
   if (!std::isfinite(v)) v = 0;
   char buf[64];
   std::snprintf(buf, sizeof buf, "%.7g", v);
@@ -509,7 +509,7 @@ void TChannelSettModel::FillRateBox() {
     const long n = std::lround(std::log(spread) / std::log(2.0));
     for (long i = 0; i <= n; ++i) rates.push_back(static_cast<double>(MainSampling) / std::ldexp(1.0, static_cast<int>(i)));
   }
-  for (double v : rates) r.Items.push_back(StripZeros(Trim(FormatFloat("#####.#######", v))));
+  for (double v : rates) r.Items.push_back(StripZeros(ChannelSettModelTrim(FormatFloat("#####.#######", v))));
 }
 
 void TChannelSettModel::FillChannelBox(const std::string& box, int index) {
@@ -602,7 +602,7 @@ void TChannelSettModel::SetData(TBasicLogger* aLogger, T_Channel* aChannel, bool
     std::string rest = ls.FormatFunc;
     while (!rest.empty()) {
       const auto comma = rest.find(',');
-      const std::string word = Trim(rest.substr(0, comma));
+      const std::string word = ChannelSettModelTrim(rest.substr(0, comma));
       if (!word.empty()) fb.Items.push_back(word);
       if (comma == std::string::npos) break;
       rest = rest.substr(comma + 1);
@@ -616,7 +616,7 @@ void TChannelSettModel::SetData(TBasicLogger* aLogger, T_Channel* aChannel, bool
   UsesSingleP2 = ((typ & ChTypAnalog) && !(typ & ChTypOutput) && CompressionIn5To11()) || (sub & 0x100);
   P1IsTime = false;
   C("P1Edit").Text = std::to_string(d.Params.P1);
-  C("P2Edit").Text = UsesSingleP2 ? NumText(CalibratedValue(d.Calc.Calibration, d.Params.P2))
+  C("P2Edit").Text = UsesSingleP2 ? ChannelSettModelNumText(CalibratedValue(d.Calc.Calibration, d.Params.P2))
                                   : std::to_string(d.Params.P2);
   if (typ & ChTypDigital) {
     C("P3Edit").Text = std::to_string(d.Params.P3 & 0xFFFF);
@@ -634,7 +634,7 @@ void TChannelSettModel::SetData(TBasicLogger* aLogger, T_Channel* aChannel, bool
     std::string t = ChannelTypeText(typ);
     if (Logger->LoggerDataSource() && Logger->LoggerDataSource()->IsCalibrationFile()) {
       std::string st;
-      const bool signedInt = Upper(d.User.StorageType.str()) == "I";
+      const bool signedInt = ChannelSettModelUpper(d.User.StorageType.str()) == "I";
       switch (d.User.Storage) {
         case 1: st = "Unsigned byte"; break;
         case 2: st = "Unsigned word"; break;
@@ -681,8 +681,8 @@ void TChannelSettModel::SetData(TBasicLogger* aLogger, T_Channel* aChannel, bool
   C("AlarmGroup").Visible = ShowAlarm;
   if (ShowAlarm) {
     T_Channel* conv = AlarmConversionChannel();
-    C("LowAlarmEdit").Text = NumText(conv ? ChannelValueOfDigits(conv, d.Params.MinAlarm) : 0);
-    C("HighAlarmEdit").Text = NumText(conv ? ChannelValueOfDigits(conv, d.Params.MaxAlarm) : 0);
+    C("LowAlarmEdit").Text = ChannelSettModelNumText(conv ? ChannelValueOfDigits(conv, d.Params.MinAlarm) : 0);
+    C("HighAlarmEdit").Text = ChannelSettModelNumText(conv ? ChannelValueOfDigits(conv, d.Params.MaxAlarm) : 0);
     if ((typ & ChTypEvent) && SubKind() == 2) SetAlarmBoxAlert();
     else SetAlarmBoxAlarm();
   }
@@ -694,13 +694,13 @@ void TChannelSettModel::SetData(TBasicLogger* aLogger, T_Channel* aChannel, bool
       C("PID2MasterGroup").Visible = true;
       FillChannelBox("PID2SourceChannelBox", d.Params.P3 & 0xFFFF);
       FillChannelBox("PID2SetPointChannelBox", (static_cast<std::uint32_t>(d.Params.P3) >> 16) & 0xFFFF);
-      C("Pid2MasterLowerLimitEdit").Text = NumText(BitsToSingle(d.Params.P1));
-      C("Pid2MasterUpperLimitEdit").Text = NumText(BitsToSingle(d.Params.P2));
+      C("Pid2MasterLowerLimitEdit").Text = ChannelSettModelNumText(BitsToSingle(d.Params.P1));
+      C("Pid2MasterUpperLimitEdit").Text = ChannelSettModelNumText(BitsToSingle(d.Params.P2));
     } else {
       C("PID2SlaveGroup").Visible = true;
-      C("Pid2SlaveLowerLimitEdit").Text = NumText(BitsToSingle(d.Params.P1));
-      C("Pid2SlaveUpperLimitEdit").Text = NumText(BitsToSingle(d.Params.P2));
-      C("PID2SlaveFactorEdit").Text = NumText(BitsToSingle(d.Params.P3));
+      C("Pid2SlaveLowerLimitEdit").Text = ChannelSettModelNumText(BitsToSingle(d.Params.P1));
+      C("Pid2SlaveUpperLimitEdit").Text = ChannelSettModelNumText(BitsToSingle(d.Params.P2));
+      C("PID2SlaveFactorEdit").Text = ChannelSettModelNumText(BitsToSingle(d.Params.P3));
     }
   }
   // 19 parameter group
@@ -718,7 +718,7 @@ void TChannelSettModel::SetData(TBasicLogger* aLogger, T_Channel* aChannel, bool
     }
     if (r.ItemIndex < 0) {
       r.Editable = true;
-      r.Text = StripZeros(Trim(FormatFloat("#####.###", d.Status.Sampling)));
+      r.Text = StripZeros(ChannelSettModelTrim(FormatFloat("#####.###", d.Status.Sampling)));
     } else {
       r.Text = r.Items[static_cast<std::size_t>(r.ItemIndex)];
     }
@@ -738,8 +738,8 @@ void TChannelSettModel::SetData(TBasicLogger* aLogger, T_Channel* aChannel, bool
   }
   // 24
   C("ColorPanel").Text = std::to_string(d.Diverse.Farbe);
-  C("LowerBorderEdit").Text = NumText(d.Diverse.GrenzeUnten);
-  C("UpperBorderEdit").Text = NumText(d.Diverse.GrenzeOben);
+  C("LowerBorderEdit").Text = ChannelSettModelNumText(d.Diverse.GrenzeUnten);
+  C("UpperBorderEdit").Text = ChannelSettModelNumText(d.Diverse.GrenzeOben);
   {
     TCtlState& m = C("MemberList");
     if (m.ItemChecked.size() < 32) m.ItemChecked.resize(32, false);
@@ -825,7 +825,7 @@ void TChannelSettModel::SetData(TBasicLogger* aLogger, T_Channel* aChannel, bool
   C("CalcGroup").Visible = (typ & ChTypCalc) != 0;
   if (typ & ChTypCalc) {
     C("CalcFormulaEdit").MaxLength = ls.StrLength.SensorInfo;
-    C("CalcFormulaEdit").Text = Trim(d.Name.SensorInfo.str());
+    C("CalcFormulaEdit").Text = ChannelSettModelTrim(d.Name.SensorInfo.str());
     if (SendCalcError) {
       if (PostCalcError) PostCalcError();
     }
@@ -879,7 +879,7 @@ void TChannelSettModel::SetParameterGroup() {
       C("GrenzwertEdit").Visible = true;
     }
     C("P3Label").Visible = true;
-    C("GrenzwertEdit").Text = NumText(ref ? CalibratedValue(ref->Data.Calc.Calibration, d.Params.P2) : 0);
+    C("GrenzwertEdit").Text = ChannelSettModelNumText(ref ? CalibratedValue(ref->Data.Calc.Calibration, d.Params.P2) : 0);
     C("P2Label").Caption = T(1009201);
     C("P3Label").Caption = T(1000720);
     if (!d.LEDUsage.GotLEDUsage) FillChannelBox("ChannelNrBox", -1);
@@ -913,7 +913,7 @@ void TChannelSettModel::SetParameterGroup() {
     if (sub & 0x100) {
       C("P1Edit").Visible = true;
       C("P1Edit").Text = std::to_string(d.Params.P1);
-      C("P2Edit").Text = NumText(d.Params.P2 / 10.0);
+      C("P2Edit").Text = ChannelSettModelNumText(d.Params.P2 / 10.0);
       C("P3Edit").Text = std::to_string(d.Params.P3 & 0xFF);
       C("P3Label").Visible = true;
       C("P3Edit").Visible = true;
@@ -959,7 +959,7 @@ void TChannelSettModel::SetParameterGroup() {
     C("P1Label").Caption = T(1000718);
     SetTimeLabels();
     const std::string name = d.Name.Name.str();
-    if (Upper(name) == "REMAIN") {
+    if (ChannelSettModelUpper(name) == "REMAIN") {
       P1IsTime = true;
       C("P1Label").Caption = T(1000725);
       char buf[16];
@@ -1007,7 +1007,7 @@ void TChannelSettModel::SetParameterGroup() {
         C("P2Label").Visible = true;
         C("P2Label").Caption = "Switch at";
         C("GrenzwertEdit").Visible = true;
-        C("GrenzwertEdit").Text = NumText(ref ? CalibratedValue(ref->Data.Calc.Calibration, d.Params.P2) : 0);
+        C("GrenzwertEdit").Text = ChannelSettModelNumText(ref ? CalibratedValue(ref->Data.Calc.Calibration, d.Params.P2) : 0);
         C("P3Label").Caption = T(1000720);
         FillChannelBox("ChannelNrBox", -1);
         break;
@@ -1049,7 +1049,7 @@ void TChannelSettModel::ShowSpecialDigitalBorders() {
 void TChannelSettModel::SetTimeLabels() {
   if (!Channel || !(Channel->Data.Status.Typ & ChTypEvent)) return;
   const TLoggerSetting& ls = Logger->Setting.LoggerSetting;
-  const std::string name = Upper(Channel->Data.Name.Name.str());
+  const std::string name = ChannelSettModelUpper(Channel->Data.Name.Name.str());
   double factor = 1.0;
   if (name == "REMAIN") {
     C("TimeLabel").Caption = "h";
@@ -1066,7 +1066,7 @@ void TChannelSettModel::SetTimeLabels() {
     C("P1Label").Caption = T(1000718) + " (ms)";
   } else {
     factor = 1000.0 / ls.SamplingRate;
-    C("P1Label").Caption = T(1000718) + " (Ticks) (1=" + Trim(FormatFloat("#.##", factor)) + " ms)";
+    C("P1Label").Caption = T(1000718) + " (Ticks) (1=" + ChannelSettModelTrim(FormatFloat("#.##", factor)) + " ms)";
   }
   C("TimeLabel").Caption = DurationToText(static_cast<double>(std::llround(ToFloat(C("P1Edit").Text) * factor)), 1, 1000);
   C("TimeLabel").Visible = true;
@@ -1152,7 +1152,7 @@ void TChannelSettModel::ShowFormatPanels() {
 }
 
 void TChannelSettModel::ShowFormatExample() {
-  const std::int64_t before = ToInt(C("BeforeEdit").Text), after = ToInt(C("AfterEdit").Text);
+  const std::int64_t before = ChannelSettModelToInt(C("BeforeEdit").Text), after = ChannelSettModelToInt(C("AfterEdit").Text);
   std::int64_t n = after == 0 ? before - after : before - after - 1;
   if (n < 0) n = 0;
   n = std::min<std::int64_t>(n, 64);
@@ -1165,7 +1165,7 @@ void TChannelSettModel::SelectFormatFunction() {
   TCtlState& fb = C("FunctionBox");
   C("BeforeEdit").Text = "0";
   if (!fb.Items.empty())
-    fb.ItemIndex = static_cast<int>(std::min<std::int64_t>(ToInt(C("AfterEdit").Text), static_cast<std::int64_t>(fb.Items.size()) - 1));
+    fb.ItemIndex = static_cast<int>(std::min<std::int64_t>(ChannelSettModelToInt(C("AfterEdit").Text), static_cast<std::int64_t>(fb.Items.size()) - 1));
   C("AfterEdit").Text = std::to_string(std::max(fb.ItemIndex, 0));
 }
 
@@ -1185,7 +1185,7 @@ void TChannelSettModel::SetAdditionalGrid() {
       std::size_t p = 0;
       while (p < values.size()) {
         const auto comma = values.find(',', p);
-        const std::string v = Trim(values.substr(p, comma == std::string::npos ? std::string::npos : comma - p));
+        const std::string v = ChannelSettModelTrim(values.substr(p, comma == std::string::npos ? std::string::npos : comma - p));
         if (!v.empty()) AdditionalArray.push_back(std::strtoll(v.c_str(), nullptr, 16));
         if (comma == std::string::npos) break;
         p = comma + 1;
@@ -1214,7 +1214,7 @@ std::string TChannelSettModel::WriteAdditionalText() const {
       std::size_t p = 0;
       while (p < values.size()) {
         const auto comma = values.find(',', p);
-        const std::string v = Trim(values.substr(p, comma == std::string::npos ? std::string::npos : comma - p));
+        const std::string v = ChannelSettModelTrim(values.substr(p, comma == std::string::npos ? std::string::npos : comma - p));
         if (!v.empty()) {
           char buf[32];
           const std::int64_t e = k < AdditionalArray.size() ? AdditionalArray[k] : 0;
@@ -1330,8 +1330,8 @@ void TChannelSettModel::ShowFormula() {
   CodedChange = true;
   const double m = static_cast<double>(d.Calc.Calibration.M1) / d.Calc.Calibration.D2;
   const double o = static_cast<double>(d.Calc.Calibration.M2) / d.Calc.Calibration.D2;
-  C("MultiplicatorEdit").Text = NumText(std::isfinite(m) ? m : 1.0);
-  C("OffSetEdit").Text = NumText(std::isfinite(o) ? o : 0.0);
+  C("MultiplicatorEdit").Text = ChannelSettModelNumText(std::isfinite(m) ? m : 1.0);
+  C("OffSetEdit").Text = ChannelSettModelNumText(std::isfinite(o) ? o : 0.0);
   C("ZaehlerEdit").Text = std::to_string(d.Calc.Multi);
   C("NennerEdit").Text = std::to_string(d.Calc.Divi);
   C("OldOffsetEdit").Text = std::to_string(d.Calc.Offset);
@@ -1343,18 +1343,18 @@ void TChannelSettModel::ReadFormulaEdits() {
   const bool saved = CodedChange;
   CodedChange = true;
   if (OldFormulaMode) {
-    d.Calc.Multi = Clamp32(ToInt(C("ZaehlerEdit").Text));
-    d.Calc.Divi = Clamp32(ToInt(C("NennerEdit").Text));
-    d.Calc.Offset = Clamp32(ToInt(C("OldOffsetEdit").Text));
+    d.Calc.Multi = ChannelSettModelClamp32(ChannelSettModelToInt(C("ZaehlerEdit").Text));
+    d.Calc.Divi = ChannelSettModelClamp32(ChannelSettModelToInt(C("NennerEdit").Text));
+    d.Calc.Offset = ChannelSettModelClamp32(ChannelSettModelToInt(C("OldOffsetEdit").Text));
     MultiDiviToCalibration(d);
     const TCalibration& c = d.Calc.Calibration;
     if (!(std::fabs(c.D2) > 1e-6)) {
-      C("MultiplicatorEdit").Text = NumText(1);
-      C("OffSetEdit").Text = NumText(0);
+      C("MultiplicatorEdit").Text = ChannelSettModelNumText(1);
+      C("OffSetEdit").Text = ChannelSettModelNumText(0);
     } else {
       const double m = static_cast<double>(c.M1) / c.D2, o = static_cast<double>(c.M2) / c.D2;
-      C("MultiplicatorEdit").Text = NumText(std::isfinite(m) ? m : 1);
-      C("OffSetEdit").Text = NumText(std::isfinite(o) ? o : 0);
+      C("MultiplicatorEdit").Text = ChannelSettModelNumText(std::isfinite(m) ? m : 1);
+      C("OffSetEdit").Text = ChannelSettModelNumText(std::isfinite(o) ? o : 0);
     }
   } else {
     d.Calc.Calibration.D1 = 0;
@@ -1437,7 +1437,7 @@ void TChannelSettModel::ShowTableControls() {
     C("AttachButton").Visible = false;
     C("TabellenNameFeld").Visible = false;
     list.Visible = on;
-    const std::string name = list.Text.size() > 3 ? Upper(list.Text.substr(3)) : std::string();
+    const std::string name = list.Text.size() > 3 ? ChannelSettModelUpper(list.Text.substr(3)) : std::string();
     C("TableAttachButton").Visible = on && name != "EMPTY";
   }
   SetAnalyseEnabled(!on && Channel && (Channel->Data.Status.SubTyp & 0x2) && !(Channel->Data.Status.Typ & ChTypCalc));
@@ -1446,7 +1446,7 @@ void TChannelSettModel::ShowTableControls() {
 void TChannelSettModel::SetLinearizedLabel() {
   std::string name;
   const TCtlState& list = C("DispTableBox");
-  if (list.Visible) name = list.Text.size() > 3 ? Trim(list.Text.substr(3)) : std::string();
+  if (list.Visible) name = list.Text.size() > 3 ? ChannelSettModelTrim(list.Text.substr(3)) : std::string();
   else if (C("TabellenNameFeld").Visible) name = C("TabellenNameFeld").Text;
   std::string caption;
   if (Channel && ChannelUsesTable(Channel)) {
@@ -1483,7 +1483,7 @@ void TChannelSettModel::TabellenNameOnClick() {
   const int n = d.Format.TabNr;
   TCtlState& internal = C("ModeTabInternalBox");
   if (n >= 0 && n < static_cast<int>(s.TableSetting.size()) && (s.TableSetting[static_cast<std::size_t>(n)].Typ & 0x80) &&
-      Upper(s.TableSetting[static_cast<std::size_t>(n)].Name.str()) != "EMPTY") {
+      ChannelSettModelUpper(s.TableSetting[static_cast<std::size_t>(n)].Name.str()) != "EMPTY") {
     internal.Enabled = (d.Status.SubTyp & 0x10000) && (d.Status.Mode & 1);
   } else {
     internal.Checked = false;
@@ -1507,7 +1507,7 @@ void TChannelSettModel::DispTableBoxChange() {
   TakeTableCalibration(*Channel, cal);
   ShowFormula();
   SetLinearizedLabel();
-  const std::string name = list.Text.size() > 3 ? Upper(list.Text.substr(3)) : std::string();
+  const std::string name = list.Text.size() > 3 ? ChannelSettModelUpper(list.Text.substr(3)) : std::string();
   bool attach = name != "EMPTY";
   const TLoggerTable& t = s.TableSetting[static_cast<std::size_t>(d.Format.TabNr)];
   if (t.Typ & 0x40) attach = attach && !(t.Typ & 0x80);
@@ -1526,11 +1526,11 @@ std::string TakeTableFileIntoTableFolder(const std::string& Chosen) {
   const std::string folder = SettingsServices().TablePath();
   if (folder.empty() || Chosen.empty()) return {};
   const fs::path source(Chosen);
-  const std::string wanted = Upper(source.filename().string());
+  const std::string wanted = ChannelSettModelUpper(source.filename().string());
   std::error_code ec;
   const auto inFolder = [&]() -> std::string {
     for (fs::directory_iterator it(fs::path(folder), ec), end; !ec && it != end; it.increment(ec))
-      if (it->is_regular_file(ec) && Upper(it->path().filename().string()) == wanted) return it->path().string();
+      if (it->is_regular_file(ec) && ChannelSettModelUpper(it->path().filename().string()) == wanted) return it->path().string();
     return {};
   };
   std::string there = inFolder();
@@ -1658,24 +1658,24 @@ void TChannelSettModel::GetData(T_Channel& aChannel) {
   if (P1IsTime) {
     const std::string t = C("P1Edit").Text;
     const auto colon = t.find(':');
-    const std::int64_t h = ToInt(t.substr(0, colon));
-    const std::int64_t mi = colon == std::string::npos ? 0 : ToInt(t.substr(colon + 1));
-    d.Params.P1 = Clamp32(h * 100 + mi);
+    const std::int64_t h = ChannelSettModelToInt(t.substr(0, colon));
+    const std::int64_t mi = colon == std::string::npos ? 0 : ChannelSettModelToInt(t.substr(colon + 1));
+    d.Params.P1 = ChannelSettModelClamp32(h * 100 + mi);
   } else {
-    d.Params.P1 = Clamp32(ToInt(C("P1Edit").Text));
+    d.Params.P1 = ChannelSettModelClamp32(ChannelSettModelToInt(C("P1Edit").Text));
   }
   // 8
   if (C("P2Edit").Visible) {
-    if (UsesSingleP2) d.Params.P2 = RoundEven(UncalibratedValue(d.Calc.Calibration, ToFloat(C("P2Edit").Text)));
-    else d.Params.P2 = Clamp32(ToInt(C("P2Edit").Text));
+    if (UsesSingleP2) d.Params.P2 = ChannelSettModelRoundEven(UncalibratedValue(d.Calc.Calibration, ToFloat(C("P2Edit").Text)));
+    else d.Params.P2 = ChannelSettModelClamp32(ChannelSettModelToInt(C("P2Edit").Text));
   }
   // 9
   if (typ & ChTypDigital) {
-    const std::uint32_t thr = static_cast<std::uint32_t>(std::clamp<std::int64_t>(ToInt(C("ThresHoldEdit").Text), 0, 255));
-    const std::uint32_t low = static_cast<std::uint32_t>(ToInt(C("P3Edit").Text)) & 0xFFFFu;
+    const std::uint32_t thr = static_cast<std::uint32_t>(std::clamp<std::int64_t>(ChannelSettModelToInt(C("ThresHoldEdit").Text), 0, 255));
+    const std::uint32_t low = static_cast<std::uint32_t>(ChannelSettModelToInt(C("P3Edit").Text)) & 0xFFFFu;
     d.Params.P3 = static_cast<std::int32_t>((thr << 24) | low);
   } else {
-    d.Params.P3 = Clamp32(ToInt(C("P3Edit").Text));
+    d.Params.P3 = ChannelSettModelClamp32(ChannelSettModelToInt(C("P3Edit").Text));
   }
   // 10 (sub-kind 8 events store their channel and switch value as well)
   if ((eff & (ChTypCounter | ChTypOutput)) || ((typ & ChTypEvent) && ((sub & 0x300) || SubKind() == 8))) {
@@ -1684,7 +1684,7 @@ void TChannelSettModel::GetData(T_Channel& aChannel) {
     if (sel >= 0) d.Params.P3 = sel;
     T_Channel* ref = Logger->Channels() ? Logger->Channels()->GetObject(d.Params.P3 & 0xFFFF) : nullptr;
     if (C("P2Edit").Visible) {
-      if (eff & ChTypDigital) d.Params.P2 = Clamp32(ToInt(C("P2Edit").Text));
+      if (eff & ChTypDigital) d.Params.P2 = ChannelSettModelClamp32(ChannelSettModelToInt(C("P2Edit").Text));
       else if (ref) d.Params.P2 = GetDigitsOfChannelValue(ref, static_cast<float>(ToFloat(C("P2Edit").Text)));
       else d.Params.P2 = keptP2_;
     } else if (C("GrenzwertEdit").Visible) {
@@ -1695,8 +1695,8 @@ void TChannelSettModel::GetData(T_Channel& aChannel) {
   // 11 alarm borders
   if (sub & 0x10) {
     if (IsAlert) {
-      d.Params.MinAlarm = RoundEven(ToFloat(C("LowAlarmEdit").Text));
-      d.Params.MaxAlarm = RoundEven(ToFloat(C("HighAlarmEdit").Text));
+      d.Params.MinAlarm = ChannelSettModelRoundEven(ToFloat(C("LowAlarmEdit").Text));
+      d.Params.MaxAlarm = ChannelSettModelRoundEven(ToFloat(C("HighAlarmEdit").Text));
     } else {
       T_Channel* conv = ((typ & ChTypOutput) && CompressionIn5To11())
                             ? (Logger->Channels() ? Logger->Channels()->GetObject(d.Params.P3 & 0xFFFF) : nullptr)
@@ -1714,7 +1714,7 @@ void TChannelSettModel::GetData(T_Channel& aChannel) {
   if ((typ & ChTypOutput) && ls.Comm.Adresse < 240 && d.Status.Resolution == 1) {
     const T_Channel* ref = Logger->Channels() ? Logger->Channels()->GetObject(d.Params.P3 & 0xFFFF) : nullptr;
     if (ref) {
-      d.Calc.Offset = RoundEven(UncalibratedValue(ref->Data.Calc.Calibration, ToFloat(C("GrenzwertEdit").Text)));
+      d.Calc.Offset = ChannelSettModelRoundEven(UncalibratedValue(ref->Data.Calc.Calibration, ToFloat(C("GrenzwertEdit").Text)));
       MultiDiviToCalibration(d);
       if (&aChannel == Channel) ShowFormula();
     }
@@ -1724,18 +1724,18 @@ void TChannelSettModel::GetData(T_Channel& aChannel) {
   // 14
   if ((eff & ChTypAnalog) && !(typ & ChTypOutput)) {
     if (sub & 0x100) {
-      d.Params.P1 = Clamp32(ToInt(C("P1Edit").Text));
-      d.Params.P2 = RoundEven(ToFloat(C("P2Edit").Text) * 10);
-      d.Params.P3 = Clamp32(ToInt(C("P3Edit").Text) & 0xFF);
+      d.Params.P1 = ChannelSettModelClamp32(ChannelSettModelToInt(C("P1Edit").Text));
+      d.Params.P2 = ChannelSettModelRoundEven(ToFloat(C("P2Edit").Text) * 10);
+      d.Params.P3 = ChannelSettModelClamp32(ChannelSettModelToInt(C("P3Edit").Text) & 0xFF);
     } else {
       d.Params.P1 = C("V5Radio").Checked ? 0 : C("V10Radio").Checked ? 16 : 48;
     }
   }
   // 15-18
   if (C("FilterBox").ItemIndex >= 0) d.Format.Filter = C("FilterBox").ItemIndex;
-  d.Format.Format.Pre = static_cast<std::uint8_t>(ToInt(C("BeforeEdit").Text));
-  d.Format.Format.Post = static_cast<std::uint8_t>(ToInt(C("AfterEdit").Text));
-  d.Diverse.Farbe = Clamp32(ToInt(C("ColorPanel").Text));
+  d.Format.Format.Pre = static_cast<std::uint8_t>(ChannelSettModelToInt(C("BeforeEdit").Text));
+  d.Format.Format.Post = static_cast<std::uint8_t>(ChannelSettModelToInt(C("AfterEdit").Text));
+  d.Diverse.Farbe = ChannelSettModelClamp32(ChannelSettModelToInt(C("ColorPanel").Text));
   d.Diverse.GrenzeUnten = static_cast<float>(ToFloat(C("LowerBorderEdit").Text));
   d.Diverse.GrenzeOben = static_cast<float>(ToFloat(C("UpperBorderEdit").Text));
   {
@@ -1769,9 +1769,9 @@ void TChannelSettModel::GetData(T_Channel& aChannel) {
   ReadTeleSheet(d);
   // 25
   if (C("FixFormulaSheet").Visible) {
-    d.FixFormula.TempFixMulti = Clamp32(ToInt(C("FixMultiEdit").Text));
-    d.FixFormula.TempFixDivi = Clamp32(ToInt(C("FixDiviEdit").Text));
-    d.FixFormula.TempFixOffset = Clamp32(ToInt(C("FixOffsetEdit").Text));
+    d.FixFormula.TempFixMulti = ChannelSettModelClamp32(ChannelSettModelToInt(C("FixMultiEdit").Text));
+    d.FixFormula.TempFixDivi = ChannelSettModelClamp32(ChannelSettModelToInt(C("FixDiviEdit").Text));
+    d.FixFormula.TempFixOffset = ChannelSettModelClamp32(ChannelSettModelToInt(C("FixOffsetEdit").Text));
   }
   // 26
   ReadTempCompSheet(d);
@@ -1804,15 +1804,15 @@ void TChannelSettModel::GetData(T_Channel& aChannel) {
   ReadTriggerThreshold(d);
   // 33
   if ((typ & ChTypDigital) && (sub & 0x2000)) {
-    d.TempCorrection.M1 = Clamp32(ToInt(C("SpezialDigitalLowerBorderEdit").Text));
-    d.TempCorrection.O1 = Clamp32(ToInt(C("SpezialDigitalUpperBorderEdit").Text));
+    d.TempCorrection.M1 = ChannelSettModelClamp32(ChannelSettModelToInt(C("SpezialDigitalLowerBorderEdit").Text));
+    d.TempCorrection.O1 = ChannelSettModelClamp32(ChannelSettModelToInt(C("SpezialDigitalUpperBorderEdit").Text));
     const int sel = SelectedChannelOf("SpezialDigitalChannelBox");
     if (sel >= 0) d.TempCorrection.M2 = sel;
   }
   // 34
   if (C("SensorSheet").Visible) {
     d.Name.SensorInfo = C("SensorInfoEdit").Text.substr(0, 255);
-    d.Name.SensorTyp = Clamp32(ToInt(C("SensorTypeEdit").Text));
+    d.Name.SensorTyp = ChannelSettModelClamp32(ChannelSettModelToInt(C("SensorTypeEdit").Text));
     d.Name.SensorSerNum = C("SensorSerNumEdit").Text.substr(0, 255);
   }
   // 35
@@ -1928,11 +1928,11 @@ void TChannelSettModel::EditText(const std::string& name, const std::string& tex
     ShowSpecialDigitalBorders();
   } else if (name == "FixMultiEdit" || name == "FixDiviEdit" || name == "FixOffsetEdit") {
     NameEditChange(name);
-    const std::string t = Trim(text);
+    const std::string t = ChannelSettModelTrim(text);
     if (t.empty() || t == "-" || t == "+") return;
     TFixFormula& f = Channel->Data.FixFormula;
-    const std::int64_t mul = ToInt(C("FixMultiEdit").Text), div = ToInt(C("FixDiviEdit").Text),
-                       off = ToInt(C("FixOffsetEdit").Text);
+    const std::int64_t mul = ChannelSettModelToInt(C("FixMultiEdit").Text), div = ChannelSettModelToInt(C("FixDiviEdit").Text),
+                       off = ChannelSettModelToInt(C("FixOffsetEdit").Text);
     // Multiplier and offset are 16-bit signed, the divisor 16-bit unsigned.
     if (mul < -32768 || mul > 32767 || off < -32768 || off > 32767 || div < 0 || div > 65535) {
       SetFixFormulaSheet(true);
@@ -1949,10 +1949,10 @@ void TChannelSettModel::EditText(const std::string& name, const std::string& tex
   } else if (name == "TCM1Edit" || name == "TCO1Edit" || name == "TCM2Edit" || name == "TCO2Edit") {
     NameEditChange(name);
     TTempCorrection& t = Channel->Data.TempCorrection;
-    t.M1 = Clamp32(ToInt(C("TCM1Edit").Text));
-    t.O1 = Clamp32(ToInt(C("TCO1Edit").Text));
-    t.M2 = Clamp32(ToInt(C("TCM2Edit").Text));
-    t.O2 = Clamp32(ToInt(C("TCO2Edit").Text));
+    t.M1 = ChannelSettModelClamp32(ChannelSettModelToInt(C("TCM1Edit").Text));
+    t.O1 = ChannelSettModelClamp32(ChannelSettModelToInt(C("TCO1Edit").Text));
+    t.M2 = ChannelSettModelClamp32(ChannelSettModelToInt(C("TCM2Edit").Text));
+    t.O2 = ChannelSettModelClamp32(ChannelSettModelToInt(C("TCO2Edit").Text));
     SetTempCompLabels();
   } else if (name.rfind("CalcMuxCounterEdit", 0) == 0) {
     if (CalcMux.Filled) {
@@ -2085,7 +2085,7 @@ void TChannelSettModel::Select(const std::string& name, int index, const std::st
   } else if (name == "AdditionalGrid") {
     GridDblClick(index + 1);
   } else if (name == "DimensionBox") {
-    std::string dim = Trim(c.Text).substr(0, 16);
+    std::string dim = ChannelSettModelTrim(c.Text).substr(0, 16);
     if (dim.empty()) dim = "\x7f";
     Channel->Data.Name.Dimension = dim.substr(0, 6);
     NotifyChange();
@@ -2117,7 +2117,7 @@ void TChannelSettModel::Press(const std::string& name) {
     if (OpenZero) OpenZero(*Channel);
     SetData(Logger, Channel, true);
   } else if (name == "ColorPanel") {
-    std::int32_t colour = Clamp32(ToInt(C("ColorPanel").Text));
+    std::int32_t colour = ChannelSettModelClamp32(ChannelSettModelToInt(C("ColorPanel").Text));
     const std::int32_t before = colour;
     if (AskColour && AskColour(colour) && colour != before) {
       C("ColorPanel").Text = std::to_string(colour);
@@ -2165,8 +2165,8 @@ void TChannelSettModel::Exit(const std::string& name) {
     CodedChange = true;
     C("BeforeEdit").Text = std::to_string(d.Format.Format.Pre);
     C("AfterEdit").Text = std::to_string(d.Format.Format.Post);
-    C("LowerBorderEdit").Text = NumText(d.Diverse.GrenzeUnten);
-    C("UpperBorderEdit").Text = NumText(d.Diverse.GrenzeOben);
+    C("LowerBorderEdit").Text = ChannelSettModelNumText(d.Diverse.GrenzeUnten);
+    C("UpperBorderEdit").Text = ChannelSettModelNumText(d.Diverse.GrenzeOben);
     C("ColorPanel").Text = std::to_string(d.Diverse.Farbe);
     for (int i = 0; i < 32; ++i)
       C("MemberList").ItemChecked[static_cast<std::size_t>(i)] = (static_cast<std::uint32_t>(d.Diverse.InGruppen) >> i) & 1u;
@@ -2230,7 +2230,7 @@ bool ChannelRecordsDiffer(const TLoggerChannel& A, const TLoggerChannel& B) {
       sa.Sampling != sb.Sampling || sa.Resolution != sb.Resolution || sa.MainSampling != sb.MainSampling)
     return true;
   if (A.Params.P1 != B.Params.P1 || A.Params.P2 != B.Params.P2 || A.Params.P3 != B.Params.P3) return true;
-  if ((sa.Typ & ChTypEvent) && Upper(A.Name.Name.str()) == "LAPTIME") {
+  if ((sa.Typ & ChTypEvent) && ChannelSettModelUpper(A.Name.Name.str()) == "LAPTIME") {
     if (A.Params.MinAlarm != B.Params.MinAlarm || A.Params.MaxAlarm != B.Params.MaxAlarm) return true;
   } else if (!near5(A.Params.MinAlarm, B.Params.MinAlarm) || !near5(A.Params.MaxAlarm, B.Params.MaxAlarm)) {
     return true;
@@ -2240,8 +2240,8 @@ bool ChannelRecordsDiffer(const TLoggerChannel& A, const TLoggerChannel& B) {
   if (!NearlyEqual(ca.Calibration.M1, cb.Calibration.M1) || !NearlyEqual(ca.Calibration.M2, cb.Calibration.M2) ||
       !NearlyEqual(ca.Calibration.D1, cb.Calibration.D1) || !NearlyEqual(ca.Calibration.D2, cb.Calibration.D2))
     return true;
-  if (A.Name.Name != B.Name.Name || Trim(A.Name.Dimension.str()) != Trim(B.Name.Dimension.str()) ||
-      Trim(A.Name.Prefix.str()) != Trim(B.Name.Prefix.str()))
+  if (A.Name.Name != B.Name.Name || ChannelSettModelTrim(A.Name.Dimension.str()) != ChannelSettModelTrim(B.Name.Dimension.str()) ||
+      ChannelSettModelTrim(A.Name.Prefix.str()) != ChannelSettModelTrim(B.Name.Prefix.str()))
     return true;
   const TFormat &fa = A.Format, &fb = B.Format;
   if (fa.TabNr != fb.TabNr || fa.Format.Post != fb.Format.Post || fa.Format.Pre != fb.Format.Pre ||
@@ -2385,9 +2385,9 @@ void TChannelSettModel::SetFixFormulaSheet(bool SetEditFields) {
     C("Label69").Caption = FormText(can ? 507521 : 507520);
   }
   const std::int64_t maxDigits = ChannelMaxDigits(d);
-  const auto volts = [](double v) { return Trim(FormatPicture("##.####", v)); };
+  const auto volts = [](double v) { return ChannelSettModelTrim(FormatPicture("##.####", v)); };
   const auto phys = [&](std::int64_t fixed) {
-    return Trim(GetChannelValueOfDigitsAsString(Channel, fixed));
+    return ChannelSettModelTrim(GetChannelValueOfDigitsAsString(Channel, fixed));
   };
   C("MaxInputVoltLabel").Caption = volts(MaxVolts);
   C("MaxInputDigitLabel").Caption = std::to_string(maxDigits);
@@ -2449,7 +2449,7 @@ void TChannelSettModel::SetFixFormulaSheet(bool SetEditFields) {
   {
     // The physical value of one digit.
     const TCalibration& cal = d.Calc.Calibration;
-    std::string step = Trim(FormatPicture("###.#######", cal.D2 != 0 ? static_cast<double>(cal.M1) / cal.D2 : 0.0));
+    std::string step = ChannelSettModelTrim(FormatPicture("###.#######", cal.D2 != 0 ? static_cast<double>(cal.M1) / cal.D2 : 0.0));
     while (step.size() > 3 && step.back() == '0') step.pop_back();
     C("FixStepLabel").Caption = step + " " + d.Name.Dimension.str();
   }
@@ -2474,8 +2474,8 @@ void TChannelSettModel::ShowFixCalibrationCopy() {
     C("FixNennerEdit").Text = std::to_string(d.Calc.Divi);
     C("FixOldOffsetEdit").Text = std::to_string(d.Calc.Offset);
   } else {
-    C("FixMultiplicatorEdit").Text = NumText(d.Calc.Calibration.M1);
-    C("FixAnaOffSetEdit").Text = NumText(d.Calc.Calibration.M2);
+    C("FixMultiplicatorEdit").Text = ChannelSettModelNumText(d.Calc.Calibration.M1);
+    C("FixAnaOffSetEdit").Text = ChannelSettModelNumText(d.Calc.Calibration.M2);
   }
   CodedChange = saved;
 }
@@ -2490,7 +2490,7 @@ void TChannelSettModel::FixCalibrationCopyChange(const std::string& name, const 
   NameEditChange(name);
   const std::string& target = analyse.at(name);
   const bool old = target == "ZaehlerEdit" || target == "NennerEdit" || target == "OldOffsetEdit";
-  C(target).Text = old ? std::to_string(ToInt(text)) : text;
+  C(target).Text = old ? std::to_string(ChannelSettModelToInt(text)) : text;
   OldFormulaMode = old;
   const bool saved = CodedChange;
   CodedChange = true;
@@ -2547,7 +2547,7 @@ void TChannelSettModel::FixInvert() {
   double shift = 0;
   if (d.Calc.Multi != 0) shift = (pMax - p0) * d.Calc.Divi / d.Calc.Multi;
   else if (d.Calc.Calibration.M1 != 0) shift = (pMax - p0) * d.Calc.Calibration.D2 / d.Calc.Calibration.M1;
-  f.TempFixOffset = Clamp32(static_cast<std::int64_t>(RoundEven(shift)) + f.FixOffset);
+  f.TempFixOffset = ChannelSettModelClamp32(static_cast<std::int64_t>(ChannelSettModelRoundEven(shift)) + f.FixOffset);
   f.FixMulti = f.TempFixMulti;
   f.FixOffset = f.TempFixOffset;
   f.FixDivi = f.TempFixDivi;
@@ -2595,7 +2595,7 @@ void TChannelSettModel::ReadLEDSheet(TLoggerChannel& d) {
 void TChannelSettModel::SetValueMasks() {
   if (!Channel || !Logger) return;
   TLoggerChannel& d = Channel->Data;
-  std::int64_t post = ToInt(C("AfterEdit").Text), pre = ToInt(C("BeforeEdit").Text) + 1;
+  std::int64_t post = ChannelSettModelToInt(C("AfterEdit").Text), pre = ChannelSettModelToInt(C("BeforeEdit").Text) + 1;
   if (IsDisplayLogger()) {
     if ((d.Status.Typ & ChTypEvent) && SubKind() == 2) {
       pre = 5;

@@ -27,7 +27,7 @@ std::int32_t NearestWord(double v) {
   return static_cast<std::int32_t>(std::nearbyint(v));
 }
 
-float FieldValue(const std::string& text) { return static_cast<float>(TextToReal(Trim(text))); }
+float ChannelSettTeleFieldValue(const std::string& text) { return static_cast<float>(TextToReal(Trim(text))); }
 }  // namespace
 
 void TChannelSettModel::SetTelePictureMasks() {
@@ -107,7 +107,7 @@ void TChannelSettModel::ReadTeleSheet(TLoggerChannel& d) {
       // copy counts only when the user typed it here.
       const bool groupStores = i >= 2 && (d.Status.SubTyp & 0x10);
       if (groupStores && (unchanged || teleAlarmMirrored_[i - 2])) continue;
-      w[k] = unchanged ? teleWords_[k] : NearestWord(UncalibratedValue(d.Calc.Calibration, FieldValue(text)));
+      w[k] = unchanged ? teleWords_[k] : NearestWord(UncalibratedValue(d.Calc.Calibration, ChannelSettTeleFieldValue(text)));
     }
   } else if (TeleFields.Loaded) {
     for (int i = 0; i < 16; ++i)
@@ -123,7 +123,7 @@ void TChannelSettModel::TeleLowAlarmBorderEditChange() {
   C("LowAlarmEdit").Text = text;
   teleAlarmMirrored_[0] = false;
   if (Channel->Data.Status.SubTyp & 0x10)
-    C("LowAlarmCheckBox").Checked = GetDigitsOfChannelValue(ReferencedChannel(), FieldValue(text)) != 0;
+    C("LowAlarmCheckBox").Checked = GetDigitsOfChannelValue(ReferencedChannel(), ChannelSettTeleFieldValue(text)) != 0;
   NameEditChange("TeleLowAlarmBorderEdit");
   // The alarm group reports its border changes.
   PostChannelEvent(999, Channel);
@@ -136,10 +136,10 @@ void TChannelSettModel::TeleHighAlarmBorderEditChange() {
   teleAlarmMirrored_[1] = false;
   if (Channel->Data.Status.SubTyp & 0x10) {
     T_Channel* ref = ReferencedChannel();
-    if (GetDigitsOfChannelValue(ref, FieldValue(text)) != 0) {
+    if (GetDigitsOfChannelValue(ref, ChannelSettTeleFieldValue(text)) != 0) {
       C("ModeAlarmBox").Checked = true;
       C("LowAlarmCheckBox").Checked =
-          GetDigitsOfChannelValue(ref, FieldValue(C("TeleLowAlarmBorderEdit").Text)) != 0;
+          GetDigitsOfChannelValue(ref, ChannelSettTeleFieldValue(C("TeleLowAlarmBorderEdit").Text)) != 0;
     }
     C("AlarmCheckBox").Checked = C("ModeAlarmBox").Checked;
   }

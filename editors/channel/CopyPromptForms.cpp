@@ -16,7 +16,7 @@
 
 namespace {
 
-QString Q(const std::string& s) { return QString::fromStdString(platform::Cp1252ToUtf8(s)); }
+QString CopyPromptFormsQ(const std::string& s) { return QString::fromStdString(platform::Cp1252ToUtf8(s)); }
 
 QWidget* MainForm() { return QApplication::activeWindow(); }
 
@@ -34,10 +34,10 @@ QPushButton* Button(QDialog& d, QHBoxLayout* row, const char* text, std::functio
 
 TAnswer RunOverwritePrompt(const TOverwritePrompt& p) {
   QDialog d(MainForm());
-  d.setObjectName(Q(p.FormName));
-  d.setWindowTitle(Q(p.Caption));
+  d.setObjectName(CopyPromptFormsQ(p.FormName));
+  d.setWindowTitle(CopyPromptFormsQ(p.Caption));
   auto* layout = new QVBoxLayout(&d);
-  for (const std::string* t : {&p.Label1, &p.Label2, &p.Label3, &p.Label4}) layout->addWidget(new QLabel(Q(*t), &d));
+  for (const std::string* t : {&p.Label1, &p.Label2, &p.Label3, &p.Label4}) layout->addWidget(new QLabel(CopyPromptFormsQ(*t), &d));
   auto* row = new QHBoxLayout;
   TAnswer answer = taNone;  // the close box
   Button(d, row, "Yes", [&] { answer = taYes; })->setObjectName("YesButton");
@@ -92,7 +92,7 @@ bool RunCopyConfirmPrompt(TCopyConfirmPrompt& p) {
   d.setObjectName("fCopyConfirm");
   d.setWindowTitle("Confirm");
   auto* layout = new QVBoxLayout(&d);
-  auto* label = new QLabel(Q(p.Text), &d);
+  auto* label = new QLabel(CopyPromptFormsQ(p.Text), &d);
   label->setWordWrap(true);
   layout->addWidget(label);
   auto* box = new QCheckBox("Do not ask again until restart", &d);
@@ -117,12 +117,12 @@ bool RunCanPortPrompt(TCanPortPrompt& p) {
   d.setObjectName("fAskCanPort");
   d.setWindowTitle("CAN port selection");
   auto* layout = new QVBoxLayout(&d);
-  auto* label = new QLabel(Q(p.Text), &d);
+  auto* label = new QLabel(CopyPromptFormsQ(p.Text), &d);
   label->setWordWrap(true);
   layout->addWidget(label);
   auto* combo = new QComboBox(&d);
   combo->setObjectName("ComboBox");
-  for (const std::string& port : p.Ports) combo->addItem(Q(port));
+  for (const std::string& port : p.Ports) combo->addItem(CopyPromptFormsQ(port));
   combo->setCurrentIndex(p.Selected);
   layout->addWidget(combo);
   auto* row = new QHBoxLayout;

@@ -21,7 +21,7 @@ TCopyConfirmWindow& CopyConfirmWindow() {
   return w;
 }
 
-std::string FormText(const std::string& form, int id, const char* design) {
+std::string CopyFormText(const std::string& form, int id, const char* design) {
   if (Translator && Translator->HasLanguageFile()) return Translator->GetFormString(form, id);
   return design;
 }
@@ -59,10 +59,10 @@ std::string CrossCompText(const TLoggerChannel& r) {
 bool AskTempCompOverWrite(const TLoggerChannel& NewRecord, const TLoggerChannel& OldRecord) {
   const std::string form = "fAskTempCompOverWrite";
   TOverwritePrompt p{form, "Overwrite temperature compensation",
-                     FormText(form, 1001, "Do you want to overwrite the temperature compensation of channel") + " " +
+                     CopyFormText(form, 1001, "Do you want to overwrite the temperature compensation of channel") + " " +
                          std::string(OldRecord.Name.Name),
                      TempCompText(OldRecord),
-                     FormText(form, 1002, "with the temperature compensation of channel") + " " +
+                     CopyFormText(form, 1002, "with the temperature compensation of channel") + " " +
                          std::string(NewRecord.Name.Name),
                      TempCompText(NewRecord)};
   return AskOverwrite(CopyRunState().TempCompAnswer, p);
@@ -71,10 +71,10 @@ bool AskTempCompOverWrite(const TLoggerChannel& NewRecord, const TLoggerChannel&
 bool AskCrossCompOverWrite(const TLoggerChannel& NewRecord, const TLoggerChannel& OldRecord) {
   const std::string form = "fAskCrossCompOverWrite";
   TOverwritePrompt p{form, "Overwrite acc cross compensation",
-                     FormText(form, 1001, "Do you want to overwrite the acc cross compensation of channel") + " " +
+                     CopyFormText(form, 1001, "Do you want to overwrite the acc cross compensation of channel") + " " +
                          std::string(OldRecord.Name.Name),
                      CrossCompText(OldRecord),
-                     FormText(form, 1002, "with the acc cross compensation of channel") + " " +
+                     CopyFormText(form, 1002, "with the acc cross compensation of channel") + " " +
                          std::string(NewRecord.Name.Name),
                      CrossCompText(NewRecord)};
   return AskOverwrite(CopyRunState().CrossCompAnswer, p);

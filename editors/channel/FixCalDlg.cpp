@@ -18,12 +18,12 @@
 
 namespace {
 
-TFixCalDlgWindow& Window() {
+TFixCalDlgWindow& FixCalDlgWindow() {
   static TFixCalDlgWindow window;
   return window;
 }
 
-std::int64_t RoundEven(double v) {
+std::int64_t FixCalDlgRoundEven(double v) {
   const double r = std::nearbyint(v);
   if (r != r) return 0;
   if (r < -9.2e18) return INT64_MIN;
@@ -31,7 +31,7 @@ std::int64_t RoundEven(double v) {
   return static_cast<std::int64_t>(r);
 }
 
-std::string Text(int number) { return SettingsServices().TranslatorText(number); }
+std::string FixCalText(int number) { return SettingsServices().TranslatorText(number); }
 
 std::string PointCaptionOf(int unit) {
   static const char* const fallback[] = {"Fixpoint digits", "Digits", "Volt"};
@@ -79,7 +79,7 @@ float TFixCalDlgModel::FixDigitsToVolt(std::int64_t fixDigits) {
 std::int64_t TFixCalDlgModel::VoltToDigits(float volt) {
   Range.Update();
   if (Range.MaxVolt == Range.MinVolt) return 0;
-  return RoundEven((volt - Range.MinVolt) * static_cast<double>(MaxDigits - MinDigits) /
+  return FixCalDlgRoundEven((volt - Range.MinVolt) * static_cast<double>(MaxDigits - MinDigits) /
                    (Range.MaxVolt - Range.MinVolt));
 }
 
@@ -89,8 +89,8 @@ std::int64_t TFixCalDlgModel::VoltToFixDigits(float volt) {
 
 std::int64_t TFixCalDlgModel::PointToFix(double value) {
   switch (UnitSelection) {
-    case FixDigits: return RoundEven(value);
-    case Digits: return DigitsToFixDigits(RoundEven(value));
+    case FixDigits: return FixCalDlgRoundEven(value);
+    case Digits: return DigitsToFixDigits(FixCalDlgRoundEven(value));
     default: return VoltToFixDigits(static_cast<float>(value));
   }
 }
@@ -105,9 +105,9 @@ void TFixCalDlgModel::SelectUnit(int unit) {
     if (unit == UnitSelection) return v;
     switch (UnitSelection) {
       case FixDigits:
-        return unit == Digits ? static_cast<double>(FixDigitsToDigits(RoundEven(v))) : FixDigitsToVolt(RoundEven(v));
+        return unit == Digits ? static_cast<double>(FixDigitsToDigits(FixCalDlgRoundEven(v))) : FixDigitsToVolt(FixCalDlgRoundEven(v));
       case Digits:
-        return unit == FixDigits ? static_cast<double>(DigitsToFixDigits(RoundEven(v))) : DigitsToVolt(RoundEven(v));
+        return unit == FixDigits ? static_cast<double>(DigitsToFixDigits(FixCalDlgRoundEven(v))) : DigitsToVolt(FixCalDlgRoundEven(v));
       default:
         return unit == FixDigits ? static_cast<double>(VoltToFixDigits(static_cast<float>(v)))
                                  : static_cast<double>(VoltToDigits(static_cast<float>(v)));
@@ -137,19 +137,19 @@ void TFixCalDlgModel::Closed() { SetCalibrationType(DialogChannel.Data.Name.Name
 
 bool TFixCalDlgModel::TryOk() {
   if (LowerPhys == UpperPhys || LowerPoint == UpperPoint) {
-    ShowInfoOverForm(nullptr, Text(3020200));
+    ShowInfoOverForm(nullptr, FixCalText(3020200));
     return false;
   }
   return true;
 }
 
-void SetFixCalDlgWindow(TFixCalDlgWindow window) { Window() = std::move(window); }
+void SetFixCalDlgWindow(TFixCalDlgWindow window) { FixCalDlgWindow() = std::move(window); }
 
 std::string FixCalibrationErrorText(T_Channel& Channel, const TFixpointResult& r) {
   std::string msg;
   switch (r.ErrorCode) {
     case 1: {
-      msg = Text(3020000) + "\r\r";
+      msg = FixCalText(3020000) + "\r\r";
       msg += "Multiplicator (-32768 to 32767):\t" + std::to_string(r.Multi);
       msg += "\rDivisor (0 to 65535):\t\t" + std::to_string(r.Divi);
       msg += "\rOffset (-32768 to 32767):\t" + std::to_string(r.Offset);
@@ -169,7 +169,7 @@ std::string FixCalibrationErrorText(T_Channel& Channel, const TFixpointResult& r
       }
       break;
     }
-    case 2: msg = Text(3050010) + "\r\r" + Text(3050011) + "\r" + Text(3050012); break;
+    case 2: msg = FixCalText(3050010) + "\r\r" + FixCalText(3050011) + "\r" + FixCalText(3050012); break;
     case 3: msg = "An exception occured during formula calculation!"; break;
     default: break;
   }
@@ -224,7 +224,7 @@ bool FixpointCalibration(T_Channel& Channel, std::int32_t LowerFixDigits, std::i
   bool ok = false;
   for (;;) {
     m.Shown();
-    ok = Window() ? Window()(m) : false;
+    ok = FixCalDlgWindow() ? FixCalDlgWindow()(m) : false;
     m.Closed();
     const std::int64_t lower = m.LowerFixDigits();
     const std::int64_t upper = m.UpperFixDigits();
@@ -235,7 +235,7 @@ bool FixpointCalibration(T_Channel& Channel, std::int32_t LowerFixDigits, std::i
     if (CalcFixpointFormula(rec, lowerPhys, upperPhys, lower, upper, result)) break;
     ShowFixCalibrationError(Channel, result);
     QWidget* main = FrameWidgets() ? FrameWidgets()->MainForm() : nullptr;
-    if (AskYesNoOverForm(main, Text(3100200))) {
+    if (AskYesNoOverForm(main, FixCalText(3100200))) {
       rec.FixFormula.TempFixMulti = result.Multi;
       rec.FixFormula.TempFixDivi = result.Divi;
       rec.FixFormula.TempFixOffset = result.Offset;

@@ -16,7 +16,7 @@
 #include "platform/Cp1252.h"
 
 namespace {
-QString Q(const std::string& s) { return QString::fromStdString(platform::Cp1252ToUtf8(s)); }
+QString FixCalDlgFormQ(const std::string& s) { return QString::fromStdString(platform::Cp1252ToUtf8(s)); }
 }  // namespace
 
 TfFixCalDlg::TfFixCalDlg(TFixCalDlgModel& model, QWidget* parent) : QDialog(parent), M(model) {
@@ -99,7 +99,7 @@ TfFixCalDlg::TfFixCalDlg(TFixCalDlgModel& model, QWidget* parent) : QDialog(pare
 void TfFixCalDlg::Fill() {
   const bool was = CodedChange;
   CodedChange = true;
-  setWindowTitle(Q(M.Caption));
+  setWindowTitle(FixCalDlgFormQ(M.Caption));
   LowerPhysEdit->SetSignificantDigits(M.SignificantDigits);
   UpperPhysEdit->SetSignificantDigits(M.SignificantDigits);
   LowerPhysEdit->SetZahlDouble(M.LowerPhys);
@@ -111,13 +111,13 @@ void TfFixCalDlg::Fill() {
     LowerDigitEdit->SetZahlInteger(static_cast<std::int64_t>(M.LowerPoint));
     UpperDigitEdit->SetZahlInteger(static_cast<std::int64_t>(M.UpperPoint));
   }
-  Label4->setText(Q(M.PointCaption));
-  Label12->setText(Q(M.PointCaption));
-  LowerDimLabel->setText(Q(M.Dimension));
-  UpperDimLabel->setText(Q(M.Dimension));
+  Label4->setText(FixCalDlgFormQ(M.PointCaption));
+  Label12->setText(FixCalDlgFormQ(M.PointCaption));
+  LowerDimLabel->setText(FixCalDlgFormQ(M.Dimension));
+  UpperDimLabel->setText(FixCalDlgFormQ(M.Dimension));
   UnitButtons[M.UnitSelection]->setChecked(true);
   RangeGroup->clear();
-  for (const std::string& t : M.Range.Texts()) RangeGroup->addItem(Q(t));
+  for (const std::string& t : M.Range.Texts()) RangeGroup->addItem(FixCalDlgFormQ(t));
   RangeGroup->setCurrentIndex(M.Range.RangeIndex);
   BipolarBox->setChecked(M.Range.Bipolar);
   RangeGroup->setEnabled(M.VoltControlsEnabled());

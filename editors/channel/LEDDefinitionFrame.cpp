@@ -16,7 +16,7 @@
 #include "editors/channel/LedColourBox.h"
 
 namespace {
-void SetItems(QComboBox* box, const std::vector<std::string>& items, int index) {
+void LEDDefinitionFrameSetItems(QComboBox* box, const std::vector<std::string>& items, int index) {
   QStringList want;
   for (const std::string& i : items) want << QString::fromStdString(i);
   QStringList now;
@@ -125,8 +125,8 @@ void TLEDDefinitionFrame::Sync() {
   turnOn_->setChecked(m.TurnedOn);
   for (QWidget* w : std::initializer_list<QWidget*>{firstLabel_, first_, add_, remove_})
     w->setVisible(m.ListsVisible);
-  SetItems(first_, m.FirstItems, m.FirstIndex);
-  SetItems(second_, m.SecondItems, m.SecondIndex);
+  LEDDefinitionFrameSetItems(first_, m.FirstItems, m.FirstIndex);
+  LEDDefinitionFrameSetItems(second_, m.SecondItems, m.SecondIndex);
   second_->setVisible(m.ListsVisible && m.SecondVisible);
   secondLabel_->setVisible(m.ListsVisible && m.SecondVisible);
   add_->setVisible(m.ListsVisible && m.AddVisible);
@@ -142,7 +142,7 @@ void TLEDDefinitionFrame::Sync() {
       QComboBox* b = boxes_[static_cast<std::size_t>(k)][static_cast<std::size_t>(n)];
       std::vector<std::string> items;
       for (int colour : l.Items[static_cast<std::size_t>(n)]) items.push_back(std::to_string(colour));
-      SetItems(b, items, l.Selected[static_cast<std::size_t>(n)]);
+      LEDDefinitionFrameSetItems(b, items, l.Selected[static_cast<std::size_t>(n)]);
       DrawLedColourItems(b);
       b->setVisible(l.BoxVisible[static_cast<std::size_t>(n)]);
     }

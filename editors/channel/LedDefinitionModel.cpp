@@ -15,14 +15,14 @@
 #include "settings/TextTrim.h"
 
 namespace {
-std::string NumText(double v) {
+std::string LedDefinitionModelNumText(double v) {
   if (!std::isfinite(v)) v = 0;
   char buf[64];
   std::snprintf(buf, sizeof buf, "%.7g", v);
   return buf;
 }
 
-std::string ValueOf(const T_Channel* c, std::int32_t digits) { return NumText(GetChannelValueOfDigits(c, digits)); }
+std::string ValueOf(const T_Channel* c, std::int32_t digits) { return LedDefinitionModelNumText(GetChannelValueOfDigits(c, digits)); }
 
 std::int32_t DigitsOf(const T_Channel* c, const std::string& text) {
   return GetDigitsOfChannelValue(c, static_cast<float>(TextToReal(Trim(text))));

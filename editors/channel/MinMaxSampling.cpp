@@ -18,12 +18,12 @@
 
 namespace {
 
-TMinMaxWindow& Window() {
+TMinMaxWindow& MinMaxSamplingWindow() {
   static TMinMaxWindow window;
   return window;
 }
 
-std::string Text(int n) { return SettingsServices().TranslatorText(n); }
+std::string MinMaxText(int n) { return SettingsServices().TranslatorText(n); }
 
 std::int64_t RoundMean(double v) {
   const double r = std::nearbyint(v);
@@ -72,7 +72,7 @@ bool TMinMaxSampling::RefreshEnd(TEnd end) {
   bool anySelected = false;
   for (const TRow& r : Rows) anySelected = anySelected || r.Use;
   if (!anySelected) {
-    ShowInfoOverForm(nullptr, Text(4000050));
+    ShowInfoOverForm(nullptr, MinMaxText(4000050));
     return false;
   }
   const TBeepMsgType type = end == kMin ? bmtMinimum : end == kMax ? bmtMaximum : bmtZero;
@@ -129,7 +129,7 @@ void TMinMaxSampling::Ok() {
     } else {
       const std::int64_t zero = ch.Data.Calc.Calibration.M1 > 0 ? r.Row.Minimum : r.Row.Maximum;
       if (fix) {
-        if (!AdjustFixOffset(ch, static_cast<std::int32_t>(zero), 0.0)) ShowInfoOverForm(nullptr, Text(3020001));
+        if (!AdjustFixOffset(ch, static_cast<std::int32_t>(zero), 0.0)) ShowInfoOverForm(nullptr, MinMaxText(3020001));
         else apply = true;
       } else {
         CalibrateChannelOffsetAt(ch.Data, 0.0, zero);
@@ -145,22 +145,22 @@ void TMinMaxSampling::Closing() {
   if (AllBoxVisible) SetSimultaneousSampling(AllBox);
 }
 
-void SetMinMaxWindow(TMinMaxWindow window) { Window() = std::move(window); }
+void SetMinMaxWindow(TMinMaxWindow window) { MinMaxSamplingWindow() = std::move(window); }
 
 namespace {
-bool RunMinMax(const std::vector<T_Channel*>& Channels, TMinMaxType type) {
+bool RunMinMaxSampling(const std::vector<T_Channel*>& Channels, TMinMaxType type) {
   if (Channels.empty()) return false;
   TMinMaxSampling s(type);
-  s.Caption = Text(type == mmCalibrate ? 1000304 : 1000306);
+  s.Caption = MinMaxText(type == mmCalibrate ? 1000304 : 1000306);
   for (T_Channel* ch : Channels) s.AddChannel(ch, true);
   s.AllBoxVisible = Channels.size() > 1;
-  if (type == mmZeroSett) s.Instruction = Text(1050001);
+  if (type == mmZeroSett) s.Instruction = MinMaxText(1050001);
   s.Showing();
-  const bool ok = Window() ? Window()(s) : false;
+  const bool ok = MinMaxSamplingWindow() ? MinMaxSamplingWindow()(s) : false;
   s.Closing();
   return ok && s.Changes;
 }
 }  // namespace
 
-bool MinMaxSampleCalibrate(const std::vector<T_Channel*>& Channels) { return RunMinMax(Channels, mmCalibrate); }
-bool MinMaxSampleZeroSet(const std::vector<T_Channel*>& Channels) { return RunMinMax(Channels, mmZeroSett); }
+bool MinMaxSampleCalibrate(const std::vector<T_Channel*>& Channels) { return RunMinMaxSampling(Channels, mmCalibrate); }
+bool MinMaxSampleZeroSet(const std::vector<T_Channel*>& Channels) { return RunMinMaxSampling(Channels, mmZeroSett); }

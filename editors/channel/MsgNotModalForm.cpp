@@ -16,7 +16,7 @@
 
 namespace {
 
-QString Q(const std::string& s) { return QString::fromStdString(platform::Cp1252ToUtf8(s)); }
+QString MsgNotModalFormQ(const std::string& s) { return QString::fromStdString(platform::Cp1252ToUtf8(s)); }
 
 QPointer<TFMsgNotModal>& Current() {
   static QPointer<TFMsgNotModal> w;
@@ -46,13 +46,13 @@ std::function<std::string()>& TFMsgNotModal::Target() {
 TFMsgNotModal::TFMsgNotModal(QWidget* Owner, const std::string& Caption, const std::string& Text)
     : QDialog(Owner) {
   setObjectName("FMsgNotModal");
-  setWindowTitle(Q(Caption));
+  setWindowTitle(MsgNotModalFormQ(Caption));
   setWindowFlag(Qt::WindowStaysOnTopHint);
   setWindowFlag(Qt::WindowContextHelpButtonHint, false);
   setAttribute(Qt::WA_DeleteOnClose);
   setModal(false);
   auto* layout = new QVBoxLayout(this);
-  Label1 = new QLabel(Q(Text), this);
+  Label1 = new QLabel(MsgNotModalFormQ(Text), this);
   Label1->setAlignment(Qt::AlignCenter);
   Label1->setWordWrap(true);
   Label1->setMinimumHeight(3 * Label1->fontMetrics().height());
@@ -77,7 +77,7 @@ TFMsgNotModal::~TFMsgNotModal() {
 }
 
 void TFMsgNotModal::Update(const std::string& Text, bool OkVisible) {
-  Label1->setText(Q(Text));
+  Label1->setText(MsgNotModalFormQ(Text));
   btnOk->setVisible(OkVisible);
   if (OkVisible) btnOk->setFocus();
 }

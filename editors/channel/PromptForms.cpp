@@ -20,8 +20,8 @@
 
 namespace {
 
-QString Q(const std::string& s) { return QString::fromStdString(platform::Cp1252ToUtf8(s)); }
-std::string S(const QString& s) { return platform::Utf8ToCp1252(s.toStdString()); }
+QString PromptQ(const std::string& s) { return QString::fromStdString(platform::Cp1252ToUtf8(s)); }
+std::string PromptFormsS(const QString& s) { return platform::Utf8ToCp1252(s.toStdString()); }
 
 QDialogButtonBox* OkCancel(QDialog* d) {
   auto* buttons = new QDialogButtonBox(d);
@@ -36,11 +36,11 @@ QDialogButtonBox* OkCancel(QDialog* d) {
 bool RunAddValuePrompt(TAddValuePrompt& prompt) {
   QDialog d(QApplication::activeWindow());
   d.setObjectName("FEditSingleAddValue");
-  d.setWindowTitle(Q(prompt.Caption));
+  d.setWindowTitle(PromptQ(prompt.Caption));
   auto* layout = new QFormLayout(&d);
   auto* field = new TPictureEdit(&d);
   field->SetRule(prompt.Rule);
-  field->setText(Q(prompt.Text));
+  field->setText(PromptQ(prompt.Text));
   field->setCursorPosition(static_cast<int>(field->text().size()));
   layout->addRow("Value", field);
   auto* buttons = OkCancel(&d);
@@ -50,16 +50,16 @@ bool RunAddValuePrompt(TAddValuePrompt& prompt) {
   layout->addRow(buttons);
   Zentrieren(&d);
   const bool ok = d.exec() == QDialog::Accepted;
-  prompt.Text = S(field->text());
+  prompt.Text = PromptFormsS(field->text());
   return ok;
 }
 
 bool RunRealValuePrompt(TRealValuePrompt& prompt) {
   QDialog d(QApplication::activeWindow());
   d.setObjectName("fGetRealValue");
-  d.setWindowTitle(Q(prompt.Caption));
+  d.setWindowTitle(PromptQ(prompt.Caption));
   auto* layout = new QVBoxLayout(&d);
-  auto* label = new QLabel(Q(prompt.Prompt), &d);
+  auto* label = new QLabel(PromptQ(prompt.Prompt), &d);
   label->setAlignment(Qt::AlignCenter);
   layout->addWidget(label);
   auto* edit = new TNumEdit(&d);
@@ -82,7 +82,7 @@ bool RunChannelDef(TChannelDefModel& m) {
   d.setWindowTitle("Channel initialization");
   auto* layout = new QFormLayout(&d);
   auto* box = new QComboBox(&d);
-  for (const TDefRec& r : m.Defs) box->addItem(Q(r.Name));
+  for (const TDefRec& r : m.Defs) box->addItem(PromptQ(r.Name));
   box->setCurrentIndex(-1);
   layout->addRow("Step 1: Choose predefined formula", box);
   auto* signedButton = new QRadioButton("signed", &d);
@@ -122,7 +122,7 @@ bool RunChannelDef(TChannelDefModel& m) {
   auto showPreview = [&] {
     m.Length = length->text().toInt();
     m.Post = post->text().toInt();
-    preview->setText(Q(m.Preview()));
+    preview->setText(PromptQ(m.Preview()));
   };
   QObject::connect(box, &QComboBox::currentIndexChanged, &d, [&](int index) {
     m.Choose(index);
@@ -133,14 +133,14 @@ bool RunChannelDef(TChannelDefModel& m) {
     oldOffset->setText(QString::number(m.OldOffset));
     multi->setText(QString::number(m.NewMultiplicator, 'g', 7));
     offset->setText(QString::number(m.NewOffset, 'g', 7));
-    dimension->setText(Q(m.Dimension));
+    dimension->setText(PromptQ(m.Dimension));
     length->setText(QString::number(m.Length));
     post->setText(QString::number(m.Post));
     showPreview();
   });
   QObject::connect(length, &QLineEdit::textChanged, &d, showPreview);
   QObject::connect(post, &QLineEdit::textChanged, &d, showPreview);
-  QObject::connect(dimension, &QLineEdit::textEdited, &d, [&] { m.Dimension = S(dimension->text()); });
+  QObject::connect(dimension, &QLineEdit::textEdited, &d, [&] { m.Dimension = PromptFormsS(dimension->text()); });
   auto* buttons = OkCancel(&d);
   QObject::connect(buttons, &QDialogButtonBox::accepted, &d, [&] {
     if (m.TryOk()) d.accept();

@@ -21,11 +21,11 @@
 
 namespace {
 
-QString Q(const std::string& s) { return QString::fromStdString(platform::Cp1252ToUtf8(s)); }
+QString SamplingQ(const std::string& s) { return QString::fromStdString(platform::Cp1252ToUtf8(s)); }
 
 // The explanation texts of the choice dialogs, broken after every point.
 QLabel* Explanation(const char* text, QWidget* parent) {
-  auto* l = new QLabel(Q(BreakAtPoints(text)).replace('\r', '\n'), parent);
+  auto* l = new QLabel(SamplingQ(BreakAtPoints(text)).replace('\r', '\n'), parent);
   l->setWordWrap(true);
   return l;
 }
@@ -34,9 +34,9 @@ class TFBeepMessage : public QDialog {
  public:
   explicit TFBeepMessage(TBeepSampler& s) : QDialog(QApplication::activeWindow()), S(s) {
     setObjectName("FBeepMessage");
-    setWindowTitle(Q(S.Caption));
+    setWindowTitle(SamplingQ(S.Caption));
     auto* layout = new QVBoxLayout(this);
-    Label1 = new QLabel(Q(S.Instruction), this);
+    Label1 = new QLabel(SamplingQ(S.Instruction), this);
     Label1->setWordWrap(true);
     layout->addWidget(Label1);
     auto* row = new QHBoxLayout;
@@ -80,7 +80,7 @@ class TFBeepMessage : public QDialog {
     S.TimeSeconds = TimeEdit->ZahlDouble();
     S.Start();
     TimeEdit->SetZahlDouble(S.TimeSeconds);
-    Label1->setText(Q(S.Instruction));
+    Label1->setText(SamplingQ(S.Instruction));
     btnOk->setEnabled(false);
     btnCancel->setEnabled(false);
     BeepTimer.start(S.BeepIntervalMs);
@@ -107,10 +107,10 @@ class TfMinMax : public QDialog {
  public:
   explicit TfMinMax(TMinMaxSampling& s) : QDialog(QApplication::activeWindow()), S(s) {
     setObjectName("fMinMax");
-    setWindowTitle(Q(S.Caption));
+    setWindowTitle(SamplingQ(S.Caption));
     auto* layout = new QVBoxLayout(this);
     Label1 = new QLabel(S.Instruction.empty() ? QString("Move the sensor to minimum and maximum position and click OK!")
-                                              : Q(S.Instruction),
+                                              : SamplingQ(S.Instruction),
                         this);
     layout->addWidget(Label1);
     auto* area = new QScrollArea(this);
@@ -121,7 +121,7 @@ class TfMinMax : public QDialog {
     for (std::size_t i = 0; i < S.Rows.size(); ++i) {
       RowWidgets w;
       const int r = static_cast<int>(i) + 1;
-      w.Name = new QLabel(Q(S.Rows[i].Label), rows);
+      w.Name = new QLabel(SamplingQ(S.Rows[i].Label), rows);
       w.Lo = new QLabel(rows);
       w.Min = new QLabel(rows);
       w.Hi = new QLabel(rows);
@@ -201,11 +201,11 @@ class TfMinMax : public QDialog {
   void ShowRows() {
     for (std::size_t i = 0; i < Widgets.size(); ++i) {
       const TMinMaxRow& r = S.Rows[i].Row;
-      Widgets[i].Lo->setText(Q(r.LoActionText()));
-      Widgets[i].Hi->setText(Q(r.HiActionText()));
-      Widgets[i].Min->setText(Q(r.MinPhysText() + " / " + r.MinDigText()));
-      Widgets[i].Max->setText(Q(r.MaxPhysText() + " / " + r.MaxDigText()));
-      Widgets[i].Delta->setText(Q(r.DeltaText()));
+      Widgets[i].Lo->setText(SamplingQ(r.LoActionText()));
+      Widgets[i].Hi->setText(SamplingQ(r.HiActionText()));
+      Widgets[i].Min->setText(SamplingQ(r.MinPhysText() + " / " + r.MinDigText()));
+      Widgets[i].Max->setText(SamplingQ(r.MaxPhysText() + " / " + r.MaxDigText()));
+      Widgets[i].Delta->setText(SamplingQ(r.DeltaText()));
     }
   }
   TMinMaxSampling& S;
@@ -223,7 +223,7 @@ class TChoiceDialog : public QDialog {
                 const char* secondText)
       : QDialog(QApplication::activeWindow()) {
     setObjectName(name);
-    setWindowTitle(Q(logic.Caption));
+    setWindowTitle(SamplingQ(logic.Caption));
     auto* grid = new QGridLayout(this);
     FirstButton = new QPushButton(first, this);
     SecondButton = new QPushButton(second, this);

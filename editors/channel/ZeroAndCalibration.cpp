@@ -38,7 +38,7 @@ std::string Text(int n) { return SettingsServices().TranslatorText(n); }
 
 bool SettingWindowShown() { return Hooks().Shown && Hooks().Shown(); }
 
-QWidget* MainForm() { return FrameWidgets() ? FrameWidgets()->MainForm() : nullptr; }
+QWidget* ZeroAndCalibrationMainForm() { return FrameWidgets() ? FrameWidgets()->MainForm() : nullptr; }
 
 void MarkChange(TBasicLogger* logger) {
   if (logger) logger->Setting.SettingChanged = true;
@@ -111,7 +111,7 @@ bool TFixZeroSetLogic::LoggerHoldsData() {
 bool TFixZeroSetLogic::ZeroNow() {
   TLoggerChannel& rec = Channel.Data;
   const bool fix = Channel.HasToBeCalibratedOverFixpoint();
-  if (fix && LoggerHoldsData() && !AskYesNoOverForm(MainForm(), Text(3005000))) return false;
+  if (fix && LoggerHoldsData() && !AskYesNoOverForm(ZeroAndCalibrationMainForm(), Text(3005000))) return false;
 
   const bool programAdjusted = fix && !(rec.Status.Mode & 0x4);
   if (programAdjusted) {

@@ -17,7 +17,7 @@
 
 namespace {
 
-std::string Text(int id, const std::string& p1 = {}, const std::string& p2 = {}) {
+std::string CanFrameText(int id, const std::string& p1 = {}, const std::string& p2 = {}) {
   if (Translator != nullptr) return Translator->GetStringConstantWithPlaceHolders(id, p1, p2);
   return SettingsServices().TranslatorText(id);
 }
@@ -93,12 +93,12 @@ TCanFrame::TCanFrame(QWidget* parent) : QWidget(parent) {
 
   layout_.SetMessageSink([this](int id, const std::string& p1, const std::string& p2) {
     if (id == 2600006) {
-      ShowMessageHidingStatus(Text(id) + " " + p1);
+      ShowMessageHidingStatus(CanFrameText(id) + " " + p1);
       TPictureEdit* field = layout_.ExtendedId() ? idFeldLong_ : idFeld_;
       field->setFocus();
       field->selectAll();
     } else {
-      ShowInfoOverMainForm(Text(id, p1, p2));
+      ShowInfoOverMainForm(CanFrameText(id, p1, p2));
     }
   });
   layout_.SetChangeSink([] { SettingsServices().PostMainWindowMessage(1046, 1000, 0); });

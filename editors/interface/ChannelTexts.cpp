@@ -61,7 +61,7 @@ std::string FitText(const std::string& picture, double x) {
   return text;
 }
 
-std::string SendIdText(const TCanIdArray& idArrays, std::int32_t pos) {
+std::string ChannelSendIdText(const TCanIdArray& idArrays, std::int32_t pos) {
   if (idArrays.empty()) return " -";
   std::string text;
   const std::int32_t block = pos / 8;
@@ -246,7 +246,7 @@ void ChannelToTabText(const TBasicLogger* Logger, const TCanIdArray& IdArrays, c
   }
   column(port);                                                                     // 15
 
-  column(SendIdText(IdArrays, d.User.PosInRARecord));                               // 16
+  column(ChannelSendIdText(IdArrays, d.User.PosInRARecord));                               // 16
   column(IdArrays.empty() ? "-" : Dec(d.User.PosInRARecord % 8).substr(0, 1));      // 17
   column(IdArrays.empty() ? "-" : Dec(d.Status.Resolution));                        // 18
 

@@ -595,7 +595,7 @@ void CopyChannel(TBasicLogger& Source, TBasicLogger& Dest, int SourceIndex, int 
 namespace {
 
 // The send identifier list of a CAN, radio or CCP V2 interface.
-std::vector<std::int32_t>* SendIdsOf(TInterface& i) {
+std::vector<std::int32_t>* CopySettSendIdsOf(TInterface& i) {
   if (auto* can = std::get_if<TCanInterface>(&i.Additional)) return &can->SendIds;
   if (auto* radio = std::get_if<TRadioInterface>(&i.Additional)) return &radio->RadioList3;
   if (auto* ccp = std::get_if<TCcpVariantInterface>(&i.Additional)) return &ccp->SendIds;
@@ -706,7 +706,7 @@ void TransferChannelOverCan(TBasicLogger& Source, TBasicLogger& Dest, const T_Ch
       TInterface& sending = Source.Setting.InterfaceSetting[static_cast<std::size_t>(interfaceIndex)].Data;
       const int sBlock = s.User.PosInRARecord / 8;
       extended = (sending.ModeNew & 0x4) != 0;
-      std::vector<std::int32_t>* ids = SendIdsOf(sending);
+      std::vector<std::int32_t>* ids = CopySettSendIdsOf(sending);
       std::int32_t id = -1;
       if (ids && sBlock >= 0 && static_cast<std::size_t>(sBlock) < ids->size()) id = (*ids)[static_cast<std::size_t>(sBlock)];
       if (id == -1) {

@@ -126,9 +126,9 @@ public:
 
   std::vector<std::string> Finish() {
     std::vector<std::string> comments;
-    for (const auto& [key, signals] : messages_) {
+    for (const auto& [key, signalList] : messages_) {
       WriteBoLine(key.first, key.second);
-      for (const Signal& s : signals) WriteSgLine(s, comments);
+      for (const Signal& s : signalList) WriteSgLine(s, comments);
     }
     if (!comments.empty()) {
       lines_.insert(lines_.end(), {"", ""});

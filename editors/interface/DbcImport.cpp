@@ -29,7 +29,7 @@ bool IsFile(const std::string& path) {
 
 std::string Shown(const std::string& path) { return platform::Utf8ToCp1252(path); }
 
-void Message(const std::string& text) { ShowMessageHidingStatus(text); }
+void DbcMessage(const std::string& text) { ShowMessageHidingStatus(text); }
 
 // A name typed or chosen, made absolute: a relative name, or one that
 // begins with "-", is never read as an option by the converters.
@@ -52,7 +52,7 @@ std::string WithExtension(const std::string& path, const std::string& extension)
   return path + extension;
 }
 
-void Run(const std::string& program, const std::vector<std::string>& arguments, int showMode) {
+void DbcImportRun(const std::string& program, const std::vector<std::string>& arguments, int showMode) {
   const std::string command = CommandLineText(program, arguments);
   ProtWrite("Starting " + command);
   RunProgram(program, arguments, true, showMode);
@@ -68,7 +68,7 @@ void RunFerrago(const std::string& exe, const std::string& a2l, const std::strin
   OpenStatusWindow("ASAP Import", 1);
   ShowStatusLine(1, "Converting A2L-File...");
   SetWaitCursor(true);
-  Run(exe, {a2l, intermediate}, kShowMinimised);
+  DbcImportRun(exe, {a2l, intermediate}, kShowMinimised);
   CloseStatusWindow();
   SetWaitCursor(false);
 }
@@ -76,18 +76,18 @@ void RunFerrago(const std::string& exe, const std::string& a2l, const std::strin
 bool RunLisbane(const std::string& exe, std::vector<std::string> arguments, const std::string& result) {
   ::unlink(result.c_str());
   ShowMainWindowAroundImport(false);
-  Run(exe, arguments, kShowNormal);
+  DbcImportRun(exe, arguments, kShowNormal);
   ShowMainWindowAroundImport(true);
   return IsFile(result);
 }
 
 bool ConvertersPresent(bool needFerrago) {
   if (needFerrago && SiblingProgramFile("Ferrago.EXE").empty()) {
-    Message("Program Ferrago.EXE not found!\r\rImport not possible!");
+    DbcMessage("Program Ferrago.EXE not found!\r\rImport not possible!");
     return false;
   }
   if (SiblingProgramFile("LISBANE.EXE").empty()) {
-    Message("Program LISBANE.EXE not found!\r\rImport not possible!");
+    DbcMessage("Program LISBANE.EXE not found!\r\rImport not possible!");
     return false;
   }
   return true;
@@ -146,7 +146,7 @@ void TGetDbcNameModel::Confirm(const std::string& typed) const {
 
 bool AskDbcFileName(std::string& FileName) {
   if (HelperLibraryFile("Dexorn.DLL", false).empty()) {
-    Message("Library Dexorn.DLL not found!");
+    DbcMessage("Library Dexorn.DLL not found!");
     return false;
   }
   return Ask(TFileGetType::fgtDBC, "CAN-DB Files|*.DBC;*.dbc|Any Files|*.*", FileName);
@@ -174,12 +174,12 @@ std::string ImportFolder() {
 bool ImportA2L(const std::string& A2LPath) {
   const std::string exe = SiblingProgramFile("Ferrago.EXE");
   if (exe.empty()) {
-    Message(ProgramMissingText(ProgramFolder() + "Ferrago.EXE"));
+    DbcMessage(ProgramMissingText(ProgramFolder() + "Ferrago.EXE"));
     return false;
   }
   const std::string a2l = Absolute(A2LPath);
   if (!IsFile(a2l)) {
-    Message("File " + Shown(A2LPath) + " not found!");
+    DbcMessage("File " + Shown(A2LPath) + " not found!");
     return false;
   }
   const std::string intermediate = ImportFolder() + WithExtension(FileNameOf(a2l), ".A2L_LDD");
@@ -193,14 +193,14 @@ bool ImportA2L(const std::string& A2LPath) {
 bool ImportCcp(const std::string& CcpPath) {
   const std::string ccp = Absolute(CcpPath);
   if (!IsFile(ccp)) {
-    Message("File " + Shown(CcpPath) + " not found!");
+    DbcMessage("File " + Shown(CcpPath) + " not found!");
     return false;
   }
   const std::string result = ImportFolder() + WithExtension(FileNameOf(ccp), ".LDD");
   ::unlink(result.c_str());
   const std::string exe = SiblingProgramFile("LISBANE.EXE");
   if (exe.empty()) {
-    Message(ProgramMissingText(ProgramFolder() + "LISBANE.EXE"));
+    DbcMessage(ProgramMissingText(ProgramFolder() + "LISBANE.EXE"));
     return false;
   }
   return RunLisbane(exe, {ccp, result}, result);
@@ -209,18 +209,18 @@ bool ImportCcp(const std::string& CcpPath) {
 bool ImportA2LWithCcp(const std::string& A2LPath, const std::string& PreviousCcpPath) {
   const std::string exe = SiblingProgramFile("Ferrago.EXE");
   if (exe.empty()) {
-    Message(ProgramMissingText(ProgramFolder() + "Ferrago.EXE"));
+    DbcMessage(ProgramMissingText(ProgramFolder() + "Ferrago.EXE"));
     return false;
   }
   const std::string a2l = Absolute(A2LPath);
   if (!IsFile(a2l)) {
-    Message("File " + Shown(A2LPath) + " not found!");
+    DbcMessage("File " + Shown(A2LPath) + " not found!");
     return false;
   }
   const std::string intermediate = ImportFolder() + WithExtension(FileNameOf(a2l), ".A2L_LDD");
   const std::string previous = Absolute(PreviousCcpPath);
   if (!IsFile(previous)) {
-    Message("Previous import " + Shown(PreviousCcpPath) +
+    DbcMessage("Previous import " + Shown(PreviousCcpPath) +
             " not found!\r\rUpdate not possible! Choose \"New import\"!");
     return false;
   }

@@ -75,7 +75,7 @@ int MaskShift(const TSignalLayout& s) {
   return s.firstBits - s.length;
 }
 
-std::string Text(int id) { return Translator ? Translator->GetStringConstant(id) : std::to_string(id); }
+std::string SlotText(int id) { return Translator ? Translator->GetStringConstant(id) : std::to_string(id); }
 
 void SetPort(TLoggerChannel& d, int port) { d.Params.P3 = (d.Params.P3 & ~0xF) | port; }
 
@@ -157,7 +157,7 @@ int TDbcSlotAssigner::FindFreeSlot(const TLoggerChannel& signal) {
 
 void TDbcSlotAssigner::AssignChannelsToSlots(T_Channels& signalList) {
   if (signalList.Count() == 0 || slots_.empty()) {
-    if (signalList.Count() > 0) ShowMessageHidingStatus(Text(4060000));
+    if (signalList.Count() > 0) ShowMessageHidingStatus(SlotText(4060000));
     return;
   }
   const TLoggerChannel& firstSlot = slots_[0]->Data;
@@ -180,7 +180,7 @@ void TDbcSlotAssigner::AssignChannelsToSlots(T_Channels& signalList) {
     c.IsExported = false;
     const int slot = take(c);
     if (slot < 0) {
-      ShowMessageHidingStatus(Text(4060000));
+      ShowMessageHidingStatus(SlotText(4060000));
       break;
     }
     TLoggerChannel& d = slots_[static_cast<std::size_t>(slot)]->Data;
@@ -214,7 +214,7 @@ void TDbcSlotAssigner::AssignChannelsToSlots(T_Channels& signalList) {
       const int second = take(c);
       if (second < 0) {
         giveBack(slot);
-        ShowMessageHidingStatus(Text(4060000));
+        ShowMessageHidingStatus(SlotText(4060000));
         break;
       }
       TLoggerChannel& h = slots_[static_cast<std::size_t>(second)]->Data;
@@ -275,7 +275,7 @@ void TDbcSlotAssigner::AssignChannelsToSlots(T_Channels& signalList) {
       if (slotOfWord < 0) {
         slotOfWord = take(c);
         if (slotOfWord < 0) {
-          ShowMessageHidingStatus(Text(4060000));
+          ShowMessageHidingStatus(SlotText(4060000));
           stop = true;
           break;
         }
@@ -301,8 +301,8 @@ void TDbcSlotAssigner::AssignChannelsToSlots(T_Channels& signalList) {
     if (stop) break;
   }
 
-  if (!tooLong.empty()) ShowMessageHidingStatus(Text(4060001) + "\r" + Text(4060002) + "\r\r" + tooLong);
-  if (extendedRefused) ShowMessageHidingStatus(Text(4060003) + "\r" + Text(4060004));
+  if (!tooLong.empty()) ShowMessageHidingStatus(SlotText(4060001) + "\r" + SlotText(4060002) + "\r\r" + tooLong);
+  if (extendedRefused) ShowMessageHidingStatus(SlotText(4060003) + "\r" + SlotText(4060004));
   for (int slot : taken) {
     T_Channel& ch = *slots_[static_cast<std::size_t>(slot)];
     ch.Data.Status.Mode |= kModeOn;
@@ -365,7 +365,7 @@ void AddCalSection(std::vector<std::string>& list, const TLoggerChannel& c, cons
   list.push_back("");
 }
 
-bool EndsWith(const std::string& s, const char* tail) {
+bool DbcSlotsEndsWith(const std::string& s, const char* tail) {
   return s.size() >= 2 && s.compare(s.size() - 2, 2, tail) == 0;
 }
 
@@ -374,8 +374,8 @@ void AddMake32Sections(std::vector<std::string>& list, const T_Channels& channel
     const std::string a = channels[i]->Data.Name.Name.str();
     const std::string b = channels[i + 1]->Data.Name.Name.str();
     std::string hi, lo;
-    if (EndsWith(a, "Hi") && EndsWith(b, "Lo")) hi = a, lo = b;
-    else if (EndsWith(a, "Lo") && EndsWith(b, "Hi")) lo = a, hi = b;
+    if (DbcSlotsEndsWith(a, "Hi") && DbcSlotsEndsWith(b, "Lo")) hi = a, lo = b;
+    else if (DbcSlotsEndsWith(a, "Lo") && DbcSlotsEndsWith(b, "Hi")) lo = a, hi = b;
     else continue;
     if (hi.substr(0, hi.size() - 2) != lo.substr(0, lo.size() - 2)) continue;
     list.push_back("[" + hi.substr(0, hi.size() - 2) + "]");

@@ -15,7 +15,7 @@
 
 namespace {
 
-QString Text(const std::string& s) { return QString::fromStdString(platform::Cp1252ToUtf8(s)); }
+QString DbcNameText(const std::string& s) { return QString::fromStdString(platform::Cp1252ToUtf8(s)); }
 // The field holds a path: the file system's bytes.
 std::string PathText(const QString& s) { return s.toStdString(); }
 
@@ -25,9 +25,9 @@ bool RunGetDbcNameDialog(const TGetDbcNameModel& model, std::string& FileName) {
   QWidget* owner = FrameWidgets() ? FrameWidgets()->MainForm() : nullptr;
   QDialog dialog(owner);
   dialog.setObjectName("fGetDBCName");
-  dialog.setWindowTitle(Text(model.Caption()));
+  dialog.setWindowTitle(DbcNameText(model.Caption()));
   auto* top = new QVBoxLayout(&dialog);
-  auto* label = new QLabel(Text(model.LabelText()), &dialog);
+  auto* label = new QLabel(DbcNameText(model.LabelText()), &dialog);
   label->setObjectName("Label1");
   top->addWidget(label);
   auto* row = new QHBoxLayout;
@@ -53,7 +53,7 @@ bool RunGetDbcNameDialog(const TGetDbcNameModel& model, std::string& FileName) {
 
   QObject::connect(browse, &QPushButton::clicked, &dialog, [&] {
     if (const auto chosen = platform::Ui().AskOpenFileName(model.BrowsePrompt(PathText(edit->text()))))
-      edit->setText(Text(*chosen));
+      edit->setText(DbcNameText(*chosen));
     ok->setFocus();
   });
   QObject::connect(ok, &QPushButton::clicked, &dialog, [&] {

@@ -37,13 +37,13 @@ TfInterfaceEdit* fInterfaceEdit = nullptr;
 
 namespace {
 
-constexpr std::uint32_t kMsg1046 = 1046;
-constexpr int kCodeChanged = 1000;
+constexpr std::uint32_t kInterfaceEditMsg1046 = 1046;
+constexpr int kInterfaceEditCodeChanged = 1000;
 constexpr int kCodeClearMemory = 1008;
 constexpr int kCodeApply = 4;
 constexpr int kCodeBtScan = 13000;
 
-std::string Text(int id) {
+std::string EditText(int id) {
   if (Translator != nullptr) return Translator->GetStringConstant(id);
   return SettingsServices().TranslatorText(id);
 }
@@ -98,7 +98,7 @@ TfInterfaceEdit::TfInterfaceEdit(QWidget* parent) : TfUniForm("TfInterfaceEdit",
   idPage_->HexPrompt = [this](THexRequest& r) { return HexPrompt && HexPrompt(r); };
   idPage_->Report = [this](int code, std::int64_t arg) {
     HeldChange = true;
-    SettingsServices().PostMainWindowMessage(kMsg1046, code, arg);
+    SettingsServices().PostMainWindowMessage(kInterfaceEditMsg1046, code, arg);
   };
   HexPrompt = [this](THexRequest& r) { return AskHexPrompt(this, r); };
   AskChannels = [](std::vector<TGoProChannelItem>& items) {
@@ -145,14 +145,14 @@ TfInterfaceEdit::TfInterfaceEdit(QWidget* parent) : TfUniForm("TfInterfaceEdit",
   connect(pages_, &QTabWidget::currentChanged, this, [this](int p) {
     if (p == epCanIds && Displayed) idPage_->Fill();
   });
-  Model.Text = Text;
+  Model.Text = EditText;
   Model.FormText = [](int id) {
     if (Translator != nullptr) return Translator->GetFormString("fInterfaceEdit", id);
     return SettingsServices().TranslatorText(id);
   };
   Model.ReportChange = [this] {
     HeldChange = true;
-    SettingsServices().PostMainWindowMessage(kMsg1046, kCodeChanged, 0);
+    SettingsServices().PostMainWindowMessage(kInterfaceEditMsg1046, kInterfaceEditCodeChanged, 0);
   };
   Model.AskYesNo = [this](const std::string& t) { return AskYesNoOverForm(this, t); };
   Model.Message = [](const std::string& t) { ShowMessageHidingStatus(t); };
@@ -243,7 +243,7 @@ void TfInterfaceEdit::RouteEdited() {
       arg = InterfaceObjectId(*systems, logger, Interface).ToMessageArgument();
   });
   HeldChange = true;
-  SettingsServices().PostMainWindowMessage(kMsg1046, kCodeChanged, arg);
+  SettingsServices().PostMainWindowMessage(kInterfaceEditMsg1046, kInterfaceEditCodeChanged, arg);
 }
 
 void TfInterfaceEdit::BuildRouteFrames() {
@@ -365,8 +365,8 @@ void TfInterfaceEdit::DaqDoubleClick(int Row, int Column) {
   std::int32_t value = 0;
   if (Column == 0) {
     THexRequest req;
-    req.Caption = Text(4005000);
-    req.Label = Text(4005001) + "  " + std::to_string(Row + 1);
+    req.Caption = EditText(4005000);
+    req.Label = EditText(4005001) + "  " + std::to_string(Row + 1);
     req.Long = Model.LongIds();
     req.Value = daqId;
     ok = accepted = HexPrompt && HexPrompt(req);
@@ -475,7 +475,7 @@ void TfInterfaceEdit::ResetStatistics() {
     return;
   // no lock across the question
   if (asks && !AskYesNoOverForm(this, "This will delete the recorded data of the device " + name)) return;
-  SettingsServices().SendMainWindowMessage(kMsg1046, kCodeClearMemory, 0);
+  SettingsServices().SendMainWindowMessage(kInterfaceEditMsg1046, kCodeClearMemory, 0);
   Refresh();
 }
 
@@ -510,7 +510,7 @@ void TfInterfaceEdit::LongIdsSwitchedOff() {
     return;
   // The questions run with no lock held.
   const TLongIdDecision d = DecideLongIdsOff(lists, [this](int id, const std::string& list) {
-    std::string text = Translator != nullptr ? Translator->GetStringConstantWithPlaceHolders(id, list) : Text(id);
+    std::string text = Translator != nullptr ? Translator->GetStringConstantWithPlaceHolders(id, list) : EditText(id);
     if (Translator == nullptr) {
       if (auto p = text.find("%1"); p != std::string::npos) text.replace(p, 2, list);
       else text += list;
@@ -529,7 +529,7 @@ void TfInterfaceEdit::LongIdsSwitchedOff() {
       args.push_back(systems ? ChannelObjectId(*systems, logger, i).ToMessageArgument() : 0);
     }
   });
-  for (std::int64_t a : args) SettingsServices().PostMainWindowMessage(kMsg1046, kCodeChanged, a);
+  for (std::int64_t a : args) SettingsServices().PostMainWindowMessage(kInterfaceEditMsg1046, kInterfaceEditCodeChanged, a);
   if (d.ZeroSendIds) {
     Model.PageVisible[epCanIds] = true;
     Model.ActivePage = epCanIds;
@@ -651,7 +651,7 @@ void TfInterfaceEdit::FillBluetooth() {
     if (const auto* c = std::get_if<TBtCentralInterface>(&iface.Additional))
       for (const auto& r : BtCentralRows(*c)) rows.push_back({r.begin(), r.end()});
     if (const auto* p = std::get_if<TBtPeripheralInterface>(&iface.Additional))
-      for (const auto& r : BtServiceRows(*p, Text)) rows.push_back({r.begin(), r.end()});
+      for (const auto& r : BtServiceRows(*p, EditText)) rows.push_back({r.begin(), r.end()});
   });
   btGrid_->setColumnCount(central ? 4 : 3);
   btGrid_->setHorizontalHeaderLabels(central ? QStringList{"Type [hex]", "Name", "State [hex]", "Central HW adress"}
@@ -666,7 +666,7 @@ void TfInterfaceEdit::FillBluetooth() {
   fillingBt_ = false;
 }
 
-void TfInterfaceEdit::BtScan() { SettingsServices().PostMainWindowMessage(kMsg1046, kCodeBtScan, 0); }
+void TfInterfaceEdit::BtScan() { SettingsServices().PostMainWindowMessage(kInterfaceEditMsg1046, kCodeBtScan, 0); }
 
 void TfInterfaceEdit::BtRequest(bool On) {
   const auto sel = btGrid_->selectionModel() ? btGrid_->selectionModel()->selectedRows() : QModelIndexList{};
@@ -679,8 +679,8 @@ void TfInterfaceEdit::BtRequest(bool On) {
   });
   if (!done) return;
   HeldChange = true;
-  SettingsServices().PostMainWindowMessage(kMsg1046, kCodeChanged, 0);
-  SettingsServices().PostMainWindowMessage(kMsg1046, kCodeApply, 0);
+  SettingsServices().PostMainWindowMessage(kInterfaceEditMsg1046, kInterfaceEditCodeChanged, 0);
+  SettingsServices().PostMainWindowMessage(kInterfaceEditMsg1046, kCodeApply, 0);
   FillBluetooth();
 }
 

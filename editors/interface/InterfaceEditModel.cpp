@@ -19,9 +19,9 @@ void SetBit(std::int32_t& v, int bit, bool on) {
   else v &= ~(1 << bit);
 }
 
-std::string Dec(std::int64_t v) { return std::to_string(v); }
+std::string InterfaceEditModelDec(std::int64_t v) { return std::to_string(v); }
 
-std::string Hex(std::int64_t v, int digits) {
+std::string InterfaceEditModelHex(std::int64_t v, int digits) {
   char b[32];
   std::snprintf(b, sizeof b, "%0*llX", digits, static_cast<unsigned long long>(static_cast<std::uint32_t>(v)));
   return b;
@@ -76,7 +76,7 @@ bool EditHex(const std::string& Text, std::int64_t& Value) {
   return true;
 }
 
-std::string TInterfaceEditModel::T(int Id) const { return Text ? Text(Id) : std::string("Text ") + Dec(Id); }
+std::string TInterfaceEditModel::T(int Id) const { return Text ? Text(Id) : std::string("Text ") + InterfaceEditModelDec(Id); }
 
 void TInterfaceEditModel::Changed() const {
   if (!Loading && ReportChange) ReportChange();
@@ -93,11 +93,11 @@ TEditControl& TInterfaceEditModel::Add(const std::string& Name, TEditControl::Ki
 void TInterfaceEditModel::AddHex(const std::string& Name, const std::string& Caption, int Digits, std::int64_t Value) {
   TEditControl& c = Add(Name, TEditControl::Kind::Hex, Caption);
   c.Digits = Digits;
-  c.Text = Hex(Value, Digits);
+  c.Text = InterfaceEditModelHex(Value, Digits);
 }
 
 void TInterfaceEditModel::AddNumber(const std::string& Name, const std::string& Caption, std::int64_t Value) {
-  Add(Name, TEditControl::Kind::Number, Caption).Text = Dec(Value);
+  Add(Name, TEditControl::Kind::Number, Caption).Text = InterfaceEditModelDec(Value);
 }
 
 void TInterfaceEditModel::AddBox(const std::string& Name, const std::string& Caption, const TInterface& I, int B) {
@@ -127,10 +127,10 @@ TEditControl* TInterfaceEditModel::Control(const std::string& Name) {
 std::string TInterfaceEditModel::WaitTimeText(std::int64_t Value) {
   // One decimal, no leading digits beyond the value's own.
   const std::int64_t tenths = Value;
-  std::string s = Dec(tenths / 10);
+  std::string s = InterfaceEditModelDec(tenths / 10);
   if (tenths < 0 && tenths / 10 == 0) s = "-0";
   const std::int64_t r = tenths % 10;
-  s += "." + Dec(r < 0 ? -r : r);
+  s += "." + InterfaceEditModelDec(r < 0 ? -r : r);
   return s + " ms";
 }
 
@@ -157,11 +157,11 @@ void TInterfaceEditModel::Load(const TSetting& Setting, const TInterface& I) {
   ActivePage = epGeneral;
   bool general = true;
 
-  Add("ModeLabel", TEditControl::Kind::Label, "Mode").Text = Dec(I.ModeNew);
-  Add("StatusLabel", TEditControl::Kind::Label, "Status").Text = Dec(I.StatusNew);
-  Add("SubTypLabel", TEditControl::Kind::Label, "Subtyp").Text = Dec(I.SubTyp);
-  Add("OkLabel", TEditControl::Kind::Label, "OK-messages").Text = Dec(I.ReceivedMSG_Ok);
-  Add("BadLabel", TEditControl::Kind::Label, "Bad messages").Text = Dec(I.ReceivedMSG_Bad);
+  Add("ModeLabel", TEditControl::Kind::Label, "Mode").Text = InterfaceEditModelDec(I.ModeNew);
+  Add("StatusLabel", TEditControl::Kind::Label, "Status").Text = InterfaceEditModelDec(I.StatusNew);
+  Add("SubTypLabel", TEditControl::Kind::Label, "Subtyp").Text = InterfaceEditModelDec(I.SubTyp);
+  Add("OkLabel", TEditControl::Kind::Label, "OK-messages").Text = InterfaceEditModelDec(I.ReceivedMSG_Ok);
+  Add("BadLabel", TEditControl::Kind::Label, "Bad messages").Text = InterfaceEditModelDec(I.ReceivedMSG_Bad);
   Add("NameLabel", TEditControl::Kind::Label, "Name").Text = I.Name.str();
   TEditControl& baud = Add("BaudRateBox", TEditControl::Kind::List, "Baudrate in kbaud");
   baud.Visible = false;
@@ -196,13 +196,13 @@ void TInterfaceEditModel::Load(const TSetting& Setting, const TInterface& I) {
       freq.Visible = max.Visible = cur.Visible = est.Visible = cycle;
       if (cycle) {
         const std::int32_t rate = Setting.LoggerSetting.SamplingRate;
-        for (int d = 1; d <= 128; d *= 2) freq.Items.push_back(Dec(rate / d));
+        for (int d = 1; d <= 128; d *= 2) freq.Items.push_back(InterfaceEditModelDec(rate / d));
         const std::int64_t want = 1000000 / can->SendCycleTime;
         for (std::size_t k = 0; k < freq.Items.size(); ++k)
           if (rate / (1 << k) == want) freq.Index = static_cast<int>(k);
-        max.Text = Dec(can->MaxIdsPerCycle);
+        max.Text = InterfaceEditModelDec(can->MaxIdsPerCycle);
         const int n = can->MaxIdsPerCycle < 0 ? 0 : Bounded(static_cast<std::int64_t>(can->MaxIdsPerCycle) + 1);
-        for (int k = 0; k < n; ++k) cur.Items.push_back(Dec(k));
+        for (int k = 0; k < n; ++k) cur.Items.push_back(InterfaceEditModelDec(k));
         cur.Index = can->CurIdsPerCycle >= 0 && can->CurIdsPerCycle < n ? can->CurIdsPerCycle : -1;
       }
       HasSendIds = !can->SendIds.empty();
@@ -250,13 +250,13 @@ void TInterfaceEditModel::Load(const TSetting& Setting, const TInterface& I) {
       const auto* tcp = std::get_if<TTcpInterface>(&I.Additional);
       if (!tcp) break;
       for (int k = 0; k < 4; ++k) {
-        AddNumber("GateFeld" + Dec(k + 1), "Gateway", tcp->Gateway[static_cast<std::size_t>(k)]);
-        AddNumber("IPFeld" + Dec(k + 1), "IP-address", tcp->IpAddress[static_cast<std::size_t>(k)]);
-        AddNumber("MaskFeld" + Dec(k + 1), "Subnet mask", tcp->SubnetMask[static_cast<std::size_t>(k)]);
+        AddNumber("GateFeld" + InterfaceEditModelDec(k + 1), "Gateway", tcp->Gateway[static_cast<std::size_t>(k)]);
+        AddNumber("IPFeld" + InterfaceEditModelDec(k + 1), "IP-address", tcp->IpAddress[static_cast<std::size_t>(k)]);
+        AddNumber("MaskFeld" + InterfaceEditModelDec(k + 1), "Subnet mask", tcp->SubnetMask[static_cast<std::size_t>(k)]);
       }
       AddNumber("TimeOutEdit", "Timeout", tcp->TimeOut);
       std::string mac;
-      for (std::size_t k = 0; k < tcp->MacAddress.size(); ++k) mac += (k ? ":" : "") + Hex(tcp->MacAddress[k], 2);
+      for (std::size_t k = 0; k < tcp->MacAddress.size(); ++k) mac += (k ? ":" : "") + InterfaceEditModelHex(tcp->MacAddress[k], 2);
       Add("MACLabel", TEditControl::Kind::Label, "MAC-adress").Text = mac;
       break;
     }
@@ -266,7 +266,7 @@ void TInterfaceEditModel::Load(const TSetting& Setting, const TInterface& I) {
       const auto* radio = std::get_if<TRadioInterface>(&I.Additional);
       if (radio && !radio->RadioBaudRates.empty()) {
         std::vector<std::string> items;
-        for (auto b : radio->RadioBaudRates) items.push_back(Dec(b));
+        for (auto b : radio->RadioBaudRates) items.push_back(InterfaceEditModelDec(b));
         baudItems(std::move(items));
         baud.Caption = FormText ? FormText(1009) : T(1009);
       } else {
@@ -278,20 +278,20 @@ void TInterfaceEditModel::Load(const TSetting& Setting, const TInterface& I) {
       TEditControl& chBox = Add("RFChannelNrBox", TEditControl::Kind::List, "Radio channel");
       chEdit.Visible = !radio->HasChannelCount;
       chBox.Visible = radio->HasChannelCount;
-      chEdit.Text = Dec(radio->RadioChannel);
+      chEdit.Text = InterfaceEditModelDec(radio->RadioChannel);
       if (radio->HasChannelCount) {
-        for (int k = 0; k < Bounded(radio->RadioChannelCount); ++k) chBox.Items.push_back(Dec(k));
+        for (int k = 0; k < Bounded(radio->RadioChannelCount); ++k) chBox.Items.push_back(InterfaceEditModelDec(k));
         SelectByNumber(chBox, radio->RadioChannel);
       }
       TEditControl& pEdit = Add("TransmitEdit", TEditControl::Kind::Number, "Transmit power");
       TEditControl& pBox = Add("RFTransmitPowerBox", TEditControl::Kind::List, "Transmit power");
       pEdit.Visible = radio->TransmitPowers.empty();
       pBox.Visible = !pEdit.Visible;
-      pEdit.Text = Dec(radio->TransmitPower);
-      for (auto p : radio->TransmitPowers) pBox.Items.push_back(Dec(p));
+      pEdit.Text = InterfaceEditModelDec(radio->TransmitPower);
+      for (auto p : radio->TransmitPowers) pBox.Items.push_back(InterfaceEditModelDec(p));
       SelectByNumber(pBox, radio->TransmitPower);
       TEditControl& base = Add("RFBaseFreqEdit", TEditControl::Kind::Label, "Base frequency");
-      base.Text = Dec(radio->BaseFrequency);
+      base.Text = InterfaceEditModelDec(radio->BaseFrequency);
       TEditControl& op = Add("OpModeBox", TEditControl::Kind::List, "Modulation mode");
       std::string name;
       for (char ch : radio->ModulationList + ",") {
@@ -610,9 +610,9 @@ void TInterfaceEditModel::Store(TInterface& I, std::int32_t SamplingRate) const 
       auto* tcp = std::get_if<TTcpInterface>(&I.Additional);
       if (!tcp) break;
       for (std::size_t k = 0; k < 4; ++k) {
-        num(("GateFeld" + Dec(static_cast<std::int64_t>(k) + 1)).c_str(), tcp->Gateway[k], 0, 255);
-        num(("IPFeld" + Dec(static_cast<std::int64_t>(k) + 1)).c_str(), tcp->IpAddress[k], 0, 255);
-        num(("MaskFeld" + Dec(static_cast<std::int64_t>(k) + 1)).c_str(), tcp->SubnetMask[k], 0, 255);
+        num(("GateFeld" + InterfaceEditModelDec(static_cast<std::int64_t>(k) + 1)).c_str(), tcp->Gateway[k], 0, 255);
+        num(("IPFeld" + InterfaceEditModelDec(static_cast<std::int64_t>(k) + 1)).c_str(), tcp->IpAddress[k], 0, 255);
+        num(("MaskFeld" + InterfaceEditModelDec(static_cast<std::int64_t>(k) + 1)).c_str(), tcp->SubnetMask[k], 0, 255);
       }
       num("TimeOutEdit", tcp->TimeOut, INT32_MIN, INT32_MAX);
       if (tcp->TimeOut >= 1 && tcp->TimeOut <= 4999) tcp->TimeOut = 5000;

@@ -11,9 +11,9 @@ namespace {
 
 bool IsCanChannel(const TLoggerChannel& c) { return (c.Status.Typ & (ChTypCanIn | ChTypCanOut)) != 0; }
 
-int ChannelCount(const TSetting& s) { return s.ChannelSetting ? s.ChannelSetting->Count() : 0; }
+int SendIdGridChannelCount(const TSetting& s) { return s.ChannelSetting ? s.ChannelSetting->Count() : 0; }
 
-const TLoggerChannel* ChannelAt(const TSetting& s, int i) {
+const TLoggerChannel* SendIdGridChannelAt(const TSetting& s, int i) {
   const T_Channel* c = s.ChannelSetting ? s.ChannelSetting->GetObject(i) : nullptr;
   return c ? &c->Data : nullptr;
 }
@@ -41,8 +41,8 @@ std::string SendIdText(std::int32_t Id, bool Long) { return "0x" + IntToHexText(
 std::vector<TSendIdRow> FillIdGrid(const TSetting& Setting, const std::vector<std::int32_t>& Ids, bool Long) {
   std::vector<TSendIdRow> rows(Ids.size());
   for (std::size_t r = 0; r < Ids.size(); ++r) rows[r].Cells[0].Text = SendIdText(Ids[r], Long);
-  for (int i = 0; i < ChannelCount(Setting); ++i) {
-    const TLoggerChannel* c = ChannelAt(Setting, i);
+  for (int i = 0; i < SendIdGridChannelCount(Setting); ++i) {
+    const TLoggerChannel* c = SendIdGridChannelAt(Setting, i);
     if (!c || c->Status.Resolution <= 0 || c->User.PosInRARecord < 0) continue;
     const std::size_t row = static_cast<std::size_t>(c->User.PosInRARecord / 8);
     if (row >= rows.size()) continue;
@@ -84,8 +84,8 @@ TIdCheck CheckSingleId(const TSetting& Setting, const TInterface& Interface, std
     r.Passed = false;
     r.Messages.push_back(std::move(m));
   };
-  for (int i = 0; i < ChannelCount(Setting); ++i) {
-    const TLoggerChannel* c = ChannelAt(Setting, i);
+  for (int i = 0; i < SendIdGridChannelCount(Setting); ++i) {
+    const TLoggerChannel* c = SendIdGridChannelAt(Setting, i);
     if (!c || !IsCanChannel(*c) || (c->Params.P3 & 0xF) != bus) continue;
     const std::int64_t id = ChannelId(*c, Long);
     if (id != 0 && id == v) {
@@ -156,16 +156,16 @@ TLongIdLists LongIdLists(const TSetting& Setting, const TInterface& Interface) {
   const int bus = SendCheckBusNumber(Setting, Interface);
   for (std::size_t k = 0; ids && k < ids->size(); ++k) {
     if ((*ids)[k] <= 0x7FF) continue;
-    for (int i = 0; i < ChannelCount(Setting); ++i) {
-      const TLoggerChannel* c = ChannelAt(Setting, i);
+    for (int i = 0; i < SendIdGridChannelCount(Setting); ++i) {
+      const TLoggerChannel* c = SendIdGridChannelAt(Setting, i);
       const std::int64_t p = c ? c->User.PosInRARecord : -1;
       if (c && c->Status.Resolution > 0 && p >= static_cast<std::int64_t>(8 * k) &&
           p < static_cast<std::int64_t>(8 * k + 8))
         l.A.push_back(Entry(*c));
     }
   }
-  for (int i = 0; i < ChannelCount(Setting); ++i) {
-    const TLoggerChannel* c = ChannelAt(Setting, i);
+  for (int i = 0; i < SendIdGridChannelCount(Setting); ++i) {
+    const TLoggerChannel* c = SendIdGridChannelAt(Setting, i);
     if (c && IsCanChannel(*c) && (c->Params.P3 & 0xF) == bus && c->Params.P1 > 0x7FF) {
       l.B.push_back(Entry(*c));
       l.BChannels.push_back(i);

@@ -21,10 +21,10 @@
 
 namespace {
 
-constexpr int kCodeChanged = 1000;
+constexpr int kSendIdCodeChanged = 1000;
 constexpr int kCodeExchanged = 8005;
 
-std::string Text(int id) {
+std::string SendIdText2(int id) {
   if (Translator != nullptr) return Translator->GetStringConstant(id);
   return SettingsServices().TranslatorText(id);
 }
@@ -123,28 +123,28 @@ void TSendIdPage::ChangeSelected() {
   });
   if (!exists) return;
   THexRequest req;
-  req.Caption = Text(3200200);
+  req.Caption = SendIdText2(3200200);
   req.Long = kindLong;
   req.Value = current;
   if (t == b) {
-    req.Label = SingleIdLabel(Text(3200201), rows_[static_cast<std::size_t>(row - 1)]);
+    req.Label = SingleIdLabel(SendIdText2(3200201), rows_[static_cast<std::size_t>(row - 1)]);
     req.Check = [this, current, kindLong](std::int64_t v, std::int64_t, bool rangeError) {
       TIdCheck c;
       resolve_([&](TBasicLogger& logger, TInterface& iface) {
-        c = CheckSingleId(logger.Setting, iface, v, current, kindLong, rangeError, Text);
+        c = CheckSingleId(logger.Setting, iface, v, current, kindLong, rangeError, SendIdText2);
       });
       return c;
     };
   } else {
     req.Range = true;
-    req.Label = Text(3200202);
+    req.Label = SendIdText2(3200202);
     req.First = t - 1;
     req.Last = b - 1;
     req.Increment = GetSendIDIncrement();
     req.Check = [this, &req, kindLong](std::int64_t s, std::int64_t d, bool rangeError) {
       TIdCheck c;
       resolve_([&](TBasicLogger& logger, TInterface& iface) {
-        c = CheckIdRange(logger.Setting, iface, s, d, req.First, req.Last, kindLong, rangeError, Text);
+        c = CheckIdRange(logger.Setting, iface, s, d, req.First, req.Last, kindLong, rangeError, SendIdText2);
       });
       return c;
     };
@@ -165,7 +165,7 @@ void TSendIdPage::ChangeSelected() {
     }
   });
   if (changed) {
-    if (Report) Report(kCodeChanged, 0);
+    if (Report) Report(kSendIdCodeChanged, 0);
     Fill();
   }
   if (!req.Range) SetIndex(RowAfterOk(row, static_cast<int>(rows_.size()) + 1) - 1);
@@ -204,8 +204,8 @@ void TSendIdPage::ExchangeMarked() {
   });
   if (!done) return;
   if (Report) {
-    Report(kCodeChanged, argA);
-    Report(kCodeChanged, argB);
+    Report(kSendIdCodeChanged, argA);
+    Report(kSendIdCodeChanged, argB);
     Report(kCodeExchanged, argB);
   }
   MarkRow = MarkCol = -1;

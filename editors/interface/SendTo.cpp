@@ -20,17 +20,17 @@
 
 namespace {
 
-constexpr std::int32_t kCan = ChTypCanIn | ChTypCanOut;
+constexpr std::int32_t kSendToCan = ChTypCanIn | ChTypCanOut;
 
-std::string Text(int id, const std::string& p1 = {}) {
+std::string SendToText(int id, const std::string& p1 = {}) {
   if (Translator != nullptr) return Translator->GetStringConstantWithPlaceHolders(id, p1);
   return SettingsServices().TranslatorText(id);
 }
 
-bool IsCan(const TLoggerChannel& c) { return (c.Status.Typ & kCan) != 0; }
+bool SendToIsCan(const TLoggerChannel& c) { return (c.Status.Typ & kSendToCan) != 0; }
 int Bus(const TLoggerChannel& c) { return c.Params.P3 & 0xF; }
 int BitLength(const TLoggerChannel& c) { return (c.Params.P2 >> 8) & 0x7F; }
-std::string Upper(const std::string& s) { return platform::Cp1252UpperText(s); }
+std::string SendToUpper(const std::string& s) { return platform::Cp1252UpperText(s); }
 
 // Positions of the CAN buses (kinds 1 and 6) in the interface list.
 std::vector<int> BusInterfaces(const TBasicLogger& logger) {
@@ -96,7 +96,7 @@ void TMoveCanChannelsModel::Fill(std::vector<T_Channel*>& List, int Bus) const {
   if (!channels || Bus < 0) return;
   for (int i = 0; i < channels->Count(); ++i) {
     T_Channel* c = channels->GetObject(i);
-    if (!IsCan(c->Data) || ::Bus(c->Data) != Bus) continue;
+    if (!SendToIsCan(c->Data) || ::Bus(c->Data) != Bus) continue;
     if (onlyUnused_ && c->Data.Params.P1 != 0) continue;
     List.push_back(c);
   }
@@ -164,7 +164,7 @@ void TMoveCanChannelsModel::Accept() {
 bool HasCanChannels(const TBasicLogger& Logger) {
   const T_Channels* channels = Logger.Channels();
   for (int i = 0; channels && i < channels->Count(); ++i)
-    if (IsCan(channels->GetObject(i)->Data)) return true;
+    if (SendToIsCan(channels->GetObject(i)->Data)) return true;
   return false;
 }
 
@@ -180,7 +180,7 @@ std::vector<TSendDestination> SendDestinations(const TLoggerSystem& System, cons
 
 namespace {
 bool WideSource(const TLoggerChannel& c) {
-  return c.Status.Resolution > 16 && !(IsCan(c) && BitLength(c) <= 16);
+  return c.Status.Resolution > 16 && !(SendToIsCan(c) && BitLength(c) <= 16);
 }
 }  // namespace
 
@@ -214,7 +214,7 @@ void SendChannelsTo(TBasicLogger& Source, TBasicLogger& Dest, std::vector<T_Chan
   int free32 = 0;
   for (int i = 0; i < dc->Count(); ++i) {
     const TLoggerChannel& d = dc->GetObject(i)->Data;
-    if (IsCan(d) && Bus(d) == DestBus && d.Params.P1 == 0 && d.Status.Resolution == 32) ++free32;
+    if (SendToIsCan(d) && Bus(d) == DestBus && d.Params.P1 == 0 && d.Status.Resolution == 32) ++free32;
   }
   auto indexIn = [](const T_Channels& list, const T_Channel* c) {
     for (int i = 0; i < list.Count(); ++i)
@@ -226,19 +226,19 @@ void SendChannelsTo(TBasicLogger& Source, TBasicLogger& Dest, std::vector<T_Chan
   for (const T_Channel* s : Channels) {
     const TLoggerChannel& sd = s->Data;
     const bool needsPair = sd.Status.Resolution > 16 && ++j > free32;
-    const T_Channel* e = dc->FindByNameAndTyp(sd.Name.Name.view(), kCan);
+    const T_Channel* e = dc->FindByNameAndTyp(sd.Name.Name.view(), kSendToCan);
     if (e && Bus(e->Data) == DestBus &&
         (e->Data.Status.Resolution >= sd.Status.Resolution || BitLength(sd) < e->Data.Status.Resolution)) {
       conflicts += sd.Name.Name.str() + ", ";
-      names[Upper(sd.Name.Name.str())] = indexIn(*dc, e);
+      names[SendToUpper(sd.Name.Name.str())] = indexIn(*dc, e);
     } else if (needsPair) {
       const std::string hi = sd.Name.Name.str().substr(0, 6) + "Hi";
-      const T_Channel* h = dc->FindByNameAndTyp(hi, kCan);
+      const T_Channel* h = dc->FindByNameAndTyp(hi, kSendToCan);
       if (h && Bus(h->Data) == DestBus) {
         const std::string lo = hi.substr(0, hi.size() - 2) + "Lo";
         conflicts += hi + ", " + lo + ", ";
-        names[Upper(hi)] = indexIn(*dc, h);
-        names.emplace(Upper(lo), -1);
+        names[SendToUpper(hi)] = indexIn(*dc, h);
+        names.emplace(SendToUpper(lo), -1);
       }
     }
   }
@@ -249,15 +249,15 @@ void SendChannelsTo(TBasicLogger& Source, TBasicLogger& Dest, std::vector<T_Chan
     if (!overwrite) return;
   }
 
-  std::vector<T_Channel*> slots;
+  std::vector<T_Channel*> slotList;
   for (int i = 0; i < dc->Count(); ++i) {
     T_Channel* c = dc->GetObject(i);
     const TLoggerChannel& d = c->Data;
-    if (IsCan(d) && !c->Disabled && Bus(d) == DestBus &&
-        (d.Params.P1 == 0 || (overwrite && names.count(Upper(d.Name.Name.str())))))
-      slots.push_back(c);
+    if (SendToIsCan(d) && !c->Disabled && Bus(d) == DestBus &&
+        (d.Params.P1 == 0 || (overwrite && names.count(SendToUpper(d.Name.Name.str())))))
+      slotList.push_back(c);
   }
-  MatchSlotWidths(Channels, slots);
+  MatchSlotWidths(Channels, slotList);
 
   ValuePtr<T_Channels> backup;
   dc->CopyChannelsTo(backup);
@@ -271,14 +271,14 @@ void SendChannelsTo(TBasicLogger& Source, TBasicLogger& Dest, std::vector<T_Chan
 
   std::vector<T_Channel*> rest;
   for (T_Channel* s : Channels) {
-    const auto it = names.find(Upper(s->Data.Name.Name.str()));
+    const auto it = names.find(SendToUpper(s->Data.Name.Name.str()));
     if (it == names.end() || it->second < 0 || run.CopyAborted) {
       rest.push_back(s);
       continue;
     }
     CopyChannel(Source, Dest, sourceIndex(s), it->second, true, SourceCanPort);
     T_Channel* target = dc->GetObject(it->second);
-    slots.erase(std::remove(slots.begin(), slots.end(), target), slots.end());
+    slotList.erase(std::remove(slotList.begin(), slotList.end(), target), slotList.end());
   }
 
   std::size_t p = 0;
@@ -287,7 +287,7 @@ void SendChannelsTo(TBasicLogger& Source, TBasicLogger& Dest, std::vector<T_Chan
     run.CopyAborted = false;
     run.TransferOverCan = true;
     bool wide = WideSource(s);
-    if (p < slots.size()) wide = wide && slots[p]->Data.Status.Resolution < 32;
+    if (p < slotList.size()) wide = wide && slotList[p]->Data.Status.Resolution < 32;
     if (wide) {
       auto pairFits = [&](const T_Channel* slot) {
         const int at = indexIn(*dc, slot);
@@ -295,10 +295,10 @@ void SendChannelsTo(TBasicLogger& Source, TBasicLogger& Dest, std::vector<T_Chan
         return slot->Data.User.PosInRARecord % 8 <= 4 && next && next->Data.Params.P1 == 0 &&
                Bus(next->Data) == DestBus;
       };
-      while (p + 1 < slots.size() && !names.count(Upper(slots[p]->Data.Name.Name.str())) && !pairFits(slots[p])) ++p;
+      while (p + 1 < slotList.size() && !names.count(SendToUpper(slotList[p]->Data.Name.Name.str())) && !pairFits(slotList[p])) ++p;
     }
-    if (p >= slots.size()) {
-      ShowMessageHidingStatus(Text(3200300, Dest.LoggerName()));
+    if (p >= slotList.size()) {
+      ShowMessageHidingStatus(SendToText(3200300, Dest.LoggerName()));
       restore();
       // The move window needs a second bus of the destination to free one.
       if (CanBusCount(Dest) < 2 || !CopyPrompts().ShowMoveCanChannels(Dest, DestBus, DestBus, false)) {
@@ -310,7 +310,7 @@ void SendChannelsTo(TBasicLogger& Source, TBasicLogger& Dest, std::vector<T_Chan
       SendChannelsTo(Source, Dest, original, SourceCanPort, DestBus);
       return;
     }
-    CopyChannel(Source, Dest, sourceIndex(rest[k]), indexIn(*dc, slots[p]), true, SourceCanPort);
+    CopyChannel(Source, Dest, sourceIndex(rest[k]), indexIn(*dc, slotList[p]), true, SourceCanPort);
     p += run.PairSplit ? 2 : 1;
   }
   if (run.CopyAborted) restore();

@@ -26,7 +26,7 @@
 
 namespace {
 
-QString Q(const std::string& text) { return QString::fromLatin1(text.data(), static_cast<int>(text.size())); }
+QString SendToFormsQ(const std::string& text) { return QString::fromLatin1(text.data(), static_cast<int>(text.size())); }
 
 QWidget* Owner() { return FrameWidgets() ? FrameWidgets()->MainForm() : nullptr; }
 
@@ -53,7 +53,7 @@ std::vector<int> SelectedRows(const QListWidget* list) {
 
 void FillList(QListWidget* list, const std::vector<T_Channel*>& channels) {
   list->clear();
-  for (const T_Channel* c : channels) list->addItem(Q(TMoveCanChannelsModel::ItemText(*c)));
+  for (const T_Channel* c : channels) list->addItem(SendToFormsQ(TMoveCanChannelsModel::ItemText(*c)));
 }
 
 }  // namespace
@@ -72,8 +72,8 @@ bool ShowMoveCanChannels(TBasicLogger* Logger, int SourceBus, int DestBus) {
   auto* destBox = new QComboBox(&dialog);
   destBox->setObjectName("DestCanBox");
   for (const std::string& name : model.BusNames()) {
-    sourceBox->addItem(Q(name));
-    destBox->addItem(Q(name));
+    sourceBox->addItem(SendToFormsQ(name));
+    destBox->addItem(SendToFormsQ(name));
   }
   sourceBox->setCurrentIndex(model.SourceBus());
   destBox->setCurrentIndex(model.DestBus());
@@ -149,7 +149,7 @@ bool AskSendToDestination(TLoggerSystem& System, TBasicLogger& Source, TBasicLog
   top->addWidget(new QLabel("Please select the device to send the selected channels to", &dialog));
   auto* box = new QComboBox(&dialog);
   box->setObjectName("ComboBox");
-  for (const TSendDestination& e : entries) box->addItem(Q(e.Text));
+  for (const TSendDestination& e : entries) box->addItem(SendToFormsQ(e.Text));
   box->setCurrentIndex(0);
   top->addWidget(box);
   auto* buttons = OkCancel(&dialog);
@@ -172,7 +172,7 @@ bool AskSamplingRate(QWidget* Owner, double& Rate, double MainSampling) {
   row->addWidget(new QLabel("New samplingrate", &dialog));
   auto* box = new QComboBox(&dialog);
   box->setObjectName("RateBox");
-  for (const std::string& t : SamplingRateTexts(MainSampling)) box->addItem(Q(t));
+  for (const std::string& t : SamplingRateTexts(MainSampling)) box->addItem(SendToFormsQ(t));
   box->setCurrentIndex(-1);
   row->addWidget(box);
   row->addWidget(new QLabel("hz", &dialog));

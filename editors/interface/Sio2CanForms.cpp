@@ -18,7 +18,7 @@
 
 namespace {
 
-QDialogButtonBox* OkCancel(QDialog* dialog) {
+QDialogButtonBox* Sio2CanOkCancel(QDialog* dialog) {
   auto* buttons = new QDialogButtonBox(dialog);
   auto* ok = buttons->addButton("&OK", QDialogButtonBox::AcceptRole);
   buttons->addButton("&Cancel", QDialogButtonBox::RejectRole);
@@ -73,7 +73,7 @@ bool ChangeSio2CanSendId(QWidget* Owner, TBasicLogger* Converter) {
   row->addWidget(edit);
   groupLayout->addLayout(row);
   top->addWidget(group);
-  auto* buttons = OkCancel(&dialog);
+  auto* buttons = Sio2CanOkCancel(&dialog);
   QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, [&] {
     if (!model.Validate(edit->Text())) {
       edit->setFocus();
@@ -105,7 +105,7 @@ bool ChangeSio2CanBaudRate(QWidget* Owner, TBasicLogger* Converter) {
   box->setCurrentIndex(model.StartIndex());
   groupLayout->addWidget(box);
   top->addWidget(group);
-  auto* buttons = OkCancel(&dialog);
+  auto* buttons = Sio2CanOkCancel(&dialog);
   QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
   top->addWidget(buttons);
   Zentrieren(&dialog);

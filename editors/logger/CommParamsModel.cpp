@@ -193,7 +193,7 @@ const char* const DefaultTcpPorts = "5890,5890,5890,5890,5890,5890,5890,5890,";
 constexpr int TeleBauds[] = {19200, 38400, 57600, 115200};
 constexpr int TeleIncrements[] = {1, 2, 4, 8, 16};
 
-std::string Upper(std::string s) {
+std::string CommUpper(std::string s) {
   for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
   return s;
 }
@@ -246,7 +246,7 @@ void TCommParamsModel::SetData(const TCustomIniFile& Ini) {
 
   AutoQuickInfo = Ini.ReadBool("Special", "AutoQuickInfo", false);
   UserGraphic = Ini.ReadString("Special", "UserGraphic", "");
-  const std::string local = Upper(Ini.ReadString("COM", "LocalDownload", "No"));
+  const std::string local = CommUpper(Ini.ReadString("COM", "LocalDownload", "No"));
   LocalDownload = local == "TEMP" ? 0 : local == "NO" ? 2 : 1;
   AutoAnalyzer = Ini.ReadBool("Special", "AutoAnalyzer", false);
   AutoDLReturn = Ini.ReadBool("Special", "AutoDLReturn", true);

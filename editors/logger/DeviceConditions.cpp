@@ -6,7 +6,7 @@
 
 namespace {
 
-std::string Upper(std::string_view s) {
+std::string DeviceConditionsUpper(std::string_view s) {
   std::string out(s);
   for (char& c : out) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
   return out;
@@ -55,10 +55,10 @@ std::vector<std::string> SplitComma(std::string_view s) {
 
 bool DeviceConditionTrue(const TLoggerSetting& Setting, int ChannelCount, std::string_view Line) {
   std::size_t pos = 0;
-  const std::string group = Upper(NextWord(Line, pos, ".= "));
+  const std::string group = DeviceConditionsUpper(NextWord(Line, pos, ".= "));
   if (group == "ERRORTABLE") return true;
-  const std::string field = Upper(NextWord(Line, pos, ".= "));
-  const std::string value = Upper(NextWord(Line, pos, ".=, "));
+  const std::string field = DeviceConditionsUpper(NextWord(Line, pos, ".= "));
+  const std::string value = DeviceConditionsUpper(NextWord(Line, pos, ".=, "));
   const std::string opWord = NextWord(Line, pos, ".=, ");
   const std::string_view op = opWord.empty() ? std::string_view("=") : std::string_view(opWord);
 
@@ -109,7 +109,7 @@ bool DeviceConditionsMatch(const TLoggerSetting& Setting, int ChannelCount, cons
 }
 
 int TextToElementKind(std::string_view Text) {
-  const std::string t = Upper(Text);
+  const std::string t = DeviceConditionsUpper(Text);
   if (t == "PAGE") return 1;
   if (t == "OUT") return 2;
   if (t == "ANALOG") return 3;
@@ -124,7 +124,7 @@ std::vector<TDeviceShape> AreaShapes(std::string_view Area) {
   if (comma == std::string_view::npos) return shapes;
   const std::vector<std::string> words = SplitComma(Area.substr(comma + 1));
   for (std::size_t i = 0; words.size() >= 5 * i + 5; ++i) {
-    const std::string kind = Upper(words[5 * i]);
+    const std::string kind = DeviceConditionsUpper(words[5 * i]);
     const auto l = ToInt(words[5 * i + 1]), t = ToInt(words[5 * i + 2]), r = ToInt(words[5 * i + 3]),
                b = ToInt(words[5 * i + 4]);
     if (!l || !t || !r || !b) continue;

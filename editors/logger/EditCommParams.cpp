@@ -36,7 +36,7 @@ std::function<bool(const std::string&, int&)> TFEditCommParams::AskHotKey;
 
 namespace {
 
-QString Q(const std::string& s) { return QString::fromStdString(s); }
+QString CommQ(const std::string& s) { return QString::fromStdString(s); }
 
 QCheckBox* Box(const char* name, const char* caption, QLayout* into) {
   auto* b = new QCheckBox(caption);
@@ -134,7 +134,7 @@ TFEditCommParams::TFEditCommParams(QWidget* parent) : TfUniForm("TFEditCommParam
       QPointer<TFEditCommParams> self(this);
       const auto f = platform::Ui().AskOpenFileName(p);
       if (!self || !f) return;
-      GraphicEdit->setText(Q(*f));
+      GraphicEdit->setText(CommQ(*f));
       ShowPreview();
     });
     LocalDLBox = new QComboBox;
@@ -142,7 +142,7 @@ TFEditCommParams::TFEditCommParams(QWidget* parent) : TfUniForm("TFEditCommParam
     LocalDLBox->addItems({"Local (deleted after decompression) ", "Local (kept after decompression) ",
                           "Keep in measurement-directory"});
     if (Translator) {
-      const QString temp = Q("  (" + Translator->TempPath() + ")");
+      const QString temp = CommQ("  (" + Translator->TempPath() + ")");
       LocalDLBox->setItemText(0, LocalDLBox->itemText(0) + temp);
       LocalDLBox->setItemText(1, LocalDLBox->itemText(1) + temp);
     }
@@ -198,14 +198,14 @@ TFEditCommParams::TFEditCommParams(QWidget* parent) : TfUniForm("TFEditCommParam
     for (int i = 0; i < commparams::PortRows; ++i) {
       const std::string n = std::to_string(i + 1);
       ComBox[i] = new QComboBox;
-      ComBox[i]->setObjectName(Q("ComBox" + n));
+      ComBox[i]->setObjectName(CommQ("ComBox" + n));
       ComBox[i]->addItem("None");
-      for (int p = 1; p <= 255; ++p) ComBox[i]->addItem(Q("COM " + std::to_string(p)));
+      for (int p = 1; p <= 255; ++p) ComBox[i]->addItem(CommQ("COM " + std::to_string(p)));
       TypeLabel[i] = new QLabel("n/a");
       ComComboBox[i] = new QComboBox;
-      ComComboBox[i]->setObjectName(Q("ComComboBox" + n));
+      ComComboBox[i]->setObjectName(CommQ("ComComboBox" + n));
       DtxComboBox[i] = new QComboBox;
-      DtxComboBox[i]->setObjectName(Q("DtxComboBox" + n));
+      DtxComboBox[i]->setObjectName(CommQ("DtxComboBox" + n));
       grid->addWidget(ComBox[i], i + 1, 0);
       grid->addWidget(TypeLabel[i], i + 1, 1);
       grid->addWidget(ComComboBox[i], i + 1, 2);
@@ -255,18 +255,18 @@ TFEditCommParams::TFEditCommParams(QWidget* parent) : TfUniForm("TFEditCommParam
     for (int i = 0; i < commparams::TcpRows; ++i) {
       const std::string n = std::to_string(i + 1);
       TCPIPAdressEdit[i] = new QLineEdit;
-      TCPIPAdressEdit[i]->setObjectName(Q("TCPIPAdressEdit" + n));
+      TCPIPAdressEdit[i]->setObjectName(CommQ("TCPIPAdressEdit" + n));
       TCPPortEdit[i] = new QLineEdit;
-      TCPPortEdit[i]->setObjectName(Q("TCPPortEdit" + n));
+      TCPPortEdit[i]->setObjectName(CommQ("TCPPortEdit" + n));
       TCPPortEdit[i]->setReadOnly(true);
       TCPUseBox[i] = new QCheckBox;
-      TCPUseBox[i]->setObjectName(Q("TCPUseBox" + n));
+      TCPUseBox[i]->setObjectName(CommQ("TCPUseBox" + n));
       grid->addWidget(TCPIPAdressEdit[i], i + 1, 0);
       grid->addWidget(TCPPortEdit[i], i + 1, 1);
       grid->addWidget(TCPUseBox[i], i + 1, 2);
       connect(TCPIPAdressEdit[i], &QLineEdit::textEdited, this, [this] { MarkUser(Control::TcpAddress); });
       connect(TCPIPAdressEdit[i], &QLineEdit::editingFinished, this, [this, i] {
-        TCPIPAdressEdit[i]->setText(Q(commparams::CleanIpAddress(TCPIPAdressEdit[i]->text().toStdString())));
+        TCPIPAdressEdit[i]->setText(CommQ(commparams::CleanIpAddress(TCPIPAdressEdit[i]->text().toStdString())));
       });
       connect(TCPUseBox[i], &QCheckBox::clicked, this, [this] { MarkUser(Control::TcpUse); });
     }
@@ -299,15 +299,15 @@ TFEditCommParams::TFEditCommParams(QWidget* parent) : TfUniForm("TFEditCommParam
       } else {
         label = "Dashboard " + std::to_string(0x100 - a);
       }
-      auto* adBox = new QCheckBox(Q(caption));
-      adBox->setObjectName(Q("Ad" + std::to_string(a) + "Check"));
-      auto* dlBox = new QCheckBox(Q(caption));
-      dlBox->setObjectName(Q("DL" + std::to_string(a) + "Check"));
+      auto* adBox = new QCheckBox(CommQ(caption));
+      adBox->setObjectName(CommQ("Ad" + std::to_string(a) + "Check"));
+      auto* dlBox = new QCheckBox(CommQ(caption));
+      dlBox->setObjectName(CommQ("DL" + std::to_string(a) + "Check"));
       if (a == 0x11) dlBox->setEnabled(false);
       const int col = (row / 15) * 2;
-      adGrid->addWidget(new QLabel(Q(label)), row % 15, col);
+      adGrid->addWidget(new QLabel(CommQ(label)), row % 15, col);
       adGrid->addWidget(adBox, row % 15, col + 1);
-      dlGrid->addWidget(new QLabel(Q(label)), row % 15, col);
+      dlGrid->addWidget(new QLabel(CommQ(label)), row % 15, col);
       dlGrid->addWidget(dlBox, row % 15, col + 1);
       AdCheck.emplace_back(a, adBox);
       DLCheck.emplace_back(a, dlBox);
@@ -381,7 +381,7 @@ TFEditCommParams::TFEditCommParams(QWidget* parent) : TfUniForm("TFEditCommParam
       const bool ok = AskHotKey(Model.SoftDash[row].Name, key);
       if (!self || !ok || row >= static_cast<int>(Model.SoftDash.size())) return;
       Model.SoftDash[row].HotKey = key;
-      SoftDashGrid->setItem(row, 2, new QTableWidgetItem(Q(HotKeyText ? HotKeyText(key) : std::to_string(key))));
+      SoftDashGrid->setItem(row, 2, new QTableWidgetItem(CommQ(HotKeyText ? HotKeyText(key) : std::to_string(key))));
     });
   }
 
@@ -454,7 +454,7 @@ TFEditCommParams::TFEditCommParams(QWidget* parent) : TfUniForm("TFEditCommParam
         p.fileName = current;
       else if (Translator)
         p.folder = Translator->LDDPath();
-      if (auto f = platform::Ui().AskOpenFileName(p)) TeleSettingEdit->setText(Q(*f));
+      if (auto f = platform::Ui().AskOpenFileName(p)) TeleSettingEdit->setText(CommQ(*f));
     });
   }
   Pages->setCurrentIndex(0);
@@ -469,11 +469,11 @@ void TFEditCommParams::MarkUser(Control Control) {
 void TFEditCommParams::ShowPortRow(int Row) {
   const auto& r = Model.Ports[Row];
   ComBox[Row]->setCurrentIndex(r.Port);
-  TypeLabel[Row]->setText(Q(commparams::PortTypeText(r.Kind)));
+  TypeLabel[Row]->setText(CommQ(commparams::PortTypeText(r.Kind)));
   ComComboBox[Row]->clear();
   DtxComboBox[Row]->clear();
-  for (const auto& s : r.CommItems) ComComboBox[Row]->addItem(Q(s));
-  for (const auto& s : r.DtxItems) DtxComboBox[Row]->addItem(Q(s));
+  for (const auto& s : r.CommItems) ComComboBox[Row]->addItem(CommQ(s));
+  for (const auto& s : r.DtxItems) DtxComboBox[Row]->addItem(CommQ(s));
   ComComboBox[Row]->setCurrentIndex(r.CommIndex);
   DtxComboBox[Row]->setCurrentIndex(r.DtxIndex);
 }
@@ -490,7 +490,7 @@ void TFEditCommParams::ShowPreview() {
   const std::string file = GraphicEdit->text().toStdString();
   std::error_code ec;
   QPixmap picture;
-  if (!file.empty() && std::filesystem::is_regular_file(file, ec)) picture.load(Q(file));
+  if (!file.empty() && std::filesystem::is_regular_file(file, ec)) picture.load(CommQ(file));
   PreviewImage->setPixmap(picture);
 }
 
@@ -533,9 +533,9 @@ void TFEditCommParams::FillSoftDashGrid() {
   for (int i = 0; i < static_cast<int>(Model.SoftDash.size()); ++i) {
     const auto& d = Model.SoftDash[i];
     SoftDashGrid->setItem(i, 0, new QTableWidgetItem(QString::number(i + 1)));
-    SoftDashGrid->setItem(i, 1, new QTableWidgetItem(Q(d.Name)));
+    SoftDashGrid->setItem(i, 1, new QTableWidgetItem(CommQ(d.Name)));
     const std::string key = d.HotKey == 0 ? std::string() : HotKeyText ? HotKeyText(d.HotKey) : std::to_string(d.HotKey);
-    SoftDashGrid->setItem(i, 2, new QTableWidgetItem(Q(key)));
+    SoftDashGrid->setItem(i, 2, new QTableWidgetItem(CommQ(key)));
   }
 }
 
@@ -558,7 +558,7 @@ void TFEditCommParams::SetData(const TCustomIniFile& Ini) {
   Model.SetData(Ini);
   const auto& m = Model;
   QuickInfoCheck->setChecked(m.AutoQuickInfo);
-  GraphicEdit->setText(Q(m.UserGraphic));
+  GraphicEdit->setText(CommQ(m.UserGraphic));
   ShowPreview();
   LocalDLBox->setCurrentIndex(m.LocalDownload);
   AutoAnalyzerBox->setChecked(m.AutoAnalyzer);
@@ -587,8 +587,8 @@ void TFEditCommParams::SetData(const TCustomIniFile& Ini) {
   Check(AutoSearchPortsBox, m.ReplacePortsOnScan ? 0 : 1);
   Check(AutoExchangeGroup, m.AutoExchangeUsbPorts ? 0 : 1);
   for (int i = 0; i < commparams::TcpRows; ++i) {
-    TCPIPAdressEdit[i]->setText(Q(m.TcpRows[i].Address));
-    TCPPortEdit[i]->setText(Q(m.TcpRows[i].Port));
+    TCPIPAdressEdit[i]->setText(CommQ(m.TcpRows[i].Address));
+    TCPPortEdit[i]->setText(CommQ(m.TcpRows[i].Port));
     TCPUseBox[i]->setChecked(m.TcpRows[i].Use);
   }
   PingTimeoutEdit->SetZahlInteger(m.PingTimeout);
@@ -607,7 +607,7 @@ void TFEditCommParams::SetData(const TCustomIniFile& Ini) {
   PortDatenEdit->SetZahlInteger(m.DataPort);
   TeleCOMEdit->SetZahlInteger(m.TeleCom);
   TelemetryBaudBox->setCurrentIndex(m.TeleBaudIndex);
-  TeleSettingEdit->setText(Q(m.TeleSetting));
+  TeleSettingEdit->setText(CommQ(m.TeleSetting));
   SpeedButtonBox->setChecked(m.ShowSpeedButtons);
   TeleIncrementBox->setCurrentIndex(m.TeleIncrementIndex);
   TeleCounterOKBorderEdit->SetZahlInteger(m.OKBorder);

@@ -16,7 +16,7 @@ const char* const kRecordingFix = "RecordingFix_";
 const char* const kDoNotShow = "DoNotShow";
 const char* const kCalibrateInDevice = "CalibrateInDevice";
 
-std::string Upper(std::string s) {
+std::string KitChannelsUpper(std::string s) {
   for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
   return s;
 }
@@ -119,7 +119,7 @@ std::vector<TKitShownChannel> TKitChannels::ShownChannels(int Address) const {
 std::vector<std::string> TKitChannels::Excluded(int Address) const {
   std::vector<std::string> keys;
   Ini_.ReadSection(kExcludeList + AddressHex(Address), keys);
-  for (auto& k : keys) k = Upper(k);
+  for (auto& k : keys) k = KitChannelsUpper(k);
   return keys;
 }
 
@@ -229,7 +229,7 @@ void TKitChannels::HideComplete(int Address, const std::string& Name) {
 
 std::vector<std::string> TKitChannels::InsertExclusion(const std::vector<std::string>& PageTileNames) const {
   std::vector<std::string> names;
-  for (const auto& n : PageTileNames) names.push_back(Upper(n));
+  for (const auto& n : PageTileNames) names.push_back(KitChannelsUpper(n));
   for (const auto& n : DoNotShow()) names.push_back(n);
   return names;
 }

@@ -33,7 +33,7 @@ constexpr std::uint32_t kMsgEvent = 1046;
 constexpr int kEventSettingChanged = 1000;
 constexpr int kEventSelectNode = 8006;
 
-std::string WithSlash(std::string folder) {
+std::string KitDisplaySheetsWithSlash(std::string folder) {
   if (!folder.empty() && folder.back() != '/' && folder.back() != '\\') folder += '/';
   return folder;
 }
@@ -41,7 +41,7 @@ std::string WithSlash(std::string folder) {
 // A picture of the system folder's "Bilder/"; a null pixmap when missing.
 QPixmap SystemPicture(const std::string& Name) {
   if (!Translator) return {};
-  const auto found = platform::FindPathNoCase(WithSlash(Translator->SystemPath()) + "Bilder/" + Name);
+  const auto found = platform::FindPathNoCase(KitDisplaySheetsWithSlash(Translator->SystemPath()) + "Bilder/" + Name);
   if (!found) return {};
   return QPixmap(QString::fromStdString(*found));
 }

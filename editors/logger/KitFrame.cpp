@@ -54,14 +54,14 @@ constexpr int kBottomPanelHeight = 46;
 // Where the table boxes stand while no display sheet exists.
 constexpr int kTableLeft = 10;
 
-QString Q(const std::string& s) { return QString::fromStdString(s); }
+QString KitFrameQ(const std::string& s) { return QString::fromStdString(s); }
 
-std::string Upper(std::string s) {
+std::string KitUpper(std::string s) {
   for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
   return s;
 }
 
-std::string MainFormText(int Number, const std::string& Fallback) {
+std::string KitFrameMainFormText(int Number, const std::string& Fallback) {
   if (Translator) {
     std::string entry = Translator->GetFormString("fMarvekMain", Number);
     if (!entry.empty()) return entry;
@@ -105,7 +105,7 @@ TKitFrame::TKitFrame(QWidget* parent) : QFrame(parent) {
   setObjectName("KitFrame");
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
-  HintLabel = new QLabel(Q(MainFormText(701000, kFirstHint)), this);
+  HintLabel = new QLabel(KitFrameQ(KitFrameMainFormText(701000, kFirstHint)), this);
   HintLabel->setObjectName("HintLabel");
   layout->addWidget(HintLabel);
   PageControl = new QTabWidget(this);
@@ -129,7 +129,7 @@ TKitFrame::TKitFrame(QWidget* parent) : QFrame(parent) {
 
   HintTimer = new QTimer(this);
   HintTimer->setInterval(kHintMs);
-  connect(HintTimer, &QTimer::timeout, this, [this] { HintLabel->setText(Q(MainFormText(701000, kFirstHint))); });
+  connect(HintTimer, &QTimer::timeout, this, [this] { HintLabel->setText(KitFrameQ(KitFrameMainFormText(701000, kFirstHint))); });
 
   KitPopUpMenu = new QMenu(this);
   Insert1 = KitPopUpMenu->addAction("&Insert channel");
@@ -358,7 +358,7 @@ void TKitFrame::FillDeviceArray() {
     page.DeviceSheet = sheet;
     page.ScrollBox = scroll;
     const std::string caption = page.Device ? page.Device->LoggerName() : std::string();
-    PageControl->insertTab(n - 1, sheet, Q(caption));
+    PageControl->insertTab(n - 1, sheet, KitFrameQ(caption));
     PageControl->setTabVisible(n - 1, true);
     sheet->installEventFilter(this);
     DeviceArray.push_back(std::move(page));
@@ -385,7 +385,7 @@ void TKitFrame::BuildChannelTiles() {
     std::set<std::string> remembered;
     for (const auto& shown : kit.ShownChannels(address)) {
       AddChannelTile(shown.Name, shown.Column, kit.ShowType(address, shown.Name), page);
-      remembered.insert(Upper(shown.Name));
+      remembered.insert(KitUpper(shown.Name));
     }
     for (const auto& name : kit.Excluded(address)) remembered.insert(name);
     const int common = std::max({page.HeightLeft, page.HeightMiddle, page.HeightRight});
@@ -395,7 +395,7 @@ void TKitFrame::BuildChannelTiles() {
     if (const T_Channels* channels = page.Device->Channels()) {
       for (int i = 0; i < channels->Count(); ++i) {
         const T_Channel* c = channels->GetChannel(i);
-        if (!c || !c->SwitchedOn() || remembered.count(Upper(c->Data.Name.Name.str()))) continue;
+        if (!c || !c->SwitchedOn() || remembered.count(KitUpper(c->Data.Name.Name.str()))) continue;
         if (n == 0) {
           page.DivideBevel->move(5, common + 5);
           page.DivideBevel->show();
@@ -418,7 +418,7 @@ void TKitFrame::AddChannelTile(const std::string& Name, int Column, int ShowType
   if (!channel) return;
   QWidget* content = Page.ScrollBox->widget();
   auto* tile = new TChannelFrame(content);
-  tile->setObjectName(Q("ChannelFrame_" + AsciiLettersAndDigits(Page.Device->LoggerName()) +
+  tile->setObjectName(KitFrameQ("ChannelFrame_" + AsciiLettersAndDigits(Page.Device->LoggerName()) +
                         std::to_string(Page.FrameArray.size())));
   Page.FrameArray.push_back(tile);
   const std::string name = channel->Data.Name.Name.str();
@@ -532,7 +532,7 @@ void TKitFrame::ReFresh() {
   for (auto& page : DeviceArray) {
     for (TChannelFrame* tile : page.FrameArray) tile->ReFresh();
     const int index = PageControl->indexOf(page.DeviceSheet);
-    if (index >= 0 && page.Device) PageControl->setTabText(index, Q(page.Device->LoggerName()));
+    if (index >= 0 && page.Device) PageControl->setTabText(index, KitFrameQ(page.Device->LoggerName()));
   }
 }
 
@@ -543,7 +543,7 @@ void TKitFrame::UpdateDashValues() {
 void TKitFrame::ShowMemoryState() {
   if (!MasterLogger || !SystemAlive()) return;
   if (RecordedTime > MaxRecordingTime) MaxRecordingTime = RecordedTime;
-  MemoryLabel->setText(Q(SecondsToText(RecordedTime) + " / " + SecondsToText(MaxRecordingTime)));
+  MemoryLabel->setText(KitFrameQ(SecondsToText(RecordedTime) + " / " + SecondsToText(MaxRecordingTime)));
   ProgressBar->setRange(0, MaxRecordingTime);
   ProgressBar->setValue(RecordedTime);
   if (DownloadButton->text() != "Memory&dump") {
@@ -623,7 +623,7 @@ void TKitFrame::PageControlChange() {
     if (SystemAlive()) {
       const std::string info = device->Setting.LoggerSetting.InfoLine;
       if (!info.empty()) {
-        HintLabel->setText(Q(device->LoggerName() + ": " + info));
+        HintLabel->setText(KitFrameQ(device->LoggerName() + ": " + info));
         HintTimer->start();
       }
     }
@@ -687,7 +687,7 @@ void TKitFrame::Insert1Click() {
   std::optional<std::string> above;
   for (TChannelFrame* tile : page->FrameArray) {
     if (!tile->Channel) continue;
-    names.push_back(Upper(tile->Channel->Data.Name.Name.str()));
+    names.push_back(KitUpper(tile->Channel->Data.Name.Name.str()));
     if (PopUpRow >= 0 && tile->Row == PopUpRow && ColumnOf(tile->Position) == PopUpColumn - 1)
       above = tile->Channel->Data.Name.Name.str();
   }

@@ -13,13 +13,13 @@
 
 namespace {
 
-std::string Upper(std::string s) {
+std::string LayoutUpper(std::string s) {
   for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
   return s;
 }
 
 // The last channel of that name (case-insensitive).
-const T_Channel* FindLast(const T_Channels& Channels, const std::string& Name) {
+const T_Channel* KitLayoutFindLast(const T_Channels& Channels, const std::string& Name) {
   const T_Channel* found = nullptr;
   for (int i = 0; i < Channels.Count(); ++i)
     if (const T_Channel* c = Channels[i]; c && SameTextNoCase(c->Data.Name.Name.view(), Name)) found = c;
@@ -56,7 +56,7 @@ TKitPageLayout TKitLayout::Page(const TKitChannels& Ini, int Address, const T_Ch
   TKitPageLayout page;
   std::set<std::string> remembered;
   auto add = [&](const std::string& Name, int Column, int ShowType) {
-    const T_Channel* channel = FindLast(Channels, Name);
+    const T_Channel* channel = KitLayoutFindLast(Channels, Name);
     if (!channel) return;
     TKitTilePlace tile;
     tile.Name = channel->Data.Name.Name.str();
@@ -78,7 +78,7 @@ TKitPageLayout TKitLayout::Page(const TKitChannels& Ini, int Address, const T_Ch
   };
   for (const auto& shown : Ini.ShownChannels(Address)) {
     add(shown.Name, shown.Column, Ini.ShowType(Address, shown.Name));
-    remembered.insert(Upper(shown.Name));
+    remembered.insert(LayoutUpper(shown.Name));
   }
   for (const auto& name : Ini.Excluded(Address)) remembered.insert(name);
   const int common = *std::max_element(page.Heights, page.Heights + 3);
@@ -86,7 +86,7 @@ TKitPageLayout TKitLayout::Page(const TKitChannels& Ini, int Address, const T_Ch
   int n = 0;
   for (int i = 0; i < Channels.Count(); ++i) {
     const T_Channel* c = Channels[i];
-    if (!c || !c->SwitchedOn() || remembered.count(Upper(c->Data.Name.Name.str()))) continue;
+    if (!c || !c->SwitchedOn() || remembered.count(LayoutUpper(c->Data.Name.Name.str()))) continue;
     if (n == 0) {
       page.DividerVisible = true;
       page.DividerTop = common + 5;
@@ -108,7 +108,7 @@ std::vector<int> TKitLayout::TransmitList(const TKitPageLayout& Page, const T_Ch
   std::vector<int> list;
   for (const auto& tile : Page.Tiles) list.push_back(tile.Channel->Data.User.ChannelNr);
   if (MainLogger)
-    if (const T_Channel* rec = FindLast(Channels, "RecTime")) list.push_back(rec->Data.User.ChannelNr);
+    if (const T_Channel* rec = KitLayoutFindLast(Channels, "RecTime")) list.push_back(rec->Data.User.ChannelNr);
   std::sort(list.begin(), list.end());
   list.erase(std::unique(list.begin(), list.end()), list.end());
   return list;

@@ -9,16 +9,16 @@
 #include "settings/TextHelpers.h"
 
 namespace {
-constexpr int kDigital = 0x1, kCounter = 0x10, kTime = 0x80;
+constexpr int kKitTileDigital = 0x1, kCounter = 0x10, kTime = 0x80;
 constexpr int kCalibratable = 0x2, kSwitchable = 0x80;
-constexpr int kTableChannel = 0x1, kTableNotNeeded = 0x10000;
+constexpr int kKitTileTableChannel = 0x1, kTableNotNeeded = 0x10000;
 }  // namespace
 
 TKitTileView TKitTile::View(const T_Channel& Channel, int ShowType, bool TableFound) {
   const auto& st = Channel.Data.Status;
   TKitTileView v;
   v.ShowType = ShowType;
-  if (st.Typ & kDigital) {
+  if (st.Typ & kKitTileDigital) {
     if (v.ShowType == -1) v.ShowType = 0;
     v.FieldsVisible = v.ShowType != 0;
     v.FieldsEditable = v.FieldsVisible && v.ShowType != 1;
@@ -28,7 +28,7 @@ TKitTileView TKitTile::View(const T_Channel& Channel, int ShowType, bool TableFo
     v.CalibrateVisible = calibratable && v.ShowType != 2 && v.ShowType != 4;
     v.ZeroVisible = calibratable && v.ShowType != 3 && v.ShowType != 4;
   }
-  if (st.Mode & kTableChannel) {
+  if (st.Mode & kKitTileTableChannel) {
     v.CalibrateVisible = v.ZeroVisible = false;
     v.TableLabelVisible = true;
     v.TableName = Channel.Data.User.TabellenName.str();

@@ -30,7 +30,7 @@ T RoundInto(double v) {
   return static_cast<T>(r);
 }
 
-std::vector<std::string> SplitAt(const std::string& text, char sep) {
+std::vector<std::string> LoggerPagesSplitAt(const std::string& text, char sep) {
   std::vector<std::string> out;
   std::string cur;
   for (char c : text) {
@@ -227,7 +227,7 @@ std::vector<std::array<std::string, 3>> DebugRows(const TLoggerDebug& Debug) {
 
 std::vector<std::string> OpModeItems(const std::string& List) {
   if (List.empty()) return {};
-  return SplitAt(List, ',');
+  return LoggerPagesSplitAt(List, ',');
 }
 
 std::array<std::string, 6> ClockTexts(const TLoggerTimeRec& t) {

@@ -60,7 +60,7 @@ const char* const kPageCaptions[kLoggerPageCount] = {
     "Dashboard", "Gap function", "Realtime clock", "General", "Mounting position", "Additional operating modes",
     "LED"};
 
-std::string Text(const QString& q) { return platform::Utf8ToCp1252(q.toStdString()); }
+std::string FrameText(const QString& q) { return platform::Utf8ToCp1252(q.toStdString()); }
 
 QLabel* AddValue(QFormLayout* form, std::map<std::string, QLabel*>& values, const std::string& caption) {
   auto* value = new QLabel;
@@ -711,7 +711,7 @@ void TLoggerSettingFrame::SetRateArrayGroup() {
   const bool shown = s && !s->LoggerSetting.RateDivArrayArray.empty();
   RateArrayGroup->setVisible(shown);
   if (!shown) return;
-  const auto items = RateDivItems(s->LoggerSetting, Text(SamplingCombo->currentText()));
+  const auto items = RateDivItems(s->LoggerSetting, FrameText(SamplingCombo->currentText()));
   const bool coded = fCodedChange;
   fCodedChange = true;
   for (std::size_t i = 0; i < items.size(); ++i) {
@@ -891,8 +891,8 @@ void TLoggerSettingFrame::GetData(TBasicLogger* aLogger) {
   if (aLogger->LoggerDataSource() && aLogger->LoggerDataSource()->IsCalibrationFile()) return;
   TSetting& st = aLogger->Setting;
   TLoggerSetting& s = st.LoggerSetting;
-  s.Name = Text(NameEdit->text());
-  s.SamplingRate = SamplingRateFromText(Text(SamplingCombo->currentText()), s.SamplingRate);
+  s.Name = FrameText(NameEdit->text());
+  s.SamplingRate = SamplingRateFromText(FrameText(SamplingCombo->currentText()), s.SamplingRate);
   const T_Channels* channels = st.ChannelSetting.get();
   bool trigger = false;
   for (int i = 0; channels && i < channels->Count(); ++i) trigger = trigger || channels->GetObject(i)->Data.Name.Name == "TRIGGER";
@@ -906,7 +906,7 @@ void TLoggerSettingFrame::GetData(TBasicLogger* aLogger) {
   if (aLogger->IsDisplay()) GetDisplayData();
   if (PageShown(kClockPage)) {
     std::array<std::string, 6> t;
-    for (int i = 0; i < 6; ++i) t[i] = Text(ClockEdits[i]->text());
+    for (int i = 0; i < 6; ++i) t[i] = FrameText(ClockEdits[i]->text());
     StoreClock(s.TimeRec, t);
   }
   if (s.OpModes.GotOpModes) s.OpModes.CurrentOpMode = OpModeBox->currentIndex() + 1;
@@ -921,7 +921,7 @@ void TLoggerSettingFrame::GetData(TBasicLogger* aLogger) {
       if (s.AdditionalOpModes[static_cast<std::size_t>(g)].GotOpModes)
         s.AdditionalOpModes[static_cast<std::size_t>(g)].CurrentOpMode = OpModeCombos[g]->currentIndex() + 1;
   if (PageShown(kLedPage)) ShiftLightModuleFrame->GetData();
-  if (s.GotInfoLine) s.InfoLine = Text(InfoLineEdit->text());
+  if (s.GotInfoLine) s.InfoLine = FrameText(InfoLineEdit->text());
   if (PageShown(kGapPage)) {
     if (gap_.Gap) {
       gap_.Gap->Data.Params.P1 = GapTrackLengthStored(GapTrackLengthEdit->ZahlDouble());

@@ -11,7 +11,7 @@ namespace {
 constexpr std::int32_t kWrapAroundBit = 0x8000;
 constexpr double kMB = 1048576.0;
 
-std::string Trim(std::string s) {
+std::string MemoryBarTrim(std::string s) {
   const auto b = s.find_first_not_of(' ');
   if (b == std::string::npos) return {};
   const auto e = s.find_last_not_of(' ');
@@ -29,7 +29,7 @@ std::int64_t RoundChecked(double v, bool& ok) {
 
 // The picture's decimal mark comes out as ","; the page shows a point.
 std::string PictureText(std::string_view picture, double v) {
-  std::string s = Trim(FormatPicture(picture, v));
+  std::string s = MemoryBarTrim(FormatPicture(picture, v));
   for (char& c : s)
     if (c == ',') c = '.';
   return s;

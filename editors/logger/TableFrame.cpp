@@ -36,12 +36,12 @@ std::function<void(const std::string&, const std::vector<std::string>&)> TTableF
 
 namespace {
 
-class SearchPause {
+class TableFrameSearchPause {
  public:
-  SearchPause() { SettingsServices().PushSearchSuspend(); }
-  ~SearchPause() { SettingsServices().PopSearchSuspend(); }
-  SearchPause(const SearchPause&) = delete;
-  SearchPause& operator=(const SearchPause&) = delete;
+  TableFrameSearchPause() { SettingsServices().PushSearchSuspend(); }
+  ~TableFrameSearchPause() { SettingsServices().PopSearchSuspend(); }
+  TableFrameSearchPause(const TableFrameSearchPause&) = delete;
+  TableFrameSearchPause& operator=(const TableFrameSearchPause&) = delete;
 };
 
 // A device link whose port is released at the moment takes it again for
@@ -66,7 +66,7 @@ class PortForCommand {
   TLDataSourceComm* link_ = nullptr;
 };
 
-std::string Upper(std::string t) {
+std::string TableFrameUpper(std::string t) {
   for (char& c : t) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
   return t;
 }
@@ -150,7 +150,7 @@ void TTableFrame::ReportChange() {
 
 void TTableFrame::LoadButtonClick() {
   if (!Logger || !Table) return;
-  SearchPause pause;
+  TableFrameSearchPause pause;
   platform::FilePrompt prompt;
   prompt.filter = "Text-Tablefiles|*.TBL|Tablefiles|*.TAB|Comma separated files|*.CSV|Any Files|*.*";
   prompt.defaultExtension = "TBL";
@@ -158,7 +158,7 @@ void TTableFrame::LoadButtonClick() {
   const auto chosen = platform::Ui().AskOpenFileName(prompt);
   if (!chosen) return;
   std::string file = *chosen;
-  if (Upper(std::filesystem::path(file).extension().string()) == ".CSV") {
+  if (TableFrameUpper(std::filesystem::path(file).extension().string()) == ".CSV") {
     if ((Table->Typ & 0x1000) == 0) {
       platform::Ui().ShowMessage("CSV-Tables are only allowed for interpolating tables!");
       return;
@@ -174,7 +174,7 @@ void TTableFrame::LoadButtonClick() {
     if (&tables[i] == Table) index = static_cast<int>(i);
   if (index < 0 || !ImportTableFile(Logger->Setting, index, file)) return;
   Table = &Logger->Setting.TableSetting[static_cast<std::size_t>(index)];
-  if (Upper(oldName) == "GAP") Table->Name = oldName.substr(0, 20);
+  if (TableFrameUpper(oldName) == "GAP") Table->Name = oldName.substr(0, 20);
   SetData(Logger, Table);
   ReportChange();
 }
@@ -200,7 +200,7 @@ void TTableFrame::StartEditor(const std::string& File) {
 
 void TTableFrame::ShowButtonClick() {
   if (!Table || !DeviceReachable()) return;
-  SearchPause pause;
+  TableFrameSearchPause pause;
   PortForCommand port(Logger->LoggerDataSource());
   ReadContentsIfNeeded(true);
   if (TableShownInWindow(*Table)) {
@@ -265,7 +265,7 @@ void TTableFrame::UnloadButtonClick() {
 
 void TTableFrame::SaveButtonClick() {
   if (!Table || !DeviceReachable()) return;
-  SearchPause pause;
+  TableFrameSearchPause pause;
   ReadContentsIfNeeded(false);
   platform::FilePrompt prompt;
   prompt.filter = "Text-Tablefiles|*.TBL|Tablefiles|*.TAB|Any Files|*.*";

@@ -11,7 +11,7 @@
 
 namespace {
 
-std::string Upper(std::string_view t) {
+std::string TableFrameModelUpper(std::string_view t) {
   std::string u(t);
   for (char& c : u) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
   return u;
@@ -27,7 +27,7 @@ std::string Fixed(double v, int decimals) {
   return buf;
 }
 
-std::string WithSlash(std::string f) {
+std::string TableFrameModelWithSlash(std::string f) {
   if (!f.empty() && f.back() != '/') f += '/';
   return f;
 }
@@ -46,7 +46,7 @@ std::string TableTypeText(std::int32_t Typ) {
 
 TTableButtons TableButtons(const TSetting& Setting, const TLoggerTable& t) {
   TTableButtons b;
-  const bool empty = Upper(t.Name.view()) == "EMPTY";
+  const bool empty = TableFrameModelUpper(t.Name.view()) == "EMPTY";
   b.Load = ((t.Typ & 0xF0) == 0 || (t.Typ & 0x40) != 0) && t.Number < 240;
   b.Unload = t.UsageCounter <= 0 && (t.Typ & 0x20) == 0 && t.Number < 240 && !empty && b.Load;
   b.Show = HasEntries(t) || (!empty && t.Number < 240);
@@ -73,7 +73,7 @@ std::vector<std::pair<std::string, std::string>> TableFigures(const TLoggerTable
 void UnloadTable(TLoggerTable& t) {
   KP_Free(t.Values);
   t.Strings.clear();
-  if ((t.Typ & 0x800) || Upper(t.Name.view()) == "GAP") {
+  if ((t.Typ & 0x800) || TableFrameModelUpper(t.Name.view()) == "GAP") {
     t.Count = 0;
     return;
   }
@@ -105,12 +105,12 @@ bool TableFromDevice(const TSetting& Setting, const TLoggerTable& t) {
 std::string TempTableFile(const std::string& TableFolder, const std::string& TableName) {
   const auto component = platform::MakePathComponent("Temp__" + TableName + ".TBL");
   if (!component) return {};
-  return WithSlash(TableFolder) + platform::PathFromText(*component);
+  return TableFrameModelWithSlash(TableFolder) + platform::PathFromText(*component);
 }
 
 std::string FindNucket(const std::string& ProgramFolder) {
   for (const char* name : {"Nucket", "Nucket.exe"})
-    if (const auto found = platform::FindPathNoCase(WithSlash(ProgramFolder) + name))
+    if (const auto found = platform::FindPathNoCase(TableFrameModelWithSlash(ProgramFolder) + name))
       if (std::filesystem::is_regular_file(*found)) return *found;
   return {};
 }

@@ -24,8 +24,8 @@
 #include "settings/Channels.h"
 
 namespace {
-QString Q(const std::string& s) { return QString::fromStdString(platform::Cp1252ToUtf8(s)); }
-constexpr int kPointerRole = Qt::UserRole + 2;
+QString TextQ(const std::string& s) { return QString::fromStdString(platform::Cp1252ToUtf8(s)); }
+constexpr int kTextPointerRole = Qt::UserRole + 2;
 }  // namespace
 
 TfrmGraphicText::TfrmGraphicText(QWidget* parent) : QDialog(parent) {
@@ -88,18 +88,18 @@ void TfrmGraphicText::SetLoggerSystem(TLoggerSystem* system) {
   tree_->clear();
   for (const auto& logger : system->LoggerImSystem) {
     logger->ClearTransmitList();
-    auto* node = new QTreeWidgetItem(tree_, QStringList(Q(logger->LoggerName())));
+    auto* node = new QTreeWidgetItem(tree_, QStringList(TextQ(logger->LoggerName())));
     node->setData(0, kStateRole, 0);
-    node->setData(0, kPointerRole, QVariant::fromValue(static_cast<void*>(logger.get())));
+    node->setData(0, kTextPointerRole, QVariant::fromValue(static_cast<void*>(logger.get())));
     T_Channels* channels = logger->Setting.ChannelSetting.get();
     for (int i = 0; channels && i < channels->Count(); ++i) {
       T_Channel* ch = channels->GetObject(i);
       if (!ch->SwitchedOn()) continue;
       char number[16];
       std::snprintf(number, sizeof number, "%02d ", ch->Data.User.ChannelNr);
-      auto* child = new QTreeWidgetItem(node, QStringList(Q(number + ch->Data.Name.Name.str())));
+      auto* child = new QTreeWidgetItem(node, QStringList(TextQ(number + ch->Data.Name.Name.str())));
       child->setData(0, kStateRole, 2);
-      child->setData(0, kPointerRole, QVariant::fromValue(static_cast<void*>(ch)));
+      child->setData(0, kTextPointerRole, QVariant::fromValue(static_cast<void*>(ch)));
       child->setCheckState(0, Qt::Unchecked);
     }
     node->setExpanded(true);
@@ -108,7 +108,7 @@ void TfrmGraphicText::SetLoggerSystem(TLoggerSystem* system) {
 
 T_Channel* TfrmGraphicText::ChannelOf(QTreeWidgetItem* node) const {
   if (!node || node->data(0, kStateRole).toInt() == 0) return nullptr;
-  return static_cast<T_Channel*>(node->data(0, kPointerRole).value<void*>());
+  return static_cast<T_Channel*>(node->data(0, kTextPointerRole).value<void*>());
 }
 
 void TfrmGraphicText::ClickNode(QTreeWidgetItem* node) {
@@ -116,7 +116,7 @@ void TfrmGraphicText::ClickNode(QTreeWidgetItem* node) {
   treeClicked_ = true;
   QTreeWidgetItem* loggerNode = node;
   while (loggerNode && loggerNode->data(0, kStateRole).toInt() != 0) loggerNode = loggerNode->parent();
-  auto* logger = loggerNode ? static_cast<TBasicLogger*>(loggerNode->data(0, kPointerRole).value<void*>()) : nullptr;
+  auto* logger = loggerNode ? static_cast<TBasicLogger*>(loggerNode->data(0, kTextPointerRole).value<void*>()) : nullptr;
   T_Channel* ch = ChannelOf(node);
   if (!logger || !ch) {
     // A logger node: the thread pauses and resumes, nothing else changes.

@@ -27,8 +27,8 @@
 #include "settings/Channels.h"
 
 namespace {
-QString Q(const std::string& s) { return QString::fromStdString(platform::Cp1252ToUtf8(s)); }
-constexpr int kPointerRole = Qt::UserRole + 2;
+QString TrendQ(const std::string& s) { return QString::fromStdString(platform::Cp1252ToUtf8(s)); }
+constexpr int kTrendPointerRole = Qt::UserRole + 2;
 
 // Channel nodes sort by their channels' numbers.
 class ChannelNode : public QTreeWidgetItem {
@@ -145,17 +145,17 @@ void TFGraphicTrend::SetLoggerSystem(TLoggerSystem* system) {
   for (int l = 0; l < static_cast<int>(system->LoggerImSystem.size()); ++l) {
     TBasicLogger* logger = system->LoggerImSystem[static_cast<std::size_t>(l)].get();
     logger->ClearTransmitList();
-    auto* node = new ChannelNode(tree_, QStringList(Q(logger->LoggerName())));
+    auto* node = new ChannelNode(tree_, QStringList(TrendQ(logger->LoggerName())));
     node->setData(0, kStateRole, 1);
-    node->setData(0, kPointerRole, QVariant::fromValue(static_cast<void*>(logger)));
+    node->setData(0, kTrendPointerRole, QVariant::fromValue(static_cast<void*>(logger)));
     node->setData(0, Qt::UserRole + 3, l);
     T_Channels* channels = logger->Setting.ChannelSetting.get();
     for (int i = 0; channels && i < channels->Count(); ++i) {
       T_Channel* ch = channels->GetObject(i);
       if (!ch->SwitchedOn()) continue;
-      auto* child = new ChannelNode(node, QStringList(Q(ch->Data.Name.Name.str())));
+      auto* child = new ChannelNode(node, QStringList(TrendQ(ch->Data.Name.Name.str())));
       child->setData(0, kStateRole, 3);
-      child->setData(0, kPointerRole, QVariant::fromValue(static_cast<void*>(ch)));
+      child->setData(0, kTrendPointerRole, QVariant::fromValue(static_cast<void*>(ch)));
       child->setData(0, Qt::UserRole + 3, ch->Data.User.ChannelNr);
       child->setCheckState(0, Qt::Unchecked);
     }
@@ -171,7 +171,7 @@ QTreeWidgetItem* TFGraphicTrend::NodeOf(const T_Channel* ch) const {
   for (int l = 0; l < tree_->topLevelItemCount(); ++l) {
     QTreeWidgetItem* loggerNode = tree_->topLevelItem(l);
     for (int c = 0; c < loggerNode->childCount(); ++c) {
-      if (loggerNode->child(c)->data(0, kPointerRole).value<void*>() == ch) return loggerNode->child(c);
+      if (loggerNode->child(c)->data(0, kTrendPointerRole).value<void*>() == ch) return loggerNode->child(c);
     }
   }
   return nullptr;
@@ -182,9 +182,9 @@ void TFGraphicTrend::ClickNode(QTreeWidgetItem* node) {
   QApplication::setOverrideCursor(Qt::WaitCursor);
   QTreeWidgetItem* loggerNode = node;
   while (loggerNode && loggerNode->data(0, kStateRole).toInt() != 1) loggerNode = loggerNode->parent();
-  auto* logger = loggerNode ? static_cast<TBasicLogger*>(loggerNode->data(0, kPointerRole).value<void*>()) : nullptr;
+  auto* logger = loggerNode ? static_cast<TBasicLogger*>(loggerNode->data(0, kTrendPointerRole).value<void*>()) : nullptr;
   const int state = node->data(0, kStateRole).toInt();
-  auto* ch = state == 1 ? nullptr : static_cast<T_Channel*>(node->data(0, kPointerRole).value<void*>());
+  auto* ch = state == 1 ? nullptr : static_cast<T_Channel*>(node->data(0, kTrendPointerRole).value<void*>());
   if (ch && state == 3) {
     if (slots_.Full()) {
       // Refused for the chart, and so neither asked of the logger.
@@ -231,7 +231,7 @@ void TFGraphicTrend::DrawTrend() {
     const T_Channel& ch = **slot;
     const TLoggerChannel& d = ch.Data;
     const TCalibration& cal = d.Calc.Calibration;
-    labels_[static_cast<std::size_t>(k - 1)]->setText(Q(d.Name.Name.str()));
+    labels_[static_cast<std::size_t>(k - 1)]->setText(TrendQ(d.Name.Name.str()));
     c.SetValueFormat(TrendValueFormat(d.Format.Format.Pre, d.Format.Format.Post));
     c.SetName1(d.Name.Name.str());
     c.SetName2("");

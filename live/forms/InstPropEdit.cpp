@@ -12,7 +12,7 @@
 #include "platform/Cp1252.h"
 
 namespace {
-QString Q(const std::string& s) { return QString::fromStdString(platform::Cp1252ToUtf8(s)); }
+QString InstPropEditQ(const std::string& s) { return QString::fromStdString(platform::Cp1252ToUtf8(s)); }
 QPushButton* Button(QWidget* parent, const char* text, int x, int y) {
   auto* b = new QPushButton(QString::fromLatin1(text), parent);
   b->setGeometry(x, y, 90, 26);
@@ -80,7 +80,7 @@ void TfInstPropEdit::Run(Op op) {
 
 void TfInstPropEdit::ShowLines() {
   ChannelListBox->clear();
-  for (const std::string& l : model_->Lines) ChannelListBox->addItem(Q(l));
+  for (const std::string& l : model_->Lines) ChannelListBox->addItem(InstPropEditQ(l));
   if (model_->Selected >= 0) ChannelListBox->setCurrentRow(model_->Selected);
   else ChannelListBox->setCurrentRow(-1);
 }
@@ -95,7 +95,7 @@ TfGetGroupNumber::TfGetGroupNumber(QWidget* owner) : QDialog(owner) {
   (new QLabel(QString::fromLatin1("Channel group"), this))->move(8, 52);
   GroupBox = new QComboBox(this);
   GroupBox->setGeometry(110, 48, 220, 22);
-  for (const std::string& item : ChannelGroupItems([](int g) { return GetGroupName(g); })) GroupBox->addItem(Q(item));
+  for (const std::string& item : ChannelGroupItems([](int g) { return GetGroupName(g); })) GroupBox->addItem(InstPropEditQ(item));
   GroupBox->setCurrentIndex(0);
   OkButton = Button(this, "&OK", 140, 94);
   CancelButton = Button(this, "&Cancel", 240, 94);

@@ -17,7 +17,7 @@
 #include "settings/SettingsServices.h"
 
 namespace {
-QString Q(const std::string& s) { return QString::fromStdString(platform::Cp1252ToUtf8(s)); }
+QString ChannQ(const std::string& s) { return QString::fromStdString(platform::Cp1252ToUtf8(s)); }
 std::string S(const QString& s) { return platform::Utf8ToCp1252(s.toStdString()); }
 std::int64_t IntegerOf(const QString& text) { return std::strtoll(text.trimmed().toLatin1().constData(), nullptr, 10); }
 
@@ -46,7 +46,7 @@ TfObIns_2Chann::TfObIns_2Chann(QWidget* owner, const T_Channels* channels, const
     Label(box, "Channel", 8, 20);
     c.ChannelBox = new QComboBox(box);
     c.ChannelBox->setGeometry(100, 20, 290, 22);
-    for (const std::string& n : names) c.ChannelBox->addItem(Q(n));
+    for (const std::string& n : names) c.ChannelBox->addItem(ChannQ(n));
     c.ChannelBox->setCurrentIndex(-1);
     Label(box, "Digits from", 8, 48);
     c.DigitsFromField = Edit(box, 100, 48, 90, 11);
@@ -112,10 +112,10 @@ void TfObIns_2Chann::ShowFields() {
     c.DigitsToField->setText(QString::number(s.DigitsTo));
     c.ValueFromField->SetAsDouble(s.ValueFrom);
     c.ValueToField->SetAsDouble(s.ValueTo);
-    c.Name1Field->setText(Q(s.Name1));
-    c.Name2Field->setText(Q(s.Name2));
-    c.UnitField->setText(Q(s.Unit));
-    c.ValueFormatField->setText(Q(s.Format));
+    c.Name1Field->setText(ChannQ(s.Name1));
+    c.Name2Field->setText(ChannQ(s.Name2));
+    c.UnitField->setText(ChannQ(s.Unit));
+    c.ValueFormatField->setText(ChannQ(s.Format));
   }
   model_.CodedChange = coded;
 }
@@ -145,7 +145,7 @@ bool EditTwoChannelParams(QWidget* board, int offsetX, int offsetY, bool havePar
                           const std::vector<std::string>& channelNames, const T_Channels* channels,
                           const std::string& kindName) {
   TfObIns_2Chann d(board, channels, channelNames);
-  d.setWindowTitle(Q(SettingsServices().TranslatorText(1060001) + " " + kindName));
+  d.setWindowTitle(ChannQ(SettingsServices().TranslatorText(1060001) + " " + kindName));
   const QPoint corner = board ? board->mapToGlobal(QPoint(0, 0)) : QPoint(0, 0);
   if (QScreen* first = QGuiApplication::primaryScreen()) {
     const TScreenRect placed =

@@ -26,12 +26,12 @@
 std::function<int(QDialog&)> RunInstrumentDialog = [](QDialog& d) { return d.exec(); };
 
 namespace {
-QString Q(const std::string& s) { return QString::fromStdString(platform::Cp1252ToUtf8(s)); }
-std::string S(const QString& s) { return platform::Utf8ToCp1252(s.toStdString()); }
+QString MeterQ(const std::string& s) { return QString::fromStdString(platform::Cp1252ToUtf8(s)); }
+std::string MeterS(const QString& s) { return platform::Utf8ToCp1252(s.toStdString()); }
 
-std::int64_t IntegerOf(const QString& text) { return std::strtoll(text.trimmed().toLatin1().constData(), nullptr, 10); }
+std::int64_t MeterIntegerOf(const QString& text) { return std::strtoll(text.trimmed().toLatin1().constData(), nullptr, 10); }
 
-QLineEdit* Edit(QWidget* parent, int x, int y, int w, int maxLength) {
+QLineEdit* MeterEdit(QWidget* parent, int x, int y, int w, int maxLength) {
   auto* e = new QLineEdit(parent);
   e->setGeometry(x, y, w, 22);
   e->setMaxLength(maxLength);
@@ -43,7 +43,7 @@ TPictureEdit* Number(QWidget* parent, int x, int y) {
   e->SetPicture("#######.####");
   return e;
 }
-QLabel* Label(QWidget* parent, const char* text, int x, int y) {
+QLabel* MeterLabel(QWidget* parent, const char* text, int x, int y) {
   auto* l = new QLabel(QString::fromLatin1(text), parent);
   l->move(x, y + 3);
   l->adjustSize();
@@ -66,25 +66,25 @@ TfObIns_Meter::TfObIns_Meter(QWidget* owner, const T_Channels* channels, const s
   for (P p : {P::Channel, P::Border, P::Name, P::Sound, P::Unit, P::Format, P::ValueRange}) Panels[p] = Panel(this);
 
   QFrame* ch = Panels[P::Channel];
-  Label(ch, "Channel", 8, 8);
+  MeterLabel(ch, "Channel", 8, 8);
   ChannelBox = new QComboBox(ch);
   ChannelBox->setGeometry(120, 8, 270, 22);
-  DigitsFromLabel = Label(ch, "Digits from", 8, 40);
-  DigitsFromField = Edit(ch, 80, 40, 100, 11);
-  DigitsToLabel = Label(ch, "Digits to", 200, 40);
-  DigitsToField = Edit(ch, 270, 40, 100, 11);
+  DigitsFromLabel = MeterLabel(ch, "Digits from", 8, 40);
+  DigitsFromField = MeterEdit(ch, 80, 40, 100, 11);
+  DigitsToLabel = MeterLabel(ch, "Digits to", 200, 40);
+  DigitsToField = MeterEdit(ch, 270, 40, 100, 11);
   CalcLinePanel = Panel(ch);
   CalcLinePanel->setGeometry(0, 36, 400, 40);
-  Label(CalcLinePanel, "Calculation formula", 8, 4);
-  CalcLineEdit = Edit(CalcLinePanel, 140, 4, 250, 128);
+  MeterLabel(CalcLinePanel, "Calculation formula", 8, 4);
+  CalcLineEdit = MeterEdit(CalcLinePanel, 140, 4, 250, 128);
   CalcLinePanel->hide();
 
   QFrame* border = Panels[P::Border];
-  Label(border, "Warning below", 8, 4);
+  MeterLabel(border, "Warning below", 8, 4);
   WarnFromField = Number(border, 100, 4);
-  Label(border, "Warning over", 8, 32);
+  MeterLabel(border, "Warning over", 8, 32);
   WarnToField = Number(border, 100, 32);
-  Label(border, "Alarm below", 8, 60);
+  MeterLabel(border, "Alarm below", 8, 60);
   AlarmFromField = Number(border, 100, 60);
   LimitTypeGroup = new QGroupBox(QString::fromLatin1(" Use for limits "), border);
   LimitTypeGroup->setGeometry(230, 0, 160, 64);
@@ -93,39 +93,39 @@ TfObIns_Meter::TfObIns_Meter(QWidget* owner, const T_Channels* channels, const s
   AlarmBorderItem = new QRadioButton(QString::fromLatin1("Alarmborder"), LimitTypeGroup);
   AlarmBorderItem->move(8, 40);
   WarnBorderItem->setChecked(true);
-  Label(border, "Alarm over", 230, 70);
+  MeterLabel(border, "Alarm over", 230, 70);
   AlarmToField = Number(border, 300, 70);
   AlarmToField->setFixedWidth(90);
 
   QFrame* name = Panels[P::Name];
-  Label(name, "Name1", 8, 4);
-  Name1Field = Edit(name, 80, 4, 200, 32);
-  Label(name, "Name2", 8, 32);
-  Name2Field = Edit(name, 80, 32, 200, 32);
+  MeterLabel(name, "Name1", 8, 4);
+  Name1Field = MeterEdit(name, 80, 4, 200, 32);
+  MeterLabel(name, "Name2", 8, 32);
+  Name2Field = MeterEdit(name, 80, 32, 200, 32);
   NamesBox = new QCheckBox(QString::fromLatin1("Draw names"), name);
   NamesBox->move(290, 4);
   NamesBox->setChecked(true);
 
   QFrame* sound = Panels[P::Sound];
-  Label(sound, "Play when below limit", 8, 4);
-  LowSoundEdit = Edit(sound, 170, 4, 180, 128);
+  MeterLabel(sound, "Play when below limit", 8, 4);
+  LowSoundEdit = MeterEdit(sound, 170, 4, 180, 128);
   LowSoundButton = new QPushButton(QString::fromLatin1("..."), sound);
   LowSoundButton->setGeometry(355, 4, 30, 22);
-  Label(sound, "Play when above limit", 8, 32);
-  HighSoundEdit = Edit(sound, 170, 32, 180, 128);
+  MeterLabel(sound, "Play when above limit", 8, 32);
+  HighSoundEdit = MeterEdit(sound, 170, 32, 180, 128);
   HighSoundButton = new QPushButton(QString::fromLatin1("..."), sound);
   HighSoundButton->setGeometry(355, 32, 30, 22);
-  Label(sound, "Min. alarm duration [ms]", 8, 60);
-  MinAlarmTimeField = Edit(sound, 170, 60, 80, 5);
+  MeterLabel(sound, "Min. alarm duration [ms]", 8, 60);
+  MinAlarmTimeField = MeterEdit(sound, 170, 60, 80, 5);
 
-  Label(Panels[P::Unit], "Unit", 8, 4);
-  UnitField = Edit(Panels[P::Unit], 100, 4, 80, 6);
-  Label(Panels[P::Format], "Valueformat", 8, 4);
-  ValueFormatField = Edit(Panels[P::Format], 100, 4, 160, 32);
+  MeterLabel(Panels[P::Unit], "Unit", 8, 4);
+  UnitField = MeterEdit(Panels[P::Unit], 100, 4, 80, 6);
+  MeterLabel(Panels[P::Format], "Valueformat", 8, 4);
+  ValueFormatField = MeterEdit(Panels[P::Format], 100, 4, 160, 32);
   QFrame* range = Panels[P::ValueRange];
-  Label(range, "Value from", 8, 4);
+  MeterLabel(range, "Value from", 8, 4);
   ValueFromField = Number(range, 80, 4);
-  Label(range, "Value to", 200, 4);
+  MeterLabel(range, "Value to", 200, 4);
   ValueToField = Number(range, 270, 4);
 
   ButtonPanel = Panel(this);
@@ -138,7 +138,7 @@ TfObIns_Meter::TfObIns_Meter(QWidget* owner, const T_Channels* channels, const s
   // Creation: the field set disabled until a channel is chosen.
   EnableParamFields(false);
   ChannelBox->clear();
-  for (const std::string& n : model_.ChannelItems()) ChannelBox->addItem(Q(n));
+  for (const std::string& n : model_.ChannelItems()) ChannelBox->addItem(MeterQ(n));
   ChannelBox->setCurrentIndex(-1);
   ApplyLayout();
   if (Translator) Translator->TranslateForm(this);
@@ -158,12 +158,12 @@ TfObIns_Meter::TfObIns_Meter(QWidget* owner, const T_Channels* channels, const s
       ShowFields();
     });
   };
-  typed(DigitsFromField, [this] { model_.DigitsFromTyped(IntegerOf(DigitsFromField->text())); });
-  typed(DigitsToField, [this] { model_.DigitsToTyped(IntegerOf(DigitsToField->text())); });
+  typed(DigitsFromField, [this] { model_.DigitsFromTyped(MeterIntegerOf(DigitsFromField->text())); });
+  typed(DigitsToField, [this] { model_.DigitsToTyped(MeterIntegerOf(DigitsToField->text())); });
   typed(ValueFromField, [this] { model_.ValueFromTyped(ValueFromField->AsDouble()); });
   typed(ValueToField, [this] { model_.ValueToTyped(ValueToField->AsDouble()); });
   typed(MinAlarmTimeField, [this] {
-    model_.MinAlarmTimeTyped(static_cast<std::int32_t>(IntegerOf(MinAlarmTimeField->text())));
+    model_.MinAlarmTimeTyped(static_cast<std::int32_t>(MeterIntegerOf(MinAlarmTimeField->text())));
   });
   connect(NamesBox, &QCheckBox::toggled, this, [this](bool on) {
     if (filling_) return;
@@ -232,15 +232,15 @@ void TfObIns_Meter::ShowFields() {
   AlarmFromField->SetAsDouble(f.AlarmFrom);
   AlarmToField->SetAsDouble(f.AlarmTo);
   (f.UseWarnForLimits ? WarnBorderItem : AlarmBorderItem)->setChecked(true);
-  Name1Field->setText(Q(f.Name1));
-  Name2Field->setText(Q(f.Name2));
-  UnitField->setText(Q(f.Unit));
-  ValueFormatField->setText(Q(f.Format));
+  Name1Field->setText(MeterQ(f.Name1));
+  Name2Field->setText(MeterQ(f.Name2));
+  UnitField->setText(MeterQ(f.Unit));
+  ValueFormatField->setText(MeterQ(f.Format));
   NamesBox->setChecked(f.DrawNames);
-  LowSoundEdit->setText(Q(f.LowSound));
-  HighSoundEdit->setText(Q(f.HighSound));
+  LowSoundEdit->setText(MeterQ(f.LowSound));
+  HighSoundEdit->setText(MeterQ(f.HighSound));
   MinAlarmTimeField->setText(QString::number(f.MinAlarmTime));
-  CalcLineEdit->setText(Q(f.CalcLine));
+  CalcLineEdit->setText(MeterQ(f.CalcLine));
   CalcLinePanel->setVisible(model_.FormulaShown);
   EnableParamFields(model_.ParamFieldsEnabled);
   if (model_.ParamFieldsEnabled) {
@@ -253,8 +253,8 @@ void TfObIns_Meter::ShowFields() {
 
 void TfObIns_Meter::ReadFields() {
   TSingleChannelFields& f = model_.F;
-  f.DigitsFrom = IntegerOf(DigitsFromField->text());
-  f.DigitsTo = IntegerOf(DigitsToField->text());
+  f.DigitsFrom = MeterIntegerOf(DigitsFromField->text());
+  f.DigitsTo = MeterIntegerOf(DigitsToField->text());
   f.ValueFrom = ValueFromField->AsDouble();
   f.ValueTo = ValueToField->AsDouble();
   f.WarnFrom = WarnFromField->AsDouble();
@@ -262,15 +262,15 @@ void TfObIns_Meter::ReadFields() {
   f.AlarmFrom = AlarmFromField->AsDouble();
   f.AlarmTo = AlarmToField->AsDouble();
   f.UseWarnForLimits = WarnBorderItem->isChecked();
-  f.Name1 = S(Name1Field->text());
-  f.Name2 = S(Name2Field->text());
-  f.Unit = S(UnitField->text());
-  f.Format = S(ValueFormatField->text());
+  f.Name1 = MeterS(Name1Field->text());
+  f.Name2 = MeterS(Name2Field->text());
+  f.Unit = MeterS(UnitField->text());
+  f.Format = MeterS(ValueFormatField->text());
   f.DrawNames = NamesBox->isChecked();
-  f.LowSound = S(LowSoundEdit->text());
-  f.HighSound = S(HighSoundEdit->text());
-  f.MinAlarmTime = static_cast<std::int32_t>(IntegerOf(MinAlarmTimeField->text()));
-  f.CalcLine = S(CalcLineEdit->text());
+  f.LowSound = MeterS(LowSoundEdit->text());
+  f.HighSound = MeterS(HighSoundEdit->text());
+  f.MinAlarmTime = static_cast<std::int32_t>(MeterIntegerOf(MinAlarmTimeField->text()));
+  f.CalcLine = MeterS(CalcLineEdit->text());
 }
 
 void TfObIns_Meter::ChooseSound(QLineEdit* field) {
@@ -279,7 +279,7 @@ void TfObIns_Meter::ChooseSound(QLineEdit* field) {
   prompt.filter = kSoundFilter;
   const std::string file = platform::Ui().AskOpenFileName(prompt).value_or(std::string());
   if (file.empty()) return;
-  field->setText(Q(file));
+  field->setText(MeterQ(file));
   const std::filesystem::path folder = std::filesystem::path(file).parent_path();
   SetLastSoundPath(folder.empty() ? std::string() : folder.string() + "/");
 }
@@ -312,20 +312,20 @@ bool RunSingle(TfObIns_Meter& d, bool haveParams, TInstrumentenParameter& params
   return true;
 }
 
-TScreenRect Rect(const QRect& r) { return TScreenRect{r.left(), r.top(), r.width(), r.height()}; }
+TScreenRect MeterRect(const QRect& r) { return TScreenRect{r.left(), r.top(), r.width(), r.height()}; }
 }  // namespace
 
 bool EditSingleChannelParams(QWidget* board, int offsetX, int offsetY, bool haveParams, TInstrumentenParameter& params,
                              int typeOfInstrument, const std::vector<std::string>& channelNames,
                              const T_Channels* channels, const std::string& kindName) {
   TfObIns_Meter d(board, channels, channelNames, typeOfInstrument);
-  d.setWindowTitle(Q(SettingsServices().TranslatorText(1060001) + " " + kindName));
+  d.setWindowTitle(MeterQ(SettingsServices().TranslatorText(1060001) + " " + kindName));
   d.ApplyLayout();
   const QPoint corner = board ? board->mapToGlobal(QPoint(0, 0)) : QPoint(0, 0);
   if (QScreen* first = QGuiApplication::primaryScreen()) {
     const TScreenRect placed =
-        PlaceInstrumentDialog(corner.x(), corner.y(), offsetX, offsetY, d.width(), d.height(), Rect(first->geometry()),
-                              Rect(first->availableGeometry()), Rect(first->virtualGeometry()));
+        PlaceInstrumentDialog(corner.x(), corner.y(), offsetX, offsetY, d.width(), d.height(), MeterRect(first->geometry()),
+                              MeterRect(first->availableGeometry()), MeterRect(first->virtualGeometry()));
     d.move(placed.Left, placed.Top);
   }
   return RunSingle(d, haveParams, params);
@@ -335,7 +335,7 @@ bool EditSingleChannelParamsCentred(QWidget* owner, const std::string& title, co
                                     bool haveParams, TInstrumentenParameter& params, int typeOfInstrument,
                                     const std::vector<std::string>& channelNames) {
   TfObIns_Meter d(owner, channels, channelNames, typeOfInstrument);
-  d.setWindowTitle(Q(SettingsServices().TranslatorText(1060001) + " " + title));
+  d.setWindowTitle(MeterQ(SettingsServices().TranslatorText(1060001) + " " + title));
   d.ApplyLayout();
   Zentrieren(&d);
   return RunSingle(d, haveParams, params);

@@ -418,7 +418,7 @@ void Encoder::Continuous() {
     // Whole vectors round the memory; the device starts again at the front
     // when the next one does not fit.
     const std::size_t room = static_cast<std::size_t>(options_.RingBanks) * static_cast<std::size_t>(bank);
-    std::vector<std::vector<std::uint8_t>> slots;
+    std::vector<std::vector<std::uint8_t>> slotList;
     std::vector<std::vector<std::uint8_t>> stored;  // per slot, per channel: bytes it gave
     std::size_t written = 0;
     for (std::int64_t k = 0; k < options_.Vectors; ++k) {
@@ -428,8 +428,8 @@ void Encoder::Continuous() {
       m_.VectorSize = static_cast<int>(v.size());
       const std::size_t capacity = room / v.size();
       const std::size_t slot = static_cast<std::size_t>(k) % capacity;
-      if (slots.size() <= slot) slots.resize(slot + 1);
-      slots[slot] = v;
+      if (slotList.size() <= slot) slotList.resize(slot + 1);
+      slotList[slot] = v;
       // Remember what each channel kept from this vector, by slot.
       std::vector<std::uint8_t> kept;
       if (stored.size() <= slot) stored.resize(slot + 1);
@@ -447,7 +447,7 @@ void Encoder::Continuous() {
     const std::size_t vs = static_cast<std::size_t>(m_.VectorSize);
     const std::size_t capacity = room / vs;
     if (written <= capacity) throw std::invalid_argument("the ring memory has not wrapped");
-    for (const auto& v : slots) memory.insert(memory.end(), v.begin(), v.end());
+    for (const auto& v : slotList) memory.insert(memory.end(), v.begin(), v.end());
     memory.resize(room, kFiller);
     // A decoder reads the memory front to back, this many vectors.
     const std::int64_t readable =

@@ -7,7 +7,7 @@ namespace loggersim {
 
 namespace {
 
-const char* const kLogger = "200";
+const char* const kSimLogger = "200";
 
 bool ParseDecimal(const std::string& text, long long& value) {
   if (text.empty() || text.size() > 12) return false;
@@ -81,7 +81,7 @@ SimLogger::SimLogger(std::recursive_mutex& busLock, const std::string& lddText) 
 #define LOCKED std::lock_guard guard(lock_)
 
 int SimLogger::Address() const { LOCKED; return address_; }
-std::uint32_t SimLogger::Serial() const { LOCKED; return setting_.HexField(kLogger, "4", 3); }
+std::uint32_t SimLogger::Serial() const { LOCKED; return setting_.HexField(kSimLogger, "4", 3); }
 int SimLogger::LineRate() const { LOCKED; return lineRate_; }
 int SimLogger::BufferSize() const { LOCKED; return bufferSize_; }
 bool SimLogger::Streaming() const { LOCKED; return streaming_; }
@@ -116,9 +116,9 @@ void SimLogger::SetIdentity(std::optional<int> address, std::optional<std::uint3
   LOCKED;
   if (address) {
     address_ = *address & 0xFF;
-    setting_.SetHexField(kLogger, "5", 0, static_cast<std::uint32_t>(address_));
+    setting_.SetHexField(kSimLogger, "5", 0, static_cast<std::uint32_t>(address_));
   }
-  if (serial) setting_.SetHexField(kLogger, "4", 3, *serial);
+  if (serial) setting_.SetHexField(kSimLogger, "4", 3, *serial);
 }
 
 namespace {
@@ -148,11 +148,11 @@ void SimLogger::SetFactoryText(const std::string& text) {
 void SimLogger::MarkStoredText(int sizeField, std::uint32_t statusBit, std::size_t size) {
   // The status bit tells that the text is there; the size field is the
   // room the logger has for it.
-  std::uint32_t status = setting_.HexField(kLogger, "2", 3);
+  std::uint32_t status = setting_.HexField(kSimLogger, "2", 3);
   status = size == 0 ? status & ~statusBit : status | statusBit;
-  setting_.SetHexField(kLogger, "2", 3, status);
-  if (size > 0 && setting_.HexField(kLogger, "3", sizeField) < size)
-    setting_.SetHexField(kLogger, "3", sizeField, std::max<std::uint32_t>(0x2000, static_cast<std::uint32_t>(size)));
+  setting_.SetHexField(kSimLogger, "2", 3, status);
+  if (size > 0 && setting_.HexField(kSimLogger, "3", sizeField) < size)
+    setting_.SetHexField(kSimLogger, "3", sizeField, std::max<std::uint32_t>(0x2000, static_cast<std::uint32_t>(size)));
 }
 
 int SimLogger::AddFault(const Fault& fault) {
@@ -210,11 +210,11 @@ std::uint32_t SimLogger::SignalValue(int position, std::uint64_t sample) const {
   return static_cast<std::uint32_t>((position + 1) * 0x01010101u + sample * 3u);
 }
 
-int SimLogger::Compression() const { return static_cast<int>(setting_.HexField(kLogger, "3", 7)); }
+int SimLogger::Compression() const { return static_cast<int>(setting_.HexField(kSimLogger, "3", 7)); }
 
 bool SimLogger::UsesRecordNumbers() const {
   LOCKED;
-  return Compression() >= 4 && setting_.HexField(kLogger, "4", 4) >= 3;
+  return Compression() >= 4 && setting_.HexField(kSimLogger, "4", 4) >= 3;
 }
 
 SimLogger::VectorLayout SimLogger::RawLayout() const {
@@ -267,7 +267,7 @@ std::string SimLogger::LiveRecord(std::uint8_t id, std::uint64_t sample) const {
 std::vector<std::uint8_t> SimLogger::DefaultTransmitList() const {
   std::size_t len = RawVector(0).size();
   std::size_t records = std::max<std::size_t>(1, (len + 15) / 16);
-  const bool numbers = Compression() >= 4 && setting_.HexField(kLogger, "4", 4) >= 3;
+  const bool numbers = Compression() >= 4 && setting_.HexField(kSimLogger, "4", 4) >= 3;
   if (!numbers) records = std::min<std::size_t>(records, 16);  // offsets must fit a byte
   std::vector<std::uint8_t> list(32);
   for (std::size_t i = 0; i < 32; ++i) {
@@ -290,7 +290,7 @@ int SimLogger::BlockLength() const {
 
 std::size_t SimLogger::BankLength() const {
   int kind = Compression();
-  std::size_t bankSize = setting_.HexField(kLogger, "3", 5);
+  std::size_t bankSize = setting_.HexField(kSimLogger, "3", 5);
   if (kind == 4) return std::max<std::size_t>(bankSize, 32768);
   if (kind >= 6 && kind <= 11) return bankSize > 0 ? bankSize : 32768;
   if (kind == 1 || kind == 3 || kind == 5) return 32768;
@@ -369,10 +369,10 @@ std::string SimLogger::BankWire(int bank, bool withCheck, bool trailer) const {
 }
 
 void SimLogger::TakeActiveFromSetting() {
-  address_ = static_cast<int>(setting_.HexField(kLogger, "5", 0) & 0xFF);
-  int rate = RateOfStoredCode(setting_.HexField(kLogger, "5", 1));
+  address_ = static_cast<int>(setting_.HexField(kSimLogger, "5", 0) & 0xFF);
+  int rate = RateOfStoredCode(setting_.HexField(kSimLogger, "5", 1));
   lineRate_ = rate > 0 ? rate : 38400;
-  std::uint32_t buffer = setting_.HexField(kLogger, "5", 3);
+  std::uint32_t buffer = setting_.HexField(kSimLogger, "5", 3);
   bufferSize_ = buffer > 0 ? static_cast<int>(std::min<std::uint32_t>(buffer, 1u << 20)) : 1024;
 }
 
@@ -550,13 +550,13 @@ void SimLogger::HandleFrame(const Frame& f, SimLink& link) {
   } else if (c == "RS") {
     DoReset(f, link);
   } else if (c == "SE") {
-    Framed(link, "h" + Hex(setting_.HexField(kLogger, "4", 3), 8));
+    Framed(link, "h" + Hex(setting_.HexField(kSimLogger, "4", 3), 8));
   } else if (c == "NA") {
     Framed(link, "h" + Hex(static_cast<std::uint32_t>(address_), 4));
   } else if (c == "FA") {
     DoFixAddress(f, link);
   } else if (c == "LN") {
-    std::string name = setting_.Field(kLogger, "1", 0);
+    std::string name = setting_.Field(kSimLogger, "1", 0);
     name.erase(std::remove(name.begin(), name.end(), '\x7F'), name.end());
     Framed(link, name);
   } else if (c == "RA") {
@@ -582,8 +582,8 @@ void SimLogger::HandleFrame(const Frame& f, SimLink& link) {
       return;
     }
     banks_.clear();
-    setting_.SetHexField(kLogger, "3", 0, 0);
-    setting_.SetHexField(kLogger, "3", 1, 0);
+    setting_.SetHexField(kSimLogger, "3", 0, 0);
+    setting_.SetHexField(kSimLogger, "3", 1, 0);
     Ack(link);
   } else if (c == "PZ") {
     zeroRequests_.push_back(p);
@@ -699,7 +699,7 @@ void SimLogger::DoSettingRead(const Frame& f, SimLink& link) {
 
 void SimLogger::DoSettingWrite(const Frame& f, SimLink& link) {
   std::string body = f.Param;
-  if (setting_.HexField(kLogger, "2", 1) & 0x200) {
+  if (setting_.HexField(kSimLogger, "2", 1) & 0x200) {
     // Every packet carries its sum: the last line, over the text before it.
     auto pos = body.rfind("\r\n");
     bool ok = pos != std::string::npos && body.size() - pos - 2 == 4;
@@ -768,13 +768,13 @@ void SimLogger::DoRate(const Frame& f, SimLink& link, bool persistent) {
   Ack(link, [this, newRate, persistent] {
     lineRate_ = newRate;
     flashRestart_ = false;
-    if (persistent) setting_.SetHexField(kLogger, "5", 1, RateCodeOf(newRate));
+    if (persistent) setting_.SetHexField(kSimLogger, "5", 1, RateCodeOf(newRate));
   });
 }
 
 void SimLogger::DoFixAddress(const Frame& f, SimLink& link) {
   if (!f.HasParam) {
-    Framed(link, "h" + Hex(setting_.HexField(kLogger, "4", 3), 8));
+    Framed(link, "h" + Hex(setting_.HexField(kSimLogger, "4", 3), 8));
     return;
   }
   auto blank = f.Param.find(' ');
@@ -783,7 +783,7 @@ void SimLogger::DoFixAddress(const Frame& f, SimLink& link) {
       !ParseDecimal(f.Param.substr(blank + 1), address) || address > 255) {
     return;  // not meant for anybody
   }
-  if (static_cast<std::uint32_t>(serial) != setting_.HexField(kLogger, "4", 3)) return;
+  if (static_cast<std::uint32_t>(serial) != setting_.HexField(kSimLogger, "4", 3)) return;
   if (knobs_.FaRefused) {
     Nak(link);
     return;
@@ -791,7 +791,7 @@ void SimLogger::DoFixAddress(const Frame& f, SimLink& link) {
   // The new address is stored and taken at once, so that the reset that
   // follows reaches the logger there.
   address_ = static_cast<int>(address);
-  setting_.SetHexField(kLogger, "5", 0, static_cast<std::uint32_t>(address));
+  setting_.SetHexField(kSimLogger, "5", 0, static_cast<std::uint32_t>(address));
   Ack(link);
 }
 
@@ -880,7 +880,7 @@ void SimLogger::DoBank(const Frame& f, SimLink& link) {
 
 void SimLogger::DoStore(const Frame& f, SimLink& link, Store which) {
   const int sizeField = which == Store::Dealer ? 8 : 9;
-  const std::uint32_t capacity = setting_.HexField(kLogger, "3", sizeField);
+  const std::uint32_t capacity = setting_.HexField(kSimLogger, "3", sizeField);
   if (f.HasParam) {
     if (store_ != which) {
       Nak(link);
@@ -926,7 +926,7 @@ void SimLogger::DoStore(const Frame& f, SimLink& link, Store which) {
     Nak(link);
     return;
   }
-  std::uint32_t status = setting_.HexField(kLogger, "2", 3);
+  std::uint32_t status = setting_.HexField(kSimLogger, "2", 3);
   if (which == Store::Dealer) {
     dealerText_ = text;
     status |= 0x10000000u;
@@ -934,7 +934,7 @@ void SimLogger::DoStore(const Frame& f, SimLink& link, Store which) {
     factoryText_ = text;
     status |= 0x20000000u;
   }
-  setting_.SetHexField(kLogger, "2", 3, status);
+  setting_.SetHexField(kSimLogger, "2", 3, status);
   Ack(link);
 }
 
