@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPixmap>
+#include <QPushButton>
 #include <QSlider>
 #include <QTabWidget>
 #include <QFontMetrics>
@@ -350,6 +351,17 @@ TEST_F(LoggerFrame, TheBoxesStandWhereTheRulesPlaceThemAtTwoWidths) {
     EXPECT_EQ(boot.y(), hw.y() + hw.height() + 10);
     EXPECT_EQ(list.y(), boot.y() + boot.height() + 10);
     EXPECT_EQ(info.y(), list.y() + list.height() + 5);
+    // A plain page: its boxes centred, stacked 10 pixels apart.
+    frame->LoggerPageControl->setCurrentIndex(kStatusPage);
+    settle();
+    const int statusWidth = frame->Pages[kStatusPage]->width();
+    const QWidget* values = frame->StatusValues["Typ"]->parentWidget();
+    const QWidget* buttons = frame->FactoryButton->parentWidget();
+    EXPECT_EQ(values->y(), 10);
+    EXPECT_EQ(frame->ModeGroup->y(), values->y() + values->height() + 10);
+    EXPECT_EQ(buttons->y(), frame->ModeGroup->y() + frame->ModeGroup->height() + 10);
+    for (const QWidget* box : {values, static_cast<const QWidget*>(frame->ModeGroup), buttons})
+      EXPECT_EQ(box->x(), (statusWidth - box->width()) / 2);
   }
   // 400 pixels more page moved the centred pair 200 to the right.
   EXPECT_EQ(memoryLeft[1400] - memoryLeft[1000], 200);
