@@ -739,10 +739,14 @@ void TLoggerSettingFrame::SetRateArrayGroup() {
 
 void TLoggerSettingFrame::ArrangeAddOpModes() {
   if (!Logger) return;
-  const QWidget* page = Pages[kAddOpModePage];
-  const TAddOpModeLayout l = AddOpModeLayout(Logger->Setting.LoggerSetting, OpModeFrames[0]->width(),
-                                             OpModeFrames[0]->height(), page->width());
+  QWidget* page = Pages[kAddOpModePage];
+  const int w = OpModeFrames[0]->width(), h = OpModeFrames[0]->height();
+  const TAddOpModeLayout l = AddOpModeLayout(Logger->Setting.LoggerSetting, w, h, page->width());
   for (const TAddOpModePlace& p : l.Places) OpModeFrames[p.Group]->move(p.Left, p.Top);
+  // The page never gets narrower than its columns (it scrolls instead), so
+  // no frame stands left of its edge.
+  const int rows = std::min(l.Count, 8);
+  page->setMinimumSize(l.Count > 8 ? 2 * (w + 10) : w, rows * (h + l.Gap));
 }
 
 void TLoggerSettingFrame::SetErrorLabel() {

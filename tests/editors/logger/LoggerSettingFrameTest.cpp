@@ -367,4 +367,25 @@ TEST_F(LoggerFrame, TheBoxesStandWhereTheRulesPlaceThemAtTwoWidths) {
   EXPECT_EQ(memoryLeft[1400] - memoryLeft[1000], 200);
 }
 
+// Nine additional operation modes in a frame narrower than two columns:
+// the page keeps room for both, the ninth stands right of the middle at row 0.
+TEST_F(LoggerFrame, TheAdditionalOperationModesKeepTheirTwoColumnsInANarrowFrame) {
+  TLoggerSetting& l = logger->Setting.LoggerSetting;
+  for (int g = 0; g < 9; ++g) l.AdditionalOpModes[static_cast<std::size_t>(g)] = {"Mode", 1, "Off,On", true};
+  frame->resize(300, 500);
+  frame->show();
+  frame->SetData(logger.get(), false);
+  frame->LoggerPageControl->setCurrentIndex(kAddOpModePage);
+  for (int pass = 0; pass < 3; ++pass) QApplication::processEvents();
+  const QWidget* page = frame->Pages[kAddOpModePage];
+  const QWidget* first = frame->OpModeFrames[0];
+  const QWidget* ninth = frame->OpModeFrames[8];
+  EXPECT_EQ(page->minimumWidth(), 2 * (first->width() + 10));
+  EXPECT_GE(page->width(), page->minimumWidth());
+  EXPECT_EQ(first->x(), page->width() / 2 - first->width() - 10);
+  EXPECT_GE(first->x(), 0);
+  EXPECT_EQ(ninth->x(), page->width() / 2 + 10);
+  EXPECT_EQ(ninth->y(), 0);
+}
+
 }  // namespace LoggerSettingFrameTestFile
