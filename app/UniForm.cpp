@@ -12,8 +12,10 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDateTime>
+#include <QEventLoop>
 #include <QGuiApplication>
 #include <QKeyEvent>
+#include <QPointer>
 #include <QScreen>
 
 #include <atomic>
@@ -47,7 +49,27 @@ TfUniForm::TfUniForm(const std::string& className, const std::string& formName, 
   LoadGeometry();
 }
 
-TfUniForm::~TfUniForm() { SaveGeometry(); }
+TfUniForm::~TfUniForm() {
+  // Deleted by a handler inside its own modal run: that run ends.
+  if (modalLoop_) modalLoop_->quit();
+  SaveGeometry();
+}
+
+int TfUniForm::ShowModal() {
+  ModalResult = mrCancel;
+  setWindowModality(Qt::ApplicationModal);
+  QEventLoop loop;
+  modalLoop_ = &loop;
+  QPointer<TfUniForm> self(this);
+  show();
+  raise();
+  activateWindow();
+  if (self && isVisible()) loop.exec();
+  if (!self) return mrCancel;  // deleted while the loop ran
+  modalLoop_ = nullptr;
+  hide();
+  return ModalResult;
+}
 
 std::string TfUniForm::FormName() const { return objectName().toStdString(); }
 
@@ -249,6 +271,7 @@ void TfUniForm::closeEvent(QCloseEvent* e) {
   Reg_WriteBool("frmVisible", false);
   if (auto main = GetMainFormHandle()) platform::PostWindowMessage(main, 1035, 0, Handle());
   QMainWindow::closeEvent(e);
+  if (modalLoop_) modalLoop_->quit();
 }
 
 void TfUniForm::keyPressEvent(QKeyEvent* e) {

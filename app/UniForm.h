@@ -10,6 +10,8 @@
 
 #include "platform/WindowMessages.h"
 
+class QEventLoop;
+
 class TfUniForm : public QMainWindow {
  public:
   // className names the window for messages ("TfChannelSetting", ...);
@@ -38,6 +40,15 @@ class TfUniForm : public QMainWindow {
   // The program's version text ("1.0.0.0"); empty when it has none.
   static std::string GetProgramFileVersion();
 
+  // Shows the window application-modal and runs an event loop of its own
+  // until the window is closed; returns ModalResult as the window left it
+  // (mrOk, mrCancel... of frame/MessageBoxes.h; mrCancel when nothing set
+  // it, as with the close box). A handler may delete the window while the
+  // loop runs: the run then ends with mrCancel and touches nothing of it.
+  int ShowModal();
+  // What the window's buttons set before they close it in a modal run.
+  int ModalResult = 0;
+
   int LanguageIndex = -1;
   int Userlevel = -1;
   int OrigLeft = 0, OrigTop = 0, OrigWidth = 0, OrigHeight = 0;
@@ -65,5 +76,6 @@ class TfUniForm : public QMainWindow {
 
   bool sizeable_ = true;
   bool loading_ = false;
+  QEventLoop* modalLoop_ = nullptr;  // while ShowModal runs
   std::unique_ptr<platform::MessageWindow> window_;
 };

@@ -357,6 +357,20 @@ std::string ExtractWord(std::size_t n, std::string_view text, std::string_view d
   return std::string(text.substr(start - 1, end == std::string_view::npos ? std::string_view::npos : end - start + 1));
 }
 
+std::vector<std::string> SplitTextLines(std::string_view text) {
+  std::vector<std::string> lines;
+  std::size_t start = 0;
+  while (start < text.size()) {
+    std::size_t end = text.find('\n', start);
+    if (end == std::string_view::npos) end = text.size();
+    std::string_view line = text.substr(start, end - start);
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    lines.emplace_back(line);
+    start = end + 1;
+  }
+  return lines;
+}
+
 std::string TextToHexDump(std::string_view text) {
   std::string out;
   for (char c : text) {

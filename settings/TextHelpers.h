@@ -12,6 +12,7 @@
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <vector>
 
 // --- numbers and texts ------------------------------------------------------
 
@@ -119,6 +120,12 @@ inline std::size_t CountDelimitedWords(std::string_view text, std::string_view d
 inline std::string GetDelimitedWord(std::size_t n, std::string_view text, std::string_view delimiters) {
   return ExtractWord(n, text, delimiters);
 }
+
+// The lines of a text file's bytes: each ends at LF, a CR right before the
+// LF (or at the end of the last line) is dropped, a last line without LF
+// counts; no line follows a final LF, so "" has no lines and "a\n\n" has
+// "a" and "". A CR elsewhere stays in its line.
+std::vector<std::string> SplitTextLines(std::string_view text);
 
 // "ABC" gives "41 42 43".
 std::string TextToHexDump(std::string_view text);

@@ -67,15 +67,7 @@ const TInterfaceComponent* CanInterface(const TBasicLogger& l, int Number) {
 bool ReadLines(const std::string& file, std::vector<std::string>& lines) {
   std::string text;
   if (!platform::ReadWholeFile(file, text)) return false;
-  std::size_t start = 0;
-  while (start < text.size()) {
-    std::size_t end = text.find('\n', start);
-    if (end == std::string::npos) end = text.size();
-    std::string line = text.substr(start, end - start);
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    lines.push_back(line);
-    start = end + 1;
-  }
+  for (std::string& line : SplitTextLines(text)) lines.push_back(std::move(line));
   return true;
 }
 

@@ -1,7 +1,6 @@
 #include "editors/channel/CanDbSelectForm.h"
 
 #include <QCheckBox>
-#include <QEventLoop>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QPointer>
@@ -25,6 +24,7 @@
 #include "editors/interface/DbcConverterBinding.h"
 #include "editors/interface/DbcImport.h"
 #include "frame/FrameWidgets.h"
+#include "frame/MessageBoxes.h"
 #include "frame/ParamHandler.h"
 #include "frame/Translator.h"
 #include "platform/AtomicFile.h"
@@ -162,32 +162,15 @@ class TfCanDBSelect : public TfUniForm {
       model_.Confirm(Channels(), SingleBox->isChecked(), Translator ? Translator->EventPath() : std::string(),
                      Translator ? Translator->LDDPath() : std::string());
       if (!self) return;
-      ok_ = true;
+      ModalResult = mrOk;
       close();
     });
     connect(CancelButton, &QPushButton::clicked, this, [this] { close(); });
   }
-  ~TfCanDBSelect() override {
-    if (loop_) loop_->quit();
-    Grid->SetLoggerToNil();
-  }
+  ~TfCanDBSelect() override { Grid->SetLoggerToNil(); }
 
   // Shown modally; true when OK closed it.
-  bool RunModal() {
-    ok_ = false;
-    setWindowModality(Qt::ApplicationModal);
-    QEventLoop loop;
-    loop_ = &loop;
-    QPointer<TfCanDBSelect> self(this);
-    show();
-    raise();
-    activateWindow();
-    if (isVisible()) loop.exec();
-    if (!self) return false;
-    loop_ = nullptr;
-    hide();
-    return ok_;
-  }
+  bool RunModal() { return ShowModal() == mrOk; }
 
   T_Channels Picked() const { return model_.GetSelectedChannels(); }
 
@@ -205,10 +188,6 @@ class TfCanDBSelect : public TfUniForm {
   void showEvent(QShowEvent* e) override {
     TfUniForm::showEvent(e);  // translates: the captions' widths may change
     PlaceButtons();
-  }
-  void closeEvent(QCloseEvent* e) override {
-    TfUniForm::closeEvent(e);
-    if (loop_) loop_->quit();
   }
   void keyPressEvent(QKeyEvent* e) override {
     if (e->key() == Qt::Key_A && (e->modifiers() & Qt::AltModifier)) {
@@ -305,8 +284,6 @@ class TfCanDBSelect : public TfUniForm {
 
   TCanDbSelectModel model_;
   bool channelsOnly_;
-  bool ok_ = false;
-  QEventLoop* loop_ = nullptr;
   TBasicLogger logger_{nullptr, 0, false};
   std::string filter_ = "*";
   std::vector<bool> rows_;

@@ -1,8 +1,6 @@
 #include "editors/channel/ChannelSetting.h"
 
-#include <QCloseEvent>
 #include <QComboBox>
-#include <QEventLoop>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -59,7 +57,6 @@ TfChannelSetting::TfChannelSetting(QWidget* parent) : TfUniForm("TfChannelSettin
 }
 
 TfChannelSetting::~TfChannelSetting() {
-  if (loop_) loop_->quit();
   if (fChannelSetting == this) fChannelSetting = nullptr;
 }
 
@@ -156,26 +153,7 @@ void TfChannelSetting::FormShow() {
   if (!LastChannelSettPage.empty()) f->ShowPage(LastChannelSettPage);
 }
 
-void TfChannelSetting::closeEvent(QCloseEvent* e) {
-  TfUniForm::closeEvent(e);
-  if (loop_) loop_->quit();
-}
-
-bool TfChannelSetting::RunModal() {
-  ModalResult = mrCancel;  // the close box cancels
-  setWindowModality(Qt::ApplicationModal);
-  QEventLoop loop;
-  loop_ = &loop;
-  QPointer<TfChannelSetting> self(this);
-  show();
-  raise();
-  activateWindow();
-  if (isVisible()) loop.exec();
-  if (!self) return false;
-  loop_ = nullptr;
-  hide();
-  return ModalResult == mrOk;
-}
+bool TfChannelSetting::RunModal() { return ShowModal() == mrOk; }  // the close box cancels
 
 std::int64_t TfChannelSetting::HandleMessage(const platform::WindowMessage& m) {
   if (m.Msg == 1055) {

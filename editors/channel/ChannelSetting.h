@@ -10,7 +10,6 @@
 #include "app/UniForm.h"
 #include "editors/channel/ChannelSettModel.h"
 
-class QEventLoop;
 class QPushButton;
 class TBasicLogger;
 class TChannelSettFrame;
@@ -26,8 +25,6 @@ class TfChannelSetting : public TfUniForm {
   TChannelSettFrame* ChannelSettFrame = nullptr;
   TChannelSettFrame* Frame();
 
-  // How the window ended (mrOk, mrCancel of frame/MessageBoxes.h).
-  int ModalResult = 0;
   bool First = true;
   int FieldToSet = 0;
   TChannelEditType ChannelEditType = cetNormal;
@@ -58,7 +55,6 @@ class TfChannelSetting : public TfUniForm {
  protected:
   std::int64_t HandleMessage(const platform::WindowMessage& m) override;
   void showEvent(QShowEvent* e) override;
-  void closeEvent(QCloseEvent* e) override;
   void keyPressEvent(QKeyEvent* e) override;
 
  private:
@@ -72,7 +68,6 @@ class TfChannelSetting : public TfUniForm {
   QPushButton* down_ = nullptr;
   QPushButton* up_ = nullptr;
   QWidget* body_ = nullptr;
-  QEventLoop* loop_ = nullptr;
 };
 
 extern TfChannelSetting* fChannelSetting;

@@ -2,9 +2,7 @@
 
 #include <QButtonGroup>
 #include <QCheckBox>
-#include <QCloseEvent>
 #include <QComboBox>
-#include <QEventLoop>
 #include <QFormLayout>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -101,11 +99,11 @@ TFEditCommParams::TFEditCommParams(QWidget* parent) : TfUniForm("TFEditCommParam
   setCentralWidget(central);
   if (UseDefaultGeometry) resize(784, 564);  // else the stored size stays
   connect(OkButton, &QPushButton::clicked, this, [this] {
-    ok_ = true;
+    ModalResult = mrOk;
     close();
   });
   connect(CancelButton, &QPushButton::clicked, this, [this] {
-    ok_ = false;
+    ModalResult = mrCancel;
     close();
   });
 
@@ -676,23 +674,4 @@ void TFEditCommParams::GetData() {
   m.WriteErrorsToProtocol = TeleErrorBox->isChecked();
 }
 
-void TFEditCommParams::closeEvent(QCloseEvent* e) {
-  TfUniForm::closeEvent(e);
-  if (loop_) loop_->quit();
-}
-
-bool TFEditCommParams::RunModal() {
-  ok_ = false;
-  setWindowModality(Qt::ApplicationModal);
-  QEventLoop loop;
-  loop_ = &loop;
-  QPointer<TFEditCommParams> self(this);
-  show();
-  raise();
-  activateWindow();
-  if (isVisible()) loop.exec();
-  if (!self) return false;
-  loop_ = nullptr;
-  hide();
-  return ok_;
-}
+bool TFEditCommParams::RunModal() { return ShowModal() == mrOk; }

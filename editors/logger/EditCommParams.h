@@ -13,7 +13,6 @@
 class QButtonGroup;
 class QCheckBox;
 class QComboBox;
-class QEventLoop;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -69,14 +68,9 @@ class TFEditCommParams : public TfUniForm {
   void DeleteBoardClick();
   void FillSoftDashGrid();
 
- protected:
-  void closeEvent(QCloseEvent* e) override;
-
  private:
   void ShowPortRow(int Row);
   void ShowPreview();
   void ShowTimings();
   void MarkUser(commparams::Control Control);
-  bool ok_ = false;
-  QEventLoop* loop_ = nullptr;
 };

@@ -45,6 +45,7 @@ TFlashPatternFrame::TFlashPatternFrame(QWidget* parent) : QWidget(parent) {
   f->addLayout(time);
   connect(FlashTimeEdit, &QLineEdit::textEdited, this, [this] { LED1BoxClick(); });
   PageControl->widget(0)->layout()->addWidget(FlashBox);
+  PageControl->widget(0)->layout()->setAlignment(FlashBox, Qt::AlignHCenter);
   // The tab left keeps its pattern before the next one shows.
   connect(PageControl, &QTabWidget::currentChanged, this, [this](int tab) {
     if (CodedChange || !Logger) return;
@@ -59,7 +60,9 @@ void TFlashPatternFrame::LoadTab(int Tab) {
   if (!Logger) return;
   const TFlashView v = FlashView(Logger->Setting.LoggerSetting, Tab);
   shownTab_ = v.ActiveTab;
+  // Centred on the active tab.
   PageControl->widget(v.ActiveTab)->layout()->addWidget(FlashBox);
+  PageControl->widget(v.ActiveTab)->layout()->setAlignment(FlashBox, Qt::AlignHCenter);
   for (int i = 0; i < kFlashBoxes; ++i) {
     LEDBoxes[i]->setVisible(i < v.BoxCount);
     LEDBoxes[i]->setChecked((v.Ticked >> i) & 1u);

@@ -13,22 +13,6 @@ namespace {
 
 constexpr std::size_t kMaxAdditional = 255;
 
-// The text's lines: each ended by LF (a CR before it belongs to the ending);
-// a last line without LF counts as well.
-std::vector<std::string> Lines(const std::string& text) {
-  std::vector<std::string> lines;
-  std::size_t start = 0;
-  while (start < text.size()) {
-    std::size_t end = text.find('\n', start);
-    if (end == std::string::npos) end = text.size();
-    std::string line = text.substr(start, end - start);
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    lines.push_back(std::move(line));
-    start = end + 1;
-  }
-  return lines;
-}
-
 bool IsHexItem(const std::string& item) {
   if (item.empty()) return false;
   for (char c : item)
@@ -132,7 +116,7 @@ T_Channel* LedSourceChannel(const T_Channels* Channels, const T_Channel& Led) {
 
 TShiftDigits ShiftLightTextDigits(const std::string& Additional, bool* Complete) {
   std::string joined;
-  for (const std::string& line : Lines(Additional)) {
+  for (const std::string& line : SplitTextLines(Additional)) {
     const std::size_t eq = line.find('=');
     if (eq != std::string::npos) joined += line.substr(eq + 1);
   }
@@ -159,7 +143,7 @@ std::string ShiftLightTextWithDigits(const std::string& Additional, const TShift
   std::string items;
   for (std::int32_t d : Digits) items += IntToHexText(d, 4) + ",";
   std::string text;
-  for (const std::string& line : Lines(Additional)) {
+  for (const std::string& line : SplitTextLines(Additional)) {
     const std::size_t eq = line.find('=');
     text += (eq == std::string::npos ? std::string() : line.substr(0, eq)) + "=" + items + "\n";
   }

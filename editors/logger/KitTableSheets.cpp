@@ -315,14 +315,7 @@ void TKitTableSheets::LineFileReadButtonClick() {
     ShowMessageHidingStatus("Unable to read the line file " + *chosen + "!");
     return;
   }
-  std::vector<std::string> lines;
-  std::size_t start = 0;
-  while (start < bytes.size()) {
-    const std::size_t end = bytes.find('\n', start);
-    lines.push_back(bytes.substr(start, end == std::string::npos ? std::string::npos : end - start));
-    if (end == std::string::npos) break;
-    start = end + 1;
-  }
+  const std::vector<std::string> lines = SplitTextLines(bytes);
   for (std::size_t i = 0; i < 2; ++i) Lanes.Fields[i].Text = TCField[i]->text().toStdString();
   if (!Lanes.ApplyLineFile(lines)) return;
   for (std::size_t i = 0; i < 2; ++i) TCField[i]->setText(WidgetText(Lanes.Fields[i].Text));

@@ -33,6 +33,7 @@
 #include "comm/SuspendStack.h"
 #include "editors/logger/DeviceGrafic.h"
 #include "editors/logger/FlashPatternFrame.h"
+#include "editors/logger/LoggerFrameLayout.h"
 #include "editors/logger/ShiftLightModuleFrame.h"
 #include "editors/logger/ShowFixingSetting.h"
 #include "frame/ParamHandler.h"
@@ -102,6 +103,7 @@ TLoggerSettingFrame::TLoggerSettingFrame(QWidget* parent) : QFrame(parent) {
   }
   BuildGeneralPage(Pages[kGeneralPage]);
   BuildPages();
+  for (QWidget* page : Pages) page->installEventFilter(this);
   connect(LoggerPageControl, &QTabWidget::currentChanged, this, [this] { LoggerPageControlChange(); });
   SetLoggerTabSheets();
 }
@@ -109,8 +111,10 @@ TLoggerSettingFrame::TLoggerSettingFrame(QWidget* parent) : QFrame(parent) {
 TLoggerSettingFrame::~TLoggerSettingFrame() = default;
 
 void TLoggerSettingFrame::BuildGeneralPage(QWidget* page) {
-  auto* v = new QVBoxLayout(page);
-  auto* top = new QHBoxLayout;
+  // The boxes are placed by PlacePage, not by a layout of the page.
+  NameRow = new QWidget(page);
+  auto* top = new QHBoxLayout(NameRow);
+  top->setContentsMargins(0, 0, 0, 0);
   top->addWidget(new QLabel(WidgetText("Loggername")));
   NameEdit = new QLineEdit;
   NameEdit->setMaxLength(16);
@@ -120,12 +124,11 @@ void TLoggerSettingFrame::BuildGeneralPage(QWidget* page) {
   UploadButton = new QPushButton(WidgetText("Upload"));
   EmptyButton = new QPushButton(WidgetText("Empty"));
   for (QPushButton* b : {DownloadButton, BitBtn1, UploadButton, EmptyButton}) top->addWidget(b);
-  v->addLayout(top);
   connect(NameEdit, &QLineEdit::textEdited, this, [this] { NameEditChange(); });
   connect(NameEdit, &QLineEdit::editingFinished, this, [this] { NameEditExit(); });
 
-  auto* memory = new QGroupBox(WidgetText(" Memory "));
-  auto* mf = new QFormLayout(memory);
+  MemoryBarBox = new QGroupBox(WidgetText(" Memory "), page);
+  auto* mf = new QFormLayout(MemoryBarBox);
   MemorySizeLabel = new QLabel;
   MemoryUsedLabel = new QLabel;
   MemoryFreeLabel = new QLabel;
@@ -154,7 +157,7 @@ void TLoggerSettingFrame::BuildGeneralPage(QWidget* page) {
     DrawMemoryBar();
   });
 
-  WrapAroundBox = new QGroupBox(WidgetText(" Wrap around memory / time "));
+  WrapAroundBox = new QGroupBox(WidgetText(" Wrap around memory / time "), page);
   auto* wf = new QFormLayout(WrapAroundBox);
   WrapSlider = new QSlider(Qt::Horizontal);
   wf->addRow(WrapSlider);
@@ -172,13 +175,10 @@ void TLoggerSettingFrame::BuildGeneralPage(QWidget* page) {
     WrapNumberOfBlocksLabel->setText(WidgetText(w.BlocksText));
     WrapMemoryLabel->setText(WidgetText(w.MemoryText));
     WrapTimeLabel->setText(WidgetText(w.TimeText));
+    PlacePage(kGeneralPage);
   });
-  auto* memRow = new QHBoxLayout;
-  memRow->addWidget(memory);
-  memRow->addWidget(WrapAroundBox);
-  v->addLayout(memRow);
 
-  StartCondBox = new QGroupBox(WidgetText("Starting Conditions "));
+  StartCondBox = new QGroupBox(WidgetText("Starting Conditions "), page);
   auto* sg = new QGridLayout(StartCondBox);
   AutomaticModeBox = new QCheckBox(WidgetText("Automatic Mode"));
   sg->addWidget(AutomaticModeBox, 0, 0, 1, 3);
@@ -210,9 +210,8 @@ void TLoggerSettingFrame::BuildGeneralPage(QWidget* page) {
     DimensionLabel->setText(c ? WidgetText(c->Data.Name.Dimension.str()) : QString());
     StartValueEditChange();
   });
-  v->addWidget(StartCondBox);
 
-  ReplayGroup = new QGroupBox(WidgetText(" Replay functions "));
+  ReplayGroup = new QGroupBox(WidgetText(" Replay functions "), page);
   auto* rh = new QHBoxLayout(ReplayGroup);
   const std::pair<TReplayDown, const char*> buttons[] = {{TReplayDown::Play, "Play"}, {TReplayDown::Pause, "Pause"},
                                                          {TReplayDown::Stop, "Stop"}, {TReplayDown::None, "<<"},
@@ -237,31 +236,35 @@ void TLoggerSettingFrame::BuildGeneralPage(QWidget* page) {
       else ReplayButtonClick(TReplayButton::Back);
     });
   }
-  v->addWidget(ReplayGroup);
-  v->addStretch();
+}
+
+QGroupBox* TLoggerSettingFrame::AddPageBox(int page, const char* caption) {
+  auto* box = new QGroupBox(WidgetText(caption), Pages[page]);
+  pageBoxes_[page].push_back(box);
+  return box;
 }
 
 void TLoggerSettingFrame::BuildPages() {
   // Channels
   {
-    auto* f = new QFormLayout(Pages[kChannelsPage]);
+    auto* f = new QFormLayout(AddPageBox(kChannelsPage));
     SamplingCombo = new QComboBox;
     SamplingCombo->setEditable(true);
     f->addRow(WidgetText("Samplingrate [Hz]"), SamplingCombo);
     AddValue(f, ChannelValues, "Recordable Channels");
     AddValue(f, ChannelValues, "Additional Channels");
-    RateArrayGroup = new QGroupBox;
+    RateArrayGroup = new QGroupBox(Pages[kChannelsPage]);
+    pageBoxes_[kChannelsPage].push_back(RateArrayGroup);
     new QVBoxLayout(RateArrayGroup);
     RateButtons = new QButtonGroup(RateArrayGroup);
-    f->addRow(RateArrayGroup);
     connect(RateButtons, &QButtonGroup::idClicked, this, [this] { NameEditChange(); });
   }
   // Status
   {
-    auto* f = new QFormLayout(Pages[kStatusPage]);
+    auto* f = new QFormLayout(AddPageBox(kStatusPage));
     for (const char* c : {"Typ", "Subtyp", "Status", "Error", "Resets", "Totalresets"}) AddValue(f, StatusValues, c);
     StatusValues["Error"]->installEventFilter(this);
-    ModeGroup = new QGroupBox(WidgetText(" Mode "));
+    ModeGroup = AddPageBox(kStatusPage, " Mode ");
     auto* mv = new QVBoxLayout(ModeGroup);
     const char* captions[6] = {"CAN-routing active",    "Send channels on CAN-bus", "Acknowledge CAN-message",
                                "Enable status report", "Use Intel-format",         "CAN Bus filter active"};
@@ -270,10 +273,14 @@ void TLoggerSettingFrame::BuildPages() {
       mv->addWidget(ModeBoxes[i]);
       connect(ModeBoxes[i], &QCheckBox::clicked, this, [this] { NameEditChange(); });
     }
-    f->addRow(ModeGroup);
+    auto* buttons = new QWidget(Pages[kStatusPage]);
+    pageBoxes_[kStatusPage].push_back(buttons);
+    auto* bh = new QHBoxLayout(buttons);
+    bh->setContentsMargins(0, 0, 0, 0);
     FactoryButton = new QPushButton(WidgetText("Factory setting"));
     DealerButton = new QPushButton(WidgetText("Dealer setting"));
-    f->addRow(FactoryButton, DealerButton);
+    bh->addWidget(FactoryButton);
+    bh->addWidget(DealerButton);
     connect(FactoryButton, &QPushButton::clicked, this, [this] {
       if (Setting()) ShowFixingSetting(window(), Setting()->FactorySetting);
     });
@@ -283,7 +290,7 @@ void TLoggerSettingFrame::BuildPages() {
   }
   // Memory
   {
-    auto* f = new QFormLayout(Pages[kMemoryPage]);
+    auto* f = new QFormLayout(AddPageBox(kMemoryPage));
     for (const char* c : {"Akt Bank", "Pointer", "Error", "StopAdresse", "Memory runs", "Compression",
                           "Number of banks", "Blocksize", "Vectorsize", "Lost space in Sector", "Data rate",
                           "Max. recordingtime", "Remaining recordingtime"})
@@ -292,59 +299,60 @@ void TLoggerSettingFrame::BuildPages() {
     f->addRow(VarCANBox);
     connect(VarCANBox, &QCheckBox::clicked, this, [this] { NameEditChange(); });
   }
-  // Version
+  // Version: placed by VersionPage.
   {
-    auto* f = new QFormLayout(Pages[kVersionPage]);
-    for (const char* c : {"Seriennr.", "Quartz", "HW Version", "HW Revision", "Bootsoftwarenr.", "Boot type", "Date",
-                          "Time", "Typ", "Softwarenr.", "HW Type", "Version", "Revision", "FW-Nr.", "Firmware",
-                          "Boot Revision", "Boot firmware", "Kernelversion", "Min Telvano"})
-      AddValue(f, VersionValues, c);
-    ModuleListGroup = new QGroupBox;
+    QWidget* page = Pages[kVersionPage];
+    HardwareBox = new QGroupBox(WidgetText(" Hardware "), page);
+    FirmwareBox = new QGroupBox(WidgetText(" Firmware "), page);
+    BootBox = new QGroupBox(WidgetText("Boot-Firmware"), page);
+    auto* hf = new QFormLayout(HardwareBox);
+    for (const char* c : {"Seriennr.", "Quartz", "HW Version", "HW Revision"}) AddValue(hf, VersionValues, c);
+    auto* ff = new QFormLayout(FirmwareBox);
+    for (const char* c : {"Date", "Time", "Typ", "Softwarenr.", "HW Type", "Version", "Revision", "FW-Nr.", "Firmware",
+                          "Kernelversion", "Min Telvano"})
+      AddValue(ff, VersionValues, c);
+    auto* bf = new QFormLayout(BootBox);
+    for (const char* c : {"Bootsoftwarenr.", "Boot type", "Boot Revision", "Boot firmware"})
+      AddValue(bf, VersionValues, c);
+    ModuleListGroup = new QGroupBox(page);
     ModuleListMemo = new QPlainTextEdit;
     ModuleListMemo->setReadOnly(true);
     (new QVBoxLayout(ModuleListGroup))->addWidget(ModuleListMemo);
-    InfoLineGroup = new QGroupBox(WidgetText("Info line"));
+    InfoLineGroup = new QGroupBox(WidgetText("Info line"), page);
     InfoLineEdit = new QLineEdit;
     InfoLineEdit->setMaxLength(128);
+    // Room for the 128 characters the line holds.
+    InfoLineEdit->setMinimumWidth(QFontMetrics(InfoLineEdit->font()).averageCharWidth() * 64);
     (new QVBoxLayout(InfoLineGroup))->addWidget(InfoLineEdit);
-    // The info line stands 5 pixels below the module list, or in its place
-    // when the list is hidden.
-    auto* lower = new QVBoxLayout;
-    lower->setContentsMargins(0, 0, 0, 0);
-    lower->setSpacing(5);
-    lower->addWidget(ModuleListGroup);
-    lower->addWidget(InfoLineGroup);
-    f->addRow(lower);
     connect(InfoLineEdit, &QLineEdit::textEdited, this, [this] { NameEditChange(); });
     connect(InfoLineEdit, &QLineEdit::editingFinished, this, [this] { NameEditExit(); });
   }
   // Communication
   {
-    auto* f = new QFormLayout(Pages[kCommPage]);
+    auto* f = new QFormLayout(AddPageBox(kCommPage));
     for (const char* c : {"Adress", "COM-Baud", "DTX-Baud", "Buffersize", "Possible COM-Rates"})
       AddValue(f, CommValues, c);
   }
   // Operation modes
   {
-    auto* f = new QFormLayout(Pages[kOpModePage]);
+    auto* f = new QFormLayout(AddPageBox(kOpModePage));
     OpModeBox = new QComboBox;
     f->addRow(OpModeBox);
     connect(OpModeBox, &QComboBox::activated, this, [this] { NameEditChange(); });
   }
   // Debug
   {
-    auto* l = new QVBoxLayout(Pages[kDebugPage]);
     DebugGrid = new QTableWidget(0, 3);
     DebugGrid->setFont(QFont("FixedSys"));
     DebugGrid->setHorizontalHeaderLabels({"", "Hex", "Dez"});
     DebugGrid->verticalHeader()->hide();
     DebugGrid->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    l->addWidget(DebugGrid);
-    l->addStretch();
+    DebugGrid->setParent(Pages[kDebugPage]);
+    pageBoxes_[kDebugPage].push_back(DebugGrid);
   }
   // Gap function
   {
-    auto* f = new QFormLayout(Pages[kGapPage]);
+    auto* f = new QFormLayout(AddPageBox(kGapPage));
     GapTrackLengthEdit = NumEdit(0);
     GapTrackLengthEdit->setMaxLength(6);
     GapUpdateBox = new QCheckBox(WidgetText("Update gap function when faster laptime is received"));
@@ -372,11 +380,13 @@ void TLoggerSettingFrame::BuildPages() {
   }
   // Realtime clock
   {
-    auto* g = new QGridLayout(Pages[kClockPage]);
+    auto* g = new QGridLayout(AddPageBox(kClockPage));
     const char* captions[6] = {"Year", "Month", "Day", "Hour", "Minute", "Second"};
     for (int i = 0; i < 6; ++i) {
       ClockEdits[i] = new QLineEdit;
       ClockEdits[i]->setMaxLength(i == 0 ? 4 : 2);
+      // As wide as the digits the field holds.
+      ClockEdits[i]->setFixedWidth(QFontMetrics(ClockEdits[i]->font()).horizontalAdvance(QString(i == 0 ? 7 : 5, '0')));
       g->addWidget(new QLabel(WidgetText(captions[i])), 0, i);
       g->addWidget(ClockEdits[i], 1, i);
       connect(ClockEdits[i], &QLineEdit::textEdited, this, [this] { NameEditChange(); });
@@ -387,13 +397,13 @@ void TLoggerSettingFrame::BuildPages() {
   }
   // Calibration file
   {
-    auto* f = new QFormLayout(Pages[kDDDPage]);
+    auto* f = new QFormLayout(AddPageBox(kDDDPage));
     for (const char* c : {"Folder", "Number of channels", "Logger name", "Length", "Mileage"})
       AddValue(f, DDDValues, c)->setText("n.a.");
   }
   // Mounting position
   {
-    auto* f = new QFormLayout(Pages[kMountPosPage]);
+    auto* f = new QFormLayout(AddPageBox(kMountPosPage));
     const char* captions[3] = {"Angle X [deg]", "Angle Y [deg]", "Angle Z [deg]"};
     for (int i = 0; i < 3; ++i) {
       AngleEdits[i] = NumEdit(2);
@@ -419,9 +429,10 @@ void TLoggerSettingFrame::BuildPages() {
 }
 
 void TLoggerSettingFrame::BuildDashboardPage(QWidget* page) {
-  auto* v = new QVBoxLayout(page);
-  auto* dash = new QGroupBox(WidgetText(" Dashboard parameter "));
-  auto* df = new QFormLayout(dash);
+  // Placed by PlacePage: the two boxes and, while it stands here, the
+  // flash-pattern frame.
+  DashboardBox = new QGroupBox(WidgetText(" Dashboard parameter "), page);
+  auto* df = new QFormLayout(DashboardBox);
   DisplayStatusLabel = new QLabel;
   PageCountLabel = new QLabel;
   PageBox = new QComboBox;
@@ -429,9 +440,9 @@ void TLoggerSettingFrame::BuildDashboardPage(QWidget* page) {
   df->addRow(WidgetText("Number of pages"), PageCountLabel);
   df->addRow(WidgetText("Current page"), PageBox);
   connect(PageBox, &QComboBox::activated, this, [this] { NameEditChange(); });
-  v->addWidget(dash);
-  auto* screen = new QGroupBox(WidgetText(" Screen "));
-  auto* sf = new QFormLayout(screen);
+  ScreenBox = new QGroupBox(WidgetText(" Screen "), page);
+  pageBoxes_[kDashboardPage] = {DashboardBox, ScreenBox};
+  auto* sf = new QFormLayout(ScreenBox);
   auto bar = [&](const char* caption, int max, TScreenChange change, QLabel** label) {
     auto* b = new QSlider(Qt::Horizontal);
     b->setRange(0, max);
@@ -448,12 +459,8 @@ void TLoggerSettingFrame::BuildDashboardPage(QWidget* page) {
   // The box ends 10 pixels below the lowest bar shown (hidden rows take no
   // room), and keeps its height.
   const QMargins m = sf->contentsMargins();
-  sf->setContentsMargins(m.left(), m.top(), m.right(), std::max(0, 10 - screen->contentsMargins().bottom()));
-  screen->setSizePolicy(screen->sizePolicy().horizontalPolicy(), QSizePolicy::Fixed);
-  v->addWidget(screen);
-  FlashPatternFrame = new TFlashPatternFrame;
-  v->addWidget(FlashPatternFrame);
-  v->addStretch();
+  sf->setContentsMargins(m.left(), m.top(), m.right(), std::max(0, 10 - ScreenBox->contentsMargins().bottom()));
+  FlashPatternFrame = new TFlashPatternFrame(page);
   ScreenTimer = new QTimer(this);
   ScreenTimer->setSingleShot(true);
   ScreenTimer->setInterval(200);
@@ -660,6 +667,8 @@ void TLoggerSettingFrame::DrawMemoryBar() {
     WrapTimeLabel->setText(WidgetText(w.TimeText));
   }
   fCodedChange = coded;
+  // The panel alone or together with the wrap-around box, centred.
+  PlacePage(kGeneralPage);
 }
 
 void TLoggerSettingFrame::FillStartConditions() {
@@ -693,6 +702,7 @@ void TLoggerSettingFrame::StartChoiceClick() {
   }
   if (choice == TStartSource::Time)
     StartValueEdit->SetZahlDouble(TStartConditions::TimeThreshold(StartValueEdit->ZahlDouble()));
+  PlacePage(kGeneralPage);
   StartValueEditChange();
 }
 
@@ -710,7 +720,10 @@ void TLoggerSettingFrame::SetRateArrayGroup() {
   const TSetting* s = Setting();
   const bool shown = s && !s->LoggerSetting.RateDivArrayArray.empty();
   RateArrayGroup->setVisible(shown);
-  if (!shown) return;
+  if (!shown) {
+    PlacePage(kChannelsPage);
+    return;
+  }
   const auto items = RateDivItems(s->LoggerSetting, FrameText(SamplingCombo->currentText()));
   const bool coded = fCodedChange;
   fCodedChange = true;
@@ -721,14 +734,19 @@ void TLoggerSettingFrame::SetRateArrayGroup() {
     if (static_cast<int>(i) == s->LoggerSetting.Status.RateDivSelection) b->setChecked(true);
   }
   fCodedChange = coded;
+  PlacePage(kChannelsPage);
 }
 
 void TLoggerSettingFrame::ArrangeAddOpModes() {
   if (!Logger) return;
-  const QWidget* page = Pages[kAddOpModePage];
-  const TAddOpModeLayout l = AddOpModeLayout(Logger->Setting.LoggerSetting, OpModeFrames[0]->width(),
-                                             OpModeFrames[0]->height(), page->width());
+  QWidget* page = Pages[kAddOpModePage];
+  const int w = OpModeFrames[0]->width(), h = OpModeFrames[0]->height();
+  const TAddOpModeLayout l = AddOpModeLayout(Logger->Setting.LoggerSetting, w, h, page->width());
   for (const TAddOpModePlace& p : l.Places) OpModeFrames[p.Group]->move(p.Left, p.Top);
+  // The page never gets narrower than its columns (it scrolls instead), so
+  // no frame stands left of its edge.
+  const int rows = std::min(l.Count, 8);
+  page->setMinimumSize(l.Count > 8 ? 2 * (w + 10) : w, rows * (h + l.Gap));
 }
 
 void TLoggerSettingFrame::SetErrorLabel() {
@@ -745,6 +763,9 @@ void TLoggerSettingFrame::SetErrorLabel() {
 }
 
 bool TLoggerSettingFrame::eventFilter(QObject* watched, QEvent* e) {
+  if (e->type() == QEvent::Resize)
+    for (int p = 0; p < kLoggerPageCount; ++p)
+      if (watched == Pages[p]) PlacePage(p);
   if (e->type() == QEvent::MouseButtonPress && watched == StatusValues["Error"] && ErrorTableCanBeShown && Logger)
     ModuleErrorFlagsReport(Logger->Setting, ErrorTableFileName);
   return QFrame::eventFilter(watched, e);
@@ -752,7 +773,55 @@ bool TLoggerSettingFrame::eventFilter(QObject* watched, QEvent* e) {
 
 void TLoggerSettingFrame::resizeEvent(QResizeEvent* e) {
   QFrame::resizeEvent(e);
-  ArrangeAddOpModes();
+  FrameResize();
+}
+
+namespace {
+
+// A box's designed size: what its contents need, within its own limits.
+TBoxSize DesignedSize(const QWidget* w) {
+  const QSize s = w->sizeHint().expandedTo(w->minimumSizeHint()).expandedTo(w->minimumSize()).boundedTo(w->maximumSize());
+  return TBoxSize{s.width(), s.height(), !w->isHidden()};
+}
+
+}  // namespace
+
+void TLoggerSettingFrame::FrameResize() {
+  for (int p = 0; p < kLoggerPageCount; ++p) PlacePage(p);
+}
+
+void TLoggerSettingFrame::PlacePage(int page) {
+  QWidget* const pageWidget = Pages[page];
+  std::vector<QWidget*> boxes;
+  TPagePlaces places;
+  if (page == kGeneralPage) {
+    boxes = {NameRow, MemoryBarBox, StartCondBox, ReplayGroup, WrapAroundBox};
+    std::array<TBoxSize, kGeneralBoxCount> sizes;
+    for (int i = 0; i < kGeneralBoxCount; ++i) sizes[i] = DesignedSize(boxes[i]);
+    places = GeneralPage(pageWidget->width(), sizes);
+  } else if (page == kVersionPage) {
+    boxes = {HardwareBox, FirmwareBox, BootBox, ModuleListGroup, InfoLineGroup};
+    std::array<TBoxSize, kVersionBoxCount> sizes;
+    for (int i = 0; i < kVersionBoxCount; ++i) sizes[i] = DesignedSize(boxes[i]);
+    places = VersionPage(pageWidget->width(), sizes);
+  } else if (page == kAddOpModePage) {
+    ArrangeAddOpModes();
+    return;
+  } else {
+    boxes = pageBoxes_[page];
+    // The flash-pattern frame counts on the page only while it stands there.
+    if (page == kDashboardPage && FlashPatternFrame->parentWidget() == pageWidget) boxes.push_back(FlashPatternFrame);
+    if (boxes.empty()) return;
+    std::vector<TBoxSize> sizes;
+    for (QWidget* b : boxes) sizes.push_back(DesignedSize(b));
+    places = StackedPage(pageWidget->width(), sizes);
+  }
+  for (std::size_t i = 0; i < boxes.size(); ++i) {
+    const TBoxPlace& b = places.Boxes[i];
+    if (b.Visible) boxes[i]->setGeometry(b.Left, b.Top, b.Width, b.Height);
+  }
+  // Last: a page grown to its least size is placed again by its resize.
+  pageWidget->setMinimumSize(places.Width, places.Height);
 }
 
 void TLoggerSettingFrame::LoggerPageControlChange() {
@@ -762,12 +831,18 @@ void TLoggerSettingFrame::LoggerPageControlChange() {
                       ? ShiftLightModuleFrame->ShiftLightMainPageControl->widget(0)
                       : Pages[kDashboardPage];
   if (FlashPatternFrame->parentWidget() != host) {
-    if (auto* box = qobject_cast<QBoxLayout*>(host->layout())) box->insertWidget(host == Pages[kDashboardPage] ? 2 : 0, FlashPatternFrame);
-    else host->layout()->addWidget(FlashPatternFrame);
+    const bool hidden = FlashPatternFrame->isHidden();
+    if (auto* box = qobject_cast<QBoxLayout*>(host->layout())) {
+      box->insertWidget(0, FlashPatternFrame);
+    } else {
+      // The Dashboard page places its boxes itself.
+      FlashPatternFrame->setParent(host);
+      FlashPatternFrame->setVisible(!hidden);
+    }
   }
   if (Logger && !FlashPatternFrame->isHidden()) FlashPatternFrame->SetData(Logger);
-  ArrangeAddOpModes();
   DrawMemoryBar();
+  FrameResize();
   if (!fCodedChange && Logger && UserPageChanged) UserPageChanged(LoggerPageControl->currentIndex() == kLedPage);
 }
 
@@ -835,6 +910,7 @@ void TLoggerSettingFrame::SetData(TBasicLogger* aLogger, bool SetFirstPage) {
   DebugGrid->setColumnWidth(0, digits.horizontalAdvance("XXX"));
   DebugGrid->setColumnWidth(1, digits.horizontalAdvance("XXXXXXXXX"));
   DebugGrid->setColumnWidth(2, digits.horizontalAdvance("XXXXXXXXX"));
+  DebugGrid->setFixedWidth(DebugGrid->horizontalHeader()->length() + 2 * DebugGrid->frameWidth());
   DebugGrid->setFixedHeight(DebugGrid->horizontalHeader()->sizeHint().height() +
                             DebugGrid->verticalHeader()->length() + 2 * DebugGrid->frameWidth());
   if (visible[kOpModePage]) {
@@ -876,13 +952,14 @@ void TLoggerSettingFrame::SetData(TBasicLogger* aLogger, bool SetFirstPage) {
     GapExpLaptimeEdit->SetZahlInteger(gap_.Laptime ? GapLaptimeShown(gap_.Laptime->Data.Params.P1) : 0);
     GapResetBox->setChecked(gap_.Laptime && (gap_.Laptime->Data.Status.Mode & 0x4));
   }
+  BootBox->setTitle(WidgetText(BootGroupCaption("Boot-Firmware", s.Version)));
   ModuleListGroup->setVisible(s.FirmwareModuleList.GotFirmwareModuleList);
   std::string modules;
   for (const std::string& m : s.FirmwareModuleList.ModuleList) modules += " " + m + "\n";
   ModuleListMemo->setPlainText(WidgetText(modules));
 
   SetRateArrayGroup();
-  ArrangeAddOpModes();
+  FrameResize();
   fCodedChange = false;
 }
 

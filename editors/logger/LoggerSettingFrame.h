@@ -12,6 +12,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "editors/logger/DisplayPages.h"
 #include "editors/logger/LoggerPages.h"
@@ -63,6 +64,9 @@ class TLoggerSettingFrame : public QFrame {
   void SetDDDSheet();
   void SetLoggerTabSheets();
   void LoggerPageControlChange();
+  // Places the group boxes of every page by their rules (centred, 10-pixel
+  // gaps); run on every resize and whenever a box is shown or hidden.
+  void FrameResize();
   // The user turned to another page (not while the frame fills itself);
   // LedPage when it is the LED page. The main window reads what the logger
   // still lacks.
@@ -102,6 +106,10 @@ class TLoggerSettingFrame : public QFrame {
   QTabWidget* LoggerPageControl;
   std::array<QWidget*, kLoggerPageCount> Pages{};
   QLineEdit* NameEdit;
+  QWidget* NameRow;
+  QGroupBox* MemoryBarBox;
+  QGroupBox *HardwareBox, *FirmwareBox, *BootBox;
+  QGroupBox *DashboardBox, *ScreenBox;
   QPushButton *DownloadButton, *BitBtn1, *UploadButton, *EmptyButton;
   QLabel *MemorySizeLabel, *MemoryUsedLabel, *MemoryFreeLabel;
   QFrame *UntergrundPanel, *ProgressPanel, *MemoryPosBevel;
@@ -157,6 +165,8 @@ class TLoggerSettingFrame : public QFrame {
   void FillStartConditions();
   void ShowReplayState();
   void ArrangeAddOpModes();
+  void PlacePage(int page);
+  QGroupBox* AddPageBox(int page, const char* caption = "");
   void SetErrorLabel();
   void StartChoiceClick();
   void StartValueEditChange();
@@ -164,6 +174,8 @@ class TLoggerSettingFrame : public QFrame {
   TSetting* Setting() const;
 
   bool fCodedChange = false;
+  // The boxes stacked on the plain pages, top to bottom.
+  std::array<std::vector<QWidget*>, kLoggerPageCount> pageBoxes_;
   TStartConditions start_;
   TGapChannels gap_;
 };

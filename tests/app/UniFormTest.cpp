@@ -1,5 +1,6 @@
 #include "app/UniForm.h"
 #include "frame/FormGeometry.h"
+#include "frame/MessageBoxes.h"
 #include "frame/Translator.h"
 #include "platform/ProgramFile.h"
 #include "platform/RegistryStore.h"
@@ -11,9 +12,11 @@
 #include <QGroupBox>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 namespace UniFormTestFile {
@@ -170,6 +173,93 @@ TEST(UniForm, AGeometrySaveRewritesTheRegistryOnce) {
     EXPECT_TRUE(Reg().ValueExists(kKey, name)) << name;
   EXPECT_EQ(Reg().ReadInteger(kKey, "frmWidth"), 300);
   EXPECT_EQ(Reg().ReadInteger(kKey, "frmWindowState"), 0);
+}
+
+// A modal run ends with what the window's handler set before closing it;
+// closing without a result (the close box) is a cancel.
+TEST(UniFormModal, AWindowClosedInItsLoopReturnsItsResult) {
+  testsupport::TempHome home;
+  struct Row {
+    const char* what;
+    int set;  // -1: closed without setting a result
+    int expected;
+  };
+  const Row rows[] = {
+      {"OK", mrOk, mrOk},
+      {"close box", -1, mrCancel},
+      {"Cancel", mrCancel, mrCancel},
+      {"Abort", mrAbort, mrAbort},
+      {"Yes", mrYes, mrYes},
+  };
+  TfUniForm f("TfModalTest", "fModalTest");
+  for (const Row& r : rows) {
+    bool modalWhileOpen = false, visibleWhileOpen = false;
+    QTimer::singleShot(0, &f, [&] {
+      modalWhileOpen = f.windowModality() == Qt::ApplicationModal;
+      visibleWhileOpen = f.isVisible();
+      if (r.set >= 0) f.ModalResult = r.set;
+      f.close();
+    });
+    EXPECT_EQ(f.ShowModal(), r.expected) << r.what;
+    EXPECT_EQ(f.ModalResult, r.expected) << r.what;
+    EXPECT_TRUE(modalWhileOpen) << r.what;
+    EXPECT_TRUE(visibleWhileOpen) << r.what;
+    EXPECT_FALSE(f.isVisible()) << r.what << ": hidden after its run";
+  }
+}
+
+TEST(UniFormModal, AWindowDeletedByAHandlerInItsLoopEndsTheRunAsCancelled) {
+  testsupport::TempHome home;
+  QPointer<TfUniForm> f = new TfUniForm("TfModalTest", "fModalTest");
+  QTimer::singleShot(0, qApp, [&] {
+    f->ModalResult = mrOk;  // set, but the window goes before its loop ends
+    delete f.data();
+  });
+  // Fires only when the run hangs on without its window.
+  bool hung = false;
+  QTimer watchdog;
+  watchdog.setSingleShot(true);
+  QObject::connect(&watchdog, &QTimer::timeout, [&] {
+    hung = true;
+    QCoreApplication::exit();
+  });
+  watchdog.start(20000);
+  EXPECT_EQ(f->ShowModal(), mrCancel);
+  EXPECT_TRUE(f.isNull());
+  EXPECT_FALSE(hung) << "the run went on after its window was deleted";
+}
+
+// A handler of one modal window runs another: ending the inner run leaves
+// the outer one running; the outer window may even go while the inner loop runs.
+TEST(UniFormModal, ANestedRunEndsOnlyItsOwnLoop) {
+  testsupport::TempHome home;
+  for (const bool outerDeleted : {false, true}) {
+    QPointer<TfUniForm> outer = new TfUniForm("TfModalOuter", "fModalOuter");
+    TfUniForm inner("TfModalInner", "fModalInner");
+    int innerResult = -1;
+    bool outerStillOpen = false;
+    QTimer::singleShot(0, qApp, [&] {
+      QTimer::singleShot(0, qApp, [&] {
+        if (outerDeleted) delete outer.data();
+        inner.ModalResult = mrOk;
+        inner.close();
+      });
+      innerResult = inner.ShowModal();
+      outerStillOpen = outer && outer->isVisible();
+      // Ends the outer run only from a later handler: had the inner run
+      // ended the outer loop too, the outer run would already be over.
+      if (outer) QTimer::singleShot(0, outer, [&] {
+        outer->ModalResult = mrRetry;
+        outer->close();
+      });
+    });
+    const int outerResult = outer->ShowModal();
+    EXPECT_EQ(innerResult, mrOk) << outerDeleted;
+    EXPECT_EQ(outerStillOpen, !outerDeleted);
+    EXPECT_EQ(outerResult, outerDeleted ? mrCancel : mrRetry);
+    EXPECT_EQ(outer.isNull(), outerDeleted);
+    delete outer.data();
+  }
 }
 
 }  // namespace UniFormTestFile

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <string>
+#include <vector>
 
 #include "platform/ConvertError.h"
 
@@ -195,6 +197,29 @@ TEST(TextHelpers, ReplaceCharAt) {
   EXPECT_EQ(s, "abZ");
   EXPECT_THROW(ReplaceCharAt(s, 0, 1, 'x'), std::out_of_range);
   EXPECT_THROW(ReplaceCharAt(s, 4, 1, 'x'), std::out_of_range);
+}
+
+TEST(TextHelpers, SplitTextLinesTable) {
+  using V = std::vector<std::string>;
+  struct Row {
+    const char* text;
+    V lines;
+  };
+  const Row rows[] = {
+      {"", {}},
+      {"a", {"a"}},
+      {"a\n", {"a"}},
+      {"a\r\n", {"a"}},
+      {"a\r\nb", {"a", "b"}},
+      {"a\nb\r", {"a", "b"}},  // the CR of an unended last line goes too
+      {"a\n\n", {"a", ""}},
+      {"\n", {""}},
+      {"\r\n\r\n", {"", ""}},
+      {"a\rb\n", {"a\rb"}},  // a lone CR does not end a line
+      {"a\r\r\n", {"a\r"}},  // only one CR belongs to the ending
+      {"1 2\r\n3 4\r\n", {"1 2", "3 4"}},
+  };
+  for (const Row& r : rows) EXPECT_EQ(SplitTextLines(r.text), r.lines) << '"' << r.text << '"';
 }
 
 TEST(TextHelpers, TodayTextIsAReadableDate) {

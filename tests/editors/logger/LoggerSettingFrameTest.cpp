@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPixmap>
+#include <QPushButton>
 #include <QSlider>
 #include <QTabWidget>
 #include <QFontMetrics>
@@ -17,6 +18,8 @@
 #include <QTableWidget>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <map>
 #include <memory>
 #include <tuple>
 
@@ -276,6 +279,113 @@ TEST_F(LoggerFrame, TheScreenBoxEndsTenPixelsBelowTheLowestBarShown) {
     QWidget* box = lowest->parentWidget();
     EXPECT_EQ(box->height() - (lowest->geometry().bottom() + 1), 10);
   }
+}
+
+// The boxes' real places against the rules, worked out from their sizes
+// here: at two frame widths, with the wrap-around box beside the panel and
+// without it, and on the Version page.
+TEST_F(LoggerFrame, TheBoxesStandWhereTheRulesPlaceThemAtTwoWidths) {
+  TLoggerSetting& l = logger->Setting.LoggerSetting;
+  l.Status.SubTyp |= 0x400 | 0x8000;  // replay group, wrap-around memory
+  l.Status.Mode |= 0x8000;            // wrap-around active
+  l.Memory.StopAdresse = 2;
+  (*logger->Setting.ChannelSetting)[11]->Data.Name.Name = "TRIGGER";  // starting conditions shown
+  l.GotInfoLine = true;
+  l.FirmwareModuleList.GotFirmwareModuleList = true;
+  l.FirmwareModuleList.ModuleList = {"CAN 1.2", "GPS 3.0"};
+  frame->show();
+  frame->SetData(logger.get(), true);
+  auto settle = [] {
+    for (int pass = 0; pass < 3; ++pass) QApplication::processEvents();
+  };
+  std::map<int, int> memoryLeft;  // by page width
+  for (int width : {1000, 1400}) {
+    SCOPED_TRACE(width);
+    frame->resize(width, 700);
+    for (bool wrap : {true, false}) {
+      SCOPED_TRACE(wrap);
+      if (frame->WrapCheckBox->isChecked() != wrap) frame->WrapCheckBox->click();
+      frame->LoggerPageControl->setCurrentIndex(kGeneralPage);
+      settle();
+      const QWidget* page = frame->Pages[kGeneralPage];
+      const QRect name = frame->NameRow->geometry(), memory = frame->MemoryBarBox->geometry(),
+                  start = frame->StartCondBox->geometry(), replay = frame->ReplayGroup->geometry(),
+                  box = frame->WrapAroundBox->geometry();
+      ASSERT_FALSE(frame->StartCondBox->isHidden());
+      ASSERT_FALSE(frame->ReplayGroup->isHidden());
+      ASSERT_EQ(frame->WrapAroundBox->isHidden(), !wrap);
+      // Each box at its designed size.
+      EXPECT_EQ(memory.size(), frame->MemoryBarBox->sizeHint());
+      EXPECT_EQ(start.size(), frame->StartCondBox->sizeHint());
+      // The panel as wide as its widest box; alone or with the box 10
+      // pixels beside it, centred in the page.
+      const int panel = std::max({name.width(), memory.width(), start.width(), replay.width()});
+      const int together = wrap ? panel + 10 + box.width() : panel;
+      ASSERT_LE(together, page->width());
+      const int left = (page->width() - together) / 2;
+      EXPECT_EQ(name.x(), left + (panel - name.width()) / 2);
+      EXPECT_EQ(memory.x(), left + (panel - memory.width()) / 2);
+      EXPECT_EQ(start.x(), left + (panel - start.width()) / 2);
+      EXPECT_EQ(replay.x(), left + (panel - replay.width()) / 2);
+      // Stacked 10 pixels apart from the top.
+      EXPECT_EQ(name.y(), 10);
+      EXPECT_EQ(memory.y(), name.y() + name.height() + 10);
+      EXPECT_EQ(start.y(), memory.y() + memory.height() + 10);
+      EXPECT_EQ(replay.y(), start.y() + start.height() + 10);
+      if (wrap) {
+        EXPECT_EQ(box.x(), left + panel + 10);
+        EXPECT_EQ(box.y(), memory.y());
+        memoryLeft[width] = memory.x();
+      }
+    }
+    frame->LoggerPageControl->setCurrentIndex(kVersionPage);
+    settle();
+    const QWidget* page = frame->Pages[kVersionPage];
+    const QRect hw = frame->HardwareBox->geometry(), fw = frame->FirmwareBox->geometry(),
+                boot = frame->BootBox->geometry(), list = frame->ModuleListGroup->geometry(),
+                info = frame->InfoLineGroup->geometry();
+    EXPECT_EQ(hw.x(), (page->width() - (hw.width() + 10 + fw.width())) / 2);
+    EXPECT_EQ(fw.x(), hw.x() + hw.width() + 10);
+    EXPECT_EQ(fw.y(), hw.y());
+    for (const QRect& under : {boot, list, info}) EXPECT_EQ(under.x(), hw.x());
+    EXPECT_EQ(boot.y(), hw.y() + hw.height() + 10);
+    EXPECT_EQ(list.y(), boot.y() + boot.height() + 10);
+    EXPECT_EQ(info.y(), list.y() + list.height() + 5);
+    // A plain page: its boxes centred, stacked 10 pixels apart.
+    frame->LoggerPageControl->setCurrentIndex(kStatusPage);
+    settle();
+    const int statusWidth = frame->Pages[kStatusPage]->width();
+    const QWidget* values = frame->StatusValues["Typ"]->parentWidget();
+    const QWidget* buttons = frame->FactoryButton->parentWidget();
+    EXPECT_EQ(values->y(), 10);
+    EXPECT_EQ(frame->ModeGroup->y(), values->y() + values->height() + 10);
+    EXPECT_EQ(buttons->y(), frame->ModeGroup->y() + frame->ModeGroup->height() + 10);
+    for (const QWidget* box : {values, static_cast<const QWidget*>(frame->ModeGroup), buttons})
+      EXPECT_EQ(box->x(), (statusWidth - box->width()) / 2);
+  }
+  // 400 pixels more page moved the centred pair 200 to the right.
+  EXPECT_EQ(memoryLeft[1400] - memoryLeft[1000], 200);
+}
+
+// Nine additional operation modes in a frame narrower than two columns:
+// the page keeps room for both, the ninth stands right of the middle at row 0.
+TEST_F(LoggerFrame, TheAdditionalOperationModesKeepTheirTwoColumnsInANarrowFrame) {
+  TLoggerSetting& l = logger->Setting.LoggerSetting;
+  for (int g = 0; g < 9; ++g) l.AdditionalOpModes[static_cast<std::size_t>(g)] = {"Mode", 1, "Off,On", true};
+  frame->resize(300, 500);
+  frame->show();
+  frame->SetData(logger.get(), false);
+  frame->LoggerPageControl->setCurrentIndex(kAddOpModePage);
+  for (int pass = 0; pass < 3; ++pass) QApplication::processEvents();
+  const QWidget* page = frame->Pages[kAddOpModePage];
+  const QWidget* first = frame->OpModeFrames[0];
+  const QWidget* ninth = frame->OpModeFrames[8];
+  EXPECT_EQ(page->minimumWidth(), 2 * (first->width() + 10));
+  EXPECT_GE(page->width(), page->minimumWidth());
+  EXPECT_EQ(first->x(), page->width() / 2 - first->width() - 10);
+  EXPECT_GE(first->x(), 0);
+  EXPECT_EQ(ninth->x(), page->width() / 2 + 10);
+  EXPECT_EQ(ninth->y(), 0);
 }
 
 }  // namespace LoggerSettingFrameTestFile

@@ -5,6 +5,7 @@
 #include "editors/logger/ShiftLightModuleFrame.h"
 
 #include <QApplication>
+#include <QGroupBox>
 #include <QCheckBox>
 #include <QTabBar>
 #include <QComboBox>
@@ -96,6 +97,16 @@ TEST_F(ModuleFrame, TheFlashFrameMovesOntoTheAlarmTabOfTheLedPage) {
   EXPECT_TRUE(flash->LEDBoxes[6]->isHidden());
   frame->LoggerPageControl->setCurrentIndex(kDashboardPage);
   EXPECT_EQ(flash->parentWidget(), frame->Pages[kDashboardPage]);
+  // Back on the Dashboard page: 10 pixels under the screen box, centred;
+  // the LED box centred on its tab.
+  frame->resize(900, 700);
+  frame->show();
+  for (int pass = 0; pass < 3; ++pass) QApplication::processEvents();
+  ASSERT_FALSE(flash->isHidden());
+  EXPECT_EQ(flash->y(), frame->ScreenBox->y() + frame->ScreenBox->height() + 10);
+  EXPECT_EQ(flash->x(), (frame->Pages[kDashboardPage]->width() - flash->width()) / 2);
+  const QWidget* tab = flash->FlashBox->parentWidget();
+  EXPECT_EQ(flash->FlashBox->x(), (tab->width() - flash->FlashBox->width()) / 2);
 }
 
 // Channels: 0 analog, 1..4 outputs (4 with an LED usage: the shift light),
