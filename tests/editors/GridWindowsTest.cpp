@@ -264,6 +264,8 @@ class MsgNotModalTest : public ::testing::Test {
     app = new QApplication(argc, argv);
   }
   static void TearDownTestSuite() {
+    // Windows a test left behind go with the application, not after it.
+    qDeleteAll(QApplication::topLevelWidgets());
     delete app;
     app = nullptr;
   }
@@ -280,6 +282,9 @@ class MsgNotModalTest : public ::testing::Test {
     AutoDownloadMode = false;
     CloseMessageNotModal();
     QApplication::processEvents();
+    // A closed window deletes itself later; without an event loop that
+    // happens only when deferred deletions are sent.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     SetMessageNotModalView({});
     TFMsgNotModal::Echo() = [](const std::string&) { return false; };
     TFMsgNotModal::Target() = &TPingWatch::DownloadTargetAddress;
