@@ -475,7 +475,9 @@ struct TLane {
   std::int32_t iov = 0;
   std::uint32_t shift = 0;  // 16 x the slot in the frame
   std::uint64_t value = 0;  // as delivered, swapped when asked
+  std::uint32_t rot = 0;    // 8 when the bytes are exchanged
   bool swap = false;
+  bool ended = false;  // the end of its file was read: it sends 0 from now on
   TStreamBuildChannelFileClass* reader = nullptr;
 };
 
@@ -519,6 +521,42 @@ void StoreLane(const TLane& l) {
   LoadLane(l);
 }
 
+// A frame whose readers all take a new value with every record (none runs
+// slower than the frame) is made without their period counters: its
+// readers still holding data are listed, and run counts the records the
+// frame can make before one of them needs the next piece of its file.
+struct TEveryRecordFrame {
+  std::array<TLane*, 4> live{};
+  int liveCount = 0;
+  std::int64_t run = 0;
+};
+
+void NextPieces(TLane* first, TLane* last, TEveryRecordFrame& f) {
+  f.liveCount = 0;
+  f.run = std::numeric_limits<std::int32_t>::max();
+  for (TLane* l = first; l != last; ++l) {
+    if (l->ended) continue;
+    if (l->end - l->at < 2) {
+      StoreLane(*l);
+      TStreamBuildChannelFileClass& r = *l->reader;
+      r.Refill(kPiece);
+      if (r.bufferAt_ + 2 > r.bufferEnd_) {
+        // A short read: this record's value is 0, and after the file's
+        // end all later ones are.
+        r.bufferAt_ = r.bufferEnd_;
+        l->value = 0;
+        l->ended = std::feof(r.fFileStream) != 0;
+        LoadLane(*l);
+        f.run = 1;
+        continue;
+      }
+      LoadLane(*l);
+    }
+    f.live[static_cast<size_t>(f.liveCount++)] = l;
+    f.run = std::min<std::int64_t>(f.run, (l->end - l->at) / 2);
+  }
+}
+
 }  // namespace
 
 bool WriteReplayRecords(TStreamBuildIdentifierPackageArray& Packages, const std::string& DestDir,
@@ -542,6 +580,8 @@ bool WriteReplayRecords(TStreamBuildIdentifierPackageArray& Packages, const std:
     std::uint64_t head = 0;
     std::size_t firstLane = 0;
     std::size_t endLane = 0;
+    bool every = true;
+    TEveryRecordFrame fast;
   };
   std::vector<Frame> frames(Packages.size());
   std::vector<TLane> lanes;
@@ -567,6 +607,8 @@ bool WriteReplayRecords(TStreamBuildIdentifierPackageArray& Packages, const std:
       l.iov = r->Identifier_OV;
       l.shift = static_cast<std::uint32_t>(16 * j);
       l.swap = r->SwapBytes;
+      l.rot = l.swap ? 8 : 0;
+      f.every = f.every && l.counter == 0 && (l.iov == 0 || l.iov >= l.ov);
       l.value = Delivered(r->LastValue, l.swap);
       LoadLane(l);
       lanes.push_back(l);
@@ -609,7 +651,18 @@ bool WriteReplayRecords(TStreamBuildIdentifierPackageArray& Packages, const std:
       for (; lastH < H && ok; ++lastH) ok = writer.Add(kOverflow);
       if (!ok) break;
       std::uint64_t words = 0;
-      for (TLane* l = lane0 + f.firstLane; l != lane0 + f.endLane; ++l) {
+      if (f.every) {
+        if (f.fast.run == 0) NextPieces(lane0 + f.firstLane, lane0 + f.endLane, f.fast);
+        for (int i = 0; i < f.fast.liveCount; ++i) {
+          TLane* l = f.fast.live[static_cast<size_t>(i)];
+          const std::uint32_t v = l->at[0] | static_cast<std::uint32_t>(l->at[1]) << 8;
+          l->at += 2;
+          l->value = ((v << l->rot) | (v >> l->rot)) & 0xFFFF;
+          words |= l->value << l->shift;
+        }
+        --f.fast.run;
+      }
+      for (TLane* l = lane0 + (f.every ? f.endLane : f.firstLane); l != lane0 + f.endLane; ++l) {
         if (l->counter == 0) {
           if (l->end - l->at >= 2) {
             l->value = Delivered(l->at[0] | static_cast<std::uint32_t>(l->at[1]) << 8, l->swap);

@@ -728,12 +728,14 @@ struct ReaderEdgeCase {
   int endIndex;  // the reader whose file's end ends the records
   int records;   // data records: until that file is read whole
   int blocks;
+  int dRepeats;  // records per value of D: 4 at 100 Hz, 1 at 400 Hz
 };
 
 TEST(ReplayBlocks, ChannelFilesOfDifferentLengthsAcrossReadPieces) {
   // A: 4100 words and one byte more (longer than 8 KiB); B: 10 words; C:
-  // 4200 words, sent byte-swapped; D: 100 Hz in a 400 Hz frame, 2000
-  // words. Frame of 32 ticks: a record every 2500 us, no overflow below
+  // 4200 words, sent byte-swapped; D: 2000 words, at 100 Hz in a 400 Hz
+  // frame, or at 400 Hz so that every reader takes a value with every
+  // record. Frame of 32 ticks: a record every 2500 us, no overflow below
   // 16777216 us.
   std::vector<std::uint16_t> a(4100), b(10), c(4200), d(2000);
   for (size_t i = 0; i < a.size(); ++i) a[i] = static_cast<std::uint16_t>(i * 3 + 1);
@@ -742,8 +744,10 @@ TEST(ReplayBlocks, ChannelFilesOfDifferentLengthsAcrossReadPieces) {
   for (size_t i = 0; i < d.size(); ++i) d[i] = static_cast<std::uint16_t>(50000 + i);
   const ReaderEdgeCase cases[] = {
       // A's last read takes the lone byte (value 0) at record 4100.
-      {"TheLongFileWithALoneByteEnds", 0, 4101, 3},  // 1 + 4101 = 4102 records
-      {"TheShortFileEnds", 1, 10, 1},
+      {"TheLongFileWithALoneByteEnds", 0, 4101, 3, 4},  // 1 + 4101 = 4102 records
+      {"TheShortFileEnds", 1, 10, 1, 4},
+      {"EveryRecordTheLongFileWithALoneByteEnds", 0, 4101, 3, 1},
+      {"EveryRecordTheShortFileEnds", 1, 10, 1, 1},
   };
   for (const ReaderEdgeCase& e : cases) {
     testsupport::TempHome home;
@@ -752,7 +756,7 @@ TEST(ReplayBlocks, ChannelFilesOfDifferentLengthsAcrossReadPieces) {
     WriteWords(home.Path("m.B"), b);
     WriteWords(home.Path("m.C"), c);
     WriteWords(home.Path("m.D"), d);
-    TReplayChannels framed = {Can("A", 0x55, 0), Can("B", 0x55, 2), Can("C", 0x55, 4), Can("D", 0x55, 6, 100)};
+    TReplayChannels framed = {Can("A", 0x55, 0), Can("B", 0x55, 2), Can("C", 0x55, 4), Can("D", 0x55, 6, e.dRepeats == 4 ? 100 : 400)};
     TChannelFileArray files;
     BuildChannelFileArray(framed, home.Path("m"), {0x55}, files);
     files[2]->SwapBytes = true;
@@ -767,7 +771,7 @@ TEST(ReplayBlocks, ChannelFilesOfDifferentLengthsAcrossReadPieces) {
     for (int n = 0; n < e.records; ++n) {
       const std::uint32_t t = static_cast<std::uint32_t>(n) * 2500;
       const std::uint16_t cv = word(c, n);
-      const std::uint16_t v[4] = {word(a, n), word(b, n), static_cast<std::uint16_t>((cv << 8) | (cv >> 8)), word(d, n / 4)};
+      const std::uint16_t v[4] = {word(a, n), word(b, n), static_cast<std::uint16_t>((cv << 8) | (cv >> 8)), word(d, n / e.dRepeats)};
       char record[16] = {static_cast<char>(t), static_cast<char>(t >> 8), static_cast<char>(t >> 16), 0x18, 0x55, 0, 0, 0};
       for (int j = 0; j < 4; ++j) {
         record[8 + 2 * j] = static_cast<char>(v[j] & 0xFF);
