@@ -218,6 +218,8 @@ TStreamBuildChannelFileClass::TStreamBuildChannelFileClass(const std::string& Fi
   std::error_code ec;
   if (!FileName.empty() && fs::is_regular_file(FileName, ec)) fFileStream = std::fopen(FileName.c_str(), "rb");
   if (fFileStream) {
+    // Read in pieces into the reader's own buffer: the stream needs none.
+    std::setvbuf(fFileStream, nullptr, _IONBF, 0);
     struct stat st {};
     size_ = fstat(fileno(fFileStream), &st) == 0 ? static_cast<std::int64_t>(st.st_size) : 0;
   }
