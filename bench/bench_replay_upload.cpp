@@ -67,6 +67,10 @@ void BM_ReplayBuild(benchmark::State& state) {
   StatusCancelPressed = false;
   std::vector<char> buffer(values * 2);
   for (auto _ : state) {
+    // A build's folder holds no blocks when it starts (the build clears
+    // it before); the last iteration's are deleted untimed, not truncated
+    // inside the timed open while they are still being written back.
+    fs::remove(dir + "/Play0001.000");
     auto t0 = std::chrono::steady_clock::now();
     for (int c = 0; c < 64; ++c) {
       std::ifstream in(dir + "/m.C" + std::to_string(c), std::ios::binary);

@@ -118,14 +118,16 @@ TReplayChannels ChannelsOf(const T_Channels* list) {
 
 void Message(const std::string& text) { ShowMessageHidingStatus(text); }
 
-// One 16-byte record into the block buffer; a full block goes to the file.
+// One 16-byte record into the block buffer; full blocks go to the file.
 class TBlockWriter {
  public:
   // Full blocks are collected and written kBatchBlocks at a time.
   static constexpr int kBatchBlocks = 8;
   // Not cleared: every slot is written before its block goes out.
   explicit TBlockWriter(std::string path)
-      : path_(std::move(path)), batch_(new std::uint8_t[static_cast<std::size_t>(kBatchBlocks) * kReplayBlockSize]) {}
+      : path_(std::move(path)), batch_(new std::uint8_t[static_cast<std::size_t>(kBatchBlocks) * kReplayBlockSize]) {
+    cur_ = block_ = batch_.get();
+  }
   ~TBlockWriter() {
     if (fd_ >= 0) ::close(fd_);
   }
@@ -133,34 +135,26 @@ class TBlockWriter {
   TBlockWriter& operator=(const TBlockWriter&) = delete;
 
   bool Add(const std::uint8_t* record) {
-    std::memcpy(Next(), record, kReplayRecordSize);
+    std::memcpy(cur_, record, kReplayRecordSize);
     return Commit();
   }
   // The record of the next slot, filled in place and then committed.
-  std::uint8_t* Next() {
-    return batch_.get() + static_cast<std::size_t>(pending_) * kReplayBlockSize +
-           static_cast<std::size_t>(slot_ - 1) * kReplayRecordSize;
-  }
+  std::uint8_t* Next() { return cur_; }
   bool Commit() {
-    if (slot_ < kRecordsPerBlock) {
-      ++slot_;
-      return true;
-    }
-    slot_ = 1;
-    return ++pending_ == kBatchBlocks ? WritePending() : true;
+    cur_ += kReplayRecordSize;
+    return cur_ != block_ + kReplayBlockSize || BlockFull();
   }
   // The last, partly filled block: its unused rest is cleared, and it is
   // written with the full blocks before it. Every slot before the next one
   // was written whole.
   bool Flush() {
-    std::uint8_t* block = batch_.get() + static_cast<std::size_t>(pending_) * kReplayBlockSize;
-    std::fill(block + static_cast<std::size_t>(slot_ - 1) * kReplayRecordSize, block + kReplayBlockSize, 0);
-    slot_ = 1;
+    std::fill(cur_, block_ + kReplayBlockSize, 0);
     ++pending_;
+    cur_ = block_ = batch_.get() + static_cast<std::size_t>(pending_) * kReplayBlockSize;
     return WritePending();
   }
   // Writes the full blocks collected so far (the first write creates the
-  // file anew, later ones follow it).
+  // file anew, later ones follow it); a block begun stays in the buffer.
   bool WritePending() {
     if (pending_ == 0) return true;
     const std::size_t want = static_cast<std::size_t>(pending_) * kReplayBlockSize;
@@ -175,21 +169,32 @@ class TBlockWriter {
     // Blocks count as written when they are whole in the file.
     blocks_ += static_cast<int>(written / kReplayBlockSize);
     pending_ = 0;
+    const std::size_t begun = static_cast<std::size_t>(cur_ - block_);
+    if (block_ != batch_.get()) std::memmove(batch_.get(), block_, begun);
+    block_ = batch_.get();
+    cur_ = block_ + begun;
     if (written != want) {
       ProtError("Could not write " + platform::PathToText(path_));
       return false;
     }
     return true;
   }
-  int Slot() const { return slot_; }
+  int Slot() const { return static_cast<int>((cur_ - block_) / kReplayRecordSize) + 1; }
   int Blocks() const { return blocks_; }
 
  private:
+  bool BlockFull() {
+    ++pending_;
+    cur_ = block_ = batch_.get() + static_cast<std::size_t>(pending_) * kReplayBlockSize;
+    return pending_ == kBatchBlocks ? WritePending() : true;
+  }
+
   std::string path_;
   int fd_ = -1;
   std::unique_ptr<std::uint8_t[]> batch_;
-  int slot_ = 1;
-  int pending_ = 0;  // full blocks in batch_ not yet written
+  std::uint8_t* block_ = nullptr;  // the block being filled
+  std::uint8_t* cur_ = nullptr;    // its next slot
+  int pending_ = 0;  // full blocks in batch_ before block_, not yet written
   int blocks_ = 0;
 };
 
@@ -213,6 +218,8 @@ TStreamBuildChannelFileClass::TStreamBuildChannelFileClass(const std::string& Fi
   std::error_code ec;
   if (!FileName.empty() && fs::is_regular_file(FileName, ec)) fFileStream = std::fopen(FileName.c_str(), "rb");
   if (fFileStream) {
+    // Read in pieces into the reader's own buffer: the stream needs none.
+    std::setvbuf(fFileStream, nullptr, _IONBF, 0);
     struct stat st {};
     size_ = fstat(fileno(fFileStream), &st) == 0 ? static_cast<std::int64_t>(st.st_size) : 0;
   }
@@ -222,15 +229,21 @@ TStreamBuildChannelFileClass::~TStreamBuildChannelFileClass() {
   if (fFileStream) std::fclose(fFileStream);
 }
 
-void TStreamBuildChannelFileClass::Refill() {
-  // One buffer for the whole read: a single left-over byte moves to its
-  // front and the next block follows it.
-  // Not cleared: only the bytes read are used.
-  constexpr std::size_t kChunk = 8192;
-  if (!buffer_) buffer_.reset(new std::uint8_t[kChunk + 1]);
+void TStreamBuildChannelFileClass::Refill(std::size_t ChunkBytes) {
+  // A single left-over byte moves to the front and the next piece follows
+  // it. Not cleared: only the bytes read are used.
+  const std::size_t chunk = ChunkBytes > 0 ? ChunkBytes : 8192;
   const std::size_t keep = bufferEnd_ > bufferAt_ ? bufferEnd_ - bufferAt_ : 0;
-  if (keep > 0) std::memmove(buffer_.get(), buffer_.get() + bufferAt_, keep);
-  bufferEnd_ = keep + std::fread(buffer_.get() + keep, 1, kChunk, fFileStream);
+  if (bufferSize_ < keep + chunk) {
+    std::unique_ptr<std::uint8_t[]> bigger(new std::uint8_t[keep + chunk]);
+    if (keep > 0) std::memcpy(bigger.get(), buffer_.get() + bufferAt_, keep);
+    buffer_ = std::move(bigger);
+    bufferSize_ = keep + chunk;
+  } else if (keep > 0) {
+    std::memmove(buffer_.get(), buffer_.get() + bufferAt_, keep);
+  }
+  bufferPos_ += static_cast<std::int64_t>(bufferAt_);
+  bufferEnd_ = keep + std::fread(buffer_.get() + keep, 1, chunk, fFileStream);
   bufferAt_ = 0;
 }
 
@@ -452,6 +465,102 @@ bool WriteReplaySetting(TSetting& Setting, TChannelFileArray& Files, const std::
   return true;
 }
 
+namespace {
+
+// The state ReadValue keeps of a reader with a file, held in one array for
+// the record loop: the value as delivered and the reader's unread bytes.
+struct TLane {
+  const std::uint8_t* at = nullptr;   // next unread byte of the buffer
+  const std::uint8_t* end = nullptr;  // end of the file data in the buffer
+  std::int32_t counter = 0;
+  std::int32_t ov = 0;
+  std::int32_t iov = 0;
+  std::uint32_t shift = 0;  // 16 x the slot in the frame
+  std::uint64_t value = 0;  // as delivered, swapped when asked
+  std::uint32_t rot = 0;    // 8 when the bytes are exchanged
+  bool swap = false;
+  bool ended = false;  // the end of its file was read: it sends 0 from now on
+  TStreamBuildChannelFileClass* reader = nullptr;
+};
+
+// The piece of a channel file read at once. Small on purpose: the pieces
+// of all files stay in the processor's cache between the read and their
+// use, and a build touches little fresh memory (larger pieces measured
+// slower, by page faults and cache misses, than the calls they save).
+constexpr std::size_t kPiece = 8192;
+
+std::uint64_t Delivered(std::uint32_t v, bool swap) {
+  v &= 0xFFFF;
+  return swap ? ((v << 8) | (v >> 8)) & 0xFFFF : v;
+}
+
+void LoadLane(TLane& l) {
+  TStreamBuildChannelFileClass& r = *l.reader;
+  l.at = r.buffer_ ? r.buffer_.get() + r.bufferAt_ : nullptr;
+  l.end = r.buffer_ ? r.buffer_.get() + r.bufferEnd_ : nullptr;
+}
+
+void StoreLane(const TLane& l) {
+  TStreamBuildChannelFileClass& r = *l.reader;
+  if (r.buffer_) r.bufferAt_ = static_cast<std::size_t>(l.at - r.buffer_.get());
+  r.Counter = l.counter;
+  r.LastValue = static_cast<std::uint32_t>(Delivered(static_cast<std::uint32_t>(l.value), l.swap));
+}
+
+// The next value when the buffer holds less than one: as ReadValue, with
+// the next piece of the file read first.
+[[gnu::noinline]] void NextPiece(TLane& l) {
+  StoreLane(l);
+  TStreamBuildChannelFileClass& r = *l.reader;
+  r.Refill(kPiece);
+  if (r.bufferAt_ + 2 <= r.bufferEnd_) {
+    l.value = Delivered(r.buffer_[r.bufferAt_] | static_cast<std::uint32_t>(r.buffer_[r.bufferAt_ + 1]) << 8, l.swap);
+    r.bufferAt_ += 2;
+  } else {
+    l.value = 0;
+    r.bufferAt_ = r.bufferEnd_;
+  }
+  LoadLane(l);
+}
+
+// A frame whose readers all take a new value with every record (none runs
+// slower than the frame) is made without their period counters: its
+// readers still holding data are listed, and run counts the records the
+// frame can make before one of them needs the next piece of its file.
+struct TEveryRecordFrame {
+  std::array<TLane*, 4> live{};
+  int liveCount = 0;
+  std::int64_t run = 0;
+};
+
+void NextPieces(TLane* first, TLane* last, TEveryRecordFrame& f) {
+  f.liveCount = 0;
+  f.run = std::numeric_limits<std::int32_t>::max();
+  for (TLane* l = first; l != last; ++l) {
+    if (l->ended) continue;
+    if (l->end - l->at < 2) {
+      StoreLane(*l);
+      TStreamBuildChannelFileClass& r = *l->reader;
+      r.Refill(kPiece);
+      if (r.bufferAt_ + 2 > r.bufferEnd_) {
+        // A short read: this record's value is 0, and after the file's
+        // end all later ones are.
+        r.bufferAt_ = r.bufferEnd_;
+        l->value = 0;
+        l->ended = std::feof(r.fFileStream) != 0;
+        LoadLane(*l);
+        f.run = 1;
+        continue;
+      }
+      LoadLane(*l);
+    }
+    f.live[static_cast<size_t>(f.liveCount++)] = l;
+    f.run = std::min<std::int64_t>(f.run, (l->end - l->at) / 2);
+  }
+}
+
+}  // namespace
+
 bool WriteReplayRecords(TStreamBuildIdentifierPackageArray& Packages, const std::string& DestDir,
                         TChannelFileArray& Files, int EndIndex) {
   gBlocksWritten = 0;
@@ -464,16 +573,64 @@ bool WriteReplayRecords(TStreamBuildIdentifierPackageArray& Packages, const std:
                                              0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00};
   bool ok = writer.Add(kHeader);
 
+  // Per frame its due mark, the fixed half of its records and its readers
+  // with a file (a reader without one, or an empty slot, sends 0).
+  struct Frame {
+    std::int64_t accumulator = 0;
+    std::int64_t due = 0;     // Offset + OV
+    std::int64_t offset = 0;
+    std::uint64_t head = 0;
+    std::size_t firstLane = 0;
+    std::size_t endLane = 0;
+    bool every = true;
+    TEveryRecordFrame fast;
+  };
+  std::vector<Frame> frames(Packages.size());
+  std::vector<TLane> lanes;
+  const TStreamBuildChannelFileClass* const endReader = Files[static_cast<size_t>(EndIndex)].get();
+  std::ptrdiff_t endLane = -1;
   std::int32_t step = Packages[0].OV;
-  for (const auto& p : Packages) step = std::min(step, p.OV);
-  std::vector<std::int64_t> accumulator(Packages.size(), 0);
+  for (size_t k = 0; k < Packages.size(); ++k) {
+    const TStreamBuildIdentifierPackage& p = Packages[k];
+    step = std::min(step, p.OV);
+    Frame& f = frames[k];
+    f.offset = p.Offset;
+    f.due = f.offset + p.OV;
+    f.head = std::uint64_t{0x18} << 24 | static_cast<std::uint64_t>(static_cast<std::uint32_t>(p.ID)) << 32;
+    f.firstLane = lanes.size();
+    for (int j = 0; j < 4; ++j) {
+      TStreamBuildChannelFileClass* r = p.ChannelFiles[static_cast<size_t>(j)];
+      if (!r || !r->HasFile()) continue;
+      if (r == endReader) endLane = static_cast<std::ptrdiff_t>(lanes.size());
+      TLane l;
+      l.reader = r;
+      l.counter = r->Counter;
+      l.ov = r->OV;
+      l.iov = r->Identifier_OV;
+      l.shift = static_cast<std::uint32_t>(16 * j);
+      l.swap = r->SwapBytes;
+      l.rot = l.swap ? 8 : 0;
+      f.every = f.every && l.counter == 0 && (l.iov == 0 || l.iov >= l.ov);
+      l.value = Delivered(r->LastValue, l.swap);
+      LoadLane(l);
+      lanes.push_back(l);
+    }
+    f.endLane = lanes.size();
+  }
+  // The read position of the reader whose file's end ends the loop.
+  auto endPosition = [&]() -> std::int64_t {
+    if (endLane < 0) return endReader->Position();
+    const TLane& l = lanes[static_cast<size_t>(endLane)];
+    return l.reader->bufferPos_ + (l.at - l.reader->buffer_.get());
+  };
+
   std::int64_t T = 0, lastH = 0, total = 0, ticks = 0, steps = 0;
   std::int64_t highest = 0, lowest = std::numeric_limits<std::int32_t>::max();
-  const TStreamBuildChannelFileClass& end = *Files[static_cast<size_t>(EndIndex)];
-  const std::int64_t endSize = end.Size();
+  const std::int64_t endSize = endReader->Size();
+  TLane* const lane0 = lanes.data();
 
-  while (ok && !StatusCancelPressed) {
-    if (end.Position() >= endSize) {
+  while (ok && !StatusCancelPressed.load(std::memory_order_relaxed)) {
+    if (endPosition() >= endSize) {
       if (writer.Slot() > 1) ok = writer.Flush();
       ProtWrite("Number of packages written: " + std::to_string(total));
       ProtWrite("Highest package count at one timestamp: " + std::to_string(highest));
@@ -484,32 +641,49 @@ bool WriteReplayRecords(TStreamBuildIdentifierPackageArray& Packages, const std:
       break;
     }
     std::int64_t m = 0;
-    for (size_t k = 0; k < Packages.size() && ok; ++k) {
-      TStreamBuildIdentifierPackage& p = Packages[k];
-      accumulator[k] += step;
-      if (accumulator[k] < static_cast<std::int64_t>(p.Offset) + p.OV) continue;
+    for (Frame& f : frames) {
+      f.accumulator += step;
+      if (f.accumulator < f.due) continue;
       // round(ticks x 78.125) microseconds, halves to even: ticks x 625 / 8.
-      const std::int64_t x = (T + m) * 625;
-      std::int64_t t = x / 8;
-      const std::int64_t r = x % 8;
+      const std::uint64_t x = static_cast<std::uint64_t>(T + m) * 625;
+      std::uint64_t t = x >> 3;
+      const std::uint64_t r = x & 7;
       if (r > 4 || (r == 4 && (t & 1))) ++t;
-      const std::int64_t H = t / 16777216;
+      const std::int64_t H = static_cast<std::int64_t>(t >> 24);
       for (; lastH < H && ok; ++lastH) ok = writer.Add(kOverflow);
       if (!ok) break;
+      std::uint64_t words = 0;
+      if (f.every) {
+        if (f.fast.run == 0) NextPieces(lane0 + f.firstLane, lane0 + f.endLane, f.fast);
+        for (int i = 0; i < f.fast.liveCount; ++i) {
+          TLane* l = f.fast.live[static_cast<size_t>(i)];
+          const std::uint32_t v = l->at[0] | static_cast<std::uint32_t>(l->at[1]) << 8;
+          l->at += 2;
+          l->value = ((v << l->rot) | (v >> l->rot)) & 0xFFFF;
+          words |= l->value << l->shift;
+        }
+        --f.fast.run;
+      }
+      for (TLane* l = lane0 + (f.every ? f.endLane : f.firstLane); l != lane0 + f.endLane; ++l) {
+        if (l->counter == 0) {
+          if (l->end - l->at >= 2) {
+            l->value = Delivered(l->at[0] | static_cast<std::uint32_t>(l->at[1]) << 8, l->swap);
+            l->at += 2;
+          } else {
+            NextPiece(*l);
+          }
+        }
+        l->counter += l->iov;
+        if (l->counter >= l->ov) l->counter = 0;
+        words |= l->value << l->shift;
+      }
       // Stamp (3 bytes), bus 1 with 8 data bytes, identifier; then the
       // four words.
       std::uint8_t* record = writer.Next();
-      const std::uint64_t head = static_cast<std::uint64_t>(t % 16777216) | std::uint64_t{0x18} << 24 |
-                                 static_cast<std::uint64_t>(static_cast<std::uint32_t>(p.ID)) << 32;
-      std::uint64_t words = 0;
-      for (int j = 0; j < 4; ++j) {
-        TStreamBuildChannelFileClass* reader = p.ChannelFiles[static_cast<size_t>(j)];
-        if (reader) words |= static_cast<std::uint64_t>(reader->ReadValue()) << (16 * j);
-      }
-      PutLE64(record, head);
+      PutLE64(record, (t & 0xFFFFFF) | f.head);
       PutLE64(record + 8, words);
       ok = writer.Commit();
-      accumulator[k] = p.Offset;
+      f.accumulator = f.offset;
       ++m;
       ++total;
     }
@@ -519,8 +693,9 @@ bool WriteReplayRecords(TStreamBuildIdentifierPackageArray& Packages, const std:
       if (m > highest) highest = m;
     }
     T += step;
-    if (++steps % 1024 == 0) SetProgressValue(end.Position());
+    if (++steps % 1024 == 0) SetProgressValue(endPosition());
   }
+  for (const TLane& l : lanes) StoreLane(l);
   // Full blocks are in the file also after a cancel.
   if (ok) ok = writer.WritePending();
   gBlocksWritten = writer.Blocks();

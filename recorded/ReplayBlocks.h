@@ -36,10 +36,8 @@ class TStreamBuildChannelFileClass {
       if (bufferAt_ + 2 <= bufferEnd_) {
         LastValue = (LastValue & 0xFFFF0000u) | buffer_[bufferAt_] | (static_cast<std::uint32_t>(buffer_[bufferAt_ + 1]) << 8);
         bufferAt_ += 2;
-        position_ += 2;
       } else {
         LastValue = 0;
-        position_ += static_cast<std::int64_t>(bufferEnd_ - bufferAt_);
         bufferAt_ = bufferEnd_;
       }
     }
@@ -49,18 +47,21 @@ class TStreamBuildChannelFileClass {
     return SwapBytes ? static_cast<std::uint16_t>((v << 8) | (v >> 8)) : v;
   }
   bool HasFile() const { return fFileStream != nullptr; }
-  std::int64_t Position() const { return position_; }
+  // The read position: the bytes ReadValue took.
+  std::int64_t Position() const { return bufferPos_ + static_cast<std::int64_t>(bufferAt_); }
   std::int64_t Size() const { return size_; }
 
-  // The next block of the file behind a left-over byte.
-  void Refill();
+  // The next piece of the file behind a left-over byte; the piece is at
+  // most ChunkBytes long (0: a small default), and the buffer holds it.
+  void Refill(std::size_t ChunkBytes = 0);
 
   std::FILE* fFileStream = nullptr;
-  // Read ahead in blocks; Position() counts what ReadValue took.
-  std::unique_ptr<std::uint8_t[]> buffer_;  // kReadChunk + 1 bytes once the first block is read
+  // Read ahead in pieces; buffer_[0] is the file's byte bufferPos_.
+  std::unique_ptr<std::uint8_t[]> buffer_;
+  std::size_t bufferSize_ = 0;  // bytes buffer_ holds room for
   std::size_t bufferAt_ = 0;
   std::size_t bufferEnd_ = 0;  // bytes of buffer_ that hold file data
-  std::int64_t position_ = 0;
+  std::int64_t bufferPos_ = 0;
   std::int64_t size_ = 0;
   std::uint32_t LastValue = 0;
   std::int32_t OV = 0;

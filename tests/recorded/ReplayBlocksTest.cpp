@@ -16,6 +16,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "frame/FrameWidgets.h"
 #include "frame/ParamHandler.h"
 #include "frame/StatusWindow.h"
 #include "frame/Translator.h"
@@ -715,6 +716,134 @@ TEST(ReplayBlocks, ACancelledBuildRecordsTheBlocksItWrote) {
   EXPECT_EQ(setting.LoggerSetting.Memory.AktBank, 0);
   EXPECT_EQ(setting.LoggerSetting.Memory.AnzBank, 1);
   EXPECT_EQ(setting.LoggerSetting.Memory.Pointer, 0);
+}
+
+
+// Channel files of one frame that end at different points: a file longer
+// than a read piece with a lone byte at its end, a short one, one sent with
+// its bytes exchanged, a slow one; the end of the reader the loop watches
+// ends the records.
+struct ReaderEdgeCase {
+  const char* name;
+  int endIndex;  // the reader whose file's end ends the records
+  int records;   // data records: until that file is read whole
+  int blocks;
+  int dRepeats;  // records per value of D: 4 at 100 Hz, 1 at 400 Hz
+};
+
+TEST(ReplayBlocks, ChannelFilesOfDifferentLengthsAcrossReadPieces) {
+  // A: 4100 words and one byte more (longer than 8 KiB); B: 10 words; C:
+  // 4200 words, sent byte-swapped; D: 2000 words, at 100 Hz in a 400 Hz
+  // frame, or at 400 Hz so that every reader takes a value with every
+  // record. Frame of 32 ticks: a record every 2500 us, no overflow below
+  // 16777216 us.
+  std::vector<std::uint16_t> a(4100), b(10), c(4200), d(2000);
+  for (size_t i = 0; i < a.size(); ++i) a[i] = static_cast<std::uint16_t>(i * 3 + 1);
+  for (size_t i = 0; i < b.size(); ++i) b[i] = static_cast<std::uint16_t>(1000 + i);
+  for (size_t i = 0; i < c.size(); ++i) c[i] = static_cast<std::uint16_t>(0x1200 + i);
+  for (size_t i = 0; i < d.size(); ++i) d[i] = static_cast<std::uint16_t>(50000 + i);
+  const ReaderEdgeCase cases[] = {
+      // A's last read takes the lone byte (value 0) at record 4100.
+      {"TheLongFileWithALoneByteEnds", 0, 4101, 3, 4},  // 1 + 4101 = 4102 records
+      {"TheShortFileEnds", 1, 10, 1, 4},
+      {"EveryRecordTheLongFileWithALoneByteEnds", 0, 4101, 3, 1},
+      {"EveryRecordTheShortFileEnds", 1, 10, 1, 1},
+  };
+  for (const ReaderEdgeCase& e : cases) {
+    testsupport::TempHome home;
+    WriteWords(home.Path("m.A"), a);
+    { std::ofstream(home.Path("m.A"), std::ios::binary | std::ios::app).put('\x7F'); }
+    WriteWords(home.Path("m.B"), b);
+    WriteWords(home.Path("m.C"), c);
+    WriteWords(home.Path("m.D"), d);
+    TReplayChannels framed = {Can("A", 0x55, 0), Can("B", 0x55, 2), Can("C", 0x55, 4), Can("D", 0x55, 6, e.dRepeats == 4 ? 100 : 400)};
+    TChannelFileArray files;
+    BuildChannelFileArray(framed, home.Path("m"), {0x55}, files);
+    files[2]->SwapBytes = true;
+    TStreamBuildIdentifierPackageArray packages;
+    BuildIdentifierPackages(files, packages);
+    fs::create_directories(home.Path("out"));
+    StatusCancelPressed = false;
+    ASSERT_TRUE(WriteReplayRecords(packages, home.Path("out"), files, e.endIndex)) << e.name;
+
+    std::string expected("\x01\x00\x00\x02\x00\x00\x00\x60\xE8\x03\x00\x00\x00\x00\x00\x00", 16);
+    auto word = [](const std::vector<std::uint16_t>& w, int k) -> std::uint16_t { return k < static_cast<int>(w.size()) ? w[static_cast<size_t>(k)] : 0; };
+    for (int n = 0; n < e.records; ++n) {
+      const std::uint32_t t = static_cast<std::uint32_t>(n) * 2500;
+      const std::uint16_t cv = word(c, n);
+      const std::uint16_t v[4] = {word(a, n), word(b, n), static_cast<std::uint16_t>((cv << 8) | (cv >> 8)), word(d, n / e.dRepeats)};
+      char record[16] = {static_cast<char>(t), static_cast<char>(t >> 8), static_cast<char>(t >> 16), 0x18, 0x55, 0, 0, 0};
+      for (int j = 0; j < 4; ++j) {
+        record[8 + 2 * j] = static_cast<char>(v[j] & 0xFF);
+        record[9 + 2 * j] = static_cast<char>(v[j] >> 8);
+      }
+      expected.append(record, 16);
+    }
+    expected.resize(static_cast<std::size_t>(e.blocks) * 32768, '\0');
+    const std::string bytes = ReadAll(home.Path("out/Play0001.000"));
+    EXPECT_EQ(bytes.size(), expected.size()) << e.name;
+    EXPECT_TRUE(bytes == expected) << e.name << " first difference at byte "
+                                   << std::distance(bytes.begin(), std::mismatch(bytes.begin(), bytes.end(), expected.begin(), expected.end()).first);
+    EXPECT_EQ(ReplayBlocksWritten(), e.blocks) << e.name;
+    EXPECT_EQ(ReplayNextSlot(), 1) << e.name;
+    // The readers stand where the records left them: the watched file read
+    // whole; the slow reader's period counted on.
+    EXPECT_EQ(files[static_cast<size_t>(e.endIndex)]->Position(), files[static_cast<size_t>(e.endIndex)]->Size()) << e.name;
+  }
+}
+
+// A status window whose Cancel is pressed at the third progress update.
+struct CancellingView : TStatusWindowView {
+  void Show(const TStatusWindowState&) override {}
+  void Hide() override {}
+  void BringToTop() override {}
+  void ProcessPendingMessages() override {
+    // Each progress update lets the window handle its messages twice.
+    if (++calls >= 5) StatusCancelPressed = true;
+  }
+  int calls = 0;
+};
+struct CancellingWidgets : TFrameWidgets {
+  CancellingWidgets() { InstallFrameWidgets(this); }
+  ~CancellingWidgets() override { InstallFrameWidgets(nullptr); }
+  std::unique_ptr<TStatusWindowView> CreateStatusWindow(QWidget*) override { return std::make_unique<CancellingView>(); }
+  void SetWaitCursor(bool) override {}
+  void SetDialogOwner(QWidget*) override {}
+  QWidget* MainForm() override { return nullptr; }
+  bool AskPassword(const std::string&, const std::string&, std::string&) override { return false; }
+};
+
+TEST(ReplayBlocks, CancelDuringTheRecordsKeepsTheWholeBlocksWritten) {
+  testsupport::TempHome home;
+  // One 400 Hz frame, a record per tick of 32; the progress is updated
+  // every 1024 ticks, and Cancel at the third update ends the loop after
+  // 3072 records: with the header 3073, one whole block of 2048 and 1025
+  // records of the next, which are dropped.
+  std::vector<std::uint16_t> words(10000);
+  for (size_t i = 0; i < words.size(); ++i) words[i] = static_cast<std::uint16_t>(i + 7);
+  WriteWords(home.Path("m.A"), words);
+  TReplayChannels framed = {Can("A", 0x31, 0), Can("B", 0x31, 2), Can("C", 0x31, 4), Can("D", 0x31, 6)};
+  TChannelFileArray files;
+  BuildChannelFileArray(framed, home.Path("m"), {0x31}, files);
+  TStreamBuildIdentifierPackageArray packages;
+  BuildIdentifierPackages(files, packages);
+  fs::create_directories(home.Path("out"));
+  CancellingWidgets widgets;
+  OpenProgressWindow("Building CAN stream blocks...");
+  SetProgressMax(files[0]->Size());
+  EXPECT_TRUE(WriteReplayRecords(packages, home.Path("out"), files, 0));
+  CloseStatusWindow();
+  EXPECT_EQ(ReplayBlocksWritten(), 1);
+  EXPECT_EQ(ReplayNextSlot(), 1026);
+  const std::string bytes = ReadAll(home.Path("out/Play0001.000"));
+  ASSERT_EQ(bytes.size(), 32768u);
+  for (int n : {0, 1, 2046}) {
+    const std::string r = bytes.substr(static_cast<size_t>(n + 1) * 16, 16);
+    EXPECT_EQ(U24(r), static_cast<std::uint32_t>(n) * 2500) << n;
+    EXPECT_EQ(U32(r, 4), 0x31u) << n;
+    EXPECT_EQ(U16(r, 8), words[static_cast<size_t>(n)]) << n;
+  }
+  EXPECT_EQ(files[0]->Position(), 3072 * 2);
 }
 
 }  // namespace ReplayBlocksTestFile
