@@ -15,6 +15,11 @@ function(telvano_library target)
   if(TELVANO_LIB_BATCH GREATER 1)
     _telvano_check_local_names(${target} "${sources}" "${headers}")
     set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${TELVANO_LIB_BATCH})
+    # gcc takes a batched file for a header and warns of every class whose
+    # member has a type of the file's anonymous namespace.
+    if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+      target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
+    endif()
   endif()
 endfunction()
 

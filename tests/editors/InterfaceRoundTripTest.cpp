@@ -11,6 +11,7 @@
 #include "settings/SettingTextReader.h"
 #include "tests/comm/DataSourceFixture.h"
 #include "tests/comm/SettingFixtures.h"
+#include "tests/settings/TestSettingsServices.h"
 
 namespace InterfaceRoundTripTestFile {
 

@@ -9,6 +9,7 @@
 #include <QComboBox>
 #include <QImage>
 #include <QPainter>
+#include <QPushButton>
 
 #include "app/PictureEdit.h"
 #include "comm/BasicLogger.h"

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "comm/BasicLogger.h"
+#include "comm/LoggerSearchThread.h"
 #include "comm/LoggerSystemCollection.h"
 #include "comm/ObjectIds.h"
 #include "comm/SuspendStack.h"
