@@ -434,11 +434,34 @@ void TZerteiler::FillCanFileToRate(TStreamMemClass& store) {
   };
   // Frame f: its stamp at stamps + f * stride, its data at data + f * stride.
   auto frames = [&](const std::uint8_t* stamps, const std::uint8_t* data, std::size_t stride, std::size_t count) {
+    // Most frames land one or a few slots behind the previous one, inside
+    // the grid memory taken so far: they are written here at once; every
+    // other case takes `put`.
+    std::uint8_t* grid = output.data();
+    std::int64_t gridSlots = std::min(static_cast<std::int64_t>(output.size() / 8), cap);
     for (std::size_t f = 0; f < count; ++f) {
       const std::int64_t stamp = static_cast<std::int64_t>(Qword(stamps + stride * f));
       const std::uint64_t value = Qword(data + stride * f);
-      const double x = RoundHalfEven(static_cast<double>(stamp) * factor);
-      const std::int64_t index = std::isfinite(x) ? static_cast<std::int64_t>(std::clamp(x, -1e15, 1e15)) : 0;
+      const double y = static_cast<double>(stamp) * factor;
+      std::int64_t index;
+      if (y > -1e15 && y < 1e15) [[likely]] {
+        index = static_cast<std::int64_t>(RoundHalfEven(y));
+      } else {
+        const double x = RoundHalfEven(y);
+        index = std::isfinite(x) ? static_cast<std::int64_t>(std::clamp(x, -1e15, 1e15)) : 0;
+      }
+      const std::int64_t slot = index - base;
+      if (index > last && slot >= 0 && slot < gridSlots) [[likely]] {
+        // The previous frame is held up to this one.
+        std::int64_t k = last >= 0 ? last + 1 - base : slot;
+        for (; k < slot; ++k) PutQword(grid + 8 * k, lastData);
+        PutQword(grid + 8 * slot, value);
+        touched = std::max(touched, static_cast<std::size_t>(slot + 1) * 8);
+        highest = std::max(highest, index);
+        last = index;
+        lastData = value;
+        continue;
+      }
       // The previous frame is held up to this one.
       if (last >= 0 && index > last + 1) put(last + 1, index - last - 1, lastData);
       if (index < base) {
@@ -449,6 +472,8 @@ void TZerteiler::FillCanFileToRate(TStreamMemClass& store) {
       put(index, 1, value);
       last = index;
       lastData = value;
+      grid = output.data();
+      gridSlots = std::min(static_cast<std::int64_t>(output.size() / 8), cap);
     }
   };
   if (inMemory) {
