@@ -41,6 +41,7 @@ TStreamMemClass::~TStreamMemClass() {
 }
 
 void TStreamMemClass::SetMemorySize(std::size_t NewSize) {
+  CountIntervals();
   // NewSize div 2 bytes of stamps in whole 8-byte stamps, as many frames.
   const std::size_t room = NewSize / 2 / 8;
   const std::size_t used = std::min(UsedFrames(), room);
@@ -62,6 +63,7 @@ void TStreamMemClass::Reallocate(std::size_t frames, std::size_t used) {
   allocated_ = frames;
   next_ = frames_.get() + used * kFrame;
   end_ = frames_.get() + frames * kFrame;
+  counted_ = std::min(counted_, used);
 }
 
 void TStreamMemClass::MakeRoom() {
@@ -81,7 +83,28 @@ void TStreamMemClass::CountNewInterval(std::int64_t d) {
   ++FrequencyField[static_cast<std::size_t>(lastCounter_)];
 }
 
+void TStreamMemClass::CountIntervals() {
+  const std::size_t used = UsedFrames();
+  for (std::size_t f = counted_; f < used; ++f) {
+    const auto stamp = static_cast<std::int64_t>(GetLittleEndian64(frames_.get() + kFrame * f));
+    NoValueSaved = false;
+    ++Anzahl;
+    const std::int64_t d = stamp - LastStamp;
+    if (d > 0) {
+      // Most intervals repeat: the division only for a new one.
+      if (d != lastInterval_) [[unlikely]]
+        CountNewInterval(d);
+      else
+        ++FrequencyField[static_cast<std::size_t>(lastCounter_)];
+    }
+    LastStamp = stamp;
+  }
+  counted_ = used;
+}
+
 void TStreamMemClass::ReleaseMemory() {
+  CountIntervals();
+  counted_ = 0;
   frames_.reset();
   next_ = end_ = nullptr;
   room_ = allocated_ = 0;
@@ -126,6 +149,7 @@ void TStreamMemClass::Append(const std::string& name, const std::uint8_t* data, 
 }
 
 void TStreamMemClass::WriteFiles() {
+  CountIntervals();
   const std::size_t n = UsedFrames();
   if (n == 0) return;
   if (FTimeStampFileName.empty()) throw EZerteilerError("Filename for timestamp file not set!");
@@ -135,6 +159,7 @@ void TStreamMemClass::WriteFiles() {
   ProtWrite("Writing time stamp file : " + tme);
   bytesInFiles_ += 8 * n;
   next_ = frames_.get();
+  counted_ = 0;
   const std::string can = FTimeStampFileName + ".CAN";
   Append(can, stamps + 8 * n, 8 * n, false);
   ProtWrite("Writing CAN data file : " + can);
@@ -143,6 +168,7 @@ void TStreamMemClass::WriteFiles() {
 void TStreamMemClass::WriteFilesKeepingFrames() {
   if (!AllFramesInMemory()) throw EZerteilerError("Stream store: frames already written");
   if (FTimeStampFileName.empty()) throw EZerteilerError("Filename for timestamp file not set!");
+  CountIntervals();
   const std::size_t n = UsedFrames();
   const std::uint8_t* stamps = Split(frames_.get(), n);
   const std::string tme = FTimeStampFileName + ".TME";
@@ -156,4 +182,5 @@ void TStreamMemClass::WriteFilesKeepingFrames() {
   bytesInFiles_ += 8 * n;
   kept_ = n;
   next_ = frames_.get();
+  counted_ = 0;
 }

@@ -52,12 +52,14 @@ class alignas(64) TStreamMemClass {
   // Room for NewSize div 2 bytes of stamps and as many of data; filled
   // frames are kept as far as they fit.
   void SetMemorySize(std::size_t NewSize);
-  void AddEntry(std::int64_t TimeStamp, std::int64_t Data) {
+  // A frame whose interval is counted later (CountIntervals, at the latest
+  // before the frames are written or dropped): the decoder's way, which
+  // touches no more of the store than its write position.
+  void AddFrame(std::int64_t TimeStamp, std::int64_t Data) {
     // Full, or not yet taken as much memory as the next frame needs (a
     // store without buffers takes the standard size first).
     if (next_ == end_) [[unlikely]]
       MakeRoom();
-    NoValueSaved = false;
     // The frames of one identifier come far apart among the others': the
     // memory a few frames ahead is asked for early, so that the write
     // does not wait for it.
@@ -65,17 +67,14 @@ class alignas(64) TStreamMemClass {
     PutLittleEndian64(next_, static_cast<std::uint64_t>(TimeStamp));
     PutLittleEndian64(next_ + 8, static_cast<std::uint64_t>(Data));
     next_ += kFrame;
-    ++Anzahl;
-    const std::int64_t d = TimeStamp - LastStamp;
-    if (d > 0) {
-      // Most intervals repeat: the division only for a new one.
-      if (d != lastInterval_) [[unlikely]]
-        CountNewInterval(d);
-      else
-        ++FrequencyField[static_cast<std::size_t>(lastCounter_)];
-    }
-    LastStamp = TimeStamp;
   }
+  void AddEntry(std::int64_t TimeStamp, std::int64_t Data) {
+    AddFrame(TimeStamp, Data);
+    CountIntervals();
+  }
+  // Anzahl, NoValueSaved, LastStamp and the interval histogram for the
+  // frames added with AddFrame, as AddEntry keeps them.
+  void CountIntervals();
   int GetCount() const { return static_cast<int>(UsedFrames()); }
   void ReleaseMemory();
   void WriteFiles();
@@ -110,6 +109,15 @@ class alignas(64) TStreamMemClass {
   void CountNewInterval(std::int64_t d);
   // The stamps and the data of the first n frames, each in one piece.
   static std::uint8_t* Split(const std::uint8_t* frames, std::size_t n);
+  static std::uint64_t GetLittleEndian64(const std::uint8_t* p) {
+    std::uint64_t v = 0;
+    if constexpr (std::endian::native == std::endian::little) {
+      std::memcpy(&v, p, 8);
+    } else {
+      for (int i = 7; i >= 0; --i) v = (v << 8) | p[i];
+    }
+    return v;
+  }
   // Least significant byte first.
   static void PutLittleEndian64(std::uint8_t* p, std::uint64_t v) {
     if constexpr (std::endian::native == std::endian::little) {
@@ -125,6 +133,7 @@ class alignas(64) TStreamMemClass {
   std::size_t room_ = 0;       // frames the store may hold
   std::size_t allocated_ = 0;  // frames taken so far (up to room_)
   std::size_t kept_ = 0;       // frames kept after WriteFilesKeepingFrames
+  std::size_t counted_ = 0;    // frames in the buffer whose intervals are counted
   std::uint64_t bytesInFiles_ = 0;  // stamp bytes written to the files so far
 };
 

@@ -292,7 +292,7 @@ void TZerteiler::StoreStreamFrame(int id, int bus, const std::uint8_t* data, std
   const std::uint64_t key = StoreKey(id, bus, extended);
   const TStoreSlot& slot = SlotOf(key);
   TStreamMemClass* store = slot.Key == key ? slot.Store : WantedStreamStore(id, bus, extended, key);
-  if (store) store->AddEntry(stamp, static_cast<std::int64_t>(Qword(data)));
+  if (store) store->AddFrame(stamp, static_cast<std::int64_t>(Qword(data)));
 }
 
 TStreamMemClass* TZerteiler::WantedStreamStore(int id, int bus, bool extended, std::uint64_t key) {
@@ -869,7 +869,7 @@ bool TZerteiler::DecompressKind7() {
           const std::uint64_t key = StoreKey(static_cast<int>(id), bus, extended);
           const TStoreSlot& slot = SlotOf(key);
           TStreamMemClass* store = slot.Key == key ? slot.Store : WantedStreamStore(static_cast<int>(id), bus, extended, key);
-          if (store) store->AddEntry(stamp, static_cast<std::int64_t>(Qword(r + 8)));
+          if (store) store->AddFrame(stamp, static_cast<std::int64_t>(Qword(r + 8)));
           LastTimeStamp = stamp;
         } else if (d & 0x40000000u) {
           if ((d & kIdMask) == kIdMask) ++TimeOverFlow;

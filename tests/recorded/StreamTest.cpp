@@ -495,4 +495,32 @@ TEST(StreamStore, IntervalHistogramAndFiles) {
 }
 
 
+// Frames added without their intervals (the decoder's way) are counted
+// before the store writes or drops them: the same histogram as AddEntry.
+TEST(StreamStore, FramesCountedLaterGiveTheSameHistogram) {
+  TempFolder folder;
+  TStreamMemClass s;
+  s.SetCanTimeConst(0.000001);
+  s.SetTimeStampFileName(folder.File("0x7"));
+  s.SetMemorySize(64);  // room for 4 frames: the fifth writes the first four
+  // From stamp 0: 10 ms four times (100 Hz), 5 ms (200 Hz), the same stamp.
+  for (std::int64_t stamp : {10000, 20000, 30000, 40000, 45000, 45000}) s.AddFrame(stamp, stamp);
+  EXPECT_EQ(ReadAll(folder.File("0x7.TME")).size(), 4u * 8);
+  s.CountIntervals();
+  EXPECT_EQ(s.Anzahl, 6);
+  EXPECT_EQ(s.LastStamp, 45000);
+  EXPECT_FALSE(s.NoValueSaved);
+  EXPECT_EQ(s.FrequencyField[TStreamMemClass::F100], 4);
+  EXPECT_EQ(s.FrequencyField[TStreamMemClass::F200], 1);
+  // Frames dropped unwritten are counted too; 20 ms is 50 Hz.
+  s.AddFrame(65000, 0);
+  s.ReleaseMemory();
+  EXPECT_EQ(s.Anzahl, 7);
+  EXPECT_EQ(s.FrequencyField[TStreamMemClass::F50], 1);
+  int total = 0;
+  for (int v : s.FrequencyField) total += v;
+  EXPECT_EQ(total, 6);
+}
+
+
 }  // namespace StreamTestFile
