@@ -83,22 +83,23 @@ void TStreamMemClass::CountNewInterval(std::int64_t d) {
   ++FrequencyField[static_cast<std::size_t>(lastCounter_)];
 }
 
+void TStreamMemClass::CountInterval(std::int64_t stamp) {
+  NoValueSaved = false;
+  ++Anzahl;
+  const std::int64_t d = stamp - LastStamp;
+  if (d > 0) {
+    // Most intervals repeat: the division only for a new one.
+    if (d != lastInterval_) [[unlikely]]
+      CountNewInterval(d);
+    else
+      ++FrequencyField[static_cast<std::size_t>(lastCounter_)];
+  }
+  LastStamp = stamp;
+}
+
 void TStreamMemClass::CountIntervals() {
   const std::size_t used = UsedFrames();
-  for (std::size_t f = counted_; f < used; ++f) {
-    const auto stamp = static_cast<std::int64_t>(GetLittleEndian64(frames_.get() + kFrame * f));
-    NoValueSaved = false;
-    ++Anzahl;
-    const std::int64_t d = stamp - LastStamp;
-    if (d > 0) {
-      // Most intervals repeat: the division only for a new one.
-      if (d != lastInterval_) [[unlikely]]
-        CountNewInterval(d);
-      else
-        ++FrequencyField[static_cast<std::size_t>(lastCounter_)];
-    }
-    LastStamp = stamp;
-  }
+  for (std::size_t f = counted_; f < used; ++f) CountInterval(static_cast<std::int64_t>(GetLittleEndian64(frames_.get() + kFrame * f)));
   counted_ = used;
 }
 
@@ -111,16 +112,21 @@ void TStreamMemClass::ReleaseMemory() {
   kept_ = 0;
 }
 
-std::uint8_t* TStreamMemClass::Split(const std::uint8_t* frames, std::size_t n) {
+std::uint8_t* TStreamMemClass::Split(std::size_t n) {
   // One piece of memory for the files of every store of the thread.
   thread_local std::vector<std::uint8_t> split;
   if (split.size() < 2 * 8 * n) split.resize(2 * 8 * n);
   std::uint8_t* stamps = split.data();
   std::uint8_t* data = stamps + 8 * n;
+  const std::uint8_t* frames = frames_.get();
+  // The frames not counted yet are counted on the way.
+  const std::size_t counted = std::min(counted_, n);
   for (std::size_t f = 0; f < n; ++f) {
     std::memcpy(stamps + 8 * f, frames + kFrame * f, 8);
     std::memcpy(data + 8 * f, frames + kFrame * f + 8, 8);
+    if (f >= counted) CountInterval(static_cast<std::int64_t>(GetLittleEndian64(frames + kFrame * f)));
   }
+  counted_ = std::max(counted_, n);
   return stamps;
 }
 
@@ -149,11 +155,10 @@ void TStreamMemClass::Append(const std::string& name, const std::uint8_t* data, 
 }
 
 void TStreamMemClass::WriteFiles() {
-  CountIntervals();
   const std::size_t n = UsedFrames();
   if (n == 0) return;
   if (FTimeStampFileName.empty()) throw EZerteilerError("Filename for timestamp file not set!");
-  const std::uint8_t* stamps = Split(frames_.get(), n);
+  const std::uint8_t* stamps = Split(n);
   const std::string tme = FTimeStampFileName + ".TME";
   Append(tme, stamps, 8 * n, false);
   ProtWrite("Writing time stamp file : " + tme);
@@ -168,9 +173,8 @@ void TStreamMemClass::WriteFiles() {
 void TStreamMemClass::WriteFilesKeepingFrames() {
   if (!AllFramesInMemory()) throw EZerteilerError("Stream store: frames already written");
   if (FTimeStampFileName.empty()) throw EZerteilerError("Filename for timestamp file not set!");
-  CountIntervals();
   const std::size_t n = UsedFrames();
-  const std::uint8_t* stamps = Split(frames_.get(), n);
+  const std::uint8_t* stamps = Split(n);
   const std::string tme = FTimeStampFileName + ".TME";
   Append(tme, stamps, 8 * n, false);
   ProtWrite("Writing time stamp file : " + tme);

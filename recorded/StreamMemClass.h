@@ -108,7 +108,8 @@ class alignas(64) TStreamMemClass {
   void MakeRoom();
   void CountNewInterval(std::int64_t d);
   // The stamps and the data of the first n frames, each in one piece.
-  static std::uint8_t* Split(const std::uint8_t* frames, std::size_t n);
+  std::uint8_t* Split(std::size_t n);
+  void CountInterval(std::int64_t stamp);
   static std::uint64_t GetLittleEndian64(const std::uint8_t* p) {
     std::uint64_t v = 0;
     if constexpr (std::endian::native == std::endian::little) {
