@@ -63,7 +63,9 @@ class alignas(64) TStreamMemClass {
     // The frames of one identifier come far apart among the others': the
     // memory a few frames ahead is asked for early, so that the write
     // does not wait for it.
-    __builtin_prefetch(next_ + kPrefetchAhead, 1);
+    // (An address, not a pointer beyond the buffer: asking for memory
+    // never faults.)
+    __builtin_prefetch(reinterpret_cast<const void*>(reinterpret_cast<std::uintptr_t>(next_) + kPrefetchAhead), 1);
     PutLittleEndian64(next_, static_cast<std::uint64_t>(TimeStamp));
     PutLittleEndian64(next_ + 8, static_cast<std::uint64_t>(Data));
     next_ += kFrame;
@@ -128,7 +130,7 @@ class alignas(64) TStreamMemClass {
     }
   }
   static constexpr std::size_t kFirstFrames = 256;
-  static constexpr std::ptrdiff_t kPrefetchAhead = 256;
+  static constexpr std::uintptr_t kPrefetchAhead = 256;
   // Filled only as far as used: no zeroing of a megabyte per identifier.
   std::unique_ptr<std::uint8_t[]> frames_;
   std::size_t room_ = 0;       // frames the store may hold
