@@ -112,9 +112,14 @@ void TStreamMemClass::ReleaseMemory() {
   kept_ = 0;
 }
 
+namespace {
+// One piece of memory for the files of every store of the thread.
+thread_local std::vector<std::uint8_t> split;
+}  // namespace
+
+void TStreamMemClass::ReleaseSplitMemory() { std::vector<std::uint8_t>().swap(split); }
+
 std::uint8_t* TStreamMemClass::Split(std::size_t n) {
-  // One piece of memory for the files of every store of the thread.
-  thread_local std::vector<std::uint8_t> split;
   if (split.size() < 2 * 8 * n) split.resize(2 * 8 * n);
   std::uint8_t* stamps = split.data();
   std::uint8_t* data = stamps + 8 * n;

@@ -91,6 +91,9 @@ class alignas(64) TStreamMemClass {
   // The kept frames: 16 bytes each, the stamp and then the data.
   const std::uint8_t* KeptFrameData() const { return frames_.get(); }
   static constexpr std::size_t kFrame = 16;
+  // The memory in which the stores of this thread split their frames for
+  // the files goes (kept between stores, given back after a run).
+  static void ReleaseSplitMemory();
 
   int FCanIDToLog = 0;
   std::string FTimeStampFileName;

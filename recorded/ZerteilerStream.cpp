@@ -892,6 +892,7 @@ bool TZerteiler::DecompressKind7() {
     Report(8, 1, "Releasing temporary memory...");
     for (const auto& s : TempStreamArray)
       if (s->KeptFrames() == 0) s->ReleaseMemory();
+    TStreamMemClass::ReleaseSplitMemory();
     Report(9, 0, "");
 
     fillLeftovers_.clear();
