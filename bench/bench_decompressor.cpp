@@ -148,6 +148,14 @@ struct Prepared {
   std::int64_t values = 0;
   bool ok = false;
   std::string error;
+  Prepared() = default;
+  Prepared(const Prepared&) = delete;
+  Prepared& operator=(const Prepared&) = delete;
+  // The bank files go with the program (every run would leave them behind).
+  ~Prepared() {
+    std::error_code ec;
+    if (!folder.empty()) fs::remove_all(folder, ec);
+  }
 };
 
 std::string TempFolderUnder(const fs::path& parent) {
