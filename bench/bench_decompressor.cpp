@@ -7,7 +7,8 @@
 //   BaselineRead  read + memcpy of the bank files
 //   Decode        decoding into the channel buffers; full buffers go to a
 //                 sink that discards them (a stream's stores, which it reads
-//                 back, on /dev/shm)
+//                 back, on /dev/shm); the setting is read, and the folder
+//                 emptied, untimed before each run
 //   FileWrites    writing the decoded channel bytes to channel files, in
 //                 buffer-sized pieces, on the measurement's file system
 //   EndToEnd      the whole decompression with its files written there
@@ -147,6 +148,14 @@ struct Prepared {
   std::int64_t values = 0;
   bool ok = false;
   std::string error;
+  Prepared() = default;
+  Prepared(const Prepared&) = delete;
+  Prepared& operator=(const Prepared&) = delete;
+  // The bank files go with the program (every run would leave them behind).
+  ~Prepared() {
+    std::error_code ec;
+    if (!folder.empty()) fs::remove_all(folder, ec);
+  }
 };
 
 std::string TempFolderUnder(const fs::path& parent) {
@@ -252,11 +261,12 @@ std::unique_ptr<TBasicLogger> LoggerOf(const Prepared& p) {
   return logger;
 }
 
-std::int64_t RunDecoder(const Prepared& p, const std::string& measFolder, bool discard) {
-  auto logger = LoggerOf(p);
+std::int64_t RunDecoder(const Prepared& p, const std::string& measFolder, bool discard, TBasicLogger* given = nullptr) {
+  std::unique_ptr<TBasicLogger> own = given ? nullptr : LoggerOf(p);
+  TBasicLogger* logger = given ? given : own.get();
   Quiet quiet;
   std::int64_t flushed = 0;
-  TZerteiler z(logger.get(), p.folder + "/DATA01", measFolder + "/MEAS", &quiet, nullptr);
+  TZerteiler z(logger, p.folder + "/DATA01", measFolder + "/MEAS", &quiet, nullptr);
   z.ReportFolder = measFolder;
   if (discard) z.FlushSink = [&](int, const std::uint8_t*, std::size_t n) { flushed += static_cast<std::int64_t>(n); };
   z.Init();
@@ -300,7 +310,22 @@ void BM_Decode(benchmark::State& state) {
   const Prepared& p = Prepare(static_cast<int>(state.range(0)), static_cast<Layout>(state.range(1)));
   if (Skip(state, p)) return;
   const std::string shm = fs::exists("/dev/shm") ? TempFolderUnder("/dev/shm") : TempFolderUnder(fs::temp_directory_path());
-  for (auto _ : state) benchmark::DoNotOptimize(RunDecoder(p, shm, true));
+  // Reading the setting, and clearing the files an earlier run left in the
+  // folder, are no part of the decoding: each run gets its logger and an
+  // empty folder untimed, as a download hands a fresh measurement folder.
+  int run = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    if (run > 0) fs::remove_all(shm + "/" + std::to_string(run - 1));
+    const std::string folder = shm + "/" + std::to_string(run++);
+    fs::create_directory(folder);
+    auto logger = LoggerOf(p);
+    state.ResumeTiming();
+    benchmark::DoNotOptimize(RunDecoder(p, folder, true, logger.get()));
+    state.PauseTiming();
+    logger.reset();
+    state.ResumeTiming();
+  }
   Counters(state, p);
   fs::remove_all(shm);
 }

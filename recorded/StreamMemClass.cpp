@@ -41,34 +41,37 @@ TStreamMemClass::~TStreamMemClass() {
 }
 
 void TStreamMemClass::SetMemorySize(std::size_t NewSize) {
-  const std::size_t room = NewSize / 2 / 8 * 8;
-  stampsUsed_ = std::min(stampsUsed_, room);
-  dataUsed_ = std::min(dataUsed_, room);
+  CountIntervals();
+  // NewSize div 2 bytes of stamps in whole 8-byte stamps, as many frames.
+  const std::size_t room = NewSize / 2 / 8;
+  const std::size_t used = std::min(UsedFrames(), room);
   kept_ = std::min(kept_, room);
   room_ = room;
-  Reallocate(std::min(room, std::max({stampsUsed_, dataUsed_, kept_, kFirstAllocation})));
+  Reallocate(std::min(room, std::max({used, kept_, kFirstFrames})), used);
   SizeInByte = NewSize;
   ProtWrite("Memory reallocated for timestamp array! New size: " + std::to_string(NewSize));
 }
 
-void TStreamMemClass::Reallocate(std::size_t bytes) {
-  std::unique_ptr<std::uint8_t[]> stamps(new (std::nothrow) std::uint8_t[std::max<std::size_t>(bytes, 1)]);
-  std::unique_ptr<std::uint8_t[]> data(new (std::nothrow) std::uint8_t[std::max<std::size_t>(bytes, 1)]);
-  if (!stamps || !data) throw EZerteilerError("Could not allocate enough memory for CAN stream timestamps!");
-  const std::size_t stampsKept = std::max(stampsUsed_, kept_), dataKept = std::max(dataUsed_, kept_);
-  if (stampsKept > 0) std::memcpy(stamps.get(), stamps_.get(), stampsKept);
-  if (dataKept > 0) std::memcpy(data.get(), data_.get(), dataKept);
-  stamps_ = std::move(stamps);
-  data_ = std::move(data);
-  allocated_ = bytes;
+void TStreamMemClass::Reallocate(std::size_t frames) { Reallocate(frames, UsedFrames()); }
+
+void TStreamMemClass::Reallocate(std::size_t frames, std::size_t used) {
+  std::unique_ptr<std::uint8_t[]> buffer(new (std::nothrow) std::uint8_t[std::max<std::size_t>(frames * kFrame, 1)]);
+  if (!buffer) throw EZerteilerError("Could not allocate enough memory for CAN stream timestamps!");
+  const std::size_t keep = std::min(std::max(used, kept_), frames);
+  if (keep > 0) std::memcpy(buffer.get(), frames_.get(), keep * kFrame);
+  frames_ = std::move(buffer);
+  allocated_ = frames;
+  next_ = frames_.get() + used * kFrame;
+  end_ = frames_.get() + frames * kFrame;
+  counted_ = std::min(counted_, used);
 }
 
 void TStreamMemClass::MakeRoom() {
-  if (room_ < 8) SetMemorySize(kStandardSize);
-  if (room_ - stampsUsed_ < 8) WriteFiles();
-  // The buffers take memory as they fill, up to their room: a store of a
-  // rare identifier does not hold a megabyte.
-  if (allocated_ - stampsUsed_ < 8) Reallocate(std::min(room_, std::max(2 * allocated_, kFirstAllocation)));
+  if (room_ < 1) SetMemorySize(kStandardSize);
+  if (UsedFrames() >= room_) WriteFiles();
+  // The memory is taken as it fills, up to the room: a store of a rare
+  // identifier does not hold a megabyte.
+  if (UsedFrames() >= allocated_) Reallocate(std::min(room_, std::max(2 * allocated_, kFirstFrames)));
 }
 
 void TStreamMemClass::CountNewInterval(std::int64_t d) {
@@ -80,12 +83,56 @@ void TStreamMemClass::CountNewInterval(std::int64_t d) {
   ++FrequencyField[static_cast<std::size_t>(lastCounter_)];
 }
 
+void TStreamMemClass::CountInterval(std::int64_t stamp) {
+  NoValueSaved = false;
+  ++Anzahl;
+  const std::int64_t d = stamp - LastStamp;
+  if (d > 0) {
+    // Most intervals repeat: the division only for a new one.
+    if (d != lastInterval_) [[unlikely]]
+      CountNewInterval(d);
+    else
+      ++FrequencyField[static_cast<std::size_t>(lastCounter_)];
+  }
+  LastStamp = stamp;
+}
+
+void TStreamMemClass::CountIntervals() {
+  const std::size_t used = UsedFrames();
+  for (std::size_t f = counted_; f < used; ++f) CountInterval(static_cast<std::int64_t>(GetLittleEndian64(frames_.get() + kFrame * f)));
+  counted_ = used;
+}
+
 void TStreamMemClass::ReleaseMemory() {
-  stamps_.reset();
-  data_.reset();
+  CountIntervals();
+  counted_ = 0;
+  frames_.reset();
+  next_ = end_ = nullptr;
   room_ = allocated_ = 0;
-  stampsUsed_ = dataUsed_ = 0;
   kept_ = 0;
+}
+
+namespace {
+// One piece of memory for the files of every store of the thread.
+thread_local std::vector<std::uint8_t> split;
+}  // namespace
+
+void TStreamMemClass::ReleaseSplitMemory() { std::vector<std::uint8_t>().swap(split); }
+
+std::uint8_t* TStreamMemClass::Split(std::size_t n) {
+  if (split.size() < 2 * 8 * n) split.resize(2 * 8 * n);
+  std::uint8_t* stamps = split.data();
+  std::uint8_t* data = stamps + 8 * n;
+  const std::uint8_t* frames = frames_.get();
+  // The frames not counted yet are counted on the way.
+  const std::size_t counted = std::min(counted_, n);
+  for (std::size_t f = 0; f < n; ++f) {
+    std::memcpy(stamps + 8 * f, frames + kFrame * f, 8);
+    std::memcpy(data + 8 * f, frames + kFrame * f + 8, 8);
+    if (f >= counted) CountInterval(static_cast<std::int64_t>(GetLittleEndian64(frames + kFrame * f)));
+  }
+  counted_ = std::max(counted_, n);
+  return stamps;
 }
 
 void TStreamMemClass::Append(const std::string& name, const std::uint8_t* data, std::size_t used, bool replace) {
@@ -113,31 +160,36 @@ void TStreamMemClass::Append(const std::string& name, const std::uint8_t* data, 
 }
 
 void TStreamMemClass::WriteFiles() {
-  if (stampsUsed_ == 0 || dataUsed_ == 0) return;
+  const std::size_t n = UsedFrames();
+  if (n == 0) return;
   if (FTimeStampFileName.empty()) throw EZerteilerError("Filename for timestamp file not set!");
+  const std::uint8_t* stamps = Split(n);
   const std::string tme = FTimeStampFileName + ".TME";
-  Append(tme, stamps_.get(), stampsUsed_, false);
+  Append(tme, stamps, 8 * n, false);
   ProtWrite("Writing time stamp file : " + tme);
-  bytesInFiles_ += stampsUsed_;
-  stampsUsed_ = 0;
+  bytesInFiles_ += 8 * n;
+  next_ = frames_.get();
+  counted_ = 0;
   const std::string can = FTimeStampFileName + ".CAN";
-  Append(can, data_.get(), dataUsed_, false);
+  Append(can, stamps + 8 * n, 8 * n, false);
   ProtWrite("Writing CAN data file : " + can);
-  dataUsed_ = 0;
 }
 
 void TStreamMemClass::WriteFilesKeepingFrames() {
   if (!AllFramesInMemory()) throw EZerteilerError("Stream store: frames already written");
   if (FTimeStampFileName.empty()) throw EZerteilerError("Filename for timestamp file not set!");
+  const std::size_t n = UsedFrames();
+  const std::uint8_t* stamps = Split(n);
   const std::string tme = FTimeStampFileName + ".TME";
-  Append(tme, stamps_.get(), stampsUsed_, false);
+  Append(tme, stamps, 8 * n, false);
   ProtWrite("Writing time stamp file : " + tme);
   // The frames as received replace an older ".rec" file, as the renaming
   // of the ".CAN" file would.
   const std::string rec = FTimeStampFileName + ".rec";
-  Append(rec, data_.get(), dataUsed_, true);
+  Append(rec, stamps + 8 * n, 8 * n, true);
   ProtWrite("Writing CAN data file : " + rec);
-  bytesInFiles_ += stampsUsed_;
-  kept_ = stampsUsed_;
-  stampsUsed_ = dataUsed_ = 0;
+  bytesInFiles_ += 8 * n;
+  kept_ = n;
+  next_ = frames_.get();
+  counted_ = 0;
 }

@@ -127,6 +127,7 @@ TZerteiler::TZerteiler(TBasicLogger* aLogger, const std::string& aRawName, const
 TZerteiler::~TZerteiler() {
   CloseRawFile();
   TempStreamArray.clear();
+  TStreamMemClass::ReleaseSplitMemory();
 }
 
 void TZerteiler::Report(int wParam, std::int64_t lParam, const std::string& text) {

@@ -244,11 +244,20 @@ class TZerteiler {
   void StreamDataRecord(const std::uint8_t* r);
   void StreamInternalRecord(const std::uint8_t* r);
   void StoreStreamFrame(int id, int bus, const std::uint8_t* data, std::int64_t stamp, bool extended);
-  TStreamMemClass* GetStreamStore(int id, int bus, bool extended);
+  // A key with no store is an identifier that is not wanted (a store that
+  // could not be made is not remembered, so it is tried again).
   struct TStoreSlot {
-    std::uint64_t Key = 0;
+    std::uint64_t Key = ~std::uint64_t{0};
     TStreamMemClass* Store = nullptr;
   };
+  static std::uint64_t StoreKey(int id, int bus, bool extended) {
+    return static_cast<std::uint32_t>(id) | static_cast<std::uint64_t>(static_cast<std::uint8_t>(bus)) << 32 |
+           (extended ? std::uint64_t{1} << 40 : 0);
+  }
+  TStoreSlot& SlotOf(std::uint64_t key) { return storeSlots_[(key ^ (key >> 29)) & (kStoreSlots - 1)]; }
+  // The store of a wanted frame whose key is not in the small table; none
+  // for a frame that is not wanted.
+  TStreamMemClass* WantedStreamStore(int id, int bus, bool extended, std::uint64_t key);
   // The store of a frame whose key is not in the small table yet.
   TStreamMemClass* FindOrCreateStreamStore(int id, int bus, bool extended, std::uint64_t key, TStoreSlot& slot);
   double SelectStreamRate(const TStreamMemClass& store, bool report);
@@ -296,6 +305,7 @@ class TZerteiler {
   std::vector<std::uint8_t> chunk_;
   std::vector<std::uint8_t> fillStamps_, fillData_, fillOutput_;
   std::size_t fillTouched_ = 0;  // bytes of fillOutput_ that may be non-zero
+  std::set<std::string> fillLeftovers_;  // fill files of an earlier run in the measurement folder
   std::unordered_map<std::uint64_t, TStreamMemClass*> storeIndex_;  // identifier, bus, kind -> store
   static constexpr std::size_t kStoreSlots = 1024;
   std::array<TStoreSlot, kStoreSlots> storeSlots_{};

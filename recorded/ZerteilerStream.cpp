@@ -289,19 +289,19 @@ void TZerteiler::StreamInternalRecord(const std::uint8_t* r) {
 }
 
 void TZerteiler::StoreStreamFrame(int id, int bus, const std::uint8_t* data, std::int64_t stamp, bool extended) {
-  if (!IsStreamIDWanted(id, bus, extended)) return;
-  if (TStreamMemClass* store = GetStreamStore(id, bus, extended))
-    store->AddEntry(stamp, static_cast<std::int64_t>(Qword(data)));
+  const std::uint64_t key = StoreKey(id, bus, extended);
+  const TStoreSlot& slot = SlotOf(key);
+  TStreamMemClass* store = slot.Key == key ? slot.Store : WantedStreamStore(id, bus, extended, key);
+  if (store) store->AddFrame(stamp, static_cast<std::int64_t>(Qword(data)));
 }
 
-TStreamMemClass* TZerteiler::GetStreamStore(int id, int bus, bool extended) {
-  const std::uint64_t key = static_cast<std::uint32_t>(id) | static_cast<std::uint64_t>(static_cast<std::uint8_t>(bus)) << 32 |
-                            (extended ? std::uint64_t{1} << 40 : 0);
-  // Most frames find their store in a small table indexed by the key's
-  // low bits, before the map is asked.
-  TStoreSlot& slot = storeSlots_[(key ^ (key >> 29)) & (kStoreSlots - 1)];
-  if (slot.Store && slot.Key == key) [[likely]]
-    return slot.Store;
+TStreamMemClass* TZerteiler::WantedStreamStore(int id, int bus, bool extended, std::uint64_t key) {
+  TStoreSlot& slot = SlotOf(key);
+  if (!IsStreamIDWanted(id, bus, extended)) {
+    // Whether an identifier is wanted does not change during the run.
+    slot = TStoreSlot{key, nullptr};
+    return nullptr;
+  }
   return FindOrCreateStreamStore(id, bus, extended, key, slot);
 }
 
@@ -381,7 +381,9 @@ void TZerteiler::FillCanFileToRate(TStreamMemClass& store) {
   const bool inMemory = store.KeptFrames() > 0;
   const std::string outName = inMemory ? stem + ".CAN" : stem + ".CAN_";
   std::error_code ec;
-  fs::remove(stem + ".CAN_", ec);
+  // A fill file an earlier run left behind goes (the folder was listed once
+  // before the first store).
+  if (fillLeftovers_.count(stem + ".CAN_") > 0) fs::remove(stem + ".CAN_", ec);
   // The channels are cut out of each piece of the grid as it is written,
   // so the grid is not read back.
   const std::vector<TStreamExtraction> plan = ExtractionPlan(store);
@@ -395,6 +397,7 @@ void TZerteiler::FillCanFileToRate(TStreamMemClass& store) {
   TAppendingFile out(outName);
   std::int64_t base = 0, last = -1, highest = -1;
   std::uint64_t lastData = 0;
+  const std::int64_t cap = static_cast<std::int64_t>(capacity);
   auto room = [&](std::size_t bytes) {
     if (output.size() >= bytes) return;
     output.resize(std::min(std::max({bytes, 2 * output.size(), std::size_t{65536}}), chunk), 0);
@@ -410,37 +413,71 @@ void TZerteiler::FillCanFileToRate(TStreamMemClass& store) {
     std::fill(output.begin(), output.begin() + static_cast<std::ptrdiff_t>(std::min(touched, output.size())), 0);
     touched = 0;
   };
-  auto put = [&](std::int64_t index, std::uint64_t value) {
-    while (index - base >= static_cast<std::int64_t>(capacity)) {
-      flush(base + static_cast<std::int64_t>(capacity) - 1);
-      base += static_cast<std::int64_t>(capacity);
+  // Slots [index, index + n) of the grid get the same frame.
+  auto put = [&](std::int64_t index, std::int64_t n, std::uint64_t value) {
+    while (n > 0) {
+      while (index - base >= cap) {
+        flush(base + cap - 1);
+        base += cap;
+      }
+      const std::int64_t here = std::min(n, base + cap - index);
+      const std::size_t at = static_cast<std::size_t>(index - base) * 8;
+      const std::size_t end = at + static_cast<std::size_t>(here) * 8;
+      room(end);
+      std::uint8_t* o = output.data() + at;
+      for (std::int64_t k = 0; k < here; ++k, o += 8) PutQword(o, value);
+      touched = std::max(touched, end);
+      highest = std::max(highest, index + here - 1);
+      index += here;
+      n -= here;
     }
-    const std::size_t at = static_cast<std::size_t>(index - base) * 8;
-    room(at + 8);
-    PutQword(output.data() + at, value);
-    touched = std::max(touched, at + 8);
-    highest = std::max(highest, index);
   };
-  auto frames = [&](const std::uint8_t* stamps, const std::uint8_t* data, std::size_t count) {
+  // Frame f: its stamp at stamps + f * stride, its data at data + f * stride.
+  auto frames = [&](const std::uint8_t* stamps, const std::uint8_t* data, std::size_t stride, std::size_t count) {
+    // Most frames land one or a few slots behind the previous one, inside
+    // the grid memory taken so far: they are written here at once; every
+    // other case takes `put`.
+    std::uint8_t* grid = output.data();
+    std::int64_t gridSlots = std::min(static_cast<std::int64_t>(output.size() / 8), cap);
     for (std::size_t f = 0; f < count; ++f) {
-      const std::int64_t stamp = static_cast<std::int64_t>(Qword(stamps + 8 * f));
-      const std::uint64_t value = Qword(data + 8 * f);
-      const double x = RoundHalfEven(static_cast<double>(stamp) * factor);
-      const std::int64_t index = std::isfinite(x) ? static_cast<std::int64_t>(std::clamp(x, -1e15, 1e15)) : 0;
-      if (last >= 0)
-        for (std::int64_t k = last + 1; k < index; ++k) put(k, lastData);
+      const std::int64_t stamp = static_cast<std::int64_t>(Qword(stamps + stride * f));
+      const std::uint64_t value = Qword(data + stride * f);
+      const double y = static_cast<double>(stamp) * factor;
+      std::int64_t index;
+      if (y > -1e15 && y < 1e15) [[likely]] {
+        index = static_cast<std::int64_t>(RoundHalfEven(y));
+      } else {
+        const double x = RoundHalfEven(y);
+        index = std::isfinite(x) ? static_cast<std::int64_t>(std::clamp(x, -1e15, 1e15)) : 0;
+      }
+      const std::int64_t slot = index - base;
+      if (index > last && slot >= 0 && slot < gridSlots) [[likely]] {
+        // The previous frame is held up to this one.
+        std::int64_t k = last >= 0 ? last + 1 - base : slot;
+        for (; k < slot; ++k) PutQword(grid + 8 * k, lastData);
+        PutQword(grid + 8 * slot, value);
+        touched = std::max(touched, static_cast<std::size_t>(slot + 1) * 8);
+        highest = std::max(highest, index);
+        last = index;
+        lastData = value;
+        continue;
+      }
+      // The previous frame is held up to this one.
+      if (last >= 0 && index > last + 1) put(last + 1, index - last - 1, lastData);
       if (index < base) {
         ProtWarning("Timestamp jumped backwards!!!  Identifier: " + HexText(static_cast<std::uint32_t>(store.FCanIDToLog), 8) +
                     "  Index: " + std::to_string(index));
         continue;
       }
-      put(index, value);
+      put(index, 1, value);
       last = index;
       lastData = value;
+      grid = output.data();
+      gridSlots = std::min(static_cast<std::int64_t>(output.size() / 8), cap);
     }
   };
   if (inMemory) {
-    frames(store.KeptStamps(), store.KeptData(), store.KeptFrames());
+    frames(store.KeptFrameData(), store.KeptFrameData() + 8, TStreamMemClass::kFrame, store.KeptFrames());
     flush(highest);
     out.Close();
     // No grid at all leaves no ".CAN", as the renaming would.
@@ -462,7 +499,7 @@ void TZerteiler::FillCanFileToRate(TStreamMemClass& store) {
     if (gotT == 0 && gotC == 0) break;
     if (gotT < gotC) throw EZerteilerError("Error reading time channel!");
     if (gotC < gotT) throw EZerteilerError("Error reading ID channel!");
-    frames(stamps.data(), data.data(), gotT / 8);
+    frames(stamps.data(), data.data(), 8, gotT / 8);
     if (gotT < chunk) break;
   }
   tme.close();
@@ -522,6 +559,50 @@ std::vector<TZerteiler::TStreamExtraction> TZerteiler::ExtractionPlan(const TStr
   return plan;
 }
 
+namespace {
+
+// The low `len` bytes of v, least significant first.
+template <int Len>
+void PutLow(std::uint8_t* out, std::uint64_t v) {
+  if constexpr (std::endian::native == std::endian::little && (Len == 1 || Len == 2 || Len == 4 || Len == 8)) {
+    std::memcpy(out, &v, Len);
+  } else {
+    for (int n = 0; n < Len; ++n) out[n] = static_cast<std::uint8_t>(v >> (8 * n));
+  }
+}
+
+// One channel's values of `count` grid frames into `out`, `Len` bytes each:
+// the bits cut out of the frame, the bytes of a big-endian value turned
+// round, a signed value of at most 4 bytes sign-extended from its sign bit
+// (signBits > 0) as the channel buffers store it.
+template <int Len>
+void ExtractRun(std::uint8_t* out, const std::uint8_t* frames, std::size_t count, int start, std::uint64_t mask,
+                int reverseShift, int signBits) {
+  const bool inRange = start >= 0 && start < 64;
+  const int shift = inRange ? start : 0;
+  const std::uint64_t m = inRange ? mask : 0;
+  const bool extend = Len <= 4 && signBits > 0 && signBits < 32;
+  const std::uint32_t signBit = extend ? std::uint32_t{1} << (signBits - 1) : 0;
+  const std::uint32_t fill = extend ? ~0u << signBits : 0;
+  for (std::size_t f = 0; f < count; ++f, out += Len) {
+    std::uint64_t v = (Qword(frames + 8 * f) >> shift) & m;
+    if (reverseShift >= 0) v = __builtin_bswap64(v) >> reverseShift;
+    if (extend) {
+      std::uint32_t x = static_cast<std::uint32_t>(v);
+      if constexpr (Len < 4) x &= (std::uint32_t{1} << (8 * Len)) - 1;
+      if (x & signBit) x |= fill;
+      v = x;
+    }
+    PutLow<Len>(out, v);
+  }
+}
+
+using TExtractRun = void (*)(std::uint8_t*, const std::uint8_t*, std::size_t, int, std::uint64_t, int, int);
+constexpr TExtractRun kExtractRuns[9] = {nullptr,         ExtractRun<1>, ExtractRun<2>, ExtractRun<3>, ExtractRun<4>,
+                                         ExtractRun<5>,   ExtractRun<6>, ExtractRun<7>, ExtractRun<8>};
+
+}  // namespace
+
 void TZerteiler::ExtractFrames(const std::vector<TStreamExtraction>& plan, const std::uint8_t* frames, std::size_t count) {
   // Channel by channel: each channel's values go to its buffer in the
   // frames' order (the files do not depend on the order in which the
@@ -530,27 +611,29 @@ void TZerteiler::ExtractFrames(const std::vector<TStreamExtraction>& plan, const
     if (e.Index < 0 || e.Index >= AnzahlEingeschaltet) continue;
     const std::size_t u = static_cast<std::size_t>(e.Index);
     const std::uint64_t mask = e.Bits < 64 ? (std::uint64_t{1} << e.Bits) - 1 : ~std::uint64_t{0};
-    const bool inRange = e.Start >= 0 && e.Start < 64;
-    auto value = [&](std::size_t f) {
-      const std::uint64_t v = inRange ? (Qword(frames + 8 * f) >> e.Start) & mask : 0;
-      std::uint8_t b[8];
-      PutQword(b, v);
-      // Bytes beyond the value's own are zero (masked above).
-      if (e.Reverse) std::reverse(b, b + e.Bytes);
-      return std::to_array(b);
-    };
+    // The value's own bytes turned round; bytes beyond them are zero
+    // (masked).
+    const int reverseShift = e.Reverse ? 64 - 8 * e.Bytes : -1;
+    const int signBits = signBits_[u] > 0 && e.Len <= 4 ? signBits_[u] : 0;
+    const TExtractRun run = kExtractRuns[e.Len];
     Kanal_Werte_Ptr& k = ChannelMemory[u];
-    const std::int64_t total = static_cast<std::int64_t>(count) * e.Len;
-    const bool plain = signBits_[u] <= 0 || e.Len > 4;
-    if (plain && !(ShiftNeeded && Dropped[u] < DropCounts[u]) && k.Count + total <= k.ByteSize) {
-      // Room for all: the bytes go straight into the buffer.
-      std::uint8_t* out = buffers_[u].get() + k.Count;
-      for (std::size_t f = 0; f < count; ++f, out += e.Len) CopySmall(out, value(f).data(), e.Len);
-      k.Count += static_cast<std::int32_t>(total);
-      if (count > 0) lastLen_[u] = e.Len;
-      continue;
+    for (std::size_t f = 0; f < count;) {
+      const std::int64_t fit = (k.ByteSize - k.Count) / e.Len;
+      if (!(ShiftNeeded && Dropped[u] < DropCounts[u]) && fit > 0) {
+        // As many as the buffer has room for go straight into it.
+        const std::size_t n = std::min(count - f, static_cast<std::size_t>(fit));
+        run(buffers_[u].get() + k.Count, frames + 8 * f, n, e.Start, mask, reverseShift, signBits);
+        k.Count += static_cast<std::int32_t>(n * static_cast<std::size_t>(e.Len));
+        lastLen_[u] = e.Len;
+        f += n;
+        continue;
+      }
+      // A full buffer (flushed by the store) or values still to drop.
+      std::uint8_t b[8];
+      run(b, frames + 8 * f, 1, e.Start, mask, reverseShift, 0);
+      Put(u, b, e.Len);
+      ++f;
     }
-    for (std::size_t f = 0; f < count; ++f) Put(u, value(f).data(), e.Len);
   }
 }
 
@@ -768,9 +851,27 @@ bool TZerteiler::DecompressKind7() {
           haveHeader_ = true;
           continue;
         }
-        const std::uint32_t d = Dword(r + 4);
-        if (r[3] & 0x70) StreamDataRecord(r);
-        else if (d & 0x40000000u) {
+        const std::uint64_t w = Qword(r);
+        const std::uint32_t d = static_cast<std::uint32_t>(w >> 32);
+        const unsigned b3 = static_cast<unsigned>(w >> 24) & 0xFFu;
+        if (b3 & 0x70) {
+          // A data frame, read here at once; the rare ones (overflow,
+          // identifier 0, a backwards stamp, statistic channels) take
+          // the long way.
+          const std::uint32_t id = d & kIdMask;
+          const std::int64_t stamp = TimeOverFlow * 16777216 + static_cast<std::int64_t>(w & 0xFFFFFF);
+          if (id == kIdMask || id == 0 || stamp < LastTimeStamp || statisticChannelsWanted_) [[unlikely]] {
+            StreamDataRecord(r);
+            continue;
+          }
+          const int bus = static_cast<int>(b3 >> 4) - 1;
+          const bool extended = (d & 0x80000000u) != 0;
+          const std::uint64_t key = StoreKey(static_cast<int>(id), bus, extended);
+          const TStoreSlot& slot = SlotOf(key);
+          TStreamMemClass* store = slot.Key == key ? slot.Store : WantedStreamStore(static_cast<int>(id), bus, extended, key);
+          if (store) store->AddFrame(stamp, static_cast<std::int64_t>(Qword(r + 8)));
+          LastTimeStamp = stamp;
+        } else if (d & 0x40000000u) {
           if ((d & kIdMask) == kIdMask) ++TimeOverFlow;
         } else {
           StreamInternalRecord(r);
@@ -791,8 +892,19 @@ bool TZerteiler::DecompressKind7() {
     Report(8, 1, "Releasing temporary memory...");
     for (const auto& s : TempStreamArray)
       if (s->KeptFrames() == 0) s->ReleaseMemory();
+    TStreamMemClass::ReleaseSplitMemory();
     Report(9, 0, "");
 
+    fillLeftovers_.clear();
+    {
+      std::error_code ec;
+      fs::path folder = fs::path(FileName).parent_path();
+      const fs::path listed = folder.empty() ? fs::path(".") : folder;
+      for (fs::directory_iterator it(listed, ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        if (name.size() > 5 && name.compare(name.size() - 5, 5, ".CAN_") == 0) fillLeftovers_.insert((folder / name).string());
+      }
+    }
     Report(1, 0, "Filling CAN data files to fit to determined sampling rate ...");
     Report(4, 0, "");
     for (const auto& s : TempStreamArray) {

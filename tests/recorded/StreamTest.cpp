@@ -400,6 +400,61 @@ TEST(StreamDecoding, StoreAndGridFilesAtTheirBufferBoundaries) {
   }
 }
 
+// Signed signals of one identifier, cut out of a grid written in chunks of
+// 100 frames into channel buffers of 400 bytes (budget 4800 shared by four
+// CAN channels), so that buffers fill inside a chunk; frames of an
+// identifier nobody asks for come in between, and a fill file of an
+// earlier run lies in the folder.
+TEST(StreamDecoding, SignedSignalsThroughFullChannelBuffers) {
+  ProgramSettings settings;
+  SetShowStreamStatistics(false);
+  dec::LayoutSpec layout = StreamLayout();
+  dec::ChannelDef a = CanCh(0x200, 4, 12, 16);   // bits 4..15, sign bit 11
+  dec::ChannelDef b = CanCh(0x200, 16, 8, 16);   // bits 16..23, sign bit 7, stored in 2 bytes
+  dec::ChannelDef c = CanCh(0x200, 31, 16, 24, true);  // Motorola bytes 3, 4; sign bit 15, stored in 3 bytes
+  a.isSigned = b.isSigned = c.isSigned = true;
+  layout.channels[0] = a;
+  layout.channels[1] = b;
+  layout.channels[2] = c;
+  loggersim::EncodeOptions o;
+  o.StreamTimeNs = 1000;
+  Bytes ea, eb, ec;
+  // Index 0 of the 100 Hz grid lies before the first frame: 0.
+  ea = {0, 0};
+  eb = {0, 0};
+  ec = {0, 0, 0};
+  const int frames = 400;
+  for (int j = 0; j < frames; ++j) {
+    const bool negative = j % 2 == 1;
+    const std::uint64_t a12 = negative ? 0x800u + static_cast<unsigned>(j % 0x100) : static_cast<unsigned>(j % 0x100);
+    const std::uint64_t b8 = negative ? 0x80u | (j & 0x7F) : (j & 0x7F);
+    const std::uint64_t byte3 = negative ? 0x90 : 0x10, byte4 = static_cast<std::uint64_t>(j & 0xFF);
+    const std::uint64_t data = a12 << 4 | b8 << 16 | byte3 << 24 | byte4 << 32;
+    o.Frames.push_back(Frame(10000 * (j + 1), 0, 0x200, data));
+    o.Frames.push_back(Frame(10000 * (j + 1) + 5000, 0, 0x555, ~std::uint64_t{0}));
+    // 12 bits with bit 11 set fill bits 12..15.
+    const std::uint64_t xa = negative ? a12 | 0xF000 : a12;
+    ea.push_back(static_cast<std::uint8_t>(xa));
+    ea.push_back(static_cast<std::uint8_t>(xa >> 8));
+    // 8 bits with bit 7 set fill the second byte.
+    eb.push_back(static_cast<std::uint8_t>(b8));
+    eb.push_back(negative ? 0xFF : 0);
+    // Motorola: byte 3 is the high byte; bit 7 of it fills the third byte.
+    ec.push_back(static_cast<std::uint8_t>(byte4));
+    ec.push_back(static_cast<std::uint8_t>(byte3));
+    ec.push_back(negative ? 0xFF : 0);
+  }
+  StreamRecording r(layout, o);
+  std::ofstream(r.folder.File("0x200.CAN_"), std::ios::binary) << "left over";
+  ASSERT_TRUE(r.Decode(4800));
+  EXPECT_EQ(r.Channel(0), ea);
+  EXPECT_EQ(r.Channel(1), eb);
+  EXPECT_EQ(r.Channel(2), ec);
+  EXPECT_EQ(ReadAll(r.folder.File("0x200.CAN")).size(), (frames + 1u) * 8);
+  EXPECT_FALSE(std::filesystem::exists(r.folder.File("0x200.CAN_")));
+  EXPECT_FALSE(std::filesystem::exists(r.folder.File("0x555.TME")));
+}
+
 TEST(StreamStore, IntervalHistogramAndFiles) {
   struct Case {
     std::int64_t gapTicks;
@@ -437,6 +492,34 @@ TEST(StreamStore, IntervalHistogramAndFiles) {
   EXPECT_EQ(ReadAll(folder.File("0x123.TME")).size(), 4u * 8);
   s.WriteFiles();
   EXPECT_EQ(ReadAll(folder.File("0x123.CAN")).size(), 5u * 8);
+}
+
+
+// Frames added without their intervals (the decoder's way) are counted
+// before the store writes or drops them: the same histogram as AddEntry.
+TEST(StreamStore, FramesCountedLaterGiveTheSameHistogram) {
+  TempFolder folder;
+  TStreamMemClass s;
+  s.SetCanTimeConst(0.000001);
+  s.SetTimeStampFileName(folder.File("0x7"));
+  s.SetMemorySize(64);  // room for 4 frames: the fifth writes the first four
+  // From stamp 0: 10 ms four times (100 Hz), 5 ms (200 Hz), the same stamp.
+  for (std::int64_t stamp : {10000, 20000, 30000, 40000, 45000, 45000}) s.AddFrame(stamp, stamp);
+  EXPECT_EQ(ReadAll(folder.File("0x7.TME")).size(), 4u * 8);
+  s.CountIntervals();
+  EXPECT_EQ(s.Anzahl, 6);
+  EXPECT_EQ(s.LastStamp, 45000);
+  EXPECT_FALSE(s.NoValueSaved);
+  EXPECT_EQ(s.FrequencyField[TStreamMemClass::F100], 4);
+  EXPECT_EQ(s.FrequencyField[TStreamMemClass::F200], 1);
+  // Frames dropped unwritten are counted too; 20 ms is 50 Hz.
+  s.AddFrame(65000, 0);
+  s.ReleaseMemory();
+  EXPECT_EQ(s.Anzahl, 7);
+  EXPECT_EQ(s.FrequencyField[TStreamMemClass::F50], 1);
+  int total = 0;
+  for (int v : s.FrequencyField) total += v;
+  EXPECT_EQ(total, 6);
 }
 
 
