@@ -163,14 +163,38 @@ bool TZerteiler::DecompressKind2() {
   try {
     Report(2, 0, "Decompressing data...");
     Report(4, SectorCount, "");
-    std::vector<std::uint8_t> sector, last;
+    std::vector<std::uint8_t> sector, last(512);
     bool any = false;
     Counts.assign(static_cast<std::size_t>(AnzahlEingeschaltet), 0);
     if (VectorSize > 0) BuildVectorProgram();
-    while (VectorSize > 0 && ReadSector(sector)) {
-      Report(6, 0, "");
-      for (int v = 0; v < VectorsPerSector; ++v) DecodeVector(sector.data() + v * VectorSize);
-      last.swap(sector);
+    dropsPending_ = DropsPending();
+    constexpr std::int64_t kSectorsPerBatch = 64;
+    while (VectorSize > 0 && VectorsPerSector > 0) {
+      // Sectors that lie whole in the read buffer are decoded from there,
+      // many at once; the others are read one by one.
+      std::int64_t m = 0;
+      const std::uint8_t* first = nullptr;
+      if (SectorCounter < SectorCount && FileOpened && chunkLen_ - chunkPos_ >= 512) {
+        m = std::min<std::int64_t>({static_cast<std::int64_t>((chunkLen_ - chunkPos_) / 512), SectorCount - SectorCounter,
+                                    kSectorsPerBatch});
+        first = chunk_.data() + chunkPos_;
+        chunkPos_ += static_cast<std::size_t>(m) * 512;
+        rawPos_ += m * 512;
+        SectorCounter += m;
+        // The buffer keeps its bytes when the file closes.
+        if (rawPos_ >= rawSize_) CloseRawFile();
+      } else {
+        if (!ReadSector(sector)) break;
+        m = 1;
+        first = sector.data();
+      }
+      batch_.clear();
+      for (std::int64_t q = 0; q < m; ++q) {
+        Report(6, 0, "");
+        for (int v = 0; v < VectorsPerSector; ++v) batch_.push_back(first + q * 512 + v * VectorSize);
+      }
+      DecodeVectors(batch_.data(), batch_.size());
+      std::memcpy(last.data(), first + (m - 1) * 512, 512);
       any = true;
       if (Cancelled()) break;
     }
@@ -347,13 +371,167 @@ bool TZerteiler::BuildVectorProgram() {
     }
     groups_[static_cast<std::size_t>(groupOf[u])].Pos.push_back(op.Pos);
   }
+  const bool plain = CompressionType != 2 && CompressionType != 4 && CompressionType != 10;
   for (ChannelGroup& g : groups_) {
     for (int pos : g.Pos) {
       if (!g.Runs.empty() && g.Runs.back().first + g.Runs.back().second * g.Len == pos) ++g.Runs.back().second;
       else g.Runs.push_back({pos, 1});
     }
+    const std::size_t u = static_cast<std::size_t>(g.Index);
+    const int bpv = BytesPerValue[u];
+    g.PerVector = g.Len * static_cast<int>(g.Pos.size());
+    if (plain || (CompressionType == 10 && g.Len <= bpv) || ((CompressionType == 2 || CompressionType == 4) && bpv == 1))
+      g.How = ChannelGroup::AsStored;
+    else if ((CompressionType == 2 || CompressionType == 4) && bpv == 2)
+      g.How = ChannelGroup::Swap2;
+    else if (CompressionType == 4 && bpv == 4)
+      g.How = ChannelGroup::Swap4;
+    else
+      g.How = ChannelGroup::Converted;
+    const int bits = u < signBits_.size() ? signBits_[u] : 0;
+    g.SignBit = g.SignFill = 0;
+    if (g.Len > 0 && g.Len <= 4 && bits > 0 && bits < 8 * g.Len) {
+      g.SignBit = 1u << (bits - 1);
+      g.SignFill = (g.Len == 4 ? ~0u : (1u << (8 * g.Len)) - 1u) & (~0u << bits);
+    }
   }
   return useProgram_;
+}
+
+namespace {
+
+// The value at pos of each vector, one after the other.
+template <int L>
+void Gather(std::uint8_t* out, const std::uint8_t* const* vectors, std::size_t n, int pos) {
+  for (std::size_t q = 0; q < n; ++q) std::memcpy(out + q * L, vectors[q] + pos, L);
+}
+
+}  // namespace
+
+bool TZerteiler::DropsPending() const {
+  if (!ShiftNeeded) return false;
+  for (std::size_t i = 0; i < Dropped.size() && i < DropCounts.size(); ++i)
+    if (Dropped[i] < DropCounts[i]) return true;
+  return false;
+}
+
+std::size_t TZerteiler::VectorsThatFit(std::size_t n) const {
+  for (const ChannelGroup& g : groups_) {
+    if (g.Len <= 0 || g.PerVector <= 0) continue;
+    const Kanal_Werte_Ptr& k = ChannelMemory[static_cast<std::size_t>(g.Index)];
+    const std::int64_t room = std::max<std::int64_t>(static_cast<std::int64_t>(k.ByteSize) - k.Count, 0);
+    n = std::min(n, static_cast<std::size_t>(room / g.PerVector));
+  }
+  return n;
+}
+
+void TZerteiler::DecodeVectors(const std::uint8_t* const* vectors, std::size_t n) {
+  std::size_t done = 0;
+  while (done < n) {
+    if (!useProgram_ || dropsPending_) {
+      DecodeVector(vectors[done++]);
+      if (dropsPending_) dropsPending_ = DropsPending();
+      continue;
+    }
+    std::size_t fit = VectorsThatFit(n - done);
+    if (fit == 0) {
+      // One buffer has no room for another vector: all are flushed, as a
+      // value that does not fit flushes them.
+      bool any = false;
+      for (const Kanal_Werte_Ptr& k : ChannelMemory) any = any || k.Count > 0;
+      if (any) {
+        Write(false);
+        fit = VectorsThatFit(n - done);
+      }
+    }
+    if (fit == 0) {
+      // A buffer smaller than one vector's values: value by value.
+      DecodeVector(vectors[done++]);
+      continue;
+    }
+    DecodeBatch(vectors + done, fit);
+    done += fit;
+  }
+}
+
+void TZerteiler::DecodeBatch(const std::uint8_t* const* vectors, std::size_t n) {
+  for (const ChannelGroup& g : groups_) {
+    if (g.Len <= 0) continue;
+    const std::size_t u = static_cast<std::size_t>(g.Index);
+    Kanal_Werte_Ptr& k = ChannelMemory[u];
+    std::uint8_t* const begin = buffers_[u].get() + k.Count;
+    std::uint8_t* out = begin;
+    const int len = g.Len;
+    const std::size_t step = static_cast<std::size_t>(len);
+    switch (g.How) {
+      case ChannelGroup::AsStored:
+        if (g.Runs.size() == 1 && g.Runs[0].second == 1) {
+          const int pos = g.Runs[0].first;
+          switch (len) {
+            case 1: Gather<1>(out, vectors, n, pos); break;
+            case 2: Gather<2>(out, vectors, n, pos); break;
+            case 3: Gather<3>(out, vectors, n, pos); break;
+            case 4: Gather<4>(out, vectors, n, pos); break;
+            case 8: Gather<8>(out, vectors, n, pos); break;
+            default:
+              for (std::size_t q = 0; q < n; ++q) std::memcpy(out + q * step, vectors[q] + pos, step);
+              break;
+          }
+          out += n * step;
+        } else {
+          for (std::size_t q = 0; q < n; ++q)
+            for (const auto& [pos, count] : g.Runs) {
+              const std::size_t bytes = static_cast<std::size_t>(count) * step;
+              std::memcpy(out, vectors[q] + pos, bytes);
+              out += bytes;
+            }
+        }
+        break;
+      case ChannelGroup::Swap2:
+        for (std::size_t q = 0; q < n; ++q)
+          for (int pos : g.Pos) {
+            std::uint16_t x;
+            std::memcpy(&x, vectors[q] + pos, 2);
+            x = __builtin_bswap16(x);
+            std::memcpy(out, &x, 2);
+            out += 2;
+          }
+        break;
+      case ChannelGroup::Swap4:
+        for (std::size_t q = 0; q < n; ++q)
+          for (int pos : g.Pos) {
+            std::uint32_t x;
+            std::memcpy(&x, vectors[q] + pos, 4);
+            x = __builtin_bswap32(x);
+            std::memcpy(out, &x, 4);
+            out += 4;
+          }
+        break;
+      case ChannelGroup::Converted: {
+        std::uint8_t value[8];
+        for (std::size_t q = 0; q < n; ++q)
+          for (int pos : g.Pos) {
+            Convert(u, vectors[q] + pos, value);
+            CopySmall(out, value, len);
+            out += len;
+          }
+        break;
+      }
+    }
+    if (g.SignFill != 0) {
+      // A signed value narrower than its stored width is widened in place.
+      for (std::uint8_t* p = begin; p < out; p += step) {
+        std::uint32_t x = 0;
+        std::memcpy(&x, p, step);
+        if (x & g.SignBit) {
+          x |= g.SignFill;
+          std::memcpy(p, &x, step);
+        }
+      }
+    }
+    k.Count += static_cast<std::int32_t>(out - begin);
+    lastLen_[u] = len;
+  }
 }
 
 void TZerteiler::DecodeVector(const std::uint8_t* v) {
@@ -439,16 +617,41 @@ bool TZerteiler::DecompressVectors() {
     Report(4, 100, "");
     std::int64_t lastPercent = -1;
     if (VectorSize > 0) BuildVectorProgram();
+    dropsPending_ = DropsPending();
     const bool progress = reporter_->WantsProgress();
-    while (const std::uint8_t* v = NextVector()) {
+    const std::size_t want = static_cast<std::size_t>(std::max(VectorSize, 1));
+    // About 32 KiB of vectors per batch: they stay in the cache while each
+    // channel picks its values out of them.
+    const std::size_t perBatch = std::clamp<std::size_t>(32768 / want, 1, 4096);
+    for (;;) {
+      std::size_t n = 0;
+      if (VectorCounter < VectorCount && FileOpened && chunkLen_ - chunkPos_ >= want) {
+        // Whole vectors in the read buffer: taken where they lie.
+        n = std::min({(chunkLen_ - chunkPos_) / want, perBatch, static_cast<std::size_t>(VectorCount - VectorCounter)});
+        batch_.resize(n);
+        for (std::size_t q = 0; q < n; ++q) batch_[q] = chunk_.data() + chunkPos_ + q * want;
+        chunkPos_ += n * want;
+        rawPos_ += static_cast<std::int64_t>(n * want);
+        VectorCounter += static_cast<std::int64_t>(n);
+        // The buffer keeps its bytes when the file closes.
+        if (rawPos_ >= rawSize_ && chunkPos_ == chunkLen_) CloseRawFile();
+      } else {
+        const std::uint8_t* v = NextVector();
+        if (!v) break;
+        batch_.assign(1, v);
+        n = 1;
+      }
       if (progress) {
-        const std::int64_t percent = VectorCount > 0 ? (VectorCounter * 200 + VectorCount) / (2 * VectorCount) : 100;
-        if (percent != lastPercent) {
-          Report(6, 0, "");
-          lastPercent = percent;
+        for (std::size_t q = 0; q < n; ++q) {
+          const std::int64_t counter = VectorCounter - static_cast<std::int64_t>(n - q - 1);
+          const std::int64_t percent = VectorCount > 0 ? (counter * 200 + VectorCount) / (2 * VectorCount) : 100;
+          if (percent != lastPercent) {
+            Report(6, 0, "");
+            lastPercent = percent;
+          }
         }
       }
-      DecodeVector(v);
+      DecodeVectors(batch_.data(), n);
       if (Cancelled()) break;
     }
     Report(3, 0, "");
