@@ -309,6 +309,18 @@ class TZerteiler {
   void DecodeVectors(const std::uint8_t* const* vectors, std::size_t n);
   bool DropsPending() const;
   bool dropsPending_ = true;
+  // Delta-coded blocks: each channel's absolute-value marker and sign
+  // widening, and its place in its buffer while a block is decoded.
+  std::vector<std::uint8_t> deltaMarker_;
+  std::vector<std::uint32_t> deltaSignBit_, deltaSignFill_;
+  std::vector<std::int64_t> deltaPerPeriod_;  // values of each channel in the schedule's rows
+  struct DeltaLane {
+    std::uint8_t* Out;
+    std::int32_t Last;
+    std::uint32_t SignBit, SignFill;
+    std::uint8_t Marker;
+  };
+  std::vector<DeltaLane> lanes_;
   std::vector<const std::uint8_t*> batch_;
   std::vector<int> deltaDue_, deltaRowStart_, deltaStates_;
   int deltaRows_ = 0;  // rows of one period; 0: no schedule, every row walks all channels

@@ -28,9 +28,11 @@ bool TZerteiler::DecompressKind13() {
     LetzterWert.assign(static_cast<std::size_t>(AnzahlEingeschaltet), 0);
     BuildDeltaSchedule();
     std::vector<std::uint8_t> block;
+    dropsPending_ = DropsPending();
     while (ReadBlock(block)) {
       Report(6, 0, "");
       DecodeDeltaBlock(block);
+      if (dropsPending_) dropsPending_ = DropsPending();
       if (Cancelled()) break;
     }
     LetzterWert.clear();
@@ -49,6 +51,18 @@ void TZerteiler::BuildDeltaSchedule() {
   deltaStates_.clear();
   deltaRows_ = 0;
   const std::size_t used = static_cast<std::size_t>(AnzahlEingeschaltet);
+  deltaMarker_.assign(used, 0);
+  deltaSignBit_.assign(used, 0);
+  deltaSignFill_.assign(used, 0);
+  for (std::size_t i = 0; i < used && i < UsedChannels.size() && i < signBits_.size(); ++i) {
+    deltaMarker_[i] = kRowMarkers[UsedChannels[i] % 8];
+    // A signed value narrower than the two stored bytes is widened.
+    const int bits = signBits_[i];
+    if (bits > 0 && bits < 16) {
+      deltaSignBit_[i] = 1u << (bits - 1);
+      deltaSignFill_[i] = 0xFFFFu & (~0u << bits);
+    }
+  }
   if (used == 0 || Decrement <= 0 || ChannelOversampling.size() < used) return;
   // After the priming row every counter holds its channel's oversampling.
   std::vector<int> c(ChannelOversampling.begin(), ChannelOversampling.begin() + static_cast<std::ptrdiff_t>(used));
@@ -77,6 +91,8 @@ void TZerteiler::BuildDeltaSchedule() {
     }
   }
   deltaStates_ = std::move(states);
+  deltaPerPeriod_.assign(used, 0);
+  for (int i : deltaDue_) ++deltaPerPeriod_[static_cast<std::size_t>(i)];
 }
 
 bool TZerteiler::DecodeDeltaBlock(const std::vector<std::uint8_t>& block) {
@@ -125,6 +141,92 @@ bool TZerteiler::DecodeDeltaBlock(const std::vector<std::uint8_t>& block) {
   if (!row(1, false)) return false;
   int done = 0;
   int s = MaxOversampling;
+  if (deltaRows_ > 0 && !dropsPending_) {
+    // As below, with the values written straight into the buffers. The
+    // rows of this block give each channel at most so many values: when
+    // every buffer has room for them (after one flush if need be), no
+    // value checks for room.
+    const std::int64_t rowsPerCycle = (MaxOversampling + Decrement - 1) / Decrement;
+    const std::int64_t rows = static_cast<std::int64_t>(std::max(cycles, 1)) * rowsPerCycle;
+    auto fits = [&] {
+      for (std::size_t i = 0; i < used; ++i) {
+        const std::int64_t values = std::min<std::int64_t>((rows / deltaRows_ + 2) * deltaPerPeriod_[i], kRowArea);
+        if (static_cast<std::int64_t>(ChannelMemory[i].Count) + 2 * values > ChannelMemory[i].ByteSize) return false;
+      }
+      return true;
+    };
+    bool roomy = fits();
+    if (!roomy) {
+      Write(false);
+      roomy = fits();
+    }
+    if (roomy) {
+      using Lane = DeltaLane;
+      std::vector<Lane>& lanes = lanes_;
+      lanes.resize(used);
+      for (std::size_t i = 0; i < used; ++i)
+        lanes[i] = {buffers_[i].get() + ChannelMemory[i].Count, LetzterWert[i], deltaSignBit_[i], deltaSignFill_[i], deltaMarker_[i]};
+      Lane* const lane = lanes.data();
+      const std::uint8_t* const b = block.data();
+      const int* const due = deltaDue_.data();
+      const int* const rowStart = deltaRowStart_.data();
+      const int rowsInPeriod = deltaRows_;
+      const int decrement = Decrement;
+      const int maxOversampling = MaxOversampling;
+      int r = 0;
+      bool ok = true;
+      int at = pos;
+      do {
+        s -= decrement;
+        const int kEnd = rowStart[r + 1];
+        for (int k = rowStart[r]; k < kEnd; ++k) {
+          Lane& l = lane[due[k]];
+          if (at >= kRowArea) {
+            ok = false;
+            continue;
+          }
+          const std::uint8_t c = b[at];
+          if (static_cast<std::uint8_t>(c - 121) <= 13) {
+            // A marker: the absolute value of this channel, or a wrong one.
+            if (c != l.Marker) {
+              ProtCritical("Fatal decompress error! Wrong mark found!");
+              ok = false;
+              continue;
+            }
+            if (at + 3 > kRowArea) {
+              ok = false;
+              continue;
+            }
+            l.Last = (b[at + 1] << 8) | b[at + 2];
+            at += 3;
+          } else {
+            l.Last += static_cast<std::int8_t>(c);
+            at += 1;
+          }
+          std::uint32_t v = static_cast<std::uint32_t>(l.Last) & 0xFFFFu;
+          if (v & l.SignBit) v |= l.SignFill;
+          const std::uint16_t stored = static_cast<std::uint16_t>(v);
+          std::uint8_t* o = l.Out;
+          std::memcpy(o, &stored, 2);
+          l.Out = o + 2;
+        }
+        r = r + 1 == rowsInPeriod ? 0 : r + 1;
+        if (!ok) break;
+        if (s <= 0) {
+          ++done;
+          s = maxOversampling;
+        }
+      } while (done < cycles);
+      for (std::size_t i = 0; i < used; ++i) {
+        LetzterWert[i] = lane[i].Last;
+        const std::int32_t count = static_cast<std::int32_t>(lane[i].Out - buffers_[i].get());
+        if (count != ChannelMemory[i].Count) lastLen_[i] = 2;
+        ChannelMemory[i].Count = count;
+      }
+      std::copy_n(deltaStates_.begin() + static_cast<std::ptrdiff_t>(static_cast<std::size_t>(r) * used), used, OvrCount.begin());
+      return ok;
+    }
+  }
   if (deltaRows_ > 0) {
     // The same rows as below from the schedule: only the due channels are
     // visited, and the counters end where the rows leave them.
@@ -406,6 +508,18 @@ void Gather(std::uint8_t* out, const std::uint8_t* const* vectors, std::size_t n
   for (std::size_t q = 0; q < n; ++q) std::memcpy(out + q * L, vectors[q] + pos, L);
 }
 
+// The values at the positions of each vector, vector after vector.
+template <int L>
+void Scatter(std::uint8_t* out, const std::uint8_t* const* vectors, std::size_t n, const std::vector<int>& positions) {
+  const int* pos = positions.data();
+  const std::size_t count = positions.size();
+  for (std::size_t q = 0; q < n; ++q) {
+    const std::uint8_t* v = vectors[q];
+    for (std::size_t j = 0; j < count; ++j) std::memcpy(out + j * L, v + pos[j], L);
+    out += count * L;
+  }
+}
+
 }  // namespace
 
 bool TZerteiler::DropsPending() const {
@@ -478,6 +592,16 @@ void TZerteiler::DecodeBatch(const std::uint8_t* const* vectors, std::size_t n) 
               break;
           }
           out += n * step;
+        } else if (g.Runs.size() * 4 > g.Pos.size() && (len == 1 || len == 2 || len == 4 || len == 8)) {
+          // Short runs: value by value with a fixed-width copy is quicker
+          // than a library copy per run.
+          switch (len) {
+            case 1: Scatter<1>(out, vectors, n, g.Pos); break;
+            case 2: Scatter<2>(out, vectors, n, g.Pos); break;
+            case 4: Scatter<4>(out, vectors, n, g.Pos); break;
+            default: Scatter<8>(out, vectors, n, g.Pos); break;
+          }
+          out += n * g.Pos.size() * step;
         } else {
           for (std::size_t q = 0; q < n; ++q)
             for (const auto& [pos, count] : g.Runs) {
