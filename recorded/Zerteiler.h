@@ -321,6 +321,9 @@ class TZerteiler {
     std::uint8_t Marker;
   };
   std::vector<DeltaLane> lanes_;
+  std::vector<std::vector<int>> deltaSlots_;  // each channel's places in the schedule's rows
+  std::vector<std::int32_t> deltaValues_;
+  bool DecodeDeltaRowsAtOnce(const std::uint8_t* block, int pos, int cycles);
   std::vector<const std::uint8_t*> batch_;
   std::vector<int> deltaDue_, deltaRowStart_, deltaStates_;
   int deltaRows_ = 0;  // rows of one period; 0: no schedule, every row walks all channels

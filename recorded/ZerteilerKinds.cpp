@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "comm/BasicLogger.h"
 #include "recorded/Zerteiler.h"
@@ -93,6 +96,103 @@ void TZerteiler::BuildDeltaSchedule() {
   deltaStates_ = std::move(states);
   deltaPerPeriod_.assign(used, 0);
   for (int i : deltaDue_) ++deltaPerPeriod_[static_cast<std::size_t>(i)];
+  deltaSlots_.assign(used, {});
+  for (std::size_t k = 0; k < deltaDue_.size(); ++k) deltaSlots_[static_cast<std::size_t>(deltaDue_[k])].push_back(static_cast<int>(k));
+}
+
+// The rows of a block in two passes: the bytes become one number per value
+// (a delta, or an absolute value above kAbsolute), then each channel adds
+// up its own. False, with nothing changed, when the block holds anything
+// but well-formed values; the row-by-row decoding then takes it.
+bool TZerteiler::DecodeDeltaRowsAtOnce(const std::uint8_t* b, int pos, int cycles) {
+  constexpr std::int32_t kAbsolute = 0x40000000;
+  const std::size_t used = static_cast<std::size_t>(AnzahlEingeschaltet);
+  const std::int64_t rowsPerCycle = (MaxOversampling + Decrement - 1) / Decrement;
+  const std::int64_t rows = cycles > 0 ? static_cast<std::int64_t>(cycles) * rowsPerCycle : 1;
+  const std::int64_t period = static_cast<std::int64_t>(deltaDue_.size());
+  if (period <= 0) return false;
+  const std::int64_t slots = rows / deltaRows_ * period + deltaRowStart_[static_cast<std::size_t>(rows % deltaRows_)];
+  // Every value takes at least one byte of the row area.
+  if (slots > kRowArea - pos) return false;
+  deltaValues_.resize(static_cast<std::size_t>(slots) + 16);
+  std::int32_t* const vals = deltaValues_.data();
+  const int* const due = deltaDue_.data();
+  std::int64_t k = 0;
+  int at = pos;
+  while (k < slots) {
+#if defined(__SSE2__)
+    if (at + 16 <= kRowArea) {
+      // Sixteen bytes at once while they hold no marker.
+      const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + at));
+      // Bytes 121..134 are markers: x - 121 below 14, unsigned.
+      const __m128i shifted = _mm_sub_epi8(x, _mm_set1_epi8(static_cast<char>(121 + 128)));
+      const __m128i marks = _mm_cmplt_epi8(shifted, _mm_set1_epi8(static_cast<char>(14 - 128)));
+      const unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(marks));
+      const __m128i sign = _mm_cmplt_epi8(x, _mm_setzero_si128());
+      const __m128i lo = _mm_unpacklo_epi8(x, sign), hi = _mm_unpackhi_epi8(x, sign);
+      const __m128i loSign = _mm_srai_epi16(lo, 15), hiSign = _mm_srai_epi16(hi, 15);
+      __m128i* out = reinterpret_cast<__m128i*>(vals + k);
+      _mm_storeu_si128(out, _mm_unpacklo_epi16(lo, loSign));
+      _mm_storeu_si128(out + 1, _mm_unpackhi_epi16(lo, loSign));
+      _mm_storeu_si128(out + 2, _mm_unpacklo_epi16(hi, hiSign));
+      _mm_storeu_si128(out + 3, _mm_unpackhi_epi16(hi, hiSign));
+      const int plain = mask == 0 ? 16 : __builtin_ctz(mask);
+      const std::int64_t take = std::min<std::int64_t>(plain, slots - k);
+      k += take;
+      at += static_cast<int>(take);
+      if (take < plain || k >= slots || plain == 16) continue;
+    }
+#endif
+    if (at >= kRowArea) return false;
+    const std::uint8_t c = b[at];
+    if (static_cast<std::uint8_t>(c - 121) <= 13) {
+      if (c != deltaMarker_[static_cast<std::size_t>(due[k % period])] || at + 3 > kRowArea) return false;
+      vals[k] = kAbsolute | (b[at + 1] << 8) | b[at + 2];
+      at += 3;
+    } else {
+      vals[k] = static_cast<std::int8_t>(c);
+      at += 1;
+    }
+    ++k;
+  }
+  for (std::size_t i = 0; i < used; ++i) {
+    const std::vector<int>& mine = deltaSlots_[i];
+    if (mine.empty()) continue;
+    std::int32_t last = LetzterWert[i];
+    std::uint8_t* const begin = buffers_[i].get() + ChannelMemory[i].Count;
+    std::uint8_t* out = begin;
+    const std::uint32_t signBit = deltaSignBit_[i], signFill = deltaSignFill_[i];
+    const int* const slot = mine.data();
+    const std::size_t count = mine.size();
+    auto put = [&](std::int32_t x) {
+      last = x >= kAbsolute ? (x & 0xFFFF) : last + x;
+      std::uint32_t v = static_cast<std::uint32_t>(last) & 0xFFFFu;
+      if (v & signBit) v |= signFill;
+      const std::uint16_t stored = static_cast<std::uint16_t>(v);
+      std::memcpy(out, &stored, 2);
+      out += 2;
+    };
+    if (count == 1) {
+      // One value per period: every period-th number.
+      for (std::int64_t q = slot[0]; q < slots; q += period) put(vals[q]);
+    } else if (count == static_cast<std::size_t>(period)) {
+      // The only channel: every number.
+      for (std::int64_t q = 0; q < slots; ++q) put(vals[q]);
+    } else
+    for (std::int64_t base = 0; base < slots; base += period) {
+      for (std::size_t j = 0; j < count; ++j) {
+        const std::int64_t at2 = base + slot[j];
+        if (at2 >= slots) break;
+        put(vals[at2]);
+      }
+    }
+    LetzterWert[i] = last;
+    if (out != begin) lastLen_[i] = 2;
+    ChannelMemory[i].Count += static_cast<std::int32_t>(out - begin);
+  }
+  const std::size_t r = static_cast<std::size_t>(rows % deltaRows_);
+  std::copy_n(deltaStates_.begin() + static_cast<std::ptrdiff_t>(r * used), used, OvrCount.begin());
+  return true;
 }
 
 bool TZerteiler::DecodeDeltaBlock(const std::vector<std::uint8_t>& block) {
@@ -160,6 +260,7 @@ bool TZerteiler::DecodeDeltaBlock(const std::vector<std::uint8_t>& block) {
       Write(false);
       roomy = fits();
     }
+    if (roomy && DecodeDeltaRowsAtOnce(block.data(), pos, cycles)) return true;
     if (roomy) {
       using Lane = DeltaLane;
       std::vector<Lane>& lanes = lanes_;
