@@ -155,40 +155,72 @@ bool TZerteiler::DecodeDeltaRowsAtOnce(const std::uint8_t* b, int pos, int cycle
     }
     ++k;
   }
-  for (std::size_t i = 0; i < used; ++i) {
-    const std::vector<int>& mine = deltaSlots_[i];
-    if (mine.empty()) continue;
-    std::int32_t last = LetzterWert[i];
-    std::uint8_t* const begin = buffers_[i].get() + ChannelMemory[i].Count;
-    std::uint8_t* out = begin;
-    const std::uint32_t signBit = deltaSignBit_[i], signFill = deltaSignFill_[i];
-    const int* const slot = mine.data();
-    const std::size_t count = mine.size();
-    auto put = [&](std::int32_t x) {
-      last = x >= kAbsolute ? (x & 0xFFFF) : last + x;
-      std::uint32_t v = static_cast<std::uint32_t>(last) & 0xFFFFu;
-      if (v & signBit) v |= signFill;
-      const std::uint16_t stored = static_cast<std::uint16_t>(v);
-      std::memcpy(out, &stored, 2);
-      out += 2;
-    };
-    if (count == 1) {
-      // One value per period: every period-th number.
-      for (std::int64_t q = slot[0]; q < slots; q += period) put(vals[q]);
-    } else if (count == static_cast<std::size_t>(period)) {
-      // The only channel: every number.
-      for (std::int64_t q = 0; q < slots; ++q) put(vals[q]);
-    } else
-    for (std::int64_t base = 0; base < slots; base += period) {
-      for (std::size_t j = 0; j < count; ++j) {
-        const std::int64_t at2 = base + slot[j];
-        if (at2 >= slots) break;
-        put(vals[at2]);
+  // Each channel adds up its numbers a few thousand at a time, while they
+  // are still in the cache.
+  const std::int64_t tile = std::max<std::int64_t>(4096 / period, 1) * period;
+  for (std::int64_t from = 0; from < slots; from += tile) {
+    const std::int64_t to = std::min(from + tile, slots);
+    for (std::size_t i = 0; i < used; ++i) {
+      const std::vector<int>& mine = deltaSlots_[i];
+      if (mine.empty()) continue;
+      std::int32_t last = LetzterWert[i];
+      std::uint8_t* const begin = buffers_[i].get() + ChannelMemory[i].Count;
+      std::uint8_t* out = begin;
+      const std::uint32_t signBit = deltaSignBit_[i], signFill = deltaSignFill_[i];
+      const int* const slot = mine.data();
+      const std::size_t count = mine.size();
+      auto put = [&](std::int32_t x) {
+        last = x >= kAbsolute ? (x & 0xFFFF) : last + x;
+        std::uint32_t v = static_cast<std::uint32_t>(last) & 0xFFFFu;
+        if (v & signBit) v |= signFill;
+        const std::uint16_t stored = static_cast<std::uint16_t>(v);
+        std::memcpy(out, &stored, 2);
+        out += 2;
+      };
+      if (count == 1 && signFill == 0) {
+        // One value per period, its two bytes as they come.
+        const std::int32_t* x = vals + from + slot[0];
+        const std::int64_t n = (to - (from + slot[0]) + period - 1) / period;
+        for (std::int64_t q = 0; q < n; ++q, x += period) {
+          const std::int32_t sum = last + *x;
+          last = *x >= kAbsolute ? (*x & 0xFFFF) : sum;
+          const std::uint16_t stored = static_cast<std::uint16_t>(last);
+          std::memcpy(out + 2 * q, &stored, 2);
+        }
+        out += 2 * std::max<std::int64_t>(n, 0);
+      } else if (count == 1) {
+        // One value per period: every period-th number.
+        for (std::int64_t q = from + slot[0]; q < to; q += period) put(vals[q]);
+      } else if (count == static_cast<std::size_t>(period)) {
+        // The only channel: every number.
+        for (std::int64_t q = from; q < to; ++q) put(vals[q]);
+      } else {
+        std::int64_t base = from;
+        if (signFill == 0) {
+          // Whole periods without the end check or sign widening.
+          for (; base + period <= to; base += period) {
+            const std::int32_t* x = vals + base;
+            for (std::size_t j = 0; j < count; ++j) {
+              const std::int32_t v = x[slot[j]];
+              const std::int32_t sum = last + v;
+              last = v >= kAbsolute ? (v & 0xFFFF) : sum;
+              const std::uint16_t stored = static_cast<std::uint16_t>(last);
+              std::memcpy(out + 2 * j, &stored, 2);
+            }
+            out += 2 * count;
+          }
+        }
+        for (; base < to; base += period)
+          for (std::size_t j = 0; j < count; ++j) {
+            const std::int64_t q = base + slot[j];
+            if (q >= to) break;
+            put(vals[q]);
+          }
       }
+      LetzterWert[i] = last;
+      if (out != begin) lastLen_[i] = 2;
+      ChannelMemory[i].Count += static_cast<std::int32_t>(out - begin);
     }
-    LetzterWert[i] = last;
-    if (out != begin) lastLen_[i] = 2;
-    ChannelMemory[i].Count += static_cast<std::int32_t>(out - begin);
   }
   const std::size_t r = static_cast<std::size_t>(rows % deltaRows_);
   std::copy_n(deltaStates_.begin() + static_cast<std::ptrdiff_t>(r * used), used, OvrCount.begin());
