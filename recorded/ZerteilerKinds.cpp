@@ -428,7 +428,20 @@ bool TZerteiler::DecompressKind2() {
         Report(6, 0, "");
         for (int v = 0; v < VectorsPerSector; ++v) batch_.push_back(first + q * 512 + v * VectorSize);
       }
-      DecodeVectors(batch_.data(), batch_.size());
+      if (SectorCounter >= SectorCount) {
+        // The last sector's values stay in the buffers, where its end
+        // vectors are taken back below: a flush comes before it, not
+        // inside it.
+        const std::size_t lastStart = batch_.size() - static_cast<std::size_t>(VectorsPerSector);
+        DecodeVectors(batch_.data(), lastStart);
+        bool any = false;
+        for (const Kanal_Werte_Ptr& k : ChannelMemory) any = any || k.Count > 0;
+        if (useProgram_ && any && VectorsThatFit(static_cast<std::size_t>(VectorsPerSector)) < static_cast<std::size_t>(VectorsPerSector))
+          Write(false);
+        DecodeVectors(batch_.data() + lastStart, static_cast<std::size_t>(VectorsPerSector));
+      } else {
+        DecodeVectors(batch_.data(), batch_.size());
+      }
       std::memcpy(last.data(), first + (m - 1) * 512, 512);
       any = true;
       if (Cancelled()) break;
