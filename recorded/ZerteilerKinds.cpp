@@ -181,12 +181,17 @@ bool TZerteiler::DecodeDeltaRowsAtOnce(const std::uint8_t* b, int pos, int cycle
         // One value per period, its two bytes as they come.
         const std::int32_t* x = vals + from + slot[0];
         const std::int64_t n = (to - (from + slot[0]) + period - 1) / period;
+        // The sum of the deltas alone, and apart from it the step an
+        // absolute value makes: neither waits for the other's select.
+        std::int32_t sum = last, offset = 0;
         for (std::int64_t q = 0; q < n; ++q, x += period) {
-          const std::int32_t sum = last + *x;
-          last = *x >= kAbsolute ? (*x & 0xFFFF) : sum;
-          const std::uint16_t stored = static_cast<std::uint16_t>(last);
+          const bool absolute = *x >= kAbsolute;
+          sum += absolute ? 0 : *x;
+          offset = absolute ? (*x & 0xFFFF) - sum : offset;
+          const std::uint16_t stored = static_cast<std::uint16_t>(sum + offset);
           std::memcpy(out + 2 * q, &stored, 2);
         }
+        last = sum + offset;
         out += 2 * std::max<std::int64_t>(n, 0);
       } else if (count == 1) {
         // One value per period: every period-th number.
@@ -198,17 +203,20 @@ bool TZerteiler::DecodeDeltaRowsAtOnce(const std::uint8_t* b, int pos, int cycle
         std::int64_t base = from;
         if (signFill == 0) {
           // Whole periods without the end check or sign widening.
+          std::int32_t sum = last, offset = 0;
           for (; base + period <= to; base += period) {
             const std::int32_t* x = vals + base;
             for (std::size_t j = 0; j < count; ++j) {
               const std::int32_t v = x[slot[j]];
-              const std::int32_t sum = last + v;
-              last = v >= kAbsolute ? (v & 0xFFFF) : sum;
-              const std::uint16_t stored = static_cast<std::uint16_t>(last);
+              const bool absolute = v >= kAbsolute;
+              sum += absolute ? 0 : v;
+              offset = absolute ? (v & 0xFFFF) - sum : offset;
+              const std::uint16_t stored = static_cast<std::uint16_t>(sum + offset);
               std::memcpy(out + 2 * j, &stored, 2);
             }
             out += 2 * count;
           }
+          last = sum + offset;
         }
         for (; base < to; base += period)
           for (std::size_t j = 0; j < count; ++j) {
