@@ -117,7 +117,7 @@ bool TZerteiler::DecodeDeltaRowsAtOnce(const std::uint8_t* b, int pos, int cycle
   deltaValues_.resize(static_cast<std::size_t>(slots) + 16);
   std::int32_t* const vals = deltaValues_.data();
   const int* const due = deltaDue_.data();
-  std::int64_t k = 0;
+  std::int64_t k = 0, inPeriod = 0;  // inPeriod: k modulo the period
   int at = pos;
   while (k < slots) {
 #if defined(__SSE2__)
@@ -139,6 +139,8 @@ bool TZerteiler::DecodeDeltaRowsAtOnce(const std::uint8_t* b, int pos, int cycle
       const int plain = mask == 0 ? 16 : __builtin_ctz(mask);
       const std::int64_t take = std::min<std::int64_t>(plain, slots - k);
       k += take;
+      inPeriod += take;
+      while (inPeriod >= period) inPeriod -= period;
       at += static_cast<int>(take);
       if (take < plain || k >= slots || plain == 16) continue;
     }
@@ -146,7 +148,7 @@ bool TZerteiler::DecodeDeltaRowsAtOnce(const std::uint8_t* b, int pos, int cycle
     if (at >= kRowArea) return false;
     const std::uint8_t c = b[at];
     if (static_cast<std::uint8_t>(c - 121) <= 13) {
-      if (c != deltaMarker_[static_cast<std::size_t>(due[k % period])] || at + 3 > kRowArea) return false;
+      if (c != deltaMarker_[static_cast<std::size_t>(due[inPeriod])] || at + 3 > kRowArea) return false;
       vals[k] = kAbsolute | (b[at + 1] << 8) | b[at + 2];
       at += 3;
     } else {
@@ -154,6 +156,7 @@ bool TZerteiler::DecodeDeltaRowsAtOnce(const std::uint8_t* b, int pos, int cycle
       at += 1;
     }
     ++k;
+    if (++inPeriod == period) inPeriod = 0;
   }
   // Each channel adds up its numbers a few thousand at a time, while they
   // are still in the cache.
