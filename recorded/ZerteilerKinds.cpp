@@ -415,7 +415,7 @@ bool TZerteiler::DecompressKind2() {
     if (VectorSize > 0) BuildVectorProgram();
     dropsPending_ = DropsPending();
     constexpr std::int64_t kSectorsPerBatch = 64;
-    while (VectorSize > 0 && VectorsPerSector > 0) {
+    while (VectorSize > 0) {
       // Sectors that lie whole in the read buffer are decoded from there,
       // many at once; the others are read one by one.
       std::int64_t m = 0;
@@ -445,9 +445,9 @@ bool TZerteiler::DecompressKind2() {
         // inside it.
         const std::size_t lastStart = batch_.size() - static_cast<std::size_t>(VectorsPerSector);
         DecodeVectors(batch_.data(), lastStart);
-        bool any = false;
-        for (const Kanal_Werte_Ptr& k : ChannelMemory) any = any || k.Count > 0;
-        if (useProgram_ && any && VectorsThatFit(static_cast<std::size_t>(VectorsPerSector)) < static_cast<std::size_t>(VectorsPerSector))
+        bool filled = false;
+        for (const Kanal_Werte_Ptr& k : ChannelMemory) filled = filled || k.Count > 0;
+        if (useProgram_ && filled && VectorsThatFit(static_cast<std::size_t>(VectorsPerSector)) < static_cast<std::size_t>(VectorsPerSector))
           Write(false);
         DecodeVectors(batch_.data() + lastStart, static_cast<std::size_t>(VectorsPerSector));
       } else {
