@@ -769,6 +769,18 @@ void TZerteiler::DecodeBatch(const std::uint8_t* const* vectors, std::size_t n) 
         }
         break;
       case ChannelGroup::Swap2:
+        if (g.Pos.size() == 1) {
+          // One value per vector: a strided gather.
+          const int pos = g.Pos[0];
+          for (std::size_t q = 0; q < n; ++q) {
+            std::uint16_t x;
+            std::memcpy(&x, vectors[q] + pos, 2);
+            x = __builtin_bswap16(x);
+            std::memcpy(out + 2 * q, &x, 2);
+          }
+          out += 2 * n;
+          break;
+        }
         for (std::size_t q = 0; q < n; ++q)
           for (int pos : g.Pos) {
             std::uint16_t x;
