@@ -9,8 +9,6 @@
 #include <limits>
 #include <new>
 
-#include <sys/mman.h>
-
 #include "comm/BasicLogger.h"
 #include "comm/LoggerSystem.h"
 #include "frame/ParamHandler.h"
@@ -474,26 +472,10 @@ void TZerteiler::AllocateChannelMemory() {
       }
     }
   }
-  // One area for all buffers, in large pages where the system gives them:
-  // the buffers are filled once through, and every small page would cost a
-  // fault of its own.
-  constexpr std::size_t kLargePage = 2 * 1024 * 1024;
-  std::size_t total = 0;
-  std::vector<std::size_t> at(used, 0);
-  for (std::size_t i = 0; i < used; ++i) {
-    at[i] = total;
-    const std::size_t size = static_cast<std::size_t>(std::max<std::int64_t>(sizes[i], kMinChannelBuffer));
-    total += (size + 63) / 64 * 64;
-  }
-  total = std::max<std::size_t>((total + kLargePage - 1) / kLargePage * kLargePage, kLargePage);
-  bufferArea_.reset(static_cast<std::uint8_t*>(std::aligned_alloc(kLargePage, total)));
-  if (!bufferArea_) throw EZerteilerError(Text(2000006) + " " + std::to_string(total));
-#ifdef MADV_HUGEPAGE
-  ::madvise(bufferArea_.get(), total, MADV_HUGEPAGE);
-#endif
   for (std::size_t i = 0; i < used; ++i) {
     const std::int64_t size = std::max<std::int64_t>(sizes[i], kMinChannelBuffer);
-    buffers_[i].reset(bufferArea_.get() + at[i]);
+    buffers_[i].reset(new (std::nothrow) std::uint8_t[static_cast<std::size_t>(size)]);
+    if (!buffers_[i]) throw EZerteilerError(Text(2000006) + " " + std::to_string(size));
     ChannelMemory[i].ByteSize = static_cast<std::int32_t>(size);
     ChannelMemory[i].ElementSize = 1;
     ChannelMemory[i].Count = 0;
@@ -516,7 +498,6 @@ void TZerteiler::FreeChannelMemory() {
     k.Count = 0;
   }
   for (auto& b : buffers_) b.reset();
-  bufferArea_.reset();
 }
 
 // ---------------------------------------------------------------------------

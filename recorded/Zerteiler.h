@@ -16,7 +16,6 @@
 // needs (budget, time constant of a stream, wanted identifiers) is its own.
 #include <array>
 #include <atomic>
-#include <cstdlib>
 #include <cstring>
 #include <cstdint>
 #include <fstream>
@@ -278,15 +277,7 @@ class TZerteiler {
   std::vector<std::vector<std::uint8_t>> lastFlushed_;  // last value written per channel
   std::vector<int> lastLen_;
   std::vector<std::uint8_t> vectorBuffer_;
-  // The channel buffers, parts of one area (which owns them).
-  struct AreaPart {
-    void operator()(std::uint8_t*) const {}
-  };
-  struct AreaFree {
-    void operator()(std::uint8_t* p) const { std::free(p); }
-  };
-  std::vector<std::unique_ptr<std::uint8_t[], AreaPart>> buffers_;
-  std::unique_ptr<std::uint8_t[], AreaFree> bufferArea_;
+  std::vector<std::unique_ptr<std::uint8_t[]>> buffers_;  // the channel buffers
   std::vector<int> signBits_;  // sign bit + 1 of a signed channel's value; 0: none
   std::vector<VectorOp> program_;
   struct ChannelGroup {
