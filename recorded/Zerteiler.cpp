@@ -606,7 +606,9 @@ bool TZerteiler::ReadSector(std::vector<std::uint8_t>& Buffer) {
 bool TZerteiler::ReadBlock(std::vector<std::uint8_t>& Buffer) {
   if (!OpenNextBankFile()) return false;
   Buffer.resize(32768);
-  const std::size_t got = ReadRaw(Buffer.data(), 32768);
+  // A whole bank file at once, straight into the block.
+  raw_.read(reinterpret_cast<char*>(Buffer.data()), 32768);
+  const std::size_t got = static_cast<std::size_t>(raw_.gcount());
   CloseRawFile();
   if (got < 32768) throw EZerteilerError(ZerteilerText(2000005));
   return true;

@@ -297,9 +297,43 @@ class TZerteiler {
     // (first position, count), copied at once where the bytes are stored
     // as they stand.
     std::vector<std::pair<int, int>> Runs;
+    // How the stored bytes come from the vector's: as they stand, the two
+    // bytes swapped, the four bytes reversed, or through Convert.
+    enum Coding { AsStored, Swap2, Swap4, Converted } How = Converted;
+    int PerVector = 0;  // stored bytes per vector
+    // Sign extension inside the stored width (a signed value narrower than
+    // its width); 0: none.
+    std::uint32_t SignBit = 0, SignFill = 0;
   };
   std::vector<ChannelGroup> groups_;
   bool useProgram_ = false;
+  // Decodes n whole vectors in one pass per channel; every channel's
+  // buffer has room for them and no value is dropped any more.
+  void DecodeBatch(const std::uint8_t* const* vectors, std::size_t n);
+  // How many of n vectors fit into the buffers as they are (0: at least
+  // one buffer cannot take one more vector).
+  std::size_t VectorsThatFit(std::size_t n) const;
+  // Decodes n vectors, in batches where the buffers allow, else value by
+  // value (flushes and dropped values as StoreValue does them).
+  void DecodeVectors(const std::uint8_t* const* vectors, std::size_t n);
+  bool DropsPending() const;
+  bool dropsPending_ = true;
+  // Delta-coded blocks: each channel's absolute-value marker and sign
+  // widening, and its place in its buffer while a block is decoded.
+  std::vector<std::uint8_t> deltaMarker_;
+  std::vector<std::uint32_t> deltaSignBit_, deltaSignFill_;
+  std::vector<std::int64_t> deltaPerPeriod_;  // values of each channel in the schedule's rows
+  struct DeltaLane {
+    std::uint8_t* Out;
+    std::int32_t Last;
+    std::uint32_t SignBit, SignFill;
+    std::uint8_t Marker;
+  };
+  std::vector<DeltaLane> lanes_;
+  std::vector<std::vector<int>> deltaSlots_;  // each channel's places in the schedule's rows
+  std::vector<std::int32_t> deltaValues_;
+  bool DecodeDeltaRowsAtOnce(const std::uint8_t* block, int pos, int cycles);
+  std::vector<const std::uint8_t*> batch_;
   std::vector<int> deltaDue_, deltaRowStart_, deltaStates_;
   int deltaRows_ = 0;  // rows of one period; 0: no schedule, every row walks all channels
   std::vector<std::uint8_t> chunk_;

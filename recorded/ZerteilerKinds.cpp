@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "comm/BasicLogger.h"
 #include "recorded/Zerteiler.h"
@@ -28,9 +31,11 @@ bool TZerteiler::DecompressKind13() {
     LetzterWert.assign(static_cast<std::size_t>(AnzahlEingeschaltet), 0);
     BuildDeltaSchedule();
     std::vector<std::uint8_t> block;
+    dropsPending_ = DropsPending();
     while (ReadBlock(block)) {
       Report(6, 0, "");
       DecodeDeltaBlock(block);
+      if (dropsPending_) dropsPending_ = DropsPending();
       if (Cancelled()) break;
     }
     LetzterWert.clear();
@@ -49,6 +54,18 @@ void TZerteiler::BuildDeltaSchedule() {
   deltaStates_.clear();
   deltaRows_ = 0;
   const std::size_t used = static_cast<std::size_t>(AnzahlEingeschaltet);
+  deltaMarker_.assign(used, 0);
+  deltaSignBit_.assign(used, 0);
+  deltaSignFill_.assign(used, 0);
+  for (std::size_t i = 0; i < used && i < UsedChannels.size() && i < signBits_.size(); ++i) {
+    deltaMarker_[i] = kRowMarkers[UsedChannels[i] % 8];
+    // A signed value narrower than the two stored bytes is widened.
+    const int bits = signBits_[i];
+    if (bits > 0 && bits < 16) {
+      deltaSignBit_[i] = 1u << (bits - 1);
+      deltaSignFill_[i] = 0xFFFFu & (~0u << bits);
+    }
+  }
   if (used == 0 || Decrement <= 0 || ChannelOversampling.size() < used) return;
   // After the priming row every counter holds its channel's oversampling.
   std::vector<int> c(ChannelOversampling.begin(), ChannelOversampling.begin() + static_cast<std::ptrdiff_t>(used));
@@ -77,6 +94,148 @@ void TZerteiler::BuildDeltaSchedule() {
     }
   }
   deltaStates_ = std::move(states);
+  deltaPerPeriod_.assign(used, 0);
+  for (int i : deltaDue_) ++deltaPerPeriod_[static_cast<std::size_t>(i)];
+  deltaSlots_.assign(used, {});
+  for (std::size_t k = 0; k < deltaDue_.size(); ++k) deltaSlots_[static_cast<std::size_t>(deltaDue_[k])].push_back(static_cast<int>(k));
+}
+
+// The rows of a block in two passes: the bytes become one number per value
+// (a delta, or an absolute value above kAbsolute), then each channel adds
+// up its own. False, with nothing changed, when the block holds anything
+// but well-formed values; the row-by-row decoding then takes it.
+bool TZerteiler::DecodeDeltaRowsAtOnce(const std::uint8_t* b, int pos, int cycles) {
+  constexpr std::int32_t kAbsolute = 0x40000000;
+  const std::size_t used = static_cast<std::size_t>(AnzahlEingeschaltet);
+  const std::int64_t rowsPerCycle = (MaxOversampling + Decrement - 1) / Decrement;
+  const std::int64_t rows = cycles > 0 ? static_cast<std::int64_t>(cycles) * rowsPerCycle : 1;
+  const std::int64_t period = static_cast<std::int64_t>(deltaDue_.size());
+  if (period <= 0) return false;
+  const std::int64_t slots = rows / deltaRows_ * period + deltaRowStart_[static_cast<std::size_t>(rows % deltaRows_)];
+  // Every value takes at least one byte of the row area.
+  if (slots > kRowArea - pos) return false;
+  deltaValues_.resize(static_cast<std::size_t>(slots) + 16);
+  std::int32_t* const vals = deltaValues_.data();
+  const int* const due = deltaDue_.data();
+  std::int64_t k = 0, inPeriod = 0;  // inPeriod: k modulo the period
+  int at = pos;
+  while (k < slots) {
+#if defined(__SSE2__)
+    if (at + 16 <= kRowArea) {
+      // Sixteen bytes at once while they hold no marker.
+      const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + at));
+      // Bytes 121..134 are markers: x - 121 below 14, unsigned.
+      const __m128i shifted = _mm_sub_epi8(x, _mm_set1_epi8(static_cast<char>(121 + 128)));
+      const __m128i marks = _mm_cmplt_epi8(shifted, _mm_set1_epi8(static_cast<char>(14 - 128)));
+      const unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(marks));
+      const __m128i sign = _mm_cmplt_epi8(x, _mm_setzero_si128());
+      const __m128i lo = _mm_unpacklo_epi8(x, sign), hi = _mm_unpackhi_epi8(x, sign);
+      const __m128i loSign = _mm_srai_epi16(lo, 15), hiSign = _mm_srai_epi16(hi, 15);
+      __m128i* out = reinterpret_cast<__m128i*>(vals + k);
+      _mm_storeu_si128(out, _mm_unpacklo_epi16(lo, loSign));
+      _mm_storeu_si128(out + 1, _mm_unpackhi_epi16(lo, loSign));
+      _mm_storeu_si128(out + 2, _mm_unpacklo_epi16(hi, hiSign));
+      _mm_storeu_si128(out + 3, _mm_unpackhi_epi16(hi, hiSign));
+      const int plain = mask == 0 ? 16 : __builtin_ctz(mask);
+      const std::int64_t take = std::min<std::int64_t>(plain, slots - k);
+      k += take;
+      inPeriod += take;
+      while (inPeriod >= period) inPeriod -= period;
+      at += static_cast<int>(take);
+      if (take < plain || k >= slots || plain == 16) continue;
+    }
+#endif
+    if (at >= kRowArea) return false;
+    const std::uint8_t c = b[at];
+    if (static_cast<std::uint8_t>(c - 121) <= 13) {
+      if (c != deltaMarker_[static_cast<std::size_t>(due[inPeriod])] || at + 3 > kRowArea) return false;
+      vals[k] = kAbsolute | (b[at + 1] << 8) | b[at + 2];
+      at += 3;
+    } else {
+      vals[k] = static_cast<std::int8_t>(c);
+      at += 1;
+    }
+    ++k;
+    if (++inPeriod == period) inPeriod = 0;
+  }
+  // Each channel adds up its numbers a few thousand at a time, while they
+  // are still in the cache.
+  const std::int64_t tile = std::max<std::int64_t>(4096 / period, 1) * period;
+  for (std::int64_t from = 0; from < slots; from += tile) {
+    const std::int64_t to = std::min(from + tile, slots);
+    for (std::size_t i = 0; i < used; ++i) {
+      const std::vector<int>& mine = deltaSlots_[i];
+      if (mine.empty()) continue;
+      std::int32_t last = LetzterWert[i];
+      std::uint8_t* const begin = buffers_[i].get() + ChannelMemory[i].Count;
+      std::uint8_t* out = begin;
+      const std::uint32_t signBit = deltaSignBit_[i], signFill = deltaSignFill_[i];
+      const int* const slot = mine.data();
+      const std::size_t count = mine.size();
+      auto put = [&](std::int32_t x) {
+        last = x >= kAbsolute ? (x & 0xFFFF) : last + x;
+        std::uint32_t v = static_cast<std::uint32_t>(last) & 0xFFFFu;
+        if (v & signBit) v |= signFill;
+        const std::uint16_t stored = static_cast<std::uint16_t>(v);
+        std::memcpy(out, &stored, 2);
+        out += 2;
+      };
+      if (count == 1 && signFill == 0) {
+        // One value per period, its two bytes as they come.
+        const std::int32_t* x = vals + from + slot[0];
+        const std::int64_t n = (to - (from + slot[0]) + period - 1) / period;
+        // The sum of the deltas alone, and apart from it the step an
+        // absolute value makes: neither waits for the other's select.
+        std::int32_t sum = last, offset = 0;
+        for (std::int64_t q = 0; q < n; ++q, x += period) {
+          const bool absolute = *x >= kAbsolute;
+          sum += absolute ? 0 : *x;
+          offset = absolute ? (*x & 0xFFFF) - sum : offset;
+          const std::uint16_t stored = static_cast<std::uint16_t>(sum + offset);
+          std::memcpy(out + 2 * q, &stored, 2);
+        }
+        last = sum + offset;
+        out += 2 * std::max<std::int64_t>(n, 0);
+      } else if (count == 1) {
+        // One value per period: every period-th number.
+        for (std::int64_t q = from + slot[0]; q < to; q += period) put(vals[q]);
+      } else if (count == static_cast<std::size_t>(period)) {
+        // The only channel: every number.
+        for (std::int64_t q = from; q < to; ++q) put(vals[q]);
+      } else {
+        std::int64_t base = from;
+        if (signFill == 0) {
+          // Whole periods without the end check or sign widening.
+          std::int32_t sum = last, offset = 0;
+          for (; base + period <= to; base += period) {
+            const std::int32_t* x = vals + base;
+            for (std::size_t j = 0; j < count; ++j) {
+              const std::int32_t v = x[slot[j]];
+              const bool absolute = v >= kAbsolute;
+              sum += absolute ? 0 : v;
+              offset = absolute ? (v & 0xFFFF) - sum : offset;
+              const std::uint16_t stored = static_cast<std::uint16_t>(sum + offset);
+              std::memcpy(out + 2 * j, &stored, 2);
+            }
+            out += 2 * count;
+          }
+          last = sum + offset;
+        }
+        for (; base < to; base += period)
+          for (std::size_t j = 0; j < count; ++j) {
+            const std::int64_t q = base + slot[j];
+            if (q >= to) break;
+            put(vals[q]);
+          }
+      }
+      LetzterWert[i] = last;
+      if (out != begin) lastLen_[i] = 2;
+      ChannelMemory[i].Count += static_cast<std::int32_t>(out - begin);
+    }
+  }
+  const std::size_t r = static_cast<std::size_t>(rows % deltaRows_);
+  std::copy_n(deltaStates_.begin() + static_cast<std::ptrdiff_t>(r * used), used, OvrCount.begin());
+  return true;
 }
 
 bool TZerteiler::DecodeDeltaBlock(const std::vector<std::uint8_t>& block) {
@@ -125,6 +284,93 @@ bool TZerteiler::DecodeDeltaBlock(const std::vector<std::uint8_t>& block) {
   if (!row(1, false)) return false;
   int done = 0;
   int s = MaxOversampling;
+  if (deltaRows_ > 0 && !dropsPending_) {
+    // As below, with the values written straight into the buffers. The
+    // rows of this block give each channel at most so many values: when
+    // every buffer has room for them (after one flush if need be), no
+    // value checks for room.
+    const std::int64_t rowsPerCycle = (MaxOversampling + Decrement - 1) / Decrement;
+    const std::int64_t rows = static_cast<std::int64_t>(std::max(cycles, 1)) * rowsPerCycle;
+    auto fits = [&] {
+      for (std::size_t i = 0; i < used; ++i) {
+        const std::int64_t values = std::min<std::int64_t>((rows / deltaRows_ + 2) * deltaPerPeriod_[i], kRowArea);
+        if (static_cast<std::int64_t>(ChannelMemory[i].Count) + 2 * values > ChannelMemory[i].ByteSize) return false;
+      }
+      return true;
+    };
+    bool roomy = fits();
+    if (!roomy) {
+      Write(false);
+      roomy = fits();
+    }
+    if (roomy && DecodeDeltaRowsAtOnce(block.data(), pos, cycles)) return true;
+    if (roomy) {
+      using Lane = DeltaLane;
+      std::vector<Lane>& lanes = lanes_;
+      lanes.resize(used);
+      for (std::size_t i = 0; i < used; ++i)
+        lanes[i] = {buffers_[i].get() + ChannelMemory[i].Count, LetzterWert[i], deltaSignBit_[i], deltaSignFill_[i], deltaMarker_[i]};
+      Lane* const lane = lanes.data();
+      const std::uint8_t* const b = block.data();
+      const int* const due = deltaDue_.data();
+      const int* const rowStart = deltaRowStart_.data();
+      const int rowsInPeriod = deltaRows_;
+      const int decrement = Decrement;
+      const int maxOversampling = MaxOversampling;
+      int r = 0;
+      bool ok = true;
+      int at = pos;
+      do {
+        s -= decrement;
+        const int kEnd = rowStart[r + 1];
+        for (int k = rowStart[r]; k < kEnd; ++k) {
+          Lane& l = lane[due[k]];
+          if (at >= kRowArea) {
+            ok = false;
+            continue;
+          }
+          const std::uint8_t c = b[at];
+          if (static_cast<std::uint8_t>(c - 121) <= 13) {
+            // A marker: the absolute value of this channel, or a wrong one.
+            if (c != l.Marker) {
+              ProtCritical("Fatal decompress error! Wrong mark found!");
+              ok = false;
+              continue;
+            }
+            if (at + 3 > kRowArea) {
+              ok = false;
+              continue;
+            }
+            l.Last = (b[at + 1] << 8) | b[at + 2];
+            at += 3;
+          } else {
+            l.Last += static_cast<std::int8_t>(c);
+            at += 1;
+          }
+          std::uint32_t v = static_cast<std::uint32_t>(l.Last) & 0xFFFFu;
+          if (v & l.SignBit) v |= l.SignFill;
+          const std::uint16_t stored = static_cast<std::uint16_t>(v);
+          std::uint8_t* o = l.Out;
+          std::memcpy(o, &stored, 2);
+          l.Out = o + 2;
+        }
+        r = r + 1 == rowsInPeriod ? 0 : r + 1;
+        if (!ok) break;
+        if (s <= 0) {
+          ++done;
+          s = maxOversampling;
+        }
+      } while (done < cycles);
+      for (std::size_t i = 0; i < used; ++i) {
+        LetzterWert[i] = lane[i].Last;
+        const std::int32_t count = static_cast<std::int32_t>(lane[i].Out - buffers_[i].get());
+        if (count != ChannelMemory[i].Count) lastLen_[i] = 2;
+        ChannelMemory[i].Count = count;
+      }
+      std::copy_n(deltaStates_.begin() + static_cast<std::ptrdiff_t>(static_cast<std::size_t>(r) * used), used, OvrCount.begin());
+      return ok;
+    }
+  }
   if (deltaRows_ > 0) {
     // The same rows as below from the schedule: only the due channels are
     // visited, and the counters end where the rows leave them.
@@ -163,14 +409,51 @@ bool TZerteiler::DecompressKind2() {
   try {
     Report(2, 0, "Decompressing data...");
     Report(4, SectorCount, "");
-    std::vector<std::uint8_t> sector, last;
+    std::vector<std::uint8_t> sector, last(512);
     bool any = false;
     Counts.assign(static_cast<std::size_t>(AnzahlEingeschaltet), 0);
     if (VectorSize > 0) BuildVectorProgram();
-    while (VectorSize > 0 && ReadSector(sector)) {
-      Report(6, 0, "");
-      for (int v = 0; v < VectorsPerSector; ++v) DecodeVector(sector.data() + v * VectorSize);
-      last.swap(sector);
+    dropsPending_ = DropsPending();
+    constexpr std::int64_t kSectorsPerBatch = 64;
+    while (VectorSize > 0) {
+      // Sectors that lie whole in the read buffer are decoded from there,
+      // many at once; the others are read one by one.
+      std::int64_t m = 0;
+      const std::uint8_t* first = nullptr;
+      if (SectorCounter < SectorCount && FileOpened && chunkLen_ - chunkPos_ >= 512) {
+        m = std::min<std::int64_t>({static_cast<std::int64_t>((chunkLen_ - chunkPos_) / 512), SectorCount - SectorCounter,
+                                    kSectorsPerBatch});
+        first = chunk_.data() + chunkPos_;
+        chunkPos_ += static_cast<std::size_t>(m) * 512;
+        rawPos_ += m * 512;
+        SectorCounter += m;
+        // The buffer keeps its bytes when the file closes.
+        if (rawPos_ >= rawSize_) CloseRawFile();
+      } else {
+        if (!ReadSector(sector)) break;
+        m = 1;
+        first = sector.data();
+      }
+      batch_.clear();
+      for (std::int64_t q = 0; q < m; ++q) {
+        Report(6, 0, "");
+        for (int v = 0; v < VectorsPerSector; ++v) batch_.push_back(first + q * 512 + v * VectorSize);
+      }
+      if (SectorCounter >= SectorCount) {
+        // The last sector's values stay in the buffers, where its end
+        // vectors are taken back below: a flush comes before it, not
+        // inside it.
+        const std::size_t lastStart = batch_.size() - static_cast<std::size_t>(VectorsPerSector);
+        DecodeVectors(batch_.data(), lastStart);
+        bool filled = false;
+        for (const Kanal_Werte_Ptr& k : ChannelMemory) filled = filled || k.Count > 0;
+        if (useProgram_ && filled && VectorsThatFit(static_cast<std::size_t>(VectorsPerSector)) < static_cast<std::size_t>(VectorsPerSector))
+          Write(false);
+        DecodeVectors(batch_.data() + lastStart, static_cast<std::size_t>(VectorsPerSector));
+      } else {
+        DecodeVectors(batch_.data(), batch_.size());
+      }
+      std::memcpy(last.data(), first + (m - 1) * 512, 512);
       any = true;
       if (Cancelled()) break;
     }
@@ -347,13 +630,201 @@ bool TZerteiler::BuildVectorProgram() {
     }
     groups_[static_cast<std::size_t>(groupOf[u])].Pos.push_back(op.Pos);
   }
+  const bool plain = CompressionType != 2 && CompressionType != 4 && CompressionType != 10;
   for (ChannelGroup& g : groups_) {
     for (int pos : g.Pos) {
       if (!g.Runs.empty() && g.Runs.back().first + g.Runs.back().second * g.Len == pos) ++g.Runs.back().second;
       else g.Runs.push_back({pos, 1});
     }
+    const std::size_t u = static_cast<std::size_t>(g.Index);
+    const int bpv = BytesPerValue[u];
+    g.PerVector = g.Len * static_cast<int>(g.Pos.size());
+    if (plain || (CompressionType == 10 && g.Len <= bpv) || ((CompressionType == 2 || CompressionType == 4) && bpv == 1))
+      g.How = ChannelGroup::AsStored;
+    else if ((CompressionType == 2 || CompressionType == 4) && bpv == 2)
+      g.How = ChannelGroup::Swap2;
+    else if (CompressionType == 4 && bpv == 4)
+      g.How = ChannelGroup::Swap4;
+    else
+      g.How = ChannelGroup::Converted;
+    const int bits = u < signBits_.size() ? signBits_[u] : 0;
+    g.SignBit = g.SignFill = 0;
+    if (g.Len > 0 && g.Len <= 4 && bits > 0 && bits < 8 * g.Len) {
+      g.SignBit = 1u << (bits - 1);
+      g.SignFill = (g.Len == 4 ? ~0u : (1u << (8 * g.Len)) - 1u) & (~0u << bits);
+    }
   }
   return useProgram_;
+}
+
+namespace {
+
+// The value at pos of each vector, one after the other.
+template <int L>
+void Gather(std::uint8_t* out, const std::uint8_t* const* vectors, std::size_t n, int pos) {
+  for (std::size_t q = 0; q < n; ++q) std::memcpy(out + q * L, vectors[q] + pos, L);
+}
+
+// The values at the positions of each vector, vector after vector.
+template <int L>
+void Scatter(std::uint8_t* out, const std::uint8_t* const* vectors, std::size_t n, const std::vector<int>& positions) {
+  const int* pos = positions.data();
+  const std::size_t count = positions.size();
+  for (std::size_t q = 0; q < n; ++q) {
+    const std::uint8_t* v = vectors[q];
+    for (std::size_t j = 0; j < count; ++j) std::memcpy(out + j * L, v + pos[j], L);
+    out += count * L;
+  }
+}
+
+}  // namespace
+
+bool TZerteiler::DropsPending() const {
+  if (!ShiftNeeded) return false;
+  for (std::size_t i = 0; i < Dropped.size() && i < DropCounts.size(); ++i)
+    if (Dropped[i] < DropCounts[i]) return true;
+  return false;
+}
+
+std::size_t TZerteiler::VectorsThatFit(std::size_t n) const {
+  for (const ChannelGroup& g : groups_) {
+    if (g.Len <= 0 || g.PerVector <= 0) continue;
+    const Kanal_Werte_Ptr& k = ChannelMemory[static_cast<std::size_t>(g.Index)];
+    const std::int64_t room = std::max<std::int64_t>(static_cast<std::int64_t>(k.ByteSize) - k.Count, 0);
+    n = std::min(n, static_cast<std::size_t>(room / g.PerVector));
+  }
+  return n;
+}
+
+void TZerteiler::DecodeVectors(const std::uint8_t* const* vectors, std::size_t n) {
+  std::size_t done = 0;
+  while (done < n) {
+    if (!useProgram_ || dropsPending_) {
+      DecodeVector(vectors[done++]);
+      if (dropsPending_) dropsPending_ = DropsPending();
+      continue;
+    }
+    std::size_t fit = VectorsThatFit(n - done);
+    if (fit == 0) {
+      // One buffer has no room for another vector: all are flushed, as a
+      // value that does not fit flushes them.
+      bool any = false;
+      for (const Kanal_Werte_Ptr& k : ChannelMemory) any = any || k.Count > 0;
+      if (any) {
+        Write(false);
+        fit = VectorsThatFit(n - done);
+      }
+    }
+    if (fit == 0) {
+      // A buffer smaller than one vector's values: value by value.
+      DecodeVector(vectors[done++]);
+      continue;
+    }
+    DecodeBatch(vectors + done, fit);
+    done += fit;
+  }
+}
+
+void TZerteiler::DecodeBatch(const std::uint8_t* const* vectors, std::size_t n) {
+  for (const ChannelGroup& g : groups_) {
+    if (g.Len <= 0) continue;
+    const std::size_t u = static_cast<std::size_t>(g.Index);
+    Kanal_Werte_Ptr& k = ChannelMemory[u];
+    std::uint8_t* const begin = buffers_[u].get() + k.Count;
+    std::uint8_t* out = begin;
+    const int len = g.Len;
+    const std::size_t step = static_cast<std::size_t>(len);
+    switch (g.How) {
+      case ChannelGroup::AsStored:
+        if (g.Runs.size() == 1 && g.Runs[0].second == 1) {
+          const int pos = g.Runs[0].first;
+          switch (len) {
+            case 1: Gather<1>(out, vectors, n, pos); break;
+            case 2: Gather<2>(out, vectors, n, pos); break;
+            case 3: Gather<3>(out, vectors, n, pos); break;
+            case 4: Gather<4>(out, vectors, n, pos); break;
+            case 8: Gather<8>(out, vectors, n, pos); break;
+            default:
+              for (std::size_t q = 0; q < n; ++q) std::memcpy(out + q * step, vectors[q] + pos, step);
+              break;
+          }
+          out += n * step;
+        } else if (g.Runs.size() * 4 > g.Pos.size() && (len == 1 || len == 2 || len == 4 || len == 8)) {
+          // Short runs: value by value with a fixed-width copy is quicker
+          // than a library copy per run.
+          switch (len) {
+            case 1: Scatter<1>(out, vectors, n, g.Pos); break;
+            case 2: Scatter<2>(out, vectors, n, g.Pos); break;
+            case 4: Scatter<4>(out, vectors, n, g.Pos); break;
+            default: Scatter<8>(out, vectors, n, g.Pos); break;
+          }
+          out += n * g.Pos.size() * step;
+        } else {
+          for (std::size_t q = 0; q < n; ++q)
+            for (const auto& [pos, count] : g.Runs) {
+              const std::size_t bytes = static_cast<std::size_t>(count) * step;
+              std::memcpy(out, vectors[q] + pos, bytes);
+              out += bytes;
+            }
+        }
+        break;
+      case ChannelGroup::Swap2:
+        if (g.Pos.size() == 1) {
+          // One value per vector: a strided gather.
+          const int pos = g.Pos[0];
+          for (std::size_t q = 0; q < n; ++q) {
+            std::uint16_t x;
+            std::memcpy(&x, vectors[q] + pos, 2);
+            x = __builtin_bswap16(x);
+            std::memcpy(out + 2 * q, &x, 2);
+          }
+          out += 2 * n;
+          break;
+        }
+        for (std::size_t q = 0; q < n; ++q)
+          for (int pos : g.Pos) {
+            std::uint16_t x;
+            std::memcpy(&x, vectors[q] + pos, 2);
+            x = __builtin_bswap16(x);
+            std::memcpy(out, &x, 2);
+            out += 2;
+          }
+        break;
+      case ChannelGroup::Swap4:
+        for (std::size_t q = 0; q < n; ++q)
+          for (int pos : g.Pos) {
+            std::uint32_t x;
+            std::memcpy(&x, vectors[q] + pos, 4);
+            x = __builtin_bswap32(x);
+            std::memcpy(out, &x, 4);
+            out += 4;
+          }
+        break;
+      case ChannelGroup::Converted: {
+        std::uint8_t value[8];
+        for (std::size_t q = 0; q < n; ++q)
+          for (int pos : g.Pos) {
+            Convert(u, vectors[q] + pos, value);
+            CopySmall(out, value, len);
+            out += len;
+          }
+        break;
+      }
+    }
+    if (g.SignFill != 0) {
+      // A signed value narrower than its stored width is widened in place.
+      for (std::uint8_t* p = begin; p < out; p += step) {
+        std::uint32_t x = 0;
+        std::memcpy(&x, p, step);
+        if (x & g.SignBit) {
+          x |= g.SignFill;
+          std::memcpy(p, &x, step);
+        }
+      }
+    }
+    k.Count += static_cast<std::int32_t>(out - begin);
+    lastLen_[u] = len;
+  }
 }
 
 void TZerteiler::DecodeVector(const std::uint8_t* v) {
@@ -439,16 +910,41 @@ bool TZerteiler::DecompressVectors() {
     Report(4, 100, "");
     std::int64_t lastPercent = -1;
     if (VectorSize > 0) BuildVectorProgram();
+    dropsPending_ = DropsPending();
     const bool progress = reporter_->WantsProgress();
-    while (const std::uint8_t* v = NextVector()) {
+    const std::size_t want = static_cast<std::size_t>(std::max(VectorSize, 1));
+    // About 32 KiB of vectors per batch: they stay in the cache while each
+    // channel picks its values out of them.
+    const std::size_t perBatch = std::clamp<std::size_t>(32768 / want, 1, 4096);
+    for (;;) {
+      std::size_t n = 0;
+      if (VectorCounter < VectorCount && FileOpened && chunkLen_ - chunkPos_ >= want) {
+        // Whole vectors in the read buffer: taken where they lie.
+        n = std::min({(chunkLen_ - chunkPos_) / want, perBatch, static_cast<std::size_t>(VectorCount - VectorCounter)});
+        batch_.resize(n);
+        for (std::size_t q = 0; q < n; ++q) batch_[q] = chunk_.data() + chunkPos_ + q * want;
+        chunkPos_ += n * want;
+        rawPos_ += static_cast<std::int64_t>(n * want);
+        VectorCounter += static_cast<std::int64_t>(n);
+        // The buffer keeps its bytes when the file closes.
+        if (rawPos_ >= rawSize_ && chunkPos_ == chunkLen_) CloseRawFile();
+      } else {
+        const std::uint8_t* v = NextVector();
+        if (!v) break;
+        batch_.assign(1, v);
+        n = 1;
+      }
       if (progress) {
-        const std::int64_t percent = VectorCount > 0 ? (VectorCounter * 200 + VectorCount) / (2 * VectorCount) : 100;
-        if (percent != lastPercent) {
-          Report(6, 0, "");
-          lastPercent = percent;
+        for (std::size_t q = 0; q < n; ++q) {
+          const std::int64_t counter = VectorCounter - static_cast<std::int64_t>(n - q - 1);
+          const std::int64_t percent = VectorCount > 0 ? (counter * 200 + VectorCount) / (2 * VectorCount) : 100;
+          if (percent != lastPercent) {
+            Report(6, 0, "");
+            lastPercent = percent;
+          }
         }
       }
-      DecodeVector(v);
+      DecodeVectors(batch_.data(), n);
       if (Cancelled()) break;
     }
     Report(3, 0, "");
