@@ -99,7 +99,7 @@ void TStreamMemClass::CountInterval(std::int64_t stamp) {
 
 void TStreamMemClass::CountIntervals() {
   const std::size_t used = UsedFrames();
-  for (std::size_t f = counted_; f < used; ++f) CountInterval(static_cast<std::int64_t>(GetLittleEndian64(frames_.get() + kFrame * f)));
+  for (std::size_t f = counted_; f < used; ++f) CountInterval(static_cast<std::int64_t>(LittleEndianQword(frames_.get() + kFrame * f)));
   counted_ = used;
 }
 
@@ -129,7 +129,7 @@ std::uint8_t* TStreamMemClass::Split(std::size_t n) {
   for (std::size_t f = 0; f < n; ++f) {
     std::memcpy(stamps + 8 * f, frames + kFrame * f, 8);
     std::memcpy(data + 8 * f, frames + kFrame * f + 8, 8);
-    if (f >= counted) CountInterval(static_cast<std::int64_t>(GetLittleEndian64(frames + kFrame * f)));
+    if (f >= counted) CountInterval(static_cast<std::int64_t>(LittleEndianQword(frames + kFrame * f)));
   }
   counted_ = std::max(counted_, n);
   return stamps;

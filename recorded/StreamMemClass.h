@@ -13,6 +13,17 @@
 #include <string>
 #include <vector>
 
+// A stored stamp or data word: eight bytes, least significant first.
+inline std::uint64_t LittleEndianQword(const std::uint8_t* p) {
+  std::uint64_t v = 0;
+  if constexpr (std::endian::native == std::endian::little) {
+    std::memcpy(&v, p, 8);
+  } else {
+    for (int i = 7; i >= 0; --i) v = (v << 8) | p[i];
+  }
+  return v;
+}
+
 // The fields a frame touches come first, so that a frame of one of many
 // identifiers reads and writes few cache lines.
 class alignas(64) TStreamMemClass {
@@ -115,15 +126,6 @@ class alignas(64) TStreamMemClass {
   // The stamps and the data of the first n frames, each in one piece.
   std::uint8_t* Split(std::size_t n);
   void CountInterval(std::int64_t stamp);
-  static std::uint64_t GetLittleEndian64(const std::uint8_t* p) {
-    std::uint64_t v = 0;
-    if constexpr (std::endian::native == std::endian::little) {
-      std::memcpy(&v, p, 8);
-    } else {
-      for (int i = 7; i >= 0; --i) v = (v << 8) | p[i];
-    }
-    return v;
-  }
   // Least significant byte first.
   static void PutLittleEndian64(std::uint8_t* p, std::uint64_t v) {
     if constexpr (std::endian::native == std::endian::little) {

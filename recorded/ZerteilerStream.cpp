@@ -35,15 +35,6 @@ std::uint32_t Dword(const std::uint8_t* p) {
          static_cast<std::uint32_t>(p[2]) << 16 | static_cast<std::uint32_t>(p[3]) << 24;
 }
 
-std::uint64_t Qword(const std::uint8_t* p) {
-  std::uint64_t v = 0;
-  if constexpr (std::endian::native == std::endian::little) {
-    std::memcpy(&v, p, 8);
-  } else {
-    for (int i = 7; i >= 0; --i) v = (v << 8) | p[i];
-  }
-  return v;
-}
 
 // std::nearbyint in the default rounding mode (halves to even), without
 // the library call for the numbers a stamp gives.
@@ -292,7 +283,7 @@ void TZerteiler::StoreStreamFrame(int id, int bus, const std::uint8_t* data, std
   const std::uint64_t key = StoreKey(id, bus, extended);
   const TStoreSlot& slot = SlotOf(key);
   TStreamMemClass* store = slot.Key == key ? slot.Store : WantedStreamStore(id, bus, extended, key);
-  if (store) store->AddFrame(stamp, static_cast<std::int64_t>(Qword(data)));
+  if (store) store->AddFrame(stamp, static_cast<std::int64_t>(LittleEndianQword(data)));
 }
 
 TStreamMemClass* TZerteiler::WantedStreamStore(int id, int bus, bool extended, std::uint64_t key) {
@@ -440,8 +431,8 @@ void TZerteiler::FillCanFileToRate(TStreamMemClass& store) {
     std::uint8_t* grid = output.data();
     std::int64_t gridSlots = std::min(static_cast<std::int64_t>(output.size() / 8), cap);
     for (std::size_t f = 0; f < count; ++f) {
-      const std::int64_t stamp = static_cast<std::int64_t>(Qword(stamps + stride * f));
-      const std::uint64_t value = Qword(data + stride * f);
+      const std::int64_t stamp = static_cast<std::int64_t>(LittleEndianQword(stamps + stride * f));
+      const std::uint64_t value = LittleEndianQword(data + stride * f);
       const double y = static_cast<double>(stamp) * factor;
       std::int64_t index;
       if (y > -1e15 && y < 1e15) [[likely]] {
@@ -585,7 +576,7 @@ void ExtractRun(std::uint8_t* out, const std::uint8_t* frames, std::size_t count
   const std::uint32_t signBit = extend ? std::uint32_t{1} << (signBits - 1) : 0;
   const std::uint32_t fill = extend ? ~0u << signBits : 0;
   for (std::size_t f = 0; f < count; ++f, out += Len) {
-    std::uint64_t v = (Qword(frames + 8 * f) >> shift) & m;
+    std::uint64_t v = (LittleEndianQword(frames + 8 * f) >> shift) & m;
     if (reverseShift >= 0) v = __builtin_bswap64(v) >> reverseShift;
     if (extend) {
       std::uint32_t x = static_cast<std::uint32_t>(v);
@@ -738,7 +729,7 @@ void TZerteiler::WriteStatisticChannels() {
       if (gotI < wantI) throw EZerteilerError("Error reading ID channel!");
       if (gotT % 8 != 0) throw EZerteilerError("Error reading time channel!");
       for (std::size_t f = 0; f < gotT / 8; ++f) {
-        const std::int64_t stamp = static_cast<std::int64_t>(Qword(stamps.data() + 8 * f));
+        const std::int64_t stamp = static_cast<std::int64_t>(LittleEndianQword(stamps.data() + 8 * f));
         const double x = std::nearbyint(static_cast<double>(stamp) * factor);
         const std::int64_t index = std::isfinite(x) ? static_cast<std::int64_t>(std::clamp(x, -1e15, 1e15)) : 0;
         if (++entries % 100 == 0) Report(5, static_cast<std::int64_t>(entries * 4), "");
@@ -851,7 +842,7 @@ bool TZerteiler::DecompressKind7() {
           haveHeader_ = true;
           continue;
         }
-        const std::uint64_t w = Qword(r);
+        const std::uint64_t w = LittleEndianQword(r);
         const std::uint32_t d = static_cast<std::uint32_t>(w >> 32);
         const unsigned b3 = static_cast<unsigned>(w >> 24) & 0xFFu;
         if (b3 & 0x70) {
@@ -869,7 +860,7 @@ bool TZerteiler::DecompressKind7() {
           const std::uint64_t key = StoreKey(static_cast<int>(id), bus, extended);
           const TStoreSlot& slot = SlotOf(key);
           TStreamMemClass* store = slot.Key == key ? slot.Store : WantedStreamStore(static_cast<int>(id), bus, extended, key);
-          if (store) store->AddFrame(stamp, static_cast<std::int64_t>(Qword(r + 8)));
+          if (store) store->AddFrame(stamp, static_cast<std::int64_t>(LittleEndianQword(r + 8)));
           LastTimeStamp = stamp;
         } else if (d & 0x40000000u) {
           if ((d & kIdMask) == kIdMask) ++TimeOverFlow;

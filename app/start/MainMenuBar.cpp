@@ -75,7 +75,7 @@ void AddBoards(QMenu* Menu, const std::vector<TDashboardMenu::TEntry>& Entries, 
 }
 
 // Removes the actions after the first Keep ones.
-void Trim(QMenu* Menu, int Keep) {
+void TrimMenu(QMenu* Menu, int Keep) {
   const QList<QAction*> actions = Menu->actions();
   for (int i = Keep; i < actions.size(); ++i) {
     Menu->removeAction(actions[i]);
@@ -105,7 +105,7 @@ void ApplyMainMenuStates(QWidget* Window, const TMenuStates& States) {
 
 void FillDashboardMenu(QMenu* Menu, const TDashboardMenu& Boards, std::function<void(int Tag)> Run) {
   // "Create &New", "&Load last used" and the separator stay.
-  Trim(Menu, 3);
+  TrimMenu(Menu, 3);
   const QList<QAction*> actions = Menu->actions();
   const QIcon icon = actions.size() > 1 ? actions[1]->icon() : QIcon();
   AddBoards(Menu, Boards.Entries(), Run, icon);
@@ -113,7 +113,7 @@ void FillDashboardMenu(QMenu* Menu, const TDashboardMenu& Boards, std::function<
 
 void FillHistoryMenu(QMenu* Menu, int Keep, const std::vector<std::string>& Files, int FirstTag,
                      std::function<void(int Tag)> Run) {
-  Trim(Menu, Keep);
+  TrimMenu(Menu, Keep);
   for (std::size_t n = 0; n < Files.size() && n < 10; ++n)
     AddItem(Menu, QStringLiteral("&%1 ").arg((n + 1) % 10) + Plain(Files[n]), FirstTag + static_cast<int>(n), Run);
 }

@@ -9,30 +9,10 @@ namespace BufferEdgesTestFile {
 
 using dec::ChannelDef;
 using dec::LayoutSpec;
+using dec::Ch;
+using dec::Layout;
+using dec::Vectors;
 using dec::Recording;
-
-ChannelDef Ch(int divider, int resolution, bool isSigned = false) {
-  ChannelDef c;
-  c.divider = divider;
-  c.resolution = resolution;
-  c.isSigned = isSigned;
-  return c;
-}
-
-LayoutSpec Layout(int kind, int rate, std::vector<ChannelDef> channels, int bankSize = 0) {
-  LayoutSpec l;
-  l.kind = kind;
-  l.rate = rate;
-  l.channels = std::move(channels);
-  l.bankSize = bankSize;
-  return l;
-}
-
-loggersim::EncodeOptions Vectors(std::int64_t n) {
-  loggersim::EncodeOptions o;
-  o.Vectors = n;
-  return o;
-}
 
 LayoutSpec Kind11Small() {
   // Two oversampled channels, two fast, two half, two quarter, two slow.

@@ -71,6 +71,31 @@ struct LayoutSpec {
   int bankSize = 0;
 };
 
+// Shorthands for the layouts the tests build.
+inline ChannelDef Ch(int divider, int resolution, bool isSigned = false, std::int32_t typ = ChTypAnalog) {
+  ChannelDef c;
+  c.divider = divider;
+  c.resolution = resolution;
+  c.isSigned = isSigned;
+  c.typ = typ;
+  return c;
+}
+
+inline LayoutSpec Layout(int kind, int rate, std::vector<ChannelDef> channels, int bankSize = 0) {
+  LayoutSpec l;
+  l.kind = kind;
+  l.rate = rate;
+  l.channels = std::move(channels);
+  l.bankSize = bankSize;
+  return l;
+}
+
+inline loggersim::EncodeOptions Vectors(std::int64_t n) {
+  loggersim::EncodeOptions o;
+  o.Vectors = n;
+  return o;
+}
+
 inline TSetting BuildSetting(const LayoutSpec& l) {
   TSetting s;
   TLoggerSetting& ls = s.LoggerSetting;

@@ -8,27 +8,11 @@
 
 namespace EdgeCaseTestFile {
 
-
 using dec::ChannelDef;
 using dec::LayoutSpec;
+using dec::Ch;
+using dec::Layout;
 using Bytes = std::vector<std::uint8_t>;
-
-ChannelDef Ch(int divider, int resolution, bool isSigned = false, std::int32_t typ = ChTypAnalog) {
-  ChannelDef c;
-  c.divider = divider;
-  c.resolution = resolution;
-  c.isSigned = isSigned;
-  c.typ = typ;
-  return c;
-}
-
-LayoutSpec Layout(int kind, int rate, std::vector<ChannelDef> channels) {
-  LayoutSpec l;
-  l.kind = kind;
-  l.rate = rate;
-  l.channels = std::move(channels);
-  return l;
-}
 
 std::vector<std::string> LinesWith(const LogCapture& log, const std::string& part) {
   std::vector<std::string> hits;
@@ -359,6 +343,5 @@ TEST(VectorStreams, WrappedRingReadsStopAddressBanksLessASectorLessTwoVectors) {
   // (3 x 1024 - 512) div 2 - 2 = 1278 values.
   EXPECT_EQ(m.File(0).size(), 1278u * 2);
 }
-
 
 }  // namespace EdgeCaseTestFile

@@ -8,34 +8,13 @@
 
 namespace FailureAndDecisionTestFile {
 
-
 using Bytes = std::vector<std::uint8_t>;
 using dec::ChannelDef;
 using dec::LayoutSpec;
+using dec::Ch;
+using dec::Layout;
+using dec::Vectors;
 using dec::Recording;
-
-ChannelDef Ch(int divider, int resolution, bool isSigned = false) {
-  ChannelDef c;
-  c.divider = divider;
-  c.resolution = resolution;
-  c.isSigned = isSigned;
-  return c;
-}
-
-LayoutSpec Layout(int kind, int rate, std::vector<ChannelDef> channels, int bankSize = 0) {
-  LayoutSpec l;
-  l.kind = kind;
-  l.rate = rate;
-  l.channels = std::move(channels);
-  l.bankSize = bankSize;
-  return l;
-}
-
-loggersim::EncodeOptions Vectors(std::int64_t n) {
-  loggersim::EncodeOptions o;
-  o.Vectors = n;
-  return o;
-}
 
 std::vector<std::string> LinesWith(const LogCapture& log, const std::string& part) {
   std::vector<std::string> hits;
@@ -261,8 +240,6 @@ TEST(Threaded, BanksByNumberNoProgressAndAMissingFirstBankFailsWithoutRealWaits)
   DecompressorSucceeded = true;
 }
 
-
-
 TEST(Progress, VectorKindsReportTheirStepsAndDeltaKindsOpenNoWindowFromTheThread) {
   Recording r(Layout(9, 100, {Ch(1, 16)}, 0x1000), Vectors(5000));
   r.WriteBanks();
@@ -293,6 +270,5 @@ TEST(Progress, VectorKindsReportTheirStepsAndDeltaKindsOpenNoWindowFromTheThread
   EXPECT_TRUE(thread.steps.empty());
   d.ExpectFilesAsEncoded();
 }
-
 
 }  // namespace FailureAndDecisionTestFile

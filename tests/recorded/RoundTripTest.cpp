@@ -5,9 +5,11 @@
 
 namespace RoundTripTestFile {
 
-
 using dec::ChannelDef;
 using dec::LayoutSpec;
+using dec::Ch;
+using dec::Layout;
+using dec::Vectors;
 using dec::Recording;
 
 struct RoundTrip {
@@ -17,35 +19,11 @@ struct RoundTrip {
   std::vector<int> bankNumbers;
 };
 
-ChannelDef Ch(int divider, int resolution, bool isSigned = false, std::int32_t typ = ChTypAnalog) {
-  ChannelDef c;
-  c.divider = divider;
-  c.resolution = resolution;
-  c.isSigned = isSigned;
-  c.typ = typ;
-  return c;
-}
-
 ChannelDef Can(int divider, int resolution, int bits, bool isSigned) {
   ChannelDef c = Ch(divider, resolution, isSigned, ChTypCanIn);
   c.canBits = bits;
   c.p1 = 0x100;
   return c;
-}
-
-loggersim::EncodeOptions Vectors(std::int64_t n) {
-  loggersim::EncodeOptions o;
-  o.Vectors = n;
-  return o;
-}
-
-LayoutSpec Layout(int kind, int rate, std::vector<ChannelDef> channels, int bankSize = 0) {
-  LayoutSpec l;
-  l.kind = kind;
-  l.rate = rate;
-  l.channels = std::move(channels);
-  l.bankSize = bankSize;
-  return l;
 }
 
 std::vector<ChannelDef> Many(int n, ChannelDef c) { return std::vector<ChannelDef>(static_cast<std::size_t>(n), c); }
@@ -181,6 +159,5 @@ TEST_P(RoundTripTable, ChannelFilesAreByteEqualToTheEncodersExpectation) {
 
 INSTANTIATE_TEST_SUITE_P(, RoundTripTable, ::testing::ValuesIn(kCases),
                          [](const auto& info) { return std::string(info.param.name); });
-
 
 }  // namespace RoundTripTestFile

@@ -16,9 +16,9 @@ namespace ZerteilerThreadTestFile {
 
 namespace fs = std::filesystem;
 
-
 using dec::ChannelDef;
 using dec::LayoutSpec;
+using dec::Vectors;
 using dec::Recording;
 
 struct Posted {
@@ -83,12 +83,6 @@ LayoutSpec Layout(int kind, std::vector<ChannelDef> channels, int rate = 100) {
   l.rate = rate;
   l.channels = std::move(channels);
   return l;
-}
-
-loggersim::EncodeOptions Vectors(std::int64_t n) {
-  loggersim::EncodeOptions o;
-  o.Vectors = n;
-  return o;
 }
 
 std::vector<std::uint8_t> ReadAll(const std::string& name) {
@@ -351,6 +345,5 @@ TEST(DecompressRun, ACancelledStreamOptionsAnswerLeavesNoChannelFiles) {
   SetStreamOptionsFunction(nullptr);
   SetShowStreamOptions(false);
 }
-
 
 }  // namespace ZerteilerThreadTestFile
