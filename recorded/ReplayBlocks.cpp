@@ -652,6 +652,7 @@ bool WriteReplayRecords(TStreamBuildIdentifierPackageArray& Packages, const std:
   for (const Frame& f : frames) uniform = uniform && f.every && f.due == step && f.offset == 0;
   // A run of ticks: no progress update inside it, no overflow record, all
   // readers' values in their buffers, all records in the batch's room.
+  std::vector<std::uint64_t> runWords(uniform ? frameCount * kRunTicks : 0);
   auto uniformRun = [&]() -> std::int64_t {
     std::int64_t n = std::min<std::int64_t>(kRunTicks, 1024 - steps % 1024);
     for (Frame& f : frames) {
@@ -678,44 +679,40 @@ bool WriteReplayRecords(TStreamBuildIdentifierPackageArray& Packages, const std:
       std::uint32_t rot[4] = {0, 0, 0, 0}, shift[4] = {0, 0, 0, 0};
       for (int j = 0; j < f.fast.liveCount; ++j) {
         TLane* l = f.fast.live[static_cast<size_t>(j)];
+        // The next run's values: 64 files read side by side are more
+        // streams than the processor follows on its own.
+        __builtin_prefetch(l->at + 2 * n);
+        __builtin_prefetch(l->at + 2 * n + 64);
         src[j] = l->at;
         rot[j] = l->rot;
         shift[j] = l->shift;
       }
-      std::uint8_t* rec = out + k * kReplayRecordSize;
-      const std::size_t stride = frameCount * kReplayRecordSize;
-      // The stamp in eighths of a microsecond, advanced by a tick's worth.
-      std::uint64_t x = static_cast<std::uint64_t>(T + static_cast<std::int64_t>(k)) * 625;
-      const std::uint64_t dx = static_cast<std::uint64_t>(step) * 625;
-      auto stampAt = [](std::uint64_t eighths) {
-        const std::uint64_t t = eighths >> 3;
-        // Halves to even: up when above a half, or at a half with t odd.
-        return t + (((eighths & 7) + (t & 1)) > 4 ? 1 : 0);
-      };
+      std::uint64_t* words = runWords.data() + k * kRunTicks;
       const bool fourInOrder = f.fast.liveCount == 4 && shift[1] == 16 && shift[2] == 32 && shift[3] == 48 &&
                                rot[0] == rot[1] && rot[0] == rot[2] && rot[0] == rot[3];
       if (fourInOrder && std::endian::native == std::endian::little) {
         // Four readers in slot order (16 bits apart): the words are the
         // four values side by side, their bytes exchanged together.
         const bool swapAll = rot[0] != 0;
-        for (std::int64_t i = 0; i < n; ++i, rec += stride, x += dx) {
-          std::uint16_t v[4];
-          for (int j = 0; j < 4; ++j) std::memcpy(&v[j], src[j] + 2 * i, 2);
-          std::uint64_t words = v[0] | static_cast<std::uint64_t>(v[1]) << 16 | static_cast<std::uint64_t>(v[2]) << 32 |
-                                static_cast<std::uint64_t>(v[3]) << 48;
-          if (swapAll) words = ((words & 0x00FF00FF00FF00FFull) << 8) | ((words >> 8) & 0x00FF00FF00FF00FFull);
-          PutLE64(rec, (stampAt(x) & 0xFFFFFF) | f.head);
-          PutLE64(rec + 8, words);
+        for (std::int64_t i = 0; i < n; ++i) {
+          std::uint16_t v0, v1, v2, v3;
+          std::memcpy(&v0, src[0] + 2 * i, 2);
+          std::memcpy(&v1, src[1] + 2 * i, 2);
+          std::memcpy(&v2, src[2] + 2 * i, 2);
+          std::memcpy(&v3, src[3] + 2 * i, 2);
+          std::uint64_t w = v0 | static_cast<std::uint64_t>(v1) << 16 | static_cast<std::uint64_t>(v2) << 32 |
+                            static_cast<std::uint64_t>(v3) << 48;
+          if (swapAll) w = ((w & 0x00FF00FF00FF00FFull) << 8) | ((w >> 8) & 0x00FF00FF00FF00FFull);
+          words[i] = w;
         }
       } else {
-        for (std::int64_t i = 0; i < n; ++i, rec += stride, x += dx) {
-          std::uint64_t words = 0;
+        for (std::int64_t i = 0; i < n; ++i) {
+          std::uint64_t w = 0;
           for (int j = 0; j < 4; ++j) {
             const std::uint32_t v = src[j][2 * i] | static_cast<std::uint32_t>(src[j][2 * i + 1]) << 8;
-            words |= static_cast<std::uint64_t>(((v << rot[j]) | (v >> rot[j])) & 0xFFFF) << shift[j];
+            w |= static_cast<std::uint64_t>(((v << rot[j]) | (v >> rot[j])) & 0xFFFF) << shift[j];
           }
-          PutLE64(rec, (stampAt(x) & 0xFFFFFF) | f.head);
-          PutLE64(rec + 8, words);
+          words[i] = w;
         }
       }
       for (int j = 0; j < f.fast.liveCount; ++j) {
@@ -725,6 +722,20 @@ bool WriteReplayRecords(TStreamBuildIdentifierPackageArray& Packages, const std:
         l->value = ((v << l->rot) | (v >> l->rot)) & 0xFFFF;
       }
       f.fast.run -= n;
+    }
+    // The records in their order, tick by tick: the block buffer is
+    // filled front to back.
+    std::uint8_t* rec = out;
+    for (std::int64_t i = 0; i < n; ++i) {
+      // The stamp in eighths of a microsecond.
+      std::uint64_t x = static_cast<std::uint64_t>(T + i * step) * 625;
+      for (std::size_t k = 0; k < frameCount; ++k, rec += kReplayRecordSize, x += 625) {
+        const std::uint64_t t = x >> 3;
+        // Halves to even: up when above a half, or at a half with t odd.
+        const std::uint64_t stamp = t + (((x & 7) + (t & 1)) > 4 ? 1 : 0);
+        PutLE64(rec, (stamp & 0xFFFFFF) | frames[k].head);
+        PutLE64(rec + 8, runWords[k * kRunTicks + static_cast<std::size_t>(i)]);
+      }
     }
     ok = writer.Advance(static_cast<std::size_t>(n * m));
     total += n * m;
