@@ -644,9 +644,9 @@ bool WriteReplayRecords(TStreamBuildIdentifierPackageArray& Packages, const std:
   TLane* const lane0 = lanes.data();
 
   // The common case: every frame sends a record with every tick (one rate
-  // for all, no delay). Then runs of ticks are made frame by frame: each
-  // frame's readers give a run of values at once, and the records go
-  // straight to their slots.
+  // for all, no delay). Then runs of ticks are made in two passes: frame
+  // by frame, its readers' values of the run into a small array of words;
+  // then tick by tick, the records into the block buffer front to back.
   const std::size_t frameCount = frames.size();
   bool uniform = true;
   for (const Frame& f : frames) uniform = uniform && f.every && f.due == step && f.offset == 0;
@@ -679,10 +679,6 @@ bool WriteReplayRecords(TStreamBuildIdentifierPackageArray& Packages, const std:
       std::uint32_t rot[4] = {0, 0, 0, 0}, shift[4] = {0, 0, 0, 0};
       for (int j = 0; j < f.fast.liveCount; ++j) {
         TLane* l = f.fast.live[static_cast<size_t>(j)];
-        // The next run's values: 64 files read side by side are more
-        // streams than the processor follows on its own.
-        __builtin_prefetch(l->at + 2 * n);
-        __builtin_prefetch(l->at + 2 * n + 64);
         src[j] = l->at;
         rot[j] = l->rot;
         shift[j] = l->shift;
