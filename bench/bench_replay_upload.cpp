@@ -3,7 +3,10 @@
 //                    (the length in seconds is the argument: 60 and 120,
 //                    TELVANO_BENCH_REPLAY_SECONDS adds one, 3600 for an
 //                    hour): MB/s of channel data, and its ratio to reading
-//                    the same channel files in the same run (goal: at least 0.2, linear in the length)
+//                    the same channel files in the same run (goal: at least 0.2, linear in the length);
+//                    beside it the floor of the writing: write_only_ratio
+//                    (the build's output bytes written bare) and
+//                    read_write_ratio (the read and that bare write)
 //   BM_Upload        banks of 32 KiB into the simulated logger over a
 //                    pseudo-terminal (banks and rate are the arguments):
 //                    data_ratio = bank bytes per second of the data phase /
@@ -13,8 +16,11 @@
 //                    (goal: data_ratio at least 0.9)
 //   BM_SpreadsheetImport  10 000 rows of a workbook (goal: under 1 s)
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <unistd.h>
 #include <zip.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -63,9 +69,13 @@ void BM_ReplayBuild(benchmark::State& state) {
         .write(reinterpret_cast<const char*>(words.data()), static_cast<std::streamsize>(values * 2));
   }
   const double bytes = 64.0 * static_cast<double>(values) * 2;
-  double build = 0, read = 0;
+  double build = 0, read = 0, write = 0;
   StatusCancelPressed = false;
   std::vector<char> buffer(values * 2);
+  // The floor of the writing: the build's output bytes written bare, in
+  // pieces of the build's own size (eight blocks) into a fresh file.
+  std::uintmax_t outBytes = 0;
+  std::vector<char> piece(8 * 32768, '\x5A');
   for (auto _ : state) {
     // A build's folder holds no blocks when it starts (the build clears
     // it before); the last iteration's are deleted untimed, not truncated
@@ -92,6 +102,20 @@ void BM_ReplayBuild(benchmark::State& state) {
       break;
     }
     build += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+
+    outBytes = fs::file_size(dir + "/Play0001.000");
+    fs::remove(dir + "/bare.000");
+    t0 = std::chrono::steady_clock::now();
+    {
+      const int fd = ::open((dir + "/bare.000").c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+      for (std::uintmax_t done = 0; fd >= 0 && done < outBytes;) {
+        const ssize_t w = ::write(fd, piece.data(), std::min<std::uintmax_t>(piece.size(), outBytes - done));
+        if (w <= 0) break;
+        done += static_cast<std::uintmax_t>(w);
+      }
+      if (fd >= 0) ::close(fd);
+    }
+    write += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
   }
   fs::remove_all(dir);
   const double n = static_cast<double>(state.iterations());
@@ -99,6 +123,12 @@ void BM_ReplayBuild(benchmark::State& state) {
   state.counters["build_MB_per_s"] = bytes * n / build / 1e6;
   state.counters["read_MB_per_s"] = bytes * n / read / 1e6;
   state.counters["ratio"] = read / build;
+  // What the goal leaves for everything but the writing: the ratio of a
+  // build that only wrote its output, and of one that read its input and
+  // wrote its output and did nothing else.
+  state.counters["write_MB_per_s"] = static_cast<double>(outBytes) * n / write / 1e6;
+  state.counters["write_only_ratio"] = read / write;
+  state.counters["read_write_ratio"] = read / (read + write);
 }
 // TELVANO_BENCH_REPLAY_SECONDS adds a length (3600 for the hour).
 const auto* replayBuild = [] {

@@ -179,6 +179,18 @@ class TBlockWriter {
     }
     return true;
   }
+  // Records from the next slot to the end of the batch, in one piece:
+  // filled in place, then committed together with Advance.
+  std::size_t Room() const {
+    return static_cast<std::size_t>(batch_.get() + static_cast<std::size_t>(kBatchBlocks) * kReplayBlockSize - cur_) /
+           kReplayRecordSize;
+  }
+  bool Advance(std::size_t Records) {
+    cur_ += Records * kReplayRecordSize;
+    pending_ = static_cast<int>(static_cast<std::size_t>(cur_ - batch_.get()) / kReplayBlockSize);
+    block_ = batch_.get() + static_cast<std::size_t>(pending_) * kReplayBlockSize;
+    return pending_ == kBatchBlocks ? WritePending() : true;
+  }
   int Slot() const { return static_cast<int>((cur_ - block_) / kReplayRecordSize) + 1; }
   int Blocks() const { return blocks_; }
 
@@ -488,6 +500,8 @@ struct TLane {
 // use, and a build touches little fresh memory (larger pieces measured
 // slower, by page faults and cache misses, than the calls they save).
 constexpr std::size_t kPiece = 8192;
+// The ticks made at once when every frame sends with every tick.
+constexpr std::int64_t kRunTicks = 64;
 
 std::uint64_t Delivered(std::uint32_t v, bool swap) {
   v &= 0xFFFF;
@@ -629,6 +643,107 @@ bool WriteReplayRecords(TStreamBuildIdentifierPackageArray& Packages, const std:
   const std::int64_t endSize = endReader->Size();
   TLane* const lane0 = lanes.data();
 
+  // The common case: every frame sends a record with every tick (one rate
+  // for all, no delay). Then runs of ticks are made in two passes: frame
+  // by frame, its readers' values of the run into a small array of words;
+  // then tick by tick, the records into the block buffer front to back.
+  const std::size_t frameCount = frames.size();
+  bool uniform = true;
+  for (const Frame& f : frames) uniform = uniform && f.every && f.due == step && f.offset == 0;
+  // A run of ticks: no progress update inside it, no overflow record, all
+  // readers' values in their buffers, all records in the batch's room.
+  std::vector<std::uint64_t> runWords(uniform ? frameCount * kRunTicks : 0);
+  auto uniformRun = [&]() -> std::int64_t {
+    std::int64_t n = std::min<std::int64_t>(kRunTicks, 1024 - steps % 1024);
+    for (Frame& f : frames) {
+      if (f.fast.run == 0) NextPieces(lane0 + f.firstLane, lane0 + f.endLane, f.fast);
+      n = std::min(n, f.fast.run);
+    }
+    n = std::min<std::int64_t>(n, static_cast<std::int64_t>(writer.Room() / frameCount));
+    if (n <= 0) return 0;
+    const std::int64_t m = static_cast<std::int64_t>(frameCount);
+    auto stampOf = [](std::int64_t tick) {
+      const std::uint64_t x = static_cast<std::uint64_t>(tick) * 625;
+      std::uint64_t t = x >> 3;
+      const std::uint64_t r = x & 7;
+      if (r > 4 || (r == 4 && (t & 1))) ++t;
+      return t;
+    };
+    if (static_cast<std::int64_t>(stampOf(T + (n - 1) * step + m - 1) >> 24) > lastH) return 0;
+    std::uint8_t* const out = writer.Next();
+    static const std::uint8_t kNoValues[2 * kRunTicks] = {};
+    for (std::size_t k = 0; k < frameCount; ++k) {
+      Frame& f = frames[k];
+      // Four value sources; a slot without a live reader reads zeros.
+      const std::uint8_t* src[4] = {kNoValues, kNoValues, kNoValues, kNoValues};
+      std::uint32_t rot[4] = {0, 0, 0, 0}, shift[4] = {0, 0, 0, 0};
+      for (int j = 0; j < f.fast.liveCount; ++j) {
+        TLane* l = f.fast.live[static_cast<size_t>(j)];
+        src[j] = l->at;
+        rot[j] = l->rot;
+        shift[j] = l->shift;
+      }
+      std::uint64_t* words = runWords.data() + k * kRunTicks;
+      const bool fourInOrder = f.fast.liveCount == 4 && shift[1] == 16 && shift[2] == 32 && shift[3] == 48 &&
+                               rot[0] == rot[1] && rot[0] == rot[2] && rot[0] == rot[3];
+      if (fourInOrder && std::endian::native == std::endian::little) {
+        // Four readers in slot order (16 bits apart): the words are the
+        // four values side by side, their bytes exchanged together.
+        const bool swapAll = rot[0] != 0;
+        for (std::int64_t i = 0; i < n; ++i) {
+          std::uint16_t v0, v1, v2, v3;
+          std::memcpy(&v0, src[0] + 2 * i, 2);
+          std::memcpy(&v1, src[1] + 2 * i, 2);
+          std::memcpy(&v2, src[2] + 2 * i, 2);
+          std::memcpy(&v3, src[3] + 2 * i, 2);
+          std::uint64_t w = v0 | static_cast<std::uint64_t>(v1) << 16 | static_cast<std::uint64_t>(v2) << 32 |
+                            static_cast<std::uint64_t>(v3) << 48;
+          if (swapAll) w = ((w & 0x00FF00FF00FF00FFull) << 8) | ((w >> 8) & 0x00FF00FF00FF00FFull);
+          words[i] = w;
+        }
+      } else {
+        for (std::int64_t i = 0; i < n; ++i) {
+          std::uint64_t w = 0;
+          for (int j = 0; j < 4; ++j) {
+            const std::uint32_t v = src[j][2 * i] | static_cast<std::uint32_t>(src[j][2 * i + 1]) << 8;
+            w |= static_cast<std::uint64_t>(((v << rot[j]) | (v >> rot[j])) & 0xFFFF) << shift[j];
+          }
+          words[i] = w;
+        }
+      }
+      for (int j = 0; j < f.fast.liveCount; ++j) {
+        TLane* l = f.fast.live[static_cast<size_t>(j)];
+        l->at += 2 * n;
+        const std::uint32_t v = l->at[-2] | static_cast<std::uint32_t>(l->at[-1]) << 8;
+        l->value = ((v << l->rot) | (v >> l->rot)) & 0xFFFF;
+      }
+      f.fast.run -= n;
+    }
+    // The records in their order, tick by tick: the block buffer is
+    // filled front to back.
+    std::uint8_t* rec = out;
+    for (std::int64_t i = 0; i < n; ++i) {
+      // The stamp in eighths of a microsecond.
+      std::uint64_t x = static_cast<std::uint64_t>(T + i * step) * 625;
+      for (std::size_t k = 0; k < frameCount; ++k, rec += kReplayRecordSize, x += 625) {
+        const std::uint64_t t = x >> 3;
+        // Halves to even: up when above a half, or at a half with t odd.
+        const std::uint64_t stamp = t + (((x & 7) + (t & 1)) > 4 ? 1 : 0);
+        PutLE64(rec, (stamp & 0xFFFFFF) | frames[k].head);
+        PutLE64(rec + 8, runWords[k * kRunTicks + static_cast<std::size_t>(i)]);
+      }
+    }
+    ok = writer.Advance(static_cast<std::size_t>(n * m));
+    total += n * m;
+    ticks += n;
+    if (total > 100 && m < lowest) lowest = m;
+    if (m > highest) highest = m;
+    T += step * n;
+    steps += n;
+    if (steps % 1024 == 0) SetProgressValue(endPosition());
+    return n;
+  };
+
   while (ok && !StatusCancelPressed.load(std::memory_order_relaxed)) {
     if (endPosition() >= endSize) {
       if (writer.Slot() > 1) ok = writer.Flush();
@@ -640,6 +755,7 @@ bool WriteReplayRecords(TStreamBuildIdentifierPackageArray& Packages, const std:
                   FormatPicture("##.##", static_cast<double>(total) / static_cast<double>(ticks)));
       break;
     }
+    if (uniform && uniformRun() > 0) continue;
     std::int64_t m = 0;
     for (Frame& f : frames) {
       f.accumulator += step;

@@ -846,4 +846,132 @@ TEST(ReplayBlocks, CancelDuringTheRecordsKeepsTheWholeBlocksWritten) {
   EXPECT_EQ(files[0]->Position(), 3072 * 2);
 }
 
+// Frames that all send with every tick (800 Hz, no delay) are made in runs
+// of ticks. A run ends inside a read piece where the block batch fills up
+// and before a time stamp overflow; a channel file ends inside a run.
+struct EveryTickChannel {
+  int words;      // values in the file; -1: no file
+  bool loneByte;  // one byte more at the end
+  bool swapped;
+};
+
+std::uint16_t EveryTickValue(const EveryTickChannel& c, int channel, int n) {
+  if (c.words < 0 || n >= c.words) return 0;  // past the end, or the lone byte: 0
+  const std::uint16_t v = static_cast<std::uint16_t>(channel * 977 + n * 31 + 5);
+  return c.swapped ? static_cast<std::uint16_t>((v << 8) | (v >> 8)) : v;
+}
+
+TEST(ReplayBlocks, FramesSendingWithEveryTickInRuns) {
+  // Frame 0: four full files (the end of the first ends the records);
+  // frame 1: a file longer than two read pieces with a lone byte, one of
+  // 100 values (ends inside the second run of 64 ticks), one sent
+  // byte-swapped, one without a file; frames 2, 4 and 5: no files; frame
+  // 3: four files sent byte-swapped.
+  const int kTicks = 14000;
+  const EveryTickChannel channels[24] = {
+      {kTicks, false, false}, {kTicks, false, false}, {kTicks, false, false}, {kTicks, false, false},
+      {9000, true, false},    {100, false, false},    {kTicks, false, true},  {-1, false, false},
+      {-1, false, false},     {-1, false, false},     {-1, false, false},     {-1, false, false},
+      {kTicks, false, true},  {kTicks, false, true},  {kTicks, false, true},  {kTicks, false, true},
+      {-1, false, false},     {-1, false, false},     {-1, false, false},     {-1, false, false},
+      {-1, false, false},     {-1, false, false},     {-1, false, false},     {-1, false, false},
+  };
+  const std::uint32_t ids[6] = {0x201, 0x202, 0x203, 0x204, 0x205, 0x206};
+  testsupport::TempHome home;
+  TReplayChannels framed;
+  static const char* const kNames[24] = {"C0",  "C1",  "C2",  "C3",  "C4",  "C5",  "C6",  "C7",
+                                         "C8",  "C9",  "C10", "C11", "C12", "C13", "C14", "C15",
+                                         "C16", "C17", "C18", "C19", "C20", "C21", "C22", "C23"};
+  for (int i = 0; i < 24; ++i) {
+    framed.push_back(Can(kNames[i], static_cast<std::int32_t>(ids[i / 4]), 2 * (i % 4), 800));
+    const EveryTickChannel& c = channels[i];
+    if (c.words < 0) continue;
+    std::vector<std::uint16_t> w(static_cast<std::size_t>(c.words));
+    for (int n = 0; n < c.words; ++n) w[static_cast<std::size_t>(n)] = static_cast<std::uint16_t>(i * 977 + n * 31 + 5);
+    WriteWords(home.Path(std::string("m.") + kNames[i]), w);
+    if (c.loneByte) std::ofstream(home.Path(std::string("m.") + kNames[i]), std::ios::binary | std::ios::app).put('\x7F');
+  }
+  TChannelFileArray files;
+  BuildChannelFileArray(framed, home.Path("m"), {0x201, 0x202, 0x203, 0x204, 0x205, 0x206}, files);
+  for (int i = 0; i < 24; ++i) files[static_cast<size_t>(i)]->SwapBytes = channels[i].swapped;
+  TStreamBuildIdentifierPackageArray packages;
+  BuildIdentifierPackages(files, packages);
+  fs::create_directories(home.Path("out"));
+  StatusCancelPressed = false;
+  ASSERT_TRUE(WriteReplayRecords(packages, home.Path("out"), files, 0));
+
+  // A tick is 16 of 12800 s (1250 us); the k-th record of a tick is k
+  // ticks of 1/12800 s (78.125 us) later, rounded with halves to even:
+  // 0, 78, 156, 234, 312 (312.5), 391 (390.625) us.
+  const std::uint32_t later[6] = {0, 78, 156, 234, 312, 391};
+  std::string expected("\x01\x00\x00\x02\x00\x00\x00\x60\xE8\x03\x00\x00\x00\x00\x00\x00", 16);
+  std::int64_t wraps = 0;
+  for (int n = 0; n < kTicks; ++n) {
+    for (int k = 0; k < 6; ++k) {
+      const std::int64_t t = static_cast<std::int64_t>(n) * 1250 + later[k];
+      for (; wraps < t / 16777216; ++wraps)
+        expected += std::string("\x00\x00\x00\x00\xFF\xFF\xFF\x5F\x00\x00\x00\x00\x00\x00\x00\x00", 16);
+      const std::uint32_t low = static_cast<std::uint32_t>(t % 16777216);
+      char record[16] = {static_cast<char>(low), static_cast<char>(low >> 8), static_cast<char>(low >> 16), 0x18,
+                         static_cast<char>(ids[k] & 0xFF), static_cast<char>(ids[k] >> 8), 0, 0};
+      for (int j = 0; j < 4; ++j) {
+        const std::uint16_t v = EveryTickValue(channels[4 * k + j], 4 * k + j, n);
+        record[8 + 2 * j] = static_cast<char>(v & 0xFF);
+        record[9 + 2 * j] = static_cast<char>(v >> 8);
+      }
+      expected.append(record, 16);
+    }
+  }
+  // 1 + 84000 + 1 overflow = 84002 records: 42 blocks of 2048.
+  ASSERT_EQ(wraps, 1);
+  expected.resize(42u * 32768, '\0');
+  const std::string bytes = ReadAll(home.Path("out/Play0001.000"));
+  EXPECT_EQ(bytes.size(), expected.size());
+  EXPECT_TRUE(bytes == expected) << "first difference at byte "
+                                 << std::distance(bytes.begin(), std::mismatch(bytes.begin(), bytes.end(), expected.begin(), expected.end()).first);
+  EXPECT_EQ(ReplayBlocksWritten(), 42);
+  EXPECT_EQ(ReplayNextSlot(), 1);
+  EXPECT_EQ(files[0]->Position(), 2 * kTicks);
+  EXPECT_EQ(files[4]->Position(), 2 * 9000 + 1);
+  EXPECT_EQ(files[5]->Position(), 200);
+}
+
+TEST(ReplayBlocks, CancelDuringRunsOfEveryTickKeepsTheWholeBlocksWritten) {
+  testsupport::TempHome home;
+  // Two 800 Hz frames of four files, two records per tick; Cancel at the
+  // third progress update (3072 ticks) leaves 1 + 6144 records: three
+  // whole blocks, and one record of the fourth, which is dropped.
+  std::vector<std::uint16_t> words(10000);
+  for (size_t i = 0; i < words.size(); ++i) words[i] = static_cast<std::uint16_t>(i + 7);
+  TReplayChannels framed;
+  static const char* const kNames[8] = {"A", "B", "C", "D", "E", "F", "G", "H"};
+  for (int i = 0; i < 8; ++i) {
+    framed.push_back(Can(kNames[i], 0x31 + i / 4, 2 * (i % 4), 800));
+    WriteWords(home.Path(std::string("m.") + kNames[i]), words);
+  }
+  TChannelFileArray files;
+  BuildChannelFileArray(framed, home.Path("m"), {0x31, 0x32}, files);
+  TStreamBuildIdentifierPackageArray packages;
+  BuildIdentifierPackages(files, packages);
+  fs::create_directories(home.Path("out"));
+  CancellingWidgets widgets;
+  OpenProgressWindow("Building CAN stream blocks...");
+  SetProgressMax(files[0]->Size());
+  EXPECT_TRUE(WriteReplayRecords(packages, home.Path("out"), files, 0));
+  CloseStatusWindow();
+  EXPECT_EQ(ReplayBlocksWritten(), 3);
+  EXPECT_EQ(ReplayNextSlot(), 2);
+  const std::string bytes = ReadAll(home.Path("out/Play0001.000"));
+  ASSERT_EQ(bytes.size(), 3u * 32768);
+  // Record 1 + 2n + k: tick n, frame k; the last whole one is tick 3071's first.
+  for (int n : {0, 1, 2047, 3071}) {
+    const std::string r = bytes.substr(static_cast<size_t>(1 + 2 * n) * 16, 16);
+    EXPECT_EQ(U24(r), static_cast<std::uint32_t>(n) * 1250) << n;
+    EXPECT_EQ(U32(r, 4), 0x31u) << n;
+    EXPECT_EQ(U16(r, 8), words[static_cast<size_t>(n)]) << n;
+    EXPECT_EQ(U16(r, 14), words[static_cast<size_t>(n)]) << n;
+  }
+  for (int i = 0; i < 8; ++i) EXPECT_EQ(files[static_cast<size_t>(i)]->Position(), 3072 * 2) << i;
+}
+
 }  // namespace ReplayBlocksTestFile
