@@ -8,8 +8,8 @@
 
 namespace {
 
-QColor ToQColor(TColor c) { return QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF); }
-TColor FromQColor(const QColor& c) {
+QColor ButtonQColor(TColor c) { return QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF); }
+TColor ButtonColorOf(const QColor& c) {
   return static_cast<TColor>(c.red()) | (static_cast<TColor>(c.green()) << 8) | (static_cast<TColor>(c.blue()) << 16);
 }
 
@@ -41,9 +41,9 @@ std::string CaptionWithoutAccelerators(const std::string& caption) {
 
 TGradBtn::TGradBtn(QWidget* parent) : QAbstractButton(parent) {
   const QPalette pal = palette();
-  FDisabledColor = FromQColor(pal.color(QPalette::Disabled, QPalette::ButtonText));
-  FBtnHiliteClr = FromQColor(pal.color(QPalette::Light));
-  FBtnShadowClr = FromQColor(pal.color(QPalette::Dark));
+  FDisabledColor = ButtonColorOf(pal.color(QPalette::Disabled, QPalette::ButtonText));
+  FBtnHiliteClr = ButtonColorOf(pal.color(QPalette::Light));
+  FBtnShadowClr = ButtonColorOf(pal.color(QPalette::Dark));
   FTxtHiliteClr = FBtnHiliteClr;
   FTxtShadowClr = FBtnShadowClr;
   setFocusPolicy(Qt::StrongFocus);
@@ -96,7 +96,7 @@ void TGradBtn::PaintGradient(QImage& bm, TColor begin, TColor end) const {
   p.setPen(Qt::NoPen);
   const std::int64_t w = bm.width();
   const std::int64_t h = bm.height();
-  auto brush = [&](std::int64_t i, std::int64_t n) { p.setBrush(ToQColor(GradientStep(begin, end, i, n))); };
+  auto brush = [&](std::int64_t i, std::int64_t n) { p.setBrush(ButtonQColor(GradientStep(begin, end, i, n))); };
   switch (FGradientStyle) {
     case gsHorizontal:
       for (std::int64_t i = 0; i < 256; ++i) {
@@ -162,8 +162,8 @@ QImage TGradBtn::PaintFace() const {
   QPainter p(&bm);
   p.setFont(font());
   // Frame: light top-left while up, dark top-left while pressed.
-  const QColor light = ToQColor(pressed ? FBtnShadowClr : FBtnHiliteClr);
-  const QColor dark = ToQColor(pressed ? FBtnHiliteClr : FBtnShadowClr);
+  const QColor light = ButtonQColor(pressed ? FBtnShadowClr : FBtnHiliteClr);
+  const QColor dark = ButtonQColor(pressed ? FBtnHiliteClr : FBtnShadowClr);
   for (int k = 0; k < FBtnFrameSize; ++k) {
     p.setPen(light);
     p.drawLine(k, k, w - 1 - k, k);
@@ -187,11 +187,11 @@ QImage TGradBtn::PaintFace() const {
     align |= Qt::AlignHCenter;
   }
   auto draw = [&](int dx, int dy, TColor c) {
-    p.setPen(ToQColor(c));
+    p.setPen(ButtonQColor(c));
     p.drawText(area.translated(dx, dy), align, text());
   };
   const TTextStyle style = isEnabled() ? FTextStyle : tsInset;
-  const TColor textColor = isEnabled() ? FromQColor(palette().color(QPalette::ButtonText)) : FDisabledColor;
+  const TColor textColor = isEnabled() ? ButtonColorOf(palette().color(QPalette::ButtonText)) : FDisabledColor;
   if (style == tsRaised) {
     draw(-1, -1, FTxtHiliteClr);
     if (FShadeType == stHeavy) draw(1, 1, FTxtShadowClr);
@@ -202,7 +202,7 @@ QImage TGradBtn::PaintFace() const {
   draw(0, 0, textColor);
 
   if (hasFocus() && FShowFocus && w > 4 && h > 4) {
-    QPen pen(ToQColor(textColor));
+    QPen pen(ButtonQColor(textColor));
     pen.setStyle(Qt::DotLine);
     p.setPen(pen);
     p.setBrush(Qt::NoBrush);

@@ -23,11 +23,35 @@ function(telvano_library target)
   endif()
 endfunction()
 
+# Free functions the program's headers declare (the simulator's excepted:
+# it links none of the program's libraries). A file-level helper of that
+# name would meet the declared one in a batch whose other file includes
+# its header.
+file(GLOB_RECURSE _telvano_all_headers CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/*.h)
+foreach(h ${_telvano_all_headers})
+  file(RELATIVE_PATH rel ${CMAKE_SOURCE_DIR} ${h})
+  if(rel MATCHES "^(build|tests|bench|tools)/|/build")
+    continue()
+  endif()
+  get_filename_component(dir ${rel} DIRECTORY)
+  file(STRINGS ${h} lines REGEX "^[A-Za-z_][^;]*[ *&][A-Za-z_][A-Za-z0-9_]* *\\(")
+  foreach(line IN LISTS lines)
+    if(line MATCHES "^(namespace|return|template|using|typedef|class|struct|enum|friend)[ :]")
+      continue()
+    endif()
+    if(line MATCHES "^[^(=]*[ *&]([A-Za-z_][A-Za-z0-9_]*) *\\(")
+      set(_telvano_public_${CMAKE_MATCH_1} ${dir})
+    endif()
+  endforeach()
+endforeach()
+
 # Fails the configure step when two source files of one library define the
-# same name at file level that its headers do not declare: compiled in one
-# batch, two such helpers clash, or, worse, one file's call silently takes
-# the other file's overload.
+# same name at file level that its headers do not declare, or one defines a
+# name another library's header declares: compiled in one batch, two such
+# helpers clash, or, worse, one file's call silently takes the other's
+# overload.
 function(_telvano_check_local_names target sources headers)
+  file(RELATIVE_PATH target_dir ${CMAKE_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
   set(header_text "")
   foreach(h ${headers})
     file(READ ${h} text)
@@ -59,6 +83,11 @@ function(_telvano_check_local_names target sources headers)
     endforeach()
     list(REMOVE_DUPLICATES names)
     foreach(name ${names})
+      if(DEFINED _telvano_public_${name} AND NOT _telvano_public_${name} STREQUAL target_dir
+         AND NOT target_dir MATCHES "^tools/"
+         AND NOT header_text MATCHES "[^A-Za-z0-9_]${name} *[(;=[{]")
+        list(APPEND clashes "${name} (${file}, declared by a header in ${_telvano_public_${name}})")
+      endif()
       if(DEFINED _seen_${name})
         if(NOT header_text MATCHES "[^A-Za-z0-9_]${name} *[(;=[{]")
           list(APPEND clashes "${name} (${_seen_${name}}, ${file})")
@@ -71,7 +100,8 @@ function(_telvano_check_local_names target sources headers)
   if(clashes)
     list(JOIN clashes "\n  " text)
     message(FATAL_ERROR "${target} compiles its sources in batches; these file-level names are defined "
-      "in two of its files and declared in none of its headers. Give each file's helper a name of its own:\n  ${text}")
+      "in two of its files, or declared by another library's header, and declared in none of its own headers. "
+      "Give each file's helper a name of its own:\n  ${text}")
   endif()
 endfunction()
 

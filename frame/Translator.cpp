@@ -31,7 +31,7 @@ std::string TranslatorUpper(std::string s) {
 // trailing separator unless it ends in "/", "\" or ":".
 std::string AsFolder(const std::string& path) { return AddBackslash(path); }
 
-std::string ProgramFileBaseName() {
+std::string TranslatorProgramBaseName() {
   std::string exe = platform::ExecutablePath();
   exe = exe.substr(exe.rfind('/') + 1);
   auto dot = exe.rfind('.');
@@ -103,7 +103,7 @@ TTranslator::TTranslator(const std::string& ProgTexteName) : ProgTexte(ProgTexte
   else if (level == "Supervisor") UserLevel = lvSupervisor;
   else UserLevel = lvProfi;
 
-  const std::string program = ProgramFileBaseName();
+  const std::string program = TranslatorProgramBaseName();
   const std::string protocol = IniFile->ReadString(program, "PROTOCOL", "");
   ProtokollAn = protocol == "ON" ? true : IniFile->ReadBool(program, "PROTOCOL", false);
   if (TranslatorUpper(program) == "HOBRIN") ProtokollAn = true;

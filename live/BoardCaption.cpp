@@ -4,7 +4,7 @@
 #include <cctype>
 
 namespace {
-std::string Trim(const std::string& s) {
+std::string CaptionTrim(const std::string& s) {
   const auto b = s.find_first_not_of(" \t");
   if (b == std::string::npos) return {};
   const auto e = s.find_last_not_of(" \t");
@@ -17,7 +17,7 @@ std::string BoardCaption(const std::string& currentCaption, const std::string& f
   std::string upper = programPath;
   std::transform(upper.begin(), upper.end(), upper.begin(), [](unsigned char c) { return std::toupper(c); });
   std::string caption = "Zorq Software Dashboard";
-  if (upper.find("KIRROW") != std::string::npos) caption = Trim(currentCaption.substr(0, currentCaption.find('-')));
+  if (upper.find("KIRROW") != std::string::npos) caption = CaptionTrim(currentCaption.substr(0, currentCaption.find('-')));
   if (fileName.empty()) return caption;
   std::string name = fileName;
   const auto slash = name.find_last_of("/\\");

@@ -81,7 +81,7 @@ std::string Hex8(std::uint32_t v) {
   return t;
 }
 
-bool ParseInteger(const std::string& text, std::int64_t& value) {
+bool SpecParseInteger(const std::string& text, std::int64_t& value) {
   std::size_t i = 0;
   bool negative = false;
   if (i < text.size() && text[i] == '-') {
@@ -184,7 +184,7 @@ void AdjustKmLine(const std::string& Line, int Km, std::string& Result) {
     std::int64_t value = 0;
     std::string replacement = number;
     // A figure that is no integer stays as it is; the search moves on.
-    if (ParseInteger(number, value)) replacement = std::to_string(value + Km);
+    if (SpecParseInteger(number, value)) replacement = std::to_string(value + Km);
     Result.replace(start, number.size(), replacement);
     w.replace(start, number.size(), replacement);
     w.replace(start + replacement.size(), 2, "XX");

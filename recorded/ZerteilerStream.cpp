@@ -52,7 +52,7 @@ void PutQword(std::uint8_t* p, std::uint64_t v) {
   }
 }
 
-std::string HexText(std::uint32_t v, int digits) {
+std::string StreamHexText(std::uint32_t v, int digits) {
   char buf[16];
   std::snprintf(buf, sizeof buf, "%0*X", digits, v);
   return buf;
@@ -314,10 +314,10 @@ TStreamMemClass* TZerteiler::FindOrCreateStreamStore(int id, int bus, bool exten
       name = "Ch_" + std::to_string(-id);
       ProtWrite("Created StreamMemClassObject for internal channel " + name);
     } else if (extended) {
-      name = "0x" + HexText(static_cast<std::uint32_t>(id), 8);
+      name = "0x" + StreamHexText(static_cast<std::uint32_t>(id), 8);
     } else {
-      name = "0x" + HexText(static_cast<std::uint32_t>(id), 3);
-      ProtWrite("Created StreamMemClassObject for identifier 0x" + HexText(static_cast<std::uint32_t>(id), 3) +
+      name = "0x" + StreamHexText(static_cast<std::uint32_t>(id), 3);
+      ProtWrite("Created StreamMemClassObject for identifier 0x" + StreamHexText(static_cast<std::uint32_t>(id), 3) +
                 " Can port: " + std::to_string(bus + 1));
     }
     // The same identifier on a second bus gets files of its own.
@@ -331,7 +331,7 @@ TStreamMemClass* TZerteiler::FindOrCreateStreamStore(int id, int bus, bool exten
     slot = TStoreSlot{key, TempStreamArray.back().get()};
     return TempStreamArray.back().get();
   } catch (const std::exception& e) {
-    ProtError("GetStreamMemClassForId excepted! ID: " + HexText(static_cast<std::uint32_t>(id), 8) + " Error: " + e.what());
+    ProtError("GetStreamMemClassForId excepted! ID: " + StreamHexText(static_cast<std::uint32_t>(id), 8) + " Error: " + e.what());
     return nullptr;
   }
 }
@@ -351,7 +351,7 @@ double TZerteiler::SelectStreamRate(const TStreamMemClass& store, bool report) {
   if (report) {
     const std::uint32_t id = static_cast<std::uint32_t>(store.FCanIDToLog);
     ProtWrite("");
-    ProtWrite("Spreading of frequencies of can stream for identifier 0x" + HexText(id, store.FExtendedID ? 8 : 3) + ":");
+    ProtWrite("Spreading of frequencies of can stream for identifier 0x" + StreamHexText(id, store.FExtendedID ? 8 : 3) + ":");
     for (int c = TStreamMemClass::TooLow; c >= TStreamMemClass::TooHigh; --c)
       ProtWrite(std::string(kCounterNames[c]) + std::to_string(store.FrequencyField[static_cast<std::size_t>(c)]));
     ProtWrite("Rate selected: " + Rate3(rate));
@@ -456,7 +456,7 @@ void TZerteiler::FillCanFileToRate(TStreamMemClass& store) {
       // The previous frame is held up to this one.
       if (last >= 0 && index > last + 1) put(last + 1, index - last - 1, lastData);
       if (index < base) {
-        ProtWarning("Timestamp jumped backwards!!!  Identifier: " + HexText(static_cast<std::uint32_t>(store.FCanIDToLog), 8) +
+        ProtWarning("Timestamp jumped backwards!!!  Identifier: " + StreamHexText(static_cast<std::uint32_t>(store.FCanIDToLog), 8) +
                     "  Index: " + std::to_string(index));
         continue;
       }
@@ -806,7 +806,7 @@ void TZerteiler::WriteStreamReport() {
         StreamReport.push_back(extended ? "Internal channel: " + std::to_string(n) + " " + internalNames(n, false)
                                         : "Internal channel(s): " + std::to_string(n) + " " + internalNames(n, true));
       } else {
-        StreamReport.push_back("0x" + HexText(static_cast<std::uint32_t>(s->FCanIDToLog), extended ? 8 : 3) +
+        StreamReport.push_back("0x" + StreamHexText(static_cast<std::uint32_t>(s->FCanIDToLog), extended ? 8 : 3) +
                                "CAN port: " + std::to_string(s->fCanBus + 1));
       }
       spectrum(*s);

@@ -150,7 +150,7 @@ constexpr std::array<std::int8_t, 256> MakeHexDigitValues() {
 constexpr std::array<std::int8_t, 256> kHexDigitValues = MakeHexDigitValues();
 
 // Invalid text and values beyond 32 bits read as 0, as HexTextToInt does.
-inline std::int32_t Hex(std::string_view t) {
+inline std::int32_t ReaderHex(std::string_view t) {
   std::uint64_t value = 0;
   for (char c : t) {
     const int digit = kHexDigitValues[static_cast<unsigned char>(c)];
@@ -200,7 +200,7 @@ public:
   explicit Reader(TSettingTextContext& ctx) : ctx_(ctx) {}
 
   float Float(std::string_view t) {
-    const std::uint32_t bits = static_cast<std::uint32_t>(Hex(t));
+    const std::uint32_t bits = static_cast<std::uint32_t>(ReaderHex(t));
     const float f = std::bit_cast<float>(bits);
     if (!std::isfinite(f)) {
       ProtError("Received invalid hexadecimal float number! Group: " + std::string(section_) + " Line: " + LineText());
@@ -265,7 +265,7 @@ template <class T>
 void FillList(Reader& r, std::vector<T>& list, std::string_view value, std::int64_t start) {
   bool dropped = false;
   std::int64_t p = start;
-  for (std::string_view piece : Pieces(value)) dropped |= !PutAt(list, p++, static_cast<T>(Hex(piece)));
+  for (std::string_view piece : Pieces(value)) dropped |= !PutAt(list, p++, static_cast<T>(ReaderHex(piece)));
   if (dropped) r.Dropped("list entries");
 }
 
@@ -296,10 +296,10 @@ void ReadLoggerLine(Reader& r, TLoggerSetting& l, const KeyName& k, std::string_
     TLoggerRateDivArray& list = l.RateDivArrayArray.back();
     const std::vector<std::string_view> pieces = Pieces(v);
     list.assign(CountCommas(v), 0);
-    for (std::size_t i = 0; i < list.size() && i < pieces.size(); ++i) list[i] = Hex(pieces[i]);
+    for (std::size_t i = 0; i < list.size() && i < pieces.size(); ++i) list[i] = ReaderHex(pieces[i]);
     return;
   }
-  const std::int32_t key = Hex(k.text);
+  const std::int32_t key = ReaderHex(k.text);
   const std::int64_t start = k.hasStart ? k.start : 0;
   bool dropped = false;
   switch (key) {
@@ -307,12 +307,12 @@ void ReadLoggerLine(Reader& r, TLoggerSetting& l, const KeyName& k, std::string_
       ForEachItem(v, start, [&](std::int64_t p, std::string_view t) {
         switch (p) {
           case 0: l.Name = TrimRightView(t); break;
-          case 1: l.SamplingRate = Hex(t); break;
-          case 2: l.RecordableChannels = static_cast<std::uint16_t>(Hex(t)); break;
-          case 3: l.AdditionalChannels = static_cast<std::uint16_t>(Hex(t)); break;
-          case 4: l.Zabrin1 = static_cast<std::uint16_t>(Hex(t)); break;
-          case 5: l.Zabrin2 = static_cast<std::uint16_t>(Hex(t)); break;
-          case 6: l.TabellenAnzahl = static_cast<std::uint16_t>(Hex(t)); break;
+          case 1: l.SamplingRate = ReaderHex(t); break;
+          case 2: l.RecordableChannels = static_cast<std::uint16_t>(ReaderHex(t)); break;
+          case 3: l.AdditionalChannels = static_cast<std::uint16_t>(ReaderHex(t)); break;
+          case 4: l.Zabrin1 = static_cast<std::uint16_t>(ReaderHex(t)); break;
+          case 5: l.Zabrin2 = static_cast<std::uint16_t>(ReaderHex(t)); break;
+          case 6: l.TabellenAnzahl = static_cast<std::uint16_t>(ReaderHex(t)); break;
           case 7:
             l.InfoLine = DropMarker(t);
             l.GotInfoLine = true;
@@ -326,7 +326,7 @@ void ReadLoggerLine(Reader& r, TLoggerSetting& l, const KeyName& k, std::string_
       std::int32_t* f[] = {&l.Status.Typ,   &l.Status.SubTyp, &l.Status.Mode,        &l.Status.Status,
                            &l.Status.Error, &l.Status.Resets, &l.Status.TotalResets, &l.Status.RateDivSelection};
       ForEachItem(v, start, [&](std::int64_t p, std::string_view t) {
-        if (p >= 0 && p < 8) *f[p] = Hex(t);
+        if (p >= 0 && p < 8) *f[p] = ReaderHex(t);
       });
       break;
     }
@@ -339,7 +339,7 @@ void ReadLoggerLine(Reader& r, TLoggerSetting& l, const KeyName& k, std::string_
                            &m.OverSampFactor};
       ForEachItem(v, start, [&](std::int64_t p, std::string_view t) {
         if (p < 0 || p >= 16) return;
-        *f[p] = Hex(t);
+        *f[p] = ReaderHex(t);
         if (p == 10) m.GotChannelCount = true;
       });
       if (m.AnzBank == 0xFFFF) m.AnzBank = 0;
@@ -353,26 +353,26 @@ void ReadLoggerLine(Reader& r, TLoggerSetting& l, const KeyName& k, std::string_
         switch (p) {
           case 0: ver.Date = t; break;
           case 1: ver.Time = t; break;
-          case 2: ver.Typ = Hex(t); break;
-          case 3: ver.SerienNr = Hex(t); break;
-          case 4: ver.SoftwareNr = Hex(t); break;
-          case 5: ver.Quarz = Hex(t); break;
-          case 6: ver.HardwareNr = Hex(t); break;
-          case 7: ver.RevisionsNr = Hex(t); break;
-          case 8: ver.BootVer = Hex(t); break;
-          case 9: ver.BootType = Hex(t); break;
-          case 10: ver.CompilerNr = Hex(t); break;
+          case 2: ver.Typ = ReaderHex(t); break;
+          case 3: ver.SerienNr = ReaderHex(t); break;
+          case 4: ver.SoftwareNr = ReaderHex(t); break;
+          case 5: ver.Quarz = ReaderHex(t); break;
+          case 6: ver.HardwareNr = ReaderHex(t); break;
+          case 7: ver.RevisionsNr = ReaderHex(t); break;
+          case 8: ver.BootVer = ReaderHex(t); break;
+          case 9: ver.BootType = ReaderHex(t); break;
+          case 10: ver.CompilerNr = ReaderHex(t); break;
           case 11:
-            ver.HW_Typ = Hex(t);
+            ver.HW_Typ = ReaderHex(t);
             ver.GotFWDef = true;
             break;
-          case 12: ver.FW_Version = Hex(t); break;
-          case 13: ver.FW_Revision = Hex(t); break;
-          case 14: ver.FW_Number = Hex(t); break;
+          case 12: ver.FW_Version = ReaderHex(t); break;
+          case 13: ver.FW_Revision = ReaderHex(t); break;
+          case 14: ver.FW_Number = ReaderHex(t); break;
           case 15: ver.FW_Name = t; break;
-          case 16: ver.MinTelvanover = Hex(t); break;
-          case 17: ver.KernelVer = Hex(t); break;
-          case 18: ver.BootRevision = Hex(t); break;
+          case 16: ver.MinTelvanover = ReaderHex(t); break;
+          case 17: ver.KernelVer = ReaderHex(t); break;
+          case 18: ver.BootRevision = ReaderHex(t); break;
           case 19: ver.Boot_Name = t; break;
           case 20: ver.BootDate = t; break;
           case 21: ver.BootTime = t; break;
@@ -386,11 +386,11 @@ void ReadLoggerLine(Reader& r, TLoggerSetting& l, const KeyName& k, std::string_
       c.ComType = -1;
       ForEachItem(v, start, [&](std::int64_t p, std::string_view t) {
         switch (p) {
-          case 0: c.Adresse = Hex(t); break;
-          case 1: c.COMBaud = RateCodeToBaud(Hex(t)); break;
-          case 2: c.DTXBaud = RateCodeToBaud(Hex(t)); break;
-          case 3: c.BufferSize = Hex(t); break;
-          case 4: c.ComType = static_cast<std::int8_t>(Hex(t)); break;
+          case 0: c.Adresse = ReaderHex(t); break;
+          case 1: c.COMBaud = RateCodeToBaud(ReaderHex(t)); break;
+          case 2: c.DTXBaud = RateCodeToBaud(ReaderHex(t)); break;
+          case 3: c.BufferSize = ReaderHex(t); break;
+          case 4: c.ComType = static_cast<std::int8_t>(ReaderHex(t)); break;
           default: break;
         }
       });
@@ -400,13 +400,13 @@ void ReadLoggerLine(Reader& r, TLoggerSetting& l, const KeyName& k, std::string_
       TLoggerComm& c = l.Comm;
       c.PossibleRates.clear();
       ForEachItem(v, 0, [&](std::int64_t, std::string_view t) {
-        const std::int32_t rate = Hex(t);
+        const std::int32_t rate = ReaderHex(t);
         c.PossibleRates.push_back(c.Adresse < 0xF0 ? RateCodeToBaud(rate) : rate);
       });
       break;
     }
     case 0x7:
-      ForEachItem(v, start, [&](std::int64_t p, std::string_view t) { dropped |= !PutAt(l.Debug, p, Hex(t)); });
+      ForEachItem(v, start, [&](std::int64_t p, std::string_view t) { dropped |= !PutAt(l.Debug, p, ReaderHex(t)); });
       if (dropped) r.Dropped("debug words");
       break;
     case 0x8: l.FormatFunc = v; break;
@@ -415,7 +415,7 @@ void ReadLoggerLine(Reader& r, TLoggerSetting& l, const KeyName& k, std::string_
       std::int32_t* f[] = {&d.Status, &d.AktPage, &d.BackLight, &d.Contrast, &d.Brightness};
       ForEachItem(v, start, [&](std::int64_t p, std::string_view t) {
         if (p >= 0 && p < 5) {
-          *f[p] = Hex(t);
+          *f[p] = ReaderHex(t);
           return;
         }
         if (p < 5) return;
@@ -428,7 +428,7 @@ void ReadLoggerLine(Reader& r, TLoggerSetting& l, const KeyName& k, std::string_
         else if (d.AlarmFlashRecs.size() <= static_cast<std::size_t>(k))
           d.AlarmFlashRecs.resize(static_cast<std::size_t>(k) + 1);
         TFlashRec& rec = d.AlarmFlashRecs[static_cast<std::size_t>(k)];
-        ((p - 5) % 2 == 0 ? rec.Mask : rec.Time) = Hex(t);
+        ((p - 5) % 2 == 0 ? rec.Mask : rec.Time) = ReaderHex(t);
       });
       d.Line9Received = true;
       if (dropped) r.Dropped("alarm flash entries");
@@ -437,8 +437,8 @@ void ReadLoggerLine(Reader& r, TLoggerSetting& l, const KeyName& k, std::string_
     case 0xA: l.Display.DimensionList = v; break;
     case 0xB:
       ForEachItem(v, start, [&](std::int64_t p, std::string_view t) {
-        if (p == 0) l.OpModes.PossibleOpModes = Hex(t);
-        else if (p == 1) l.OpModes.CurrentOpMode = Hex(t);
+        if (p == 0) l.OpModes.PossibleOpModes = ReaderHex(t);
+        else if (p == 1) l.OpModes.CurrentOpMode = ReaderHex(t);
       });
       l.OpModes.OpModeList = AfterSecondComma(v);
       l.OpModes.GotOpModes = true;
@@ -448,7 +448,7 @@ void ReadLoggerLine(Reader& r, TLoggerSetting& l, const KeyName& k, std::string_
       std::int32_t* f[] = {&s.Name, &s.Dimension, &s.Prefix, &s.SensorInfo, &s.SensorSerNum};
       ForEachItem(v, start, [&](std::int64_t p, std::string_view t) {
         if (p < 0 || p >= 5) return;
-        *f[p] = Hex(t);
+        *f[p] = ReaderHex(t);
         s.GotStrLength = true;
       });
       if (s.Name < 8) s.Name = 8;
@@ -474,10 +474,10 @@ void ReadLoggerLine(Reader& r, TLoggerSetting& l, const KeyName& k, std::string_
       TLoggerMountPos& m = l.MountPos;
       ForEachItem(v, start, [&](std::int64_t p, std::string_view t) {
         switch (p) {
-          case 0: m.AngleX = static_cast<std::int16_t>(Hex(t)); break;
-          case 1: m.AngleY = static_cast<std::int16_t>(Hex(t)); break;
-          case 2: m.AngleZ = static_cast<std::int16_t>(Hex(t)); break;
-          case 3: m.Regression = Hex(t); break;
+          case 0: m.AngleX = static_cast<std::int16_t>(ReaderHex(t)); break;
+          case 1: m.AngleY = static_cast<std::int16_t>(ReaderHex(t)); break;
+          case 2: m.AngleZ = static_cast<std::int16_t>(ReaderHex(t)); break;
+          case 3: m.Regression = ReaderHex(t); break;
           default: return;
         }
         m.GotMountPos = true;
@@ -490,8 +490,8 @@ void ReadLoggerLine(Reader& r, TLoggerSetting& l, const KeyName& k, std::string_
       std::int32_t* f[] = {&led.LEDCount, &led.PosLEDColors, &led.UsableLEDColors, &led.MaxSecondChSteps};
       ForEachItem(v, start, [&](std::int64_t p, std::string_view t) {
         if (p < 0) return;
-        if (p < 4) *f[p] = Hex(t);
-        else if (p < 4 + LEDLineColors) led.PosLEDColorArray[static_cast<std::size_t>(p - 4)] = Hex(t);
+        if (p < 4) *f[p] = ReaderHex(t);
+        else if (p < 4 + LEDLineColors) led.PosLEDColorArray[static_cast<std::size_t>(p - 4)] = ReaderHex(t);
         else {
           dropped = true;
           return;
@@ -507,7 +507,7 @@ void ReadLoggerLine(Reader& r, TLoggerSetting& l, const KeyName& k, std::string_
           dropped = true;
           return;
         }
-        l.PossibleBaseRates[static_cast<std::size_t>(p)] = Hex(t);
+        l.PossibleBaseRates[static_cast<std::size_t>(p)] = ReaderHex(t);
         l.GotPossibleRates = true;
       });
       if (dropped) r.Dropped("base rates");
@@ -525,7 +525,7 @@ void ReadLoggerLine(Reader& r, TLoggerSetting& l, const KeyName& k, std::string_
         TLoggerAddOpModes& a = l.AdditionalOpModes[static_cast<std::size_t>(key - 0xB0)];
         ForEachItem(v, start, [&](std::int64_t p, std::string_view t) {
           if (p == 0) a.OpModeName = t;
-          else if (p == 1) a.CurrentOpMode = Hex(t);
+          else if (p == 1) a.CurrentOpMode = ReaderHex(t);
         });
         a.OpModeList = AfterSecondComma(v);
         a.GotOpModes = true;
@@ -539,7 +539,7 @@ void ReadLoggerLine(Reader& r, TLoggerSetting& l, const KeyName& k, std::string_
 void ReadCanLoad(Reader& r, TCanLoad& load, std::string_view v, std::int64_t start) {
   bool dropped = false;
   ForEachItem(v, start, [&](std::int64_t p, std::string_view t) {
-    const std::int32_t x = Hex(t);
+    const std::int32_t x = ReaderHex(t);
     switch (p) {
       case 0:
         load.BusLoad = x;
@@ -593,9 +593,9 @@ struct InterfaceLine {
                              &c.CurIdsPerCycle};
         Positions([&](std::int64_t p, std::string_view t) {
           ++values;
-          if (p == 3) c.BitTimingRegister[0] = static_cast<std::uint8_t>(Hex(t));
-          else if (p == 4) c.BitTimingRegister[1] = static_cast<std::uint8_t>(Hex(t));
-          else if (p >= 0 && p < 10) *f[p] = Hex(t);
+          if (p == 3) c.BitTimingRegister[0] = static_cast<std::uint8_t>(ReaderHex(t));
+          else if (p == 4) c.BitTimingRegister[1] = static_cast<std::uint8_t>(ReaderHex(t));
+          else if (p >= 0 && p < 10) *f[p] = ReaderHex(t);
         });
         if (values > 7) c.HasCycleData = true;
         break;
@@ -613,9 +613,9 @@ struct InterfaceLine {
         std::int32_t* f[] = {&s.FrameHeader, &s.FrameLength, &s.FrameOffset, &s.PageOffset, &s.ChecksumType};
         std::uint8_t* b[] = {&s.PageId0, &s.PageId1, &s.ByteOrWord0, &s.ByteOrWord1, &s.ByteOrWord2, &s.ByteOrWord3};
         Positions([&](std::int64_t p, std::string_view t) {
-          if (p >= 0 && p < 5) *f[p] = Hex(t);
-          else if (p >= 5 && p < 11) *b[p - 5] = static_cast<std::uint8_t>(Hex(t));
-          else if (p == 11) s.IntelEncoded = Hex(t);
+          if (p >= 0 && p < 5) *f[p] = ReaderHex(t);
+          else if (p >= 5 && p < 11) *b[p - 5] = static_cast<std::uint8_t>(ReaderHex(t));
+          else if (p == 11) s.IntelEncoded = ReaderHex(t);
         });
         s.HasSerialFrame = true;
         break;
@@ -623,14 +623,14 @@ struct InterfaceLine {
       case 3: {
         std::int32_t* f[] = {&s.SioToCanId, &s.CanToSioId, &s.RoutingInterface};
         Positions([&](std::int64_t p, std::string_view t) {
-          if (p >= 0 && p < 3) *f[p] = Hex(t);
+          if (p >= 0 && p < 3) *f[p] = ReaderHex(t);
         });
         break;
       }
       case 4: {
         std::int32_t* f[] = {&s.XonXoff, &s.RtsCts, &s.SioBufferSize, &s.SioWaitTime};
         Positions([&](std::int64_t p, std::string_view t) {
-          if (p >= 0 && p < 4) *f[p] = Hex(t);
+          if (p >= 0 && p < 4) *f[p] = ReaderHex(t);
         });
         s.HasSioSetting = true;
         break;
@@ -642,7 +642,7 @@ struct InterfaceLine {
   template <std::size_t N>
   void Bytes(std::array<std::uint8_t, N>& a) {
     Positions([&](std::int64_t p, std::string_view t) {
-      if (p >= 0 && p < static_cast<std::int64_t>(N)) a[static_cast<std::size_t>(p)] = static_cast<std::uint8_t>(Hex(t));
+      if (p >= 0 && p < static_cast<std::int64_t>(N)) a[static_cast<std::size_t>(p)] = static_cast<std::uint8_t>(ReaderHex(t));
     });
   }
 
@@ -652,7 +652,7 @@ struct InterfaceLine {
       case 3: {
         std::int64_t p = start;
         for (std::string_view piece : Pieces(v)) {
-          if (p >= 0 && p < 4) t.Gateway[static_cast<std::size_t>(p)] = static_cast<std::uint8_t>(Hex(piece));
+          if (p >= 0 && p < 4) t.Gateway[static_cast<std::size_t>(p)] = static_cast<std::uint8_t>(ReaderHex(piece));
           ++p;
         }
         break;
@@ -662,7 +662,7 @@ struct InterfaceLine {
       case 6: {
         std::int32_t* f[] = {&t.TimeOut, &t.TcpParam1, &t.TcpParam2, &t.TcpParam3};
         Positions([&](std::int64_t p, std::string_view x) {
-          if (p >= 0 && p < 4) *f[p] = Hex(x);
+          if (p >= 0 && p < 4) *f[p] = ReaderHex(x);
         });
         break;
       }
@@ -674,23 +674,23 @@ struct InterfaceLine {
     switch (key) {
       case 2:
         Positions([&](std::int64_t p, std::string_view t) {
-          if (p == 0) radio.RadioChannel = static_cast<std::uint8_t>(Hex(t));
-          else if (p == 1) radio.BaseFrequency = Hex(t);
-          else if (p == 2) radio.TransmitPower = static_cast<std::int8_t>(Hex(t));
+          if (p == 0) radio.RadioChannel = static_cast<std::uint8_t>(ReaderHex(t));
+          else if (p == 1) radio.BaseFrequency = ReaderHex(t);
+          else if (p == 2) radio.TransmitPower = static_cast<std::int8_t>(ReaderHex(t));
         });
         break;
       case 3: FillList(r, radio.RadioList3, v, start); break;
       case 4:
         Positions([&](std::int64_t p, std::string_view t) {
-          if (p == 0) radio.RadioParam = Hex(t);
-          else if (p == 1) radio.ModulationMode = Hex(t);
+          if (p == 0) radio.RadioParam = ReaderHex(t);
+          else if (p == 1) radio.ModulationMode = ReaderHex(t);
         });
         radio.ModulationList = AfterSecondComma(v);
         break;
       case 8: FillList(r, radio.RadioBaudRates, v, start); break;
       case 9:
         Positions([&](std::int64_t p, std::string_view t) {
-          if (p == 0) radio.RadioChannelCount = Hex(t);
+          if (p == 0) radio.RadioChannelCount = ReaderHex(t);
         });
         radio.HasChannelCount = true;
         break;
@@ -702,11 +702,11 @@ struct InterfaceLine {
   void CcpHead(TCcpInterface& c) {
     Positions([&](std::int64_t p, std::string_view t) {
       switch (p) {
-        case 0: c.ModuleAddress = Hex(t); break;
-        case 1: c.SendId = Hex(t); break;
-        case 2: c.ReceiveId = Hex(t); break;
+        case 0: c.ModuleAddress = ReaderHex(t); break;
+        case 1: c.SendId = ReaderHex(t); break;
+        case 2: c.ReceiveId = ReaderHex(t); break;
         case 3:
-          c.CcpFormat = Hex(t);
+          c.CcpFormat = ReaderHex(t);
           c.BurstMode = (c.CcpFormat & 4) != 0;
           break;
         default: break;
@@ -721,7 +721,7 @@ struct InterfaceLine {
         r.Dropped("routes");
         break;
       }
-      c.Routes.push_back(Hex(piece));
+      c.Routes.push_back(ReaderHex(piece));
     }
   }
 
@@ -789,8 +789,8 @@ struct InterfaceLine {
     const std::vector<std::string_view> pieces = Pieces(v);
     devices.assign(std::min<std::size_t>(pieces.size() / 4, MaxTextListEntries), TBtSinglePeripheralDevice{});
     for (std::size_t i = 0; i < devices.size(); ++i) {
-      devices[i].Typ = Hex(pieces[4 * i]);
-      devices[i].ConnectionStatus = Hex(pieces[4 * i + 1]);
+      devices[i].Typ = ReaderHex(pieces[4 * i]);
+      devices[i].ConnectionStatus = ReaderHex(pieces[4 * i + 1]);
       devices[i].CentralHwAdress = pieces[4 * i + 2];
       devices[i].Name = pieces[4 * i + 3];
     }
@@ -821,13 +821,13 @@ struct InterfaceLine {
       case 2: {
         std::int32_t* f[] = {&g.CameraMode, &g.VideoResolution, &g.Fps, &g.Fov, &g.PhotoResolution, &g.Orientation,
                              &g.Profile};
-        for (std::size_t i = 0; i < pieces.size() && i < 7; ++i) *f[i] = Hex(pieces[i]);
+        for (std::size_t i = 0; i < pieces.size() && i < 7; ++i) *f[i] = ReaderHex(pieces[i]);
         break;
       }
       case 3:
         for (std::size_t i = 0; i < pieces.size() && i < 4; ++i) {
           switch (i) {
-            case 0: g.CameraStatus = Hex(pieces[i]); break;
+            case 0: g.CameraStatus = ReaderHex(pieces[i]); break;
             case 1: g.SerialNumber = pieces[i]; break;
             case 2: g.Appearance = pieces[i]; break;
             default: g.CameraType = pieces[i]; break;
@@ -887,13 +887,13 @@ void ReadChannelKey4(TLoggerChannel& ch, std::string_view v, bool shadowMerge) {
       case 0: n.Name = TrimView(t); break;
       case 1: n.Dimension = TrimRightView(t); break;
       case 2: n.Prefix = TrimRightView(t); break;
-      case 3: n.PossibleDims = Hex(t); break;
+      case 3: n.PossibleDims = ReaderHex(t); break;
       case 4:
         if (!opened) n.SensorInfo = t;
         if (!shadowMerge) n.GotSensorInfo = true;
         break;
       case 5:
-        n.SensorTyp = Hex(t);
+        n.SensorTyp = ReaderHex(t);
         if (!shadowMerge) n.GotSensorTyp = true;
         break;
       case 6:
@@ -913,18 +913,18 @@ void ReadChannelKey3(Reader& r, TLoggerChannel& ch, std::string_view v) {
       // The writer sends Multi as a 16-bit signed number, which is all a
       // device keeps of it; read the same way, 0x8000 and FFFF8000 agree.
       case 0: c.Multi = HexTextToSmallInt(t); break;
-      case 1: c.Divi = Hex(t); break;
+      case 1: c.Divi = ReaderHex(t); break;
       case 2: c.Offset = HexTextToSmallInt(t); break;
       case 3: cal.M1 = r.Float(t); break;
       case 4: cal.M2 = r.Float(t); break;
       case 5: cal.D1 = r.Float(t); break;
       case 6: cal.D2 = r.Float(t); break;
       case 7:
-        c.DataType = Hex(t) & 3;
+        c.DataType = ReaderHex(t) & 3;
         c.GotDataType = true;
         break;
       case 8:
-        c.MaskValue = Hex(t);
+        c.MaskValue = ReaderHex(t);
         c.GotMask = true;
         break;
       default: break;
@@ -954,7 +954,7 @@ void ReadChannelKey3(Reader& r, TLoggerChannel& ch, std::string_view v) {
 void ReadChannelKey5(TLoggerChannel& ch, std::string_view v) {
   TFormat& f = ch.Format;
   ForEachItem(v, 0, [&](std::int64_t p, std::string_view t) {
-    const std::int32_t x = Hex(t);
+    const std::int32_t x = ReaderHex(t);
     switch (p) {
       case 0: f.TabNr = x; break;
       case 1:
@@ -975,15 +975,15 @@ void ReadChannelKey7(Reader& r, TLoggerChannel& ch, std::string_view v, bool acc
   if (shadowMerge && d.ReceivedFromDevice) return;
   ForEachItem(v, 0, [&](std::int64_t p, std::string_view t) {
     switch (p) {
-      case 0: d.InGruppen = Hex(t); break;
+      case 0: d.InGruppen = ReaderHex(t); break;
       case 1: {
-        const std::int32_t colour = Hex(t);
+        const std::int32_t colour = ReaderHex(t);
         if (colour != 0 || acceptZeroColour) d.Farbe = colour;
         break;
       }
       case 2: d.GrenzeUnten = r.Float(t); break;
       case 3: d.GrenzeOben = r.Float(t); break;
-      case 4: d.AnzeigeFormat = Hex(t); break;
+      case 4: d.AnzeigeFormat = ReaderHex(t); break;
       default: return;
     }
     if (!shadowMerge && !r.ctx_.CopyOption) d.ReceivedFromDevice = true;
@@ -1012,7 +1012,7 @@ void ReadChannelKeyB(Reader& r, TLoggerChannel& ch, std::string_view v, const TL
       dropped = true;
       return;
     }
-    led.ColumnArray[static_cast<std::size_t>(column - 1)][static_cast<std::size_t>(element)] = Hex(t);
+    led.ColumnArray[static_cast<std::size_t>(column - 1)][static_cast<std::size_t>(element)] = ReaderHex(t);
   });
   if (dropped) r.Dropped("LED columns");
   for (int c = LEDUsageColumns; c >= 1; --c) {
@@ -1026,7 +1026,7 @@ void ReadChannelKeyB(Reader& r, TLoggerChannel& ch, std::string_view v, const TL
 
 void ReadChannelLine(Reader& r, ChannelScope& scope, TLoggerChannel& ch, const IniLine& line, bool& additionalStarted) {
   if (line.name.find(':') != std::string_view::npos) return;
-  const std::int32_t key = Hex(line.name);
+  const std::int32_t key = ReaderHex(line.name);
   const std::string_view v = line.value;
   const bool shadowMerge = r.ctx_.ShadowMergeActive;
   switch (key) {
@@ -1034,7 +1034,7 @@ void ReadChannelLine(Reader& r, ChannelScope& scope, TLoggerChannel& ch, const I
       TStatus& st = ch.Status;
       std::int32_t divider = 1;
       ForEachItem(v, 0, [&](std::int64_t p, std::string_view t) {
-        const std::int32_t x = Hex(t);
+        const std::int32_t x = ReaderHex(t);
         switch (p) {
           case 0: st.Typ = x; break;
           case 1: st.SubTyp = x; break;
@@ -1071,7 +1071,7 @@ void ReadChannelLine(Reader& r, ChannelScope& scope, TLoggerChannel& ch, const I
       std::int32_t* f[] = {&pr.P1, &pr.P2, &pr.P3, &pr.MinAlarm, &pr.MaxAlarm, &pr.MinWarn, &pr.MaxWarn};
       ForEachItem(v, 0, [&](std::int64_t p, std::string_view t) {
         if (p < 0 || p >= 7) return;
-        *f[p] = Hex(t);
+        *f[p] = ReaderHex(t);
         if (p == 6) pr.WarnRead = true;
       });
       break;
@@ -1083,7 +1083,7 @@ void ReadChannelLine(Reader& r, ChannelScope& scope, TLoggerChannel& ch, const I
       TUser& u = ch.User;
       ForEachItem(v, 0, [&](std::int64_t p, std::string_view t) {
         switch (p) {
-          case 0: u.Storage = Hex(t); break;
+          case 0: u.Storage = ReaderHex(t); break;
           case 1: u.StorageType = t; break;
           case 2: u.DummyStr = t; break;
           case 3:
@@ -1091,7 +1091,7 @@ void ReadChannelLine(Reader& r, ChannelScope& scope, TLoggerChannel& ch, const I
             u.Extension = t;
             break;
           case 4: u.TabellenName = t; break;
-          case 5: u.ChannelNr = Hex(t); break;
+          case 5: u.ChannelNr = ReaderHex(t); break;
           default: break;
         }
       });
@@ -1103,7 +1103,7 @@ void ReadChannelLine(Reader& r, ChannelScope& scope, TLoggerChannel& ch, const I
       ForEachItem(v, 0, [&](std::int64_t p, std::string_view t) {
         switch (p) {
           case 0: f.FixMulti = HexTextToSmallInt(t); break;
-          case 1: f.FixDivi = Hex(t); break;
+          case 1: f.FixDivi = ReaderHex(t); break;
           case 2:
             f.FixOffset = HexTextToSmallInt(t);
             f.GotFixFormula = true;
@@ -1125,7 +1125,7 @@ void ReadChannelLine(Reader& r, ChannelScope& scope, TLoggerChannel& ch, const I
       std::int32_t* f[] = {&t.M1, &t.O1, &t.M2, &t.O2};
       ForEachItem(v, 0, [&](std::int64_t p, std::string_view x) {
         if (p < 0 || p >= 4) return;
-        *f[p] = Hex(x);
+        *f[p] = ReaderHex(x);
         if (p == 3) t.GotTempCorrection = true;
       });
       break;
@@ -1136,7 +1136,7 @@ void ReadChannelLine(Reader& r, ChannelScope& scope, TLoggerChannel& ch, const I
       std::int32_t* f[] = {&a.CompX, &a.CompY, &a.CompZ};
       ForEachItem(v, 0, [&](std::int64_t p, std::string_view x) {
         if (p < 0 || p >= 3) return;
-        *f[p] = Hex(x);
+        *f[p] = ReaderHex(x);
         if (p == 2) a.GotAccCompensation = true;
       });
       break;
@@ -1176,7 +1176,7 @@ void FinishChannel(TLoggerChannel& ch) {
 }
 
 void ReadChannelSection(Reader& r, ChannelScope& scope, const SettingIniText& ini, const IniSection& s) {
-  std::int64_t index = Hex(s.name.substr(1));
+  std::int64_t index = ReaderHex(s.name.substr(1));
   const std::int64_t count = scope.logger.ChannelCount;
   if (index < 0 || index > count) {
     // Beyond the channel count: the section becomes the channel at the count
@@ -1255,9 +1255,9 @@ void ReadTableEntries(Reader& r, TLoggerTable& t, std::string_view v, std::int64
       ++p;
       continue;
     }
-    const std::uint32_t value = static_cast<std::uint32_t>(Hex(item.substr(0, hash)));
+    const std::uint32_t value = static_cast<std::uint32_t>(ReaderHex(item.substr(0, hash)));
     const std::int64_t copies =
-        hash == std::string_view::npos ? 1 : static_cast<std::int64_t>(static_cast<std::uint32_t>(Hex(item.substr(hash + 1)))) + 1;
+        hash == std::string_view::npos ? 1 : static_cast<std::int64_t>(static_cast<std::uint32_t>(ReaderHex(item.substr(hash + 1)))) + 1;
     const std::int64_t from = std::max<std::int64_t>(p, 0);
     const std::int64_t to = std::min(p + copies, capacity);
     for (std::int64_t e = from; e < to; ++e) StoreElement(t.Values.Buffer.data() + e * size, size, value);
@@ -1272,15 +1272,15 @@ void ReadTableKey1(Reader& r, TLoggerTable& t, std::string_view v, std::int64_t 
   ForEachItem(v, start, [&](std::int64_t p, std::string_view x) {
     switch (p) {
       case 0:
-        t.MaxEntries = Hex(x);
+        t.MaxEntries = ReaderHex(x);
         t.Values.SampleRate = samplingRate;
         break;
       case 1:
-        t.Count = Hex(x);
+        t.Count = ReaderHex(x);
         t.Values.Count = t.Count;
         break;
       case 2: {
-        t.Resolution = Hex(x);
+        t.Resolution = ReaderHex(x);
         std::int64_t bytes = (static_cast<std::int64_t>(t.Resolution) + 7) / 8;
         if (bytes < 0 || bytes > 8) {
           r.Dropped("table resolution");
@@ -1298,9 +1298,9 @@ void ReadTableKey1(Reader& r, TLoggerTable& t, std::string_view v, std::int64_t 
         break;
       }
       case 3: t.Name = x.substr(0, 20); break;
-      case 4: t.Typ = Hex(x); break;
-      case 5: t.Index = Hex(x); break;
-      case 6: t.Dimension = Hex(x); break;
+      case 4: t.Typ = ReaderHex(x); break;
+      case 5: t.Index = ReaderHex(x); break;
+      case 6: t.Dimension = ReaderHex(x); break;
       default: break;
     }
   });
@@ -1310,7 +1310,7 @@ void ReadTableKey1(Reader& r, TLoggerTable& t, std::string_view v, std::int64_t 
 }
 
 void ReadTableSection(Reader& r, TSetting& setting, const SettingIniText& ini, const IniSection& s) {
-  const std::int32_t number = Hex(s.name.substr(1));
+  const std::int32_t number = ReaderHex(s.name.substr(1));
   TLoggerTable t;
   const bool known = GetTableByNumber(setting.TableSetting, number, t);
   if (!known) {
@@ -1332,14 +1332,14 @@ void ReadTableSection(Reader& r, TSetting& setting, const SettingIniText& ini, c
         TTableCalc& c = t.Calc;
         ForEachItem(line.value, start, [&](std::int64_t p, std::string_view x) {
           switch (p) {
-            case 0: c.Multi = Hex(x); break;
-            case 1: c.Divi = Hex(x); break;
-            case 2: c.Offset = Hex(x); break;
+            case 0: c.Multi = ReaderHex(x); break;
+            case 1: c.Divi = ReaderHex(x); break;
+            case 2: c.Offset = ReaderHex(x); break;
             case 3: c.M1 = r.Float(x); break;
             case 4: c.M2 = r.Float(x); break;
             case 5: c.D1 = r.Float(x); break;
             case 6: c.D2 = r.Float(x); break;
-            case 7: c.DataType = Hex(x); break;
+            case 7: c.DataType = ReaderHex(x); break;
             default: break;
           }
         });
@@ -1375,7 +1375,7 @@ void ReadTableSection(Reader& r, TSetting& setting, const SettingIniText& ini, c
 // ---- interface section ---------------------------------------------------------------
 
 void ReadInterfaceSection(Reader& r, TSetting& setting, const SettingIniText& ini, const IniSection& s) {
-  const std::int32_t number = Hex(s.name.substr(1));
+  const std::int32_t number = ReaderHex(s.name.substr(1));
   TIntArray& list = setting.InterfaceSetting;
   TInterface* intf =
       number >= 0 && static_cast<std::size_t>(number) < list.size() ? &list[static_cast<std::size_t>(number)].Data : nullptr;
@@ -1383,7 +1383,7 @@ void ReadInterfaceSection(Reader& r, TSetting& setting, const SettingIniText& in
     const IniLine& line = ini.lines[i];
     r.At(line);
     const KeyName k = SplitKey(line.name);
-    const std::int32_t key = Hex(k.text);
+    const std::int32_t key = ReaderHex(k.text);
     const std::int64_t start = k.hasStart ? k.start : 0;
     if (key == 1) {
       ForEachItem(line.value, start, [&](std::int64_t p, std::string_view t) {
@@ -1392,17 +1392,17 @@ void ReadInterfaceSection(Reader& r, TSetting& setting, const SettingIniText& in
             r.Dropped("interface section");
             return;
           }
-          intf = &GetOrAddInterface(number, list, Hex(t));
+          intf = &GetOrAddInterface(number, list, ReaderHex(t));
           return;
         }
         if (!intf) return;
         switch (p) {
-          case 1: intf->SubTyp = Hex(t); break;
-          case 2: intf->ModeNew = Hex(t); break;
-          case 3: intf->StatusNew = Hex(t); break;
-          case 4: intf->Baudrate = Hex(t); break;
-          case 5: intf->ReceivedMSG_Ok = Hex(t); break;
-          case 6: intf->ReceivedMSG_Bad = Hex(t); break;
+          case 1: intf->SubTyp = ReaderHex(t); break;
+          case 2: intf->ModeNew = ReaderHex(t); break;
+          case 3: intf->StatusNew = ReaderHex(t); break;
+          case 4: intf->Baudrate = ReaderHex(t); break;
+          case 5: intf->ReceivedMSG_Ok = ReaderHex(t); break;
+          case 6: intf->ReceivedMSG_Bad = ReaderHex(t); break;
           case 7: intf->Name = t; break;
           default: break;
         }
@@ -1425,7 +1425,7 @@ bool ReadSections(const SettingIniText& ini, TSetting& setting, T_Channels* chan
   order.reserve(ini.sections.size());
   for (const IniSection& s : ini.sections) order.push_back(&s);
   std::vector<std::int32_t> keys(ini.sections.size());
-  for (std::size_t i = 0; i < ini.sections.size(); ++i) keys[i] = Hex(ini.sections[i].name);
+  for (std::size_t i = 0; i < ini.sections.size(); ++i) keys[i] = ReaderHex(ini.sections[i].name);
   std::stable_sort(order.begin(), order.end(), [&](const IniSection* a, const IniSection* b) {
     return keys[static_cast<std::size_t>(a - ini.sections.data())] < keys[static_cast<std::size_t>(b - ini.sections.data())];
   });

@@ -68,7 +68,7 @@ std::string UpperExtension(const std::string& file) {
   return platform::Cp1252UpperText(file.substr(dot));
 }
 
-bool ReadWholeFile(const std::string& file, std::string& text) {
+bool ReadApplyFile(const std::string& file, std::string& text) {
   std::ifstream in(file, std::ios::binary);
   if (!in) return false;
   std::ostringstream s;
@@ -474,7 +474,7 @@ bool TApplyCommands::SendStoredSetting(TBasicLogger& Logger, const std::string& 
     source = decoded.path;
   }
   std::string text;
-  if (!ReadWholeFile(source, text)) {
+  if (!ReadApplyFile(source, text)) {
     platform::Ui().ShowMessage(Fill(4000600, FileName), platform::MessageKind::Warning);
     return false;
   }

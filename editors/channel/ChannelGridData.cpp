@@ -42,7 +42,7 @@ std::string PadLeft(std::string s, std::size_t n) {
   return s;
 }
 
-std::string Trim(const std::string& s) {
+std::string GridTrim(const std::string& s) {
   const auto b = s.find_first_not_of(' ');
   if (b == std::string::npos) return {};
   return s.substr(b, s.find_last_not_of(' ') - b + 1);
@@ -148,7 +148,7 @@ std::function<int(const TTableRowData&, const TTableRowData&)> RowComparer(int K
   using R = const TTableRowData&;
   switch (Kind) {
     case NrCol:
-      return [](R a, R b) { return Sign(TextToInt(Trim(a.Nr)) - TextToInt(Trim(b.Nr))); };
+      return [](R a, R b) { return Sign(TextToInt(GridTrim(a.Nr)) - TextToInt(GridTrim(b.Nr))); };
     case RecCol: return [](R a, R b) { return a.Recording - b.Recording; };
     case OnCol: return [](R a, R b) { return a.An - b.An; };
     case AlarmCol: return [](R a, R b) { return a.Alarm - b.Alarm; };
@@ -160,13 +160,13 @@ std::function<int(const TTableRowData&, const TTableRowData&)> RowComparer(int K
       return [](R a, R b) { return TruncDiff(TextToReal(a.Sampling), TextToReal(b.Sampling), 100); };
     case DigitsCol: return [](R a, R b) { return a.Value < b.Value ? -1 : (a.Value > b.Value ? 1 : 0); };
     case ValueCol:
-      return [](R a, R b) { return TruncDiff(TextToReal(Trim(a.Physical)), TextToReal(Trim(b.Physical)), 1000); };
+      return [](R a, R b) { return TruncDiff(TextToReal(GridTrim(a.Physical)), TextToReal(GridTrim(b.Physical)), 1000); };
     case MultiCol:
       return [](R a, R b) {
-        return TruncDiff(TextToReal(Trim(a.Multiplikator)), TextToReal(Trim(b.Multiplikator)), 10000);
+        return TruncDiff(TextToReal(GridTrim(a.Multiplikator)), TextToReal(GridTrim(b.Multiplikator)), 10000);
       };
     case OffsetCol:
-      return [](R a, R b) { return TruncDiff(TextToReal(Trim(a.Offset)), TextToReal(Trim(b.Offset)), 10000); };
+      return [](R a, R b) { return TruncDiff(TextToReal(GridTrim(a.Offset)), TextToReal(GridTrim(b.Offset)), 10000); };
     case P1Col: return [](R a, R b) { return TextCompare(a.P1Str, b.P1Str); };
     case P2Col: return [](R a, R b) { return TextCompare(a.P2Str, b.P2Str); };
     case P3Col: return [](R a, R b) { return TextCompare(a.P3Str, b.P3Str); };
@@ -931,7 +931,7 @@ std::string TChannelGridData::GridClipboardText() const {
       else if (k == OnCol)
         out += sw(d.An);
       else if (r < static_cast<int>(Cells.size()))
-        out += Trim(Cells[static_cast<std::size_t>(r)][static_cast<std::size_t>(c)]);
+        out += GridTrim(Cells[static_cast<std::size_t>(r)][static_cast<std::size_t>(c)]);
       out += "\t";
     }
     out += "\r\n";
@@ -1020,7 +1020,7 @@ int TChannelGridData::UpdateGrid() {
           }
           std::string t;
           if (M > 0) {  // a channel of width 0 has no voltage
-            t = Trim(FormatPicture("##.##", static_cast<double>(V) * R / static_cast<double>(M)));
+            t = GridTrim(FormatPicture("##.##", static_cast<double>(V) * R / static_cast<double>(M)));
             if (RightAlign) t = PadLeft(t, 5);
           }
           r.Voltage = GridCut(t, 10);

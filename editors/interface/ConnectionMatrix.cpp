@@ -15,7 +15,7 @@
 namespace {
 enum { kBaud, kSend, kReceive };
 
-std::string Hex(std::int32_t v, int digits) { return "0x" + IntToHexText(v, digits); }
+std::string MatrixHex(std::int32_t v, int digits) { return "0x" + IntToHexText(v, digits); }
 }  // namespace
 
 int RoutingSerialIndex(const TBasicLogger& c) {
@@ -107,12 +107,12 @@ std::string TConnectionMatrix::CellText(int Col, int Row) const {
     if (Col == 0) return "Source";
     if (Col == 1) return "Baud";
     if (Col == 2) return "CAN IDs";
-    return Col >= 3 && Col < n + 3 ? Hex(GetReceiveId(Col - 3), 2) : std::string();
+    return Col >= 3 && Col < n + 3 ? MatrixHex(GetReceiveId(Col - 3), 2) : std::string();
   }
   if (Row >= 2 && Row < n + 2) {
     if (Col == 0) return Name(Row - 2);
     if (Col == 1) return std::to_string(GetBaudRate(Row - 2));
-    if (Col == 2) return Hex(GetSendId(Row - 2), 2);
+    if (Col == 2) return MatrixHex(GetSendId(Row - 2), 2);
   }
   return {};
 }
@@ -154,7 +154,7 @@ TStreamTextIds StreamTextIds(const TConnectionMatrix& m) {
   for (int i = 0; i < m.Count(); ++i) {
     const std::int32_t id = m.GetSendId(i);
     if (id <= 0) continue;
-    const std::string k = Hex(id, 3);
+    const std::string k = MatrixHex(id, 3);
     if (!seen.insert(k).second) continue;
     t.Ids += k + ", ";
     t.Names.emplace_back(static_cast<std::uint32_t>(id), m.Name(i));
@@ -164,7 +164,7 @@ TStreamTextIds StreamTextIds(const TConnectionMatrix& m) {
     for (int j = i + 1; j < m.Count(); ++j) {
       const std::int32_t si = m.GetSendId(i), ri = m.GetReceiveId(i);
       if (si == 0 || ri == 0 || si != m.GetReceiveId(j) || ri != m.GetSendId(j)) continue;
-      const std::string p = Hex(si, 3) + "-" + Hex(m.GetSendId(j), 3);
+      const std::string p = MatrixHex(si, 3) + "-" + MatrixHex(m.GetSendId(j), 3);
       if (pairs.insert(p).second) t.Pairs += p + ", ";
     }
   return t;

@@ -27,7 +27,7 @@ std::string InterfaceEditModelHex(std::int64_t v, int digits) {
   return b;
 }
 
-std::string Trim(const std::string& s) {
+std::string EditModelTrim(const std::string& s) {
   const auto a = s.find_first_not_of(" \t");
   if (a == std::string::npos) return {};
   return s.substr(a, s.find_last_not_of(" \t") - a + 1);
@@ -56,7 +56,7 @@ int Bounded(std::int64_t count) { return static_cast<int>(std::clamp<std::int64_
 }  // namespace
 
 bool EditNumber(const std::string& Text, std::int64_t& Value) {
-  const std::string t = Trim(Text);
+  const std::string t = EditModelTrim(Text);
   if (t.empty()) return false;
   const char* b = t.data();
   const char* e = b + t.size();
@@ -66,7 +66,7 @@ bool EditNumber(const std::string& Text, std::int64_t& Value) {
 }
 
 bool EditHex(const std::string& Text, std::int64_t& Value) {
-  std::string t = Trim(Text);
+  std::string t = EditModelTrim(Text);
   if (t.size() > 2 && t[0] == '0' && (t[1] == 'x' || t[1] == 'X')) t = t.substr(2);
   if (t.empty() || t.size() > 8) return false;
   std::uint64_t v = 0;

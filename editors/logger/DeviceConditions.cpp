@@ -12,7 +12,7 @@ std::string DeviceConditionsUpper(std::string_view s) {
   return out;
 }
 
-std::string Trim(std::string_view s) {
+std::string ConditionTrim(std::string_view s) {
   const auto b = s.find_first_not_of(" \t");
   if (b == std::string_view::npos) return {};
   const auto e = s.find_last_not_of(" \t");
@@ -29,7 +29,7 @@ std::string NextWord(std::string_view s, std::size_t& pos, std::string_view deli
 }
 
 std::optional<int> ToInt(std::string_view s) {
-  const std::string t = Trim(s);
+  const std::string t = ConditionTrim(s);
   int v = 0;
   const char* first = t.data();
   const char* last = t.data() + t.size();
@@ -44,7 +44,7 @@ std::vector<std::string> SplitComma(std::string_view s) {
   std::size_t start = 0;
   while (true) {
     const auto comma = s.find(',', start);
-    words.push_back(Trim(s.substr(start, comma == std::string_view::npos ? std::string_view::npos : comma - start)));
+    words.push_back(ConditionTrim(s.substr(start, comma == std::string_view::npos ? std::string_view::npos : comma - start)));
     if (comma == std::string_view::npos) break;
     start = comma + 1;
   }
@@ -147,10 +147,10 @@ std::string HitTestAreas(const std::vector<std::string>& Lines, std::string_view
     const auto eq = line.find('=');
     if (eq == std::string::npos) continue;
     const std::string_view value = std::string_view(line).substr(eq + 1);
-    const std::string picture = Trim(value.substr(0, value.find(',')));
+    const std::string picture = ConditionTrim(value.substr(0, value.find(',')));
     if (picture != PictureEntry) continue;
     for (const TDeviceShape& s : AreaShapes(value))
-      if (s.Left <= X && X <= s.Right && s.Top <= Y && Y <= s.Bottom) return Trim(std::string_view(line).substr(0, eq));
+      if (s.Left <= X && X <= s.Right && s.Top <= Y && Y <= s.Bottom) return ConditionTrim(std::string_view(line).substr(0, eq));
   }
   return {};
 }
