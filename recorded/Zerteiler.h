@@ -330,8 +330,17 @@ class TZerteiler {
     std::uint8_t Marker;
   };
   std::vector<DeltaLane> lanes_;
-  std::vector<std::vector<int>> deltaSlots_;  // each channel's places in the schedule's rows
-  std::vector<std::int32_t> deltaValues_;
+  std::vector<std::int16_t> deltaValues_;
+  // Each channel's places in a tile of whole periods of the numbers, and
+  // its absolute values of the block (place in the numbers, value).
+  std::int64_t deltaTile_ = 0;
+  std::vector<std::vector<int>> deltaTilePos_;
+  struct DeltaAbsolute {
+    std::int64_t Slot;
+    std::uint16_t Value;
+  };
+  std::vector<std::vector<DeltaAbsolute>> deltaAbsolutes_;
+  std::vector<std::size_t> deltaAbsCursor_;
   bool DecodeDeltaRowsAtOnce(const std::uint8_t* block, int pos, int cycles);
   std::vector<const std::uint8_t*> batch_;
   std::vector<int> deltaDue_, deltaRowStart_, deltaStates_;

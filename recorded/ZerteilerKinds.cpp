@@ -18,6 +18,39 @@ constexpr std::uint8_t kRowMarkers[8] = {130, 129, 126, 127, 128, 128, 125, 125}
 constexpr int kBlockSize = 32768;
 constexpr int kRowArea = 32734;
 
+// A channel's running sum as its two stored bytes, widened where the value
+// is signed and narrower.
+inline void StoreDeltaSum(std::uint8_t* out, std::uint32_t sum, std::uint32_t signBit, std::uint32_t signFill) {
+  std::uint32_t v = sum & 0xFFFFu;
+  if (v & signBit) v |= signFill;
+  const std::uint16_t stored = static_cast<std::uint16_t>(v);
+  std::memcpy(out, &stored, 2);
+}
+
+// Adds the deltas at places p[n..stop) of v to sum, storing each sum at its
+// value's place in out; the last sum.
+template <bool Widen>
+std::uint32_t SumDeltaRun(const std::int16_t* v, const int* p, std::size_t n, std::size_t stop, std::uint32_t sum,
+                          std::uint8_t* out, std::uint32_t signBit, std::uint32_t signFill) {
+  if constexpr (!Widen) {
+    // Four at a time: the sums depend on each other, the loads do not.
+    for (; n + 4 <= stop; n += 4) {
+      const std::uint32_t a = sum + static_cast<std::uint32_t>(v[p[n]]);
+      const std::uint32_t b2 = a + static_cast<std::uint32_t>(v[p[n + 1]]);
+      const std::uint32_t c = b2 + static_cast<std::uint32_t>(v[p[n + 2]]);
+      sum = c + static_cast<std::uint32_t>(v[p[n + 3]]);
+      const std::uint16_t four[4] = {static_cast<std::uint16_t>(a), static_cast<std::uint16_t>(b2), static_cast<std::uint16_t>(c),
+                                     static_cast<std::uint16_t>(sum)};
+      std::memcpy(out + 2 * n, four, 8);
+    }
+  }
+  for (; n < stop; ++n) {
+    sum += static_cast<std::uint32_t>(v[p[n]]);
+    StoreDeltaSum(out + 2 * n, sum, signBit, signFill);
+  }
+  return sum;
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -53,6 +86,7 @@ void TZerteiler::BuildDeltaSchedule() {
   deltaRowStart_.assign(1, 0);
   deltaStates_.clear();
   deltaRows_ = 0;
+  deltaTile_ = 0;
   const std::size_t used = static_cast<std::size_t>(AnzahlEingeschaltet);
   deltaMarker_.assign(used, 0);
   deltaSignBit_.assign(used, 0);
@@ -96,26 +130,33 @@ void TZerteiler::BuildDeltaSchedule() {
   deltaStates_ = std::move(states);
   deltaPerPeriod_.assign(used, 0);
   for (int i : deltaDue_) ++deltaPerPeriod_[static_cast<std::size_t>(i)];
-  deltaSlots_.assign(used, {});
-  for (std::size_t k = 0; k < deltaDue_.size(); ++k) deltaSlots_[static_cast<std::size_t>(deltaDue_[k])].push_back(static_cast<int>(k));
+  // The numbers are added up a tile of whole periods at a time; each
+  // channel's places in one tile.
+  const std::int64_t period = static_cast<std::int64_t>(deltaDue_.size());
+  deltaTile_ = std::max<std::int64_t>(4096 / period, 1) * period;
+  deltaTilePos_.assign(used, {});
+  for (std::int64_t from = 0; from < deltaTile_; from += period)
+    for (std::size_t k = 0; k < deltaDue_.size(); ++k)
+      deltaTilePos_[static_cast<std::size_t>(deltaDue_[k])].push_back(static_cast<int>(from + static_cast<std::int64_t>(k)));
 }
 
-// The rows of a block in two passes: the bytes become one number per value
-// (a delta, or an absolute value above kAbsolute), then each channel adds
-// up its own. False, with nothing changed, when the block holds anything
-// but well-formed values; the row-by-row decoding then takes it.
+// The rows of a block in two passes: the bytes become one delta per value
+// (an absolute value goes to its channel's list instead), then each channel
+// adds up its own. False, with nothing changed, when the block holds
+// anything but well-formed values; the row-by-row decoding then takes it.
 bool TZerteiler::DecodeDeltaRowsAtOnce(const std::uint8_t* b, int pos, int cycles) {
-  constexpr std::int32_t kAbsolute = 0x40000000;
   const std::size_t used = static_cast<std::size_t>(AnzahlEingeschaltet);
   const std::int64_t rowsPerCycle = (MaxOversampling + Decrement - 1) / Decrement;
   const std::int64_t rows = cycles > 0 ? static_cast<std::int64_t>(cycles) * rowsPerCycle : 1;
   const std::int64_t period = static_cast<std::int64_t>(deltaDue_.size());
-  if (period <= 0) return false;
+  if (period <= 0 || deltaTile_ <= 0) return false;
   const std::int64_t slots = rows / deltaRows_ * period + deltaRowStart_[static_cast<std::size_t>(rows % deltaRows_)];
   // Every value takes at least one byte of the row area.
   if (slots > kRowArea - pos) return false;
   deltaValues_.resize(static_cast<std::size_t>(slots) + 16);
-  std::int32_t* const vals = deltaValues_.data();
+  deltaAbsolutes_.resize(used);
+  for (auto& a : deltaAbsolutes_) a.clear();
+  std::int16_t* const vals = deltaValues_.data();
   const int* const due = deltaDue_.data();
   std::int64_t k = 0, inPeriod = 0;  // inPeriod: k modulo the period
   int at = pos;
@@ -129,13 +170,9 @@ bool TZerteiler::DecodeDeltaRowsAtOnce(const std::uint8_t* b, int pos, int cycle
       const __m128i marks = _mm_cmplt_epi8(shifted, _mm_set1_epi8(static_cast<char>(14 - 128)));
       const unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(marks));
       const __m128i sign = _mm_cmplt_epi8(x, _mm_setzero_si128());
-      const __m128i lo = _mm_unpacklo_epi8(x, sign), hi = _mm_unpackhi_epi8(x, sign);
-      const __m128i loSign = _mm_srai_epi16(lo, 15), hiSign = _mm_srai_epi16(hi, 15);
       __m128i* out = reinterpret_cast<__m128i*>(vals + k);
-      _mm_storeu_si128(out, _mm_unpacklo_epi16(lo, loSign));
-      _mm_storeu_si128(out + 1, _mm_unpackhi_epi16(lo, loSign));
-      _mm_storeu_si128(out + 2, _mm_unpacklo_epi16(hi, hiSign));
-      _mm_storeu_si128(out + 3, _mm_unpackhi_epi16(hi, hiSign));
+      _mm_storeu_si128(out, _mm_unpacklo_epi8(x, sign));
+      _mm_storeu_si128(out + 1, _mm_unpackhi_epi8(x, sign));
       const int plain = mask == 0 ? 16 : __builtin_ctz(mask);
       const std::int64_t take = std::min<std::int64_t>(plain, slots - k);
       k += take;
@@ -148,8 +185,10 @@ bool TZerteiler::DecodeDeltaRowsAtOnce(const std::uint8_t* b, int pos, int cycle
     if (at >= kRowArea) return false;
     const std::uint8_t c = b[at];
     if (static_cast<std::uint8_t>(c - 121) <= 13) {
-      if (c != deltaMarker_[static_cast<std::size_t>(due[inPeriod])] || at + 3 > kRowArea) return false;
-      vals[k] = kAbsolute | (b[at + 1] << 8) | b[at + 2];
+      const std::size_t channel = static_cast<std::size_t>(due[inPeriod]);
+      if (c != deltaMarker_[channel] || at + 3 > kRowArea) return false;
+      deltaAbsolutes_[channel].push_back({k, static_cast<std::uint16_t>((b[at + 1] << 8) | b[at + 2])});
+      vals[k] = 0;
       at += 3;
     } else {
       vals[k] = static_cast<std::int8_t>(c);
@@ -158,79 +197,41 @@ bool TZerteiler::DecodeDeltaRowsAtOnce(const std::uint8_t* b, int pos, int cycle
     ++k;
     if (++inPeriod == period) inPeriod = 0;
   }
-  // Each channel adds up its numbers a few thousand at a time, while they
-  // are still in the cache.
-  const std::int64_t tile = std::max<std::int64_t>(4096 / period, 1) * period;
+  // Each channel adds up its deltas a few thousand numbers at a time, while
+  // they are still in the cache; an absolute value starts the sum afresh.
+  const std::int64_t tile = deltaTile_;
+  deltaAbsCursor_.assign(used, 0);
   for (std::int64_t from = 0; from < slots; from += tile) {
     const std::int64_t to = std::min(from + tile, slots);
+    const std::int16_t* const v = vals + from;
     for (std::size_t i = 0; i < used; ++i) {
-      const std::vector<int>& mine = deltaSlots_[i];
-      if (mine.empty()) continue;
-      std::int32_t last = LetzterWert[i];
-      std::uint8_t* const begin = buffers_[i].get() + ChannelMemory[i].Count;
-      std::uint8_t* out = begin;
+      const std::vector<int>& places = deltaTilePos_[i];
+      if (places.empty()) continue;
+      const int* const p = places.data();
+      std::size_t end = places.size();
+      if (to - from < tile) end = static_cast<std::size_t>(std::lower_bound(p, p + end, static_cast<int>(to - from)) - p);
+      std::uint8_t* const out = buffers_[i].get() + ChannelMemory[i].Count;
       const std::uint32_t signBit = deltaSignBit_[i], signFill = deltaSignFill_[i];
-      const int* const slot = mine.data();
-      const std::size_t count = mine.size();
-      auto put = [&](std::int32_t x) {
-        last = x >= kAbsolute ? (x & 0xFFFF) : last + x;
-        std::uint32_t v = static_cast<std::uint32_t>(last) & 0xFFFFu;
-        if (v & signBit) v |= signFill;
-        const std::uint16_t stored = static_cast<std::uint16_t>(v);
-        std::memcpy(out, &stored, 2);
-        out += 2;
-      };
-      if (count == 1 && signFill == 0) {
-        // One value per period, its two bytes as they come.
-        const std::int32_t* x = vals + from + slot[0];
-        const std::int64_t n = (to - (from + slot[0]) + period - 1) / period;
-        // The sum of the deltas alone, and apart from it the step an
-        // absolute value makes: neither waits for the other's select.
-        std::int32_t sum = last, offset = 0;
-        for (std::int64_t q = 0; q < n; ++q, x += period) {
-          const bool absolute = *x >= kAbsolute;
-          sum += absolute ? 0 : *x;
-          offset = absolute ? (*x & 0xFFFF) - sum : offset;
-          const std::uint16_t stored = static_cast<std::uint16_t>(sum + offset);
-          std::memcpy(out + 2 * q, &stored, 2);
-        }
-        last = sum + offset;
-        out += 2 * std::max<std::int64_t>(n, 0);
-      } else if (count == 1) {
-        // One value per period: every period-th number.
-        for (std::int64_t q = from + slot[0]; q < to; q += period) put(vals[q]);
-      } else if (count == static_cast<std::size_t>(period)) {
-        // The only channel: every number.
-        for (std::int64_t q = from; q < to; ++q) put(vals[q]);
-      } else {
-        std::int64_t base = from;
-        if (signFill == 0) {
-          // Whole periods without the end check or sign widening.
-          std::int32_t sum = last, offset = 0;
-          for (; base + period <= to; base += period) {
-            const std::int32_t* x = vals + base;
-            for (std::size_t j = 0; j < count; ++j) {
-              const std::int32_t v = x[slot[j]];
-              const bool absolute = v >= kAbsolute;
-              sum += absolute ? 0 : v;
-              offset = absolute ? (v & 0xFFFF) - sum : offset;
-              const std::uint16_t stored = static_cast<std::uint16_t>(sum + offset);
-              std::memcpy(out + 2 * j, &stored, 2);
-            }
-            out += 2 * count;
-          }
-          last = sum + offset;
-        }
-        for (; base < to; base += period)
-          for (std::size_t j = 0; j < count; ++j) {
-            const std::int64_t q = base + slot[j];
-            if (q >= to) break;
-            put(vals[q]);
-          }
+      const std::vector<DeltaAbsolute>& absolutes = deltaAbsolutes_[i];
+      std::size_t& next = deltaAbsCursor_[i];
+      std::uint32_t sum = static_cast<std::uint32_t>(LetzterWert[i]);
+      std::size_t n = 0;
+      for (;;) {
+        std::size_t stop = end;
+        const bool absolute = next < absolutes.size() && absolutes[next].Slot < to;
+        if (absolute) stop = static_cast<std::size_t>(std::lower_bound(p, p + end, static_cast<int>(absolutes[next].Slot - from)) - p);
+        sum = signFill == 0 ? SumDeltaRun<false>(v, p, n, stop, sum, out, 0, 0)
+                            : SumDeltaRun<true>(v, p, n, stop, sum, out, signBit, signFill);
+        n = stop;
+        if (!absolute) break;
+        sum = absolutes[next].Value;
+        StoreDeltaSum(out + 2 * n, sum, signBit, signFill);
+        ++n;
+        ++next;
       }
-      LetzterWert[i] = last;
-      if (out != begin) lastLen_[i] = 2;
-      ChannelMemory[i].Count += static_cast<std::int32_t>(out - begin);
+      LetzterWert[i] = static_cast<std::int32_t>(sum);
+      if (n > 0) lastLen_[i] = 2;
+      ChannelMemory[i].Count += static_cast<std::int32_t>(2 * n);
     }
   }
   const std::size_t r = static_cast<std::size_t>(rows % deltaRows_);
