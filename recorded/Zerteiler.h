@@ -332,11 +332,12 @@ class TZerteiler {
   std::vector<DeltaLane> lanes_;
   std::vector<std::int16_t> deltaValues_;
   // Each channel's places in a tile of whole periods of the numbers, and
-  // its absolute values of the block (place in the numbers, value).
+  // its absolute values of the block (which of its values, value).
   std::int64_t deltaTile_ = 0;
   std::vector<std::vector<int>> deltaTilePos_;
+  std::vector<int> deltaRank_;  // each place of a period: which of its channel's values there
   struct DeltaAbsolute {
-    std::int64_t Slot;
+    std::int64_t Index;
     std::uint16_t Value;
   };
   std::vector<std::vector<DeltaAbsolute>> deltaAbsolutes_;

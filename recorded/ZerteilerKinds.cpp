@@ -135,6 +135,11 @@ void TZerteiler::BuildDeltaSchedule() {
   const std::int64_t period = static_cast<std::int64_t>(deltaDue_.size());
   deltaTile_ = std::max<std::int64_t>(4096 / period, 1) * period;
   deltaTilePos_.assign(used, {});
+  deltaRank_.assign(deltaDue_.size(), 0);
+  {
+    std::vector<int> seen(used, 0);
+    for (std::size_t k = 0; k < deltaDue_.size(); ++k) deltaRank_[k] = seen[static_cast<std::size_t>(deltaDue_[k])]++;
+  }
   for (std::int64_t from = 0; from < deltaTile_; from += period)
     for (std::size_t k = 0; k < deltaDue_.size(); ++k)
       deltaTilePos_[static_cast<std::size_t>(deltaDue_[k])].push_back(static_cast<int>(from + static_cast<std::int64_t>(k)));
@@ -158,7 +163,9 @@ bool TZerteiler::DecodeDeltaRowsAtOnce(const std::uint8_t* b, int pos, int cycle
   for (auto& a : deltaAbsolutes_) a.clear();
   std::int16_t* const vals = deltaValues_.data();
   const int* const due = deltaDue_.data();
-  std::int64_t k = 0, inPeriod = 0;  // inPeriod: k modulo the period
+  const int* const rank = deltaRank_.data();
+  const std::int64_t* const perPeriod = deltaPerPeriod_.data();
+  std::int64_t k = 0, inPeriod = 0, periods = 0;  // k = periods * period + inPeriod
   int at = pos;
   while (k < slots) {
 #if defined(__SSE2__)
@@ -177,7 +184,10 @@ bool TZerteiler::DecodeDeltaRowsAtOnce(const std::uint8_t* b, int pos, int cycle
       const std::int64_t take = std::min<std::int64_t>(plain, slots - k);
       k += take;
       inPeriod += take;
-      while (inPeriod >= period) inPeriod -= period;
+      while (inPeriod >= period) {
+        inPeriod -= period;
+        ++periods;
+      }
       at += static_cast<int>(take);
       if (take < plain || k >= slots || plain == 16) continue;
     }
@@ -187,7 +197,9 @@ bool TZerteiler::DecodeDeltaRowsAtOnce(const std::uint8_t* b, int pos, int cycle
     if (static_cast<std::uint8_t>(c - 121) <= 13) {
       const std::size_t channel = static_cast<std::size_t>(due[inPeriod]);
       if (c != deltaMarker_[channel] || at + 3 > kRowArea) return false;
-      deltaAbsolutes_[channel].push_back({k, static_cast<std::uint16_t>((b[at + 1] << 8) | b[at + 2])});
+      // Which of the channel's values of the block this is.
+      const std::int64_t index = periods * perPeriod[channel] + rank[inPeriod];
+      deltaAbsolutes_[channel].push_back({index, static_cast<std::uint16_t>((b[at + 1] << 8) | b[at + 2])});
       vals[k] = 0;
       at += 3;
     } else {
@@ -195,7 +207,10 @@ bool TZerteiler::DecodeDeltaRowsAtOnce(const std::uint8_t* b, int pos, int cycle
       at += 1;
     }
     ++k;
-    if (++inPeriod == period) inPeriod = 0;
+    if (++inPeriod == period) {
+      inPeriod = 0;
+      ++periods;
+    }
   }
   // Each channel adds up its deltas a few thousand numbers at a time, while
   // they are still in the cache; an absolute value starts the sum afresh.
@@ -214,12 +229,14 @@ bool TZerteiler::DecodeDeltaRowsAtOnce(const std::uint8_t* b, int pos, int cycle
       const std::uint32_t signBit = deltaSignBit_[i], signFill = deltaSignFill_[i];
       const std::vector<DeltaAbsolute>& absolutes = deltaAbsolutes_[i];
       std::size_t& next = deltaAbsCursor_[i];
+      // The channel's values before this tile.
+      const std::int64_t before = from / period * perPeriod[i];
       std::uint32_t sum = static_cast<std::uint32_t>(LetzterWert[i]);
       std::size_t n = 0;
       for (;;) {
         std::size_t stop = end;
-        const bool absolute = next < absolutes.size() && absolutes[next].Slot < to;
-        if (absolute) stop = static_cast<std::size_t>(std::lower_bound(p, p + end, static_cast<int>(absolutes[next].Slot - from)) - p);
+        const bool absolute = next < absolutes.size() && absolutes[next].Index - before < static_cast<std::int64_t>(end);
+        if (absolute) stop = static_cast<std::size_t>(absolutes[next].Index - before);
         sum = signFill == 0 ? SumDeltaRun<false>(v, p, n, stop, sum, out, 0, 0)
                             : SumDeltaRun<true>(v, p, n, stop, sum, out, signBit, signFill);
         n = stop;
