@@ -158,6 +158,9 @@ class TZerteiler {
  private:
   friend class TZerteilerKinds;
   bool OpenNextBankFile();
+  // The next bank file's name (waiting for it while a download writes it);
+  // false after the last.
+  bool NextBankName(std::string& name);
   void CloseRawFile();
   void AllocateChannelMemory();
   void FreeChannelMemory();
