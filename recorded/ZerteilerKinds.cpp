@@ -18,6 +18,11 @@ constexpr std::uint8_t kRowMarkers[8] = {130, 129, 126, 127, 128, 128, 125, 125}
 constexpr int kBlockSize = 32768;
 constexpr int kRowArea = 32734;
 
+inline void StoreLow16(std::uint8_t* out, std::uint32_t x) {
+  const std::uint16_t stored = static_cast<std::uint16_t>(x);
+  std::memcpy(out, &stored, 2);
+}
+
 // A channel's running sum as its two stored bytes, widened where the value
 // is signed and narrower.
 inline void StoreDeltaSum(std::uint8_t* out, std::uint32_t sum, std::uint32_t signBit, std::uint32_t signFill) {
@@ -39,9 +44,11 @@ std::uint32_t SumDeltaRun(const std::int16_t* v, const int* p, std::size_t n, st
       const std::uint32_t b2 = a + static_cast<std::uint32_t>(v[p[n + 1]]);
       const std::uint32_t c = b2 + static_cast<std::uint32_t>(v[p[n + 2]]);
       sum = c + static_cast<std::uint32_t>(v[p[n + 3]]);
-      const std::uint16_t four[4] = {static_cast<std::uint16_t>(a), static_cast<std::uint16_t>(b2), static_cast<std::uint16_t>(c),
-                                     static_cast<std::uint16_t>(sum)};
-      std::memcpy(out + 2 * n, four, 8);
+      // One store per value: packing the four first costs more.
+      StoreLow16(out + 2 * n, a);
+      StoreLow16(out + 2 * n + 2, b2);
+      StoreLow16(out + 2 * n + 4, c);
+      StoreLow16(out + 2 * n + 6, sum);
     }
   }
   for (; n < stop; ++n) {
