@@ -345,6 +345,12 @@ class TZerteiler {
   };
   std::vector<std::vector<DeltaAbsolute>> deltaAbsolutes_;
   std::vector<std::size_t> deltaAbsCursor_;
+  // Absolute values by place in the numbers, for summing row by row.
+  std::vector<DeltaAbsolute> deltaAbsoluteSlots_;
+  bool deltaRowWise_ = false;
+  std::vector<std::uint16_t> deltaRowSums_, deltaRowHistory_;
+  std::vector<std::uint8_t*> deltaRowOut_;
+  void SumDeltaRows(std::int16_t* vals, std::int64_t rows);
   bool DecodeDeltaRowsAtOnce(const std::uint8_t* block, int pos, int cycles);
   std::vector<const std::uint8_t*> batch_;
   std::vector<int> deltaDue_, deltaRowStart_, deltaStates_;

@@ -94,6 +94,7 @@ void TZerteiler::BuildDeltaSchedule() {
   deltaStates_.clear();
   deltaRows_ = 0;
   deltaTile_ = 0;
+  deltaRowWise_ = false;
   const std::size_t used = static_cast<std::size_t>(AnzahlEingeschaltet);
   deltaMarker_.assign(used, 0);
   deltaSignBit_.assign(used, 0);
@@ -142,6 +143,10 @@ void TZerteiler::BuildDeltaSchedule() {
   const std::int64_t period = static_cast<std::int64_t>(deltaDue_.size());
   deltaTile_ = std::max<std::int64_t>(4096 / period, 1) * period;
   deltaTilePos_.assign(used, {});
+  // One row of all channels in their order, none widened: summed row-wise.
+  deltaRowWise_ = deltaRows_ == 1 && period == static_cast<std::int64_t>(used);
+  for (std::size_t k = 0; k < deltaDue_.size() && deltaRowWise_; ++k)
+    if (deltaDue_[k] != static_cast<int>(k) || deltaSignFill_[k] != 0) deltaRowWise_ = false;
   deltaRank_.assign(deltaDue_.size(), 0);
   {
     std::vector<int> seen(used, 0);
@@ -168,6 +173,7 @@ bool TZerteiler::DecodeDeltaRowsAtOnce(const std::uint8_t* b, int pos, int cycle
   deltaValues_.resize(static_cast<std::size_t>(slots) + 16);
   deltaAbsolutes_.resize(used);
   for (auto& a : deltaAbsolutes_) a.clear();
+  deltaAbsoluteSlots_.clear();
   std::int16_t* const vals = deltaValues_.data();
   const int* const due = deltaDue_.data();
   const int* const rank = deltaRank_.data();
@@ -206,7 +212,9 @@ bool TZerteiler::DecodeDeltaRowsAtOnce(const std::uint8_t* b, int pos, int cycle
       if (c != deltaMarker_[channel] || at + 3 > kRowArea) return false;
       // Which of the channel's values of the block this is.
       const std::int64_t index = periods * perPeriod[channel] + rank[inPeriod];
-      deltaAbsolutes_[channel].push_back({index, static_cast<std::uint16_t>((b[at + 1] << 8) | b[at + 2])});
+      const std::uint16_t absolute = static_cast<std::uint16_t>((b[at + 1] << 8) | b[at + 2]);
+      deltaAbsolutes_[channel].push_back({index, absolute});
+      deltaAbsoluteSlots_.push_back({k, absolute});
       vals[k] = 0;
       at += 3;
     } else {
@@ -219,6 +227,13 @@ bool TZerteiler::DecodeDeltaRowsAtOnce(const std::uint8_t* b, int pos, int cycle
       ++periods;
     }
   }
+#if defined(__SSE2__)
+  if (deltaRowWise_) {
+    SumDeltaRows(vals, slots / period);
+    std::copy_n(deltaStates_.begin(), used, OvrCount.begin());
+    return true;
+  }
+#endif
   // Each channel adds up its deltas a few thousand numbers at a time, while
   // they are still in the cache; an absolute value starts the sum afresh.
   const std::int64_t tile = deltaTile_;
@@ -262,6 +277,75 @@ bool TZerteiler::DecodeDeltaRowsAtOnce(const std::uint8_t* b, int pos, int cycle
   std::copy_n(deltaStates_.begin() + static_cast<std::ptrdiff_t>(r * used), used, OvrCount.begin());
   return true;
 }
+
+#if defined(__SSE2__)
+// Every row holds one value of every channel, in channel order: eight
+// channels are summed at once, and eight rows of them turned into eight
+// values of each channel.
+void TZerteiler::SumDeltaRows(std::int16_t* vals, std::int64_t rows) {
+  const std::size_t used = static_cast<std::size_t>(AnzahlEingeschaltet);
+  const std::size_t groups = (used + 7) / 8;
+  std::vector<std::uint16_t>& acc = deltaRowSums_;
+  acc.assign(groups * 8, 0);
+  for (std::size_t i = 0; i < used; ++i) acc[i] = static_cast<std::uint16_t>(LetzterWert[i]);
+  deltaRowHistory_.resize(groups * 64);
+  std::uint16_t* const history = deltaRowHistory_.data();  // [group][row of eight][lane]
+  deltaRowOut_.resize(used);
+  for (std::size_t i = 0; i < used; ++i) deltaRowOut_[i] = buffers_[i].get() + ChannelMemory[i].Count;
+  const std::int64_t width = static_cast<std::int64_t>(used);
+  const std::vector<DeltaAbsolute>& absolutes = deltaAbsoluteSlots_;
+  std::size_t next = 0;
+  for (std::int64_t q0 = 0; q0 < rows; q0 += 8) {
+    const std::int64_t n = std::min<std::int64_t>(8, rows - q0);
+    for (std::int64_t r = 0; r < n; ++r) {
+      std::int16_t* const row = vals + (q0 + r) * width;
+      // An absolute value becomes the step from the channel's last sum to it.
+      const std::int64_t rowEnd = (q0 + r + 1) * width;
+      for (; next < absolutes.size() && absolutes[next].Index < rowEnd; ++next) {
+        const std::size_t ch = static_cast<std::size_t>(absolutes[next].Index - (q0 + r) * width);
+        row[ch] = static_cast<std::int16_t>(static_cast<std::uint16_t>(absolutes[next].Value - acc[ch]));
+      }
+      for (std::size_t g = 0; g < groups; ++g) {
+        // The last group reads past the row into the next one or the
+        // numbers' spare tail; those lanes are never stored.
+        __m128i* const a = reinterpret_cast<__m128i*>(acc.data() + 8 * g);
+        const __m128i sum = _mm_add_epi16(_mm_loadu_si128(a), _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + 8 * g)));
+        _mm_storeu_si128(a, sum);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(history + 64 * g + 8 * r), sum);
+      }
+    }
+    for (std::size_t g = 0; g < groups; ++g) {
+      const std::uint16_t* const h = history + 64 * g;
+      const std::size_t lanes = std::min<std::size_t>(8, used - 8 * g);
+      if (n < 8) {
+        for (std::size_t l = 0; l < lanes; ++l)
+          for (std::int64_t r = 0; r < n; ++r) StoreLow16(deltaRowOut_[8 * g + l] + 2 * (q0 + r), h[8 * r + l]);
+        continue;
+      }
+      auto row = [&](int r) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(h + 8 * r)); };
+      const __m128i a0 = row(0), a1 = row(1), a2 = row(2), a3 = row(3), a4 = row(4), a5 = row(5), a6 = row(6), a7 = row(7);
+      const __m128i t0 = _mm_unpacklo_epi16(a0, a1), t1 = _mm_unpackhi_epi16(a0, a1);
+      const __m128i t2 = _mm_unpacklo_epi16(a2, a3), t3 = _mm_unpackhi_epi16(a2, a3);
+      const __m128i t4 = _mm_unpacklo_epi16(a4, a5), t5 = _mm_unpackhi_epi16(a4, a5);
+      const __m128i t6 = _mm_unpacklo_epi16(a6, a7), t7 = _mm_unpackhi_epi16(a6, a7);
+      const __m128i u0 = _mm_unpacklo_epi32(t0, t2), u1 = _mm_unpackhi_epi32(t0, t2);
+      const __m128i u2 = _mm_unpacklo_epi32(t1, t3), u3 = _mm_unpackhi_epi32(t1, t3);
+      const __m128i u4 = _mm_unpacklo_epi32(t4, t6), u5 = _mm_unpackhi_epi32(t4, t6);
+      const __m128i u6 = _mm_unpacklo_epi32(t5, t7), u7 = _mm_unpackhi_epi32(t5, t7);
+      const __m128i channel[8] = {_mm_unpacklo_epi64(u0, u4), _mm_unpackhi_epi64(u0, u4), _mm_unpacklo_epi64(u1, u5),
+                                  _mm_unpackhi_epi64(u1, u5), _mm_unpacklo_epi64(u2, u6), _mm_unpackhi_epi64(u2, u6),
+                                  _mm_unpacklo_epi64(u3, u7), _mm_unpackhi_epi64(u3, u7)};
+      for (std::size_t l = 0; l < lanes; ++l)
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(deltaRowOut_[8 * g + l] + 2 * q0), channel[l]);
+    }
+  }
+  for (std::size_t i = 0; i < used; ++i) {
+    LetzterWert[i] = acc[i];
+    if (rows > 0) lastLen_[i] = 2;
+    ChannelMemory[i].Count += static_cast<std::int32_t>(2 * rows);
+  }
+}
+#endif
 
 bool TZerteiler::DecodeDeltaBlock(const std::vector<std::uint8_t>& block) {
   const int cycles = block[kRowArea] | (block[kRowArea + 1] << 8);
