@@ -38,6 +38,31 @@ template <bool Widen>
 std::uint32_t SumDeltaRun(const std::int16_t* v, const int* p, std::size_t n, std::size_t stop, std::uint32_t sum,
                           std::uint8_t* out, std::uint32_t signBit, std::uint32_t signFill) {
   if constexpr (!Widen) {
+#if defined(__SSE2__)
+    // Eight at a time: the deltas gathered into one register, summed there
+    // and stored at once.
+    if (n + 8 <= stop) {
+      __m128i carry = _mm_set1_epi16(static_cast<short>(sum));
+      for (; n + 8 <= stop; n += 8) {
+        const int* const q = p + n;
+        __m128i x = _mm_cvtsi32_si128(static_cast<std::uint16_t>(v[q[0]]));
+        x = _mm_insert_epi16(x, v[q[1]], 1);
+        x = _mm_insert_epi16(x, v[q[2]], 2);
+        x = _mm_insert_epi16(x, v[q[3]], 3);
+        x = _mm_insert_epi16(x, v[q[4]], 4);
+        x = _mm_insert_epi16(x, v[q[5]], 5);
+        x = _mm_insert_epi16(x, v[q[6]], 6);
+        x = _mm_insert_epi16(x, v[q[7]], 7);
+        x = _mm_add_epi16(x, _mm_slli_si128(x, 2));
+        x = _mm_add_epi16(x, _mm_slli_si128(x, 4));
+        x = _mm_add_epi16(x, _mm_slli_si128(x, 8));
+        x = _mm_add_epi16(x, carry);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 2 * n), x);
+        carry = _mm_shuffle_epi32(_mm_shufflehi_epi16(x, 0xFF), 0xFF);
+      }
+      sum = static_cast<std::uint32_t>(_mm_extract_epi16(carry, 0));
+    }
+#endif
     // Four at a time: the sums depend on each other, the loads do not.
     for (; n + 4 <= stop; n += 4) {
       const std::uint32_t a = sum + static_cast<std::uint32_t>(v[p[n]]);
