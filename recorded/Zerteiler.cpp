@@ -9,6 +9,9 @@
 #include <limits>
 #include <new>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include "comm/BasicLogger.h"
 #include "comm/LoggerSystem.h"
 #include "frame/ParamHandler.h"
@@ -515,6 +518,20 @@ void TZerteiler::CloseRawFile() {
 bool TZerteiler::OpenNextBankFile() {
   CloseRawFile();
   std::string name;
+  if (!NextBankName(name)) return false;
+  chunkPos_ = chunkLen_ = 0;
+  raw_.open(name, std::ios::binary);
+  if (!raw_) throw EZerteilerError("Cannot open bank file " + name + ": " + std::strerror(errno));
+  std::error_code ec;
+  const auto size = fs::file_size(name, ec);
+  rawSize_ = ec ? 0 : static_cast<std::int64_t>(size);
+  rawPos_ = 0;
+  if (FThreaded && CompressionType == 7 && SectorCount < 1) SectorCount = rawSize_ / 512;
+  FileOpened = true;
+  return true;
+}
+
+bool TZerteiler::NextBankName(std::string& name) {
   if (!FThreaded) {
     if (FileList.empty()) return false;
     if (CompressionType == 7 && SectorCount < 1) {
@@ -551,15 +568,6 @@ bool TZerteiler::OpenNextBankFile() {
     if (waited) clock_->SleepMs(5000);
     ++CurrentBlockNumber;
   }
-  chunkPos_ = chunkLen_ = 0;
-  raw_.open(name, std::ios::binary);
-  if (!raw_) throw EZerteilerError("Cannot open bank file " + name + ": " + std::strerror(errno));
-  std::error_code ec;
-  const auto size = fs::file_size(name, ec);
-  rawSize_ = ec ? 0 : static_cast<std::int64_t>(size);
-  rawPos_ = 0;
-  if (FThreaded && CompressionType == 7 && SectorCount < 1) SectorCount = rawSize_ / 512;
-  FileOpened = true;
   return true;
 }
 
@@ -604,12 +612,22 @@ bool TZerteiler::ReadSector(std::vector<std::uint8_t>& Buffer) {
 }
 
 bool TZerteiler::ReadBlock(std::vector<std::uint8_t>& Buffer) {
-  if (!OpenNextBankFile()) return false;
-  Buffer.resize(32768);
-  // A whole bank file at once, straight into the block.
-  raw_.read(reinterpret_cast<char*>(Buffer.data()), 32768);
-  const std::size_t got = static_cast<std::size_t>(raw_.gcount());
   CloseRawFile();
+  std::string name;
+  if (!NextBankName(name)) return false;
+  // A whole bank file at once, straight into the block: its size is fixed,
+  // so the file is neither measured nor read through a stream.
+  const int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) throw EZerteilerError("Cannot open bank file " + name + ": " + std::strerror(errno));
+  Buffer.resize(32768);
+  std::size_t got = 0;
+  while (got < 32768) {
+    const ssize_t n = ::read(fd, Buffer.data() + got, 32768 - got);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    got += static_cast<std::size_t>(n);
+  }
+  ::close(fd);
   if (got < 32768) throw EZerteilerError(ZerteilerText(2000005));
   return true;
 }

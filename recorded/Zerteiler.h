@@ -158,6 +158,9 @@ class TZerteiler {
  private:
   friend class TZerteilerKinds;
   bool OpenNextBankFile();
+  // The next bank file's name (waiting for it while a download writes it);
+  // false after the last.
+  bool NextBankName(std::string& name);
   void CloseRawFile();
   void AllocateChannelMemory();
   void FreeChannelMemory();
@@ -330,8 +333,24 @@ class TZerteiler {
     std::uint8_t Marker;
   };
   std::vector<DeltaLane> lanes_;
-  std::vector<std::vector<int>> deltaSlots_;  // each channel's places in the schedule's rows
-  std::vector<std::int32_t> deltaValues_;
+  std::vector<std::int16_t> deltaValues_;
+  // Each channel's places in a tile of whole periods of the numbers, and
+  // its absolute values of the block (which of its values, value).
+  std::int64_t deltaTile_ = 0;
+  std::vector<std::vector<int>> deltaTilePos_;
+  std::vector<int> deltaRank_;  // each place of a period: which of its channel's values there
+  struct DeltaAbsolute {
+    std::int64_t Index;
+    std::uint16_t Value;
+  };
+  std::vector<std::vector<DeltaAbsolute>> deltaAbsolutes_;
+  std::vector<std::size_t> deltaAbsCursor_;
+  // Absolute values by place in the numbers, for summing row by row.
+  std::vector<DeltaAbsolute> deltaAbsoluteSlots_;
+  bool deltaRowWise_ = false;
+  std::vector<std::uint16_t> deltaRowSums_, deltaRowHistory_;
+  std::vector<std::uint8_t*> deltaRowOut_;
+  void SumDeltaRows(std::int16_t* vals, std::int64_t rows);
   bool DecodeDeltaRowsAtOnce(const std::uint8_t* block, int pos, int cycles);
   std::vector<const std::uint8_t*> batch_;
   std::vector<int> deltaDue_, deltaRowStart_, deltaStates_;

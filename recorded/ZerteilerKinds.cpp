@@ -18,6 +18,71 @@ constexpr std::uint8_t kRowMarkers[8] = {130, 129, 126, 127, 128, 128, 125, 125}
 constexpr int kBlockSize = 32768;
 constexpr int kRowArea = 32734;
 
+inline void StoreLow16(std::uint8_t* out, std::uint32_t x) {
+  const std::uint16_t stored = static_cast<std::uint16_t>(x);
+  std::memcpy(out, &stored, 2);
+}
+
+// A channel's running sum as its two stored bytes, widened where the value
+// is signed and narrower.
+inline void StoreDeltaSum(std::uint8_t* out, std::uint32_t sum, std::uint32_t signBit, std::uint32_t signFill) {
+  std::uint32_t v = sum & 0xFFFFu;
+  if (v & signBit) v |= signFill;
+  const std::uint16_t stored = static_cast<std::uint16_t>(v);
+  std::memcpy(out, &stored, 2);
+}
+
+// Adds the deltas at places p[n..stop) of v to sum, storing each sum at its
+// value's place in out; the last sum.
+template <bool Widen>
+std::uint32_t SumDeltaRun(const std::int16_t* v, const int* p, std::size_t n, std::size_t stop, std::uint32_t sum,
+                          std::uint8_t* out, std::uint32_t signBit, std::uint32_t signFill) {
+  if constexpr (!Widen) {
+#if defined(__SSE2__)
+    // Eight at a time: the deltas gathered into one register, summed there
+    // and stored at once.
+    if (n + 8 <= stop) {
+      __m128i carry = _mm_set1_epi16(static_cast<short>(sum));
+      for (; n + 8 <= stop; n += 8) {
+        const int* const q = p + n;
+        __m128i x = _mm_cvtsi32_si128(static_cast<std::uint16_t>(v[q[0]]));
+        x = _mm_insert_epi16(x, v[q[1]], 1);
+        x = _mm_insert_epi16(x, v[q[2]], 2);
+        x = _mm_insert_epi16(x, v[q[3]], 3);
+        x = _mm_insert_epi16(x, v[q[4]], 4);
+        x = _mm_insert_epi16(x, v[q[5]], 5);
+        x = _mm_insert_epi16(x, v[q[6]], 6);
+        x = _mm_insert_epi16(x, v[q[7]], 7);
+        x = _mm_add_epi16(x, _mm_slli_si128(x, 2));
+        x = _mm_add_epi16(x, _mm_slli_si128(x, 4));
+        x = _mm_add_epi16(x, _mm_slli_si128(x, 8));
+        x = _mm_add_epi16(x, carry);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 2 * n), x);
+        carry = _mm_shuffle_epi32(_mm_shufflehi_epi16(x, 0xFF), 0xFF);
+      }
+      sum = static_cast<std::uint32_t>(_mm_extract_epi16(carry, 0));
+    }
+#endif
+    // Four at a time: the sums depend on each other, the loads do not.
+    for (; n + 4 <= stop; n += 4) {
+      const std::uint32_t a = sum + static_cast<std::uint32_t>(v[p[n]]);
+      const std::uint32_t b2 = a + static_cast<std::uint32_t>(v[p[n + 1]]);
+      const std::uint32_t c = b2 + static_cast<std::uint32_t>(v[p[n + 2]]);
+      sum = c + static_cast<std::uint32_t>(v[p[n + 3]]);
+      // One store per value: packing the four first costs more.
+      StoreLow16(out + 2 * n, a);
+      StoreLow16(out + 2 * n + 2, b2);
+      StoreLow16(out + 2 * n + 4, c);
+      StoreLow16(out + 2 * n + 6, sum);
+    }
+  }
+  for (; n < stop; ++n) {
+    sum += static_cast<std::uint32_t>(v[p[n]]);
+    StoreDeltaSum(out + 2 * n, sum, signBit, signFill);
+  }
+  return sum;
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -53,6 +118,8 @@ void TZerteiler::BuildDeltaSchedule() {
   deltaRowStart_.assign(1, 0);
   deltaStates_.clear();
   deltaRows_ = 0;
+  deltaTile_ = 0;
+  deltaRowWise_ = false;
   const std::size_t used = static_cast<std::size_t>(AnzahlEingeschaltet);
   deltaMarker_.assign(used, 0);
   deltaSignBit_.assign(used, 0);
@@ -96,28 +163,47 @@ void TZerteiler::BuildDeltaSchedule() {
   deltaStates_ = std::move(states);
   deltaPerPeriod_.assign(used, 0);
   for (int i : deltaDue_) ++deltaPerPeriod_[static_cast<std::size_t>(i)];
-  deltaSlots_.assign(used, {});
-  for (std::size_t k = 0; k < deltaDue_.size(); ++k) deltaSlots_[static_cast<std::size_t>(deltaDue_[k])].push_back(static_cast<int>(k));
+  // The numbers are added up a tile of whole periods at a time; each
+  // channel's places in one tile.
+  const std::int64_t period = static_cast<std::int64_t>(deltaDue_.size());
+  deltaTile_ = std::max<std::int64_t>(4096 / period, 1) * period;
+  deltaTilePos_.assign(used, {});
+  // One row of all channels in their order, none widened: summed row-wise.
+  deltaRowWise_ = deltaRows_ == 1 && period == static_cast<std::int64_t>(used);
+  for (std::size_t k = 0; k < deltaDue_.size() && deltaRowWise_; ++k)
+    if (deltaDue_[k] != static_cast<int>(k) || deltaSignFill_[k] != 0) deltaRowWise_ = false;
+  deltaRank_.assign(deltaDue_.size(), 0);
+  {
+    std::vector<int> seen(used, 0);
+    for (std::size_t k = 0; k < deltaDue_.size(); ++k) deltaRank_[k] = seen[static_cast<std::size_t>(deltaDue_[k])]++;
+  }
+  for (std::int64_t from = 0; from < deltaTile_; from += period)
+    for (std::size_t k = 0; k < deltaDue_.size(); ++k)
+      deltaTilePos_[static_cast<std::size_t>(deltaDue_[k])].push_back(static_cast<int>(from + static_cast<std::int64_t>(k)));
 }
 
-// The rows of a block in two passes: the bytes become one number per value
-// (a delta, or an absolute value above kAbsolute), then each channel adds
-// up its own. False, with nothing changed, when the block holds anything
-// but well-formed values; the row-by-row decoding then takes it.
+// The rows of a block in two passes: the bytes become one delta per value
+// (an absolute value goes to its channel's list instead), then each channel
+// adds up its own. False, with nothing changed, when the block holds
+// anything but well-formed values; the row-by-row decoding then takes it.
 bool TZerteiler::DecodeDeltaRowsAtOnce(const std::uint8_t* b, int pos, int cycles) {
-  constexpr std::int32_t kAbsolute = 0x40000000;
   const std::size_t used = static_cast<std::size_t>(AnzahlEingeschaltet);
   const std::int64_t rowsPerCycle = (MaxOversampling + Decrement - 1) / Decrement;
   const std::int64_t rows = cycles > 0 ? static_cast<std::int64_t>(cycles) * rowsPerCycle : 1;
   const std::int64_t period = static_cast<std::int64_t>(deltaDue_.size());
-  if (period <= 0) return false;
+  if (period <= 0 || deltaTile_ <= 0) return false;
   const std::int64_t slots = rows / deltaRows_ * period + deltaRowStart_[static_cast<std::size_t>(rows % deltaRows_)];
   // Every value takes at least one byte of the row area.
   if (slots > kRowArea - pos) return false;
   deltaValues_.resize(static_cast<std::size_t>(slots) + 16);
-  std::int32_t* const vals = deltaValues_.data();
+  deltaAbsolutes_.resize(used);
+  for (auto& a : deltaAbsolutes_) a.clear();
+  deltaAbsoluteSlots_.clear();
+  std::int16_t* const vals = deltaValues_.data();
   const int* const due = deltaDue_.data();
-  std::int64_t k = 0, inPeriod = 0;  // inPeriod: k modulo the period
+  const int* const rank = deltaRank_.data();
+  const std::int64_t* const perPeriod = deltaPerPeriod_.data();
+  std::int64_t k = 0, inPeriod = 0, periods = 0;  // k = periods * period + inPeriod
   int at = pos;
   while (k < slots) {
 #if defined(__SSE2__)
@@ -129,18 +215,17 @@ bool TZerteiler::DecodeDeltaRowsAtOnce(const std::uint8_t* b, int pos, int cycle
       const __m128i marks = _mm_cmplt_epi8(shifted, _mm_set1_epi8(static_cast<char>(14 - 128)));
       const unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(marks));
       const __m128i sign = _mm_cmplt_epi8(x, _mm_setzero_si128());
-      const __m128i lo = _mm_unpacklo_epi8(x, sign), hi = _mm_unpackhi_epi8(x, sign);
-      const __m128i loSign = _mm_srai_epi16(lo, 15), hiSign = _mm_srai_epi16(hi, 15);
       __m128i* out = reinterpret_cast<__m128i*>(vals + k);
-      _mm_storeu_si128(out, _mm_unpacklo_epi16(lo, loSign));
-      _mm_storeu_si128(out + 1, _mm_unpackhi_epi16(lo, loSign));
-      _mm_storeu_si128(out + 2, _mm_unpacklo_epi16(hi, hiSign));
-      _mm_storeu_si128(out + 3, _mm_unpackhi_epi16(hi, hiSign));
+      _mm_storeu_si128(out, _mm_unpacklo_epi8(x, sign));
+      _mm_storeu_si128(out + 1, _mm_unpackhi_epi8(x, sign));
       const int plain = mask == 0 ? 16 : __builtin_ctz(mask);
       const std::int64_t take = std::min<std::int64_t>(plain, slots - k);
       k += take;
       inPeriod += take;
-      while (inPeriod >= period) inPeriod -= period;
+      while (inPeriod >= period) {
+        inPeriod -= period;
+        ++periods;
+      }
       at += static_cast<int>(take);
       if (take < plain || k >= slots || plain == 16) continue;
     }
@@ -148,95 +233,144 @@ bool TZerteiler::DecodeDeltaRowsAtOnce(const std::uint8_t* b, int pos, int cycle
     if (at >= kRowArea) return false;
     const std::uint8_t c = b[at];
     if (static_cast<std::uint8_t>(c - 121) <= 13) {
-      if (c != deltaMarker_[static_cast<std::size_t>(due[inPeriod])] || at + 3 > kRowArea) return false;
-      vals[k] = kAbsolute | (b[at + 1] << 8) | b[at + 2];
+      const std::size_t channel = static_cast<std::size_t>(due[inPeriod]);
+      if (c != deltaMarker_[channel] || at + 3 > kRowArea) return false;
+      // Which of the channel's values of the block this is.
+      const std::int64_t index = periods * perPeriod[channel] + rank[inPeriod];
+      const std::uint16_t absolute = static_cast<std::uint16_t>((b[at + 1] << 8) | b[at + 2]);
+      deltaAbsolutes_[channel].push_back({index, absolute});
+      deltaAbsoluteSlots_.push_back({k, absolute});
+      vals[k] = 0;
       at += 3;
     } else {
       vals[k] = static_cast<std::int8_t>(c);
       at += 1;
     }
     ++k;
-    if (++inPeriod == period) inPeriod = 0;
+    if (++inPeriod == period) {
+      inPeriod = 0;
+      ++periods;
+    }
   }
-  // Each channel adds up its numbers a few thousand at a time, while they
-  // are still in the cache.
-  const std::int64_t tile = std::max<std::int64_t>(4096 / period, 1) * period;
+#if defined(__SSE2__)
+  if (deltaRowWise_) {
+    SumDeltaRows(vals, slots / period);
+    std::copy_n(deltaStates_.begin(), used, OvrCount.begin());
+    return true;
+  }
+#endif
+  // Each channel adds up its deltas a few thousand numbers at a time, while
+  // they are still in the cache; an absolute value starts the sum afresh.
+  const std::int64_t tile = deltaTile_;
+  deltaAbsCursor_.assign(used, 0);
   for (std::int64_t from = 0; from < slots; from += tile) {
     const std::int64_t to = std::min(from + tile, slots);
+    const std::int16_t* const v = vals + from;
     for (std::size_t i = 0; i < used; ++i) {
-      const std::vector<int>& mine = deltaSlots_[i];
-      if (mine.empty()) continue;
-      std::int32_t last = LetzterWert[i];
-      std::uint8_t* const begin = buffers_[i].get() + ChannelMemory[i].Count;
-      std::uint8_t* out = begin;
+      const std::vector<int>& places = deltaTilePos_[i];
+      if (places.empty()) continue;
+      const int* const p = places.data();
+      std::size_t end = places.size();
+      if (to - from < tile) end = static_cast<std::size_t>(std::lower_bound(p, p + end, static_cast<int>(to - from)) - p);
+      std::uint8_t* const out = buffers_[i].get() + ChannelMemory[i].Count;
       const std::uint32_t signBit = deltaSignBit_[i], signFill = deltaSignFill_[i];
-      const int* const slot = mine.data();
-      const std::size_t count = mine.size();
-      auto put = [&](std::int32_t x) {
-        last = x >= kAbsolute ? (x & 0xFFFF) : last + x;
-        std::uint32_t v = static_cast<std::uint32_t>(last) & 0xFFFFu;
-        if (v & signBit) v |= signFill;
-        const std::uint16_t stored = static_cast<std::uint16_t>(v);
-        std::memcpy(out, &stored, 2);
-        out += 2;
-      };
-      if (count == 1 && signFill == 0) {
-        // One value per period, its two bytes as they come.
-        const std::int32_t* x = vals + from + slot[0];
-        const std::int64_t n = (to - (from + slot[0]) + period - 1) / period;
-        // The sum of the deltas alone, and apart from it the step an
-        // absolute value makes: neither waits for the other's select.
-        std::int32_t sum = last, offset = 0;
-        for (std::int64_t q = 0; q < n; ++q, x += period) {
-          const bool absolute = *x >= kAbsolute;
-          sum += absolute ? 0 : *x;
-          offset = absolute ? (*x & 0xFFFF) - sum : offset;
-          const std::uint16_t stored = static_cast<std::uint16_t>(sum + offset);
-          std::memcpy(out + 2 * q, &stored, 2);
-        }
-        last = sum + offset;
-        out += 2 * std::max<std::int64_t>(n, 0);
-      } else if (count == 1) {
-        // One value per period: every period-th number.
-        for (std::int64_t q = from + slot[0]; q < to; q += period) put(vals[q]);
-      } else if (count == static_cast<std::size_t>(period)) {
-        // The only channel: every number.
-        for (std::int64_t q = from; q < to; ++q) put(vals[q]);
-      } else {
-        std::int64_t base = from;
-        if (signFill == 0) {
-          // Whole periods without the end check or sign widening.
-          std::int32_t sum = last, offset = 0;
-          for (; base + period <= to; base += period) {
-            const std::int32_t* x = vals + base;
-            for (std::size_t j = 0; j < count; ++j) {
-              const std::int32_t v = x[slot[j]];
-              const bool absolute = v >= kAbsolute;
-              sum += absolute ? 0 : v;
-              offset = absolute ? (v & 0xFFFF) - sum : offset;
-              const std::uint16_t stored = static_cast<std::uint16_t>(sum + offset);
-              std::memcpy(out + 2 * j, &stored, 2);
-            }
-            out += 2 * count;
-          }
-          last = sum + offset;
-        }
-        for (; base < to; base += period)
-          for (std::size_t j = 0; j < count; ++j) {
-            const std::int64_t q = base + slot[j];
-            if (q >= to) break;
-            put(vals[q]);
-          }
+      const std::vector<DeltaAbsolute>& absolutes = deltaAbsolutes_[i];
+      std::size_t& next = deltaAbsCursor_[i];
+      // The channel's values before this tile.
+      const std::int64_t before = from / period * perPeriod[i];
+      std::uint32_t sum = static_cast<std::uint32_t>(LetzterWert[i]);
+      std::size_t n = 0;
+      for (;;) {
+        std::size_t stop = end;
+        const bool absolute = next < absolutes.size() && absolutes[next].Index - before < static_cast<std::int64_t>(end);
+        if (absolute) stop = static_cast<std::size_t>(absolutes[next].Index - before);
+        sum = signFill == 0 ? SumDeltaRun<false>(v, p, n, stop, sum, out, 0, 0)
+                            : SumDeltaRun<true>(v, p, n, stop, sum, out, signBit, signFill);
+        n = stop;
+        if (!absolute) break;
+        sum = absolutes[next].Value;
+        StoreDeltaSum(out + 2 * n, sum, signBit, signFill);
+        ++n;
+        ++next;
       }
-      LetzterWert[i] = last;
-      if (out != begin) lastLen_[i] = 2;
-      ChannelMemory[i].Count += static_cast<std::int32_t>(out - begin);
+      LetzterWert[i] = static_cast<std::int32_t>(sum);
+      if (n > 0) lastLen_[i] = 2;
+      ChannelMemory[i].Count += static_cast<std::int32_t>(2 * n);
     }
   }
   const std::size_t r = static_cast<std::size_t>(rows % deltaRows_);
   std::copy_n(deltaStates_.begin() + static_cast<std::ptrdiff_t>(r * used), used, OvrCount.begin());
   return true;
 }
+
+#if defined(__SSE2__)
+// Every row holds one value of every channel, in channel order: eight
+// channels are summed at once, and eight rows of them turned into eight
+// values of each channel.
+void TZerteiler::SumDeltaRows(std::int16_t* vals, std::int64_t rows) {
+  const std::size_t used = static_cast<std::size_t>(AnzahlEingeschaltet);
+  const std::size_t groups = (used + 7) / 8;
+  std::vector<std::uint16_t>& acc = deltaRowSums_;
+  acc.assign(groups * 8, 0);
+  for (std::size_t i = 0; i < used; ++i) acc[i] = static_cast<std::uint16_t>(LetzterWert[i]);
+  deltaRowHistory_.resize(groups * 64);
+  std::uint16_t* const history = deltaRowHistory_.data();  // [group][row of eight][lane]
+  deltaRowOut_.resize(used);
+  for (std::size_t i = 0; i < used; ++i) deltaRowOut_[i] = buffers_[i].get() + ChannelMemory[i].Count;
+  const std::int64_t width = static_cast<std::int64_t>(used);
+  const std::vector<DeltaAbsolute>& absolutes = deltaAbsoluteSlots_;
+  std::size_t next = 0;
+  for (std::int64_t q0 = 0; q0 < rows; q0 += 8) {
+    const std::int64_t n = std::min<std::int64_t>(8, rows - q0);
+    for (std::int64_t r = 0; r < n; ++r) {
+      std::int16_t* const row = vals + (q0 + r) * width;
+      // An absolute value becomes the step from the channel's last sum to it.
+      const std::int64_t rowEnd = (q0 + r + 1) * width;
+      for (; next < absolutes.size() && absolutes[next].Index < rowEnd; ++next) {
+        const std::size_t ch = static_cast<std::size_t>(absolutes[next].Index - (q0 + r) * width);
+        row[ch] = static_cast<std::int16_t>(static_cast<std::uint16_t>(absolutes[next].Value - acc[ch]));
+      }
+      for (std::size_t g = 0; g < groups; ++g) {
+        // The last group reads past the row into the next one or the
+        // numbers' spare tail; those lanes are never stored.
+        __m128i* const a = reinterpret_cast<__m128i*>(acc.data() + 8 * g);
+        const __m128i sum = _mm_add_epi16(_mm_loadu_si128(a), _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + 8 * g)));
+        _mm_storeu_si128(a, sum);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(history + 64 * g + 8 * r), sum);
+      }
+    }
+    for (std::size_t g = 0; g < groups; ++g) {
+      const std::uint16_t* const h = history + 64 * g;
+      const std::size_t lanes = std::min<std::size_t>(8, used - 8 * g);
+      if (n < 8) {
+        for (std::size_t l = 0; l < lanes; ++l)
+          for (std::int64_t r = 0; r < n; ++r) StoreLow16(deltaRowOut_[8 * g + l] + 2 * (q0 + r), h[8 * r + l]);
+        continue;
+      }
+      auto row = [&](int r) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(h + 8 * r)); };
+      const __m128i a0 = row(0), a1 = row(1), a2 = row(2), a3 = row(3), a4 = row(4), a5 = row(5), a6 = row(6), a7 = row(7);
+      const __m128i t0 = _mm_unpacklo_epi16(a0, a1), t1 = _mm_unpackhi_epi16(a0, a1);
+      const __m128i t2 = _mm_unpacklo_epi16(a2, a3), t3 = _mm_unpackhi_epi16(a2, a3);
+      const __m128i t4 = _mm_unpacklo_epi16(a4, a5), t5 = _mm_unpackhi_epi16(a4, a5);
+      const __m128i t6 = _mm_unpacklo_epi16(a6, a7), t7 = _mm_unpackhi_epi16(a6, a7);
+      const __m128i u0 = _mm_unpacklo_epi32(t0, t2), u1 = _mm_unpackhi_epi32(t0, t2);
+      const __m128i u2 = _mm_unpacklo_epi32(t1, t3), u3 = _mm_unpackhi_epi32(t1, t3);
+      const __m128i u4 = _mm_unpacklo_epi32(t4, t6), u5 = _mm_unpackhi_epi32(t4, t6);
+      const __m128i u6 = _mm_unpacklo_epi32(t5, t7), u7 = _mm_unpackhi_epi32(t5, t7);
+      const __m128i channel[8] = {_mm_unpacklo_epi64(u0, u4), _mm_unpackhi_epi64(u0, u4), _mm_unpacklo_epi64(u1, u5),
+                                  _mm_unpackhi_epi64(u1, u5), _mm_unpacklo_epi64(u2, u6), _mm_unpackhi_epi64(u2, u6),
+                                  _mm_unpacklo_epi64(u3, u7), _mm_unpackhi_epi64(u3, u7)};
+      for (std::size_t l = 0; l < lanes; ++l)
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(deltaRowOut_[8 * g + l] + 2 * q0), channel[l]);
+    }
+  }
+  for (std::size_t i = 0; i < used; ++i) {
+    LetzterWert[i] = acc[i];
+    if (rows > 0) lastLen_[i] = 2;
+    ChannelMemory[i].Count += static_cast<std::int32_t>(2 * rows);
+  }
+}
+#endif
 
 bool TZerteiler::DecodeDeltaBlock(const std::vector<std::uint8_t>& block) {
   const int cycles = block[kRowArea] | (block[kRowArea + 1] << 8);

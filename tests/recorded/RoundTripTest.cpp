@@ -114,6 +114,11 @@ loggersim::EncodeOptions Ring(std::int64_t n, int banks) {
 
 const RoundTrip kCases[] = {
     {"Kind1OneRate", Layout(1, 100, Many(4, Ch(1, 16))), Vectors(12000), {}},
+    // Rows of one value per channel: more channels than one group of
+    // eight, with absolute values, and with a narrow signed channel.
+    {"Kind1OneRateElevenChannels", Layout(1, 100, Many(11, Ch(1, 16, true))), Vectors(7003), {}},
+    {"Kind3OneRateAbsoluteValues", Layout(3, 200, Many(17, Ch(1, 16))), Absolute(4001), {}},
+    {"Kind1OneRateNarrowSigned", Layout(1, 100, {Ch(1, 16), Ch(1, 12, true), Ch(1, 16), Ch(1, 8, true)}), Vectors(5000), {}},
     {"Kind1MixedRatesSigned", Layout(1, 100, {Ch(1, 16, true), Ch(2, 12, true), Ch(4, 8), Ch(4, 16, true)}), Vectors(9000), {}},
     {"Kind3AbsoluteValues", Layout(3, 200, {Ch(1, 16), Ch(2, 16, true), Ch(4, 10)}), Absolute(6000), {}},
     {"Kind3Deltas", Layout(3, 200, {Ch(1, 16), Ch(2, 16, true), Ch(4, 10)}), Vectors(9000), {}},
