@@ -66,7 +66,6 @@ struct ChannelShape {
 };
 
 enum Layout { OneRate, MixedRates, OneFast, FourGroups, Stream50, Stream200 };
-const char* const kLayoutNames[] = {"OneRate", "MixedRates", "OneFast", "FourGroups", "Stream50", "Stream200"};
 
 TSetting MakeSetting(int kind, Layout layout) {
   TSetting s;

@@ -210,15 +210,11 @@ class TBlockWriter {
   int blocks_ = 0;
 };
 
-void PutLE(std::uint8_t* p, std::uint64_t v, int bytes) {
-  for (int i = 0; i < bytes; ++i) p[i] = static_cast<std::uint8_t>(v >> (8 * i));
-}
-
 void PutLE64(std::uint8_t* p, std::uint64_t v) {
   if constexpr (std::endian::native == std::endian::little) {
     std::memcpy(p, &v, 8);
   } else {
-    PutLE(p, v, 8);
+    for (int i = 0; i < 8; ++i) p[i] = static_cast<std::uint8_t>(v >> (8 * i));
   }
 }
 
