@@ -27,12 +27,15 @@ endfunction()
 # it links none of the program's libraries). A file-level helper of that
 # name would meet the declared one in a batch whose other file includes
 # its header.
-file(GLOB_RECURSE _telvano_all_headers CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/*.h)
+# Only the library folders: build folders inside the source tree hold
+# generated headers that would make every build configure again.
+set(_telvano_header_globs "")
+foreach(folder platform settings frame comm editors recorded gauges live app dexorn fetchora)
+  list(APPEND _telvano_header_globs ${CMAKE_SOURCE_DIR}/${folder}/*.h)
+endforeach()
+file(GLOB_RECURSE _telvano_all_headers CONFIGURE_DEPENDS ${_telvano_header_globs})
 foreach(h ${_telvano_all_headers})
   file(RELATIVE_PATH rel ${CMAKE_SOURCE_DIR} ${h})
-  if(rel MATCHES "^(build|tests|bench|tools)/|/build")
-    continue()
-  endif()
   get_filename_component(dir ${rel} DIRECTORY)
   file(STRINGS ${h} lines REGEX "^[A-Za-z_][^;]*[ *&][A-Za-z_][A-Za-z0-9_]* *\\(")
   foreach(line IN LISTS lines)
