@@ -10,6 +10,7 @@
 #include <cstring>
 #include <new>
 
+#include "recorded/FileRewrite.h"
 #include "recorded/Zerteiler.h"
 #include "settings/LogClient.h"
 #include "settings/SettingsServices.h"
@@ -138,6 +139,7 @@ std::uint8_t* TStreamMemClass::Split(std::size_t n) {
 void TStreamMemClass::Append(const std::string& name, const std::uint8_t* data, std::size_t used, bool replace) {
   const bool first = !WrittenThisRun || WrittenThisRun->insert(name).second;
   const int mode = replace || (first && WrittenThisRun) ? O_TRUNC : O_APPEND;
+  if (mode == O_TRUNC) RemoveFileToRewrite(name);
   const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | mode, 0666);
   if (fd < 0) {
     const std::string message = std::strerror(errno);

@@ -17,6 +17,7 @@
 #include "frame/ParamHandler.h"
 #include "frame/StatusWindow.h"
 #include "recorded/EventTrigger.h"
+#include "recorded/FileRewrite.h"
 #include "recorded/StreamMemClass.h"
 #include "settings/ChannelValues.h"
 #include "settings/LogClient.h"
@@ -703,6 +704,7 @@ void TZerteiler::AppendToFile(const std::string& target, const std::uint8_t* dat
   // second decompression into the same folder gives the same files.
   const bool first = writtenThisRun_.insert(target).second;
   std::FILE* f = nullptr;
+  if (first) RemoveFileToRewrite(target);
   for (int attempt = 1; attempt <= 5; ++attempt) {
     f = std::fopen(target.c_str(), first ? "wb" : "ab");
     if (f) break;

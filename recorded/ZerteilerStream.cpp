@@ -17,6 +17,7 @@
 #include "comm/BasicLogger.h"
 #include "frame/ParamHandler.h"
 #include "frame/Translator.h"
+#include "recorded/FileRewrite.h"
 #include "recorded/StreamMemClass.h"
 #include "recorded/Zerteiler.h"
 #include "settings/ChannelFunctions.h"
@@ -82,6 +83,7 @@ const char* const kCounterNames[13] = {"Too high:  ", "3200 Hz:   ", "1600 Hz:  
                                        "6 1/4 Hz:  ", "3 1/8 Hz:  ", "Too low:   "};
 
 void WriteWhole(const std::string& name, const std::vector<std::uint8_t>& data, std::size_t used, bool append) {
+  if (!append) RemoveFileToRewrite(name);
   std::FILE* f = std::fopen(name.c_str(), append ? "ab" : "wb");
   if (!f) {
     const std::string message = std::strerror(errno);
@@ -110,6 +112,7 @@ class TAppendingFile {
   bool Opened() const { return opened_; }
   void Write(const std::uint8_t* data, std::size_t used) {
     if (fd_ < 0) {
+      RemoveFileToRewrite(name_);
       fd_ = ::open(name_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
       if (fd_ < 0) {
         const std::string message = std::strerror(errno);

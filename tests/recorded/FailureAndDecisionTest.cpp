@@ -1,6 +1,7 @@
 // What a decompression does with bad memory and bad settings, the waits it
 // makes through its clock, its buffer budget, and the rules that keep runs
 // apart (fresh files per run, run-own state, bounded buffers).
+#include <unistd.h>
 #include <sys/stat.h>
 
 #include "tests/recorded/DecoderFixture.h"
@@ -111,8 +112,16 @@ TEST(Decisions, ASecondDecompressionIntoTheSameFolderGivesTheSameFiles) {
   r.WriteBanks();
   ASSERT_TRUE(r.Decode());
   r.ExpectFilesAsEncoded();
+  // The first run's file, also kept under another name (a hard link), is
+  // replaced by a new file, not written over: the kept copy is untouched.
+  const std::string first = r.MeasName() + "." + r.memory.Extensions.at(0);
+  const std::string kept = r.folder.File("kept");
+  ASSERT_EQ(::link(first.c_str(), kept.c_str()), 0);
+  std::ofstream(kept, std::ios::binary | std::ios::app) << "earlier";
+  const auto keptSize = std::filesystem::file_size(kept);
   ASSERT_TRUE(r.Decode());
   r.ExpectFilesAsEncoded();
+  EXPECT_EQ(std::filesystem::file_size(kept), keptSize);
 }
 
 TEST(Decisions, DeltaCodedChannelAtPositionThirtyTwoEndsTheDecompression) {
