@@ -4,6 +4,9 @@
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#if defined(__SSE2__) && defined(__x86_64__)
+#include <emmintrin.h>
+#endif
 
 #include <algorithm>
 #include <bit>
@@ -187,8 +190,16 @@ TReplayArena& ReplayPieces() {
   return arena;
 }
 
+// The records stored past the caches reach memory before the batch is
+// written.
+void RecordsStored() {
+#if defined(__SSE2__) && defined(__x86_64__)
+  _mm_sfence();
+#endif
+}
+
 // Writes want bytes; the bytes written, fewer when a write failed.
-std::size_t WriteWhole(int fd, const std::uint8_t* data, std::size_t want) {
+std::size_t WriteBlockBytes(int fd, const std::uint8_t* data, std::size_t want) {
   std::size_t written = 0;
   while (fd >= 0 && written < want) {
     const ssize_t n = ::write(fd, data + written, want - written);
@@ -256,9 +267,10 @@ class TBlockWriter {
   bool WritePending() {
     if (!Drain()) return false;
     if (pending_ == 0) return true;
+    RecordsStored();
     const std::size_t want = static_cast<std::size_t>(pending_) * kReplayBlockSize;
     if (fd_ < 0) fd_ = ::open(path_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    const std::size_t written = WriteWhole(fd_, batch_, want);
+    const std::size_t written = WriteBlockBytes(fd_, batch_, want);
     // Blocks count as written when they are whole in the file.
     blocks_ += static_cast<int>(written / kReplayBlockSize);
     pending_ = 0;
@@ -297,6 +309,7 @@ class TBlockWriter {
     }
     if (!spare_) spare_ = Batches().Take();
     counted_ = false;
+    RecordsStored();
     job_.store(batch_, std::memory_order_release);
     if (thread_.joinable())
       job_.notify_one();
@@ -330,7 +343,7 @@ class TBlockWriter {
   // more than the short wait.
   static const std::uint8_t* AwaitChange(const std::atomic<const std::uint8_t*>& Value,
                                          const std::uint8_t* Mark, bool Until) {
-    const auto limit = std::chrono::steady_clock::now() + std::chrono::microseconds(500);
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::microseconds(100);
     for (unsigned spins = 1;; ++spins) {
       const std::uint8_t* v = Value.load(std::memory_order_acquire);
       if ((v == Mark) == Until) return v;
@@ -353,7 +366,7 @@ class TBlockWriter {
         data = job_.load(std::memory_order_acquire);
       }
       if (data == Stop()) return;
-      jobWritten_.store(WriteWhole(fd, data, kBatchBytes), std::memory_order_relaxed);
+      jobWritten_.store(WriteBlockBytes(fd, data, kBatchBytes), std::memory_order_relaxed);
       job_.store(nullptr, std::memory_order_release);
       job_.notify_one();
     }
@@ -383,6 +396,18 @@ void PutLE64(std::uint8_t* p, std::uint64_t v) {
   } else {
     for (int i = 0; i < 8; ++i) p[i] = static_cast<std::uint8_t>(v >> (8 * i));
   }
+}
+
+// A record of the runs: stored past the caches where the processor can,
+// as the thread that writes the batch reads it next, not this one.
+void PutRecord(std::uint8_t* p, std::uint64_t low, std::uint64_t high) {
+#if defined(__SSE2__) && defined(__x86_64__)
+  _mm_stream_si128(reinterpret_cast<__m128i*>(p),
+                   _mm_set_epi64x(static_cast<long long>(high), static_cast<long long>(low)));
+#else
+  PutLE64(p, low);
+  PutLE64(p + 8, high);
+#endif
 }
 
 }  // namespace
@@ -914,8 +939,7 @@ bool WriteReplayRecords(TStreamBuildIdentifierPackageArray& Packages, const std:
         const std::uint64_t t = x >> 3;
         // Halves to even: up when above a half, or at a half with t odd.
         const std::uint64_t stamp = t + (((x & 7) + (t & 1)) > 4 ? 1 : 0);
-        PutLE64(rec, (stamp & 0xFFFFFF) | frames[k].head);
-        PutLE64(rec + 8, runWords[k * kRunTicks + static_cast<std::size_t>(i)]);
+        PutRecord(rec, (stamp & 0xFFFFFF) | frames[k].head, runWords[k * kRunTicks + static_cast<std::size_t>(i)]);
       }
     }
     ok = writer.Advance(static_cast<std::size_t>(n * m));
