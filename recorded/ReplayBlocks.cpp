@@ -210,6 +210,96 @@ std::size_t WriteBlockBytes(int fd, const std::uint8_t* data, std::size_t want) 
   return written;
 }
 
+// A thread that writes one batch of blocks at a time while its caller
+// fills the next. One is kept for the builds one after another (starting
+// a thread costs more than a batch); a build beside it starts its own.
+class TBatchWriteThread {
+ public:
+  TBatchWriteThread() = default;
+  TBatchWriteThread(const TBatchWriteThread&) = delete;
+  TBatchWriteThread& operator=(const TBatchWriteThread&) = delete;
+  ~TBatchWriteThread() {
+    if (!thread_.joinable()) return;
+    Wait();
+    job_.store(Stop(), std::memory_order_release);
+    job_.notify_one();
+    thread_.join();
+  }
+  // Writes Bytes of Data to Fd; the thread starts with its first batch.
+  void Post(int Fd, const std::uint8_t* Data, std::size_t Bytes) {
+    fd_.store(Fd, std::memory_order_relaxed);
+    bytes_.store(Bytes, std::memory_order_relaxed);
+    job_.store(Data, std::memory_order_release);
+    if (thread_.joinable())
+      job_.notify_one();
+    else
+      thread_ = std::thread([this] { Run(); });
+  }
+  // Waits until the batch posted last is written; the bytes written.
+  std::size_t Wait() {
+    for (const std::uint8_t* busy = AwaitChange(job_, nullptr, true, false); busy; busy = job_.load(std::memory_order_acquire))
+      job_.wait(busy, std::memory_order_acquire);
+    return written_.load(std::memory_order_relaxed);
+  }
+
+  // The kept thread, or null while another build uses it.
+  static TBatchWriteThread* TakeKept() { return keptTaken_.exchange(true) ? nullptr : &Kept(); }
+  static void GiveKept(TBatchWriteThread* t) {
+    if (t == &Kept()) keptTaken_.store(false);
+  }
+
+ private:
+  static TBatchWriteThread& Kept() {
+    static TBatchWriteThread kept;
+    return kept;
+  }
+  // Watches Value for a while until it is (Until true) or is no longer
+  // (Until false) Mark, and gives its last value. Handing a batch over
+  // without putting the other side to sleep saves waking it, which costs
+  // more than the short wait. With Yield the watcher lets other threads
+  // of its processor run meanwhile (the other side may be one of them).
+  static const std::uint8_t* AwaitChange(const std::atomic<const std::uint8_t*>& Value,
+                                         const std::uint8_t* Mark, bool Until, bool Yield) {
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::microseconds(100);
+    for (unsigned spins = 1;; ++spins) {
+      const std::uint8_t* v = Value.load(std::memory_order_acquire);
+      if ((v == Mark) == Until) return v;
+      if ((Yield || spins % 64 == 0) && std::chrono::steady_clock::now() > limit) return v;
+      if (Yield) {
+        std::this_thread::yield();
+      } else {
+#if defined(__x86_64__) || defined(__i386__)
+        __builtin_ia32_pause();
+#endif
+      }
+    }
+  }
+  void Run() {
+    for (;;) {
+      const std::uint8_t* data = AwaitChange(job_, nullptr, false, true);
+      while (!data) {
+        job_.wait(nullptr, std::memory_order_acquire);
+        data = job_.load(std::memory_order_acquire);
+      }
+      if (data == Stop()) return;
+      const std::size_t bytes = bytes_.load(std::memory_order_relaxed);
+      written_.store(WriteBlockBytes(fd_.load(std::memory_order_relaxed), data, bytes), std::memory_order_relaxed);
+      job_.store(nullptr, std::memory_order_release);
+      job_.notify_one();
+    }
+  }
+  // The mark that ends the thread.
+  const std::uint8_t* Stop() const { return reinterpret_cast<const std::uint8_t*>(&job_); }
+
+  std::thread thread_;
+  // The batch to write, null when it is written.
+  std::atomic<const std::uint8_t*> job_{nullptr};
+  std::atomic<int> fd_{-1};
+  std::atomic<std::size_t> bytes_{0};
+  std::atomic<std::size_t> written_{0};
+  static inline std::atomic<bool> keptTaken_{false};
+};
+
 // One 16-byte record into the block buffer; full blocks go to the file.
 // A full batch is written by a thread of the writer while the next one is
 // filled; the last blocks are written by the caller.
@@ -229,11 +319,9 @@ class TBlockWriter {
     cur_ = block_ = batch_;
   }
   ~TBlockWriter() {
-    if (thread_.joinable()) {
-      Finished();
-      job_.store(Stop(), std::memory_order_release);
-      job_.notify_one();
-      thread_.join();
+    if (thread_) {
+      thread_->Wait();
+      TBatchWriteThread::GiveKept(thread_);
     }
     if (fd_ >= 0) ::close(fd_);
     Batches().Give(batch_);
@@ -308,13 +396,16 @@ class TBlockWriter {
       if (fd_ < 0) return Failed();
     }
     if (!spare_) spare_ = Batches().Take();
+    if (!thread_) {
+      thread_ = TBatchWriteThread::TakeKept();
+      if (!thread_) {
+        ownThread_ = std::make_unique<TBatchWriteThread>();
+        thread_ = ownThread_.get();
+      }
+    }
     counted_ = false;
     RecordsStored();
-    job_.store(batch_, std::memory_order_release);
-    if (thread_.joinable())
-      job_.notify_one();
-    else
-      thread_ = std::thread([this, fd = fd_] { Run(fd); });
+    thread_->Post(fd_, batch_, kBatchBytes);
     std::swap(batch_, spare_);
     pending_ = 0;
     cur_ = block_ = batch_;
@@ -325,8 +416,7 @@ class TBlockWriter {
   bool Drain() {
     if (counted_) return true;
     counted_ = true;
-    Finished();
-    const std::size_t written = jobWritten_.load(std::memory_order_relaxed);
+    const std::size_t written = thread_->Wait();
     blocks_ += static_cast<int>(written / kReplayBlockSize);
     if (written == kBatchBytes) return true;
     return Failed();
@@ -337,43 +427,6 @@ class TBlockWriter {
     ProtError("Could not write " + platform::PathToText(path_));
     return false;
   }
-  // Watches Value for a while until it is (Until true) or is no longer
-  // (Until false) Mark, and gives its last value. Handing a batch over
-  // without putting the other side to sleep saves waking it, which costs
-  // more than the short wait.
-  static const std::uint8_t* AwaitChange(const std::atomic<const std::uint8_t*>& Value,
-                                         const std::uint8_t* Mark, bool Until) {
-    const auto limit = std::chrono::steady_clock::now() + std::chrono::microseconds(100);
-    for (unsigned spins = 1;; ++spins) {
-      const std::uint8_t* v = Value.load(std::memory_order_acquire);
-      if ((v == Mark) == Until) return v;
-      if (spins % 64 == 0 && std::chrono::steady_clock::now() > limit) return v;
-#if defined(__x86_64__) || defined(__i386__)
-      __builtin_ia32_pause();
-#endif
-    }
-  }
-  // Until the thread has written its batch.
-  void Finished() {
-    for (const std::uint8_t* busy = AwaitChange(job_, nullptr, true); busy; busy = job_.load(std::memory_order_acquire))
-      job_.wait(busy, std::memory_order_acquire);
-  }
-  void Run(int fd) {
-    for (;;) {
-      const std::uint8_t* data = AwaitChange(job_, nullptr, false);
-      while (!data) {
-        job_.wait(nullptr, std::memory_order_acquire);
-        data = job_.load(std::memory_order_acquire);
-      }
-      if (data == Stop()) return;
-      jobWritten_.store(WriteBlockBytes(fd, data, kBatchBytes), std::memory_order_relaxed);
-      job_.store(nullptr, std::memory_order_release);
-      job_.notify_one();
-    }
-  }
-  // The mark that ends the thread.
-  const std::uint8_t* Stop() const { return reinterpret_cast<const std::uint8_t*>(&job_); }
-
   std::string path_;
   int fd_ = -1;
   std::uint8_t* batch_ = nullptr;  // the batch being filled
@@ -383,10 +436,9 @@ class TBlockWriter {
   int pending_ = 0;  // full blocks in batch_ before block_, not yet written
   int blocks_ = 0;
 
-  std::thread thread_;  // started with the first full batch
-  // The batch the thread writes, null when it is written.
-  std::atomic<const std::uint8_t*> job_{nullptr};
-  std::atomic<std::size_t> jobWritten_{0};
+  // The thread writing the full batches, from the first one on.
+  TBatchWriteThread* thread_ = nullptr;
+  std::unique_ptr<TBatchWriteThread> ownThread_;
   bool counted_ = true;  // the last batch's blocks counted
 };
 
@@ -863,6 +915,19 @@ bool WriteReplayRecords(TStreamBuildIdentifierPackageArray& Packages, const std:
   // A run of ticks: no progress update inside it, no overflow record, all
   // readers' values in their buffers, all records in the batch's room.
   std::vector<std::uint64_t> runWords(uniform ? frameCount * kRunTicks : 0);
+  // For a tick starting at an even and at an odd microsecond: per frame,
+  // its record's head and the microseconds after the tick's start,
+  // rounded as the stamps are (halves to even).
+  std::vector<std::uint64_t> stampLater(uniform ? 2 * frameCount : 0);
+  for (std::size_t p = 0; p < 2 && uniform; ++p) {
+    for (std::size_t k = 0; k < frameCount; ++k) {
+      const std::uint64_t x = 8 * p + 625 * k;
+      std::uint64_t t = x >> 3;
+      const std::uint64_t r = x & 7;
+      if (r > 4 || (r == 4 && (t & 1))) ++t;
+      stampLater[p * frameCount + k] = (t - p) | frames[k].head;
+    }
+  }
   auto uniformRun = [&]() -> std::int64_t {
     std::int64_t n = std::min<std::int64_t>(kRunTicks, 1024 - steps % 1024);
     for (Frame& f : frames) {
@@ -900,7 +965,24 @@ bool WriteReplayRecords(TStreamBuildIdentifierPackageArray& Packages, const std:
         // Four readers in slot order (16 bits apart): the words are the
         // four values side by side, their bytes exchanged together.
         const bool swapAll = rot[0] != 0;
-        for (std::int64_t i = 0; i < n; ++i) {
+        std::int64_t i = 0;
+#if defined(__SSE2__) && defined(__x86_64__)
+        // Eight ticks at a time: the four readers' values interleaved.
+        for (; i + 8 <= n; i += 8) {
+          __m128i v[4];
+          for (int j = 0; j < 4; ++j) {
+            v[j] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src[j] + 2 * i));
+            if (swapAll) v[j] = _mm_or_si128(_mm_slli_epi16(v[j], 8), _mm_srli_epi16(v[j], 8));
+          }
+          const __m128i abLow = _mm_unpacklo_epi16(v[0], v[1]), abHigh = _mm_unpackhi_epi16(v[0], v[1]);
+          const __m128i cdLow = _mm_unpacklo_epi16(v[2], v[3]), cdHigh = _mm_unpackhi_epi16(v[2], v[3]);
+          _mm_storeu_si128(reinterpret_cast<__m128i*>(words + i), _mm_unpacklo_epi32(abLow, cdLow));
+          _mm_storeu_si128(reinterpret_cast<__m128i*>(words + i + 2), _mm_unpackhi_epi32(abLow, cdLow));
+          _mm_storeu_si128(reinterpret_cast<__m128i*>(words + i + 4), _mm_unpacklo_epi32(abHigh, cdHigh));
+          _mm_storeu_si128(reinterpret_cast<__m128i*>(words + i + 6), _mm_unpackhi_epi32(abHigh, cdHigh));
+        }
+#endif
+        for (; i < n; ++i) {
           std::uint16_t v0, v1, v2, v3;
           std::memcpy(&v0, src[0] + 2 * i, 2);
           std::memcpy(&v1, src[1] + 2 * i, 2);
@@ -932,14 +1014,27 @@ bool WriteReplayRecords(TStreamBuildIdentifierPackageArray& Packages, const std:
     // The records in their order, tick by tick: the block buffer is
     // filled front to back.
     std::uint8_t* rec = out;
-    for (std::int64_t i = 0; i < n; ++i) {
-      // The stamp in eighths of a microsecond.
-      std::uint64_t x = static_cast<std::uint64_t>(T + i * step) * 625;
-      for (std::size_t k = 0; k < frameCount; ++k, rec += kReplayRecordSize, x += 625) {
-        const std::uint64_t t = x >> 3;
-        // Halves to even: up when above a half, or at a half with t odd.
-        const std::uint64_t stamp = t + (((x & 7) + (t & 1)) > 4 ? 1 : 0);
-        PutRecord(rec, (stamp & 0xFFFFFF) | frames[k].head, runWords[k * kRunTicks + static_cast<std::size_t>(i)]);
+    if (step % 8 == 0) {
+      // Each tick starts at a whole microsecond (T x 625 / 8), and its
+      // records follow at the offsets that parity gives: the stamps are
+      // that start plus a fixed part per frame, under 2^24 in a run.
+      for (std::int64_t i = 0; i < n; ++i) {
+        const std::uint64_t start = static_cast<std::uint64_t>(T + i * step) / 8 * 625;
+        const std::uint64_t low = start - (static_cast<std::uint64_t>(lastH) << 24);
+        const std::uint64_t* later = stampLater.data() + (start & 1) * frameCount;
+        for (std::size_t k = 0; k < frameCount; ++k, rec += kReplayRecordSize)
+          PutRecord(rec, low + later[k], runWords[k * kRunTicks + static_cast<std::size_t>(i)]);
+      }
+    } else {
+      for (std::int64_t i = 0; i < n; ++i) {
+        // The stamp in eighths of a microsecond.
+        std::uint64_t x = static_cast<std::uint64_t>(T + i * step) * 625;
+        for (std::size_t k = 0; k < frameCount; ++k, rec += kReplayRecordSize, x += 625) {
+          const std::uint64_t t = x >> 3;
+          // Halves to even: up when above a half, or at a half with t odd.
+          const std::uint64_t stamp = t + (((x & 7) + (t & 1)) > 4 ? 1 : 0);
+          PutRecord(rec, (stamp & 0xFFFFFF) | frames[k].head, runWords[k * kRunTicks + static_cast<std::size_t>(i)]);
+        }
       }
     }
     ok = writer.Advance(static_cast<std::size_t>(n * m));

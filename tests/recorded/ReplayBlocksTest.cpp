@@ -1140,4 +1140,64 @@ TEST(ReplayBlocks, APieceLargerThanTheKeptBuffersIsReadIntoTheReadersOwn) {
   EXPECT_EQ(r.ReadValue(), words[20000]);
 }
 
+TEST(ReplayBlocks, RunsOfEveryTickAtOtherRates) {
+  // Six frames, all at one rate, a file for the first channel of each: a
+  // tick of OV / 12800 s, the records of a tick 1/12800 s apart; a stamp is
+  // the time in microseconds rounded with halves to even. At 1600 Hz (OV
+  // 8) every other tick starts at an odd microsecond (625 us apart), and
+  // the fifth record of a tick falls on a half (4 x 78.125 = 312.5).
+  struct Case {
+    const char* name;
+    float sampling;
+    int ov;
+  };
+  for (const Case c : {Case{"1600Hz", 1600, 8}, Case{"1000Hz", 1000, 13}, Case{"800Hz", 800, 16}}) {
+    testsupport::TempHome home;
+    const int kTicks = 3000;
+    TReplayChannels framed;
+    std::vector<std::int32_t> ids;
+    for (int k = 0; k < 6; ++k) {
+      ids.push_back(0x600 + k);
+      for (int j = 0; j < 4; ++j) {
+        const std::string name = std::string(1, static_cast<char>('A' + j)) + std::to_string(k);
+        framed.push_back(Can(name.c_str(), 0x600 + k, 2 * j, c.sampling));
+      }
+      std::vector<std::uint16_t> w(kTicks);
+      for (int n = 0; n < kTicks; ++n) w[static_cast<std::size_t>(n)] = static_cast<std::uint16_t>(k * 1000 + n);
+      WriteWords(home.Path("m.A" + std::to_string(k)), w);
+    }
+    TChannelFileArray files;
+    BuildChannelFileArray(framed, home.Path("m"), ids, files);
+    TStreamBuildIdentifierPackageArray packages;
+    BuildIdentifierPackages(files, packages);
+    fs::create_directories(home.Path("out"));
+    StatusCancelPressed = false;
+    ASSERT_TRUE(WriteReplayRecords(packages, home.Path("out"), files, 0)) << c.name;
+    const std::string bytes = ReadAll(home.Path("out/Play0001.000"));
+    // 1 + 18000 records: 9 blocks.
+    ASSERT_EQ(bytes.size(), 9u * 32768) << c.name;
+    auto stamp = [&](int n, int k) { return U24(bytes.substr(static_cast<std::size_t>(1 + 6 * n + k) * 16, 16)); };
+    for (int n = 0; n < kTicks; ++n) {
+      for (int k = 0; k < 6; ++k) {
+        const std::string r = bytes.substr(static_cast<std::size_t>(1 + 6 * n + k) * 16, 16);
+        const std::uint64_t eighths = static_cast<std::uint64_t>(n * c.ov + k) * 625;
+        std::uint64_t us = eighths / 8;
+        if (eighths % 8 > 4 || (eighths % 8 == 4 && us % 2 == 1)) ++us;
+        ASSERT_EQ(U24(r), us) << c.name << " " << n << " " << k;
+        ASSERT_EQ(U32(r, 4), static_cast<std::uint32_t>(0x600 + k)) << c.name;
+        ASSERT_EQ(U16(r, 8), k * 1000 + n) << c.name;
+      }
+    }
+    if (c.ov == 8) {
+      EXPECT_EQ(stamp(0, 4), 312u);  // 312.5, to the even 312
+      EXPECT_EQ(stamp(1, 0), 625u);
+      EXPECT_EQ(stamp(1, 4), 938u);  // 937.5, to the even 938
+      EXPECT_EQ(stamp(1, 2), 781u);  // 781.25
+    }
+    if (c.ov == 13) {
+      EXPECT_EQ(stamp(1, 1), 1094u);  // 14 x 78.125 = 1093.75
+    }
+  }
+}
+
 }  // namespace ReplayBlocksTestFile
