@@ -9,16 +9,17 @@
 #endif
 
 #include <algorithm>
+#include <atomic>
 #include <bit>
 #include <cerrno>
-#include <cmath>
-#include <atomic>
 #include <chrono>
+#include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <limits>
 #include <mutex>
+#include <new>
 #include <thread>
 #include <variant>
 
@@ -157,7 +158,8 @@ class TReplayArena {
         return b;
       }
     }
-    return new std::uint8_t[size_];
+    // Aligned as the records stored past the caches need.
+    return static_cast<std::uint8_t*>(::operator new[](size_, kAlignment));
   }
   void Give(std::uint8_t* b) {
     if (!b) return;
@@ -168,10 +170,11 @@ class TReplayArena {
         return;
       }
     }
-    delete[] b;
+    ::operator delete[](b, kAlignment);
   }
 
  private:
+  static constexpr std::align_val_t kAlignment{64};
   const std::size_t size_;
   const std::size_t count_;
   std::mutex mutex_;

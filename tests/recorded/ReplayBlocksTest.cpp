@@ -1200,4 +1200,44 @@ TEST(ReplayBlocks, RunsOfEveryTickAtOtherRates) {
   }
 }
 
+TEST(ReplayBlocks, MoreReadersThanKeptPiecesEachReadTheirFile) {
+  // 18 frames of four 800 Hz channels, every one with a file longer than
+  // one read piece (9000 words): 72 readers, more than the pieces kept
+  // between builds.
+  testsupport::TempHome home;
+  const int kFrames = 18, kWords = 9000;
+  TReplayChannels framed;
+  std::vector<std::int32_t> ids;
+  auto value = [](int channel, int n) { return static_cast<std::uint16_t>(channel * 7919 + n * 13); };
+  for (int k = 0; k < kFrames; ++k) {
+    ids.push_back(0x700 + k);
+    for (int j = 0; j < 4; ++j) {
+      const int channel = 4 * k + j;
+      const std::string name = "K" + std::to_string(channel);
+      framed.push_back(Can(name.c_str(), 0x700 + k, 2 * j, 800));
+      std::vector<std::uint16_t> w(kWords);
+      for (int n = 0; n < kWords; ++n) w[static_cast<std::size_t>(n)] = value(channel, n);
+      WriteWords(home.Path("m." + name), w);
+    }
+  }
+  TChannelFileArray files;
+  BuildChannelFileArray(framed, home.Path("m"), ids, files);
+  TStreamBuildIdentifierPackageArray packages;
+  BuildIdentifierPackages(files, packages);
+  fs::create_directories(home.Path("out"));
+  StatusCancelPressed = false;
+  ASSERT_TRUE(WriteReplayRecords(packages, home.Path("out"), files, 0));
+  const std::string bytes = ReadAll(home.Path("out/Play0001.000"));
+  // 1 + 18 x 9000 = 162001 records: 80 blocks (163840 slots).
+  ASSERT_EQ(bytes.size(), 80u * 32768);
+  for (int n : {0, 4095, 4096, 8191, 8192, 8999}) {
+    for (int k : {0, 16, 17}) {
+      const std::string r = bytes.substr(static_cast<std::size_t>(1 + kFrames * n + k) * 16, 16);
+      EXPECT_EQ(U32(r, 4), static_cast<std::uint32_t>(0x700 + k)) << n << " " << k;
+      for (int j = 0; j < 4; ++j) EXPECT_EQ(U16(r, 8 + 2 * j), value(4 * k + j, n)) << n << " " << k << " " << j;
+    }
+  }
+  for (const auto& f : files) EXPECT_EQ(f->Position(), 2 * kWords);
+}
+
 }  // namespace ReplayBlocksTestFile
