@@ -69,7 +69,7 @@ void BM_ReplayBuild(benchmark::State& state) {
         .write(reinterpret_cast<const char*>(words.data()), static_cast<std::streamsize>(values * 2));
   }
   const double bytes = 64.0 * static_cast<double>(values) * 2;
-  double build = 0, read = 0, write = 0;
+  double build = 0, read = 0, write = 0, records = 0;
   StatusCancelPressed = false;
   std::vector<char> buffer(values * 2);
   // The floor of the writing: the build's output bytes written bare, in
@@ -97,11 +97,14 @@ void BM_ReplayBuild(benchmark::State& state) {
     BuildChannelFileArray(m, dir + "/m", ids, files);
     TStreamBuildIdentifierPackageArray packages;
     BuildIdentifierPackages(files, packages);
+    const auto r0 = std::chrono::steady_clock::now();
     if (!WriteReplayRecords(packages, dir, files, static_cast<int>(files.size()) - 1)) {
       state.SkipWithError("records not written");
       break;
     }
-    build += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    const auto r1 = std::chrono::steady_clock::now();
+    records += std::chrono::duration<double>(r1 - r0).count();
+    build += std::chrono::duration<double>(r1 - t0).count();
 
     outBytes = fs::file_size(dir + "/Play0001.000");
     fs::remove(dir + "/bare.000");
@@ -123,6 +126,11 @@ void BM_ReplayBuild(benchmark::State& state) {
   state.counters["build_MB_per_s"] = bytes * n / build / 1e6;
   state.counters["read_MB_per_s"] = bytes * n / read / 1e6;
   state.counters["ratio"] = read / build;
+  // The build's time, and the part of it that writes the records (the
+  // rest opens the channel files and sorts the frames).
+  state.counters["build_ms"] = 1000.0 * build / n;
+  state.counters["records_ms"] = 1000.0 * records / n;
+  state.counters["read_ms"] = 1000.0 * read / n;
   // What the goal leaves for everything but the writing: the ratio of a
   // build that only wrote its output, and of one that read its input and
   // wrote its output and did nothing else.

@@ -1,17 +1,26 @@
 #include "recorded/ReplayBlocks.h"
 
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#if defined(__SSE2__) && defined(__x86_64__)
+#include <emmintrin.h>
+#endif
 
 #include <algorithm>
+#include <atomic>
 #include <bit>
 #include <cerrno>
+#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <limits>
+#include <mutex>
+#include <new>
+#include <thread>
 #include <variant>
 
 #include "frame/MessageBoxes.h"
@@ -118,18 +127,208 @@ TReplayChannels ChannelsOf(const T_Channels* list) {
 
 void Message(const std::string& text) { ShowMessageHidingStatus(text); }
 
+// Buffers of one size kept between builds in one region whose pages are
+// mapped in one go when it is first used: a page touched fresh costs a
+// fault, and here a fault costs more than copying the page. When all are
+// in use (more readers, or builds at the same time), further ones come
+// from the heap.
+class TReplayArena {
+ public:
+  TReplayArena(std::size_t Size, std::size_t Count) : size_(Size), count_(Count) {}
+  TReplayArena(const TReplayArena&) = delete;
+  TReplayArena& operator=(const TReplayArena&) = delete;
+  ~TReplayArena() {
+    if (region_) ::munmap(region_, size_ * count_);
+  }
+  std::size_t Size() const { return size_; }
+  std::uint8_t* Take() {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      if (!tried_) {
+        tried_ = true;
+        void* p = ::mmap(nullptr, size_ * count_, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_POPULATE, -1, 0);
+        if (p != MAP_FAILED) {
+          region_ = static_cast<std::uint8_t*>(p);
+          for (std::size_t i = count_; i-- > 0;) free_.push_back(region_ + i * size_);
+        }
+      }
+      if (!free_.empty()) {
+        std::uint8_t* b = free_.back();
+        free_.pop_back();
+        return b;
+      }
+    }
+    // Aligned as the records stored past the caches need.
+    return static_cast<std::uint8_t*>(::operator new[](size_, kAlignment));
+  }
+  void Give(std::uint8_t* b) {
+    if (!b) return;
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      if (region_ && b >= region_ && b < region_ + size_ * count_) {
+        free_.push_back(b);
+        return;
+      }
+    }
+    ::operator delete[](b, kAlignment);
+  }
+
+ private:
+  static constexpr std::align_val_t kAlignment{64};
+  const std::size_t size_;
+  const std::size_t count_;
+  std::mutex mutex_;
+  bool tried_ = false;
+  std::uint8_t* region_ = nullptr;
+  std::vector<std::uint8_t*> free_;
+};
+
+// The piece of a channel file read at once: large enough that the calls
+// cost little beside the copy, small enough that the pieces of all files
+// stay near the processor between the read and their use.
+constexpr std::size_t kPiece = 16384;
+// A piece and a left-over byte before it, for 64 readers.
+TReplayArena& ReplayPieces() {
+  static TReplayArena arena(kPiece + 64, 64);
+  return arena;
+}
+
+// The records stored past the caches reach memory before the batch is
+// written.
+void RecordsStored() {
+#if defined(__SSE2__) && defined(__x86_64__)
+  _mm_sfence();
+#endif
+}
+
+// Writes want bytes; the bytes written, fewer when a write failed.
+std::size_t WriteBlockBytes(int fd, const std::uint8_t* data, std::size_t want) {
+  std::size_t written = 0;
+  while (fd >= 0 && written < want) {
+    const ssize_t n = ::write(fd, data + written, want - written);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    written += static_cast<std::size_t>(n);
+  }
+  return written;
+}
+
+// A thread that writes one batch of blocks at a time while its caller
+// fills the next. One is kept for the builds one after another (starting
+// a thread costs more than a batch); a build beside it starts its own.
+class TBatchWriteThread {
+ public:
+  TBatchWriteThread() = default;
+  TBatchWriteThread(const TBatchWriteThread&) = delete;
+  TBatchWriteThread& operator=(const TBatchWriteThread&) = delete;
+  ~TBatchWriteThread() {
+    if (!thread_.joinable()) return;
+    Wait();
+    job_.store(Stop(), std::memory_order_release);
+    job_.notify_one();
+    thread_.join();
+  }
+  // Writes Bytes of Data to Fd; the thread starts with its first batch.
+  void Post(int Fd, const std::uint8_t* Data, std::size_t Bytes) {
+    fd_.store(Fd, std::memory_order_relaxed);
+    bytes_.store(Bytes, std::memory_order_relaxed);
+    job_.store(Data, std::memory_order_release);
+    if (thread_.joinable())
+      job_.notify_one();
+    else
+      thread_ = std::thread([this] { Run(); });
+  }
+  // Waits until the batch posted last is written; the bytes written.
+  std::size_t Wait() {
+    for (const std::uint8_t* busy = AwaitChange(job_, nullptr, true, false); busy; busy = job_.load(std::memory_order_acquire))
+      job_.wait(busy, std::memory_order_acquire);
+    return written_.load(std::memory_order_relaxed);
+  }
+
+  // The kept thread, or null while another build uses it.
+  static TBatchWriteThread* TakeKept() { return keptTaken_.exchange(true) ? nullptr : &Kept(); }
+  static void GiveKept(TBatchWriteThread* t) {
+    if (t == &Kept()) keptTaken_.store(false);
+  }
+
+ private:
+  static TBatchWriteThread& Kept() {
+    static TBatchWriteThread kept;
+    return kept;
+  }
+  // Watches Value for a while until it is (Until true) or is no longer
+  // (Until false) Mark, and gives its last value. Handing a batch over
+  // without putting the other side to sleep saves waking it, which costs
+  // more than the short wait. With Yield the watcher lets other threads
+  // of its processor run meanwhile (the other side may be one of them).
+  static const std::uint8_t* AwaitChange(const std::atomic<const std::uint8_t*>& Value,
+                                         const std::uint8_t* Mark, bool Until, bool Yield) {
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::microseconds(100);
+    for (unsigned spins = 1;; ++spins) {
+      const std::uint8_t* v = Value.load(std::memory_order_acquire);
+      if ((v == Mark) == Until) return v;
+      if ((Yield || spins % 64 == 0) && std::chrono::steady_clock::now() > limit) return v;
+      if (Yield) {
+        std::this_thread::yield();
+      } else {
+#if defined(__x86_64__) || defined(__i386__)
+        __builtin_ia32_pause();
+#endif
+      }
+    }
+  }
+  void Run() {
+    for (;;) {
+      const std::uint8_t* data = AwaitChange(job_, nullptr, false, true);
+      while (!data) {
+        job_.wait(nullptr, std::memory_order_acquire);
+        data = job_.load(std::memory_order_acquire);
+      }
+      if (data == Stop()) return;
+      const std::size_t bytes = bytes_.load(std::memory_order_relaxed);
+      written_.store(WriteBlockBytes(fd_.load(std::memory_order_relaxed), data, bytes), std::memory_order_relaxed);
+      job_.store(nullptr, std::memory_order_release);
+      job_.notify_one();
+    }
+  }
+  // The mark that ends the thread.
+  const std::uint8_t* Stop() const { return reinterpret_cast<const std::uint8_t*>(&job_); }
+
+  std::thread thread_;
+  // The batch to write, null when it is written.
+  std::atomic<const std::uint8_t*> job_{nullptr};
+  std::atomic<int> fd_{-1};
+  std::atomic<std::size_t> bytes_{0};
+  std::atomic<std::size_t> written_{0};
+  static inline std::atomic<bool> keptTaken_{false};
+};
+
 // One 16-byte record into the block buffer; full blocks go to the file.
+// A full batch is written by a thread of the writer while the next one is
+// filled; the last blocks are written by the caller.
 class TBlockWriter {
  public:
   // Full blocks are collected and written kBatchBlocks at a time.
   static constexpr int kBatchBlocks = 8;
+  static constexpr std::size_t kBatchBytes = static_cast<std::size_t>(kBatchBlocks) * kReplayBlockSize;
+  // The two batches of a build.
+  static TReplayArena& Batches() {
+    static TReplayArena arena(kBatchBytes, 2);
+    return arena;
+  }
+
   // Not cleared: every slot is written before its block goes out.
-  explicit TBlockWriter(std::string path)
-      : path_(std::move(path)), batch_(new std::uint8_t[static_cast<std::size_t>(kBatchBlocks) * kReplayBlockSize]) {
-    cur_ = block_ = batch_.get();
+  explicit TBlockWriter(std::string path) : path_(std::move(path)), batch_(Batches().Take()) {
+    cur_ = block_ = batch_;
   }
   ~TBlockWriter() {
+    if (thread_) {
+      thread_->Wait();
+      TBatchWriteThread::GiveKept(thread_);
+    }
     if (fd_ >= 0) ::close(fd_);
+    Batches().Give(batch_);
+    Batches().Give(spare_);
   }
   TBlockWriter(const TBlockWriter&) = delete;
   TBlockWriter& operator=(const TBlockWriter&) = delete;
@@ -150,46 +349,37 @@ class TBlockWriter {
   bool Flush() {
     std::fill(cur_, block_ + kReplayBlockSize, 0);
     ++pending_;
-    cur_ = block_ = batch_.get() + static_cast<std::size_t>(pending_) * kReplayBlockSize;
+    cur_ = block_ = batch_ + static_cast<std::size_t>(pending_) * kReplayBlockSize;
     return WritePending();
   }
-  // Writes the full blocks collected so far (the first write creates the
-  // file anew, later ones follow it); a block begun stays in the buffer.
+  // Waits for the batch being written, then writes the full blocks
+  // collected so far (the first write creates the file anew, later ones
+  // follow it); a block begun stays in the buffer.
   bool WritePending() {
+    if (!Drain()) return false;
     if (pending_ == 0) return true;
+    RecordsStored();
     const std::size_t want = static_cast<std::size_t>(pending_) * kReplayBlockSize;
-    std::size_t written = 0;
     if (fd_ < 0) fd_ = ::open(path_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    while (fd_ >= 0 && written < want) {
-      const ssize_t n = ::write(fd_, batch_.get() + written, want - written);
-      if (n < 0 && errno == EINTR) continue;
-      if (n <= 0) break;
-      written += static_cast<std::size_t>(n);
-    }
+    const std::size_t written = WriteBlockBytes(fd_, batch_, want);
     // Blocks count as written when they are whole in the file.
     blocks_ += static_cast<int>(written / kReplayBlockSize);
     pending_ = 0;
     const std::size_t begun = static_cast<std::size_t>(cur_ - block_);
-    if (block_ != batch_.get()) std::memmove(batch_.get(), block_, begun);
-    block_ = batch_.get();
+    if (block_ != batch_) std::memmove(batch_, block_, begun);
+    block_ = batch_;
     cur_ = block_ + begun;
-    if (written != want) {
-      ProtError("Could not write " + platform::PathToText(path_));
-      return false;
-    }
+    if (written != want) return Failed();
     return true;
   }
   // Records from the next slot to the end of the batch, in one piece:
   // filled in place, then committed together with Advance.
-  std::size_t Room() const {
-    return static_cast<std::size_t>(batch_.get() + static_cast<std::size_t>(kBatchBlocks) * kReplayBlockSize - cur_) /
-           kReplayRecordSize;
-  }
+  std::size_t Room() const { return static_cast<std::size_t>(batch_ + kBatchBytes - cur_) / kReplayRecordSize; }
   bool Advance(std::size_t Records) {
     cur_ += Records * kReplayRecordSize;
-    pending_ = static_cast<int>(static_cast<std::size_t>(cur_ - batch_.get()) / kReplayBlockSize);
-    block_ = batch_.get() + static_cast<std::size_t>(pending_) * kReplayBlockSize;
-    return pending_ == kBatchBlocks ? WritePending() : true;
+    pending_ = static_cast<int>(static_cast<std::size_t>(cur_ - batch_) / kReplayBlockSize);
+    block_ = batch_ + static_cast<std::size_t>(pending_) * kReplayBlockSize;
+    return pending_ == kBatchBlocks ? SendBatch() : true;
   }
   int Slot() const { return static_cast<int>((cur_ - block_) / kReplayRecordSize) + 1; }
   int Blocks() const { return blocks_; }
@@ -197,17 +387,62 @@ class TBlockWriter {
  private:
   bool BlockFull() {
     ++pending_;
-    cur_ = block_ = batch_.get() + static_cast<std::size_t>(pending_) * kReplayBlockSize;
-    return pending_ == kBatchBlocks ? WritePending() : true;
+    cur_ = block_ = batch_ + static_cast<std::size_t>(pending_) * kReplayBlockSize;
+    return pending_ == kBatchBlocks ? SendBatch() : true;
   }
 
+  // A full batch goes to the thread, and the other one is filled next.
+  bool SendBatch() {
+    if (!Drain()) return false;
+    if (fd_ < 0) {
+      fd_ = ::open(path_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+      if (fd_ < 0) return Failed();
+    }
+    if (!spare_) spare_ = Batches().Take();
+    if (!thread_) {
+      thread_ = TBatchWriteThread::TakeKept();
+      if (!thread_) {
+        ownThread_ = std::make_unique<TBatchWriteThread>();
+        thread_ = ownThread_.get();
+      }
+    }
+    counted_ = false;
+    RecordsStored();
+    thread_->Post(fd_, batch_, kBatchBytes);
+    std::swap(batch_, spare_);
+    pending_ = 0;
+    cur_ = block_ = batch_;
+    return true;
+  }
+  // Waits until the thread has written its batch and counts its whole
+  // blocks; false when it could not write them all.
+  bool Drain() {
+    if (counted_) return true;
+    counted_ = true;
+    const std::size_t written = thread_->Wait();
+    blocks_ += static_cast<int>(written / kReplayBlockSize);
+    if (written == kBatchBytes) return true;
+    return Failed();
+  }
+  bool Failed() {
+    pending_ = 0;
+    cur_ = block_ = batch_;
+    ProtError("Could not write " + platform::PathToText(path_));
+    return false;
+  }
   std::string path_;
   int fd_ = -1;
-  std::unique_ptr<std::uint8_t[]> batch_;
+  std::uint8_t* batch_ = nullptr;  // the batch being filled
+  std::uint8_t* spare_ = nullptr;  // the other one, written by the thread
   std::uint8_t* block_ = nullptr;  // the block being filled
   std::uint8_t* cur_ = nullptr;    // its next slot
   int pending_ = 0;  // full blocks in batch_ before block_, not yet written
   int blocks_ = 0;
+
+  // The thread writing the full batches, from the first one on.
+  TBatchWriteThread* thread_ = nullptr;
+  std::unique_ptr<TBatchWriteThread> ownThread_;
+  bool counted_ = true;  // the last batch's blocks counted
 };
 
 void PutLE64(std::uint8_t* p, std::uint64_t v) {
@@ -218,40 +453,79 @@ void PutLE64(std::uint8_t* p, std::uint64_t v) {
   }
 }
 
+// A record of the runs: stored past the caches where the processor can,
+// as the thread that writes the batch reads it next, not this one.
+void PutRecord(std::uint8_t* p, std::uint64_t low, std::uint64_t high) {
+#if defined(__SSE2__) && defined(__x86_64__)
+  _mm_stream_si128(reinterpret_cast<__m128i*>(p),
+                   _mm_set_epi64x(static_cast<long long>(high), static_cast<long long>(low)));
+#else
+  PutLE64(p, low);
+  PutLE64(p + 8, high);
+#endif
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------- reader
 
 TStreamBuildChannelFileClass::TStreamBuildChannelFileClass(const std::string& FileName) {
-  std::error_code ec;
-  if (!FileName.empty() && fs::is_regular_file(FileName, ec)) fFileStream = std::fopen(FileName.c_str(), "rb");
-  if (fFileStream) {
-    // Read in pieces into the reader's own buffer: the stream needs none.
-    std::setvbuf(fFileStream, nullptr, _IONBF, 0);
-    struct stat st {};
-    size_ = fstat(fileno(fFileStream), &st) == 0 ? static_cast<std::int64_t>(st.st_size) : 0;
+  if (FileName.empty()) return;
+  // Only a regular file is read; opened without waiting, so that a named
+  // pipe neither stops the build nor counts as a file.
+  const int fd = ::open(FileName.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) return;
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    return;
   }
+  fd_ = fd;
+  size_ = static_cast<std::int64_t>(st.st_size);
 }
 
 TStreamBuildChannelFileClass::~TStreamBuildChannelFileClass() {
-  if (fFileStream) std::fclose(fFileStream);
+  if (fd_ >= 0) ::close(fd_);
+  if (keptBuffer_) ReplayPieces().Give(buffer_);
 }
 
 void TStreamBuildChannelFileClass::Refill(std::size_t ChunkBytes) {
   // A single left-over byte moves to the front and the next piece follows
   // it. Not cleared: only the bytes read are used.
-  const std::size_t chunk = ChunkBytes > 0 ? ChunkBytes : 8192;
+  const std::size_t chunk = ChunkBytes > 0 ? ChunkBytes : kPiece;
   const std::size_t keep = bufferEnd_ > bufferAt_ ? bufferEnd_ - bufferAt_ : 0;
   if (bufferSize_ < keep + chunk) {
-    std::unique_ptr<std::uint8_t[]> bigger(new std::uint8_t[keep + chunk]);
-    if (keep > 0) std::memcpy(bigger.get(), buffer_.get() + bufferAt_, keep);
-    buffer_ = std::move(bigger);
-    bufferSize_ = keep + chunk;
+    std::uint8_t* bigger = nullptr;
+    std::unique_ptr<std::uint8_t[]> own;
+    const bool kept = keep + chunk <= ReplayPieces().Size();
+    if (kept) {
+      bigger = ReplayPieces().Take();
+    } else {
+      own.reset(new std::uint8_t[keep + chunk]);
+      bigger = own.get();
+    }
+    if (keep > 0) std::memcpy(bigger, buffer_ + bufferAt_, keep);
+    if (keptBuffer_) ReplayPieces().Give(buffer_);
+    buffer_ = bigger;
+    ownBuffer_ = std::move(own);
+    keptBuffer_ = kept;
+    bufferSize_ = kept ? ReplayPieces().Size() : keep + chunk;
   } else if (keep > 0) {
-    std::memmove(buffer_.get(), buffer_.get() + bufferAt_, keep);
+    std::memmove(buffer_, buffer_ + bufferAt_, keep);
   }
   bufferPos_ += static_cast<std::int64_t>(bufferAt_);
-  bufferEnd_ = keep + std::fread(buffer_.get() + keep, 1, chunk, fFileStream);
+  std::size_t got = 0;
+  while (got < chunk) {
+    const ssize_t n = ::read(fd_, buffer_ + keep + got, chunk - got);
+    if (n > 0) {
+      got += static_cast<std::size_t>(n);
+      continue;
+    }
+    if (n < 0 && errno == EINTR) continue;
+    if (n == 0) eof_ = true;
+    break;
+  }
+  bufferEnd_ = keep + got;
   bufferAt_ = 0;
 }
 
@@ -491,11 +765,6 @@ struct TLane {
   TStreamBuildChannelFileClass* reader = nullptr;
 };
 
-// The piece of a channel file read at once. Small on purpose: the pieces
-// of all files stay in the processor's cache between the read and their
-// use, and a build touches little fresh memory (larger pieces measured
-// slower, by page faults and cache misses, than the calls they save).
-constexpr std::size_t kPiece = 8192;
 // The ticks made at once when every frame sends with every tick.
 constexpr std::int64_t kRunTicks = 64;
 
@@ -506,13 +775,13 @@ std::uint64_t Delivered(std::uint32_t v, bool swap) {
 
 void LoadLane(TLane& l) {
   TStreamBuildChannelFileClass& r = *l.reader;
-  l.at = r.buffer_ ? r.buffer_.get() + r.bufferAt_ : nullptr;
-  l.end = r.buffer_ ? r.buffer_.get() + r.bufferEnd_ : nullptr;
+  l.at = r.buffer_ ? r.buffer_ + r.bufferAt_ : nullptr;
+  l.end = r.buffer_ ? r.buffer_ + r.bufferEnd_ : nullptr;
 }
 
 void StoreLane(const TLane& l) {
   TStreamBuildChannelFileClass& r = *l.reader;
-  if (r.buffer_) r.bufferAt_ = static_cast<std::size_t>(l.at - r.buffer_.get());
+  if (r.buffer_) r.bufferAt_ = static_cast<std::size_t>(l.at - r.buffer_);
   r.Counter = l.counter;
   r.LastValue = static_cast<std::uint32_t>(Delivered(static_cast<std::uint32_t>(l.value), l.swap));
 }
@@ -557,7 +826,7 @@ void NextPieces(TLane* first, TLane* last, TEveryRecordFrame& f) {
         // end all later ones are.
         r.bufferAt_ = r.bufferEnd_;
         l->value = 0;
-        l->ended = std::feof(r.fFileStream) != 0;
+        l->ended = r.eof_;
         LoadLane(*l);
         f.run = 1;
         continue;
@@ -631,7 +900,7 @@ bool WriteReplayRecords(TStreamBuildIdentifierPackageArray& Packages, const std:
   auto endPosition = [&]() -> std::int64_t {
     if (endLane < 0) return endReader->Position();
     const TLane& l = lanes[static_cast<size_t>(endLane)];
-    return l.reader->bufferPos_ + (l.at - l.reader->buffer_.get());
+    return l.reader->bufferPos_ + (l.at - l.reader->buffer_);
   };
 
   std::int64_t T = 0, lastH = 0, total = 0, ticks = 0, steps = 0;
@@ -649,6 +918,19 @@ bool WriteReplayRecords(TStreamBuildIdentifierPackageArray& Packages, const std:
   // A run of ticks: no progress update inside it, no overflow record, all
   // readers' values in their buffers, all records in the batch's room.
   std::vector<std::uint64_t> runWords(uniform ? frameCount * kRunTicks : 0);
+  // For a tick starting at an even and at an odd microsecond: per frame,
+  // its record's head and the microseconds after the tick's start,
+  // rounded as the stamps are (halves to even).
+  std::vector<std::uint64_t> stampLater(uniform ? 2 * frameCount : 0);
+  for (std::size_t p = 0; p < 2 && uniform; ++p) {
+    for (std::size_t k = 0; k < frameCount; ++k) {
+      const std::uint64_t x = 8 * p + 625 * k;
+      std::uint64_t t = x >> 3;
+      const std::uint64_t r = x & 7;
+      if (r > 4 || (r == 4 && (t & 1))) ++t;
+      stampLater[p * frameCount + k] = (t - p) | frames[k].head;
+    }
+  }
   auto uniformRun = [&]() -> std::int64_t {
     std::int64_t n = std::min<std::int64_t>(kRunTicks, 1024 - steps % 1024);
     for (Frame& f : frames) {
@@ -686,7 +968,24 @@ bool WriteReplayRecords(TStreamBuildIdentifierPackageArray& Packages, const std:
         // Four readers in slot order (16 bits apart): the words are the
         // four values side by side, their bytes exchanged together.
         const bool swapAll = rot[0] != 0;
-        for (std::int64_t i = 0; i < n; ++i) {
+        std::int64_t i = 0;
+#if defined(__SSE2__) && defined(__x86_64__)
+        // Eight ticks at a time: the four readers' values interleaved.
+        for (; i + 8 <= n; i += 8) {
+          __m128i v[4];
+          for (int j = 0; j < 4; ++j) {
+            v[j] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src[j] + 2 * i));
+            if (swapAll) v[j] = _mm_or_si128(_mm_slli_epi16(v[j], 8), _mm_srli_epi16(v[j], 8));
+          }
+          const __m128i abLow = _mm_unpacklo_epi16(v[0], v[1]), abHigh = _mm_unpackhi_epi16(v[0], v[1]);
+          const __m128i cdLow = _mm_unpacklo_epi16(v[2], v[3]), cdHigh = _mm_unpackhi_epi16(v[2], v[3]);
+          _mm_storeu_si128(reinterpret_cast<__m128i*>(words + i), _mm_unpacklo_epi32(abLow, cdLow));
+          _mm_storeu_si128(reinterpret_cast<__m128i*>(words + i + 2), _mm_unpackhi_epi32(abLow, cdLow));
+          _mm_storeu_si128(reinterpret_cast<__m128i*>(words + i + 4), _mm_unpacklo_epi32(abHigh, cdHigh));
+          _mm_storeu_si128(reinterpret_cast<__m128i*>(words + i + 6), _mm_unpackhi_epi32(abHigh, cdHigh));
+        }
+#endif
+        for (; i < n; ++i) {
           std::uint16_t v0, v1, v2, v3;
           std::memcpy(&v0, src[0] + 2 * i, 2);
           std::memcpy(&v1, src[1] + 2 * i, 2);
@@ -718,15 +1017,27 @@ bool WriteReplayRecords(TStreamBuildIdentifierPackageArray& Packages, const std:
     // The records in their order, tick by tick: the block buffer is
     // filled front to back.
     std::uint8_t* rec = out;
-    for (std::int64_t i = 0; i < n; ++i) {
-      // The stamp in eighths of a microsecond.
-      std::uint64_t x = static_cast<std::uint64_t>(T + i * step) * 625;
-      for (std::size_t k = 0; k < frameCount; ++k, rec += kReplayRecordSize, x += 625) {
-        const std::uint64_t t = x >> 3;
-        // Halves to even: up when above a half, or at a half with t odd.
-        const std::uint64_t stamp = t + (((x & 7) + (t & 1)) > 4 ? 1 : 0);
-        PutLE64(rec, (stamp & 0xFFFFFF) | frames[k].head);
-        PutLE64(rec + 8, runWords[k * kRunTicks + static_cast<std::size_t>(i)]);
+    if (step % 8 == 0) {
+      // Each tick starts at a whole microsecond (T x 625 / 8), and its
+      // records follow at the offsets that parity gives: the stamps are
+      // that start plus a fixed part per frame, under 2^24 in a run.
+      for (std::int64_t i = 0; i < n; ++i) {
+        const std::uint64_t start = static_cast<std::uint64_t>(T + i * step) / 8 * 625;
+        const std::uint64_t low = start - (static_cast<std::uint64_t>(lastH) << 24);
+        const std::uint64_t* later = stampLater.data() + (start & 1) * frameCount;
+        for (std::size_t k = 0; k < frameCount; ++k, rec += kReplayRecordSize)
+          PutRecord(rec, low + later[k], runWords[k * kRunTicks + static_cast<std::size_t>(i)]);
+      }
+    } else {
+      for (std::int64_t i = 0; i < n; ++i) {
+        // The stamp in eighths of a microsecond.
+        std::uint64_t x = static_cast<std::uint64_t>(T + i * step) * 625;
+        for (std::size_t k = 0; k < frameCount; ++k, rec += kReplayRecordSize, x += 625) {
+          const std::uint64_t t = x >> 3;
+          // Halves to even: up when above a half, or at a half with t odd.
+          const std::uint64_t stamp = t + (((x & 7) + (t & 1)) > 4 ? 1 : 0);
+          PutRecord(rec, (stamp & 0xFFFFFF) | frames[k].head, runWords[k * kRunTicks + static_cast<std::size_t>(i)]);
+        }
       }
     }
     ok = writer.Advance(static_cast<std::size_t>(n * m));

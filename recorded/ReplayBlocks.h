@@ -31,7 +31,7 @@ class TStreamBuildChannelFileClass {
   // The next value of the frame: a new value from the file when the
   // reader's own period has passed, else the last one again.
   std::uint16_t ReadValue() {
-    if (Counter == 0 && fFileStream) {
+    if (Counter == 0 && fd_ >= 0) {
       if (bufferAt_ + 2 > bufferEnd_) Refill();
       if (bufferAt_ + 2 <= bufferEnd_) {
         LastValue = (LastValue & 0xFFFF0000u) | buffer_[bufferAt_] | (static_cast<std::uint32_t>(buffer_[bufferAt_ + 1]) << 8);
@@ -46,7 +46,7 @@ class TStreamBuildChannelFileClass {
     const std::uint16_t v = static_cast<std::uint16_t>(LastValue);
     return SwapBytes ? static_cast<std::uint16_t>((v << 8) | (v >> 8)) : v;
   }
-  bool HasFile() const { return fFileStream != nullptr; }
+  bool HasFile() const { return fd_ >= 0; }
   // The read position: the bytes ReadValue took.
   std::int64_t Position() const { return bufferPos_ + static_cast<std::int64_t>(bufferAt_); }
   std::int64_t Size() const { return size_; }
@@ -55,9 +55,14 @@ class TStreamBuildChannelFileClass {
   // most ChunkBytes long (0: a small default), and the buffer holds it.
   void Refill(std::size_t ChunkBytes = 0);
 
-  std::FILE* fFileStream = nullptr;
-  // Read ahead in pieces; buffer_[0] is the file's byte bufferPos_.
-  std::unique_ptr<std::uint8_t[]> buffer_;
+  int fd_ = -1;        // the open file; -1 without one
+  bool eof_ = false;   // a read met the end of the file
+  // Read ahead in pieces; buffer_[0] is the file's byte bufferPos_. The
+  // buffer is a piece kept between builds, or the reader's own when a
+  // larger one is asked for.
+  std::uint8_t* buffer_ = nullptr;
+  std::unique_ptr<std::uint8_t[]> ownBuffer_;
+  bool keptBuffer_ = false;
   std::size_t bufferSize_ = 0;  // bytes buffer_ holds room for
   std::size_t bufferAt_ = 0;
   std::size_t bufferEnd_ = 0;  // bytes of buffer_ that hold file data

@@ -10,7 +10,10 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+#include <sys/resource.h>
 #include <sys/stat.h>
+
+#include <csignal>
 
 #include <cstring>
 #include <filesystem>
@@ -732,21 +735,21 @@ struct ReaderEdgeCase {
 };
 
 TEST(ReplayBlocks, ChannelFilesOfDifferentLengthsAcrossReadPieces) {
-  // A: 4100 words and one byte more (longer than 8 KiB); B: 10 words; C:
+  // A: 8300 words and one byte more (longer than 16 KiB); B: 10 words; C:
   // 4200 words, sent byte-swapped; D: 2000 words, at 100 Hz in a 400 Hz
   // frame, or at 400 Hz so that every reader takes a value with every
-  // record. Frame of 32 ticks: a record every 2500 us, no overflow below
-  // 16777216 us.
-  std::vector<std::uint16_t> a(4100), b(10), c(4200), d(2000);
+  // record. Frame of 32 ticks: a record every 2500 us, an overflow record
+  // before the first one past 16777216 us (data record 6711).
+  std::vector<std::uint16_t> a(8300), b(10), c(4200), d(2000);
   for (size_t i = 0; i < a.size(); ++i) a[i] = static_cast<std::uint16_t>(i * 3 + 1);
   for (size_t i = 0; i < b.size(); ++i) b[i] = static_cast<std::uint16_t>(1000 + i);
   for (size_t i = 0; i < c.size(); ++i) c[i] = static_cast<std::uint16_t>(0x1200 + i);
   for (size_t i = 0; i < d.size(); ++i) d[i] = static_cast<std::uint16_t>(50000 + i);
   const ReaderEdgeCase cases[] = {
-      // A's last read takes the lone byte (value 0) at record 4100.
-      {"TheLongFileWithALoneByteEnds", 0, 4101, 3, 4},  // 1 + 4101 = 4102 records
+      // A's last read takes the lone byte (value 0) at record 8300.
+      {"TheLongFileWithALoneByteEnds", 0, 8301, 5, 4},  // 1 + 8301 + 1 overflow = 8303 records
       {"TheShortFileEnds", 1, 10, 1, 4},
-      {"EveryRecordTheLongFileWithALoneByteEnds", 0, 4101, 3, 1},
+      {"EveryRecordTheLongFileWithALoneByteEnds", 0, 8301, 5, 1},
       {"EveryRecordTheShortFileEnds", 1, 10, 1, 1},
   };
   for (const ReaderEdgeCase& e : cases) {
@@ -768,8 +771,12 @@ TEST(ReplayBlocks, ChannelFilesOfDifferentLengthsAcrossReadPieces) {
 
     std::string expected("\x01\x00\x00\x02\x00\x00\x00\x60\xE8\x03\x00\x00\x00\x00\x00\x00", 16);
     auto word = [](const std::vector<std::uint16_t>& w, int k) -> std::uint16_t { return k < static_cast<int>(w.size()) ? w[static_cast<size_t>(k)] : 0; };
+    std::int64_t wraps = 0;
     for (int n = 0; n < e.records; ++n) {
-      const std::uint32_t t = static_cast<std::uint32_t>(n) * 2500;
+      const std::int64_t at = static_cast<std::int64_t>(n) * 2500;
+      for (; wraps < at / 16777216; ++wraps)
+        expected += std::string("\x00\x00\x00\x00\xFF\xFF\xFF\x5F\x00\x00\x00\x00\x00\x00\x00\x00", 16);
+      const std::uint32_t t = static_cast<std::uint32_t>(at % 16777216);
       const std::uint16_t cv = word(c, n);
       const std::uint16_t v[4] = {word(a, n), word(b, n), static_cast<std::uint16_t>((cv << 8) | (cv >> 8)), word(d, n / e.dRepeats)};
       char record[16] = {static_cast<char>(t), static_cast<char>(t >> 8), static_cast<char>(t >> 16), 0x18, 0x55, 0, 0, 0};
@@ -867,10 +874,10 @@ TEST(ReplayBlocks, FramesSendingWithEveryTickInRuns) {
   // 100 values (ends inside the second run of 64 ticks), one sent
   // byte-swapped, one without a file; frames 2, 4 and 5: no files; frame
   // 3: four files sent byte-swapped.
-  const int kTicks = 14000;
+  const int kTicks = 20000;
   const EveryTickChannel channels[24] = {
       {kTicks, false, false}, {kTicks, false, false}, {kTicks, false, false}, {kTicks, false, false},
-      {9000, true, false},    {100, false, false},    {kTicks, false, true},  {-1, false, false},
+      {17000, true, false},   {100, false, false},    {kTicks, false, true},  {-1, false, false},
       {-1, false, false},     {-1, false, false},     {-1, false, false},     {-1, false, false},
       {kTicks, false, true},  {kTicks, false, true},  {kTicks, false, true},  {kTicks, false, true},
       {-1, false, false},     {-1, false, false},     {-1, false, false},     {-1, false, false},
@@ -922,17 +929,17 @@ TEST(ReplayBlocks, FramesSendingWithEveryTickInRuns) {
       expected.append(record, 16);
     }
   }
-  // 1 + 84000 + 1 overflow = 84002 records: 42 blocks of 2048.
+  // 1 + 120000 + 1 overflow = 120002 records: 59 blocks of 2048.
   ASSERT_EQ(wraps, 1);
-  expected.resize(42u * 32768, '\0');
+  expected.resize(59u * 32768, '\0');
   const std::string bytes = ReadAll(home.Path("out/Play0001.000"));
   EXPECT_EQ(bytes.size(), expected.size());
   EXPECT_TRUE(bytes == expected) << "first difference at byte "
                                  << std::distance(bytes.begin(), std::mismatch(bytes.begin(), bytes.end(), expected.begin(), expected.end()).first);
-  EXPECT_EQ(ReplayBlocksWritten(), 42);
+  EXPECT_EQ(ReplayBlocksWritten(), 59);
   EXPECT_EQ(ReplayNextSlot(), 1);
   EXPECT_EQ(files[0]->Position(), 2 * kTicks);
-  EXPECT_EQ(files[4]->Position(), 2 * 9000 + 1);
+  EXPECT_EQ(files[4]->Position(), 2 * 17000 + 1);
   EXPECT_EQ(files[5]->Position(), 200);
 }
 
@@ -972,6 +979,265 @@ TEST(ReplayBlocks, CancelDuringRunsOfEveryTickKeepsTheWholeBlocksWritten) {
     EXPECT_EQ(U16(r, 14), words[static_cast<size_t>(n)]) << n;
   }
   for (int i = 0; i < 8; ++i) EXPECT_EQ(files[static_cast<size_t>(i)]->Position(), 3072 * 2) << i;
+}
+
+// Sixteen 800 Hz frames, each with a file for its first channel only:
+// sixteen records per tick, made in runs; the blocks go out eight at a time.
+struct SixteenFrames {
+  explicit SixteenFrames(const testsupport::TempHome& home, int words) {
+    static const char* const kNames[4] = {"A", "B", "C", "D"};
+    for (int k = 0; k < 16; ++k) {
+      for (int j = 0; j < 4; ++j) {
+        const std::string name = std::string(kNames[j]) + std::to_string(k);
+        channels.push_back(Can(name.c_str(), 0x400 + k, 2 * j, 800));
+      }
+      std::vector<std::uint16_t> w(static_cast<std::size_t>(words));
+      for (int n = 0; n < words; ++n) w[static_cast<std::size_t>(n)] = Value(k, n);
+      WriteWords(home.Path("m.A" + std::to_string(k)), w);
+    }
+    for (int k = 0; k < 16; ++k) ids.push_back(0x400 + k);
+  }
+  static std::uint16_t Value(int frame, int n) { return static_cast<std::uint16_t>(frame * 4099 + n * 3 + 1); }
+  // Record 1 + 16n + k: tick n (1250 us apart), frame k.
+  static void Check(const std::string& bytes, int n, int k) {
+    const std::string r = bytes.substr(static_cast<std::size_t>(1 + 16 * n + k) * 16, 16);
+    EXPECT_EQ(U32(r, 4), static_cast<std::uint32_t>(0x400 + k)) << n << " " << k;
+    EXPECT_EQ(U16(r, 8), Value(k, n)) << n << " " << k;
+    EXPECT_EQ(U16(r, 10), 0) << n << " " << k;  // no file for B
+  }
+  TReplayChannels channels;
+  std::vector<std::int32_t> ids;
+};
+
+TEST(ReplayBlocks, CancelWhileABatchIsBeingWrittenKeepsTheWholeBlocks) {
+  testsupport::TempHome home;
+  // Cancel at the third progress update (3072 ticks): 1 + 16 x 3072 =
+  // 49153 records, 24 whole blocks (three batches of eight, the last one
+  // handed over just before the cancel) and one record of the 25th.
+  SixteenFrames frames(home, 10000);
+  TChannelFileArray files;
+  BuildChannelFileArray(frames.channels, home.Path("m"), frames.ids, files);
+  TStreamBuildIdentifierPackageArray packages;
+  BuildIdentifierPackages(files, packages);
+  fs::create_directories(home.Path("out"));
+  CancellingWidgets widgets;
+  OpenProgressWindow("Building CAN stream blocks...");
+  SetProgressMax(files[0]->Size());
+  EXPECT_TRUE(WriteReplayRecords(packages, home.Path("out"), files, 0));
+  CloseStatusWindow();
+  EXPECT_EQ(ReplayBlocksWritten(), 24);
+  EXPECT_EQ(ReplayNextSlot(), 2);
+  const std::string bytes = ReadAll(home.Path("out/Play0001.000"));
+  ASSERT_EQ(bytes.size(), 24u * 32768);
+  for (int n : {0, 1, 1023, 2047, 3070})
+    for (int k : {0, 7, 15}) SixteenFrames::Check(bytes, n, k);
+  // Record 49151, the last of the 24th block: tick 3071, frame 14.
+  SixteenFrames::Check(bytes, 3071, 14);
+  EXPECT_EQ(U24(bytes.substr(49151u * 16, 16)), 3071u * 1250 + 1094);  // 14 x 78.125 = 1093.75
+}
+
+TEST(ReplayBlocks, AFailedWriteEndsTheBuildWithTheWholeBlocksCounted) {
+  // The file may grow to 20 blocks and 100 bytes: the third batch of eight
+  // is written in part, and the build ends with false. Records of every
+  // tick in runs (800 Hz) and records one at a time (400 Hz frames).
+  struct Case {
+    const char* name;
+    float sampling;
+  };
+  for (const Case c : {Case{"RunsOfEveryTick", 800}, Case{"OneRecordAtATime", 400}}) {
+    testsupport::TempHome home;
+    SixteenFrames frames(home, 4000);  // 64000 records or more: 32 blocks
+    for (auto& ch : frames.channels) ch.Status.Sampling = c.sampling;
+    TChannelFileArray files;
+    BuildChannelFileArray(frames.channels, home.Path("m"), frames.ids, files);
+    TStreamBuildIdentifierPackageArray packages;
+    BuildIdentifierPackages(files, packages);
+    fs::create_directories(home.Path("out"));
+    StatusCancelPressed = false;
+    struct rlimit before {};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &before), 0);
+    struct rlimit limit = before;
+    limit.rlim_cur = 20 * 32768 + 100;
+    // Past the limit a write fails instead of ending the process.
+    const auto oldSignal = std::signal(SIGXFSZ, SIG_IGN);
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limit), 0);
+    const bool written = WriteReplayRecords(packages, home.Path("out"), files, 0);
+    setrlimit(RLIMIT_FSIZE, &before);
+    std::signal(SIGXFSZ, oldSignal);
+    EXPECT_FALSE(written) << c.name;
+    EXPECT_EQ(ReplayBlocksWritten(), 20) << c.name;
+    EXPECT_EQ(fs::file_size(home.Path("out/Play0001.000")), 20u * 32768 + 100) << c.name;
+  }
+}
+
+TEST(ReplayBlocks, BuildsOneAfterAnotherGiveTheSameBlocks) {
+  // The buffers of a build are kept for the next one: a build of other
+  // data between two builds of the same data leaves the second one's
+  // blocks as the first one's.
+  testsupport::TempHome home;
+  SixteenFrames frames(home, 3000);
+  auto build = [&](const std::string& base, const std::vector<std::int32_t>& ids, const TReplayChannels& channels) {
+    TChannelFileArray files;
+    BuildChannelFileArray(channels, home.Path(base), ids, files);
+    TStreamBuildIdentifierPackageArray packages;
+    BuildIdentifierPackages(files, packages);
+    fs::create_directories(home.Path("out"));
+    StatusCancelPressed = false;
+    EXPECT_TRUE(WriteReplayRecords(packages, home.Path("out"), files, 0));
+    return ReadAll(home.Path("out/Play0001.000"));
+  };
+  const std::string first = build("m", frames.ids, frames.channels);
+  // 1 + 48000 records: 24 blocks, the last one partly filled.
+  ASSERT_EQ(first.size(), 24u * 32768);
+  SixteenFrames::Check(first, 2999, 15);
+  EXPECT_EQ(first.substr((1 + 48000) * 16), std::string(23 * 32768 + 32768 - (1 + 48000) * 16, '\0'));
+  WriteWords(home.Path("other.X"), std::vector<std::uint16_t>(50000, 0xABCD));
+  const std::string other = build("other", {0x77}, {Can("X", 0x77, 0, 800), Can("Y", 0x77, 2, 800), Can("Z", 0x77, 4, 800), Can("W", 0x77, 6, 800)});
+  EXPECT_EQ(other.size(), 25u * 32768);  // 1 + 50000 records
+  const std::string again = build("m", frames.ids, frames.channels);
+  EXPECT_TRUE(again == first);
+}
+
+TEST(ReplayBlocks, OnlyRegularFilesAreChannelFiles) {
+  // A folder or a named pipe with a channel file's name is no file: the
+  // reader sends 0, and the pipe does not hold the build up.
+  testsupport::TempHome home;
+  WriteWords(home.Path("m.A"), {1, 2, 3});
+  fs::create_directories(home.Path("m.B"));
+  ASSERT_EQ(mkfifo(home.Path("m.C").c_str(), 0600), 0);
+  TReplayChannels channels = {Can("A", 1, 0), Can("B", 1, 2), Can("C", 1, 4), Can("D", 1, 6)};
+  TChannelFileArray files;
+  BuildChannelFileArray(channels, home.Path("m"), {1}, files);
+  EXPECT_TRUE(files[0]->HasFile());
+  EXPECT_EQ(files[0]->Size(), 6);
+  EXPECT_FALSE(files[1]->HasFile());
+  EXPECT_FALSE(files[2]->HasFile());
+  EXPECT_FALSE(files[3]->HasFile());
+  EXPECT_EQ(files[1]->ReadValue(), 0);
+  EXPECT_EQ(files[2]->ReadValue(), 0);
+}
+
+TEST(ReplayBlocks, APieceLargerThanTheKeptBuffersIsReadIntoTheReadersOwn) {
+  testsupport::TempHome home;
+  std::vector<std::uint16_t> words(30000);
+  for (std::size_t i = 0; i < words.size(); ++i) words[i] = static_cast<std::uint16_t>(i * 11 + 3);
+  WriteWords(home.Path("m.A"), words);
+  { std::ofstream(home.Path("m.A"), std::ios::binary | std::ios::app).put('\x12'); }
+  TReplayChannels channels = {Can("A", 1, 0)};
+  TChannelFileArray files;
+  BuildChannelFileArray(channels, home.Path("m"), {1}, files);
+  TStreamBuildChannelFileClass& r = *files[0];
+  r.Refill(40000);  // the first 40000 bytes
+  ASSERT_EQ(r.bufferEnd_, 40000u);
+  r.bufferAt_ = 39999;  // one byte left over before the next piece
+  r.Refill(30000);  // that byte and the rest of the file: 20001 bytes
+  ASSERT_EQ(r.bufferEnd_, 1u + 20001u);
+  EXPECT_EQ(r.Position(), 39999);
+  EXPECT_EQ(r.buffer_[0], static_cast<std::uint8_t>(words[19999] >> 8));
+  EXPECT_EQ(r.buffer_[1], static_cast<std::uint8_t>(words[20000] & 0xFF));
+  EXPECT_EQ(r.buffer_[20001], 0x12);
+  r.bufferAt_ = 1;
+  EXPECT_EQ(r.ReadValue(), words[20000]);
+}
+
+TEST(ReplayBlocks, RunsOfEveryTickAtOtherRates) {
+  // Six frames, all at one rate, a file for the first channel of each: a
+  // tick of OV / 12800 s, the records of a tick 1/12800 s apart; a stamp is
+  // the time in microseconds rounded with halves to even. At 1600 Hz (OV
+  // 8) every other tick starts at an odd microsecond (625 us apart), and
+  // the fifth record of a tick falls on a half (4 x 78.125 = 312.5).
+  struct Case {
+    const char* name;
+    float sampling;
+    int ov;
+  };
+  for (const Case c : {Case{"1600Hz", 1600, 8}, Case{"1000Hz", 1000, 13}, Case{"800Hz", 800, 16}}) {
+    testsupport::TempHome home;
+    const int kTicks = 3000;
+    TReplayChannels framed;
+    std::vector<std::int32_t> ids;
+    for (int k = 0; k < 6; ++k) {
+      ids.push_back(0x600 + k);
+      for (int j = 0; j < 4; ++j) {
+        const std::string name = std::string(1, static_cast<char>('A' + j)) + std::to_string(k);
+        framed.push_back(Can(name.c_str(), 0x600 + k, 2 * j, c.sampling));
+      }
+      std::vector<std::uint16_t> w(kTicks);
+      for (int n = 0; n < kTicks; ++n) w[static_cast<std::size_t>(n)] = static_cast<std::uint16_t>(k * 1000 + n);
+      WriteWords(home.Path("m.A" + std::to_string(k)), w);
+    }
+    TChannelFileArray files;
+    BuildChannelFileArray(framed, home.Path("m"), ids, files);
+    TStreamBuildIdentifierPackageArray packages;
+    BuildIdentifierPackages(files, packages);
+    fs::create_directories(home.Path("out"));
+    StatusCancelPressed = false;
+    ASSERT_TRUE(WriteReplayRecords(packages, home.Path("out"), files, 0)) << c.name;
+    const std::string bytes = ReadAll(home.Path("out/Play0001.000"));
+    // 1 + 18000 records: 9 blocks.
+    ASSERT_EQ(bytes.size(), 9u * 32768) << c.name;
+    auto stamp = [&](int n, int k) { return U24(bytes.substr(static_cast<std::size_t>(1 + 6 * n + k) * 16, 16)); };
+    for (int n = 0; n < kTicks; ++n) {
+      for (int k = 0; k < 6; ++k) {
+        const std::string r = bytes.substr(static_cast<std::size_t>(1 + 6 * n + k) * 16, 16);
+        const std::uint64_t eighths = static_cast<std::uint64_t>(n * c.ov + k) * 625;
+        std::uint64_t us = eighths / 8;
+        if (eighths % 8 > 4 || (eighths % 8 == 4 && us % 2 == 1)) ++us;
+        ASSERT_EQ(U24(r), us) << c.name << " " << n << " " << k;
+        ASSERT_EQ(U32(r, 4), static_cast<std::uint32_t>(0x600 + k)) << c.name;
+        ASSERT_EQ(U16(r, 8), k * 1000 + n) << c.name;
+      }
+    }
+    if (c.ov == 8) {
+      EXPECT_EQ(stamp(0, 4), 312u);  // 312.5, to the even 312
+      EXPECT_EQ(stamp(1, 0), 625u);
+      EXPECT_EQ(stamp(1, 4), 938u);  // 937.5, to the even 938
+      EXPECT_EQ(stamp(1, 2), 781u);  // 781.25
+    }
+    if (c.ov == 13) {
+      EXPECT_EQ(stamp(1, 1), 1094u);  // 14 x 78.125 = 1093.75
+    }
+  }
+}
+
+TEST(ReplayBlocks, MoreReadersThanKeptPiecesEachReadTheirFile) {
+  // 18 frames of four 800 Hz channels, every one with a file longer than
+  // one read piece (9000 words): 72 readers, more than the pieces kept
+  // between builds.
+  testsupport::TempHome home;
+  const int kFrames = 18, kWords = 9000;
+  TReplayChannels framed;
+  std::vector<std::int32_t> ids;
+  auto value = [](int channel, int n) { return static_cast<std::uint16_t>(channel * 7919 + n * 13); };
+  for (int k = 0; k < kFrames; ++k) {
+    ids.push_back(0x700 + k);
+    for (int j = 0; j < 4; ++j) {
+      const int channel = 4 * k + j;
+      const std::string name = "K" + std::to_string(channel);
+      framed.push_back(Can(name.c_str(), 0x700 + k, 2 * j, 800));
+      std::vector<std::uint16_t> w(kWords);
+      for (int n = 0; n < kWords; ++n) w[static_cast<std::size_t>(n)] = value(channel, n);
+      WriteWords(home.Path("m." + name), w);
+    }
+  }
+  TChannelFileArray files;
+  BuildChannelFileArray(framed, home.Path("m"), ids, files);
+  TStreamBuildIdentifierPackageArray packages;
+  BuildIdentifierPackages(files, packages);
+  fs::create_directories(home.Path("out"));
+  StatusCancelPressed = false;
+  ASSERT_TRUE(WriteReplayRecords(packages, home.Path("out"), files, 0));
+  const std::string bytes = ReadAll(home.Path("out/Play0001.000"));
+  // 1 + 18 x 9000 = 162001 records: 80 blocks (163840 slots).
+  ASSERT_EQ(bytes.size(), 80u * 32768);
+  for (int n : {0, 4095, 4096, 8191, 8192, 8999}) {
+    for (int k : {0, 16, 17}) {
+      const std::string r = bytes.substr(static_cast<std::size_t>(1 + kFrames * n + k) * 16, 16);
+      EXPECT_EQ(U32(r, 4), static_cast<std::uint32_t>(0x700 + k)) << n << " " << k;
+      for (int j = 0; j < 4; ++j) EXPECT_EQ(U16(r, 8 + 2 * j), value(4 * k + j, n)) << n << " " << k << " " << j;
+    }
+  }
+  for (const auto& f : files) EXPECT_EQ(f->Position(), 2 * kWords);
 }
 
 }  // namespace ReplayBlocksTestFile
