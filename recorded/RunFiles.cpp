@@ -2,8 +2,6 @@
 
 #include <filesystem>
 
-#include "recorded/FileRewrite.h"
-
 void TRunFiles::ListFolder(const std::string& folder) {
   namespace fs = std::filesystem;
   present_.clear();
@@ -20,8 +18,4 @@ void TRunFiles::ListFolder(const std::string& folder) {
     present_.insert((base / it->path().filename()).string());
   listed_ = !ec;
   if (ec) present_.clear();
-}
-
-void TRunFiles::RemoveToRewrite(const std::string& path) const {
-  if (MayExist(path)) RemoveFileToRewrite(path);
 }

@@ -7,6 +7,8 @@
 #include <string>
 #include <unordered_set>
 
+#include "recorded/FileRewrite.h"
+
 class TRunFiles {
  public:
   // True the first time `name` is asked for (the write that replaces it).
@@ -21,9 +23,9 @@ class TRunFiles {
   void ListFolder(const std::string& folder);
   // Whether `path` was in the listed folder (true without a listing).
   bool MayExist(const std::string& path) const { return !listed_ || present_.count(path) > 0; }
-  // Removes an older file before the run's first write to it (see
-  // FileRewrite.h); nothing for a name the listing did not hold.
-  void RemoveToRewrite(const std::string& path) const;
+  // Opens `path` for the run's first write to it (see FileRewrite.h): a
+  // name the listing did not hold is created at once.
+  TRewriteFile OpenFirst(const std::string& path) const { return OpenToRewrite(path, MayExist(path)); }
 
  private:
   std::mutex mutex_;

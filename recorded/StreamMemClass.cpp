@@ -140,26 +140,26 @@ std::uint8_t* TStreamMemClass::Split(std::size_t n) {
 
 void TStreamMemClass::Append(const std::string& name, const std::uint8_t* data, std::size_t used, bool replace) {
   const bool first = !WrittenThisRun || WrittenThisRun->FirstWrite(name);
-  const int mode = replace || (first && WrittenThisRun) ? O_TRUNC : O_APPEND;
-  if (mode == O_TRUNC) {
-    if (WrittenThisRun) WrittenThisRun->RemoveToRewrite(name);
-    else RemoveFileToRewrite(name);
-  }
-  const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | mode, 0666);
-  if (fd < 0) {
+  TRewriteFile f;
+  if (replace || (first && WrittenThisRun))
+    f = WrittenThisRun ? WrittenThisRun->OpenFirst(name) : OpenToRewrite(name, true);
+  else
+    f.Fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | O_APPEND, 0666);
+  if (f.Fd < 0) {
     const std::string message = std::strerror(errno);
     JobLogError("Decompress IO-error: " + message);
     throw EZerteilerError(message);
   }
   std::size_t written = 0;
   while (written < used) {
-    const ssize_t n = ::write(fd, data + written, used - written);
+    const ssize_t n = ::write(f.Fd, data + written, used - written);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) break;
     written += static_cast<std::size_t>(n);
   }
-  const bool closed = ::close(fd) == 0;
-  if (written != used || !closed) {
+  const bool cut = CutRewrittenFile(f, written);
+  const bool closed = ::close(f.Fd) == 0;
+  if (written != used || !closed || !cut) {
     const std::string text = SettingsServices().TranslatorText(2000007);
     JobLogError(text + " Filename: " + name + " write attempt: " + std::to_string(used) + " written: " + std::to_string(written));
     throw EZerteilerError(text);

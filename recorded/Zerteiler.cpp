@@ -709,11 +709,12 @@ void TZerteiler::AppendToFile(const std::string& target, const std::uint8_t* dat
   // The first write of this run replaces the file, later ones append: a
   // second decompression into the same folder gives the same files.
   const bool first = writtenThisRun_.FirstWrite(target);
+  TRewriteFile file;
   std::FILE* f = nullptr;
-  if (first) writtenThisRun_.RemoveToRewrite(target);
   for (int attempt = 1; attempt <= 5; ++attempt) {
-    f = std::fopen(target.c_str(), first ? "wb" : "ab");
-    if (f) break;
+    if (first) file = writtenThisRun_.OpenFirst(target);
+    else f = std::fopen(target.c_str(), "ab");
+    if (first ? file.Fd >= 0 : f != nullptr) break;
     const std::string message = std::strerror(errno);
     JobLogError("Failed to open file " + target + " error: " + message + " Attempt: " + std::to_string(attempt));
     if (attempt == 5) {
@@ -723,8 +724,21 @@ void TZerteiler::AppendToFile(const std::string& target, const std::uint8_t* dat
     std::lock_guard lock(clockMutex_);
     clock_->SleepMs(1000);
   }
-  const std::size_t written = len > 0 ? std::fwrite(data, 1, len, f) : 0;
-  const bool closed = std::fclose(f) == 0;
+  std::size_t written = 0;
+  bool closed;
+  if (first) {
+    while (written < len) {
+      const ssize_t n = ::write(file.Fd, data + written, len - written);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) break;
+      written += static_cast<std::size_t>(n);
+    }
+    const bool cut = CutRewrittenFile(file, written);
+    closed = ::close(file.Fd) == 0 && cut;
+  } else {
+    written = len > 0 ? std::fwrite(data, 1, len, f) : 0;
+    closed = std::fclose(f) == 0;
+  }
   if (written != len || !closed) {
     JobLogError(ZerteilerText(2000007) + " Filename: " + target + " write attempt: " + std::to_string(len) +
                 " written: " + std::to_string(written));

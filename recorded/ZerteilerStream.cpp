@@ -104,19 +104,20 @@ void WriteWhole(const std::string& name, const std::vector<std::uint8_t>& data, 
 // one) with the first piece, so that no piece leaves no file.
 class TAppendingFile {
  public:
-  // `files` says whether an older file may be there to remove.
+  // `files` says whether an older file may be there to write over.
   TAppendingFile(std::string name, const TRunFiles& files) : name_(std::move(name)), files_(files) {}
   ~TAppendingFile() {
-    if (fd_ >= 0) ::close(fd_);
+    if (file_.Fd < 0) return;
+    CutRewrittenFile(file_, total_);
+    ::close(file_.Fd);
   }
   TAppendingFile(const TAppendingFile&) = delete;
   TAppendingFile& operator=(const TAppendingFile&) = delete;
   bool Opened() const { return opened_; }
   void Write(const std::uint8_t* data, std::size_t used) {
-    if (fd_ < 0) {
-      files_.RemoveToRewrite(name_);
-      fd_ = ::open(name_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-      if (fd_ < 0) {
+    if (file_.Fd < 0) {
+      file_ = files_.OpenFirst(name_);
+      if (file_.Fd < 0) {
         const std::string message = std::strerror(errno);
         JobLogError("Decompress IO-error: " + message);
         throw EZerteilerError(message);
@@ -125,18 +126,20 @@ class TAppendingFile {
     }
     std::size_t written = 0;
     while (written < used) {
-      const ssize_t n = ::write(fd_, data + written, used - written);
+      const ssize_t n = ::write(file_.Fd, data + written, used - written);
       if (n < 0 && errno == EINTR) continue;
       if (n <= 0) break;
       written += static_cast<std::size_t>(n);
     }
+    total_ += written;
     if (written != used) Fail(used, written);
   }
   void Close() {
-    if (fd_ < 0) return;
-    const int fd = fd_;
-    fd_ = -1;
-    if (::close(fd) != 0) Fail(0, 0);
+    if (file_.Fd < 0) return;
+    const TRewriteFile f = file_;
+    file_ = TRewriteFile{};
+    const bool cut = CutRewrittenFile(f, total_);
+    if (::close(f.Fd) != 0 || !cut) Fail(0, 0);
   }
 
  private:
@@ -147,7 +150,8 @@ class TAppendingFile {
   }
   std::string name_;
   const TRunFiles& files_;
-  int fd_ = -1;
+  TRewriteFile file_;
+  std::uint64_t total_ = 0;
   bool opened_ = false;
 };
 
