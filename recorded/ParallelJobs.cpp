@@ -92,6 +92,9 @@ void TParallelJobs::Run(std::size_t n, int workers, const std::function<void(std
   std::condition_variable changed;
   std::size_t next = 0;  // the next job to start (guarded by mutex)
   bool stop = false;     // no job is started any more (guarded by mutex)
+  // The job the calling thread waits for (guarded by mutex): only its end
+  // wakes it.
+  std::size_t awaited = 0;
   auto work = [&](int worker) {
     for (;;) {
       std::size_t i;
@@ -108,13 +111,15 @@ void TParallelJobs::Run(std::size_t n, int workers, const std::function<void(std
         slot.Error = std::current_exception();
       }
       jobLines = nullptr;
+      bool wake;
       {
         std::lock_guard lock(mutex);
         slot.Done = true;
         // Every job before this one has started already and is finished.
         if (slot.Error) stop = true;
+        wake = i == awaited;
       }
-      changed.notify_all();
+      if (wake) changed.notify_one();
     }
   };
   std::vector<std::thread> threads;
@@ -160,6 +165,7 @@ void TParallelJobs::Run(std::size_t n, int workers, const std::function<void(std
     Slot& slot = slots[i];
     {
       std::unique_lock lock(mutex);
+      awaited = i;
       changed.wait(lock, [&] { return slot.Done; });
     }
     PutJobLines(slot.Lines, marker);
