@@ -29,7 +29,8 @@ Bytes ReadAll(const std::string& name) {
 }
 
 // Every log line a second after the one before: no burst guard drops lines
-// of the long logs compared here.
+// of the long logs written here (nor, for a second after, of the next
+// test's).
 std::uint32_t SlowTicks() {
   static std::atomic<std::uint32_t> now{0};
   return now += 2000;
@@ -380,6 +381,7 @@ TEST(StreamWorkers, AFailedFileWriteGivesTheErrorAndLogOfOneThread) {
 }
 
 TEST(StreamWorkers, ASecondDecompressionWritesTheOldFilesOverAndCutsThem) {
+  UnhurriedLog unhurried;
   // A longer recording first, then a shorter one into the same folder: the
   // files are those of the shorter one alone.
   for (int address : {0x11, 0x12}) {
@@ -402,6 +404,7 @@ TEST(StreamWorkers, ASecondDecompressionWritesTheOldFilesOverAndCutsThem) {
 }
 
 TEST(StreamWorkers, ALinkOrASecondNameInThePlaceOfAFileIsReplacedNotWrittenThrough) {
+  UnhurriedLog unhurried;
   const StreamJob job(ManyIdentifiers(6, 0x12), FramesFor(6, 300));
   TempFolder folder, outside;
   const std::string ch1 = "MEAS." + ChannelFileExtension(0x12, 1).substr(1);
