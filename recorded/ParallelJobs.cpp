@@ -3,36 +3,22 @@
 #include <sched.h>
 
 #include <algorithm>
-#include <condition_variable>
-#include <exception>
-#include <mutex>
-#include <string>
 #include <system_error>
-#include <thread>
-#include <vector>
 
 #include "settings/LogClient.h"
 
 namespace {
 
-enum class JobLineLevel { Write, Warning, Error, Marker };
-
-struct JobLine {
-  JobLineLevel Level;
-  std::string Text;
-  int Code = 0;
-};
-
 // The lines of the job this thread runs; null outside a job.
-thread_local std::vector<JobLine>* jobLines = nullptr;
+thread_local std::vector<TParallelJobs::Line>* jobLines = nullptr;
 
-void PutJobLines(const std::vector<JobLine>& lines, const std::function<void(int)>& marker) {
-  for (const JobLine& l : lines) {
+void PutJobLines(const std::vector<TParallelJobs::Line>& lines, const std::function<void(int)>& marker) {
+  for (const TParallelJobs::Line& l : lines) {
     switch (l.Level) {
-      case JobLineLevel::Write: ProtWrite(l.Text); break;
-      case JobLineLevel::Warning: ProtWarning(l.Text); break;
-      case JobLineLevel::Error: ProtError(l.Text); break;
-      case JobLineLevel::Marker:
+      case 0: ProtWrite(l.Text); break;
+      case 1: ProtWarning(l.Text); break;
+      case 2: ProtError(l.Text); break;
+      default:
         if (marker) marker(l.Code);
         break;
     }
@@ -46,25 +32,26 @@ int UsableProcessors() {
   return static_cast<int>(std::thread::hardware_concurrency());
 }
 
+void KeepJobLine(int level, std::string_view text, int code) {
+  if (jobLines) {
+    jobLines->push_back(TParallelJobs::Line{level, std::string(text), code});
+    return;
+  }
+  switch (level) {
+    case 0: ProtWrite(text); break;
+    case 1: ProtWarning(text); break;
+    case 2: ProtError(text); break;
+    default: break;
+  }
+}
+
 }  // namespace
 
-void JobLogWrite(std::string_view text) {
-  if (jobLines) jobLines->push_back(JobLine{JobLineLevel::Write, std::string(text)});
-  else ProtWrite(text);
-}
-
-void JobLogWarning(std::string_view text) {
-  if (jobLines) jobLines->push_back(JobLine{JobLineLevel::Warning, std::string(text)});
-  else ProtWarning(text);
-}
-
-void JobLogError(std::string_view text) {
-  if (jobLines) jobLines->push_back(JobLine{JobLineLevel::Error, std::string(text)});
-  else ProtError(text);
-}
-
+void JobLogWrite(std::string_view text) { KeepJobLine(0, text, 0); }
+void JobLogWarning(std::string_view text) { KeepJobLine(1, text, 0); }
+void JobLogError(std::string_view text) { KeepJobLine(2, text, 0); }
 void JobLogMarker(int code) {
-  if (jobLines) jobLines->push_back(JobLine{JobLineLevel::Marker, std::string(), code});
+  if (jobLines) KeepJobLine(3, {}, code);
 }
 
 int TParallelJobs::WorkersFor(std::size_t jobs, int limit) {
@@ -73,111 +60,103 @@ int TParallelJobs::WorkersFor(std::size_t jobs, int limit) {
   return static_cast<int>(std::min<std::size_t>({jobs, static_cast<std::size_t>(processors), static_cast<std::size_t>(limit)}));
 }
 
-void TParallelJobs::Run(std::size_t n, int workers, const std::function<void(std::size_t, int)>& job,
+TParallelJobs::TParallelJobs(int workers) {
+  for (int w = 0; w < workers; ++w) {
+    try {
+      threads_.emplace_back(&TParallelJobs::Work, this, w);
+    } catch (const std::system_error&) {
+      break;  // the threads there are do the jobs
+    }
+  }
+}
+
+TParallelJobs::~TParallelJobs() {
+  {
+    std::lock_guard lock(mutex_);
+    quit_ = true;
+  }
+  work_.notify_all();
+  for (std::thread& t : threads_) t.join();
+}
+
+void TParallelJobs::Work(int worker) {
+  std::unique_lock lock(mutex_);
+  for (;;) {
+    work_.wait(lock, [&] { return quit_ || (!stop_ && next_ < count_); });
+    if (quit_) return;
+    const std::size_t i = next_++;
+    const std::function<void(std::size_t, int)>& job = *job_;
+    Slot& slot = slots_[i];
+    ++running_;
+    lock.unlock();
+    jobLines = &slot.Lines;
+    try {
+      job(i, worker);
+    } catch (...) {
+      slot.Error = std::current_exception();
+    }
+    jobLines = nullptr;
+    lock.lock();
+    slot.Done = true;
+    --running_;
+    // Every job before this one has started already.
+    if (slot.Error) stop_ = true;
+    if (i == awaited_ || (stop_ && running_ == 0)) done_.notify_one();
+  }
+}
+
+void TParallelJobs::EndRound(std::unique_lock<std::mutex>& lock) {
+  stop_ = true;
+  done_.wait(lock, [&] { return running_ == 0; });
+  count_ = next_ = 0;
+  job_ = nullptr;
+}
+
+void TParallelJobs::Run(std::size_t n, const std::function<void(std::size_t, int)>& job,
                         const std::function<void(std::size_t)>& after, const std::function<void(int)>& marker) {
-  if (workers <= 0 || n < 2) {
+  if (threads_.empty() || n < 2) {
     for (std::size_t i = 0; i < n; ++i) {
       job(i, 0);
       after(i);
     }
     return;
   }
-  struct Slot {
-    std::vector<JobLine> Lines;
-    std::exception_ptr Error;
-    bool Done = false;
-  };
-  std::vector<Slot> slots(n);
-  std::mutex mutex;
-  std::condition_variable changed;
-  std::size_t next = 0;  // the next job to start (guarded by mutex)
-  bool stop = false;     // no job is started any more (guarded by mutex)
-  // The job the calling thread waits for (guarded by mutex): only its end
-  // wakes it.
-  std::size_t awaited = 0;
-  auto work = [&](int worker) {
-    for (;;) {
-      std::size_t i;
-      {
-        std::lock_guard lock(mutex);
-        if (stop || next >= n) return;
-        i = next++;
-      }
-      Slot& slot = slots[i];
-      jobLines = &slot.Lines;
-      try {
-        job(i, worker);
-      } catch (...) {
-        slot.Error = std::current_exception();
-      }
-      jobLines = nullptr;
-      bool wake;
-      {
-        std::lock_guard lock(mutex);
-        slot.Done = true;
-        // Every job before this one has started already and is finished.
-        if (slot.Error) stop = true;
-        wake = i == awaited;
-      }
-      if (wake) changed.notify_one();
-    }
-  };
-  std::vector<std::thread> threads;
-  // However the calling thread leaves, no worker outlives the run.
-  struct Joiner {
-    std::vector<std::thread>& Threads;
-    std::mutex& Mutex;
-    bool& Stop;
-    ~Joiner() {
-      {
-        std::lock_guard lock(Mutex);
-        Stop = true;
-      }
-      for (std::thread& t : Threads) t.join();
-    }
-  } joiner{threads, mutex, stop};
-  for (int w = 0; w < workers; ++w) {
-    try {
-      threads.emplace_back(work, w);
-    } catch (const std::system_error&) {
-      break;  // the threads there are do the jobs
-    }
+  {
+    std::lock_guard lock(mutex_);
+    slots_.clear();
+    slots_.resize(n);
+    job_ = &job;
+    next_ = 0;
+    count_ = n;
+    awaited_ = 0;
+    stop_ = false;
   }
-  if (threads.empty()) {
-    // No thread to be had: the jobs one after the other here, their lines
-    // kept and written as the workers' would be.
-    for (std::size_t i = 0; i < n; ++i) {
-      jobLines = &slots[i].Lines;
-      try {
-        job(i, 0);
-      } catch (...) {
-        jobLines = nullptr;
-        PutJobLines(slots[i].Lines, marker);
-        throw;
-      }
-      jobLines = nullptr;
-      PutJobLines(slots[i].Lines, marker);
-      after(i);
+  work_.notify_all();
+  // However the calling thread leaves, no job runs any more then.
+  struct RoundEnd {
+    TParallelJobs& Jobs;
+    ~RoundEnd() {
+      std::unique_lock lock(Jobs.mutex_);
+      Jobs.EndRound(lock);
     }
-    return;
-  }
+  } roundEnd{*this};
   for (std::size_t i = 0; i < n; ++i) {
-    Slot& slot = slots[i];
+    Slot* slot;
     {
-      std::unique_lock lock(mutex);
-      awaited = i;
-      changed.wait(lock, [&] { return slot.Done; });
+      std::unique_lock lock(mutex_);
+      awaited_ = i;
+      slot = &slots_[i];
+      done_.wait(lock, [&] { return slot->Done; });
     }
-    PutJobLines(slot.Lines, marker);
-    if (slot.Error) {
-      // The workers finish what they run; then the job's own exception.
+    PutJobLines(slot->Lines, marker);
+    if (slot->Error) {
+      // The workers finish the jobs they run; then the job's own exception.
+      const std::exception_ptr error = slot->Error;
       {
-        std::lock_guard lock(mutex);
-        stop = true;
+        std::unique_lock lock(mutex_);
+        EndRound(lock);
       }
-      for (std::thread& t : threads) t.join();
-      threads.clear();
-      std::rethrow_exception(slot.Error);
+      std::rethrow_exception(error);
     }
     after(i);
   }

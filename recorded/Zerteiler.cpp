@@ -798,12 +798,9 @@ void TZerteiler::Write(bool IsLastWrite) {
 
 void TZerteiler::WriteChannelFilesInParallel() {
   const std::size_t n = static_cast<std::size_t>(std::max(AnzahlEingeschaltet, 0));
-  std::size_t used = 0;
-  for (std::size_t i = 0; i < n; ++i)
-    if (ChannelMemory[i].Count > 0 || (ShiftNeeded && BytesPerValue[i] > 0 && DropCounts[i] / BytesPerValue[i] > 0)) ++used;
-  const int workers = used < 2 ? 0 : StreamWorkers >= 0 ? StreamWorkers : TParallelJobs::WorkersFor(used);
-  TParallelJobs::Run(
-      n, workers,
+  TParallelJobs none(0);
+  (jobs_ ? *jobs_ : none).Run(
+      n,
       [&](std::size_t i, int) {
         try {
           WriteChannelFile(static_cast<int>(i), true);

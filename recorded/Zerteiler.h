@@ -36,6 +36,7 @@
 
 class TBasicLogger;
 class TStreamMemClass;
+class TParallelJobs;
 
 class EZerteilerError : public std::runtime_error {
  public:
@@ -404,6 +405,7 @@ class TZerteiler {
   std::vector<std::uint8_t> linesWrittenAhead_;
   int flushLineNext_ = 0;  // the channel the running flush's lines have reached
   int storeWorkers_ = 0;
+  TParallelJobs* jobs_ = nullptr;  // the workers of a stream's stores while it is decoded
   bool storeJobsParallel_ = false;  // the stores' jobs run on workers now
   bool parallelChannelWrite_ = false;  // Write(true) writes the channel files on workers
   std::unordered_map<std::uint64_t, TStreamMemClass*> storeIndex_;  // identifier, bus, kind -> store

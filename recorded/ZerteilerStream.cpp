@@ -968,12 +968,15 @@ bool TZerteiler::DecompressKind7() {
     Report(8, 1, "Writing timestamp files...");
     // From here on each store's work is its own: its files, its grid and
     // its channels. A few threads share it out.
-    storeWorkers_ = StoreWorkers();
+    TParallelJobs jobs(StoreWorkers());
+    storeWorkers_ = jobs.Workers();
+    jobs_ = &jobs;
+    TParallelJobs none(0);
     const std::size_t stores = TempStreamArray.size();
     // A store that never filled its buffers keeps its frames for the
     // resampling, which then need not read its files back.
-    TParallelJobs::Run(
-        stores, storeWorkers_,
+    jobs.Run(
+        stores,
         [&](std::size_t i, int) {
           TStreamMemClass& s = *TempStreamArray[i];
           if (s.AllFramesInMemory()) s.WriteFilesKeepingFrames();
@@ -995,8 +998,8 @@ bool TZerteiler::DecompressKind7() {
     flushPending_.assign(used, 0);
     linesWrittenAhead_.assign(used, 0);
     for (std::size_t u = 0; u < used; ++u) flushPending_[u] = ChannelMemory[u].Count > 0 ? 1 : 0;
-    TParallelJobs::Run(
-        stores, storeJobsParallel_ ? storeWorkers_ : 0,
+    (storeJobsParallel_ ? jobs : none).Run(
+        stores,
         [&](std::size_t i, int worker) { FillCanFileToRate(*TempStreamArray[i], fillScratch_[static_cast<std::size_t>(worker)]); },
         [&](std::size_t i) {
           // What the store left in its buffers goes with the next flush.
@@ -1021,6 +1024,7 @@ bool TZerteiler::DecompressKind7() {
     parallelChannelWrite_ = !FlushSink;
     Write(true);
     parallelChannelWrite_ = false;
+    jobs_ = nullptr;
     Report(8, 1, "Releasing channel memory...");
     FreeChannelMemory();
     Report(8, 1, "Switching off channels without data...");
@@ -1057,6 +1061,7 @@ bool TZerteiler::DecompressKind7() {
     return true;
   } catch (const std::exception& e) {
     storeJobsParallel_ = parallelChannelWrite_ = false;
+    jobs_ = nullptr;
     Report(3, 0, "");
     KindFailed(e.what());
     return false;

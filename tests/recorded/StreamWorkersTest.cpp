@@ -88,8 +88,10 @@ TEST(ParallelJobs, LinesMarkersAndStepsInJobOrderWhateverOrderJobsEnd) {
   const std::thread::id caller = std::this_thread::get_id();
   bool stepsOnCaller = true;
   std::vector<std::string> lines = LinesOf("", [&] {
-    TParallelJobs::Run(
-        kJobs, 4,
+    TParallelJobs jobs(4);
+    ASSERT_EQ(jobs.Workers(), 4);
+    jobs.Run(
+        kJobs,
         [&](std::size_t i, int) {
           JobLogWrite("job " + std::to_string(i) + " begins");
           {
@@ -140,8 +142,9 @@ TEST(ParallelJobs, TheFirstFailureInJobOrderEndsTheRunThoughALaterOneCameFirst) 
   std::string what;
   const std::vector<std::string> lines = LinesOf("", [&] {
     try {
-      TParallelJobs::Run(
-          4, 4,
+      TParallelJobs jobs(4);
+      jobs.Run(
+          4,
           [&](std::size_t i, int) {
             JobLogWrite("job " + std::to_string(i));
             if (i == 3) {
@@ -175,8 +178,9 @@ TEST(ParallelJobs, WithoutWorkersTheJobsRunHereOneAfterTheOther) {
   std::vector<std::string> order;
   const std::thread::id caller = std::this_thread::get_id();
   bool onCaller = true;
-  TParallelJobs::Run(
-      3, 0,
+  TParallelJobs none(0);
+  none.Run(
+      3,
       [&](std::size_t i, int worker) {
         onCaller = onCaller && std::this_thread::get_id() == caller && worker == 0;
         order.push_back("job " + std::to_string(i));
