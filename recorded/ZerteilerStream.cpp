@@ -1055,8 +1055,22 @@ bool TZerteiler::DecompressKind7() {
     if (!folder.empty()) {
       std::error_code ec;
       fs::create_directories(folder, ec);
-      std::ofstream out(fs::path(folder) / "StreamReport.txt", std::ios::binary | std::ios::trunc);
-      for (const std::string& line : StreamReport) out << line << "\r\n";
+      // Written over as the run's other files are (a truncated file would
+      // first be written out by the file system).
+      std::string text;
+      for (const std::string& line : StreamReport) text += line + "\r\n";
+      const TRewriteFile out = OpenToRewrite((fs::path(folder) / "StreamReport.txt").string(), true);
+      if (out.Fd >= 0) {
+        std::size_t written = 0;
+        while (written < text.size()) {
+          const ssize_t n = ::write(out.Fd, text.data() + written, text.size() - written);
+          if (n < 0 && errno == EINTR) continue;
+          if (n <= 0) break;
+          written += static_cast<std::size_t>(n);
+        }
+        CutRewrittenFile(out, written);
+        ::close(out.Fd);
+      }
     }
     return true;
   } catch (const std::exception& e) {
