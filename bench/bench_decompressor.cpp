@@ -382,7 +382,9 @@ void Layouts(benchmark::internal::Benchmark* b) {
 
 }  // namespace
 
-BENCHMARK(BM_BaselineRead)->Apply(Layouts)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Decode)->Apply(Layouts)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_FileWrites)->Apply(Layouts)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_EndToEnd)->Apply(Layouts)->Unit(benchmark::kMillisecond);
+// Rates by the clock on the wall: a stream's stores are worked on by
+// several threads, whose time the calling thread's processor time misses.
+BENCHMARK(BM_BaselineRead)->Apply(Layouts)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Decode)->Apply(Layouts)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_FileWrites)->Apply(Layouts)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_EndToEnd)->Apply(Layouts)->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -11,6 +11,8 @@
 #include <new>
 
 #include "recorded/FileRewrite.h"
+#include "recorded/ParallelJobs.h"
+#include "recorded/RunFiles.h"
 #include "recorded/Zerteiler.h"
 #include "settings/LogClient.h"
 #include "settings/SettingsServices.h"
@@ -137,26 +139,29 @@ std::uint8_t* TStreamMemClass::Split(std::size_t n) {
 }
 
 void TStreamMemClass::Append(const std::string& name, const std::uint8_t* data, std::size_t used, bool replace) {
-  const bool first = !WrittenThisRun || WrittenThisRun->insert(name).second;
-  const int mode = replace || (first && WrittenThisRun) ? O_TRUNC : O_APPEND;
-  if (mode == O_TRUNC) RemoveFileToRewrite(name);
-  const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | mode, 0666);
-  if (fd < 0) {
+  const bool first = !WrittenThisRun || WrittenThisRun->FirstWrite(name);
+  TRewriteFile f;
+  if (replace || (first && WrittenThisRun))
+    f = WrittenThisRun ? WrittenThisRun->OpenFirst(name) : OpenToRewrite(name, true);
+  else
+    f.Fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | O_APPEND, 0666);
+  if (f.Fd < 0) {
     const std::string message = std::strerror(errno);
-    ProtError("Decompress IO-error: " + message);
+    JobLogError("Decompress IO-error: " + message);
     throw EZerteilerError(message);
   }
   std::size_t written = 0;
   while (written < used) {
-    const ssize_t n = ::write(fd, data + written, used - written);
+    const ssize_t n = ::write(f.Fd, data + written, used - written);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) break;
     written += static_cast<std::size_t>(n);
   }
-  const bool closed = ::close(fd) == 0;
-  if (written != used || !closed) {
+  const bool cut = CutRewrittenFile(f, written);
+  const bool closed = ::close(f.Fd) == 0;
+  if (written != used || !closed || !cut) {
     const std::string text = SettingsServices().TranslatorText(2000007);
-    ProtError(text + " Filename: " + name + " write attempt: " + std::to_string(used) + " written: " + std::to_string(written));
+    JobLogError(text + " Filename: " + name + " write attempt: " + std::to_string(used) + " written: " + std::to_string(written));
     throw EZerteilerError(text);
   }
 }
@@ -168,13 +173,13 @@ void TStreamMemClass::WriteFiles() {
   const std::uint8_t* stamps = Split(n);
   const std::string tme = FTimeStampFileName + ".TME";
   Append(tme, stamps, 8 * n, false);
-  ProtWrite("Writing time stamp file : " + tme);
+  JobLogWrite("Writing time stamp file : " + tme);
   bytesInFiles_ += 8 * n;
   next_ = frames_.get();
   counted_ = 0;
   const std::string can = FTimeStampFileName + ".CAN";
   Append(can, stamps + 8 * n, 8 * n, false);
-  ProtWrite("Writing CAN data file : " + can);
+  JobLogWrite("Writing CAN data file : " + can);
 }
 
 void TStreamMemClass::WriteFilesKeepingFrames() {
@@ -184,12 +189,12 @@ void TStreamMemClass::WriteFilesKeepingFrames() {
   const std::uint8_t* stamps = Split(n);
   const std::string tme = FTimeStampFileName + ".TME";
   Append(tme, stamps, 8 * n, false);
-  ProtWrite("Writing time stamp file : " + tme);
+  JobLogWrite("Writing time stamp file : " + tme);
   // The frames as received replace an older ".rec" file, as the renaming
   // of the ".CAN" file would.
   const std::string rec = FTimeStampFileName + ".rec";
   Append(rec, stamps + 8 * n, 8 * n, true);
-  ProtWrite("Writing CAN data file : " + rec);
+  JobLogWrite("Writing CAN data file : " + rec);
   bytesInFiles_ += 8 * n;
   kept_ = n;
   next_ = frames_.get();

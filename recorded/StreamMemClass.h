@@ -9,9 +9,10 @@
 #include <cstdint>
 #include <cstring>
 #include <memory>
-#include <set>
 #include <string>
 #include <vector>
+
+class TRunFiles;
 
 // A stored stamp or data word: eight bytes, least significant first.
 inline std::uint64_t LittleEndianQword(const std::uint8_t* p) {
@@ -114,7 +115,7 @@ class alignas(64) TStreamMemClass {
   std::size_t SizeInByte = 0;
   // The files this store has written in the running decompression (the
   // first write replaces an older file, later ones append).
-  std::set<std::string>* WrittenThisRun = nullptr;
+  TRunFiles* WrittenThisRun = nullptr;
 
  private:
   std::size_t UsedFrames() const { return frames_ ? static_cast<std::size_t>(next_ - frames_.get()) / kFrame : 0; }

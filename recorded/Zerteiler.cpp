@@ -18,6 +18,7 @@
 #include "frame/StatusWindow.h"
 #include "recorded/EventTrigger.h"
 #include "recorded/FileRewrite.h"
+#include "recorded/ParallelJobs.h"
 #include "recorded/StreamMemClass.h"
 #include "settings/ChannelValues.h"
 #include "settings/LogClient.h"
@@ -699,41 +700,63 @@ std::string TZerteiler::ChannelFileName(int i) const {
   return FileName + "." + ext;
 }
 
+std::string& TZerteiler::LastJobOfThread() {
+  thread_local std::string job;
+  return job;
+}
+
 void TZerteiler::AppendToFile(const std::string& target, const std::uint8_t* data, std::size_t len) {
   // The first write of this run replaces the file, later ones append: a
   // second decompression into the same folder gives the same files.
-  const bool first = writtenThisRun_.insert(target).second;
+  const bool first = writtenThisRun_.FirstWrite(target);
+  TRewriteFile file;
   std::FILE* f = nullptr;
-  if (first) RemoveFileToRewrite(target);
   for (int attempt = 1; attempt <= 5; ++attempt) {
-    f = std::fopen(target.c_str(), first ? "wb" : "ab");
-    if (f) break;
+    if (first) file = writtenThisRun_.OpenFirst(target);
+    else f = std::fopen(target.c_str(), "ab");
+    if (first ? file.Fd >= 0 : f != nullptr) break;
     const std::string message = std::strerror(errno);
-    ProtError("Failed to open file " + target + " error: " + message + " Attempt: " + std::to_string(attempt));
+    JobLogError("Failed to open file " + target + " error: " + message + " Attempt: " + std::to_string(attempt));
     if (attempt == 5) {
-      ProtError("Decompress IO-error: " + message + " Last job: " + lastJob_);
+      JobLogError("Decompress IO-error: " + message + " Last job: " + LastJobOfThread());
       throw EZerteilerError(message);
     }
+    std::lock_guard lock(clockMutex_);
     clock_->SleepMs(1000);
   }
-  const std::size_t written = len > 0 ? std::fwrite(data, 1, len, f) : 0;
-  const bool closed = std::fclose(f) == 0;
+  std::size_t written = 0;
+  bool closed;
+  if (first) {
+    while (written < len) {
+      const ssize_t n = ::write(file.Fd, data + written, len - written);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) break;
+      written += static_cast<std::size_t>(n);
+    }
+    const bool cut = CutRewrittenFile(file, written);
+    closed = ::close(file.Fd) == 0 && cut;
+  } else {
+    written = len > 0 ? std::fwrite(data, 1, len, f) : 0;
+    closed = std::fclose(f) == 0;
+  }
   if (written != len || !closed) {
-    ProtError(ZerteilerText(2000007) + " Filename: " + target + " write attempt: " + std::to_string(len) +
-              " written: " + std::to_string(written));
+    JobLogError(ZerteilerText(2000007) + " Filename: " + target + " write attempt: " + std::to_string(len) +
+                " written: " + std::to_string(written));
     throw EZerteilerError(ZerteilerText(2000007));
   }
 }
 
-void TZerteiler::WriteChannelFile(int i, bool IsLastWrite) {
+void TZerteiler::WriteChannelFile(int i, bool IsLastWrite, bool logLine) {
   const std::size_t u = static_cast<std::size_t>(i);
   Kanal_Werte_Ptr& k = ChannelMemory[u];
   const int width = lastLen_[u] > 0 ? lastLen_[u] : StoredWidth(i);
   const int pad = IsLastWrite && ShiftNeeded && BytesPerValue[u] > 0 ? DropCounts[u] / BytesPerValue[u] : 0;
   if (k.Count <= 0 && pad <= 0) return;
   const std::string target = ChannelFileName(i);
-  lastJob_ = "Writing channel " + ChannelArray[u]->Data.Name.Name.str();
-  if (completeProtocol_) ProtWrite("Writing channel " + ChannelArray[u]->Data.Name.Name.str() + " to file " + target);
+  LastJobOfThread() = "Writing channel " + ChannelArray[u]->Data.Name.Name.str();
+  const bool announced = u < linesWrittenAhead_.size() && linesWrittenAhead_[u] != 0;
+  if (completeProtocol_ && logLine && !announced) JobLogWrite("Writing channel " + ChannelArray[u]->Data.Name.Name.str() + " to file " + target);
+  if (announced) linesWrittenAhead_[u] = 0;
   std::vector<std::uint8_t> last(static_cast<std::size_t>(width), 0);
   if (k.Count >= width) {
     std::memcpy(last.data(), buffers_[u].get() + k.Count - width, static_cast<std::size_t>(width));
@@ -741,12 +764,13 @@ void TZerteiler::WriteChannelFile(int i, bool IsLastWrite) {
     last = lastFlushed_[u];
   }
   if (FlushSink) {
+    std::lock_guard lock(flushSinkMutex_);
     FlushSink(i, buffers_[u].get(), static_cast<std::size_t>(k.Count));
   } else if (pad > 0) {
     std::vector<std::uint8_t> all(buffers_[u].get(), buffers_[u].get() + k.Count);
     for (int n = 0; n < pad; ++n) all.insert(all.end(), last.begin(), last.end());
     AppendToFile(target, all.data(), all.size());
-    if (completeProtocol_) ProtWrite("Filled " + target + " with " + std::to_string(pad) + " values");
+    if (completeProtocol_) JobLogWrite("Filled " + target + " with " + std::to_string(pad) + " values");
   } else {
     AppendToFile(target, buffers_[u].get(), static_cast<std::size_t>(k.Count));
   }
@@ -758,16 +782,37 @@ void TZerteiler::Write(bool IsLastWrite) {
   ProtWrite("Writing decompressed channels " + FileName);
   if (!Initialisiert) return;
   try {
-    for (int i = 0; i < AnzahlEingeschaltet; ++i) WriteChannelFile(i, IsLastWrite);
+    if (IsLastWrite && parallelChannelWrite_) WriteChannelFilesInParallel();
+    else
+      for (int i = 0; i < AnzahlEingeschaltet; ++i) WriteChannelFile(i, IsLastWrite);
   } catch (const EZerteilerError&) {
     throw;
   } catch (const std::exception& e) {
-    ProtError("Decompress IO-error: " + std::string(e.what()) + " Last job: " + lastJob_);
+    ProtError("Decompress IO-error: " + std::string(e.what()) + " Last job: " + LastJobOfThread());
     throw EZerteilerError(e.what());
   }
   if (!IsLastWrite || FlushSink) return;
   DecodeEventTrigger();
   if (ShiftNeeded) ShiftLapAndSectionFiles();
+}
+
+void TZerteiler::WriteChannelFilesInParallel() {
+  const std::size_t n = static_cast<std::size_t>(std::max(AnzahlEingeschaltet, 0));
+  TParallelJobs none(0);
+  (jobs_ ? *jobs_ : none).Run(
+      n,
+      [&](std::size_t i, int) {
+        try {
+          WriteChannelFile(static_cast<int>(i), true);
+        } catch (const EZerteilerError&) {
+          throw;
+        } catch (const std::exception& e) {
+          // As the decompressing thread would log it, with this job's name.
+          JobLogError("Decompress IO-error: " + std::string(e.what()) + " Last job: " + LastJobOfThread());
+          throw EZerteilerError(e.what());
+        }
+      },
+      [](std::size_t) {});
 }
 
 bool TZerteiler::DecodeEventTrigger() {

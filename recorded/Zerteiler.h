@@ -21,6 +21,7 @@
 #include <fstream>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <set>
 #include <stdexcept>
 #include <string>
@@ -28,12 +29,14 @@
 #include <vector>
 
 #include "recorded/DecompressReporter.h"
+#include "recorded/RunFiles.h"
 #include "recorded/WaitClock.h"
 #include "settings/Channels.h"
 #include "settings/KanalWertePtr.h"
 
 class TBasicLogger;
 class TStreamMemClass;
+class TParallelJobs;
 
 class EZerteilerError : public std::runtime_error {
  public:
@@ -151,6 +154,10 @@ class TZerteiler {
   // The lap and section tables as the download stored them (set by the
   // runner); empty: none.
   std::string LapSourceFile, SectionSourceFile;
+  // Threads that share out the stores' work of a CAN stream (their files,
+  // grids and channels); -1: up to 4, as the processors allow; 0: the
+  // decompressing thread alone. Files, log and steps are the same.
+  int StreamWorkers = -1;
   // When set, full buffers go here instead of the channel files (the
   // benchmark measures the decoding apart from the file writes).
   std::function<void(int Index, const std::uint8_t* Data, std::size_t Size)> FlushSink;
@@ -170,8 +177,12 @@ class TZerteiler {
   void ReportMessage(const std::string& text);
   bool Cancelled() const;
   int StoredWidth(int i) const;
-  void WriteChannelFile(int i, bool IsLastWrite);
+  // logLine false: the caller has the decompressing thread write the line.
+  void WriteChannelFile(int i, bool IsLastWrite, bool logLine = true);
   void AppendToFile(const std::string& target, const std::uint8_t* data, std::size_t len);
+  // What this thread last set out to write, for the log line of a failure
+  // (a stream's channel files may be written on several threads).
+  static std::string& LastJobOfThread();
   std::string ChannelFileName(int i) const;
   // Kinds
   bool DecompressKind13();
@@ -264,7 +275,13 @@ class TZerteiler {
   // The store of a frame whose key is not in the small table yet.
   TStreamMemClass* FindOrCreateStreamStore(int id, int bus, bool extended, std::uint64_t key, TStoreSlot& slot);
   double SelectStreamRate(const TStreamMemClass& store, bool report);
-  void FillCanFileToRate(TStreamMemClass& store);
+  // The memory a store's resampling works in, kept from store to store
+  // (one per thread that resamples).
+  struct TFillScratch {
+    std::vector<std::uint8_t> Stamps, Data, Output;
+    std::size_t Touched = 0;  // bytes of Output that may be non-zero
+  };
+  void FillCanFileToRate(TStreamMemClass& store, TFillScratch& scratch);
   void ExtractChannelsFromCanFile(TStreamMemClass& store);
   std::vector<int> StoreChannels(const TStreamMemClass& store) const;
   // Where a store's channel lies in its frames.
@@ -275,6 +292,26 @@ class TZerteiler {
   };
   std::vector<TStreamExtraction> ExtractionPlan(const TStreamMemClass& store) const;
   void ExtractFrames(const std::vector<TStreamExtraction>& plan, const std::uint8_t* frames, std::size_t count);
+  // Workers for the stores' jobs (0: the decompressing thread does them).
+  int StoreWorkers() const;
+  // Whether the stores' resampling may run on the workers: no two stores
+  // share a channel. Notes each store's channels.
+  bool ResamplingInParallel();
+  // The lines of a flush while the stores' resampling runs on workers. One
+  // thread would write every channel's buffer when one is full, and a
+  // complete protocol lists each; a worker writes its own store's channels
+  // and marks the flush (kFlushBegins, each channel it writes, kFlushEnds),
+  // and the decompressing thread writes the lines one thread would have,
+  // the other channels' included, from what the stores before left.
+  static constexpr int kFlushBegins = -1, kFlushEnds = -2;
+  void WriteFlushLines(int code);
+  std::string ChannelWriteLine(int i) const;
+  // Writes the buffers of one store's channels when one of them is full
+  // while its jobs run in parallel: the other stores' channels belong to
+  // other threads. Each channel gets the same bytes as through Write(false).
+  void FlushStoreChannels(const std::vector<TStreamExtraction>& plan);
+  // The last write of the channel files, one job per channel.
+  void WriteChannelFilesInParallel();
   void SwitchOffEmptyChannels();
   void WriteStatisticChannels();
   void WriteStreamReport();
@@ -285,7 +322,10 @@ class TZerteiler {
   std::unique_ptr<TDecompressReporter> ownReporter_;
   std::ifstream raw_;
   std::int64_t rawSize_ = 0, rawPos_ = 0;
-  std::set<std::string> writtenThisRun_;
+  TRunFiles writtenThisRun_;
+  // The jobs of a stream's stores and channel files may run on several
+  // threads: the benchmark's sink and the injected clock see one at a time.
+  std::mutex flushSinkMutex_, clockMutex_;
   std::vector<std::vector<std::uint8_t>> lastFlushed_;  // last value written per channel
   std::vector<int> lastLen_;
   std::vector<std::uint8_t> vectorBuffer_;
@@ -356,9 +396,18 @@ class TZerteiler {
   std::vector<int> deltaDue_, deltaRowStart_, deltaStates_;
   int deltaRows_ = 0;  // rows of one period; 0: no schedule, every row walks all channels
   std::vector<std::uint8_t> chunk_;
-  std::vector<std::uint8_t> fillStamps_, fillData_, fillOutput_;
-  std::size_t fillTouched_ = 0;  // bytes of fillOutput_ that may be non-zero
-  std::set<std::string> fillLeftovers_;  // fill files of an earlier run in the measurement folder
+  std::vector<TFillScratch> fillScratch_;
+  std::vector<std::vector<int>> storeChannels_;  // each store's channels, ascending
+  // Channels whose bytes one thread would write at the next flush.
+  std::vector<std::uint8_t> flushPending_;
+  // Channels whose remaining bytes a flush line has announced already: the
+  // last write writes them without one.
+  std::vector<std::uint8_t> linesWrittenAhead_;
+  int flushLineNext_ = 0;  // the channel the running flush's lines have reached
+  int storeWorkers_ = 0;
+  TParallelJobs* jobs_ = nullptr;  // the workers of a stream's stores while it is decoded
+  bool storeJobsParallel_ = false;  // the stores' jobs run on workers now
+  bool parallelChannelWrite_ = false;  // Write(true) writes the channel files on workers
   std::unordered_map<std::uint64_t, TStreamMemClass*> storeIndex_;  // identifier, bus, kind -> store
   static constexpr std::size_t kStoreSlots = 1024;
   std::array<TStoreSlot, kStoreSlots> storeSlots_{};
@@ -367,5 +416,4 @@ class TZerteiler {
   bool showStreamStatistics_ = true;
   bool completeProtocol_ = false;
   bool haveHeader_ = false;
-  std::string lastJob_;
 };

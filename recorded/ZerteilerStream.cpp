@@ -18,6 +18,7 @@
 #include "frame/ParamHandler.h"
 #include "frame/Translator.h"
 #include "recorded/FileRewrite.h"
+#include "recorded/ParallelJobs.h"
 #include "recorded/StreamMemClass.h"
 #include "recorded/Zerteiler.h"
 #include "settings/ChannelFunctions.h"
@@ -87,14 +88,14 @@ void WriteWhole(const std::string& name, const std::vector<std::uint8_t>& data, 
   std::FILE* f = std::fopen(name.c_str(), append ? "ab" : "wb");
   if (!f) {
     const std::string message = std::strerror(errno);
-    ProtError("Decompress IO-error: " + message);
+    JobLogError("Decompress IO-error: " + message);
     throw EZerteilerError(message);
   }
   const std::size_t written = used > 0 ? std::fwrite(data.data(), 1, used, f) : 0;
   const bool closed = std::fclose(f) == 0;
   if (written != used || !closed) {
     const std::string text = SettingsServices().TranslatorText(2000007);
-    ProtError(text + " Filename: " + name + " write attempt: " + std::to_string(used) + " written: " + std::to_string(written));
+    JobLogError(text + " Filename: " + name + " write attempt: " + std::to_string(used) + " written: " + std::to_string(written));
     throw EZerteilerError(text);
   }
 }
@@ -103,48 +104,54 @@ void WriteWhole(const std::string& name, const std::vector<std::uint8_t>& data, 
 // one) with the first piece, so that no piece leaves no file.
 class TAppendingFile {
  public:
-  explicit TAppendingFile(std::string name) : name_(std::move(name)) {}
+  // `files` says whether an older file may be there to write over.
+  TAppendingFile(std::string name, const TRunFiles& files) : name_(std::move(name)), files_(files) {}
   ~TAppendingFile() {
-    if (fd_ >= 0) ::close(fd_);
+    if (file_.Fd < 0) return;
+    CutRewrittenFile(file_, total_);
+    ::close(file_.Fd);
   }
   TAppendingFile(const TAppendingFile&) = delete;
   TAppendingFile& operator=(const TAppendingFile&) = delete;
   bool Opened() const { return opened_; }
   void Write(const std::uint8_t* data, std::size_t used) {
-    if (fd_ < 0) {
-      RemoveFileToRewrite(name_);
-      fd_ = ::open(name_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-      if (fd_ < 0) {
+    if (file_.Fd < 0) {
+      file_ = files_.OpenFirst(name_);
+      if (file_.Fd < 0) {
         const std::string message = std::strerror(errno);
-        ProtError("Decompress IO-error: " + message);
+        JobLogError("Decompress IO-error: " + message);
         throw EZerteilerError(message);
       }
       opened_ = true;
     }
     std::size_t written = 0;
     while (written < used) {
-      const ssize_t n = ::write(fd_, data + written, used - written);
+      const ssize_t n = ::write(file_.Fd, data + written, used - written);
       if (n < 0 && errno == EINTR) continue;
       if (n <= 0) break;
       written += static_cast<std::size_t>(n);
     }
+    total_ += written;
     if (written != used) Fail(used, written);
   }
   void Close() {
-    if (fd_ < 0) return;
-    const int fd = fd_;
-    fd_ = -1;
-    if (::close(fd) != 0) Fail(0, 0);
+    if (file_.Fd < 0) return;
+    const TRewriteFile f = file_;
+    file_ = TRewriteFile{};
+    const bool cut = CutRewrittenFile(f, total_);
+    if (::close(f.Fd) != 0 || !cut) Fail(0, 0);
   }
 
  private:
   void Fail(std::size_t used, std::size_t written) {
     const std::string text = SettingsServices().TranslatorText(2000007);
-    ProtError(text + " Filename: " + name_ + " write attempt: " + std::to_string(used) + " written: " + std::to_string(written));
+    JobLogError(text + " Filename: " + name_ + " write attempt: " + std::to_string(used) + " written: " + std::to_string(written));
     throw EZerteilerError(text);
   }
   std::string name_;
-  int fd_ = -1;
+  const TRunFiles& files_;
+  TRewriteFile file_;
+  std::uint64_t total_ = 0;
   bool opened_ = false;
 };
 
@@ -363,7 +370,7 @@ double TZerteiler::SelectStreamRate(const TStreamMemClass& store, bool report) {
   return rate;
 }
 
-void TZerteiler::FillCanFileToRate(TStreamMemClass& store) {
+void TZerteiler::FillCanFileToRate(TStreamMemClass& store, TFillScratch& scratch) {
   const double rate = SelectStreamRate(store, false);
   const double factor = store.CanTimeConst * rate;
   const std::string stem = store.FTimeStampFileName;
@@ -375,20 +382,20 @@ void TZerteiler::FillCanFileToRate(TStreamMemClass& store) {
   const bool inMemory = store.KeptFrames() > 0;
   const std::string outName = inMemory ? stem + ".CAN" : stem + ".CAN_";
   std::error_code ec;
-  // A fill file an earlier run left behind goes (the folder was listed once
-  // before the first store).
-  if (fillLeftovers_.count(stem + ".CAN_") > 0) fs::remove(stem + ".CAN_", ec);
+  // A fill file an earlier run left behind goes (the folder was listed
+  // before the first store file was written).
+  if (writtenThisRun_.MayExist(stem + ".CAN_")) fs::remove(stem + ".CAN_", ec);
   // The channels are cut out of each piece of the grid as it is written,
   // so the grid is not read back.
   const std::vector<TStreamExtraction> plan = ExtractionPlan(store);
   // The grid grows as far as it is used, at most one chunk, and serves
   // every store of the run. Bytes below `touched` may hold values; all
   // above are zero.
-  std::vector<std::uint8_t>& output = fillOutput_;
-  std::size_t& touched = fillTouched_;
+  std::vector<std::uint8_t>& output = scratch.Output;
+  std::size_t& touched = scratch.Touched;
   std::fill(output.begin(), output.begin() + static_cast<std::ptrdiff_t>(std::min(touched, output.size())), 0);
   touched = 0;
-  TAppendingFile out(outName);
+  TAppendingFile out(outName, writtenThisRun_);
   std::int64_t base = 0, last = -1, highest = -1;
   std::uint64_t lastData = 0;
   const std::int64_t cap = static_cast<std::int64_t>(capacity);
@@ -400,7 +407,7 @@ void TZerteiler::FillCanFileToRate(TStreamMemClass& store) {
     const std::size_t used = upTo >= base ? static_cast<std::size_t>(upTo - base + 1) * 8 : 0;
     if (used > 0) {
       room(used);
-      ProtWrite("Writing filled CAN data file: " + outName);
+      JobLogWrite("Writing filled CAN data file: " + outName);
       out.Write(output.data(), used);
       ExtractFrames(plan, output.data(), used / 8);
     }
@@ -459,7 +466,7 @@ void TZerteiler::FillCanFileToRate(TStreamMemClass& store) {
       // The previous frame is held up to this one.
       if (last >= 0 && index > last + 1) put(last + 1, index - last - 1, lastData);
       if (index < base) {
-        ProtWarning("Timestamp jumped backwards!!!  Identifier: " + StreamHexText(static_cast<std::uint32_t>(store.FCanIDToLog), 8) +
+        JobLogWarning("Timestamp jumped backwards!!!  Identifier: " + StreamHexText(static_cast<std::uint32_t>(store.FCanIDToLog), 8) +
                     "  Index: " + std::to_string(index));
         continue;
       }
@@ -479,22 +486,25 @@ void TZerteiler::FillCanFileToRate(TStreamMemClass& store) {
     store.ReleaseMemory();
     return;
   }
-  std::vector<std::uint8_t>& stamps = fillStamps_;
-  std::vector<std::uint8_t>& data = fillData_;
-  if (stamps.size() != chunk) {
-    stamps.assign(chunk, 0);
-    data.assign(chunk, 0);
+  // The files are read in pieces of the chunk, shared out among the
+  // threads that resample at once (the piece does not change the grid).
+  const std::size_t piece = std::max<std::size_t>(chunk / static_cast<std::size_t>(std::max(storeWorkers_, 1)) / 8 * 8, 8);
+  std::vector<std::uint8_t>& stamps = scratch.Stamps;
+  std::vector<std::uint8_t>& data = scratch.Data;
+  if (stamps.size() != piece) {
+    stamps.assign(piece, 0);
+    data.assign(piece, 0);
   }
   std::ifstream tme(stem + ".TME", std::ios::binary), can(stem + ".CAN", std::ios::binary);
   for (;;) {
-    tme.read(reinterpret_cast<char*>(stamps.data()), static_cast<std::streamsize>(chunk));
-    can.read(reinterpret_cast<char*>(data.data()), static_cast<std::streamsize>(chunk));
+    tme.read(reinterpret_cast<char*>(stamps.data()), static_cast<std::streamsize>(piece));
+    can.read(reinterpret_cast<char*>(data.data()), static_cast<std::streamsize>(piece));
     const std::size_t gotT = static_cast<std::size_t>(tme.gcount()), gotC = static_cast<std::size_t>(can.gcount());
     if (gotT == 0 && gotC == 0) break;
     if (gotT < gotC) throw EZerteilerError("Error reading time channel!");
     if (gotC < gotT) throw EZerteilerError("Error reading ID channel!");
     frames(stamps.data(), data.data(), 8, gotT / 8);
-    if (gotT < chunk) break;
+    if (gotT < piece) break;
   }
   tme.close();
   can.close();
@@ -625,10 +635,88 @@ void TZerteiler::ExtractFrames(const std::vector<TStreamExtraction>& plan, const
       // A full buffer (flushed by the store) or values still to drop.
       std::uint8_t b[8];
       run(b, frames + 8 * f, 1, e.Start, mask, reverseShift, 0);
+      if (storeJobsParallel_ && k.Count + e.Len > k.ByteSize) FlushStoreChannels(plan);
       Put(u, b, e.Len);
       ++f;
     }
   }
+}
+
+void TZerteiler::FlushStoreChannels(const std::vector<TStreamExtraction>& plan) {
+  // As Write(false) would, for this store's channels; the lines come from
+  // the decompressing thread (WriteFlushLines).
+  JobLogMarker(kFlushBegins);
+  if (!Initialisiert) return;
+  std::vector<int> channels;
+  for (const TStreamExtraction& e : plan)
+    if (e.Index >= 0 && e.Index < AnzahlEingeschaltet) channels.push_back(e.Index);
+  std::sort(channels.begin(), channels.end());
+  channels.erase(std::unique(channels.begin(), channels.end()), channels.end());
+  try {
+    for (int i : channels) {
+      if (ChannelMemory[static_cast<std::size_t>(i)].Count <= 0) continue;
+      JobLogMarker(i);
+      WriteChannelFile(i, false, false);
+    }
+  } catch (const EZerteilerError&) {
+    throw;
+  } catch (const std::exception& e) {
+    JobLogError("Decompress IO-error: " + std::string(e.what()) + " Last job: " + LastJobOfThread());
+    throw EZerteilerError(e.what());
+  }
+  JobLogMarker(kFlushEnds);
+}
+
+std::string TZerteiler::ChannelWriteLine(int i) const {
+  return "Writing channel " + ChannelArray[static_cast<std::size_t>(i)]->Data.Name.Name.str() + " to file " + ChannelFileName(i);
+}
+
+void TZerteiler::WriteFlushLines(int code) {
+  if (code == kFlushBegins) {
+    ProtWrite("Writing decompressed channels " + FileName);
+    flushLineNext_ = 0;
+    return;
+  }
+  const int upTo = code == kFlushEnds ? AnzahlEingeschaltet : std::min(code, AnzahlEingeschaltet);
+  for (; flushLineNext_ < upTo; ++flushLineNext_) {
+    const std::size_t u = static_cast<std::size_t>(flushLineNext_);
+    if (!flushPending_[u]) continue;
+    // One thread would write these bytes now; here they wait in their
+    // buffer for the last write.
+    flushPending_[u] = 0;
+    linesWrittenAhead_[u] = 1;
+    if (completeProtocol_) ProtWrite(ChannelWriteLine(flushLineNext_));
+  }
+  if (code >= 0 && code < AnzahlEingeschaltet) {
+    if (completeProtocol_) ProtWrite(ChannelWriteLine(code));
+    flushLineNext_ = code + 1;
+  }
+}
+
+int TZerteiler::StoreWorkers() const {
+  if (TempStreamArray.size() < 2) return 0;
+  return StreamWorkers >= 0 ? StreamWorkers : TParallelJobs::WorkersFor(TempStreamArray.size());
+}
+
+bool TZerteiler::ResamplingInParallel() {
+  storeChannels_.clear();
+  if (storeWorkers_ <= 0) return false;
+  // A channel cut out of two stores' frames would be filled by two threads.
+  std::vector<bool> taken(static_cast<std::size_t>(std::max(AnzahlEingeschaltet, 0)), false);
+  for (const auto& s : TempStreamArray) {
+    std::vector<int>& channels = storeChannels_.emplace_back();
+    for (const TStreamExtraction& e : ExtractionPlan(*s)) {
+      if (e.Index < 0 || e.Index >= AnzahlEingeschaltet) continue;
+      if (taken[static_cast<std::size_t>(e.Index)]) {
+        storeChannels_.clear();
+        return false;
+      }
+      taken[static_cast<std::size_t>(e.Index)] = true;
+      channels.push_back(e.Index);
+    }
+    std::sort(channels.begin(), channels.end());
+  }
+  return true;
 }
 
 void TZerteiler::ExtractChannelsFromCanFile(TStreamMemClass& store) {
@@ -829,6 +917,8 @@ bool TZerteiler::DecompressKind7() {
     storeIndex_.clear();
     storeSlots_.fill(TStoreSlot{});
     BuildWantedLists();
+    // What the measurement folder holds before the stores write there.
+    writtenThisRun_.ListFolder(fs::path(FileName).parent_path().string());
     Report(2, 0, "Building CAN data files...");
     Report(4, SectorCount, "");
     StreamTimeConstant = 0.0000016;
@@ -876,12 +966,23 @@ bool TZerteiler::DecompressKind7() {
     Report(3, 0, "");
     Report(7, 1, "Decompressing data...");
     Report(8, 1, "Writing timestamp files...");
+    // From here on each store's work is its own: its files, its grid and
+    // its channels. A few threads share it out.
+    TParallelJobs jobs(StoreWorkers());
+    storeWorkers_ = jobs.Workers();
+    jobs_ = &jobs;
+    TParallelJobs none(0);
+    const std::size_t stores = TempStreamArray.size();
     // A store that never filled its buffers keeps its frames for the
     // resampling, which then need not read its files back.
-    for (const auto& s : TempStreamArray) {
-      if (s->AllFramesInMemory()) s->WriteFilesKeepingFrames();
-      else s->WriteFiles();
-    }
+    jobs.Run(
+        stores,
+        [&](std::size_t i, int) {
+          TStreamMemClass& s = *TempStreamArray[i];
+          if (s.AllFramesInMemory()) s.WriteFilesKeepingFrames();
+          else s.WriteFiles();
+        },
+        [](std::size_t) {});
     WriteStreamReport();
     Report(8, 1, "Releasing temporary memory...");
     for (const auto& s : TempStreamArray)
@@ -889,22 +990,26 @@ bool TZerteiler::DecompressKind7() {
     TStreamMemClass::ReleaseSplitMemory();
     Report(9, 0, "");
 
-    fillLeftovers_.clear();
-    {
-      std::error_code ec;
-      fs::path folder = fs::path(FileName).parent_path();
-      const fs::path listed = folder.empty() ? fs::path(".") : folder;
-      for (fs::directory_iterator it(listed, ec), end; !ec && it != end; it.increment(ec)) {
-        const std::string name = it->path().filename().string();
-        if (name.size() > 5 && name.compare(name.size() - 5, 5, ".CAN_") == 0) fillLeftovers_.insert((folder / name).string());
-      }
-    }
     Report(1, 0, "Filling CAN data files to fit to determined sampling rate ...");
     Report(4, 0, "");
-    for (const auto& s : TempStreamArray) {
-      FillCanFileToRate(*s);
-      Report(6, 0, "");
-    }
+    fillScratch_.resize(static_cast<std::size_t>(std::max(storeWorkers_, 1)));
+    storeJobsParallel_ = ResamplingInParallel();
+    const std::size_t used = static_cast<std::size_t>(std::max(AnzahlEingeschaltet, 0));
+    flushPending_.assign(used, 0);
+    linesWrittenAhead_.assign(used, 0);
+    for (std::size_t u = 0; u < used; ++u) flushPending_[u] = ChannelMemory[u].Count > 0 ? 1 : 0;
+    (storeJobsParallel_ ? jobs : none).Run(
+        stores,
+        [&](std::size_t i, int worker) { FillCanFileToRate(*TempStreamArray[i], fillScratch_[static_cast<std::size_t>(worker)]); },
+        [&](std::size_t i) {
+          // What the store left in its buffers goes with the next flush.
+          if (i < storeChannels_.size())
+            for (int c : storeChannels_[i]) flushPending_[static_cast<std::size_t>(c)] = ChannelMemory[static_cast<std::size_t>(c)].Count > 0 ? 1 : 0;
+          Report(6, 0, "");
+        },
+        [&](int code) { WriteFlushLines(code); });
+    storeJobsParallel_ = false;
+    std::vector<TFillScratch>().swap(fillScratch_);
     Report(3, 0, "");
     Report(1, 0, "Extracting channel data from CAN data files...");
     Report(4, static_cast<std::int64_t>(TempStreamArray.size()), "");
@@ -916,7 +1021,10 @@ bool TZerteiler::DecompressKind7() {
 
     Report(7, 1, "Decompressing data...");
     Report(8, 1, "Writing channel files...");
+    parallelChannelWrite_ = !FlushSink;
     Write(true);
+    parallelChannelWrite_ = false;
+    jobs_ = nullptr;
     Report(8, 1, "Releasing channel memory...");
     FreeChannelMemory();
     Report(8, 1, "Switching off channels without data...");
@@ -947,11 +1055,27 @@ bool TZerteiler::DecompressKind7() {
     if (!folder.empty()) {
       std::error_code ec;
       fs::create_directories(folder, ec);
-      std::ofstream out(fs::path(folder) / "StreamReport.txt", std::ios::binary | std::ios::trunc);
-      for (const std::string& line : StreamReport) out << line << "\r\n";
+      // Written over as the run's other files are (a truncated file would
+      // first be written out by the file system).
+      std::string text;
+      for (const std::string& line : StreamReport) text += line + "\r\n";
+      const TRewriteFile out = OpenToRewrite((fs::path(folder) / "StreamReport.txt").string(), true);
+      if (out.Fd >= 0) {
+        std::size_t written = 0;
+        while (written < text.size()) {
+          const ssize_t n = ::write(out.Fd, text.data() + written, text.size() - written);
+          if (n < 0 && errno == EINTR) continue;
+          if (n <= 0) break;
+          written += static_cast<std::size_t>(n);
+        }
+        CutRewrittenFile(out, written);
+        ::close(out.Fd);
+      }
     }
     return true;
   } catch (const std::exception& e) {
+    storeJobsParallel_ = parallelChannelWrite_ = false;
+    jobs_ = nullptr;
     Report(3, 0, "");
     KindFailed(e.what());
     return false;
