@@ -10,6 +10,7 @@
 #include <cstring>
 #include <new>
 
+#include "recorded/BufferPool.h"
 #include "recorded/FileRewrite.h"
 #include "recorded/ParallelJobs.h"
 #include "recorded/RunFiles.h"
@@ -41,6 +42,13 @@ TStreamMemClass::~TStreamMemClass() {
   } catch (const std::exception& e) {
     ProtError(std::string("Decompress IO-error: ") + e.what());
   }
+  FreeFrames();
+}
+
+void TStreamMemClass::FreeFrames() {
+  StreamStoreBuffers().Give(frames_, frameBytes_);
+  frames_ = nullptr;
+  frameBytes_ = 0;
 }
 
 void TStreamMemClass::SetMemorySize(std::size_t NewSize) {
@@ -58,14 +66,17 @@ void TStreamMemClass::SetMemorySize(std::size_t NewSize) {
 void TStreamMemClass::Reallocate(std::size_t frames) { Reallocate(frames, UsedFrames()); }
 
 void TStreamMemClass::Reallocate(std::size_t frames, std::size_t used) {
-  std::unique_ptr<std::uint8_t[]> buffer(new (std::nothrow) std::uint8_t[std::max<std::size_t>(frames * kFrame, 1)]);
+  const std::size_t bytes = std::max<std::size_t>(frames * kFrame, 1);
+  std::uint8_t* buffer = StreamStoreBuffers().Take(bytes);
   if (!buffer) throw EZerteilerError("Could not allocate enough memory for CAN stream timestamps!");
   const std::size_t keep = std::min(std::max(used, kept_), frames);
-  if (keep > 0) std::memcpy(buffer.get(), frames_.get(), keep * kFrame);
-  frames_ = std::move(buffer);
+  if (keep > 0) std::memcpy(buffer, frames_, keep * kFrame);
+  FreeFrames();
+  frames_ = buffer;
+  frameBytes_ = bytes;
   allocated_ = frames;
-  next_ = frames_.get() + used * kFrame;
-  end_ = frames_.get() + frames * kFrame;
+  next_ = frames_ + used * kFrame;
+  end_ = frames_ + frames * kFrame;
   counted_ = std::min(counted_, used);
 }
 
@@ -102,14 +113,14 @@ void TStreamMemClass::CountInterval(std::int64_t stamp) {
 
 void TStreamMemClass::CountIntervals() {
   const std::size_t used = UsedFrames();
-  for (std::size_t f = counted_; f < used; ++f) CountInterval(static_cast<std::int64_t>(LittleEndianQword(frames_.get() + kFrame * f)));
+  for (std::size_t f = counted_; f < used; ++f) CountInterval(static_cast<std::int64_t>(LittleEndianQword(frames_ + kFrame * f)));
   counted_ = used;
 }
 
 void TStreamMemClass::ReleaseMemory() {
   CountIntervals();
   counted_ = 0;
-  frames_.reset();
+  FreeFrames();
   next_ = end_ = nullptr;
   room_ = allocated_ = 0;
   kept_ = 0;
@@ -126,7 +137,7 @@ std::uint8_t* TStreamMemClass::Split(std::size_t n) {
   if (split.size() < 2 * 8 * n) split.resize(2 * 8 * n);
   std::uint8_t* stamps = split.data();
   std::uint8_t* data = stamps + 8 * n;
-  const std::uint8_t* frames = frames_.get();
+  const std::uint8_t* frames = frames_;
   // The frames not counted yet are counted on the way.
   const std::size_t counted = std::min(counted_, n);
   for (std::size_t f = 0; f < n; ++f) {
@@ -175,7 +186,7 @@ void TStreamMemClass::WriteFiles() {
   Append(tme, stamps, 8 * n, false);
   JobLogWrite("Writing time stamp file : " + tme);
   bytesInFiles_ += 8 * n;
-  next_ = frames_.get();
+  next_ = frames_;
   counted_ = 0;
   const std::string can = FTimeStampFileName + ".CAN";
   Append(can, stamps + 8 * n, 8 * n, false);
@@ -197,6 +208,6 @@ void TStreamMemClass::WriteFilesKeepingFrames() {
   JobLogWrite("Writing CAN data file : " + rec);
   bytesInFiles_ += 8 * n;
   kept_ = n;
-  next_ = frames_.get();
+  next_ = frames_;
   counted_ = 0;
 }

@@ -101,7 +101,7 @@ class alignas(64) TStreamMemClass {
   void WriteFilesKeepingFrames();
   std::size_t KeptFrames() const { return kept_; }
   // The kept frames: 16 bytes each, the stamp and then the data.
-  const std::uint8_t* KeptFrameData() const { return frames_.get(); }
+  const std::uint8_t* KeptFrameData() const { return frames_; }
   static constexpr std::size_t kFrame = 16;
   // The memory in which the stores of this thread split their frames for
   // the files goes (kept between stores, given back after a run).
@@ -118,7 +118,7 @@ class alignas(64) TStreamMemClass {
   TRunFiles* WrittenThisRun = nullptr;
 
  private:
-  std::size_t UsedFrames() const { return frames_ ? static_cast<std::size_t>(next_ - frames_.get()) / kFrame : 0; }
+  std::size_t UsedFrames() const { return frames_ ? static_cast<std::size_t>(next_ - frames_) / kFrame : 0; }
   void Append(const std::string& name, const std::uint8_t* data, std::size_t used, bool replace);
   void Reallocate(std::size_t frames);
   void Reallocate(std::size_t frames, std::size_t used);
@@ -137,8 +137,11 @@ class alignas(64) TStreamMemClass {
   }
   static constexpr std::size_t kFirstFrames = 256;
   static constexpr std::uintptr_t kPrefetchAhead = 256;
+  void FreeFrames();
   // Filled only as far as used: no zeroing of a megabyte per identifier.
-  std::unique_ptr<std::uint8_t[]> frames_;
+  // Taken from and given back to the stores' pool (StreamStoreBuffers).
+  std::uint8_t* frames_ = nullptr;
+  std::size_t frameBytes_ = 0;  // the size frames_ was taken with
   std::size_t room_ = 0;       // frames the store may hold
   std::size_t allocated_ = 0;  // frames taken so far (up to room_)
   std::size_t kept_ = 0;       // frames kept after WriteFilesKeepingFrames
