@@ -13,6 +13,7 @@
 #include <thread>
 
 #include "frame/ParamHandler.h"
+#include "recorded/BufferPool.h"
 #include "recorded/ParallelJobs.h"
 #include "settings/Interface.h"
 #include "tests/recorded/DecoderFixture.h"
@@ -423,6 +424,34 @@ TEST(StreamWorkers, ALinkOrASecondNameInThePlaceOfAFileIsReplacedNotWrittenThrou
   EXPECT_FALSE(std::filesystem::is_symlink(folder.File("0x100.TME")));
   EXPECT_GT(std::filesystem::file_size(folder.File("0x100.TME")), 3u);
   EXPECT_GT(std::filesystem::file_size(folder.File(ch1)), 3u);
+}
+
+TEST(StreamWorkers, StoresOnBuffersOfAnEarlierDecompressionGiveTheFilesOfFreshOnes) {
+  UnhurriedLog unhurried;
+  // The earlier decompression leaves its frames in the buffers the stores
+  // give back; the later one, with other frames and identifiers, takes them.
+  const StreamJob earlier(ManyIdentifiers(9), FramesFor(9, 900));
+  const StreamJob later(ManyIdentifiers(6), FramesFor(6, 500));
+  for (int workers : {0, 4}) {
+    for (std::int64_t budget : {std::int64_t{1} << 20, kSmallBudget}) {
+      StreamStoreBuffers().Clear();
+      TempFolder fresh, first, second;
+      const Outcome expected = later.Decode(fresh.Path(), workers, budget);
+      ASSERT_TRUE(expected.ok);
+      StreamStoreBuffers().Clear();
+      ASSERT_TRUE(earlier.Decode(first.Path(), workers, budget).ok);
+      // The stores gave their buffers back.
+      EXPECT_GT(StreamStoreBuffers().HeldBlocks(), 0u);
+      EXPECT_LE(StreamStoreBuffers().HeldBytes(), StreamStoreBuffers().CapBytes());
+      const std::size_t held = StreamStoreBuffers().HeldBytes();
+      const Outcome again = later.Decode(second.Path(), workers, budget);
+      ASSERT_TRUE(again.ok);
+      EXPECT_EQ(again.files, expected.files) << workers << " " << budget;
+      EXPECT_EQ(again.lines, expected.lines) << workers << " " << budget;
+      // A smaller decompression takes no memory beyond what was held.
+      EXPECT_LE(StreamStoreBuffers().HeldBytes(), held);
+    }
+  }
 }
 
 }  // namespace StreamWorkersTestFile
