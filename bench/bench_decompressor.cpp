@@ -12,7 +12,8 @@
 //   FileWrites    writing the decoded channel bytes to channel files, in
 //                 buffer-sized pieces, on the measurement's file system
 //   EndToEnd      the whole decompression with its files written there
-// Counters: MB/s of raw bank, values per second, peak resident memory.
+// Counters: MB/s of raw bank, values per second, peak resident memory, the
+// memory the CAN stream stores keep for the next decompression.
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 
@@ -27,6 +28,7 @@
 #include <vector>
 
 #include "comm/BasicLogger.h"
+#include "recorded/BufferPool.h"
 #include "recorded/Zerteiler.h"
 #include "settings/ChannelFunctions.h"
 #include "settings/Interface.h"
@@ -285,6 +287,8 @@ void Counters(benchmark::State& state, const Prepared& p) {
   state.counters["values/s"] =
       benchmark::Counter(static_cast<double>(p.values) * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
   state.counters["peak_MB"] = PeakRssMegabytes();
+  // What the CAN stream stores keep for the next decompression.
+  state.counters["pool_MB"] = static_cast<double>(StreamStoreBuffers().HeldBytes()) / 1048576.0;
   state.counters["raw_MB"] = static_cast<double>(p.rawBytes) / 1048576.0;
 }
 
