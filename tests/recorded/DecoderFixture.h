@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include "comm/BasicLogger.h"
+#include "frame/ParamHandler.h"
 #include "recorded/Zerteiler.h"
 #include "settings/ChannelFunctions.h"
 #include "settings/SettingTextReader.h"
@@ -229,6 +230,24 @@ class Recording {
 
  private:
   LayoutSpec layout_;
+};
+
+// Program settings on a file of the test's own, for switches such as
+// [CAN-Stream]; the program's own settings come back after.
+class ProgramSettings {
+ public:
+  ProgramSettings() {
+    old_ = ParamHandler;
+    ParamHandler = new TParamHandler(folder_.File("Telvano.Ini"));
+  }
+  ~ProgramSettings() {
+    delete ParamHandler;
+    ParamHandler = old_;
+  }
+
+ private:
+  TempFolder folder_;
+  TParamHandler* old_;
 };
 
 }  // namespace dec

@@ -25,22 +25,7 @@ std::vector<std::string> LinesWith(const LogCapture& log, const std::string& par
   return hits;
 }
 
-// Program settings on a file of the test's own, for the [CAN-Stream] switches.
-class ProgramSettings {
- public:
-  ProgramSettings() {
-    old_ = ParamHandler;
-    ParamHandler = new TParamHandler(folder_.File("Telvano.Ini"));
-  }
-  ~ProgramSettings() {
-    delete ParamHandler;
-    ParamHandler = old_;
-  }
-
- private:
-  TempFolder folder_;
-  TParamHandler* old_;
-};
+using dec::ProgramSettings;
 
 dec::ChannelDef CanCh(int id, int start, int bits, int resolution, bool bigEndian = false, int bus = 0,
                        bool extended = false) {

@@ -43,22 +43,7 @@ class UnhurriedLog {
   ~UnhurriedLog() { ProtSetTickSource(nullptr); }
 };
 
-// Program settings on a file of the test's own.
-class ProgramSettings {
- public:
-  ProgramSettings() {
-    old_ = ParamHandler;
-    ParamHandler = new TParamHandler(folder_.File("Telvano.Ini"));
-  }
-  ~ProgramSettings() {
-    delete ParamHandler;
-    ParamHandler = old_;
-  }
-
- private:
-  TempFolder folder_;
-  TParamHandler* old_;
-};
+using dec::ProgramSettings;
 
 // The lines a log holds while `run` runs, with `folder` written as "<F>".
 std::vector<std::string> LinesOf(const std::string& folder, const std::function<void()>& run) {
