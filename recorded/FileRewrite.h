@@ -19,6 +19,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -56,4 +57,28 @@ inline bool CutRewrittenFile(const TRewriteFile& f, std::uint64_t length) {
   if (::fstat(f.Fd, &st) != 0) return false;
   if (static_cast<std::uint64_t>(st.st_size) <= length) return true;
   return ::ftruncate(f.Fd, static_cast<off_t>(length)) == 0;
+}
+
+// Writes len bytes at the file's position; the bytes written, fewer when
+// a write failed.
+inline std::size_t WriteFileBytes(int fd, const void* data, std::size_t len) {
+  const auto* bytes = static_cast<const std::uint8_t*>(data);
+  std::size_t written = 0;
+  while (fd >= 0 && written < len) {
+    const ssize_t n = ::write(fd, bytes + written, len - written);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    written += static_cast<std::size_t>(n);
+  }
+  return written;
+}
+
+// The whole write of a file opened with OpenToRewrite: the bytes, the cut
+// of an old file to them, the close. False when any step failed; written
+// holds the bytes written.
+inline bool WriteRewrittenFile(const TRewriteFile& f, const void* data, std::size_t len, std::size_t& written) {
+  written = WriteFileBytes(f.Fd, data, len);
+  const bool cut = CutRewrittenFile(f, written);
+  const bool closed = ::close(f.Fd) == 0;
+  return written == len && cut && closed;
 }

@@ -29,6 +29,7 @@
 #include "platform/AtomicFile.h"
 #include "platform/Cp1252Case.h"
 #include "platform/PathNames.h"
+#include "recorded/FileRewrite.h"
 #include "settings/Channels.h"
 #include "settings/FileHelpers.h"
 #include "settings/Interface.h"
@@ -201,18 +202,6 @@ void RecordsStored() {
 #endif
 }
 
-// Writes want bytes; the bytes written, fewer when a write failed.
-std::size_t WriteBlockBytes(int fd, const std::uint8_t* data, std::size_t want) {
-  std::size_t written = 0;
-  while (fd >= 0 && written < want) {
-    const ssize_t n = ::write(fd, data + written, want - written);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
-    written += static_cast<std::size_t>(n);
-  }
-  return written;
-}
-
 // A thread that writes one batch of blocks at a time while its caller
 // fills the next. One is kept for the builds one after another (starting
 // a thread costs more than a batch); a build beside it starts its own.
@@ -286,7 +275,7 @@ class TBatchWriteThread {
       }
       if (data == Stop()) return;
       const std::size_t bytes = bytes_.load(std::memory_order_relaxed);
-      written_.store(WriteBlockBytes(fd_.load(std::memory_order_relaxed), data, bytes), std::memory_order_relaxed);
+      written_.store(WriteFileBytes(fd_.load(std::memory_order_relaxed), data, bytes), std::memory_order_relaxed);
       job_.store(nullptr, std::memory_order_release);
       job_.notify_one();
     }
@@ -361,7 +350,7 @@ class TBlockWriter {
     RecordsStored();
     const std::size_t want = static_cast<std::size_t>(pending_) * kReplayBlockSize;
     if (fd_ < 0) fd_ = ::open(path_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    const std::size_t written = WriteBlockBytes(fd_, batch_, want);
+    const std::size_t written = WriteFileBytes(fd_, batch_, want);
     // Blocks count as written when they are whole in the file.
     blocks_ += static_cast<int>(written / kReplayBlockSize);
     pending_ = 0;

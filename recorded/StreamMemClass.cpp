@@ -162,15 +162,7 @@ void TStreamMemClass::Append(const std::string& name, const std::uint8_t* data, 
     throw EZerteilerError(message);
   }
   std::size_t written = 0;
-  while (written < used) {
-    const ssize_t n = ::write(f.Fd, data + written, used - written);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
-    written += static_cast<std::size_t>(n);
-  }
-  const bool cut = CutRewrittenFile(f, written);
-  const bool closed = ::close(f.Fd) == 0;
-  if (written != used || !closed || !cut) {
+  if (!WriteRewrittenFile(f, data, used, written)) {
     const std::string text = SettingsServices().TranslatorText(2000007);
     JobLogError(text + " Filename: " + name + " write attempt: " + std::to_string(used) + " written: " + std::to_string(written));
     throw EZerteilerError(text);

@@ -727,14 +727,7 @@ void TZerteiler::AppendToFile(const std::string& target, const std::uint8_t* dat
   std::size_t written = 0;
   bool closed;
   if (first) {
-    while (written < len) {
-      const ssize_t n = ::write(file.Fd, data + written, len - written);
-      if (n < 0 && errno == EINTR) continue;
-      if (n <= 0) break;
-      written += static_cast<std::size_t>(n);
-    }
-    const bool cut = CutRewrittenFile(file, written);
-    closed = ::close(file.Fd) == 0 && cut;
+    closed = WriteRewrittenFile(file, data, len, written);
   } else {
     written = len > 0 ? std::fwrite(data, 1, len, f) : 0;
     closed = std::fclose(f) == 0;

@@ -124,13 +124,7 @@ class TAppendingFile {
       }
       opened_ = true;
     }
-    std::size_t written = 0;
-    while (written < used) {
-      const ssize_t n = ::write(file_.Fd, data + written, used - written);
-      if (n < 0 && errno == EINTR) continue;
-      if (n <= 0) break;
-      written += static_cast<std::size_t>(n);
-    }
+    const std::size_t written = WriteFileBytes(file_.Fd, data, used);
     total_ += written;
     if (written != used) Fail(used, written);
   }
@@ -1062,14 +1056,7 @@ bool TZerteiler::DecompressKind7() {
       const TRewriteFile out = OpenToRewrite((fs::path(folder) / "StreamReport.txt").string(), true);
       if (out.Fd >= 0) {
         std::size_t written = 0;
-        while (written < text.size()) {
-          const ssize_t n = ::write(out.Fd, text.data() + written, text.size() - written);
-          if (n < 0 && errno == EINTR) continue;
-          if (n <= 0) break;
-          written += static_cast<std::size_t>(n);
-        }
-        CutRewrittenFile(out, written);
-        ::close(out.Fd);
+        WriteRewrittenFile(out, text.data(), text.size(), written);
       }
     }
     return true;
