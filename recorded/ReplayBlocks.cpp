@@ -128,28 +128,50 @@ TReplayChannels ChannelsOf(const T_Channels* list) {
 
 void Message(const std::string& text) { ShowMessageHidingStatus(text); }
 
-// Buffers of one size kept between builds in one region whose pages are
-// mapped in one go when it is first used: a page touched fresh costs a
-// fault, and here a fault costs more than copying the page. When all are
-// in use (more readers, or builds at the same time), further ones come
-// from the heap.
+// The memory kept between builds: one region of 2 MiB, aligned so that
+// the kernel can back it with one large page. A page touched fresh costs
+// a fault, and here a fault costs more than copying the page: one large
+// page instead of some 400 small ones takes most of that cost off the
+// first build. Without large pages it is mapped page by page, once.
+constexpr std::size_t kKeptRegionBytes = std::size_t{2} << 20;
+
+std::uint8_t* KeptRegion() {
+  static std::uint8_t* const region = []() -> std::uint8_t* {
+    void* p = ::mmap(nullptr, 2 * kKeptRegionBytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (p == MAP_FAILED) return nullptr;
+    const auto base = reinterpret_cast<std::uintptr_t>(p);
+    const std::uintptr_t aligned = (base + kKeptRegionBytes - 1) & ~(kKeptRegionBytes - 1);
+    if (aligned > base) ::munmap(p, aligned - base);
+    const std::uintptr_t end = base + 2 * kKeptRegionBytes;
+    if (end > aligned + kKeptRegionBytes)
+      ::munmap(reinterpret_cast<void*>(aligned + kKeptRegionBytes), end - aligned - kKeptRegionBytes);
+    auto* r = reinterpret_cast<std::uint8_t*>(aligned);
+#ifdef MADV_HUGEPAGE
+    ::madvise(r, kKeptRegionBytes, MADV_HUGEPAGE);
+#endif
+    // Mapped now, not by the first record stored past the caches.
+    for (std::size_t i = 0; i < kKeptRegionBytes; i += 4096) static_cast<volatile std::uint8_t*>(r)[i] = 0;
+    return r;
+  }();
+  return region;
+}
+
+// Buffers of one size kept between builds, Count of them from Offset in
+// the kept region. When all are in use (more readers, or builds at the
+// same time), further ones come from the heap.
 class TReplayArena {
  public:
-  TReplayArena(std::size_t Size, std::size_t Count) : size_(Size), count_(Count) {}
+  TReplayArena(std::size_t Size, std::size_t Count, std::size_t Offset) : size_(Size), count_(Count), offset_(Offset) {}
   TReplayArena(const TReplayArena&) = delete;
   TReplayArena& operator=(const TReplayArena&) = delete;
-  ~TReplayArena() {
-    if (region_) ::munmap(region_, size_ * count_);
-  }
   std::size_t Size() const { return size_; }
   std::uint8_t* Take() {
     {
       std::lock_guard<std::mutex> lock(mutex_);
       if (!tried_) {
         tried_ = true;
-        void* p = ::mmap(nullptr, size_ * count_, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_POPULATE, -1, 0);
-        if (p != MAP_FAILED) {
-          region_ = static_cast<std::uint8_t*>(p);
+        if (std::uint8_t* region = KeptRegion()) {
+          region_ = region + offset_;
           for (std::size_t i = count_; i-- > 0;) free_.push_back(region_ + i * size_);
         }
       }
@@ -178,6 +200,7 @@ class TReplayArena {
   static constexpr std::align_val_t kAlignment{64};
   const std::size_t size_;
   const std::size_t count_;
+  const std::size_t offset_;
   std::mutex mutex_;
   bool tried_ = false;
   std::uint8_t* region_ = nullptr;
@@ -188,11 +211,14 @@ class TReplayArena {
 // cost little beside the copy, small enough that the pieces of all files
 // stay near the processor between the read and their use.
 constexpr std::size_t kPiece = 16384;
-// A piece and a left-over byte before it, for 64 readers.
+// The three block batches of a build, at the start of the kept region.
+constexpr std::size_t kBatchRegionBytes = 3 * std::size_t{8} * kReplayBlockSize;
+// A piece and a left-over byte before it, for 64 readers, after them.
 TReplayArena& ReplayPieces() {
-  static TReplayArena arena(kPiece + 64, 64);
+  static TReplayArena arena(kPiece + 64, 64, kBatchRegionBytes);
   return arena;
 }
+static_assert(kBatchRegionBytes + 64 * (kPiece + 64) <= kKeptRegionBytes);
 
 // The records stored past the caches reach memory before the batch is
 // written.
@@ -202,36 +228,66 @@ void RecordsStored() {
 #endif
 }
 
-// A thread that writes one batch of blocks at a time while its caller
-// fills the next. One is kept for the builds one after another (starting
-// a thread costs more than a batch); a build beside it starts its own.
+// A thread that writes batches of blocks in the order they come while
+// its caller fills the next ones. One is kept for the builds one after
+// another (starting a thread costs more than a batch); a build beside it
+// starts its own.
 class TBatchWriteThread {
  public:
+  // Batches posted and not yet collected by their build, at most.
+  static constexpr std::uint64_t kQueue = 4;
+
   TBatchWriteThread() = default;
   TBatchWriteThread(const TBatchWriteThread&) = delete;
   TBatchWriteThread& operator=(const TBatchWriteThread&) = delete;
   ~TBatchWriteThread() {
     if (!thread_.joinable()) return;
-    Wait();
-    job_.store(Stop(), std::memory_order_release);
-    job_.notify_one();
+    WaitFor(posted_.load(std::memory_order_relaxed));
+    stop_.store(true, std::memory_order_release);
+    Ring();
     thread_.join();
   }
-  // Writes Bytes of Data to Fd; the thread starts with its first batch.
-  void Post(int Fd, const std::uint8_t* Data, std::size_t Bytes) {
-    fd_.store(Fd, std::memory_order_relaxed);
-    bytes_.store(Bytes, std::memory_order_relaxed);
-    job_.store(Data, std::memory_order_release);
+  // Gets the thread going before its first batch: started, or woken
+  // from its sleep between builds, it watches for the batch meanwhile.
+  void Wake() {
     if (thread_.joinable())
-      job_.notify_one();
+      Ring();
     else
       thread_ = std::thread([this] { Run(); });
   }
-  // Waits until the batch posted last is written; the bytes written.
-  std::size_t Wait() {
-    for (const std::uint8_t* busy = AwaitChange(job_, nullptr, true, false); busy; busy = job_.load(std::memory_order_acquire))
-      job_.wait(busy, std::memory_order_acquire);
-    return written_.load(std::memory_order_relaxed);
+  // Queues Bytes of Data for Fd, and gives the batch's number. Once a
+  // batch of a build could not be written whole, its later batches are
+  // not written at all, so the file holds no gap.
+  std::uint64_t Post(std::uint64_t Build, int Fd, const std::uint8_t* Data, std::size_t Bytes) {
+    const std::uint64_t n = posted_.load(std::memory_order_relaxed) + 1;
+    TJob& job = jobs_[n % kQueue];
+    job.build = Build;
+    job.fd = Fd;
+    job.data = Data;
+    job.bytes = Bytes;
+    posted_.store(n, std::memory_order_release);
+    if (thread_.joinable())
+      Ring();
+    else
+      thread_ = std::thread([this] { Run(); });
+    return n;
+  }
+  // Waits until batch N is written; the bytes of it written.
+  std::size_t WaitFor(std::uint64_t N) {
+    if (N == 0) return 0;
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::microseconds(100);
+    for (unsigned spins = 1;; ++spins) {
+      const std::uint64_t d = done_.load(std::memory_order_acquire);
+      if (d >= N) break;
+      if (spins % 64 == 0 && std::chrono::steady_clock::now() > limit) {
+        done_.wait(d, std::memory_order_acquire);
+      } else {
+#if defined(__x86_64__) || defined(__i386__)
+        __builtin_ia32_pause();
+#endif
+      }
+    }
+    return jobs_[N % kQueue].written;
   }
 
   // The kept thread, or null while another build uses it.
@@ -241,83 +297,96 @@ class TBatchWriteThread {
   }
 
  private:
+  struct TJob {
+    std::uint64_t build = 0;
+    int fd = -1;
+    const std::uint8_t* data = nullptr;
+    std::size_t bytes = 0;
+    std::size_t written = 0;
+  };
   static TBatchWriteThread& Kept() {
     static TBatchWriteThread kept;
     return kept;
   }
-  // Watches Value for a while until it is (Until true) or is no longer
-  // (Until false) Mark, and gives its last value. Handing a batch over
-  // without putting the other side to sleep saves waking it, which costs
-  // more than the short wait. With Yield the watcher lets other threads
-  // of its processor run meanwhile (the other side may be one of them).
-  static const std::uint8_t* AwaitChange(const std::atomic<const std::uint8_t*>& Value,
-                                         const std::uint8_t* Mark, bool Until, bool Yield) {
-    const auto limit = std::chrono::steady_clock::now() + std::chrono::microseconds(100);
-    for (unsigned spins = 1;; ++spins) {
-      const std::uint8_t* v = Value.load(std::memory_order_acquire);
-      if ((v == Mark) == Until) return v;
-      if ((Yield || spins % 64 == 0) && std::chrono::steady_clock::now() > limit) return v;
-      if (Yield) {
-        std::this_thread::yield();
-      } else {
-#if defined(__x86_64__) || defined(__i386__)
-        __builtin_ia32_pause();
-#endif
-      }
-    }
+  void Ring() {
+    bell_.fetch_add(1, std::memory_order_release);
+    bell_.notify_one();
   }
   void Run() {
+    std::uint64_t done = 0;
+    std::uint64_t failedBuild = 0;
     for (;;) {
-      const std::uint8_t* data = AwaitChange(job_, nullptr, false, true);
-      while (!data) {
-        job_.wait(nullptr, std::memory_order_acquire);
-        data = job_.load(std::memory_order_acquire);
+      const std::uint32_t bell = bell_.load(std::memory_order_acquire);
+      if (posted_.load(std::memory_order_acquire) == done) {
+        if (stop_.load(std::memory_order_acquire)) return;
+        // The next batch usually follows within a millisecond: watching
+        // for it (and letting other threads of this processor run) saves
+        // being woken, which costs more than a batch.
+        const auto limit = std::chrono::steady_clock::now() + std::chrono::milliseconds(1);
+        while (posted_.load(std::memory_order_acquire) == done && bell_.load(std::memory_order_acquire) == bell &&
+               std::chrono::steady_clock::now() < limit)
+          std::this_thread::yield();
+        if (posted_.load(std::memory_order_acquire) == done && bell_.load(std::memory_order_acquire) == bell)
+          bell_.wait(bell, std::memory_order_acquire);
+        continue;
       }
-      if (data == Stop()) return;
-      const std::size_t bytes = bytes_.load(std::memory_order_relaxed);
-      written_.store(WriteFileBytes(fd_.load(std::memory_order_relaxed), data, bytes), std::memory_order_relaxed);
-      job_.store(nullptr, std::memory_order_release);
-      job_.notify_one();
+      TJob& job = jobs_[(done + 1) % kQueue];
+      std::size_t written = 0;
+      if (job.build != failedBuild) {
+        written = WriteFileBytes(job.fd, job.data, job.bytes);
+        if (written != job.bytes) failedBuild = job.build;
+      }
+      job.written = written;
+      done_.store(++done, std::memory_order_release);
+      done_.notify_one();
     }
   }
-  // The mark that ends the thread.
-  const std::uint8_t* Stop() const { return reinterpret_cast<const std::uint8_t*>(&job_); }
 
   std::thread thread_;
-  // The batch to write, null when it is written.
-  std::atomic<const std::uint8_t*> job_{nullptr};
-  std::atomic<int> fd_{-1};
-  std::atomic<std::size_t> bytes_{0};
-  std::atomic<std::size_t> written_{0};
+  TJob jobs_[kQueue];
+  std::atomic<std::uint64_t> posted_{0};  // batches posted
+  std::atomic<std::uint64_t> done_{0};    // batches written (or skipped)
+  std::atomic<std::uint32_t> bell_{0};    // rung on a post, a wake-up and the stop
+  std::atomic<bool> stop_{false};
   static inline std::atomic<bool> keptTaken_{false};
 };
 
 // One 16-byte record into the block buffer; full blocks go to the file.
-// A full batch is written by a thread of the writer while the next one is
-// filled; the last blocks are written by the caller.
+// Full batches are written by a thread of the writer while the next ones
+// are filled; the last blocks are written by the caller.
 class TBlockWriter {
  public:
   // Full blocks are collected and written kBatchBlocks at a time.
   static constexpr int kBatchBlocks = 8;
   static constexpr std::size_t kBatchBytes = static_cast<std::size_t>(kBatchBlocks) * kReplayBlockSize;
-  // The two batches of a build.
+  // The batches of a build: one being filled, the others written. Three
+  // let the writing lag a batch behind now and then without holding up
+  // the filling.
+  static constexpr int kBatches = 3;
+  static_assert(kBatches < static_cast<int>(TBatchWriteThread::kQueue));
   static TReplayArena& Batches() {
-    static TReplayArena arena(kBatchBytes, 2);
+    static_assert(kBatches * kBatchBytes == kBatchRegionBytes);
+    static TReplayArena arena(kBatchBytes, kBatches, 0);
     return arena;
   }
 
   // Not cleared: every slot is written before its block goes out.
-  explicit TBlockWriter(std::string path) : path_(std::move(path)), batch_(Batches().Take()) {
+  explicit TBlockWriter(std::string path) : path_(std::move(path)) {
+    static std::atomic<std::uint64_t> builds{0};
+    build_ = ++builds;
+    buffers_[0] = batch_ = Batches().Take();
     cur_ = block_ = batch_;
+    // The kept thread wakes while the first batch is filled.
+    thread_ = TBatchWriteThread::TakeKept();
+    if (thread_) thread_->Wake();
   }
   ~TBlockWriter() {
     if (thread_) {
-      thread_->Wait();
+      thread_->WaitFor(last_);
       TBatchWriteThread::GiveKept(thread_);
     }
     if (fd_ >= 0) ::close(fd_);
-    Batches().Give(batch_);
-    Batches().Give(spare_);
+    for (std::uint8_t* b : buffers_) Batches().Give(b);
   }
   TBlockWriter(const TBlockWriter&) = delete;
   TBlockWriter& operator=(const TBlockWriter&) = delete;
@@ -341,11 +410,11 @@ class TBlockWriter {
     cur_ = block_ = batch_ + static_cast<std::size_t>(pending_) * kReplayBlockSize;
     return WritePending();
   }
-  // Waits for the batch being written, then writes the full blocks
+  // Waits for the batches being written, then writes the full blocks
   // collected so far (the first write creates the file anew, later ones
   // follow it); a block begun stays in the buffer.
   bool WritePending() {
-    if (!Drain()) return false;
+    if (!Collect(last_)) return false;
     if (pending_ == 0) return true;
     RecordsStored();
     const std::size_t want = static_cast<std::size_t>(pending_) * kReplayBlockSize;
@@ -380,38 +449,40 @@ class TBlockWriter {
     return pending_ == kBatchBlocks ? SendBatch() : true;
   }
 
-  // A full batch goes to the thread, and the other one is filled next.
+  // A full batch goes to the thread, and the next buffer is filled once
+  // the batch it held is written.
   bool SendBatch() {
-    if (!Drain()) return false;
     if (fd_ < 0) {
       fd_ = ::open(path_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
       if (fd_ < 0) return Failed();
     }
-    if (!spare_) spare_ = Batches().Take();
     if (!thread_) {
-      thread_ = TBatchWriteThread::TakeKept();
-      if (!thread_) {
-        ownThread_ = std::make_unique<TBatchWriteThread>();
-        thread_ = ownThread_.get();
-      }
+      ownThread_ = std::make_unique<TBatchWriteThread>();
+      thread_ = ownThread_.get();
     }
-    counted_ = false;
     RecordsStored();
-    thread_->Post(fd_, batch_, kBatchBytes);
-    std::swap(batch_, spare_);
+    last_ = posts_[filling_] = thread_->Post(build_, fd_, batch_, kBatchBytes);
+    if (first_ == 0) first_ = last_;
+    filling_ = (filling_ + 1) % kBatches;
+    if (!buffers_[filling_]) buffers_[filling_] = Batches().Take();
+    const bool ok = Collect(posts_[filling_]);
+    batch_ = buffers_[filling_];
     pending_ = 0;
     cur_ = block_ = batch_;
-    return true;
+    return ok;
   }
-  // Waits until the thread has written its batch and counts its whole
-  // blocks; false when it could not write them all.
-  bool Drain() {
-    if (counted_) return true;
-    counted_ = true;
-    const std::size_t written = thread_->Wait();
-    blocks_ += static_cast<int>(written / kReplayBlockSize);
-    if (written == kBatchBytes) return true;
-    return Failed();
+  // Waits until the thread has written the batches up to number Upto and
+  // counts their whole blocks, in order; false when one of them could not
+  // be written whole.
+  bool Collect(std::uint64_t Upto) {
+    bool ok = true;
+    for (std::uint64_t n = std::max(collected_ + 1, first_); first_ != 0 && n <= Upto; ++n) {
+      const std::size_t written = thread_->WaitFor(n);
+      collected_ = n;
+      blocks_ += static_cast<int>(written / kReplayBlockSize);
+      if (written != kBatchBytes && ok) ok = Failed();
+    }
+    return ok;
   }
   bool Failed() {
     pending_ = 0;
@@ -421,8 +492,11 @@ class TBlockWriter {
   }
   std::string path_;
   int fd_ = -1;
+  std::uint64_t build_ = 0;
+  std::uint8_t* buffers_[kBatches] = {};
+  std::uint64_t posts_[kBatches] = {};  // the number of the batch each buffer was posted as
+  int filling_ = 0;
   std::uint8_t* batch_ = nullptr;  // the batch being filled
-  std::uint8_t* spare_ = nullptr;  // the other one, written by the thread
   std::uint8_t* block_ = nullptr;  // the block being filled
   std::uint8_t* cur_ = nullptr;    // its next slot
   int pending_ = 0;  // full blocks in batch_ before block_, not yet written
@@ -431,7 +505,9 @@ class TBlockWriter {
   // The thread writing the full batches, from the first one on.
   TBatchWriteThread* thread_ = nullptr;
   std::unique_ptr<TBatchWriteThread> ownThread_;
-  bool counted_ = true;  // the last batch's blocks counted
+  std::uint64_t first_ = 0;      // the number of this build's first batch
+  std::uint64_t last_ = 0;       // and of its last one
+  std::uint64_t collected_ = 0;  // the last one counted
 };
 
 void PutLE64(std::uint8_t* p, std::uint64_t v) {
@@ -457,6 +533,7 @@ void PutRecord(std::uint8_t* p, std::uint64_t low, std::uint64_t high) {
 }  // namespace
 
 // ---------------------------------------------------------------- reader
+
 
 TStreamBuildChannelFileClass::TStreamBuildChannelFileClass(const std::string& FileName) {
   if (FileName.empty()) return;

@@ -1067,6 +1067,15 @@ TEST(ReplayBlocks, AFailedWriteEndsTheBuildWithTheWholeBlocksCounted) {
     EXPECT_FALSE(written) << c.name;
     EXPECT_EQ(ReplayBlocksWritten(), 20) << c.name;
     EXPECT_EQ(fs::file_size(home.Path("out/Play0001.000")), 20u * 32768 + 100) << c.name;
+    // The failure was this build's: the next one writes every block
+    // (1 + 64000 records: 32 blocks).
+    TChannelFileArray again;
+    BuildChannelFileArray(frames.channels, home.Path("m"), frames.ids, again);
+    TStreamBuildIdentifierPackageArray againPackages;
+    BuildIdentifierPackages(again, againPackages);
+    EXPECT_TRUE(WriteReplayRecords(againPackages, home.Path("out"), again, 0)) << c.name;
+    EXPECT_EQ(ReplayBlocksWritten(), 32) << c.name;
+    EXPECT_EQ(fs::file_size(home.Path("out/Play0001.000")), 32u * 32768) << c.name;
   }
 }
 
