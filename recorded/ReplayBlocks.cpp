@@ -580,11 +580,17 @@ void TStreamBuildChannelFileClass::Refill(std::size_t ChunkBytes) {
     std::memmove(buffer_, buffer_ + bufferAt_, keep);
   }
   bufferPos_ += static_cast<std::int64_t>(bufferAt_);
+  // The file is read up to its size when it was opened: the read that
+  // reaches it is the last one, without a further call to learn the end
+  // (a call costs as much as copying a few thousand bytes).
+  const std::int64_t offset = bufferPos_ + static_cast<std::int64_t>(keep);
+  if (offset >= size_) eof_ = true;
   std::size_t got = 0;
-  while (got < chunk) {
+  while (got < chunk && !eof_) {
     const ssize_t n = ::read(fd_, buffer_ + keep + got, chunk - got);
     if (n > 0) {
       got += static_cast<std::size_t>(n);
+      if (offset + static_cast<std::int64_t>(got) >= size_) eof_ = true;
       continue;
     }
     if (n < 0 && errno == EINTR) continue;

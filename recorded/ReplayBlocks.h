@@ -56,7 +56,7 @@ class TStreamBuildChannelFileClass {
   void Refill(std::size_t ChunkBytes = 0);
 
   int fd_ = -1;        // the open file; -1 without one
-  bool eof_ = false;   // a read met the end of the file
+  bool eof_ = false;   // the reading reached the end of the file
   // Read ahead in pieces; buffer_[0] is the file's byte bufferPos_. The
   // buffer is a piece kept between builds, or the reader's own when a
   // larger one is asked for.
