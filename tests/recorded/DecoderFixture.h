@@ -24,6 +24,12 @@
 
 namespace dec {
 
+// A file's bytes; none when it cannot be read.
+inline std::vector<std::uint8_t> ReadAll(const std::string& name) {
+  std::ifstream in(name, std::ios::binary);
+  return std::vector<std::uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
 // What reached the reporter.
 class RecordingReporter : public TDecompressReporter {
  public:
@@ -198,10 +204,7 @@ class Recording {
     return ok;
   }
 
-  std::vector<std::uint8_t> File(int position) const {
-    std::ifstream in(MeasName() + "." + memory.Extensions.at(position), std::ios::binary);
-    return std::vector<std::uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  }
+  std::vector<std::uint8_t> File(int position) const { return ReadAll(MeasName() + "." + memory.Extensions.at(position)); }
 
   bool FileExists(int position) const {
     return std::filesystem::exists(MeasName() + "." + memory.Extensions.at(position));

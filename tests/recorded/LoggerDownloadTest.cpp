@@ -61,10 +61,7 @@ class FastClock : public TWaitClock {
   std::atomic<std::int64_t> now_{1};
 };
 
-std::vector<std::uint8_t> ReadAll(const std::string& name) {
-  std::ifstream in(name, std::ios::binary);
-  return std::vector<std::uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
+using dec::ReadAll;
 
 std::chrono::local_seconds At(int y, unsigned mo, unsigned d, int h, int mi) {
   using namespace std::chrono;

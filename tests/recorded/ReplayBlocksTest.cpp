@@ -75,6 +75,15 @@ void WriteWords(const std::string& path, const std::vector<std::uint16_t>& words
   }
 }
 
+// The records of the readers' frames into home's folder "out" (made here
+// when missing), ending at the end of reader endIndex's file.
+bool WriteRecords(const testsupport::TempHome& home, TChannelFileArray& files, int endIndex = 0) {
+  TStreamBuildIdentifierPackageArray packages;
+  BuildIdentifierPackages(files, packages);
+  fs::create_directories(home.Path("out"));
+  return WriteReplayRecords(packages, home.Path("out"), files, endIndex);
+}
+
 std::uint32_t U24(const std::string& r) {
   return static_cast<std::uint8_t>(r[0]) | static_cast<std::uint8_t>(r[1]) << 8 | static_cast<std::uint32_t>(static_cast<std::uint8_t>(r[2])) << 16;
 }
@@ -656,11 +665,8 @@ TEST(ReplayBlocks, RecordsAcrossTheWritersBatchesOfEightBlocks) {
     TReplayChannels framed = {Can("A", 0x123, 0), Can("B", 0x123, 2), Can("C", 0x123, 4), Can("D", 0x123, 6)};
     TChannelFileArray files;
     BuildChannelFileArray(framed, home.Path("m"), {0x123}, files);
-    TStreamBuildIdentifierPackageArray packages;
-    BuildIdentifierPackages(files, packages);
-    fs::create_directories(home.Path("out"));
     StatusCancelPressed = false;
-    ASSERT_TRUE(WriteReplayRecords(packages, home.Path("out"), files, 0)) << c.name;
+    ASSERT_TRUE(WriteRecords(home, files)) << c.name;
     std::string expected("\x01\x00\x00\x02\x00\x00\x00\x60\xE8\x03\x00\x00\x00\x00\x00\x00", 16);
     std::int64_t wraps = 0;
     for (int n = 0; n < c.words; ++n) {
@@ -703,11 +709,8 @@ TEST(ReplayBlocks, ACancelledBuildRecordsTheBlocksItWrote) {
   TReplayChannels framed = {Can("A", 0x1, 0), Can("B", 0x1, 2), Can("C", 0x1, 4), Can("D", 0x1, 6)};
   TChannelFileArray files;
   BuildChannelFileArray(framed, home.Path("m"), {1}, files);
-  TStreamBuildIdentifierPackageArray packages;
-  BuildIdentifierPackages(files, packages);
-  fs::create_directories(home.Path("out"));
   StatusCancelPressed = true;
-  EXPECT_TRUE(WriteReplayRecords(packages, home.Path("out"), files, 0));
+  EXPECT_TRUE(WriteRecords(home, files));
   StatusCancelPressed = false;
   EXPECT_EQ(ReplayBlocksWritten(), 0);
   EXPECT_FALSE(fs::exists(home.Path("out/Play0001.000")));
@@ -763,11 +766,8 @@ TEST(ReplayBlocks, ChannelFilesOfDifferentLengthsAcrossReadPieces) {
     TChannelFileArray files;
     BuildChannelFileArray(framed, home.Path("m"), {0x55}, files);
     files[2]->SwapBytes = true;
-    TStreamBuildIdentifierPackageArray packages;
-    BuildIdentifierPackages(files, packages);
-    fs::create_directories(home.Path("out"));
     StatusCancelPressed = false;
-    ASSERT_TRUE(WriteReplayRecords(packages, home.Path("out"), files, e.endIndex)) << e.name;
+    ASSERT_TRUE(WriteRecords(home, files, e.endIndex)) << e.name;
 
     std::string expected("\x01\x00\x00\x02\x00\x00\x00\x60\xE8\x03\x00\x00\x00\x00\x00\x00", 16);
     auto word = [](const std::vector<std::uint16_t>& w, int k) -> std::uint16_t { return k < static_cast<int>(w.size()) ? w[static_cast<size_t>(k)] : 0; };
@@ -820,6 +820,17 @@ struct CancellingWidgets : TFrameWidgets {
   bool AskPassword(const std::string&, const std::string&, std::string&) override { return false; }
 };
 
+// WriteRecords with the progress window open, whose Cancel is pressed at
+// its third update.
+bool WriteRecordsCancelled(const testsupport::TempHome& home, TChannelFileArray& files) {
+  CancellingWidgets widgets;
+  OpenProgressWindow("Building CAN stream blocks...");
+  SetProgressMax(files[0]->Size());
+  const bool written = WriteRecords(home, files);
+  CloseStatusWindow();
+  return written;
+}
+
 TEST(ReplayBlocks, CancelDuringTheRecordsKeepsTheWholeBlocksWritten) {
   testsupport::TempHome home;
   // One 400 Hz frame, a record per tick of 32; the progress is updated
@@ -832,14 +843,7 @@ TEST(ReplayBlocks, CancelDuringTheRecordsKeepsTheWholeBlocksWritten) {
   TReplayChannels framed = {Can("A", 0x31, 0), Can("B", 0x31, 2), Can("C", 0x31, 4), Can("D", 0x31, 6)};
   TChannelFileArray files;
   BuildChannelFileArray(framed, home.Path("m"), {0x31}, files);
-  TStreamBuildIdentifierPackageArray packages;
-  BuildIdentifierPackages(files, packages);
-  fs::create_directories(home.Path("out"));
-  CancellingWidgets widgets;
-  OpenProgressWindow("Building CAN stream blocks...");
-  SetProgressMax(files[0]->Size());
-  EXPECT_TRUE(WriteReplayRecords(packages, home.Path("out"), files, 0));
-  CloseStatusWindow();
+  EXPECT_TRUE(WriteRecordsCancelled(home, files));
   EXPECT_EQ(ReplayBlocksWritten(), 1);
   EXPECT_EQ(ReplayNextSlot(), 1026);
   const std::string bytes = ReadAll(home.Path("out/Play0001.000"));
@@ -901,11 +905,8 @@ TEST(ReplayBlocks, FramesSendingWithEveryTickInRuns) {
   TChannelFileArray files;
   BuildChannelFileArray(framed, home.Path("m"), {0x201, 0x202, 0x203, 0x204, 0x205, 0x206}, files);
   for (int i = 0; i < 24; ++i) files[static_cast<size_t>(i)]->SwapBytes = channels[i].swapped;
-  TStreamBuildIdentifierPackageArray packages;
-  BuildIdentifierPackages(files, packages);
-  fs::create_directories(home.Path("out"));
   StatusCancelPressed = false;
-  ASSERT_TRUE(WriteReplayRecords(packages, home.Path("out"), files, 0));
+  ASSERT_TRUE(WriteRecords(home, files));
 
   // A tick is 16 of 12800 s (1250 us); the k-th record of a tick is k
   // ticks of 1/12800 s (78.125 us) later, rounded with halves to even:
@@ -958,14 +959,7 @@ TEST(ReplayBlocks, CancelDuringRunsOfEveryTickKeepsTheWholeBlocksWritten) {
   }
   TChannelFileArray files;
   BuildChannelFileArray(framed, home.Path("m"), {0x31, 0x32}, files);
-  TStreamBuildIdentifierPackageArray packages;
-  BuildIdentifierPackages(files, packages);
-  fs::create_directories(home.Path("out"));
-  CancellingWidgets widgets;
-  OpenProgressWindow("Building CAN stream blocks...");
-  SetProgressMax(files[0]->Size());
-  EXPECT_TRUE(WriteReplayRecords(packages, home.Path("out"), files, 0));
-  CloseStatusWindow();
+  EXPECT_TRUE(WriteRecordsCancelled(home, files));
   EXPECT_EQ(ReplayBlocksWritten(), 3);
   EXPECT_EQ(ReplayNextSlot(), 2);
   const std::string bytes = ReadAll(home.Path("out/Play0001.000"));
@@ -1017,14 +1011,7 @@ TEST(ReplayBlocks, CancelWhileABatchIsBeingWrittenKeepsTheWholeBlocks) {
   SixteenFrames frames(home, 10000);
   TChannelFileArray files;
   BuildChannelFileArray(frames.channels, home.Path("m"), frames.ids, files);
-  TStreamBuildIdentifierPackageArray packages;
-  BuildIdentifierPackages(files, packages);
-  fs::create_directories(home.Path("out"));
-  CancellingWidgets widgets;
-  OpenProgressWindow("Building CAN stream blocks...");
-  SetProgressMax(files[0]->Size());
-  EXPECT_TRUE(WriteReplayRecords(packages, home.Path("out"), files, 0));
-  CloseStatusWindow();
+  EXPECT_TRUE(WriteRecordsCancelled(home, files));
   EXPECT_EQ(ReplayBlocksWritten(), 24);
   EXPECT_EQ(ReplayNextSlot(), 2);
   const std::string bytes = ReadAll(home.Path("out/Play0001.000"));
@@ -1050,9 +1037,6 @@ TEST(ReplayBlocks, AFailedWriteEndsTheBuildWithTheWholeBlocksCounted) {
     for (auto& ch : frames.channels) ch.Status.Sampling = c.sampling;
     TChannelFileArray files;
     BuildChannelFileArray(frames.channels, home.Path("m"), frames.ids, files);
-    TStreamBuildIdentifierPackageArray packages;
-    BuildIdentifierPackages(files, packages);
-    fs::create_directories(home.Path("out"));
     StatusCancelPressed = false;
     struct rlimit before {};
     ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &before), 0);
@@ -1061,7 +1045,7 @@ TEST(ReplayBlocks, AFailedWriteEndsTheBuildWithTheWholeBlocksCounted) {
     // Past the limit a write fails instead of ending the process.
     const auto oldSignal = std::signal(SIGXFSZ, SIG_IGN);
     ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limit), 0);
-    const bool written = WriteReplayRecords(packages, home.Path("out"), files, 0);
+    const bool written = WriteRecords(home, files);
     setrlimit(RLIMIT_FSIZE, &before);
     std::signal(SIGXFSZ, oldSignal);
     EXPECT_FALSE(written) << c.name;
@@ -1071,9 +1055,7 @@ TEST(ReplayBlocks, AFailedWriteEndsTheBuildWithTheWholeBlocksCounted) {
     // (1 + 64000 records: 32 blocks).
     TChannelFileArray again;
     BuildChannelFileArray(frames.channels, home.Path("m"), frames.ids, again);
-    TStreamBuildIdentifierPackageArray againPackages;
-    BuildIdentifierPackages(again, againPackages);
-    EXPECT_TRUE(WriteReplayRecords(againPackages, home.Path("out"), again, 0)) << c.name;
+    EXPECT_TRUE(WriteRecords(home, again)) << c.name;
     EXPECT_EQ(ReplayBlocksWritten(), 32) << c.name;
     EXPECT_EQ(fs::file_size(home.Path("out/Play0001.000")), 32u * 32768) << c.name;
   }
@@ -1088,11 +1070,8 @@ TEST(ReplayBlocks, BuildsOneAfterAnotherGiveTheSameBlocks) {
   auto build = [&](const std::string& base, const std::vector<std::int32_t>& ids, const TReplayChannels& channels) {
     TChannelFileArray files;
     BuildChannelFileArray(channels, home.Path(base), ids, files);
-    TStreamBuildIdentifierPackageArray packages;
-    BuildIdentifierPackages(files, packages);
-    fs::create_directories(home.Path("out"));
     StatusCancelPressed = false;
-    EXPECT_TRUE(WriteReplayRecords(packages, home.Path("out"), files, 0));
+    EXPECT_TRUE(WriteRecords(home, files));
     return ReadAll(home.Path("out/Play0001.000"));
   };
   const std::string first = build("m", frames.ids, frames.channels);
@@ -1177,11 +1156,8 @@ TEST(ReplayBlocks, RunsOfEveryTickAtOtherRates) {
     }
     TChannelFileArray files;
     BuildChannelFileArray(framed, home.Path("m"), ids, files);
-    TStreamBuildIdentifierPackageArray packages;
-    BuildIdentifierPackages(files, packages);
-    fs::create_directories(home.Path("out"));
     StatusCancelPressed = false;
-    ASSERT_TRUE(WriteReplayRecords(packages, home.Path("out"), files, 0)) << c.name;
+    ASSERT_TRUE(WriteRecords(home, files)) << c.name;
     const std::string bytes = ReadAll(home.Path("out/Play0001.000"));
     // 1 + 18000 records: 9 blocks.
     ASSERT_EQ(bytes.size(), 9u * 32768) << c.name;
@@ -1231,11 +1207,8 @@ TEST(ReplayBlocks, MoreReadersThanKeptPiecesEachReadTheirFile) {
   }
   TChannelFileArray files;
   BuildChannelFileArray(framed, home.Path("m"), ids, files);
-  TStreamBuildIdentifierPackageArray packages;
-  BuildIdentifierPackages(files, packages);
-  fs::create_directories(home.Path("out"));
   StatusCancelPressed = false;
-  ASSERT_TRUE(WriteReplayRecords(packages, home.Path("out"), files, 0));
+  ASSERT_TRUE(WriteRecords(home, files));
   const std::string bytes = ReadAll(home.Path("out/Play0001.000"));
   // 1 + 18 x 9000 = 162001 records: 80 blocks (163840 slots).
   ASSERT_EQ(bytes.size(), 80u * 32768);

@@ -13,10 +13,7 @@ namespace StreamTestFile {
 using Bytes = std::vector<std::uint8_t>;
 using loggersim::StreamFrame;
 
-Bytes ReadAll(const std::string& name) {
-  std::ifstream in(name, std::ios::binary);
-  return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
+using dec::ReadAll;
 
 std::vector<std::string> LinesWith(const LogCapture& log, const std::string& part) {
   std::vector<std::string> hits;

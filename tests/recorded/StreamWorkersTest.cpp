@@ -24,10 +24,7 @@ namespace StreamWorkersTestFile {
 using Bytes = std::vector<std::uint8_t>;
 using loggersim::StreamFrame;
 
-Bytes ReadAll(const std::string& name) {
-  std::ifstream in(name, std::ios::binary);
-  return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
+using dec::ReadAll;
 
 // Every log line a second after the one before: no burst guard drops lines
 // of the long logs written here (nor, for a second after, of the next

@@ -85,10 +85,7 @@ LayoutSpec Layout(int kind, std::vector<ChannelDef> channels, int rate = 100) {
   return l;
 }
 
-std::vector<std::uint8_t> ReadAll(const std::string& name) {
-  std::ifstream in(name, std::ios::binary);
-  return std::vector<std::uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
+using dec::ReadAll;
 
 // The encoded recording's setting as a setting file beside the banks.
 std::string WriteSettingFile(Recording& r) {
