@@ -5,7 +5,7 @@
 
 #include <memory>
 
-#include "app/start/LoggerTree.h"
+#include "app/LoggerTree.h"
 #include "comm/BasicLogger.h"
 #include "comm/LoggerSystem.h"
 #include "comm/LoggerSystemCollection.h"

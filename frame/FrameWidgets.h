@@ -1,7 +1,7 @@
 #pragma once
 // What a program with widgets lends the widget-free frame services: the
 // status window on screen, the wait cursor and placed message dialogs.
-// The app library installs its implementation at program start; without
+// The frame's widgets (frame/widgets) install theirs at program start; without
 // one, the status window only keeps its state and message boxes go to the
 // UI service (platform/UiService.h) alone.
 #include <memory>

@@ -42,7 +42,7 @@ class TTranslator {
   // True when a language file is open afterwards.
   bool SetNewLanguage(const std::string& NeueSprache);
   // Translates the form and every component it holds that carries a tag
-  // (the widget property "Tag"). Defined with the widgets (app library).
+  // (the widget property "Tag"). Defined with the frame's widgets (frame/widgets).
   void TranslateForm(QWidget* aForm);
 
   std::string GetStringConstant(int ID) const;

@@ -8,7 +8,7 @@
 #include <QStyledItemDelegate>
 #include <QTableWidget>
 
-#include "app/FontSetting.h"
+#include "frame/widgets/FontSetting.h"
 #include "frame/ParamHandler.h"
 #include "gauges/GaugeClock.h"
 #include "platform/Cp1252.h"

@@ -1,3 +1,3 @@
-#include "app/start/ProgramBlock.h"
+#include "app/ProgramBlock.h"
 
 int main(int argc, char** argv) { return RunTelvano(argc, argv); }

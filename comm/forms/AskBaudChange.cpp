@@ -1,6 +1,6 @@
 #include "comm/forms/AskBaudChange.h"
 
-#include "app/FormCentring.h"
+#include "frame/widgets/FormCentring.h"
 #include "comm/ComPortScan.h"
 
 #include <QHBoxLayout>

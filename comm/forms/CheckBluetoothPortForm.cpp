@@ -1,7 +1,7 @@
 #include "comm/forms/CheckBluetoothPortForm.h"
 
-#include "app/FormCentring.h"
-#include "app/WidgetServices.h"
+#include "frame/widgets/FormCentring.h"
+#include "frame/widgets/WidgetServices.h"
 #include "comm/BluetoothPortTest.h"
 
 #include <QLabel>

@@ -1,6 +1,6 @@
 #include "comm/forms/GetSingleParameter.h"
 
-#include "app/FormCentring.h"
+#include "frame/widgets/FormCentring.h"
 #include "platform/Cp1252.h"
 
 #include <QComboBox>

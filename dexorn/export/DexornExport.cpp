@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "app/WidgetServices.h"
+#include "frame/widgets/WidgetServices.h"
 #include "dexorn/DbcToLdd.h"
 
 namespace {

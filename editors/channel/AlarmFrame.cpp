@@ -7,7 +7,7 @@
 #include <QPointer>
 #include <QSignalBlocker>
 
-#include "app/PictureEdit.h"
+#include "frame/widgets/PictureEdit.h"
 #include "editors/channel/LedColourBox.h"
 
 namespace {

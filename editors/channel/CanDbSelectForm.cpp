@@ -15,9 +15,9 @@
 #include <filesystem>
 #include <memory>
 
-#include "app/FormCentring.h"
-#include "app/PictureEdit.h"
-#include "app/UniForm.h"
+#include "frame/widgets/FormCentring.h"
+#include "frame/widgets/PictureEdit.h"
+#include "frame/widgets/UniForm.h"
 #include "comm/BasicLogger.h"
 #include "editors/channel/ChannelGridFrame.h"
 #include "editors/interface/CanDbSelect.h"

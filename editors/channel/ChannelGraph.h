@@ -1,7 +1,7 @@
 #pragma once
 // TFChannelGraph, "Channel Graph": the physical value of a channel over all
 // its digits as a red line.
-#include "app/UniForm.h"
+#include "frame/widgets/UniForm.h"
 
 class T_Channel;
 class QChart;

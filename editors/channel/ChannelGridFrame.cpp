@@ -14,7 +14,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-#include "app/FontSetting.h"
+#include "frame/widgets/FontSetting.h"
 #include "comm/BasicLogger.h"
 #include "frame/GridColumns.h"
 #include "frame/ParamHandler.h"

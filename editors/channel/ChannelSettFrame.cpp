@@ -28,7 +28,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-#include "app/PictureEdit.h"
+#include "frame/widgets/PictureEdit.h"
 #include "comm/BasicLogger.h"
 #include "editors/channel/ChannelGraphData.h"
 #include "editors/channel/TempCompCharts.h"

@@ -7,7 +7,7 @@
 #include <functional>
 #include <string>
 
-#include "app/UniForm.h"
+#include "frame/widgets/UniForm.h"
 #include "editors/channel/ChannelSettModel.h"
 
 class QPushButton;

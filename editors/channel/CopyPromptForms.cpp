@@ -10,7 +10,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "app/FormCentring.h"
+#include "frame/widgets/FormCentring.h"
 #include "editors/channel/MsgNotModalForm.h"
 #include "platform/Cp1252.h"
 

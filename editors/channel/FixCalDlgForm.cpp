@@ -11,8 +11,8 @@
 #include <QPushButton>
 #include <QRadioButton>
 
-#include "app/FormCentring.h"
-#include "app/NumEdit.h"
+#include "frame/widgets/FormCentring.h"
+#include "frame/widgets/NumEdit.h"
 #include "platform/Cp1252.h"
 
 namespace {

@@ -11,7 +11,7 @@
 #include <QSignalBlocker>
 #include <QVBoxLayout>
 
-#include "app/PictureEdit.h"
+#include "frame/widgets/PictureEdit.h"
 #include "editors/channel/AngleLabel.h"
 #include "editors/channel/LedColourBox.h"
 

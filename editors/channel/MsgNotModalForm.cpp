@@ -9,7 +9,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-#include "app/FormCentring.h"
+#include "frame/widgets/FormCentring.h"
 #include "comm/MessageNotModal.h"
 #include "comm/Ping.h"
 #include "platform/Cp1252.h"

@@ -13,9 +13,9 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
-#include "app/FormCentring.h"
-#include "app/NumEdit.h"
-#include "app/PictureEdit.h"
+#include "frame/widgets/FormCentring.h"
+#include "frame/widgets/NumEdit.h"
+#include "frame/widgets/PictureEdit.h"
 #include "platform/Cp1252.h"
 
 namespace {

@@ -13,8 +13,8 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-#include "app/FormCentring.h"
-#include "app/NumEdit.h"
+#include "frame/widgets/FormCentring.h"
+#include "frame/widgets/NumEdit.h"
 #include "frame/HelperLibraries.h"
 #include "platform/Cp1252.h"
 #include "settings/Channel.h"

@@ -10,7 +10,7 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
-#include "app/PictureEdit.h"
+#include "frame/widgets/PictureEdit.h"
 #include "frame/MessageBoxes.h"
 #include "frame/Translator.h"
 #include "settings/SettingsServices.h"

@@ -9,7 +9,7 @@
 
 #include "editors/interface/DbcImport.h"
 #include "frame/FrameWidgets.h"
-#include "app/FormCentring.h"
+#include "frame/widgets/FormCentring.h"
 #include "platform/Cp1252.h"
 #include "platform/UiService.h"
 

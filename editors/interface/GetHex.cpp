@@ -7,7 +7,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-#include "app/FormCentring.h"
+#include "frame/widgets/FormCentring.h"
 #include "editors/interface/InterfaceEditModel.h"
 #include "frame/MessageBoxes.h"
 #include "frame/ParamHandler.h"

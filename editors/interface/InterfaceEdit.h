@@ -10,7 +10,7 @@
 #include <functional>
 #include <map>
 
-#include "app/UniForm.h"
+#include "frame/widgets/UniForm.h"
 #include "comm/ObjectIds.h"
 #include "editors/interface/BtCamera.h"
 #include "editors/interface/CanBusLoad.h"

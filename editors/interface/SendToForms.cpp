@@ -13,7 +13,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "app/FormCentring.h"
+#include "frame/widgets/FormCentring.h"
 #include "comm/BasicLogger.h"
 #include "comm/LoggerSystem.h"
 #include "editors/interface/SendTo.h"

@@ -9,8 +9,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "app/FormCentring.h"
-#include "app/PictureEdit.h"
+#include "frame/widgets/FormCentring.h"
+#include "frame/widgets/PictureEdit.h"
 #include "comm/LoggerSystemCollection.h"
 #include "comm/ObjectIds.h"
 #include "comm/SuspendStack.h"

@@ -9,7 +9,7 @@
 #include <QPointer>
 #include <QPushButton>
 
-#include "app/NumEdit.h"
+#include "frame/widgets/NumEdit.h"
 #include "comm/BasicLogger.h"
 #include "comm/CommEvents.h"
 #include "comm/LoggerSystemCollection.h"

@@ -9,7 +9,7 @@
 #include <algorithm>
 #include <cctype>
 
-#include "app/FormCentring.h"
+#include "frame/widgets/FormCentring.h"
 #include "comm/BasicLogger.h"
 #include "frame/FrameWidgets.h"
 #include "frame/Translator.h"

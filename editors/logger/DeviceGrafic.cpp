@@ -9,7 +9,7 @@
 #include <cctype>
 #include <mutex>
 
-#include "app/WidgetServices.h"
+#include "frame/widgets/WidgetServices.h"
 #include "comm/BasicLogger.h"
 #include "comm/CommEvents.h"
 #include "comm/MainWindowTexts.h"

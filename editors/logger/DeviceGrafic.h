@@ -5,7 +5,7 @@
 // window's text). Which picture fits a logger is decided by the device
 // identification file "System/DeviceDef.ini" of the data folder; pictures
 // and their areas are described in "Devices.ini" of the system folder.
-#include "app/UniForm.h"
+#include "frame/widgets/UniForm.h"
 
 #include <QImage>
 

@@ -20,7 +20,7 @@
 #include <cstdio>
 #include <filesystem>
 
-#include "app/NumEdit.h"
+#include "frame/widgets/NumEdit.h"
 #include "frame/MessageBoxes.h"
 #include "frame/ParamHandler.h"
 #include "frame/Translator.h"

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "app/UniForm.h"
+#include "frame/widgets/UniForm.h"
 #include "editors/logger/CommParamsModel.h"
 
 class QButtonGroup;

@@ -8,7 +8,7 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
-#include "app/NumEdit.h"
+#include "frame/widgets/NumEdit.h"
 #include "comm/BasicLogger.h"
 #include "comm/CommEvents.h"
 #include "editors/logger/DisplayPages.h"

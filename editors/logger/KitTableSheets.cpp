@@ -10,8 +10,8 @@
 #include <algorithm>
 #include <optional>
 
-#include "app/NumEdit.h"
-#include "app/WidgetServices.h"
+#include "frame/widgets/NumEdit.h"
+#include "frame/widgets/WidgetServices.h"
 #include "comm/BasicLogger.h"
 #include "comm/CommEvents.h"
 #include "comm/LoggerSystem.h"

@@ -24,8 +24,8 @@
 
 #include <algorithm>
 
-#include "app/NumEdit.h"
-#include "app/WidgetServices.h"
+#include "frame/widgets/NumEdit.h"
+#include "frame/widgets/WidgetServices.h"
 #include "comm/BasicLogger.h"
 #include "comm/CommEvents.h"
 #include "comm/DownloadService.h"

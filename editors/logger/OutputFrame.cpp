@@ -10,7 +10,7 @@
 #include <QPixmap>
 #include <QVBoxLayout>
 
-#include "app/WidgetServices.h"
+#include "frame/widgets/WidgetServices.h"
 #include "comm/BasicLogger.h"
 #include "comm/CommEvents.h"
 #include "comm/LoggerSystemCollection.h"

@@ -1,6 +1,6 @@
 #include "editors/logger/ReSearchForm.h"
 
-#include "app/FormCentring.h"
+#include "frame/widgets/FormCentring.h"
 #include "frame/HelperLibraries.h"
 #include "frame/Translator.h"
 

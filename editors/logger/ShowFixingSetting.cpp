@@ -5,8 +5,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "app/FormCentring.h"
-#include "app/WidgetServices.h"
+#include "frame/widgets/FormCentring.h"
+#include "frame/widgets/WidgetServices.h"
 
 TfShowFixingSetting::TfShowFixingSetting(QWidget* Owner) : QDialog(Owner) {
   setObjectName("TfShowFixingSetting");

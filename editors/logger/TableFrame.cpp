@@ -11,7 +11,7 @@
 #include <cctype>
 #include <filesystem>
 
-#include "app/WidgetServices.h"
+#include "frame/widgets/WidgetServices.h"
 #include "comm/BasicLogger.h"
 #include "comm/CommEvents.h"
 #include "comm/LDataSourceComm.h"

@@ -12,8 +12,8 @@
 
 #include <filesystem>
 
-#include "app/FormCentring.h"
-#include "app/WidgetServices.h"
+#include "frame/widgets/FormCentring.h"
+#include "frame/widgets/WidgetServices.h"
 #include "comm/BasicLogger.h"
 #include "comm/CommEvents.h"
 #include "comm/LoggerSystemCollection.h"

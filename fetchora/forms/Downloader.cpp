@@ -22,7 +22,7 @@
 
 #include <algorithm>
 
-#include "app/WidgetServices.h"
+#include "frame/widgets/WidgetServices.h"
 #include "fetchora/UpdateDescription.h"
 #include "frame/Translator.h"
 

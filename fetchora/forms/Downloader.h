@@ -2,7 +2,7 @@
 // The update downloader's main window: the update list with its tick
 // boxes, the two previews and the buttons. It shows the state of a
 // TDownloader and forwards its events there.
-#include "app/UniForm.h"
+#include "frame/widgets/UniForm.h"
 #include "fetchora/Downloader.h"
 
 class QGroupBox;

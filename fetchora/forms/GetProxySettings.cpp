@@ -9,7 +9,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "app/WidgetServices.h"
+#include "frame/widgets/WidgetServices.h"
 #include "frame/Translator.h"
 #include "settings/TextHelpers.h"
 #include "settings/TextTrim.h"

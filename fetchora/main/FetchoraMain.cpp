@@ -3,7 +3,7 @@
 #include <QApplication>
 #include <QTimer>
 
-#include "app/WidgetServices.h"
+#include "frame/widgets/WidgetServices.h"
 #include "fetchora/Downloader.h"
 #include "fetchora/forms/Downloader.h"
 #include "fetchora/forms/GetProxySettings.h"

@@ -12,8 +12,8 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-#include "app/FormCentring.h"
-#include "app/PictureEdit.h"
+#include "frame/widgets/FormCentring.h"
+#include "frame/widgets/PictureEdit.h"
 #include "frame/ParamHandler.h"
 #include "frame/Translator.h"
 #include "platform/LocalClock.h"

@@ -12,7 +12,7 @@
 #include <climits>
 #include <cmath>
 
-#include "app/PictureEdit.h"
+#include "frame/widgets/PictureEdit.h"
 #include "comm/BasicLogger.h"
 #include "comm/LoggerReadThread.h"
 #include "comm/LoggerSystem.h"

@@ -5,7 +5,7 @@
 #include <QListWidget>
 #include <QPushButton>
 
-#include "app/FormCentring.h"
+#include "frame/widgets/FormCentring.h"
 #include "frame/SettingsHelpers.h"
 #include "frame/Translator.h"
 #include "live/forms/ObInsMeter.h"

@@ -9,7 +9,7 @@
 
 #include <QWidget>
 
-#include "app/UniForm.h"
+#include "frame/widgets/UniForm.h"
 #include "live/AlarmSounds.h"
 #include "live/BoardEditRules.h"
 #include "live/forms/BoardLoading.h"

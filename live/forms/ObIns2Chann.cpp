@@ -10,7 +10,7 @@
 
 #include <cstdlib>
 
-#include "app/PictureEdit.h"
+#include "frame/widgets/PictureEdit.h"
 #include "frame/Translator.h"
 #include "live/forms/ObInsMeter.h"
 #include "platform/Cp1252.h"

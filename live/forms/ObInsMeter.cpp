@@ -15,8 +15,8 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "app/FormCentring.h"
-#include "app/PictureEdit.h"
+#include "frame/widgets/FormCentring.h"
+#include "frame/widgets/PictureEdit.h"
 #include "frame/ParamHandler.h"
 #include "frame/Translator.h"
 #include "platform/Cp1252.h"

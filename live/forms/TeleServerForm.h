@@ -5,7 +5,7 @@
 #include <functional>
 #include <memory>
 
-#include "app/UniForm.h"
+#include "frame/widgets/UniForm.h"
 #include "live/TeleServerCore.h"
 
 class QLabel;

@@ -11,8 +11,8 @@
 #include <QVBoxLayout>
 #include <cmath>
 
-#include "app/FormCentring.h"
-#include "app/WidgetServices.h"
+#include "frame/widgets/FormCentring.h"
+#include "frame/widgets/WidgetServices.h"
 #include "frame/FrameWidgets.h"
 #include "frame/Translator.h"
 

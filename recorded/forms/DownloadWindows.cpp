@@ -16,8 +16,8 @@
 #include <QVBoxLayout>
 #include <filesystem>
 
-#include "app/FormCentring.h"
-#include "app/WidgetServices.h"
+#include "frame/widgets/FormCentring.h"
+#include "frame/widgets/WidgetServices.h"
 #include "comm/PermanentFile.h"
 #include "frame/FrameWidgets.h"
 #include "frame/Translator.h"

@@ -6,8 +6,8 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-#include "app/FormCentring.h"
-#include "app/WidgetServices.h"
+#include "frame/widgets/FormCentring.h"
+#include "frame/widgets/WidgetServices.h"
 #include "frame/FrameWidgets.h"
 #include "frame/MessageBoxes.h"
 

@@ -12,7 +12,7 @@
 #include <functional>
 #include <string>
 
-#include "app/start/CanDbCommands.h"
+#include "app/CanDbCommands.h"
 #include "comm/BasicLogger.h"
 #include "frame/ParamHandler.h"
 #include "frame/Translator.h"

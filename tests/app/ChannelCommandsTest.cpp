@@ -4,9 +4,9 @@
 // channels added to and removed from setting files, and the popup rules.
 #include <gtest/gtest.h>
 
-#include "app/start/ChannelCommands.h"
-#include "app/start/MainWindowStart.h"
-#include "app/start/VectorSize.h"
+#include "app/ChannelCommands.h"
+#include "app/MainWindowStart.h"
+#include "app/VectorSize.h"
 #include "comm/DownloadService.h"
 #include "comm/BasicLogger.h"
 #include "comm/LDataSourceFile.h"

@@ -5,8 +5,8 @@
 #include <gtest/gtest.h>
 #include <filesystem>
 #include <fstream>
-#include "app/start/ApplyCommands.h"
-#include "app/start/MainWindowStart.h"
+#include "app/ApplyCommands.h"
+#include "app/MainWindowStart.h"
 #include "comm/BasicLogger.h"
 #include "comm/CommEvents.h"
 #include "comm/LinkHelpers.h"
@@ -29,7 +29,7 @@
 #include "tests/comm/SimFixture.h"
 #include "tests/settings/LogCapture.h"
 #include "tests/support/TestSupport.h"
-#include "app/start/DeviceCommands.h"
+#include "app/DeviceCommands.h"
 #include "comm/LinkHelpers.h"
 
 namespace cmdtest {

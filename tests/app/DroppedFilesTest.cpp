@@ -9,9 +9,9 @@
 
 #include <filesystem>
 
-#include "app/start/DroppedFiles.h"
-#include "app/start/MainCommands.h"
-#include "app/start/MarvekMain.h"
+#include "app/DroppedFiles.h"
+#include "app/MainCommands.h"
+#include "app/MarvekMain.h"
 #include "frame/ParamHandler.h"
 #include "platform/UiService.h"
 #include "settings/SettingsServices.h"

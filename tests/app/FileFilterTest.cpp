@@ -1,4 +1,4 @@
-#include "app/WidgetServices.h"
+#include "frame/widgets/WidgetServices.h"
 
 #include <gtest/gtest.h>
 

@@ -7,8 +7,8 @@
 // start keeps them; a backup that cannot be written ends before Harnock.
 #include <filesystem>
 
-#include "app/start/FirmwareUpdate.h"
-#include "app/start/MainCommands.h"
+#include "app/FirmwareUpdate.h"
+#include "app/MainCommands.h"
 #include "comm/ShadowSetting.h"
 #include "platform/RegistryStore.h"
 #include "settings/Setting.h"

@@ -1,6 +1,6 @@
 // The firmware update's rules that need no device: version comparison,
 // Harnock's port argument and argument list.
-#include "app/start/FirmwareUpdate.h"
+#include "app/FirmwareUpdate.h"
 
 #include <gtest/gtest.h>
 

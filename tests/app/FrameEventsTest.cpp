@@ -4,10 +4,10 @@
 // kit frame's transmit list goes out only outside a search pass and the
 // automatic download; acting as kit system the kit frame follows the tree;
 // the tire-table button opens the selected tire module's tables.
-#include "app/start/FrameEvents.h"
-#include "app/start/MainCommands.h"
-#include "app/start/MarvekMain.h"
-#include "app/start/MainWindowView.h"
+#include "app/FrameEvents.h"
+#include "app/MainCommands.h"
+#include "app/MarvekMain.h"
+#include "app/MainWindowView.h"
 #include "comm/SuspendStack.h"
 #include "settings/LogClient.h"
 #include "tests/settings/LogCapture.h"

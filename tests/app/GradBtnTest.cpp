@@ -1,4 +1,4 @@
-#include "app/GradBtn.h"
+#include "frame/widgets/GradBtn.h"
 
 #include <QMouseEvent>
 #include <QApplication>

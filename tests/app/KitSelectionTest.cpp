@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "app/start/DeviceCommands.h"
+#include "app/DeviceCommands.h"
 #include "comm/LoggerSearchThread.h"
 #include "comm/ObjectIds.h"
 #include "frame/ParamHandler.h"

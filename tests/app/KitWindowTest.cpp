@@ -6,7 +6,7 @@
 #include <QTabWidget>
 #include <QTreeWidget>
 
-#include "app/start/MarvekMain.h"
+#include "app/MarvekMain.h"
 #include "comm/ComPortScan.h"
 #include "comm/PortDiscovery.h"
 #include "comm/SuspendStack.h"

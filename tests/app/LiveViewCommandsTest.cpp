@@ -9,9 +9,9 @@
 
 #include <memory>
 
-#include "app/start/LiveViewCommands.h"
-#include "app/start/MainCommands.h"
-#include "app/start/MainWindowStart.h"
+#include "app/LiveViewCommands.h"
+#include "app/MainCommands.h"
+#include "app/MainWindowStart.h"
 #include "frame/ParamHandler.h"
 #include "live/forms/Clock.h"
 #include "platform/UiService.h"

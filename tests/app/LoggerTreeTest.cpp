@@ -6,7 +6,7 @@
 #include <functional>
 #include <memory>
 
-#include "app/start/LoggerTree.h"
+#include "app/LoggerTree.h"
 #include "comm/BasicLogger.h"
 #include "comm/LDataSourceFile.h"
 #include "comm/LoggerSystem.h"

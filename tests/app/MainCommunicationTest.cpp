@@ -4,7 +4,7 @@
 // name nothing, a search thread that does not pause, and the close.
 #include <gtest/gtest.h>
 
-#include "app/start/MainWindowStart.h"
+#include "app/MainWindowStart.h"
 #include "comm/BasicLogger.h"
 #include "comm/CommEvents.h"
 #include "comm/SuspendStack.h"

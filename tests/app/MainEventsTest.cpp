@@ -4,8 +4,8 @@
 
 #include <thread>
 
-#include "app/start/MainWindowSettingsServices.h"
-#include "app/start/MainWindowStart.h"
+#include "app/MainWindowSettingsServices.h"
+#include "app/MainWindowStart.h"
 #include "comm/BasicLogger.h"
 #include "comm/DeviceProtocol.h"
 #include "comm/MainWindowTexts.h"

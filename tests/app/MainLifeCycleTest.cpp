@@ -7,8 +7,8 @@
 #include <atomic>
 #include <chrono>
 
-#include "app/start/MainWindowStart.h"
-#include "app/start/StartValues.h"
+#include "app/MainWindowStart.h"
+#include "app/StartValues.h"
 #include "comm/BasicLogger.h"
 #include "comm/CommEvents.h"
 #include "comm/ComPortScan.h"

@@ -2,11 +2,11 @@
 // menu table and each reaches a registered command; the dashboard menu
 // lists the board files of the "SoftDash" folder and opens exactly the one
 // clicked; the menu states follow UpdateMenus.
-#include "app/start/MainCommands.h"
-#include "app/start/MainMenuBar.h"
-#include "app/start/MainMenus.h"
-#include "app/start/MarvekMain.h"
-#include "app/start/MainWindowView.h"
+#include "app/MainCommands.h"
+#include "app/MainMenuBar.h"
+#include "app/MainMenus.h"
+#include "app/MarvekMain.h"
+#include "app/MainWindowView.h"
 #include "comm/BasicLogger.h"
 #include "comm/LoggerSystem.h"
 #include "comm/LoggerSystemCollection.h"

@@ -10,8 +10,8 @@
 #include <QToolBar>
 #include <QTreeWidget>
 
-#include "app/start/MainCommands.h"
-#include "app/start/MarvekMain.h"
+#include "app/MainCommands.h"
+#include "app/MarvekMain.h"
 #include "comm/BasicLogger.h"
 #include "comm/ComPortScan.h"
 #include "comm/LoggerSystemCollection.h"

@@ -6,8 +6,8 @@
 
 #include <filesystem>
 
-#include "app/start/MainWindowSeams.h"
-#include "app/start/MainWindowStart.h"
+#include "app/MainWindowSeams.h"
+#include "app/MainWindowStart.h"
 #include "comm/BasicLogger.h"
 #include "comm/DownloadService.h"
 #include "comm/LoggerSystemCollection.h"

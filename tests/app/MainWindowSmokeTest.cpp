@@ -7,7 +7,7 @@
 #include <QStackedWidget>
 #include <QTreeWidget>
 
-#include "app/start/MarvekMain.h"
+#include "app/MarvekMain.h"
 #include "comm/ComPortScan.h"
 #include "comm/PortDiscovery.h"
 #include "comm/SuspendStack.h"

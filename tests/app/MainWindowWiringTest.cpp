@@ -7,16 +7,16 @@
 #include <QPushButton>
 #include <QTimer>
 
-#include "app/start/MainCommands.h"
-#include "app/start/MainWindowWiring.h"
-#include "app/start/MarvekMain.h"
+#include "app/MainCommands.h"
+#include "app/MainWindowWiring.h"
+#include "app/MarvekMain.h"
 #include "comm/ComPortScan.h"
 #include "comm/DownloadService.h"
 #include "comm/PortDiscovery.h"
 #include "editors/channel/ChannelGridData.h"
 #include "comm/DeviceProtocol.h"
 #include "comm/DeviceSettingText.h"
-#include "app/start/KeyCommands.h"
+#include "app/KeyCommands.h"
 #include "editors/channel/ChannelGridFrame.h"
 #include "editors/channel/ChannelSettFrame.h"
 #include "editors/channel/CanPortPrompt.h"

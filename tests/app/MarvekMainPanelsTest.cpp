@@ -11,8 +11,8 @@
 #include <QTextBrowser>
 #include <QToolBar>
 
-#include "app/start/MarvekMain.h"
-#include "app/start/ProtocolWindow.h"
+#include "app/MarvekMain.h"
+#include "app/ProtocolWindow.h"
 #include "comm/ComPortScan.h"
 #include "comm/PortDiscovery.h"
 #include "frame/ParamHandler.h"

@@ -1,15 +1,15 @@
 // The main window as far as the start needs it, in this program: its class
 // and socket, the long-lived windows, and its messages.
 #include "frame/HelperLibraries.h"
-#include "app/start/MarvekMain.h"
+#include "app/MarvekMain.h"
 #include "comm/ComPortScan.h"
 #include "comm/PortDiscovery.h"
 #include "editors/channel/ChannelSetting.h"
 #include "editors/interface/InterfaceEdit.h"
 #include "editors/logger/DeviceGrafic.h"
 #include "platform/UiService.h"
-#include "app/start/DeviceCommands.h"
-#include "app/start/MainCommands.h"
+#include "app/DeviceCommands.h"
+#include "app/MainCommands.h"
 #include "comm/BasicLogger.h"
 #include "editors/logger/KitFrame.h"
 #include "editors/logger/LoggerSettingFrame.h"

@@ -1,7 +1,7 @@
 // The menu dispatcher: a tag runs its command; sub-menu, unknown and nested
 // clicks do nothing; commands that need the device link switch polling on
 // before and have it released after.
-#include "app/start/MenuDispatcher.h"
+#include "app/MenuDispatcher.h"
 
 #include <stdexcept>
 #include <string>

@@ -2,9 +2,9 @@
 // window: each reaches its target with the logger or system the selection
 // names, refuses as the menu table says, and keeps the search paused where
 // it must.
-#include "app/start/MainCommands.h"
-#include "app/start/MarvekMain.h"
-#include "app/start/MenuTargets.h"
+#include "app/MainCommands.h"
+#include "app/MarvekMain.h"
+#include "app/MenuTargets.h"
 #include "comm/LoggerSystem.h"
 #include "comm/LoggerSystemCollection.h"
 #include "settings/SettingsServices.h"

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "app/NumEdit.h"
+#include "frame/widgets/NumEdit.h"
 
 namespace NumEditFormatTestFile {
 

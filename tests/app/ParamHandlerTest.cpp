@@ -10,7 +10,7 @@
 #include <atomic>
 #include <thread>
 
-#include "app/FontSetting.h"
+#include "frame/widgets/FontSetting.h"
 #include <QColor>
 #include <QFont>
 #include <cstdio>

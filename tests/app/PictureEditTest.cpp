@@ -5,7 +5,7 @@
 #include <QKeyEvent>
 #include <gtest/gtest.h>
 
-#include "app/PictureEdit.h"
+#include "frame/widgets/PictureEdit.h"
 
 namespace PictureEditTestFile {
 

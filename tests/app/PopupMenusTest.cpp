@@ -10,13 +10,13 @@
 #include <algorithm>
 #include <memory>
 
-#include "app/start/ChannelCommands.h"
-#include "app/start/LoggerTree.h"
-#include "app/start/MainCommands.h"
-#include "app/start/MainMenuBar.h"
-#include "app/start/MainMenus.h"
-#include "app/start/MainWindowStart.h"
-#include "app/start/MarvekMain.h"
+#include "app/ChannelCommands.h"
+#include "app/LoggerTree.h"
+#include "app/MainCommands.h"
+#include "app/MainMenuBar.h"
+#include "app/MainMenus.h"
+#include "app/MainWindowStart.h"
+#include "app/MarvekMain.h"
 #include "comm/BasicLogger.h"
 #include "comm/LoggerDataSource.h"
 #include "comm/LoggerSystem.h"

@@ -11,9 +11,9 @@
 #include <fstream>
 #include <sstream>
 
-#include "app/start/KeyCommands.h"
-#include "app/start/MainCommands.h"
-#include "app/start/MarvekMain.h"
+#include "app/KeyCommands.h"
+#include "app/MainCommands.h"
+#include "app/MarvekMain.h"
 #include "live/TeleServerRun.h"
 #include "comm/LoggerSearchThread.h"
 #include "comm/MessageNotModal.h"

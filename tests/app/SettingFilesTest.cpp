@@ -5,8 +5,8 @@
 
 #include <filesystem>
 
-#include "app/start/SettingFiles.h"
-#include "app/start/MainWindowStart.h"
+#include "app/SettingFiles.h"
+#include "app/MainWindowStart.h"
 #include "comm/BasicLogger.h"
 #include "comm/LDataSourceFile.h"
 #include "comm/LoggerSystem.h"
@@ -18,9 +18,9 @@
 #include "tests/comm/SimFixture.h"
 #include "tests/support/TestSupport.h"
 
-#include "app/start/ApplyCommands.h"
-#include "app/start/ChannelCommands.h"
-#include "app/start/TreeEditing.h"
+#include "app/ApplyCommands.h"
+#include "app/ChannelCommands.h"
+#include "app/TreeEditing.h"
 
 namespace SettingFilesTestFile {
 

@@ -10,7 +10,7 @@
 #include <sstream>
 #include <thread>
 
-#include "app/start/SiblingPrograms.h"
+#include "app/SiblingPrograms.h"
 #include "comm/PermanentFile.h"
 #include "frame/ParamHandler.h"
 #include "frame/Translator.h"

@@ -1,7 +1,7 @@
 // Telvano started as a process, beside a running instance: the hand-over of
 // a further start, "/M", a start while the first one is still in its
 // splash phase, and the order of the start in the log.
-#include "app/start/ProgramStart.h"
+#include "app/ProgramStart.h"
 #include "platform/InstanceGuard.h"
 #include "platform/WindowMessages.h"
 

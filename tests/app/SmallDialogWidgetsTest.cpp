@@ -16,7 +16,7 @@
 #include <chrono>
 #include <filesystem>
 
-#include "app/start/SmallDialogs.h"
+#include "app/SmallDialogs.h"
 #include "frame/GridColumns.h"
 #include "frame/ParamHandler.h"
 #include "platform/UiService.h"

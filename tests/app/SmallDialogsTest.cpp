@@ -5,10 +5,10 @@
 
 #include <filesystem>
 
-#include "app/start/AutoSendWindow.h"
-#include "app/start/ChannelGroupsDialog.h"
-#include "app/start/PrevSettingChooser.h"
-#include "app/start/UIProperties.h"
+#include "app/AutoSendWindow.h"
+#include "app/ChannelGroupsDialog.h"
+#include "app/PrevSettingChooser.h"
+#include "app/UIProperties.h"
 #include "frame/ParamHandler.h"
 #include "platform/UiService.h"
 #include "tests/support/TestSupport.h"

@@ -2,7 +2,7 @@
 // marked, the login and mode words, and the event folder shortened to fit.
 #include <gtest/gtest.h>
 
-#include "app/start/StatusTexts.h"
+#include "app/StatusTexts.h"
 
 namespace StatusTextsTestFile {
 

@@ -1,5 +1,5 @@
-#include "app/StatusWindowForm.h"
-#include "app/WidgetServices.h"
+#include "frame/widgets/StatusWindowForm.h"
+#include "frame/widgets/WidgetServices.h"
 #include "frame/MessageBoxes.h"
 #include "frame/StatusWindow.h"
 #include "platform/UiService.h"

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <filesystem>
 
-#include "app/start/SupportMail.h"
+#include "app/SupportMail.h"
 #include "frame/ParamHandler.h"
 #include "platform/UiService.h"
 #include "tests/app/CommandFixture.h"

@@ -3,8 +3,8 @@
 // by a valid one, removals, and a clipboard whose object went away.
 #include "tests/app/CommandFixture.h"
 
-#include "app/start/ChannelCommands.h"
-#include "app/start/TreeEditing.h"
+#include "app/ChannelCommands.h"
+#include "app/TreeEditing.h"
 #include "comm/DownloadService.h"
 #include "comm/LoggerSystem.h"
 #include "comm/LoggerSystemCollection.h"

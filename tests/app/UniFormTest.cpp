@@ -1,4 +1,4 @@
-#include "app/UniForm.h"
+#include "frame/widgets/UniForm.h"
 #include "frame/FormGeometry.h"
 #include "frame/MessageBoxes.h"
 #include "frame/Translator.h"

@@ -11,7 +11,7 @@
 
 #include <functional>
 
-#include "app/PictureEdit.h"
+#include "frame/widgets/PictureEdit.h"
 #include "comm/BasicLogger.h"
 #include "editors/channel/AlarmFrame.h"
 #include "editors/channel/AlarmFrameModel.h"

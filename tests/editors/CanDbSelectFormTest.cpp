@@ -20,7 +20,7 @@
 #include "frame/ParamHandler.h"
 #include "frame/SettingsHelpers.h"
 #include "frame/Translator.h"
-#include "app/PictureEdit.h"
+#include "frame/widgets/PictureEdit.h"
 #include "platform/ProgramFile.h"
 #include "platform/RegistryStore.h"
 #include "settings/Channel.h"

@@ -14,7 +14,7 @@
 #include <tuple>
 #include <vector>
 
-#include "app/PictureEdit.h"
+#include "frame/widgets/PictureEdit.h"
 #include "editors/interface/CanFrame.h"
 #include "platform/UiService.h"
 #include "settings/Channel.h"

@@ -19,7 +19,7 @@
 #include "editors/channel/ChannelSettFrame.h"
 #include "editors/channel/ChannelSetting.h"
 #include "editors/interface/CanFrame.h"
-#include "app/PictureEdit.h"
+#include "frame/widgets/PictureEdit.h"
 #include "platform/UiService.h"
 #include "settings/Channel.h"
 #include "settings/ChannelFunctions.h"

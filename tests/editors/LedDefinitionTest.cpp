@@ -11,7 +11,7 @@
 #include <QPainter>
 #include <QPushButton>
 
-#include "app/PictureEdit.h"
+#include "frame/widgets/PictureEdit.h"
 #include "comm/BasicLogger.h"
 #include "editors/channel/AngleLabel.h"
 #include "editors/channel/ChannelSettModel.h"

@@ -12,7 +12,7 @@
 #include <functional>
 #include <memory>
 
-#include "app/PictureEdit.h"
+#include "frame/widgets/PictureEdit.h"
 #include "comm/BasicLogger.h"
 #include "editors/channel/ChannelSettFrame.h"
 #include "editors/channel/IniFieldSheet.h"

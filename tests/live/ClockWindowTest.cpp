@@ -14,7 +14,7 @@
 #include <filesystem>
 #include <string>
 
-#include "app/PictureEdit.h"
+#include "frame/widgets/PictureEdit.h"
 #include "frame/ParamHandler.h"
 #include "live/forms/Clock.h"
 #include "tests/support/TestSupport.h"

@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "app/PictureEdit.h"
+#include "frame/widgets/PictureEdit.h"
 #include "comm/BasicLogger.h"
 #include "comm/LoggerReadThread.h"
 #include "comm/LoggerSystem.h"

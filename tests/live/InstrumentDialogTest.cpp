@@ -20,7 +20,7 @@
 #include <string>
 #include <vector>
 
-#include "app/PictureEdit.h"
+#include "frame/widgets/PictureEdit.h"
 #include "frame/ParamHandler.h"
 #include "live/forms/InstPropEdit.h"
 #include "live/forms/ObIns2Chann.h"

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "app/NumEdit.h"
+#include "frame/widgets/NumEdit.h"
 #include "comm/BasicLogger.h"
 #include "comm/CommEvents.h"
 #include "comm/LoggerSystemCollection.h"

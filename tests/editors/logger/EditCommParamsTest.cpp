@@ -19,7 +19,7 @@
 #include <fstream>
 #include <memory>
 
-#include "app/NumEdit.h"
+#include "frame/widgets/NumEdit.h"
 #include "editors/logger/CommParamsDialog.h"
 #include "platform/UiService.h"
 #include "platform/WindowMessages.h"

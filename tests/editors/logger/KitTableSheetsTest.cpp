@@ -18,7 +18,7 @@
 #include <tuple>
 #include <vector>
 
-#include "app/NumEdit.h"
+#include "frame/widgets/NumEdit.h"
 #include "comm/BasicLogger.h"
 #include "comm/CommEvents.h"
 #include "comm/LoggerSystem.h"

@@ -23,7 +23,7 @@
 #include <memory>
 #include <tuple>
 
-#include "app/NumEdit.h"
+#include "frame/widgets/NumEdit.h"
 #include "comm/BasicLogger.h"
 #include "comm/CommEvents.h"
 #include "comm/LoggerDataSource.h"

@@ -1,2 +1,0 @@
-// The app library collects the application frame; the program entry lives
-// in main/.

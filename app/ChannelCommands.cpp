@@ -1,0 +1,794 @@
+#include "app/ChannelCommands.h"
+
+#include <algorithm>
+
+#include "app/MainWindowStart.h"
+#include "app/VectorSize.h"
+#include "comm/BasicLogger.h"
+#include "comm/LDataSourceFile.h"
+#include "comm/LoggerSystem.h"
+#include "comm/LoggerSystemCollection.h"
+#include "comm/SuspendStack.h"
+#include "editors/channel/MinMaxSampling.h"
+#include "editors/channel/ValuePrompts.h"
+#include "frame/StatusWindow.h"
+#include "frame/ParamHandler.h"
+#include "platform/AtomicFile.h"
+#include "platform/UiService.h"
+#include "settings/Channel.h"
+#include "settings/ChannelFunctions.h"
+#include "settings/ChannelValues.h"
+#include "settings/Channels.h"
+#include "settings/Interface.h"
+#include "settings/LogClient.h"
+#include "settings/SettingTextReader.h"
+#include "settings/SettingTextWriter.h"
+#include "settings/SettingsServices.h"
+#include "settings/TextHelpers.h"
+
+namespace {
+
+std::string ChannelText(int number) { return SettingsServices().TranslatorText(number); }
+
+bool IsCanChannel(const TLoggerChannel& d) { return (d.Status.Typ & 0xC) != 0; }
+int CanPortOf(const TLoggerChannel& d) { return d.Params.P3 & 15; }
+
+int InterfaceKind(const TInterfaceComponent& i) { return i.Data.Typ; }
+bool InRange(int k, int lo, int hi) { return k >= lo && k <= hi; }
+bool IsChannelKind(int k) { return InRange(k, 3, 10) || InRange(k, 25, 31) || k == 49; }
+bool IsGroupKind(int k) { return InRange(k, nodekind::GroupBase, nodekind::GroupBase + 32); }
+bool IsDeviceKind(int k) { return InRange(k, 13, 15) || k == 18 || k == 39 || k == 47; }
+
+int MaskOfKind(int k) {
+  switch (k) {
+    case 3: return 2;
+    case 4: return 1;
+    case 5: return 128;
+    case 6: return 16;
+    case 8: return 32;
+    case 9: return 4;
+    case 10: return 8;
+    case 49: return 2048;
+    default: return (k == 7 || InRange(k, 25, 31)) ? 64 : 0;
+  }
+}
+
+// The interface component of the logger's CAN port Number.
+const TInterfaceComponent* CanInterface(const TBasicLogger& l, int Number) {
+  int seen = 0;
+  for (const TInterfaceComponent& i : l.Setting.InterfaceSetting) {
+    const int k = InterfaceKind(i);
+    if (k != 1 && k != 4 && k != 5 && k != 6) continue;
+    if (seen++ == Number) return &i;
+  }
+  return nullptr;
+}
+
+bool ReadLines(const std::string& file, std::vector<std::string>& lines) {
+  std::string text;
+  if (!platform::ReadWholeFile(file, text)) return false;
+  for (std::string& line : SplitTextLines(text)) lines.push_back(std::move(line));
+  return true;
+}
+
+std::string JoinCrLf(const std::vector<std::string>& lines) {
+  std::string out;
+  for (const auto& l : lines) out += l + "\r\n";
+  return out;
+}
+
+}  // namespace
+
+TLiveBarRequest LiveBarRequestOfNode(const TTreeNode& Node, bool ChannelEditable) {
+  TLiveBarRequest r;
+  const int k = Node.Kind;
+  if (IsChannelKind(k)) {
+    if (Node.HasChildren()) {
+      r.What = TLiveBarRequest::Kind::ByType;
+      r.Mask = MaskOfKind(k);
+    } else if (ChannelEditable) {
+      r.What = TLiveBarRequest::Kind::Channel;
+      r.Number = Node.Data.Index;
+    }
+  } else if (k == nodekind::Channels || InRange(k, 20, 22) || k == 37 || k == 50 || k == 52 || k == 57 ||
+             IsDeviceKind(k) || k == nodekind::System) {
+    r.What = TLiveBarRequest::Kind::Logger;
+  } else if (k == nodekind::CanInterfaceUsed || k == nodekind::CanInterfaceUnused) {
+    r.What = TLiveBarRequest::Kind::CanPort;
+    r.Mask = 4;
+    r.Number = Node.Number;
+  } else if (IsGroupKind(k)) {
+    r.What = TLiveBarRequest::Kind::Group;
+    r.Number = k - nodekind::GroupBase;
+  }
+  return r;
+}
+
+void ResetCanChannel(T_Channel& Channel, int Base) {
+  TLoggerChannel& d = Channel.Data;
+  d.Calc.Multi = 1;
+  d.Calc.Divi = 1;
+  d.Calc.Offset = 0;
+  d.Calc.Calibration = {1.0f, 0.0f, 0.0f, 1.0f};
+  d.Calc.DataType = 0;
+  d.Name.Dimension = "";
+  d.Name.Prefix = "";
+  d.Name.Name = "CAN#" + std::to_string(d.User.ChannelNr - Base);
+  d.Params.P1 = 0;
+  d.Params.P2 = 0;
+  d.Params.P3 &= 15;
+  d.Params.MinAlarm = d.Params.MaxAlarm = d.Params.MinWarn = d.Params.MaxWarn = 0;
+  // Bits 0, 6 and 7 and everything above bit 7 go; bits 1 to 5 stay.
+  d.Status.Mode &= 0x3E;
+  d.Name.SensorInfo = "";
+  d.Name.SensorTyp = 0;
+  d.Name.SensorSerNum = "";
+  if (d.Status.SubTyp & (1 << 12)) {
+    d.TempCorrection.M1 = 0;
+    d.TempCorrection.O1 = 65535;
+    d.TempCorrection.M2 = 0;
+    d.TempCorrection.O2 = 0;
+  }
+}
+
+TChannelCommands::TChannelCommands(TMainWindowStart& Window) : w_(Window) {
+  hooks_.GridLogger = [] { return TObjectId{}; };
+  hooks_.GridSelection = [] { return std::vector<int>{}; };
+  hooks_.ShowLiveBars = [](const TLiveBarRequest&) {};
+  hooks_.Calibrate = [](const std::vector<T_Channel*>& c) { return MinMaxSampleCalibrate(c); };
+  hooks_.ZeroSet = [](const std::vector<T_Channel*>& c) { return MinMaxSampleZeroSet(c); };
+  hooks_.AskRealValue = [](const std::string& caption, const std::string& prompt, double& value) {
+    return ::AskRealValue(caption, prompt, value, true);
+  };
+  hooks_.EditChannelGroups = [](int, int, int&, int&) { return false; };
+  hooks_.AskCanPort = [](TBasicLogger&, int, int&) { return false; };
+  hooks_.PostEvent = [](std::int64_t code, std::int64_t arg) {
+    SettingsServices().PostMainWindowMessage(kMsgEvent, code, arg);
+  };
+  hooks_.RefreshGrid = [this] {
+    if (w_.View()) w_.View()->RefreshLiveValues();
+  };
+  CopyNode = CutNode = [] { return static_cast<const TTreeNode*>(nullptr); };
+  hooks_.AskSamplingRate = [](TBasicLogger&, const std::vector<T_Channel*>&) { return false; };
+  hooks_.CopySetting = [](TBasicLogger&, TBasicLogger&, int kind, bool, int, int) {
+    ProtWarning("The setting copy of kind " + std::to_string(kind) + " is not available");
+    return false;
+  };
+  hooks_.ClearClipboard = [this](bool All) {
+    if (All || ChannelCopyArray.size() > 1) ChannelCopyArray.clear();
+    ChannelMoveArray.clear();
+    GridCopyState = TGridCopyState::None;
+  };
+  hooks_.CompleteAllLoggers = [] {};
+  hooks_.AskSendToDestination = [](TLoggerSystem&, TBasicLogger&, TBasicLogger*&) { return false; };
+  hooks_.AskCanPortCopySource = [](TBasicLogger&, TBasicLogger&, int&) { return false; };
+  hooks_.AskCanPortCopyDestination = [](TBasicLogger&, TBasicLogger&, int&) { return false; };
+  hooks_.SendChannelsTo = [](TBasicLogger&, TBasicLogger&, const std::vector<T_Channel*>&, int, int) {
+    ProtWarning("Sending channels to another device is not available");
+  };
+  hooks_.CheckVectorSize = [](TBasicLogger& Logger) { ::CheckVectorSize(Logger); };
+}
+
+void TChannelCommands::ChannelChanged(TBasicLogger& Logger, int Index) {
+  Logger.Setting.SettingChanged = true;
+  if (TLoggerSystemCollection* systems = w_.Comm.Systems())
+    hooks_.PostEvent(1000, ChannelObjectId(*systems, Logger, Index).ToMessageArgument());
+}
+
+std::vector<T_Channel*> TChannelCommands::SelectedGridChannels(TBasicLogger*& Logger) {
+  std::vector<T_Channel*> out;
+  Logger = nullptr;
+  TLoggerSystemCollection* systems = w_.Comm.Systems();
+  if (!systems) return out;
+  Logger = ResolveLogger(*systems, hooks_.GridLogger());
+  if (!Logger || !Logger->Channels()) return out;
+  for (int i : hooks_.GridSelection())
+    if (T_Channel* c = Logger->Channels()->GetObject(i)) out.push_back(c);
+  return out;
+}
+
+void TChannelCommands::ShowLiveBars() {
+  TLoggerSystemCollection* systems = w_.Comm.Systems();
+  const TTreeNode* node = w_.Tree.Selected;
+  if (!systems || !node) return;
+  TLiveBarRequest r;
+  {
+    auto lock = systems->Lock();
+    TBasicLogger* logger = w_.Tree.GetLoggerFromNode(node);
+    if (node->Kind == nodekind::System)
+      if (TLoggerSystem* system = ResolveSystem(*systems, node->Data)) logger = system->GetLogger(-1);
+    if (!logger) return;
+    bool editable = false;
+    if (IsChannelKind(node->Kind) && !node->HasChildren())
+      if (T_Channel* c = ResolveChannel(*systems, node->Data)) editable = IsEditableChannel(c->Data);
+    r = LiveBarRequestOfNode(*node, editable);
+    r.Logger = LoggerObjectId(*systems, *logger);
+    if (IsChannelKind(node->Kind) && !node->HasChildren() && !editable) {
+      platform::Ui().ShowMessage(ChannelText(1000010));
+      return;
+    }
+    if (r.What == TLiveBarRequest::Kind::Channel && w_.View()) w_.View()->ShowChannel(logger, ResolveChannel(*systems, node->Data));
+  }
+  if (r.What != TLiveBarRequest::Kind::None) hooks_.ShowLiveBars(r);
+}
+
+void TChannelCommands::CalibrateOrZero(bool Calibrate, bool FromGrid) {
+  TLoggerSystemCollection* systems = w_.Comm.Systems();
+  const TTreeNode* node = w_.Tree.Selected;
+  if (!systems || !node) return;
+  auto lock = systems->Lock();
+  std::vector<T_Channel*> channels;
+  TBasicLogger* logger = nullptr;
+  auto addEditable = [&](T_Channel* c) {
+    if (c && IsEditableChannel(c->Data)) channels.push_back(c);
+  };
+  if (FromGrid) {
+    for (T_Channel* c : SelectedGridChannels(logger)) addEditable(c);
+  } else {
+    logger = w_.Tree.GetLoggerFromNode(node);
+    if (logger && logger->Channels()) {
+      const int k = node->Kind;
+      if (IsDeviceKind(k) || k == nodekind::FileLogger || k == nodekind::ConnectedRecording ||
+          k == nodekind::Channels || IsLoggerNodeKind(k)) {
+        for (int i = 0; i < logger->Channels()->Count(); ++i) addEditable(logger->Channels()->GetObject(i));
+      } else if (IsGroupKind(k)) {
+        for (int i = 0; i < logger->Channels()->Count(); ++i)
+          if (T_Channel* c = logger->Channels()->GetObject(i); c->GetIsInGroup(k - nodekind::GroupBase)) addEditable(c);
+      } else if (node->HasChildren()) {
+        for (const auto& child : node->Children) {
+          if (child->Data.Kind == TObjectKind::Channel) addEditable(ResolveChannel(*systems, child->Data));
+          for (const auto& grandchild : child->Children)
+            if (grandchild->Data.Kind == TObjectKind::Channel) addEditable(ResolveChannel(*systems, grandchild->Data));
+        }
+      } else if (node->Data.Kind == TObjectKind::Channel) {
+        addEditable(ResolveChannel(*systems, node->Data));
+      }
+    }
+  }
+  if (channels.empty() || !logger) {
+    platform::Ui().ShowMessage(ChannelText(1000010));
+    return;
+  }
+  bool changed = false;
+  if (Calibrate) {
+    bool reset = false;
+    for (T_Channel* c : channels) {
+      if (!FixFormulaOverflows(c->Data)) continue;
+      ResetFixFormula(c->Data);
+      for (int i = 0; i < logger->Channels()->Count(); ++i)
+        if (logger->Channels()->GetObject(i) == c) ChannelChanged(*logger, i);
+      reset = true;
+    }
+    if (reset) hooks_.PostEvent(4, 0);
+    changed = hooks_.Calibrate(channels);
+  } else {
+    changed = hooks_.ZeroSet(channels);
+  }
+  if (!changed) return;
+  w_.Tree.RefreshNodeTexts();
+  if (Calibrate && hooks_.RefreshGrid) hooks_.RefreshGrid();
+  w_.ApplyEnabled = true;
+  if (w_.View()) w_.View()->EnableApply(true);
+  logger->Setting.SettingChanged = true;
+}
+
+void TChannelCommands::SetToValue() {
+  TLoggerSystemCollection* systems = w_.Comm.Systems();
+  const TTreeNode* node = w_.Tree.Selected;
+  if (!systems || !node || node->Data.Kind != TObjectKind::Channel) return;
+  TBasicLogger* logger = nullptr;
+  T_Channel* channel = nullptr;
+  double value = 0;
+  std::string name;
+  {
+    auto lock = systems->Lock();
+    logger = ResolveLogger(*systems, node->Data);
+    channel = ResolveChannel(*systems, node->Data);
+    if (!logger || !channel) return;
+    value = GetChannelValue(channel);
+    name = channel->Data.Name.Name.str();
+  }
+  if (!hooks_.AskRealValue(ChannelText(1040002), ChannelText(1040001) + " " + name, value)) return;
+  auto lock = systems->Lock();
+  logger = ResolveLogger(*systems, node->Data);
+  channel = ResolveChannel(*systems, node->Data);
+  if (!logger || !channel) return;
+  if (channel->HasToBeCalibratedOverFixpoint()) {
+    if (!AdjustFixOffset(*channel, static_cast<std::int32_t>(channel->Value()), value)) {
+      platform::Ui().ShowMessage(ChannelText(3020001));
+      return;
+    }
+  } else {
+    CalibrateChannelOffset(*channel, value);
+  }
+  if (w_.View()) w_.View()->ShowChannel(logger, channel);
+  ChannelChanged(*logger, node->Data.Index);
+}
+
+void TChannelCommands::SwitchChannels(bool On) {
+  TLoggerSystemCollection* systems = w_.Comm.Systems();
+  if (!systems) return;
+  {
+    auto lock = systems->Lock();
+    TBasicLogger* logger = nullptr;
+    SelectedGridChannels(logger);
+    if (!logger) return;
+    for (int i : hooks_.GridSelection()) {
+      T_Channel* c = logger->Channels()->GetObject(i);
+      if (!c || !(c->Data.Status.SubTyp & 0x80) || c->SwitchedOn() == On) continue;
+      c->SetSwitchedOn(On);
+      ChannelChanged(*logger, i);
+    }
+  }
+  hooks_.RefreshGrid();
+}
+
+void TChannelCommands::SwitchRecording(bool On) {
+  TLoggerSystemCollection* systems = w_.Comm.Systems();
+  if (!systems) return;
+  {
+    auto lock = systems->Lock();
+    TBasicLogger* logger = nullptr;
+    SelectedGridChannels(logger);
+    if (!logger) return;
+    for (int i : hooks_.GridSelection()) {
+      T_Channel* c = logger->Channels()->GetObject(i);
+      if (!c) continue;
+      bool changed = false;
+      // A channel that can be switched off goes off with its recording.
+      if (!On && (c->Data.Status.SubTyp & 0x80) && c->SwitchedOn()) {
+        c->SetSwitchedOn(false);
+        changed = true;
+      }
+      if ((c->Data.Status.SubTyp & 0x40) && ((c->Data.Status.Mode & 0x40) != 0) != On) {
+        if (On) c->Data.Status.Mode |= 0x40;
+        else c->Data.Status.Mode &= ~0x40;
+        changed = true;
+      }
+      if (changed) ChannelChanged(*logger, i);
+    }
+  }
+  hooks_.RefreshGrid();
+}
+
+void TChannelCommands::EditGroups() {
+  TLoggerSystemCollection* systems = w_.Comm.Systems();
+  if (!systems) return;
+  auto lock = systems->Lock();
+  TBasicLogger* logger = nullptr;
+  const std::vector<T_Channel*> channels = SelectedGridChannels(logger);
+  if (channels.empty()) return;
+  int orMask = 0, andMask = ~0;
+  for (T_Channel* c : channels) {
+    orMask |= c->Data.Diverse.InGruppen;
+    andMask &= c->Data.Diverse.InGruppen;
+  }
+  int add = 0, remove = 0;
+  if (!hooks_.EditChannelGroups(orMask, andMask, add, remove)) return;
+  for (int i : hooks_.GridSelection()) {
+    T_Channel* c = logger->Channels()->GetObject(i);
+    if (!c) continue;
+    c->Data.Diverse.InGruppen = (c->Data.Diverse.InGruppen | add) & ~remove;
+    ChannelChanged(*logger, i);
+  }
+}
+
+void TChannelCommands::ResetCanChannels() {
+  TLoggerSystemCollection* systems = w_.Comm.Systems();
+  if (!systems) return;
+  {
+    auto lock = systems->Lock();
+    TBasicLogger* logger = nullptr;
+    SelectedGridChannels(logger);
+    if (!logger) return;
+    int base = -1;
+    for (int i = 0; i < logger->Channels()->Count() && base < 0; ++i)
+      if (IsCanChannel(logger->Channels()->GetObject(i)->Data)) base = i;
+    if (base < 0) return;
+    for (int i : hooks_.GridSelection()) {
+      T_Channel* c = logger->Channels()->GetObject(i);
+      if (!c || !IsCanChannel(c->Data)) continue;
+      ResetCanChannel(*c, base);
+      ChannelChanged(*logger, i);
+    }
+  }
+  hooks_.RefreshGrid();
+}
+
+int TChannelCommands::TargetCanPort(TBasicLogger& Logger, int Current) {
+  const int count = Logger.NumberOfCanInts();
+  if (count < 2) return -1;
+  int port = Current;
+  if (count == 2) port = Current == 0 ? 1 : 0;
+  else if (!hooks_.AskCanPort(Logger, Current, port)) return -1;
+  return port == Current ? -1 : port;
+}
+
+void TChannelCommands::MoveChannelToOtherCanBus() {
+  TLoggerSystemCollection* systems = w_.Comm.Systems();
+  const TTreeNode* node = w_.Tree.Selected;
+  if (!systems || !node || node->Data.Kind != TObjectKind::Channel) return;
+  if (w_.View()) w_.View()->StoreEditors();
+  const TObjectId id = node->Data;
+  {
+    auto lock = systems->Lock();
+    TBasicLogger* logger = ResolveLogger(*systems, id);
+    T_Channel* c = ResolveChannel(*systems, id);
+    if (!logger || !c || !IsCanChannel(c->Data)) return;
+    const int port = TargetCanPort(*logger, CanPortOf(c->Data));
+    if (port < 0) return;
+    c->Data.Params.P3 = (c->Data.Params.P3 & ~15) | port;
+    if (w_.View()) w_.View()->ShowChannel(logger, c);
+    logger->Setting.SettingChanged = true;
+    // The CAN branches are sorted again: the system is rebuilt.
+    for (int s = 1; s <= systems->Count(); ++s)
+      if (TLoggerSystem* system = systems->GetLoggerSystem(s); system && system->Holds(logger)) {
+        w_.Tree.UpdateLoggerTree(s);
+        break;
+      }
+  }
+  w_.Tree.Selected = w_.Tree.FindNodeByData(id);
+  w_.MarkChanged(id);
+  w_.LoggerTreeChange();
+}
+
+void TChannelCommands::MoveGridChannelsToOtherCanBus() {
+  TLoggerSystemCollection* systems = w_.Comm.Systems();
+  if (!systems || ChannelMoveArray.empty()) return;
+  std::vector<TObjectId> moved;
+  {
+    auto lock = systems->Lock();
+    TBasicLogger* logger = ResolveLogger(*systems, ChannelMoveArray.front());
+    T_Channel* first = ResolveChannel(*systems, ChannelMoveArray.front());
+    if (!logger || !first) return;
+    const int port = TargetCanPort(*logger, CanPortOf(first->Data));
+    if (port < 0) return;
+    for (const TObjectId& id : ChannelMoveArray)
+      if (T_Channel* c = ResolveChannel(*systems, id); c && IsCanChannel(c->Data)) {
+        c->Data.Params.P3 = (c->Data.Params.P3 & ~15) | port;
+        moved.push_back(id);
+      }
+    logger->Setting.SettingChanged = true;
+    for (int s = 1; s <= systems->Count(); ++s)
+      if (TLoggerSystem* system = systems->GetLoggerSystem(s); system && system->Holds(logger)) {
+        w_.Tree.UpdateLoggerTree(s);
+        break;
+      }
+  }
+  for (const TObjectId& id : moved) w_.MarkChanged(id);
+  w_.LoggerTreeChange();
+}
+
+void TChannelCommands::AddChannelToFile(const std::string& FileName) {
+  TLoggerSystemCollection* systems = w_.Comm.Systems();
+  const TTreeNode* node = w_.Tree.Selected;
+  if (!systems || !node || node->Data.Kind != TObjectKind::Channel) return;
+  TLoggerChannel record;
+  {
+    auto lock = systems->Lock();
+    T_Channel* c = ResolveChannel(*systems, node->Data);
+    if (!c) return;
+    record = c->Data;
+  }
+  // A record copied out of its channel refers to no value cell.
+  record.Status.LastValue = nullptr;
+  std::vector<std::string> lines;
+  T_Channels channels;
+  if (ReadLines(FileName, lines)) ReadChannelSettingText(lines, channels);
+  channels.SetLength(channels.Count() + 1);
+  channels.GetObject(channels.Count() - 1)->Data = record;
+  channels.GetObject(channels.Count() - 1)->Data.Status.LastValue = nullptr;
+  channels.NumberChannels();
+  std::vector<std::string> out;
+  WriteChannelsToStrings(channels, out);
+  std::string error;
+  if (!platform::WriteFileAtomic(FileName, JoinCrLf(out), &error)) {
+    ProtError("Writing " + FileName + " failed: " + error);
+    platform::Ui().ShowMessage(error, platform::MessageKind::Error);
+    return;
+  }
+  // Open file loggers of that file read it again.
+  auto lock = systems->Lock();
+  for (int s = 1; s <= systems->Count(); ++s) {
+    TLoggerSystem* system = systems->GetLoggerSystem(s);
+    if (!system) continue;
+    auto* file = dynamic_cast<TLDataSourceFile*>(system->LoggerDataSource());
+    if (!file || file->FileName() != FileName) continue;
+    for (const auto& l : system->LoggerImSystem) file->ReadCompleteSetting(l->Setting);
+    if (w_.Tree.UpdateLoggerTree(s) && w_.View()) w_.View()->TreeChanged();
+  }
+}
+
+void TChannelCommands::RemoveChannelFromFile() {
+  TLoggerSystemCollection* systems = w_.Comm.Systems();
+  const TTreeNode* node = w_.Tree.Selected;
+  if (!systems || !node || node->Data.Kind != TObjectKind::Channel) return;
+  const TObjectId id = node->Data;
+  auto lock = systems->Lock();
+  TBasicLogger* logger = ResolveLogger(*systems, id);
+  auto* file = logger ? dynamic_cast<TLDataSourceFile*>(logger->LoggerDataSource()) : nullptr;
+  if (!file || !logger->Channels() || id.Index < 0 || id.Index >= logger->Channels()->Count()) return;
+  T_Channels& channels = *logger->Channels();
+  for (int i = id.Index; i + 1 < channels.Count(); ++i) {
+    channels.GetObject(i)->Data = channels.GetObject(i + 1)->Data;
+    channels.GetObject(i)->Data.Status.LastValue = nullptr;
+  }
+  channels.SetLength(channels.Count() - 1);
+  file->WriteSettingToFile(logger->Setting, file->FileName());
+  w_.Tree.Selected = nullptr;
+  for (int s = 1; s <= systems->Count(); ++s)
+    if (TLoggerSystem* system = systems->GetLoggerSystem(s); system && system->Holds(logger)) {
+      if (w_.Tree.UpdateLoggerTree(s) && w_.View()) w_.View()->TreeChanged();
+      break;
+    }
+}
+
+std::vector<T_Channel*> TChannelCommands::CollectExportChannels() {
+  std::vector<T_Channel*> out;
+  TLoggerSystemCollection* systems = w_.Comm.Systems();
+  if (!systems) return out;
+  auto lock = systems->Lock();
+  TBasicLogger* logger = w_.Tree.GetLoggerFromNode(w_.Tree.Selected);
+  if (!logger || !logger->Channels()) return out;
+  T_Channels& channels = *logger->Channels();
+  auto qualifies = [](const T_Channel* c, bool all) {
+    if (!IsCanChannel(c->Data)) return false;
+    if (all && c->Data.Params.P1 != 0 && c->Data.Name.Name.str().rfind("CAN_DB_", 0) == 0) return false;
+    return true;
+  };
+  auto allQualifying = [&] {
+    for (int i = 0; i < channels.Count(); ++i)
+      if (qualifies(channels.GetObject(i), true)) out.push_back(channels.GetObject(i));
+  };
+  auto fromChannel = [&](int index) {
+    T_Channel* c = channels.GetObject(index);
+    if (!c) return;
+    if (!IsCanChannel(c->Data)) {
+      allQualifying();
+      return;
+    }
+    const int port = CanPortOf(c->Data);
+    for (int i = index; i < channels.Count(); ++i)
+      if (T_Channel* d = channels.GetObject(i); (i == index || qualifies(d, false)) && CanPortOf(d->Data) == port)
+        out.push_back(d);
+  };
+  if (w_.ActivePage == "EinzelKanalSeite" && w_.Tree.Selected && w_.Tree.Selected->Data.Kind == TObjectKind::Channel) {
+    fromChannel(w_.Tree.Selected->Data.Index);
+  } else if (w_.ActivePage == "KanalGruppenSeite") {
+    const std::vector<int> selection = hooks_.GridSelection();
+    if (selection.size() >= 2) {
+      for (int i : selection)
+        if (T_Channel* c = channels.GetObject(i); c && IsCanChannel(c->Data)) out.push_back(c);
+    } else if (selection.size() == 1) {
+      fromChannel(selection.front());
+    } else {
+      allQualifying();
+    }
+  } else {
+    allQualifying();
+  }
+  return out;
+}
+
+TTreePopupItems TChannelCommands::TreePopupMenuPopup() const {
+  TTreePopupItems m;
+  const TTreeNode* node = w_.Tree.Selected;
+  TLoggerSystemCollection* systems = w_.Comm.Systems();
+  if (node) {
+    const int k = node->Kind;
+    m.EditWithNotepad = k == nodekind::FileLogger;
+    const bool single = !node->HasChildren() && (InRange(k, 3, 10) || k == 23 || k == 53 || k == 56 || k == 59 || k == 60);
+    m.AddToSensorList = m.AddToGpsMap = m.AddToTrackMap = m.SendTo = single;
+    m.ValueSetting = m.ManualCalibration = single;
+    std::unique_lock<std::recursive_mutex> lock;
+    if (systems) lock = systems->Lock();
+    TBasicLogger* logger = systems ? w_.Tree.GetLoggerFromNode(node) : nullptr;
+    m.RemoveFromFile = single && logger && logger->fConnected == TConnected::Via_File;
+    m.CopyToAllOpenFiles = single;
+    if (single && (k == nodekind::CanIn || k == nodekind::CanOut) && logger && logger->NumberOfCanInts() > 1) {
+      T_Channel* c = ResolveChannel(*systems, node->Data);
+      const TInterfaceComponent* own = c ? CanInterface(*logger, CanPortOf(c->Data)) : nullptr;
+      const bool hidden = own && (own->Data.ModeNew & 0x40);
+      if (c && !hidden) {
+        m.MoveToOtherCanBus = true;
+        if (logger->NumberOfCanInts() == 2)
+          m.MoveCaption = ": " + logger->GetCanRFIntefaceName(CanPortOf(c->Data) == 0 ? 1 : 0);
+      }
+    }
+    m.SaveSubtree = k != nodekind::System;
+    m.PasteEnabled = CopyNode() != nullptr;
+    m.CopyEnabled = k != nodekind::Interfaces && k != nodekind::CanInterfaceUsed && k != nodekind::CanInterfaceUnused;
+    m.LoadFileAndSend = ParamHandler && ParamHandler->IniFile &&
+                        ParamHandler->IniFile->ReadBool("Special", "LoadFileAndSendWanted", false) && IsDeviceKind(k);
+    m.Cut = k == nodekind::CanIn && !node->HasChildren();
+    m.Insert = k == nodekind::CanInterfaceUsed || k == nodekind::CanInterfaceUnused || m.Cut;
+    const TTreeNode* cut = CutNode();
+    m.InsertEnabled = cut && node != cut->Parent && node->Parent != cut->Parent;
+    if (logger) {
+      m.SelectSendAfterDownload = true;
+      m.RemoveSendAfterDownload =
+          HasSendSettingAfterDownload(static_cast<std::uint32_t>(logger->Setting.LoggerSetting.Version.SerienNr));
+    }
+  }
+  if (w_.Tree.ActAsKitSystem) {
+    m.Calibration = m.ManualCalibration = m.ZeroSetting = m.ValueSetting = false;
+    m.EditWithNotepad = m.LoadFileAndSend = m.AddToGpsMap = m.AddToTrackMap = false;
+    m.EditingItems = false;
+  }
+  return m;
+}
+
+TGridPopupItems TChannelCommands::GridMenuPopup() {
+  TGridPopupItems m;
+  m.PasteEnabled = !ChannelCopyArray.empty() && GridCopyState == TGridCopyState::Copy;
+  const TTreeNode* node = w_.Tree.Selected;
+  m.Cut = m.Insert = node && node->Kind == nodekind::CanIn && node->HasChildren();
+  m.InsertEnabled = m.Insert && !ChannelCopyArray.empty() && GridCopyState == TGridCopyState::Cut;
+  TLoggerSystemCollection* systems = w_.Comm.Systems();
+  ChannelMoveArray.clear();
+  if (!systems) return m;
+  auto lock = systems->Lock();
+  TBasicLogger* logger = nullptr;
+  const std::vector<int> selection = hooks_.GridSelection();
+  SelectedGridChannels(logger);
+  if (!logger) return m;
+  bool allCan = !selection.empty();
+  bool anyCan = false;
+  int port = -1;
+  bool onePort = true;
+  for (int i : selection) {
+    T_Channel* c = logger->Channels()->GetObject(i);
+    if (!c) continue;
+    ChannelMoveArray.push_back(ChannelObjectId(*systems, *logger, i));
+    const bool can = IsCanChannel(c->Data);
+    anyCan = anyCan || can;
+    allCan = allCan && can;
+    if (can) {
+      if (port < 0) port = CanPortOf(c->Data);
+      else if (port != CanPortOf(c->Data)) onePort = false;
+    }
+  }
+  m.ResetCanChannels = anyCan;
+  m.MoveToOtherCanBus = allCan && onePort && logger->NumberOfCanInts() > 1;
+  if (m.MoveToOtherCanBus && logger->NumberOfCanInts() == 2)
+    m.MoveCaption = ": " + logger->GetCanRFIntefaceName(port == 0 ? 1 : 0);
+  return m;
+}
+
+void TChannelCommands::ChangeSamplingRate() {
+  TLoggerSystemCollection* systems = w_.Comm.Systems();
+  if (!systems) return;
+  {
+    auto lock = systems->Lock();
+    TBasicLogger* logger = nullptr;
+    const std::vector<T_Channel*> channels = SelectedGridChannels(logger);
+    if (!logger || channels.empty() || !hooks_.AskSamplingRate(*logger, channels)) return;
+    for (int i : hooks_.GridSelection()) ChannelChanged(*logger, i);
+    hooks_.RefreshGrid();
+    hooks_.CheckVectorSize(*logger);
+  }
+}
+
+void TChannelCommands::CopyGridChannels(bool Cut) {
+  TLoggerSystemCollection* systems = w_.Comm.Systems();
+  if (!systems) return;
+  auto lock = systems->Lock();
+  TBasicLogger* logger = nullptr;
+  SelectedGridChannels(logger);
+  if (!logger) return;
+  ChannelCopyArray.clear();
+  for (int i : hooks_.GridSelection())
+    if (logger->Channels()->GetObject(i)) ChannelCopyArray.push_back(ChannelObjectId(*systems, *logger, i));
+  LoggerToCopyFrom = LoggerObjectId(*systems, *logger);
+  GridCopyState = Cut ? TGridCopyState::Cut : TGridCopyState::Copy;
+}
+
+void TChannelCommands::AssignCopiedChannelsToPort() {
+  TLoggerSystemCollection* systems = w_.Comm.Systems();
+  const TTreeNode* node = w_.Tree.Selected;
+  if (!systems || !node || ChannelCopyArray.empty() ||
+      (node->Kind != nodekind::CanInterfaceUsed && node->Kind != nodekind::CanInterfaceUnused))
+    return;
+  std::vector<TObjectId> moved;
+  int system = 0;
+  {
+    auto lock = systems->Lock();
+    TBasicLogger* logger = w_.Tree.GetLoggerFromNode(node);
+    if (!logger || ResolveLogger(*systems, ChannelCopyArray.front()) != logger) return;
+    for (const TObjectId& id : ChannelCopyArray)
+      if (T_Channel* c = ResolveChannel(*systems, id)) {
+        c->Data.Params.P3 = (c->Data.Params.P3 & ~15) | (node->Number & 15);
+        moved.push_back(id);
+      }
+    logger->Setting.SettingChanged = true;
+    for (int s = 1; s <= systems->Count(); ++s)
+      if (TLoggerSystem* candidate = systems->GetLoggerSystem(s); candidate && candidate->Holds(logger)) system = s;
+  }
+  if (system > 0) w_.Tree.UpdateLoggerTree(system);
+  for (const TObjectId& id : moved) w_.MarkChanged(id);
+  if (!moved.empty())
+    if (TTreeNode* first = w_.Tree.FindNodeByData(moved.front()); first && first->Parent) w_.Tree.Selected = first->Parent;
+  w_.ApplyEnabled = true;
+  if (w_.View()) {
+    w_.View()->EnableApply(true);
+    w_.View()->TreeChanged();
+  }
+  hooks_.ClearClipboard(false);
+}
+
+void TChannelCommands::PasteGridChannels() {
+  TLoggerSystemCollection* systems = w_.Comm.Systems();
+  if (!systems || ChannelCopyArray.empty()) return;
+  int system = 0;
+  TObjectId targetId;
+  {
+    OpenStatusWindow(ChannelText(1000006), 1);
+    ShowStatusLine(1, ChannelText(1000007));
+    auto lock = systems->Lock();
+    TBasicLogger* target = w_.Tree.GetLoggerFromNode(w_.Tree.Selected);
+    TBasicLogger* source = ResolveLogger(*systems, LoggerToCopyFrom);
+    if (target) targetId = LoggerObjectId(*systems, *target);
+    if (target && source) {
+      for (const TObjectId& id : ChannelCopyArray)
+        if (ResolveChannel(*systems, id)) hooks_.CopySetting(*source, *target, 16, false, -1, id.Index);
+      target->Setting.SettingChanged = true;
+      if (target->Channels()) target->Channels()->NumberChannels();
+      for (int s = 1; s <= systems->Count(); ++s)
+        if (TLoggerSystem* candidate = systems->GetLoggerSystem(s); candidate && candidate->Holds(target)) system = s;
+    }
+    CloseStatusWindow();
+  }
+  hooks_.RefreshGrid();
+  if (system > 0 && w_.Tree.UpdateLoggerTree(system) && w_.View()) w_.View()->TreeChanged();
+  hooks_.ClearClipboard(true);
+  // By id: rebuilding the branch replaced the tree's nodes.
+  auto lock = systems->Lock();
+  if (TBasicLogger* target = ResolveLogger(*systems, targetId)) hooks_.CheckVectorSize(*target);
+}
+
+void TChannelCommands::SendChannelsTo(bool FromGrid) {
+  TLoggerSystemCollection* systems = w_.Comm.Systems();
+  if (!systems) return;
+  // What is to be sent, as ids: reading the loggers completely rebuilds
+  // the tree.
+  TObjectId source;
+  std::vector<int> indexes;
+  {
+    auto lock = systems->Lock();
+    if (FromGrid) {
+      TBasicLogger* logger = nullptr;
+      SelectedGridChannels(logger);
+      if (!logger) return;
+      source = LoggerObjectId(*systems, *logger);
+      indexes = hooks_.GridSelection();
+    } else {
+      const TTreeNode* node = w_.Tree.Selected;
+      if (!node || node->Data.Kind != TObjectKind::Channel || !ResolveChannel(*systems, node->Data)) return;
+      source = node->Data;
+      indexes = {node->Data.Index};
+    }
+  }
+  hooks_.CompleteAllLoggers();
+  // The search thread pauses before the collection is locked (the copy
+  // pauses it again; the count nests).
+  TSuspendGuard suspend;
+  auto lock = systems->Lock();
+  TBasicLogger* logger = ResolveLogger(*systems, source);
+  if (!logger || !logger->Channels()) return;
+  TLoggerSystem* system = nullptr;
+  for (int s = 1; s <= systems->Count() && !system; ++s)
+    if (TLoggerSystem* candidate = systems->GetLoggerSystem(s); candidate && candidate->Holds(logger)) system = candidate;
+  if (!system) return;
+  std::vector<T_Channel*> channels;
+  for (int i : indexes)
+    if (T_Channel* c = logger->Channels()->GetObject(i)) channels.push_back(c);
+  if (channels.empty()) return;
+  TBasicLogger* dest = nullptr;
+  if (!hooks_.AskSendToDestination(*system, *logger, dest) || !dest || dest == logger) return;
+  int sourcePort = -1, destBus = -1;
+  if (!hooks_.AskCanPortCopySource(*logger, *dest, sourcePort) || sourcePort < 0) return;
+  if (!hooks_.AskCanPortCopyDestination(*logger, *dest, destBus) || destBus < 0) return;
+  hooks_.SendChannelsTo(*logger, *dest, channels, sourcePort, destBus);
+  w_.Tree.RefreshNodeTexts();
+  hooks_.CheckVectorSize(*dest);
+}

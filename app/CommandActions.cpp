@@ -1,0 +1,51 @@
+// The toolbar buttons and keys of the main window's commands.
+#include <QAction>
+#include <QKeySequence>
+#include <QToolBar>
+#include <QWidget>
+
+#include "app/MainCommands.h"
+
+void InstallCommandActions(QWidget* Window, QToolBar* Toolbar, TMainCommands& Commands) {
+  TMainCommands* c = &Commands;
+  auto add = [&](const char* caption, const QKeySequence& key, auto fn) {
+    QAction* a = Toolbar->addAction(QString::fromLatin1(caption));
+    if (!key.isEmpty()) {
+      a->setShortcut(key);
+      a->setShortcutContext(Qt::WindowShortcut);
+    }
+    QObject::connect(a, &QAction::triggered, Window, fn);
+    return a;
+  };
+  add("Download", QKeySequence(Qt::Key_F9), [c] { c->Device.DownloadButtonClick(); });
+  add("Refresh", QKeySequence(Qt::Key_F5), [c] { c->Device.UpdateAll(true); });
+  add("Auto zero", QKeySequence(), [c] { c->Device.AutoZeroButtonClick(); });
+  add("Set the realtime clock of the selected device to the system time of the computer", QKeySequence(),
+      [c] { c->Device.ClockButtonClick(); })
+      ->setObjectName("ClockButton");
+  add("Start recording", QKeySequence(), [c] { c->Device.StartRecButtonClick(); });
+  add("Stop recording", QKeySequence(), [c] { c->Device.StopRecButtonClick(); });
+  // The tire tables of a tire module; shown only for one.
+  QAction* tireSeparator = Toolbar->addSeparator();
+  tireSeparator->setObjectName("TireTabSeparator");
+  tireSeparator->setVisible(false);
+  QAction* tire = add("Tire tables", QKeySequence(), [c] { c->Frames.TireTabButtonClick(); });
+  tire->setObjectName("TireTabButton");
+  tire->setVisible(false);
+  add("Toggle between smart and normal login", QKeySequence(), [c] { c->Device.LoginButtonClick(); });
+  // Keys without a button.
+  auto key = [&](const QKeySequence& k, auto fn) {
+    auto* a = new QAction(Window);
+    a->setShortcut(k);
+    a->setShortcutContext(Qt::WindowShortcut);
+    QObject::connect(a, &QAction::triggered, Window, fn);
+    Window->addAction(a);
+  };
+  key(QKeySequence(Qt::CTRL | Qt::Key_L), [c] { c->Device.UpdateAll(true); });
+  key(QKeySequence(Qt::Key_F4), [c] { c->Device.CompleteAllLoggers(true); });
+  key(QKeySequence(Qt::CTRL | Qt::ALT | Qt::SHIFT | Qt::Key_D), [c] { c->Device.SwitchMemoryDump(false); });
+  key(QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_F10), [c] { c->Apply.SendSingleParameter(); });
+  key(QKeySequence(Qt::Key_F6), [c] { c->Tree.RemoveAllSystems(); });
+  key(QKeySequence(Qt::Key_F7), [c] { c->Channels.CalibrateOrZero(false, true); });
+  key(QKeySequence(Qt::Key_F8), [c] { c->Channels.CalibrateOrZero(true, true); });
+}

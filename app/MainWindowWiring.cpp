@@ -1,0 +1,197 @@
+#include "app/MainWindowWiring.h"
+
+#include <QApplication>
+
+#include "app/MainCommands.h"
+#include "app/MainWindowStart.h"
+#include "comm/BasicLogger.h"
+#include "comm/LoggerSystemCollection.h"
+#include "editors/channel/CanPortPrompt.h"
+#include "editors/channel/CopyPrompts.h"
+#include "editors/interface/CopyPrompts.h"
+#include "editors/interface/CopySett.h"
+#include "editors/interface/DbcImportCalc.h"
+#include "editors/interface/InterfaceModal.h"
+#include "editors/interface/SendTo.h"
+#include "editors/interface/SendToForms.h"
+#include "frame/FrameWidgets.h"
+#include "frame/ParamHandler.h"
+#include "frame/Translator.h"
+#include "platform/UiService.h"
+#include "platform/WindowMessages.h"
+#include "recorded/AfterDownload.h"
+#include "recorded/LoggerDownload.h"
+#include "recorded/MeasurementFolders.h"
+#include "recorded/forms/DownloadDialog.h"
+#include "recorded/forms/DownloadWindows.h"
+
+namespace {
+
+// The hooks' file questions as the UI service's prompts.
+bool AskOpen(const std::string& Caption, const std::string& Filter, const std::string& InitialDir,
+             std::string& FileName) {
+  platform::FilePrompt p;
+  p.caption = Caption;
+  p.filter = Filter;
+  p.folder = InitialDir;
+  p.fileName = FileName;
+  const auto answer = platform::Ui().AskOpenFileName(p);
+  if (!answer) return false;
+  FileName = *answer;
+  return true;
+}
+
+bool AskSave(const std::string& Caption, const std::string& Filter, const std::string& InitialDir,
+             std::string& FileName) {
+  platform::FilePrompt p;
+  p.caption = Caption;
+  p.filter = Filter;
+  p.folder = InitialDir;
+  p.fileName = FileName;
+  const auto answer = platform::Ui().AskSaveFileName(p);
+  if (!answer) return false;
+  FileName = *answer;
+  return true;
+}
+
+bool AskFolder(const std::string& Caption, const std::string& InitialDir, std::string& Folder) {
+  const auto answer = platform::Ui().AskFolderName(Caption, InitialDir.empty() ? Folder : InitialDir);
+  if (!answer) return false;
+  Folder = *answer;
+  return true;
+}
+
+bool AskText(const std::string& Caption, const std::string& Prompt, std::string& Text) {
+  const auto answer = platform::Ui().AskText(Caption, Prompt, Text);
+  if (!answer) return false;
+  Text = *answer;
+  return true;
+}
+
+// The hooks name the target before the source; the copy unit the other way.
+bool CopyByKind(TBasicLogger& Source, TBasicLogger& Target, int Kind, bool Replace, int TargetIndex,
+                int SourceIndex) {
+  return ::CopySetting(&Source, &Target, Kind, SourceIndex, TargetIndex, Replace);
+}
+
+class TProgramCopyPrompts : public TCopyPromptsWithMoveWindow {
+ public:
+  bool AskTempCompOverWrite(const TLoggerChannel& NewRecord, const TLoggerChannel& OldRecord) override {
+    return ::AskTempCompOverWrite(NewRecord, OldRecord);
+  }
+  bool AskCrossCompOverWrite(const TLoggerChannel& NewRecord, const TLoggerChannel& OldRecord) override {
+    return ::AskCrossCompOverWrite(NewRecord, OldRecord);
+  }
+  TAskCopyDropAnswer AskCopyDrop() override { return ::AskCopyDrop(); }
+  bool ConfirmCopyDifferentFirmware(const std::string& Text) override {
+    return ::ConfirmCopyDifferentFirmware(QApplication::activeWindow(), Text);
+  }
+  bool DoNotConfirmCopyOfDifferentFirmware() override {
+    return ParamHandler && ParamHandler->IniFile &&
+           ParamHandler->IniFile->ReadBool("Special", "DoNotConfirmCopyOfDifferentFirmware", false);
+  }
+  bool AskCanPortCopySource(TBasicLogger& Source, TBasicLogger& Dest, int& CanPort) override {
+    return ::AskCanPortCopySource(Source, Dest, CanPort);
+  }
+  // The interface editor's modal identifier form over the main window.
+  bool EditInterfaceModal(TBasicLogger& Logger, int InterfaceIndex, int Index, int& Identifier) override {
+    QWidget* owner = FrameWidgets() ? FrameWidgets()->MainForm() : nullptr;
+    return ::EditInterfaceModal(Logger, InterfaceIndex, Index, Identifier, owner);
+  }
+};
+
+TProgramCopyPrompts g_copyPrompts;
+
+}  // namespace
+
+void WireCommandHooks(TMainCommands& Commands) {
+  TApplyHooks& apply = Commands.Apply.Hooks();
+  apply.DuplicateSetting = &::DuplicateSetting;
+  apply.AskOpenFileName = &AskOpen;
+  apply.CopySetting = [](TBasicLogger& Dest, TBasicLogger& Source, const std::vector<int>& Parts) {
+    for (int kind : Parts) ::CopySetting(&Source, &Dest, kind, -1, -1, false);
+  };
+
+  Commands.Tree.Hooks().CopySetting = &CopyByKind;
+  Commands.Tree.Hooks().ResetCopyState = &::ResetCopyState;
+
+  TChannelHooks& channels = Commands.Channels.Hooks();
+  channels.CopySetting = &CopyByKind;
+  channels.AskSamplingRate = [](TBasicLogger& Logger, const std::vector<T_Channel*>& Channels) {
+    return ::AskSamplingRate(Logger, Channels);
+  };
+  channels.AskCanPort = [](TBasicLogger& Logger, int Current, int& Port) {
+    Port = Current;
+    return ::AskCanPort(Logger, Port);
+  };
+  channels.AskSendToDestination = &::AskSendToDestination;
+  channels.AskCanPortCopySource = [](TBasicLogger& Source, TBasicLogger& Dest, int& Port) {
+    return ::AskCanPortCopySource(Source, Dest, Port);
+  };
+  channels.AskCanPortCopyDestination = [](TBasicLogger& Source, TBasicLogger& Dest, int& Port) {
+    return ::AskCanPortCopyDestination(Source, Dest, Port);
+  };
+  channels.SendChannelsTo = [](TBasicLogger& Source, TBasicLogger& Dest, const std::vector<T_Channel*>& Channels,
+                               int SourcePort, int DestBus) { ::SendChannelsTo(Source, Dest, Channels, SourcePort, DestBus); };
+
+  TSettingFileHooks& files = Commands.Files.Hooks();
+  files.AskOpenFileName = &AskOpen;
+  files.AskSaveFileName = &AskSave;
+  files.AskFolderName = &AskFolder;
+  files.AskText = &AskText;
+}
+
+void InstallDownloadForms() {
+  InstallBankDownloadDialog();
+  InstallDownloadWindows();
+}
+
+void InstallDownloadSeams(QWidget* Owner, TMainWindowStart& Window, TMainCommands& Commands) {
+
+  TDownloadHooks hooks;
+  hooks.DuplicateSetting = [](const TSetting& Source) {
+    TSetting copy;
+    ::DuplicateSetting(Source, copy);
+    return copy;
+  };
+  hooks.RestoreSetting = &::RestoreSetting;
+  hooks.NeedsDbcImportCalc = [](TBasicLogger& Logger) {
+    return Logger.Channels() && ::NeedsDbcImportCalc(*Logger.Channels(), Translator ? Translator->EventPath() : "");
+  };
+  hooks.AddDbcImportInclude = [](bool Needed) {
+    ::AddDbcImportInclude(Needed, Translator ? Translator->EventPath() : "");
+  };
+  hooks.ShowTableAt = [](TBasicLogger&, const TLoggerTable& Table, int PositionKind) {
+    ::ShowTableAt(Table, PositionKind);
+  };
+  TMainWindowStart* window = &Window;
+  TMainCommands* commands = &Commands;
+  hooks.UnmarkAllNodes = [window] { window->Tree.UnmarkAllNodes(); };
+  hooks.SwitchMemoryDump = [commands](bool Message) { commands->Device.SwitchMemoryDump(Message); };
+  SetDownloadHooks(std::move(hooks));
+
+  SetSiblingWindows({[](const std::string& ClassName) { return platform::FindWindowOfOtherProgram(ClassName) != 0; },
+                     [](const std::string& ClassName, int Msg, std::int64_t WParam, std::int64_t LParam) {
+                       if (auto handle = platform::FindWindowOfOtherProgram(ClassName))
+                         platform::PostWindowMessage(handle, static_cast<std::uint32_t>(Msg), WParam, LParam);
+                     }});
+  SetExclamationBeepFunction([] { QApplication::beep(); });
+  SetAskMasterNameFunction(&AskText);
+  SetReadyWindowOwner(Owner);
+}
+
+void RemoveDownloadSeams() {
+  // The service and windows stay (they do not refer to the window); what
+  // reaches the window goes with it.
+  SetDownloadHooks({});
+  SetSiblingWindows({});
+  SetExclamationBeepFunction(nullptr);
+  SetAskMasterNameFunction(nullptr);
+  SetReadyWindowOwner(nullptr);
+}
+
+TCopyPrompts& ProgramCopyPrompts() { return g_copyPrompts; }
+void InstallCopyPrompts() { SetCopyPrompts(&g_copyPrompts); }
+void RemoveCopyPrompts() {
+  if (&CopyPrompts() == &g_copyPrompts) SetCopyPrompts(nullptr);
+}

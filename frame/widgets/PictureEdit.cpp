@@ -1,0 +1,59 @@
+#include "frame/widgets/PictureEdit.h"
+
+#include "platform/Cp1252.h"
+
+#include <QValidator>
+
+namespace {
+
+class TPictureValidator : public QValidator {
+ public:
+  TPictureValidator(const TPictureRule& rule, QObject* parent) : QValidator(parent), rule_(rule) {}
+  State validate(QString& input, int&) const override {
+    std::string text = input.toStdString();
+    if (rule_.CheckText(text) != TPictureCheck::None) return Invalid;
+    input = QString::fromStdString(text);
+    return Acceptable;
+  }
+
+ private:
+  const TPictureRule& rule_;
+};
+
+}  // namespace
+
+TPictureEdit::TPictureEdit(QWidget* parent) : QLineEdit(parent) { setValidator(new TPictureValidator(rule_, this)); }
+
+void TPictureEdit::SetRule(const TPictureRule& rule) {
+  rule_ = rule;
+  if (rule_.MaxLength > 0) setMaxLength(rule_.MaxLength);
+}
+
+void TPictureEdit::SetPicture(const std::string& picture) {
+  TPictureRule rule;
+  rule.Mask = picture;
+  const bool hex = !picture.empty() && picture.find_first_not_of('K') == std::string::npos;
+  rule.ValueType = hex ? TPictureValueType::Hex : TPictureValueType::Double;
+  SetRule(rule);
+}
+
+std::string TPictureEdit::Text() const { return platform::Utf8ToCp1252(text().toStdString()); }
+
+void TPictureEdit::SetText(const std::string& text) { setText(QString::fromStdString(platform::Cp1252ToUtf8(text))); }
+
+double TPictureEdit::AsDouble() const { return rule_.Value(text().toStdString()).value_or(0.0); }
+
+void TPictureEdit::SetAsDouble(double value) { setText(QString::fromStdString(rule_.Text(value))); }
+
+void TPictureEdit::focusInEvent(QFocusEvent* e) {
+  before_ = text();
+  QLineEdit::focusInEvent(e);
+}
+
+void TPictureEdit::focusOutEvent(QFocusEvent* e) {
+  if (rule_.CheckLeave(text().toStdString()) == TPictureCheck::Range) {
+    setText(before_);
+    if (OnRangeRefused) OnRangeRefused();
+  }
+  QLineEdit::focusOutEvent(e);
+}
