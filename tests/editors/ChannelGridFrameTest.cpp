@@ -11,6 +11,9 @@
 #include <QTableView>
 #include <QTimer>
 
+#include <set>
+#include <string>
+
 #include "comm/BasicLogger.h"
 #include "editors/channel/ChannelGridFrame.h"
 #include "frame/ParamHandler.h"
@@ -110,12 +113,20 @@ TEST_F(GridFrameTest, DrawingBySwitchesSelectionShadingAndFilter) {
   EXPECT_EQ(img.pixelColor(box.center().x() - 6, box.center().y()), QColor(Qt::white));
   const QRect box0 = v.visualRect(v.model()->index(0, on));
   EXPECT_EQ(img.pixelColor(box0.center().x() - 6, box0.center().y()), QColor(64, 64, 64));  // the box's frame
-  // The filter colours the digits text dark green.
-  bool green = false;
+  // The filter colours the digits text dark green. Drawn without
+  // anti-aliasing, each pixel of the text has exactly the colour it was
+  // drawn in, whatever font the machine has: the cell holds its background
+  // and that one colour only.
+  QFont plain = v.font();
+  plain.setStyleStrategy(QFont::NoAntialias);
+  v.setFont(plain);
+  const QImage mono = v.viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
   const QRect digits = v.visualRect(v.model()->index(0, f.ColOf(DigitsCol)));
-  for (int x = digits.left(); x < digits.right(); ++x)
-    for (int y = digits.top(); y < digits.bottom(); ++y) green |= img.pixelColor(x, y) == QColor(0, 0x68, 0);
-  EXPECT_TRUE(green);
+  std::set<std::string> ink;
+  for (int x = digits.left(); x <= digits.right(); ++x)
+    for (int y = digits.top(); y <= digits.bottom(); ++y)
+      if (mono.pixelColor(x, y) != blockColour) ink.insert(mono.pixelColor(x, y).name().toStdString());
+  EXPECT_EQ(ink, std::set<std::string>{QColor(0, 0x68, 0).name().toStdString()});
   f.SetLoggerToNil();
 }
 

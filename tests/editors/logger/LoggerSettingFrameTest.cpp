@@ -19,6 +19,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <iostream>
 #include <map>
 #include <memory>
 #include <tuple>
@@ -124,14 +125,19 @@ TEST_F(LoggerFrame, ShowsThePagesTheSettingHas) {
 TEST_F(LoggerFrame, TheDebugGridIsAsHighAsItsRowsAndItsColumnsFitTheDigits) {
   QTableWidget* grid = frame->DebugGrid;
   const QFontMetrics fm(grid->font());
+  // CI compares this line between runs with different fonts.
+  std::cout << "XXX width: " << fm.horizontalAdvance("XXX") << " px" << std::endl;
+  // A column is as wide as its digits need, or as the header allows if
+  // that is more (the header's least section size depends on the font).
+  const int least = grid->horizontalHeader()->minimumSectionSize();
   for (int entries : {9, 12}) {
     SCOPED_TRACE(entries);
     logger->Setting.LoggerSetting.Debug.assign(static_cast<std::size_t>(entries), 7);
     frame->SetData(logger.get(), false);
     ASSERT_EQ(grid->rowCount(), entries);
-    EXPECT_EQ(grid->columnWidth(0), fm.horizontalAdvance("XXX"));
-    EXPECT_EQ(grid->columnWidth(1), fm.horizontalAdvance("XXXXXXXXX"));
-    EXPECT_EQ(grid->columnWidth(2), fm.horizontalAdvance("XXXXXXXXX"));
+    EXPECT_EQ(grid->columnWidth(0), std::max(fm.horizontalAdvance("XXX"), least));
+    EXPECT_EQ(grid->columnWidth(1), std::max(fm.horizontalAdvance("XXXXXXXXX"), least));
+    EXPECT_EQ(grid->columnWidth(2), std::max(fm.horizontalAdvance("XXXXXXXXX"), least));
     int rows = 0;
     for (int r = 0; r < entries; ++r) rows += grid->rowHeight(r);
     EXPECT_EQ(grid->height(), grid->horizontalHeader()->sizeHint().height() + rows + 2 * grid->frameWidth());
