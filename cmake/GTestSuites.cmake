@@ -30,6 +30,12 @@ if(NOT EXISTS "${list_file}" OR "${exe}" IS_NEWER_THAN "${list_file}")
   list(JOIN suites "\n" text)
   file(WRITE "${list_file}" "${text}\n")
 endif()
+# TELVANO_TEST_FOLDER names the folder the tests run in (CI gives a
+# temporary one, so that a file a test writes into its current folder
+# cannot land in the checkout); without it, the test folder of the build.
+if(DEFINED ENV{TELVANO_TEST_FOLDER} AND NOT "$ENV{TELVANO_TEST_FOLDER}" STREQUAL "")
+  set(dir "$ENV{TELVANO_TEST_FOLDER}")
+endif()
 file(STRINGS "${list_file}" suites)
 foreach(suite IN LISTS suites)
   add_test("${suite}.*" "${exe}" "--gtest_filter=${suite}.*")

@@ -9,14 +9,21 @@
 namespace TranslatorTestFile {
 
 
-// A program folder of its own with "Mivo.ini" and a language folder.
+// A program folder of its own with "Mivo.ini" and a language folder. The
+// test runs in its own folder: a drive letter as temporary folder ("D:")
+// is a relative path here.
 class TranslatorTest : public ::testing::Test {
  protected:
   void SetUp() override {
     platform::SetExecutablePathForTesting(home.Path("prog/telvano"));
     std::filesystem::create_directories(home.Path("prog"));
+    oldFolder_ = std::filesystem::current_path();
+    std::filesystem::current_path(home.Root());
   }
-  void TearDown() override { platform::SetExecutablePathForTesting(""); }
+  void TearDown() override {
+    std::filesystem::current_path(oldFolder_);
+    platform::SetExecutablePathForTesting("");
+  }
 
   void Mivo(const std::string& text) { testsupport::WriteFile(home.Path("prog/Mivo.ini"), text); }
   void Lan(const std::string& name, const std::string& text) {
@@ -24,6 +31,7 @@ class TranslatorTest : public ::testing::Test {
   }
 
   testsupport::TempHome home;
+  std::filesystem::path oldFolder_;
 };
 
 const char* const kEnglish =

@@ -20,7 +20,9 @@ inline std::string MakeTempDir() {
   return made ? std::string(made) : std::string();
 }
 
-// A temporary folder that also carries the XDG folders of the test.
+// A temporary folder that also carries the XDG folders of the test and
+// its HOME, so that nothing a test does (documents, logs, caches) lands in
+// the account of whoever runs the tests.
 class TempHome {
  public:
   TempHome() : root_(MakeTempDir()) {
@@ -28,7 +30,7 @@ class TempHome {
       const char* old = std::getenv(var);
       saved_.emplace_back(var, old ? std::optional<std::string>(old) : std::nullopt);
     }
-    for (const char* sub : {"config", "data", "runtime", "cache"}) {
+    for (const char* sub : {"config", "data", "runtime", "cache", "home"}) {
       std::filesystem::create_directories(root_ + "/" + sub);
     }
     std::filesystem::permissions(root_ + "/runtime", std::filesystem::perms::owner_all);
@@ -36,6 +38,7 @@ class TempHome {
     setenv("XDG_DATA_HOME", (root_ + "/data").c_str(), 1);
     setenv("XDG_RUNTIME_DIR", (root_ + "/runtime").c_str(), 1);
     setenv("XDG_CACHE_HOME", (root_ + "/cache").c_str(), 1);
+    setenv("HOME", (root_ + "/home").c_str(), 1);
   }
   ~TempHome() {
     for (const auto& [var, old] : saved_) {
@@ -49,7 +52,8 @@ class TempHome {
   std::string Path(const std::string& rel) const { return root_ + "/" + rel; }
 
  private:
-  static constexpr const char* kVars[] = {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_RUNTIME_DIR", "XDG_CACHE_HOME"};
+  static constexpr const char* kVars[] = {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_RUNTIME_DIR", "XDG_CACHE_HOME",
+                                          "HOME"};
   std::string root_;
   std::vector<std::pair<const char*, std::optional<std::string>>> saved_;
 };
