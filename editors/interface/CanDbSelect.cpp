@@ -141,7 +141,7 @@ void TCanDbSelectModel::Confirm(T_Channels& channels, bool createSingleChannels,
   WriteChannelsToStrings(copies, lines);
   std::string text;
   for (const std::string& l : lines) text += l + "\r\n";
-  const std::string file = platform::ResolvePathNoCase(lddFolder + "DBC_Import.LDD");
+  const std::string file = platform::ResolvePathNoCase(DbcImportFolder(lddFolder) + "DBC_Import.LDD");
   std::string error;
   if (!platform::WriteFileAtomic(file, text, &error)) ProtCritical("Could not save " + file + ": " + error);
   CloseStatusWindow();

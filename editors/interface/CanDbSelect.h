@@ -42,7 +42,9 @@ public:
   void SwitchFile(T_Channels& channels, const std::string& lddPath);
 
   // OK: stores the choice; for a logger writes DBC_Import.CAL into the event
-  // folder and DBC_Import.LDD (the slotList set up) into the LDD folder.
+  // folder and DBC_Import.LDD (the slotList set up) into the LDD folder, each
+  // as DbcImportFolder takes it (no data folder set: the program's data
+  // folder).
   void Confirm(T_Channels& channels, bool createSingleChannels, const std::string& eventFolder,
                const std::string& lddFolder);
 

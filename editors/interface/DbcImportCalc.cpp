@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "editors/interface/DbcSlots.h"
 #include "platform/AtomicFile.h"
 #include "platform/PathNames.h"
 #include "settings/LogClient.h"
@@ -15,9 +16,8 @@ const char kDbcImportInclude[] = "{$i <EVENTDIR>DBC_IMPORT.CAL}";
 
 namespace {
 
-std::string InFolder(const std::string& folder, const std::string& name) {
-  return folder.empty() || folder.back() == '/' ? folder + name : folder + "/" + name;
-}
+// The same folder the picker wrote "DBC_Import.CAL" into.
+std::string InFolder(const std::string& folder, const std::string& name) { return DbcImportFolder(folder) + name; }
 
 bool StartsWith(std::string_view s, std::string_view prefix) { return s.substr(0, prefix.size()) == prefix; }
 

@@ -1,9 +1,10 @@
 #pragma once
 // The calculation after a download of a logger with imported CAN database
 // channels: whether it is needed, and the include line of "DBC_Import.CAL"
-// in the event folder's automatic calculation file "Jastel.Cal". Names are
-// found without regard to case; a file present in another letter case is
-// written in place.
+// in the event folder's automatic calculation file "Jastel.Cal". The event
+// folder is taken as DbcImportFolder takes it, so these find what the
+// picker wrote. Names are found without regard to case; a file present in
+// another letter case is written in place.
 #include <string>
 
 #include "settings/Channels.h"

@@ -13,6 +13,7 @@
 #include "platform/PathNames.h"
 #include "settings/Channel.h"
 #include "settings/ChannelFunctions.h"
+#include "settings/FileHelpers.h"
 #include "settings/LogClient.h"
 #include "settings/SettingsServices.h"
 #include "settings/TextHelpers.h"
@@ -398,8 +399,17 @@ std::vector<std::string> DbcImportCalLines(const T_Channels& selected, const std
   return list;
 }
 
+std::string DbcImportFolder(const std::string& folder) {
+  std::string named = folder;
+  if (!named.empty() && named.back() != '/') named += '/';
+  if (!named.empty() && named.front() == '/') return named;
+  const std::string data = GetDataFolder();
+  ForceFolder(data);
+  return data + named;
+}
+
 bool WriteDbcImportCal(const std::vector<std::string>& lines, const std::string& eventFolder) {
-  const std::string file = platform::ResolvePathNoCase(eventFolder + "DBC_Import.CAL");
+  const std::string file = platform::ResolvePathNoCase(DbcImportFolder(eventFolder) + "DBC_Import.CAL");
   std::string text;
   for (const std::string& l : lines) text += l + "\r\n";
   if (!platform::WriteFileAtomic(file, text)) {

@@ -47,6 +47,12 @@ std::string RawWordName(std::uint32_t identifier, bool extended, int byteOffset)
 // Hi/Lo channels.
 std::vector<std::string> DbcImportCalLines(const T_Channels& selected, const std::set<std::string>& nameList,
                                            const T_Channels& channels);
-// Writes them to the event folder (found without regard to case); false,
-// with a critical log line, when it cannot be saved.
+// Writes them to the event folder (found without regard to case; see
+// DbcImportFolder); false, with a critical log line, when it cannot be saved.
 bool WriteDbcImportCal(const std::vector<std::string>& lines, const std::string& eventFolder);
+
+// The folder the DBC import's files go to for a folder the program
+// settings name: that folder; one named without a root (no data folder
+// set) lies in the program's data folder, which is made when it is
+// missing. Never the current folder, where nobody looks for them.
+std::string DbcImportFolder(const std::string& folder);

@@ -9,6 +9,7 @@
 #include <QTableView>
 #include <QTimer>
 
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
@@ -46,7 +47,11 @@ class PickerFormTest : public testing::Test {
 
   void SetUp() override {
     platform::SetExecutablePathForTesting(home.Path("prog/telvano"));
-    testsupport::WriteFile(home.Path("prog/Mivo.ini"), "[All]\r\nLastUser=Supervisor\r\n");
+    // The picker's event and setting folders lie in the test's own data
+    // folder.
+    std::filesystem::create_directories(home.Path("measure/Race1"));
+    testsupport::WriteFile(home.Path("prog/Mivo.ini"), "[All]\r\nLastUser=Supervisor\r\nDATA_DRV=" +
+                                                           home.Path("measure") + "\r\n[START]\r\nEVENT=Race1\r\n");
     Translator = new TTranslator("Telvano");
     ParamHandler = new TParamHandler(home.Path("prog/Telvano.Ini"));
     savedClock_ = CanDbSelectClock;
@@ -168,6 +173,28 @@ TEST_F(PickerFormTest, SwitchCaptionIsSelectOnlyWhileOpen) {
   }
   EXPECT_FALSE(SelectDbcChannelsForLogger(home.Path("none.LDD"), nullptr, {}));
   EXPECT_EQ(GridSwitchCaption(), "Rec");
+}
+
+// OK for a logger: the calculation file goes to the event folder and the
+// set-up slots to the setting folder the program names.
+TEST_F(PickerFormTest, LoggerOkWritesIntoTheEventAndSettingFolders) {
+  const std::string ldd = Ldd("Engine.LDD", {"abc1", "xyz"});
+  T_Channels dest;
+  dest.SetLength(4);
+  TChannelArray slotList;
+  for (int i = 0; i < dest.Count(); ++i) {
+    dest[i]->Data.Status.Typ = 4;
+    dest[i]->Data.Status.Resolution = 16;
+    dest[i]->Data.Status.SubTyp = 0x100 | 0x8000 | 0x800;
+    slotList.push_back(dest[i]);
+  }
+  WhenOpen([](QWidget* w) {
+    w->findChild<QPushButton*>("SelectAllButton")->click();
+    w->findChild<QPushButton*>("btnOk")->click();
+  });
+  ASSERT_TRUE(SelectDbcChannelsForLogger(ldd, nullptr, slotList));
+  EXPECT_TRUE(std::filesystem::is_regular_file(home.Path("measure/Race1/DBC_Import.CAL")));
+  EXPECT_NE(testsupport::ReadFile(home.Path("measure/LDDFiles/DBC_Import.LDD")).find("abc1"), std::string::npos);
 }
 
 TEST_F(PickerFormTest, MissingFileOpensNoWindow) {

@@ -1,15 +1,19 @@
 // The CAN database picker's decisions without its window.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "editors/interface/CanDbSelect.h"
+#include "editors/interface/DbcImportCalc.h"
 #include "frame/ParamHandler.h"
 #include "frame/Translator.h"
 #include "platform/ProgramFile.h"
 #include "platform/UiService.h"
 #include "settings/Channel.h"
+#include "settings/FileHelpers.h"
 #include "tests/settings/TestSettingsServices.h"
 #include "tests/support/TestSupport.h"
 
@@ -166,6 +170,66 @@ TEST_F(PickerTest, LoggerOkWritesBothFilesChannelsOnlyOkNeither) {
   EXPECT_NE(lddText.find("CAN_DB_100_0"), std::string::npos);
   EXPECT_TRUE(GetCombineCanDBChannels());
   EXPECT_EQ(m.Assigner().Channels.Count(), 3);
+}
+
+// The process's current folder moved into a folder of the test's own for a
+// scope, so that a file written there shows; it comes back afterwards.
+class ScopedCurrentFolder {
+ public:
+  explicit ScopedCurrentFolder(const std::string& path) : previous_(std::filesystem::current_path()) {
+    std::filesystem::create_directories(path);
+    std::filesystem::current_path(path);
+  }
+  ~ScopedCurrentFolder() {
+    std::error_code ec;
+    std::filesystem::current_path(previous_, ec);
+  }
+  ScopedCurrentFolder(const ScopedCurrentFolder&) = delete;
+  ScopedCurrentFolder& operator=(const ScopedCurrentFolder&) = delete;
+
+ private:
+  std::filesystem::path previous_;
+};
+
+// No data folder set (an empty event and setting folder): the files go to
+// the program's data folder, made on a fresh account, and the calculation
+// after a download looks for them there; the current folder stays empty.
+TEST_F(PickerTest, WithoutAFolderOkWritesIntoTheDataFolderNotTheCurrentOne) {
+  // Without a "Mivo.ini" beside the program the data folder is the
+  // account's, not made yet.
+  std::filesystem::remove(home.Path("prog/Mivo.ini"));
+  const std::string data = GetDataFolder();
+  ASSERT_EQ(data.rfind(home.Root(), 0), 0u) << data;
+  ASSERT_FALSE(std::filesystem::exists(data));
+  ScopedCurrentFolder cwd(home.Path("cwd"));
+  FreeSlots(2);
+  TCanDbSelectModel m(slotList, false);
+  m.CurrentDbcFileName = "A";
+  T_Channels a = File({{"S", 0x0804}});
+  a[0]->SetSwitchedOn(true);
+  m.Confirm(a, false, "", "");
+  EXPECT_NE(testsupport::ReadFile(data + "DBC_Import.CAL").find("[S]\r\nIfExists(#CAN_DB_100_0)\r\n"),
+            std::string::npos);
+  EXPECT_NE(testsupport::ReadFile(data + "DBC_Import.LDD").find("CAN_DB_100_0"), std::string::npos);
+  EXPECT_TRUE(std::filesystem::is_empty(home.Path("cwd")));
+
+  // What the download's calculation reads for the same empty event folder.
+  T_Channels recorded = File({{"S", 0}});
+  recorded[0]->Data.Name.Name = "SHi";
+  EXPECT_TRUE(NeedsDbcImportCalc(recorded, ""));
+  ASSERT_TRUE(AddDbcImportInclude(true, ""));
+  EXPECT_EQ(testsupport::ReadFile(data + "Jastel.Cal"), std::string(kDbcImportInclude) + "\r\n");
+  EXPECT_TRUE(std::filesystem::is_empty(home.Path("cwd")));
+}
+
+// A folder the settings name with a root is taken as it is; one named
+// without (an event below an unset data folder) lies in the data folder.
+TEST_F(PickerTest, FoldersWithoutARootLieInTheDataFolder) {
+  const std::string data = GetDataFolder();
+  EXPECT_EQ(DbcImportFolder(home.Path("events")), home.Path("events/"));
+  EXPECT_EQ(DbcImportFolder(home.Path("events/")), home.Path("events/"));
+  EXPECT_EQ(DbcImportFolder(""), data);
+  EXPECT_EQ(DbcImportFolder("Race1/"), data + "Race1/");
 }
 
 struct PlacesCase {

@@ -14,6 +14,8 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <string>
+#include <system_error>
 #include <vector>
 
 #include <jpeglib.h>
@@ -193,7 +195,12 @@ TEST_F(DevicePicture, TheElementMarkedInRedAndAClickSelectsAnother) {
   EXPECT_TRUE(Reddish(window->Picture.pixel((s.Left + s.Right) / 2, s.Top)));
   EXPECT_FALSE(Reddish(window->Picture.pixel((s.Left + s.Right) / 2, (s.Top + s.Bottom) / 2)));
   EXPECT_FALSE(Reddish(window->Picture.pixel(85, 30)));  // the other area is not drawn
-  window->Picture.save(QString(TELVANO_BIN_DIR) + "/device-picture.png");
+  // For a person to look at: into a folder of the build, not beside the
+  // programs.
+  const std::string pictures = std::string(TELVANO_BIN_DIR) + "/../test-pictures/";
+  std::error_code ec;
+  std::filesystem::create_directories(pictures, ec);
+  window->Picture.save(QString::fromStdString(pictures + "device-picture.png"));
 
   // Seven words: one shape, the POLYLINE's two words ignored.
   EXPECT_EQ(AreaShapes("Grafic_0,ELLIPSE,70,10,100,50,POLYLINE,1").size(), 1u);

@@ -19,9 +19,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <iostream>
 #include <map>
 #include <memory>
+#include <string>
+#include <system_error>
 #include <tuple>
 
 #include "frame/widgets/NumEdit.h"
@@ -218,6 +221,15 @@ TEST_F(LoggerFrame, TheUploadFilePrompt) {
   EXPECT_TRUE(ui.Unexpected().empty());
 }
 
+// Pictures for a person to look at go to a folder of the build, never
+// beside the programs or into the sources.
+std::string ReviewPictureFolder() {
+  const std::string folder = std::string(TELVANO_BIN_DIR) + "/../test-pictures/";
+  std::error_code ec;
+  std::filesystem::create_directories(folder, ec);
+  return folder;
+}
+
 TEST_F(LoggerFrame, PictureForReview) {
   // A display module's setting file, as a device would send it.
   ASSERT_TRUE(source.LoadSettingFromFile(logger->Setting, std::string(TELVANO_FIXTURES) + "/loggersim/display.LDD", true));
@@ -228,7 +240,7 @@ TEST_F(LoggerFrame, PictureForReview) {
     frame->LoggerPageControl->setCurrentIndex(p);
     const QPixmap shot = frame->grab();
     EXPECT_FALSE(shot.isNull());
-    shot.save(QString(TELVANO_BIN_DIR) + "/logger-frame-" + QString::number(p) + ".png");
+    shot.save(QString::fromStdString(ReviewPictureFolder()) + "logger-frame-" + QString::number(p) + ".png");
   }
 }
 
