@@ -4,8 +4,10 @@
 
 #include <string>
 
+#include "frame/FrameWidgets.h"
 #include "frame/widgets/WidgetServices.h"
 #include "dexorn/DbcToLdd.h"
+#include "platform/UiService.h"
 
 namespace {
 
@@ -15,10 +17,18 @@ std::string FromLengthPrefixed(const unsigned char* text) {
 
 // Inside a program that runs widgets on this thread, the library's own
 // copies of the message boxes and the status window show themselves;
-// otherwise (no display, a test) they stay silent.
+// otherwise (no display, a test) they stay silent. Decided anew on every
+// call: the library stays loaded, and a window made for a later call whose
+// host has no application any more, or calls from another thread, would
+// end the host.
 void ShowWindowsWhenPossible() {
   auto* app = qobject_cast<QApplication*>(QCoreApplication::instance());
-  if (app && QThread::currentThread() == app->thread()) InstallWidgetServices();
+  if (app && QThread::currentThread() == app->thread()) {
+    InstallWidgetServices();
+  } else {
+    platform::SetUi(nullptr);
+    InstallFrameWidgets(nullptr);
+  }
 }
 
 }  // namespace

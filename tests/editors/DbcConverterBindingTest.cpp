@@ -1,6 +1,9 @@
 // Loading the conversion library and calling its export.
 #include <gtest/gtest.h>
 
+#include <QApplication>
+
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -84,6 +87,32 @@ TEST_F(BindingTest, LibraryConvertsIntoTheNamedFileWithItsExactBytes) {
   // A source that cannot be read leaves no result behind.
   binding.CallConvertDbcToLdd(File("missing.dbc"), ldd);
   EXPECT_FALSE(fs::exists(ldd));
+}
+
+// The library stays loaded and shows its own status window while the
+// program's application runs. A later conversion on a thread without an
+// application (the program's has ended, as between the suites of a test
+// program) must stay silent: a window made then ended the process.
+TEST_F(BindingTest, ConversionAfterTheApplicationEndedMakesNoWindow) {
+  const std::string library = std::string(TELVANO_BIN_DIR) + "/Dexorn.so";
+  if (!fs::exists(library)) GTEST_SKIP() << library << " not built";
+  ASSERT_EQ(QCoreApplication::instance(), nullptr);
+  TDbcConverterBinding binding = Binding(library);
+  const std::string dbc = File("in.dbc");
+  WriteBytes(dbc, "BO_ 256 M: 8 E\r\n SG_ Speed : 8|16@1+ (0.1,0) [0|0] \"km/h\" X\r\n");
+  {
+    const char* platform = std::getenv("QT_QPA_PLATFORM");
+    ScopedEnv offscreen("QT_QPA_PLATFORM", platform ? platform : "offscreen");
+    int argc = 1;
+    char name[] = "test_editors";
+    char* argv[] = {name, nullptr};
+    QApplication app(argc, argv);
+    binding.CallConvertDbcToLdd(dbc, File("with.LDD"));
+    EXPECT_EQ(ReadBytes(File("with.LDD")).substr(0, 7), "[300]\r\n");
+  }
+  binding.CallConvertDbcToLdd(dbc, File("after.LDD"));
+  EXPECT_EQ(ReadBytes(File("after.LDD")).substr(0, 7), "[300]\r\n");
+  EXPECT_TRUE(messages_.empty());
 }
 
 TEST_F(BindingTest, ProgramBindingFindsTheLibraryInTheProgramFolder) {
