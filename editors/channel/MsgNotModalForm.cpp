@@ -94,7 +94,10 @@ void TFMsgNotModal::closeEvent(QCloseEvent* event) {
   }
   CheckTCPTimer->stop();
   CloseShowTableWindows();
-  QDialog::closeEvent(event);
+  // Accepted here, not through QDialog::closeEvent: that calls reject(),
+  // whose close() does nothing inside this close, and then refuses the
+  // close of a window still shown, so the window stayed on screen.
+  event->accept();
   // The user's close box: the state closes with its steps too.
   if (!closing_) {
     closing_ = true;

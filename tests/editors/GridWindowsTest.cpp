@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
@@ -334,6 +335,47 @@ TEST_F(MsgNotModalTest, CloseOnlyWithOkAndNotDuringADownload) {
   EXPECT_EQ(SearchSuspendStack.SuspendCount(), 0);  // the caller's suspension taken back
   EXPECT_EQ(Posted(1004), 0);                         // not in automatic download mode
   SetCurrentSearchThread(nullptr);
+}
+
+// However the window closes once it may, it leaves the screen and goes:
+// by OK, by the program, by its close box or Escape once OK shows.
+TEST_F(MsgNotModalTest, TheWindowGoesHoweverItCloses) {
+  const auto gone = [](const QPointer<TFMsgNotModal>& w) {
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    return w.isNull();
+  };
+  ShowMessageNotModal(nullptr, "Download", "Downloading");
+  QPointer<TFMsgNotModal> w = MsgNotModalWindow();
+  ASSERT_FALSE(w.isNull());
+  EnableMessageNotModalOk();
+  w->btnOk->click();
+  EXPECT_TRUE(gone(w)) << "OK";
+
+  ShowMessageNotModal(nullptr, "Download", "Downloading");
+  w = MsgNotModalWindow();
+  ASSERT_FALSE(w.isNull());
+  CloseMessageNotModal();
+  EXPECT_TRUE(gone(w)) << "program";
+
+  ShowMessageNotModal(nullptr, "Download", "Downloading");
+  w = MsgNotModalWindow();
+  ASSERT_FALSE(w.isNull());
+  EXPECT_FALSE(w->close());  // OK still hidden
+  EXPECT_TRUE(w->isVisible());
+  EnableMessageNotModalOk();
+  EXPECT_TRUE(w->close());
+  EXPECT_FALSE(MessageWindowVisible());
+  EXPECT_TRUE(gone(w)) << "close box";
+
+  ShowMessageNotModal(nullptr, "Download", "Downloading");
+  w = MsgNotModalWindow();
+  ASSERT_FALSE(w.isNull());
+  EnableMessageNotModalOk();
+  QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+  QCoreApplication::sendEvent(w, &escape);
+  EXPECT_FALSE(MessageWindowVisible());
+  EXPECT_TRUE(gone(w)) << "Escape";
+  EXPECT_EQ(SearchSuspendStack.SuspendCount(), 0);
 }
 
 TEST_F(MsgNotModalTest, OkInAutomaticDownloadModePostsItsCode) {
