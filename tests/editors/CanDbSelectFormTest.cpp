@@ -16,6 +16,7 @@
 
 #include "editors/channel/ChannelGridFrame.h"
 #include "editors/channel/CanDbSelectForm.h"
+#include "editors/channel/ChannelGridData.h"
 #include "editors/interface/CanDbSelect.h"
 #include "frame/FrameWidgets.h"
 #include "frame/ParamHandler.h"
@@ -26,6 +27,7 @@
 #include "platform/RegistryStore.h"
 #include "settings/Channel.h"
 #include "settings/SettingTextWriter.h"
+#include "tests/editors/KeptValue.h"
 #include "tests/support/TestSupport.h"
 
 namespace CanDbSelectFormTestFile {
@@ -45,6 +47,10 @@ class PickerFormTest : public testing::Test {
   }
   static inline QApplication* app = nullptr;
 
+  // The translator made here names its settings file program-wide.
+  editorstest::Kept<std::string> mivoIni_{MivoIniFileName};
+  // The picker's grid shows itself without live values, program-wide.
+  editorstest::Kept<bool> live_{LiveValuesEnabled};
   void SetUp() override {
     platform::SetExecutablePathForTesting(home.Path("prog/telvano"));
     // The picker's event and setting folders lie in the test's own data
@@ -84,8 +90,10 @@ class PickerFormTest : public testing::Test {
     testsupport::WriteFile(home.Path(file), text);
     return home.Path(file);
   }
-  static void WhenOpen(std::function<void(QWidget*)> act) {
-    auto* timer = new QTimer;
+  void WhenOpen(std::function<void(QWidget*)> act) {
+    // Owned by the test: a window that never opens leaves no timer running
+    // into the next test.
+    auto* timer = new QTimer(&openWatch_);
     timer->setInterval(10);
     QObject::connect(timer, &QTimer::timeout, [timer, act] {
       if (QWidget* w = QApplication::activeModalWidget()) {
@@ -96,6 +104,7 @@ class PickerFormTest : public testing::Test {
     });
     timer->start();
   }
+  QObject openWatch_;  // the timers of WhenOpen
 
   testsupport::TempHome home;
   std::int64_t now = 0;

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <string>
 
 #include "comm/BasicLogger.h"
 #include "editors/channel/ChannelSettModel.h"
@@ -17,6 +18,7 @@
 #include "settings/Channels.h"
 #include "settings/Setting.h"
 #include "tests/settings/TestSettingsServices.h"
+#include "tests/editors/KeptValue.h"
 #include "tests/support/TestSupport.h"
 
 namespace ChannelFormTextsTestFile {
@@ -27,6 +29,8 @@ struct FormTextsFixture : ::testing::Test {
   TBasicLogger logger{nullptr, 1, false};
   TChannelSettModel m;
 
+  // The translator made here names its settings file program-wide.
+  editorstest::Kept<std::string> mivoIni_{MivoIniFileName};
   void SetUp() override {
     ResetSheetInis();
     platform::SetExecutablePathForTesting(home.Path("prog/telvano"));

@@ -15,6 +15,7 @@
 #include "settings/ChannelValues.h"
 #include "settings/Channels.h"
 #include "tests/settings/LogCapture.h"
+#include "tests/editors/KeptValue.h"
 #include "tests/settings/TestSettingsServices.h"
 
 namespace ChannelGridDataTestFile {
@@ -31,14 +32,6 @@ struct Ch {
 class GridTest : public ::testing::Test {
  protected:
   GridTest() : logger(&ds, 1, false) {}
-  void SetUp() override {
-    HexMode = false;
-    ShowAllValues = false;
-    MarkOrgChannels = false;
-    FilterActive = false;
-    LastSortColumn = 0;
-  }
-  void TearDown() override { FilterActive = false; }
   void Make(const std::vector<Ch>& list) {
     T_Channels& c = logger.Setting.ChannelSetting.emplace();
     c.SetLength(static_cast<int>(list.size()));
@@ -82,6 +75,12 @@ class GridTest : public ::testing::Test {
     return g.Cells[static_cast<std::size_t>(row)][static_cast<std::size_t>(g.ColOf(kind))];
   }
 
+  // The grids' program-wide switches: each test starts from the program's
+  // defaults and leaves them as it found them.
+  editorstest::Kept<bool> hexMode_{HexMode, false}, showAll_{ShowAllValues, false},
+      markOrg_{MarkOrgChannels, false};
+  editorstest::Kept<std::atomic<bool>> filter_{FilterActive, false};
+  editorstest::Kept<int> sortColumn_{LastSortColumn, 0};
   TestSettingsServices services;
   TLoggerDataSource ds;
   TBasicLogger logger;

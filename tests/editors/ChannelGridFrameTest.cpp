@@ -22,6 +22,7 @@
 #include "settings/Channels.h"
 #include "tests/comm/DataSourceFixture.h"
 #include "tests/comm/SettingFixtures.h"
+#include "tests/editors/KeptValue.h"
 #include "tests/settings/TestSettingsServices.h"
 #include "tests/support/TestSupport.h"
 
@@ -42,13 +43,14 @@ class GridFrameTest : public ::testing::Test {
     app = nullptr;
   }
   static inline QApplication* app = nullptr;
-  void SetUp() override {
-    FilterActive = false;
-    MarkOrgChannels = false;
-    HexMode = false;
-  }
-  void TearDown() override { FilterActive = false; }
 
+  // The grids' program-wide switches (showing a grid sets whether it sends
+  // transmit lists, a title click the sort column): each test starts from
+  // the defaults and leaves them as it found them.
+  editorstest::Kept<std::atomic<bool>> filter_{FilterActive, false};
+  editorstest::Kept<bool> markOrg_{MarkOrgChannels, false}, hexMode_{HexMode, false},
+      live_{LiveValuesEnabled, true};
+  editorstest::Kept<int> sortColumn_{LastSortColumn, 0};
   dsfix::ProgramFolders program;
   TestSettingsServices services;
 };

@@ -17,6 +17,7 @@
 #include "settings/Channels.h"
 #include "tests/comm/DataSourceFixture.h"
 #include "tests/comm/SettingFixtures.h"
+#include "tests/editors/KeptValue.h"
 #include "tests/settings/TestSettingsServices.h"
 
 namespace ChannelGridLiveTestFile {
@@ -61,7 +62,6 @@ class GridOnDevice : public ::testing::TestWithParam<dsfix::LinkKind> {
     SetSearchSuspendCount(0);
     search.Resume();
     SetCurrentSearchThread(&search);
-    LiveValuesEnabled = true;
     // 40 channels of 16 bits: eight to a 16-byte record.
     setting = setfix::LiveSetting(0x11, 2, 0, std::vector<int>(40, 16));
     sim.AddLogger(setfix::Text(setting)).SetSignal([](int position, std::uint64_t) { return Signal(position); });
@@ -101,6 +101,9 @@ class GridOnDevice : public ::testing::TestWithParam<dsfix::LinkKind> {
     g.TransmitListTimerTimer();
   }
 
+  // What stops the sending, as the tests switch it: back as found.
+  editorstest::Kept<bool> live_{LiveValuesEnabled, true};
+  editorstest::Kept<std::atomic<bool>> downloading_{DownloadRunning, false}, searching_{InSearch, false};
   dsfix::ProgramFolders program;
   dsfix::ProtocolDefaults defaults;
   TestSettingsServices services;

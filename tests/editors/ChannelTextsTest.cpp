@@ -17,6 +17,7 @@
 #include "settings/Channel.h"
 #include "settings/ChannelValues.h"
 #include "settings/Channels.h"
+#include "tests/editors/KeptValue.h"
 #include "tests/support/TestSupport.h"
 
 namespace ChannelTextsTestFile {
@@ -64,6 +65,8 @@ INSTANTIATE_TEST_SUITE_P(
 // A logger without data source holding channels, tables and interfaces.
 class ChannelTextsFixture : public testing::Test {
  protected:
+  // The translator made here names its settings file program-wide.
+  editorstest::Kept<std::string> mivoIni_{MivoIniFileName};
   void SetUp() override {
     platform::SetExecutablePathForTesting(home.Path("prog/telvano"));
     testsupport::WriteFile(home.Path("prog/Mivo.ini"), "[All]\r\nLastUser=Supervisor\r\n");

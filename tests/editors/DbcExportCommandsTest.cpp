@@ -16,12 +16,15 @@
 #include "settings/Channel.h"
 #include "settings/ChannelFunctions.h"
 #include "settings/Interface.h"
+#include "tests/editors/KeptValue.h"
 #include "tests/support/TestSupport.h"
 
 namespace DbcExportCommandsTestFile {
 
 class ExportCommandTest : public testing::Test {
  protected:
+  // The translator made here names its settings file program-wide.
+  editorstest::Kept<std::string> mivoIni_{MivoIniFileName};
   void SetUp() override {
     platform::SetExecutablePathForTesting(home.Path("prog/telvano"));
     testsupport::WriteFile(home.Path("prog/Mivo.ini"), "[All]\r\nLastUser=Supervisor\r\n");

@@ -20,6 +20,7 @@
 
 #include "comm/BasicLogger.h"
 #include "editors/channel/CanDbSelectForm.h"
+#include "editors/channel/ChannelGridData.h"
 #include "editors/interface/DbcConverterBinding.h"
 #include "editors/interface/DbcSlots.h"
 #include "frame/ParamHandler.h"
@@ -30,6 +31,7 @@
 #include "settings/SettingTextReader.h"
 #include "tests/comm/DataSourceFixture.h"
 #include "tests/comm/SettingFixtures.h"
+#include "tests/editors/KeptValue.h"
 #include "tests/settings/TestSettingsServices.h"
 
 namespace DbcImportEndToEndTestFile {
@@ -117,8 +119,10 @@ class DbcImportEndToEnd : public testing::TestWithParam<dsfix::LinkKind> {
   static inline QApplication* app = nullptr;
 
   // Runs `act` on the modal window once it is open.
-  static void WhenOpen(std::function<void(QWidget*)> act) {
-    auto* timer = new QTimer;
+  void WhenOpen(std::function<void(QWidget*)> act) {
+    // Owned by the test: a window that never opens leaves no timer running
+    // into the next test.
+    auto* timer = new QTimer(&openWatch_);
     timer->setInterval(10);
     QObject::connect(timer, &QTimer::timeout, [timer, act] {
       if (QWidget* w = QApplication::activeModalWidget()) {
@@ -129,6 +133,9 @@ class DbcImportEndToEnd : public testing::TestWithParam<dsfix::LinkKind> {
     });
     timer->start();
   }
+  QObject openWatch_;  // the timers of WhenOpen
+  // The picker's grid shows itself without live values, program-wide.
+  editorstest::Kept<bool> live_{LiveValuesEnabled};
 
   // The device's setting: a rich logger whose channels in kSlots are CAN
   // inputs without identifier, on port 1 (the first one's P3).

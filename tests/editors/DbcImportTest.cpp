@@ -19,6 +19,7 @@
 #include "frame/Translator.h"
 #include "platform/ProgramFile.h"
 #include "platform/UiService.h"
+#include "tests/editors/KeptValue.h"
 #include "tests/support/TestSupport.h"
 
 namespace DbcImportTestFile {
@@ -53,6 +54,8 @@ class ImportTest : public testing::Test {
   }
   static inline QApplication* app = nullptr;
 
+  // The translator made here names its settings file program-wide.
+  editorstest::Kept<std::string> mivoIni_{MivoIniFileName};
   void SetUp() override {
     platform::SetExecutablePathForTesting(Prog("telvano"));
     testsupport::WriteFile(Prog("Mivo.ini"), "[All]\r\nLastUser=Supervisor\r\n");
@@ -92,8 +95,10 @@ class ImportTest : public testing::Test {
   }
 
   // Runs `act` on the modal window once it is open.
-  static void WhenOpen(std::function<void(QWidget*)> act) {
-    auto* timer = new QTimer;
+  void WhenOpen(std::function<void(QWidget*)> act) {
+    // Owned by the test: a window that never opens leaves no timer running
+    // into the next test.
+    auto* timer = new QTimer(&openWatch_);
     timer->setInterval(10);
     QObject::connect(timer, &QTimer::timeout, [timer, act] {
       if (QWidget* w = QApplication::activeModalWidget()) {
@@ -104,6 +109,7 @@ class ImportTest : public testing::Test {
     });
     timer->start();
   }
+  QObject openWatch_;  // the timers of WhenOpen
 
   testsupport::TempHome home;
   fs::path oldDir_;

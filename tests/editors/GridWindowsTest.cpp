@@ -29,6 +29,7 @@
 #include "editors/channel/PingWatch.h"
 #include "frame/ParamHandler.h"
 #include "settings/LoggerChannel.h"
+#include "tests/editors/KeptValue.h"
 #include "tests/settings/LogCapture.h"
 #include "tests/settings/TestSettingsServices.h"
 #include "tests/support/TestSupport.h"
@@ -124,7 +125,8 @@ TEST_F(CopyPromptTest, CopyDropAndFirmwareConfirmation) {
   EXPECT_EQ(AskCopyDrop(), cdaCopy);
 
   TempFolder folder;
-  ParamHandler = new TParamHandler(folder.File("Telvano.Ini"));
+  TParamHandler params(folder.File("Telvano.Ini"));
+  editorstest::Kept<TParamHandler*> installed(ParamHandler, &params);
   int asked = 0;
   SetCopyConfirmWindow([&](TCopyConfirmPrompt& p) {
     ++asked;
@@ -141,8 +143,6 @@ TEST_F(CopyPromptTest, CopyDropAndFirmwareConfirmation) {
   ParamHandler->IniFile->WriteBool("Special", "DoNotConfirmCopyOfDifferentFirmware", true);
   EXPECT_TRUE(ConfirmCopyDifferentFirmware(nullptr, "Other firmware?"));
   EXPECT_EQ(asked, 2);
-  delete ParamHandler;
-  ParamHandler = nullptr;
 }
 
 // ---------------------------------------------------------------- CAN port prompt
@@ -161,6 +161,7 @@ TEST(CanPortPrompt, PortsPreselectionAndShortcut) {
   EXPECT_EQ(CanPortNames(three), (std::vector<std::string>{"CAN A", "CCP", "Radio"}));
   std::vector<TCanPortPrompt> shown;
   int choose = -2;  // -2: keep the preselection
+  editorstest::AtScopeEnd ownWindow([] { SetCanPortWindow({}); });
   SetCanPortWindow([&](TCanPortPrompt& p) {
     shown.push_back(p);
     if (choose >= -1) p.Selected = choose;
@@ -209,7 +210,6 @@ TEST(CanPortPrompt, PortsPreselectionAndShortcut) {
       }
     }
   }
-  SetCanPortWindow({});
 }
 
 // ---------------------------------------------------------------- ping watch
@@ -243,14 +243,14 @@ TEST(PingWatch, OnlyTheDownloadedTcpSystemIsPinged) {
     c.AddSingleLogger(std::move(l), &loggers[ds - 1]);
   }
   EXPECT_EQ(TPingWatch::DownloadTargetAddress(), "");  // no communication
+  editorstest::AtScopeEnd stopped([] { SetCurrentLoggerSystems(nullptr); });
+  editorstest::Kept<std::atomic<std::int64_t>> downloaded(DownloadSystem);
   SetCurrentLoggerSystems(&c);
   EXPECT_EQ(TPingWatch::DownloadTargetAddress(), "");  // nothing downloaded
   DownloadSystem = SystemObjectId(c, *c.GetLoggerSystem(1)).ToMessageArgument();
   EXPECT_EQ(TPingWatch::DownloadTargetAddress(), "10.1.2.3");
   DownloadSystem = SystemObjectId(c, *c.GetLoggerSystem(2)).ToMessageArgument();
   EXPECT_EQ(TPingWatch::DownloadTargetAddress(), "");  // a serial logger is never pinged
-  DownloadSystem = 0;
-  SetCurrentLoggerSystems(nullptr);
 }
 
 // ---------------------------------------------------------------- the window
@@ -275,20 +275,18 @@ class MsgNotModalTest : public ::testing::Test {
   void SetUp() override {
     InstallMessageNotModalWindow();
     SetSearchSuspendCount(0);
-    DownloadRunning = false;
-    AutoDownloadMode = false;
   }
   void TearDown() override {
+    // A test's own search thread is gone with the test, before the window's
+    // close takes back its suspension.
+    SetCurrentSearchThread(searchThread_);
     DownloadRunning = false;
-    AutoDownloadMode = false;
     CloseMessageNotModal();
     QApplication::processEvents();
     // A closed window deletes itself later; without an event loop that
     // happens only when deferred deletions are sent.
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     SetMessageNotModalView({});
-    TFMsgNotModal::Echo() = [](const std::string&) { return false; };
-    TFMsgNotModal::Target() = &TPingWatch::DownloadTargetAddress;
     SetSearchSuspendCount(0);
   }
   int Posted(int code) const {
@@ -296,6 +294,11 @@ class MsgNotModalTest : public ::testing::Test {
     for (const auto& [m, w, l] : services.Posted) n += m == kMsgCommEvent && w == code;
     return n;
   }
+  editorstest::Kept<std::atomic<bool>> downloading_{DownloadRunning, false}, autoDownload_{AutoDownloadMode, false};
+  // The window's ping and its target, as the tests replace them.
+  editorstest::Kept<std::function<bool(const std::string&)>> echo_{TFMsgNotModal::Echo()};
+  editorstest::Kept<std::function<std::string()>> target_{TFMsgNotModal::Target()};
+  platform::PausableThread* searchThread_ = CurrentSearchThread();
   TestSettingsServices services;
 };
 
@@ -380,7 +383,8 @@ TEST_F(MsgNotModalTest, TheWindowGoesHoweverItCloses) {
 
 TEST_F(MsgNotModalTest, OkInAutomaticDownloadModePostsItsCode) {
   TempFolder folder;
-  ParamHandler = new TParamHandler(folder.File("Telvano.Ini"));
+  TParamHandler params(folder.File("Telvano.Ini"));
+  editorstest::Kept<TParamHandler*> installed(ParamHandler, &params);
   AutoDownloadMode = true;
   for (bool autoReturn : {false, true}) {
     ParamHandler->IniFile->WriteBool("Special", "AutoDLReturn", autoReturn);
@@ -389,8 +393,6 @@ TEST_F(MsgNotModalTest, OkInAutomaticDownloadModePostsItsCode) {
     MsgNotModalWindow()->btnOk->click();
   }
   EXPECT_EQ(Posted(1004), 1);
-  delete ParamHandler;
-  ParamHandler = nullptr;
 }
 
 TEST_F(MsgNotModalTest, FailedPingsPressOkOnlyAfterItIsShown) {

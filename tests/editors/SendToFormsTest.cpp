@@ -32,8 +32,10 @@ class SendFormsTest : public CopyTest {
   static inline QApplication* app = nullptr;
 
   // Runs `act` on the modal window once it is open.
-  static void WhenOpen(std::function<void(QWidget*)> act) {
-    auto* timer = new QTimer;
+  void WhenOpen(std::function<void(QWidget*)> act) {
+    // Owned by the test: a window that never opens leaves no timer running
+    // into the next test.
+    auto* timer = new QTimer(&openWatch_);
     timer->setInterval(10);
     QObject::connect(timer, &QTimer::timeout, [timer, act] {
       if (QWidget* w = QApplication::activeModalWidget()) {
@@ -44,6 +46,7 @@ class SendFormsTest : public CopyTest {
     });
     timer->start();
   }
+  QObject openWatch_;  // the timers of WhenOpen
 };
 
 
