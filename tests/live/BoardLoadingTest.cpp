@@ -18,6 +18,7 @@
 #include "platform/UiService.h"
 #include "settings/SettingsServices.h"
 #include "tests/comm/DataSourceFixture.h"
+#include "tests/live/LinkGuards.h"
 #include "tests/comm/SettingFixtures.h"
 #include "tests/support/TestSupport.h"
 
@@ -168,7 +169,7 @@ TEST_F(BoardLoading, WindowHeldOnTheInjectedDesktop) {
 class BoardTransmitList : public BoardLoading, public ::testing::WithParamInterface<dsfix::LinkKind> {};
 
 TEST_P(BoardTransmitList, SentOnlyWhenTheFileEndsWithAnInstrument) {
-  dsfix::ProtocolDefaults defaults;
+  stateguard::LinkDefaults defaults;
   loggersim::LoggerSim sim;
   sim.AddLogger(setfix::Text(setting_));
   std::unique_ptr<TLDataSourceComm> ds = dsfix::Connect(sim, GetParam());

@@ -19,6 +19,7 @@
 #include "live/forms/GraphicASCII.h"
 #include "platform/Cp1252.h"
 #include "tests/comm/DataSourceFixture.h"
+#include "tests/live/LinkGuards.h"
 #include "tests/comm/SettingFixtures.h"
 #include "tests/support/TestSupport.h"
 
@@ -59,7 +60,7 @@ class RawValueView : public ::testing::TestWithParam<dsfix::LinkKind> {
   }
   void TearDown() override { logger_->SetLoggerDataSource(nullptr); }
 
-  dsfix::ProtocolDefaults defaults_;
+  stateguard::LinkDefaults defaults_;
   loggersim::LoggerSim sim_;
   TSetting setting_;
   std::unique_ptr<TLDataSourceComm> ds_;

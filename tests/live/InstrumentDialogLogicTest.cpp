@@ -10,6 +10,7 @@
 #include "settings/ChannelFunctions.h"
 #include "settings/Channels.h"
 #include "settings/SettingsServices.h"
+#include "tests/live/StateGuards.h"
 
 namespace InstrumentDialogLogicTestFile {
 
@@ -299,8 +300,7 @@ TEST(InstrumentDialogPlacement, HeldOnTheDesktopOrTheWorkArea) {
 
 TEST(ChannelListEditor, Operations) {
   FixedTexts texts;
-  TSettingsServices* previous = &SettingsServices();
-  SetSettingsServices(&texts);
+  stateguard::ScopedServices scopedTexts(texts);
   Logger lg;
   TInstrumentenParameter p;
   for (int i : {0, 1, 2}) {
@@ -386,7 +386,6 @@ TEST(ChannelListEditor, Operations) {
   // The caller's record is untouched.
   EXPECT_EQ(p.ParamArray.size(), 3u);
   EXPECT_EQ(p.ParamArray[0].Channel, lg[0]);
-  SetSettingsServices(previous);
 }
 
 TEST(ChannelListEditor, AddGroup) {

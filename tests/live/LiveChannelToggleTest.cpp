@@ -16,6 +16,7 @@
 #include "comm/SuspendStack.h"
 #include "live/LiveChannelToggle.h"
 #include "tests/comm/DataSourceFixture.h"
+#include "tests/live/LinkGuards.h"
 #include "tests/comm/SettingFixtures.h"
 
 namespace LiveChannelToggleTestFile {
@@ -47,7 +48,7 @@ class LiveToggle : public ::testing::TestWithParam<dsfix::LinkKind> {
     return {l.begin(), l.end()};
   }
 
-  dsfix::ProtocolDefaults defaults_;
+  stateguard::LinkDefaults defaults_;
   loggersim::LoggerSim sim_;
   TSetting setting_;
   std::unique_ptr<TLDataSourceComm> ds_;

@@ -18,6 +18,8 @@
 #include "settings/Channels.h"
 #include "settings/SettingsServices.h"
 #include "tests/comm/DataSourceFixture.h"
+#include "tests/live/LinkGuards.h"
+#include "tests/live/StateGuards.h"
 #include "tests/comm/SettingFixtures.h"
 #include "tests/settings/LogCapture.h"
 #include "tests/support/TestSupport.h"
@@ -66,7 +68,7 @@ class LoggerBoardLink : public ::testing::TestWithParam<dsfix::LinkKind> {
   }
 
   testsupport::TempHome home_;
-  dsfix::ProtocolDefaults defaults_;
+  stateguard::LinkDefaults defaults_;
   CountingServices services_;
   TSettingsServices* previous_ = nullptr;
   loggersim::LoggerSim sim_;
@@ -169,14 +171,12 @@ INSTANTIATE_TEST_SUITE_P(Links, LoggerBoardLink, ::testing::Values(dsfix::LinkKi
 
 TEST(LoggerBoardFilter, ToggleStoresTheSwitch) {
   testsupport::TempHome home;
-  ParamHandler = new TParamHandler(home.Path("Telvano.Ini"));
+  stateguard::ScopedProgramSettings settings(home.Path("Telvano.Ini"));
   EXPECT_FALSE(GetFilterActive());  // off by default
   EXPECT_TRUE(TLoggerBoard::ToggleFilter());
   EXPECT_TRUE(ParamHandler->IniFile->ReadBool("Appearance", "FilterActive", false));
   EXPECT_FALSE(TLoggerBoard::ToggleFilter());
   EXPECT_FALSE(ParamHandler->IniFile->ReadBool("Appearance", "FilterActive", true));
-  delete ParamHandler;
-  ParamHandler = nullptr;
 }
 
 TEST(LoggerBoardChannels, MergedWhileOpenAndTheSameObjectsAfterwards) {

@@ -164,13 +164,15 @@ TEST(TeleServerViewers, StartsWithTheirArgumentsAndMissingOnesAreReported) {
   std::ofstream(dir.File("Ostrel.EXE")) << "x";
   std::vector<std::pair<std::string, std::vector<std::string>>> runs;
   SetViewerRunner([&](const std::string& p, const std::vector<std::string>& a) { runs.emplace_back(p, a); });
+  struct ViewerRunnerBack {
+    ~ViewerRunnerBack() { SetViewerRunner({}); }
+  } viewerRunnerBack;
   ScriptedUi ui;
   ScopedUi scope(ui);
   ui.ExpectMessage("File " + dir.Path() + "/Pemmit.exe not found!");
   EXPECT_TRUE(StartViewer(0, dir.Path()));
   EXPECT_TRUE(StartViewer(1, dir.Path()));
   EXPECT_FALSE(StartViewer(2, dir.Path()));
-  SetViewerRunner({});
   ASSERT_EQ(runs.size(), 2u);
   EXPECT_EQ(runs[0].first, dir.File("kirrow"));
   EXPECT_EQ(runs[0].second, (std::vector<std::string>{"/IP127.0.0.1", "/CONNECT", "/DEFAULT"}));

@@ -12,6 +12,7 @@
 #include "frame/ParamHandler.h"
 #include "platform/AtomicFile.h"
 #include "tests/comm/DataSourceFixture.h"
+#include "tests/live/StateGuards.h"
 #include "tests/settings/LogCapture.h"
 #include "tests/support/TestSupport.h"
 
@@ -101,8 +102,8 @@ TEST(ShortcutConversion, UnknownKeysAndBits) {
 TEST(TemplateMenuSettings, MissingTemplatesLoseTheirLineAndABadValueIsLogged) {
   testsupport::TempHome home;
   LogCapture log;
-  ParamHandler = new TParamHandler(home.Path("Telvano.Ini"));
-  TSharedProtIniDatei& ini = *ParamHandler->IniFile;
+  stateguard::ScopedProgramSettings settings(home.Path("Telvano.Ini"));
+  TSharedProtIniDatei& ini = *settings->IniFile;
   const std::string data = home.Path("data/");
   std::filesystem::create_directories(data + "SoftDash");
   platform::WriteFileAtomic(data + "SoftDash/Race.BRD", "[WINDOW]\r\n");
@@ -119,8 +120,6 @@ TEST(TemplateMenuSettings, MissingTemplatesLoseTheirLineAndABadValueIsLogged) {
   EXPECT_EQ(ini.ReadString("SoftDashKeys", "Zero", "deleted"), "0");
   EXPECT_EQ(ini.ReadString("SoftDashKeys", "Later", "deleted"), "116");  // after the bad line: not looked at
   EXPECT_EQ(dsfix::LinesWith(log, "'F5' is not a valid integer value ([SoftDashKeys] Bad)").size(), 1u);
-  delete ParamHandler;
-  ParamHandler = nullptr;
 }
 
 

@@ -13,6 +13,7 @@
 #include "recorded/AfterDownload.h"
 #include "recorded/WaitClock.h"
 #include "tests/comm/DataSourceFixture.h"
+#include "tests/recorded/ProgramRun.h"
 
 namespace AfterDownloadTestFile {
 
@@ -33,11 +34,13 @@ class SiblingPrograms : public ::testing::Test {
   }
   std::string Bin() { return folders.File("prog bin"); }
   std::string Log() { return folders.File("calls.txt"); }
-  // A program that appends its name and arguments, one per line, to the log.
+  // A program that appends its name and arguments, one per line, to the
+  // log. The lines go out in one write: two programs that run at once must
+  // not interleave their lines.
   void Fake(const std::string& file, const std::string& tag) {
     const std::string path = Bin() + "/" + file;
-    std::ofstream(path) << "#!/bin/sh\n{ echo '" << tag << "'; for a in \"$@\"; do echo \"$a\"; done; echo ---; } >> '"
-                        << Log() << "'\n";
+    std::ofstream(path) << "#!/bin/sh\nout='" << tag << "'\nfor a in \"$@\"; do out=\"$out\n$a\"; done\n"
+                        << "printf '%s\\n---\\n' \"$out\" >> '" << Log() << "'\n";
     ::chmod(path.c_str(), 0755);
   }
   std::vector<std::string> Calls() {
@@ -52,7 +55,7 @@ class SiblingPrograms : public ::testing::Test {
     fs::create_directories(fs::path(path).parent_path());
     std::ofstream(path) << "calc";
   }
-  dsfix::ProgramFolders folders;
+  recfix::ProgramFolders folders;
   std::string mes;
 };
 

@@ -114,9 +114,7 @@ class ExcelImportTest : public ::testing::Test {
     const char* names[] = {"Speed", "Rpm", "Oil", "Water", "Lambda", "Gear"};
     for (int i = 0; i < 6; ++i) c[i]->Data.Name.Name = names[i];
     c.NumberChannels();
-    platform::SetUi(&ui);
   }
-  void TearDown() override { platform::SetUi(nullptr); }
 
   std::vector<std::string> Import(const Rows& rows, const std::string& sheet = "LDD") {
     WriteWorkbook(file, {{sheet, rows}});
@@ -129,6 +127,7 @@ class ExcelImportTest : public ::testing::Test {
   std::string file = home.Path("changes.xlsx");
   TBasicLogger logger{nullptr, 0, false};
   platform::ScriptedUi ui{[](const std::string& d) { ADD_FAILURE() << "unexpected dialog: " << d; }};
+  platform::ScopedUi scopedUi{ui};
 };
 
 

@@ -4,6 +4,7 @@
 #include <unistd.h>
 #include <sys/stat.h>
 
+#include "tests/live/StateGuards.h"
 #include "tests/recorded/DecoderFixture.h"
 #include "tests/settings/LogCapture.h"
 
@@ -234,8 +235,8 @@ TEST(Threaded, BanksByNumberNoProgressAndAMissingFirstBankFailsWithoutRealWaits)
   // Bank 0 never comes while no download dialog is open: after 2 s of
   // polling (on the test clock) the run gives up and says so.
   std::filesystem::remove(r.RawName() + ".000");
-  DecompressorSucceeded = true;
-  DownloadFormActive = false;
+  stateguard::Kept<std::atomic<bool>> succeeded(DecompressorSucceeded, true);
+  stateguard::Kept<std::atomic<bool>> formActive(DownloadFormActive, false);
   TZerteiler z(r.logger.get(), r.RawName(), r.MeasName(), &reporter, &r.clock);
   z.FThreaded = true;
   z.Init();
@@ -246,7 +247,6 @@ TEST(Threaded, BanksByNumberNoProgressAndAMissingFirstBankFailsWithoutRealWaits)
   EXPECT_LE(r.clock.Slept() - before, 2200);
   ASSERT_EQ(sent.size(), 1u);
   EXPECT_EQ(sent[0], "Text 2000005");
-  DecompressorSucceeded = true;
 }
 
 TEST(Progress, VectorKindsReportTheirStepsAndDeltaKindsOpenNoWindowFromTheThread) {

@@ -31,6 +31,8 @@
 #include "recorded/MeasurementFolders.h"
 #include "recorded/ZerteilerThread.h"
 #include "tests/comm/DataSourceFixture.h"
+#include "tests/live/LinkGuards.h"
+#include "tests/recorded/ProgramRun.h"
 #include "tests/recorded/DecoderFixture.h"
 #include "platform/AtomicFile.h"
 #include "settings/SettingTextReader.h"
@@ -101,7 +103,7 @@ class FoldersTest : public ::testing::Test {
   }
   std::string Event() { return Translator->EventPath(); }
   void Mkdir(const std::string& name) { fs::create_directories(Event() + name); }
-  dsfix::ProgramFolders folders;
+  recfix::ProgramFolders folders;
   TBasicLogger logger;
   platform::ScriptedUi ui{[](const std::string& d) { ADD_FAILURE() << "unexpected dialog: " << d; }};
   platform::ScopedUi scope{ui};
@@ -121,7 +123,7 @@ TEST_F(FoldersTest, NumberingByTemplate) {
       {"V###", {"V009.MES"}, "V010.MES"},
   };
   for (const Row& r : rows) {
-    dsfix::ProgramFolders own;
+    recfix::ProgramFolders own;
     for (const char* e : r.existing) Mkdir(e);
     std::string raw, name, mes;
     ASSERT_TRUE(PrepareMeasurementFolders(logger, false, r.tmpl, raw, name, mes)) << r.tmpl;
@@ -282,8 +284,9 @@ class SystemDownload : public ::testing::TestWithParam<DownloadCase> {
     return c;
   }
 
-  dsfix::ProgramFolders folders;
-  dsfix::ProtocolDefaults protocol;
+  recfix::DownloadRunState run;
+  recfix::ProgramFolders folders;
+  stateguard::LinkDefaults protocol;
   FastClock clock, threadClock;
   dec::RecordingReporter reporter{false};
   platform::ScriptedUi ui{[](const std::string& d) { ADD_FAILURE() << "unexpected dialog: " << d; }};
@@ -582,6 +585,9 @@ TEST_P(DownloadFaults, TheServiceResolvesTheSystemByItsId) {
   dec::Recording r(DownloadLayout(5), o);
   TLoggerSystem* system = Connect(r);
   InstallLoggerDownloadService();
+  struct StandInBack {
+    ~StandInBack() { SetDownloadService(nullptr); }
+  } standInBack;
   const TObjectId id = SystemObjectId(collection, *system);
   ASSERT_FALSE(id.Empty());
   TObjectId stale = id;
@@ -592,7 +598,6 @@ TEST_P(DownloadFaults, TheServiceResolvesTheSystemByItsId) {
   EXPECT_EQ(DownloadSystem.load(), 0);
   EXPECT_FALSE(DownloadRunning);
   ExpectChannelFiles(r);
-  SetDownloadService(nullptr);
 }
 
 TEST_P(DownloadFaults, AStreamLoggerWithoutVectorSizeIsDownloaded) {

@@ -18,6 +18,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 
 #include "frame/FrameWidgets.h"
 #include "frame/ParamHandler.h"
@@ -34,6 +35,7 @@
 #include "settings/SettingTextReader.h"
 #include "settings/SettingTextWriter.h"
 #include "settings/MyMemIniFile.h"
+#include "tests/live/StateGuards.h"
 #include "tests/recorded/DecoderFixture.h"
 #include "tests/support/TestSupport.h"
 
@@ -304,14 +306,12 @@ class ReplayBuildTest : public ::testing::Test {
                            "printf '%s\\n' \"$#\" \"$1\" > \"" + home.Path("args.txt") + "\"\n"
                            "sed -i '/^\\[100\\]/,/^\\[/ s/^3=100,/3=155,/' \"$1\"\n");
     fs::permissions(home.Path("prog/Brisan"), fs::perms::owner_all);
-    Translator = new TTranslator("Telvano");
-    platform::SetUi(&ui);
-    StatusCancelPressed = false;
+    translator_.emplace();  // before the script: its language file is none of the test's business
+    scopedUi_.emplace(ui);
   }
   void TearDown() override {
-    platform::SetUi(nullptr);
-    delete Translator;
-    Translator = nullptr;
+    scopedUi_.reset();
+    translator_.reset();
     platform::SetExecutablePathForTesting("");
   }
 
@@ -359,6 +359,11 @@ class ReplayBuildTest : public ::testing::Test {
 
   testsupport::TempHome home;
   platform::ScriptedUi ui{[](const std::string& d) { ADD_FAILURE() << "unexpected dialog: " << d; }};
+
+ private:
+  stateguard::Kept<std::atomic<bool>> cancelPressed_{StatusCancelPressed, false};
+  std::optional<stateguard::ScopedTranslator> translator_;
+  std::optional<platform::ScopedUi> scopedUi_;
 };
 
 
@@ -435,7 +440,7 @@ TEST_F(ReplayBuildTest, RefusedInputs) {
 
 
 TEST_F(ReplayBuildTest, TheStreamUploadDialogReportsMissingFilesAndBuilds) {
-  ParamHandler = new TParamHandler(home.Path("prog/telvano.Ini"));
+  stateguard::ScopedProgramSettings settings(home.Path("prog/telvano.Ini"));
   TStreamUpload dialog;
   EXPECT_EQ(dialog.DestDirEdit, Translator->TempPath() + "BuiltStream.DL");
   EXPECT_EQ(dialog.DDDStartFolder, Translator->EventPath());
@@ -460,8 +465,6 @@ TEST_F(ReplayBuildTest, TheStreamUploadDialogReportsMissingFilesAndBuilds) {
   EXPECT_EQ(dialog.BuildClick(), TStreamUpload::TResult::Ok);
   EXPECT_EQ(ui.Pending(), 0u);
   EXPECT_TRUE(fs::exists(home.Path("built/Play0001.000")));
-  delete ParamHandler;
-  ParamHandler = nullptr;
 }
 
 TEST_F(ReplayBuildTest, TheStreamUploadWindowAsksThroughTheUiServiceAndBuilds) {
@@ -470,7 +473,7 @@ TEST_F(ReplayBuildTest, TheStreamUploadWindowAsksThroughTheUiServiceAndBuilds) {
   static char* argv[] = {name, nullptr};
   if (qgetenv("QT_QPA_PLATFORM").isEmpty()) qputenv("QT_QPA_PLATFORM", "offscreen");
   if (!QCoreApplication::instance()) new QApplication(argc, argv);
-  ParamHandler = new TParamHandler(home.Path("prog/telvano.Ini"));
+  stateguard::ScopedProgramSettings settings(home.Path("prog/telvano.Ini"));
   {
     TfStreamUpload form;
     auto more = [&](int i) { return form.findChild<QPushButton*>(QString("MoreButton%1").arg(i)); };
@@ -505,8 +508,6 @@ TEST_F(ReplayBuildTest, TheStreamUploadWindowAsksThroughTheUiServiceAndBuilds) {
   }
   EXPECT_EQ(ui.Pending(), 0u);
   EXPECT_TRUE(fs::exists(home.Path("built/Play0001.000")));
-  delete ParamHandler;
-  ParamHandler = nullptr;
 }
 
 TEST_F(ReplayBuildTest, BuiltBlocksDecompressBackToTheChannelsAtTheRateTheirFramesWereSent) {
@@ -1040,14 +1041,24 @@ TEST(ReplayBlocks, AFailedWriteEndsTheBuildWithTheWholeBlocksCounted) {
     StatusCancelPressed = false;
     struct rlimit before {};
     ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &before), 0);
-    struct rlimit limit = before;
-    limit.rlim_cur = 20 * 32768 + 100;
-    // Past the limit a write fails instead of ending the process.
-    const auto oldSignal = std::signal(SIGXFSZ, SIG_IGN);
-    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limit), 0);
-    const bool written = WriteRecords(home, files);
-    setrlimit(RLIMIT_FSIZE, &before);
-    std::signal(SIGXFSZ, oldSignal);
+    bool written = true;
+    {
+      // The limit and the signal are the process's: both are put back
+      // however the build ends.
+      struct SizeLimit {
+        explicit SizeLimit(const struct rlimit& limit) : was(limit), handler(std::signal(SIGXFSZ, SIG_IGN)) {}
+        ~SizeLimit() {
+          setrlimit(RLIMIT_FSIZE, &was);
+          std::signal(SIGXFSZ, handler);
+        }
+        const struct rlimit was;
+        void (*const handler)(int);
+      } sizeLimit(before);  // past the limit a write fails instead of ending the process
+      struct rlimit limit = before;
+      limit.rlim_cur = 20 * 32768 + 100;
+      ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limit), 0);
+      written = WriteRecords(home, files);
+    }
     EXPECT_FALSE(written) << c.name;
     EXPECT_EQ(ReplayBlocksWritten(), 20) << c.name;
     EXPECT_EQ(fs::file_size(home.Path("out/Play0001.000")), 20u * 32768 + 100) << c.name;

@@ -10,6 +10,7 @@
 #include "settings/ChannelFunctions.h"
 #include "settings/IniDatei.h"
 #include "tests/comm/DataSourceFixture.h"
+#include "tests/recorded/ProgramRun.h"
 
 namespace SpecSheetTestFile {
 
@@ -100,7 +101,7 @@ class SpecSheetFile : public ::testing::Test {
       for (int b = 0; b < 4; ++b) bytes += static_cast<char>((v >> (8 * b)) & 0xFF);
     Write(folders.File("measure/M01.MES/M01.LAP"), bytes);
   }
-  dsfix::ProgramFolders folders;
+  recfix::ProgramFolders folders;
   TSetting s;
   TDownloadInfo info;
 };

@@ -17,6 +17,7 @@
 #include "recorded/forms/DownloadWindows.h"
 #include "settings/IniDatei.h"
 #include "tests/comm/DataSourceFixture.h"
+#include "tests/recorded/ProgramRun.h"
 
 namespace SpecSheetWindowsTestFile {
 
@@ -37,7 +38,7 @@ class SpecWindows : public ::testing::Test {
  protected:
   std::string Hed() { return folders.File("M.HED"); }
   void Write(const std::string& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
-  dsfix::ProgramFolders folders;
+  recfix::ProgramFolders folders;
   platform::ScriptedUi ui{[](const std::string& d) { ADD_FAILURE() << "unexpected dialog: " << d; }};
   platform::ScopedUi scope{ui};
 };

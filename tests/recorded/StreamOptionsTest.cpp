@@ -11,6 +11,7 @@
 #include "settings/LoggerChannel.h"
 #include "settings/SettingTextWriter.h"
 #include "tests/comm/DataSourceFixture.h"
+#include "tests/recorded/ProgramRun.h"
 
 namespace StreamOptionsTestFile {
 
@@ -57,7 +58,7 @@ class StreamOptions : public ::testing::Test {
     AddChannel(own, "NoId", ChTypCanIn, 0);
   }
   std::string ListFile() { return folders.System() + "/LddFiles/AdditionalStreamChannels.LDD"; }
-  dsfix::ProgramFolders folders;
+  recfix::ProgramFolders folders;
   TBasicLogger logger;
 };
 

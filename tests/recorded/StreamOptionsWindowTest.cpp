@@ -20,6 +20,7 @@
 #include "settings/LoggerChannel.h"
 #include "settings/SettingTextWriter.h"
 #include "tests/comm/DataSourceFixture.h"
+#include "tests/recorded/ProgramRun.h"
 
 namespace StreamOptionsWindowTestFile {
 
@@ -66,7 +67,7 @@ class StreamOptionsWindow : public ::testing::Test {
   }
   std::string ListFile() { return folders.System() + "/LddFiles/AdditionalStreamChannels.LDD"; }
   const T_Channels& Shown(TfStreamOptions& f) { return *f.ListLogger().Setting.ChannelSetting; }
-  dsfix::ProgramFolders folders;
+  recfix::ProgramFolders folders;
   TBasicLogger logger;
   platform::ScriptedUi ui{[](const std::string& d) { ADD_FAILURE() << "unexpected dialog: " << d; }};
   platform::ScopedUi scoped{ui};

@@ -10,6 +10,7 @@
 #include "recorded/TableFile.h"
 #include "settings/ChannelValues.h"
 #include "settings/SettingsServices.h"
+#include "tests/live/StateGuards.h"
 #include "tests/support/TempFolder.h"
 
 namespace TablesAndCalFileTestFile {
@@ -106,7 +107,6 @@ class PostRecorder : public TSettingsServices {
 class CalFile : public ::testing::Test {
  protected:
   CalFile() : system(1) {
-    SetSettingsServices(&services);
     auto logger = std::make_unique<TBasicLogger>(nullptr, 0x11, false);
     TSetting& s = logger->Setting;
     s.LoggerSetting.ChannelCount = 4;
@@ -127,15 +127,13 @@ class CalFile : public ::testing::Test {
     std::unique_ptr<TBasicLogger> owned = std::move(logger);
     system.AddLogger(owned);
   }
-  ~CalFile() override {
-    SetSettingsServices(nullptr);
-    SetGetTableNameFunction({});
-  }
+  ~CalFile() override { SetGetTableNameFunction({}); }
   std::string Read(const std::string& f) {
     std::ifstream in(f, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
   }
   PostRecorder services;
+  stateguard::ScopedServices scopedServices{services};
   TLoggerSystem system;
   TempFolder folder;
 };

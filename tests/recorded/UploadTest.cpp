@@ -10,6 +10,7 @@
 
 #include "comm/BasicLogger.h"
 #include "tests/comm/DataSourceFixture.h"
+#include "tests/live/LinkGuards.h"
 
 namespace UploadTestFile {
 
@@ -47,7 +48,7 @@ class UploadTest : public ::testing::TestWithParam<LinkKind> {
   }
 
   static constexpr int kBank = 4096;
-  ProtocolDefaults defaults;
+  stateguard::LinkDefaults defaults;
   TempFolder dir;
   loggersim::LoggerSim sim;
   std::unique_ptr<TLDataSourceComm> ds;

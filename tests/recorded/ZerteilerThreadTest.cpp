@@ -10,6 +10,7 @@
 #include "recorded/ZerteilerThread.h"
 #include "settings/SettingsServices.h"
 #include "tests/recorded/DecoderFixture.h"
+#include "tests/recorded/ProgramRun.h"
 #include "tests/support/TestSupport.h"
 
 namespace ZerteilerThreadTestFile {
@@ -44,22 +45,24 @@ class RecordingServices : public TSettingsServices {
 
 class ServicesScope {
  public:
-  ServicesScope() { SetSettingsServices(&services); }
-  ~ServicesScope() { SetSettingsServices(nullptr); }
   RecordingServices services;
+
+ private:
+  stateguard::ScopedServices scope_{services};
 };
 
+// The program settings of a decompression run, and what the run leaves for
+// the next one.
 class IniScope {
  public:
   explicit IniScope(const std::string& localDownload) {
-    ParamHandler = new TParamHandler(home.Path("prog/telvano.Ini"));
-    if (!localDownload.empty()) ParamHandler->IniFile->WriteString("COM", "LocalDownload", localDownload);
-  }
-  ~IniScope() {
-    delete ParamHandler;
-    ParamHandler = nullptr;
+    if (!localDownload.empty()) settings_->IniFile->WriteString("COM", "LocalDownload", localDownload);
   }
   testsupport::TempHome home;
+
+ private:
+  recfix::DownloadRunState run_;
+  stateguard::ScopedProgramSettings settings_{home.Path("prog/telvano.Ini")};
 };
 
 ChannelDef Ch(int divider, int resolution) {
@@ -327,6 +330,9 @@ TEST(DecompressRun, ACancelledStreamOptionsAnswerLeavesNoChannelFiles) {
   IniScope ini("TEMP");
   SetShowStreamOptions(true);
   SetStreamOptionsFunction([](TBasicLogger&, const std::string&) { return false; });
+  struct OptionsWindowBack {
+    ~OptionsWindowBack() { SetStreamOptionsFunction(nullptr); }
+  } optionsWindowBack;
   Recording r(Layout(7, {Can(16, 16)}), Vectors(0));
   r.WriteBanks();
   const std::string ldd = WriteSettingFile(r);
@@ -339,8 +345,6 @@ TEST(DecompressRun, ACancelledStreamOptionsAnswerLeavesNoChannelFiles) {
   for (const auto& [position, ext] : r.memory.Extensions) EXPECT_FALSE(fs::exists(r.MeasName() + "." + ext)) << ext;
   EXPECT_TRUE(fs::exists(ldd));
   EXPECT_FALSE(DecompressFromSettingFile(ldd, r.RawName(), r.MeasName(), info, nullptr, &reporter, &clock));
-  SetStreamOptionsFunction(nullptr);
-  SetShowStreamOptions(false);
 }
 
 }  // namespace ZerteilerThreadTestFile
