@@ -2,11 +2,12 @@
 // Renders an instrument control offscreen and hands back its picture with the
 // layout its drawing computed, so that probes take their positions from the
 // layout and never from pixel numbers of the test. The same helper collects
-// a PNG gallery in the build folder for review (never compared).
+// a PNG gallery in the build's pictures folder for review (never compared).
 #include <string>
 
 #include <QColor>
 #include <QImage>
+#include <QWidget>
 
 #include "gauges/AbGraphicControl.h"
 #include "gauges/GaugeColor.h"
@@ -20,6 +21,18 @@ struct TRenderedGauge {
 // The control painted through its own paint path (as the screen would show
 // it) at its current size.
 TRenderedGauge RenderGauge(TAbGraphicControl& control);
+
+// The control as a user sees it: it stands on a shown window (the gauges
+// have no board of their own; `board` stands in for it), made visible
+// there; the window's events are handled until the control has painted
+// itself, and the picture is taken from the window.
+TRenderedGauge RenderOnBoard(QWidget& board, TAbGraphicControl& control);
+
+// Pixels that differ between two pictures inside the area.
+int DifferingPixels(const QImage& a, const QImage& b, const TRect& area);
+// Blank: one colour covers all but a sliver of the picture (a frame of a
+// few pixels, nothing inside).
+bool IsBlank(const QImage& picture);
 
 // The colour at a point, as a TColor (0x00BBGGRR).
 TColor PixelAt(const QImage& picture, TPoint p);

@@ -7,7 +7,6 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
-#include <QDir>
 #include <QTimer>
 #include <QTreeWidget>
 
@@ -39,8 +38,10 @@
 #include "settings/Channel.h"
 #include "settings/Channels.h"
 #include "tests/comm/DataSourceFixture.h"
+#include "tests/live/LinkGuards.h"
 #include "tests/comm/SettingFixtures.h"
 #include "tests/settings/LogCapture.h"
+#include "tests/live/TestPictures.h"
 
 namespace GraphicMultiBarTestFile {
 
@@ -87,7 +88,7 @@ class MultiBarView : public ::testing::TestWithParam<dsfix::LinkKind> {
   }
   int Bars(TFGraphicMultiBar& view) { return view.MultiBar() ? static_cast<int>(view.MultiBar()->Bars().size()) : 0; }
 
-  dsfix::ProtocolDefaults defaults_;
+  stateguard::LinkDefaults defaults_;
   loggersim::LoggerSim sim_;
   TSetting setting_;
   std::unique_ptr<TLDataSourceComm> ds_;
@@ -126,8 +127,7 @@ TEST_P(MultiBarView, TickingAndUntickingChangeTheListAndTheBars) {
   EXPECT_EQ(Bars(view), 3);
   EXPECT_EQ(view.MultiBar()->Channels, (std::vector<T_Channel*>{&Ch(0), &Ch(4), &Ch(19)}));  // tree order
   for (int i : {0, 4, 19}) Ch(i).SetValue(static_cast<std::uint32_t>(3000 * (i + 1)));
-  const QString dir = QString(TELVANO_BIN_DIR) + "/../instrument-gallery";
-  QDir().mkpath(dir);
+  const QString dir = TestPicturesFolder("instrument-gallery");
   view.Refresh();
   EXPECT_TRUE(view.grab().toImage().save(dir + "/live-multibar-three.png"));
 

@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
-#include <QDir>
 #include <QTreeWidget>
 
 #include <memory>
@@ -24,7 +23,9 @@
 #include "settings/ChannelValues.h"
 #include "settings/Channels.h"
 #include "tests/comm/DataSourceFixture.h"
+#include "tests/live/LinkGuards.h"
 #include "tests/comm/SettingFixtures.h"
+#include "tests/live/TestPictures.h"
 
 namespace GraphicTextTestFile {
 
@@ -64,7 +65,7 @@ class TextView : public ::testing::TestWithParam<dsfix::LinkKind> {
     return {l.begin(), l.end()};
   }
 
-  dsfix::ProtocolDefaults defaults_;
+  stateguard::LinkDefaults defaults_;
   loggersim::LoggerSim sim_;
   TSetting setting_;
   std::unique_ptr<TLDataSourceComm> ds_;
@@ -115,8 +116,7 @@ TEST_P(TextView, TickingGrowsTheGridAndUntickingShrinksIt) {
   for (int i = 0; i < 5; ++i) {
     EXPECT_FLOAT_EQ(view.Displays()[static_cast<std::size_t>(i)]->Value(), static_cast<float>(GetChannelValue(&Ch(i))));
   }
-  const QString dir = QString(TELVANO_BIN_DIR) + "/../instrument-gallery";
-  QDir().mkpath(dir);
+  const QString dir = TestPicturesFolder("instrument-gallery");
   EXPECT_TRUE(view.grab().toImage().save(dir + "/live-text-view-five.png"));
   ResumeLoggerReadThread(view.ReadThread(), wasRunning);
 

@@ -7,7 +7,6 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
-#include <QDir>
 #include <QLabel>
 #include <QTimer>
 #include <QTreeWidget>
@@ -28,7 +27,9 @@
 #include "settings/Channel.h"
 #include "settings/Channels.h"
 #include "tests/comm/DataSourceFixture.h"
+#include "tests/live/LinkGuards.h"
 #include "tests/comm/SettingFixtures.h"
+#include "tests/live/TestPictures.h"
 
 namespace GraphicTrendTestFile {
 
@@ -63,7 +64,7 @@ class TrendView : public ::testing::TestWithParam<dsfix::LinkKind> {
   T_Channel& Ch(int i) { return *Logger().Setting.ChannelSetting->GetObject(i); }
   void Click(TFGraphicTrend& view, int i) { view.ClickNode(view.NodeOf(&Ch(i))); }
 
-  dsfix::ProtocolDefaults defaults_;
+  stateguard::LinkDefaults defaults_;
   loggersim::LoggerSim sim_;
   TSetting setting_;
   std::unique_ptr<TLDataSourceComm> ds_;
@@ -136,8 +137,7 @@ TEST_P(TrendView, SlotsRecordsColoursAndActiveReading) {
   }
   EXPECT_EQ(trend.Records().Count(), 300);
   // Painted once (the chart's place is known then); the picture for review.
-  const QString dir = QString(TELVANO_BIN_DIR) + "/../instrument-gallery";
-  QDir().mkpath(dir);
+  const QString dir = TestPicturesFolder("instrument-gallery");
   EXPECT_TRUE(view.grab().toImage().save(dir + "/live-trend-three-curves.png"));
   // The cursor fields read every curve at the cursor.
   const TRect chart = trend.ChartRect();

@@ -34,6 +34,9 @@
 #include "settings/ChannelValues.h"
 #include "settings/Channels.h"
 #include "tests/comm/DataSourceFixture.h"
+#include "tests/live/LinkGuards.h"
+#include "tests/live/StateGuards.h"
+#include "tests/live/TestPictures.h"
 #include "tests/comm/SettingFixtures.h"
 #include "tests/support/TestSupport.h"
 #include "frame/ParamHandler.h"
@@ -89,7 +92,6 @@ class InstrumentBoardWindow : public ::testing::TestWithParam<dsfix::LinkKind> {
     logger_->Setting.PointerToLogger = logger_.get();
     logger_->Setting.ChannelSetting->UpdateRaPositions();
   }
-  void TearDown() override { RunInstrumentDialog = [](QDialog& d) { return d.exec(); }; }
   T_Channel* Ch(int nr) { return logger_->Setting.ChannelSetting->GetObject(nr - 1); }
   std::set<std::uint8_t> Sent() {
     const auto l = sim_.Logger(0).TransmitList();
@@ -108,7 +110,8 @@ class InstrumentBoardWindow : public ::testing::TestWithParam<dsfix::LinkKind> {
   }
 
   testsupport::TempHome home_;
-  dsfix::ProtocolDefaults defaults_;
+  stateguard::Kept<std::function<int(QDialog&)>> dialogRunner_{RunInstrumentDialog};
+  stateguard::LinkDefaults defaults_;
   loggersim::LoggerSim sim_;
   std::unique_ptr<TLDataSourceComm> ds_;
   std::unique_ptr<TBasicLogger> logger_;
@@ -185,9 +188,8 @@ void Key(QWidget* w, int key, Qt::KeyboardModifiers mods = Qt::NoModifier) {
 
 TEST_P(InstrumentBoardWindow, FilesCloseQuestionKeysAndDownload) {
   RecordingServices services;
-  TSettingsServices* previous = &SettingsServices();
-  SetSettingsServices(&services);
-  ParamHandler = new TParamHandler(home_.Path("Telvano.Ini"));
+  stateguard::ScopedServices scopedServices(services);
+  stateguard::ScopedProgramSettings settings(home_.Path("Telvano.Ini"));
   platform::ScriptedUi ui;
   platform::ScopedUi scopedUi(ui);
   {
@@ -241,9 +243,6 @@ TEST_P(InstrumentBoardWindow, FilesCloseQuestionKeysAndDownload) {
   EXPECT_EQ(services.depth, 0);
   EXPECT_EQ(ui.Pending(), 0u);
   EXPECT_TRUE(ui.Unexpected().empty());
-  delete ParamHandler;
-  ParamHandler = nullptr;
-  SetSettingsServices(previous);
 }
 
 const std::vector<std::string> PopupCaptions(QMenu* m) {
@@ -410,13 +409,13 @@ TEST(InstrumentBoardMouse, MoveResizeCursorsAndAPlainClick) {
   logger.Setting = setfix::LiveSetting(0x11, 2, 0, std::vector<int>(8, 16));
   logger.Setting.ChannelSetting->UpdateRaPositions();
   const std::string name = logger.Setting.ChannelSetting->GetObject(2)->Data.Name.Name.str();
-  RunInstrumentDialog = [name](QDialog& dlg) {
+  stateguard::Kept<std::function<int(QDialog&)>> dialogRunner(RunInstrumentDialog, [name](QDialog& dlg) {
     auto& d = dynamic_cast<TfObIns_Meter&>(dlg);
     d.ChannelBox->setCurrentIndex(d.ChannelBox->findText(QString::fromStdString(name)));
     emit d.ChannelBox->activated(d.ChannelBox->currentIndex());
     d.OkButton->click();
     return d.result();
-  };
+  });
   {
     TfInstrumentBoard board(&logger);
     board.resize(1000, 600);
@@ -467,7 +466,6 @@ TEST(InstrumentBoardMouse, MoveResizeCursorsAndAPlainClick) {
     ui.ExpectQuestion(platform::Answer::No);
     board.close();
   }
-  RunInstrumentDialog = [](QDialog& d) { return d.exec(); };
 }
 
 
@@ -476,8 +474,8 @@ TEST(InstrumentBoardMouse, MoveResizeCursorsAndAPlainClick) {
 TEST(InstrumentBoardTemplates, MenuWithHotKeysLoadsTheTemplateOrSaysItIsMissing) {
   EnsureApp();
   testsupport::TempHome home;
-  ParamHandler = new TParamHandler(home.Path("Telvano.Ini"));
-  Translator = new TTranslator("Telvano");
+  stateguard::ScopedProgramSettings settings(home.Path("Telvano.Ini"));
+  stateguard::ScopedTranslator translator;
   std::string data = Translator->UserDataPath();
   if (!data.empty() && data.back() != '/') data += '/';
   std::filesystem::create_directories(data + "SoftDash");
@@ -526,10 +524,6 @@ TEST(InstrumentBoardTemplates, MenuWithHotKeysLoadsTheTemplateOrSaysItIsMissing)
     TfInstrumentBoard board(&logger);
     EXPECT_FALSE(board.TemplateMenu());  // no template with a hot key
   }
-  delete Translator;
-  Translator = nullptr;
-  delete ParamHandler;
-  ParamHandler = nullptr;
 }
 
 
@@ -564,8 +558,7 @@ TEST(InstrumentBoardPicture, EveryTypeOnLiveValues) {
   board.Refresh();
   board.Refresh();
   board.show();
-  const QString png = QCoreApplication::applicationDirPath() + "/board_all_types.png";
-  EXPECT_TRUE(board.grab().save(png));
+  EXPECT_TRUE(board.grab().save(TestPicturesFolder("instrument-board") + "/board_all_types.png"));
   platform::ScriptedUi ui;
   platform::ScopedUi scoped(ui);
   board.close();
@@ -600,10 +593,11 @@ QAction* MenuItem(QMainWindow& w, const char* menu, const char* item) {
 TEST(InstrumentBoardSounds, SilentForHalfASecondAfterALoadFirstRefreshResetsTrackersFilePrompts) {
   EnsureApp();
   testsupport::TempHome home;
-  ParamHandler = new TParamHandler(home.Path("Telvano.Ini"));
+  stateguard::ScopedProgramSettings settings(home.Path("Telvano.Ini"));
   Played played;
-  const TAlarmPlayerFactory previous = AlarmPlayerFactory;
-  AlarmPlayerFactory = [&played] { return std::make_unique<RecordingPlayer>(played); };
+  stateguard::Kept<TAlarmPlayerFactory> playerFactory(AlarmPlayerFactory,
+                                                      [&played] { return std::make_unique<RecordingPlayer>(played); });
+  stateguard::Kept<std::function<int(QDialog&)>> dialogRunner(RunInstrumentDialog);
   const std::string wav = home.Path("high.wav");
   platform::WriteFileAtomic(wav, "RIFF");
   TBasicLogger logger(nullptr, 0x11, false);
@@ -645,7 +639,6 @@ TEST(InstrumentBoardSounds, SilentForHalfASecondAfterALoadFirstRefreshResetsTrac
     RunInstrumentDialog = [](QDialog&) { return int(QDialog::Rejected); };
     board.EditInstrument(g);
     EXPECT_TRUE(board.Sounds().Disabled());
-    RunInstrumentDialog = [](QDialog& d) { return d.exec(); };
     // The file commands through the prompts.
     MenuItem(board, "&File", "&Save")->trigger();  // to the current file, no prompt
     EXPECT_FALSE(board.Changed());
@@ -679,9 +672,6 @@ TEST(InstrumentBoardSounds, SilentForHalfASecondAfterALoadFirstRefreshResetsTrac
   }
   EXPECT_EQ(ui.Pending(), 0u);
   EXPECT_TRUE(ui.Unexpected().empty());
-  AlarmPlayerFactory = previous;
-  delete ParamHandler;
-  ParamHandler = nullptr;
 }
 
 

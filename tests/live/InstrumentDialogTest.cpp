@@ -7,7 +7,6 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDir>
 #include <QFrame>
 #include <QGroupBox>
 #include <QLabel>
@@ -30,6 +29,8 @@
 #include "settings/Channels.h"
 #include "settings/SettingsServices.h"
 #include "tests/support/TestSupport.h"
+#include "tests/live/StateGuards.h"
+#include "tests/live/TestPictures.h"
 
 namespace InstrumentDialogTestFile {
 
@@ -85,7 +86,6 @@ class InstrumentDialogs : public ::testing::Test {
     channels_.GetObject(1)->Data.Diverse.InGruppen = 1;
   }
   void TearDown() override {
-    RunInstrumentDialog = [](QDialog& d) { return d.exec(); };
     delete ParamHandler;
     ParamHandler = nullptr;
     SetSettingsServices(previousTexts_);
@@ -93,6 +93,7 @@ class InstrumentDialogs : public ::testing::Test {
   T_Channel* Ch(int i) { return channels_.GetObject(i); }
 
   testsupport::TempHome home_;
+  stateguard::Kept<std::function<int(QDialog&)>> dialogRunner_{RunInstrumentDialog};
   FixedTexts texts_;
   TSettingsServices* previousTexts_ = nullptr;
   T_Channels channels_;
@@ -124,8 +125,7 @@ TEST_F(InstrumentDialogs, SingleChannelDefaultsAndTypedCoupling) {
 }
 
 TEST_F(InstrumentDialogs, PicturesForReview) {
-  const QString dir = QString(TELVANO_BIN_DIR) + "/../instrument-gallery";
-  QDir().mkpath(dir);
+  const QString dir = TestPicturesFolder("instrument-gallery");
   for (int type : {1, 9, 15, 18}) {
     TfObIns_Meter d(nullptr, &channels_, names_, type);
     Choose(d.ChannelBox, 0);

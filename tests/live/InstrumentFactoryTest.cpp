@@ -1,23 +1,37 @@
 // The instrument factories, offscreen: sizes on the 16-pixel grid, the
 // record reaching the gauge (captions, scale, sectors, limits and their
 // options), the missing-channel caption, the two- and many-channel
-// instruments, and a picture of every type for review.
+// instruments; and every type on the shown board, in pictures for review.
 #include <gtest/gtest.h>
 
 #include <QApplication>
-#include <QDir>
+#include <QImage>
 #include <QWidget>
 
+#include <algorithm>
 #include <cstdlib>
+#include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
+#include "comm/BasicLogger.h"
 #include "live/BoardFile.h"
 #include "live/InstrumentTypes.h"
+#include "live/LoggerBoard.h"
+#include "live/ValueCache.h"
+#include "live/forms/InstrumentBoard.h"
+#include "gauges/GaugeColor.h"
 #include "live/forms/Instruments.h"
+#include "platform/AtomicFile.h"
+#include "platform/UiService.h"
 #include "settings/ChannelFunctions.h"
 #include "settings/Channels.h"
 #include "settings/SettingsServices.h"
+#include "tests/comm/SettingFixtures.h"
+#include "tests/live/StateGuards.h"
+#include "tests/live/TestPictures.h"
+#include "tests/support/TestSupport.h"
 
 namespace InstrumentFactoryTestFile {
 
@@ -29,6 +43,39 @@ void EnsureApp() {
   if (QCoreApplication::instance()) return;
   ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
   new QApplication(argc, argv);
+}
+
+// Where an instrument draws its value, on the board; `colours`, when
+// given, are the only colours a change counts in (the trend's chart
+// scrolls on its own, only its curves follow the value).
+struct TValueArea {
+  QRect Area;
+  std::vector<QRgb> Colours;
+};
+
+// Pixels that differ between two pictures of the board inside the area.
+int DifferingPixels(const QImage& a, const QImage& b, const TValueArea& v) {
+  const auto counts = [&](QRgb p) {
+    return v.Colours.empty() || std::find(v.Colours.begin(), v.Colours.end(), p | 0xFF000000u) != v.Colours.end();
+  };
+  int n = 0;
+  for (int y = v.Area.top(); y <= v.Area.bottom(); ++y)
+    for (int x = v.Area.left(); x <= v.Area.right(); ++x)
+      if (a.pixel(x, y) != b.pixel(x, y) && (counts(a.pixel(x, y)) || counts(b.pixel(x, y)))) ++n;
+  return n;
+}
+// A value drawn anew covers more than a few stray pixels, also as text.
+constexpr int kMovedPixels = 20;
+
+// Blank: one colour covers all but a sliver of the area (a frame of a few
+// pixels, nothing inside).
+bool IsBlank(const QImage& picture, const QRect& area) {
+  std::map<QRgb, int> counts;
+  for (int y = area.top(); y <= area.bottom(); ++y)
+    for (int x = area.left(); x <= area.right(); ++x) ++counts[picture.pixel(x, y)];
+  int most = 0;
+  for (const auto& [colour, n] : counts) most = std::max(most, n);
+  return area.isEmpty() || most > area.width() * area.height() * 99 / 100;
 }
 
 struct FixedTexts : TSettingsServices {
@@ -292,23 +339,132 @@ TEST_F(InstrumentFactory, ValueGridsAndClocks) {
   EXPECT_TRUE(clock->ChannelPresent);
 }
 
-TEST_F(InstrumentFactory, PictureOfEveryTypeForReview) {
-  TInstrumentenParameter p = One(Entry(Ch(0), "Speed", 0, 200, 40, 160));
-  p.ParamArray.push_back(Entry(Ch(2), "RPM", 0, 8000, 1000, 7000));
-  p.ParamArray.push_back(Entry(nullptr, "Gone", 0, 100, 0, 0));
-  const QString dir = QString(TELVANO_BIN_DIR) + "/../instrument-gallery";
-  QDir().mkpath(dir);
+// Every type as a user sees it: loaded from a board file onto the shown
+// board (the instruments made visible there as the program makes them),
+// fed by the board's refresh at the bottom and then at the top of its
+// range, and grabbed from the board. Each picture goes to the gallery for
+// review; the value area of each instrument must differ between the two.
+//
+// The seven-segment displays (types 10, 11, 14, 16 and 18) keep sizing
+// themselves after they are placed and may draw nothing while they grow;
+// until they settle on their size, their value areas are not compared, and
+// they are only checked for not being blank.
+TEST(InstrumentGallery, EveryTypeOnTheShownBoardMovesFromTheBottomToTheTopOfItsRange) {
+  EnsureApp();
+  testsupport::TempHome home;
+  stateguard::ScopedProgramSettings settings(home.Path("Telvano.Ini"));
+  TBasicLogger logger(nullptr, 0x11, false);
+  logger.Setting = setfix::LiveSetting(0x11, 2, 0, std::vector<int>(8, 16));
+  logger.Setting.ChannelSetting->UpdateRaPositions();
+  constexpr int kBottom = 0, kTop = 200;
+  std::string text;
   for (int type = 1; type <= kInstrumentTypes; ++type) {
-    std::unique_ptr<TAbGraphicControl> g(NewInstrument(panel_.get(), p, type));
-    ASSERT_TRUE(g);
-    if (auto* a = dynamic_cast<TAbAnalogGControl*>(g.get())) a->SetValue(120);
-    const QImage picture = g->grab().toImage();
-    EXPECT_FALSE(picture.isNull()) << type;
-    EXPECT_TRUE(picture.save(dir + QString("/type-%1-%2.png").arg(type, 2, 10, QChar('0')).arg(
-                                      InstrumentTypeInfo(type)->ClassName)))
-        << type;
+    const int left = ((type - 1) % 5) * 272, top = ((type - 1) / 5) * 176;
+    text += "[" + std::to_string(type - 1) + "]\r\nInstrumentType=" + std::to_string(type) + "\r\nPosition=" +
+            std::to_string(left) + ",256," + std::to_string(top) + ",160\r\n";
+    const int entries = type == 12 || type == 13 ? 2 : type == 15 || type == 17 || type == 19 ? 3 : type == 16 ? 0 : 1;
+    for (int e = 1; e <= entries; ++e) {
+      const int nr = (type + e) % 8 + 1;
+      const std::string k = std::to_string(e);
+      text += "Channel" + k + "=" + logger.Setting.ChannelSetting->GetObject(nr - 1)->Data.Name.Name.str() + "," +
+              std::to_string(nr) + "\r\nNames" + k + "=Car,Channel " + std::to_string(nr) + "\r\nUnit" + k +
+              "=km/h\r\nValueFormat" + k + "=##0.0\r\nValueRange" + k + "=" + std::to_string(kBottom) + "," +
+              std::to_string(kTop) + "\r\n";
+    }
+    text += "\r\n";
   }
-}
+  const std::string file = home.Path("Gallery.BRD");
+  ASSERT_TRUE(platform::WriteFileAtomic(file, text));
 
+  TfInstrumentBoard board(&logger);
+  board.resize(1400, 1000);
+  board.show();
+  ASSERT_TRUE(testsupport::ProcessEventsUntil([&] { return board.isVisible(); }));
+  board.LoadFile(file);  // what the board's load timer does once the window is open
+  ASSERT_EQ(board.Instruments().size(), static_cast<std::size_t>(kInstrumentTypes));
+  const auto feed = [&](int value) {
+    for (int slot = 0; slot < 8; ++slot) board.Link().Values().Write(slot, static_cast<float>(value));
+    board.Refresh();
+  };
+  // The instrument's place on the board, and where on it its value is drawn.
+  const auto place = [&](const TAbGraphicControl& g) {
+    return QRect(g.mapTo(&board, QPoint(0, 0)), g.size()) & board.rect();
+  };
+  const auto valueArea = [&](TAbGraphicControl& g, int type) -> TValueArea {
+    const QRect onBoard = place(g);
+    if (auto* grid = dynamic_cast<TValueGrid*>(&g)) {
+      QRect values;
+      for (int row = 1; row <= grid->DataRowCount(); ++row) values |= grid->CellRect(row, 1).ToQRect();
+      return {values.translated(onBoard.topLeft()) & onBoard, {}};
+    }
+    if (auto* trend = dynamic_cast<TAbMiniTrend*>(&g)) {
+      // The curves in the upper half of the chart: at the bottom of their
+      // range they run along its lowest row.
+      QRect curves = trend->Layout().Rects["Curves"].ToQRect();
+      curves.setHeight(curves.height() / 2);
+      return {curves.translated(onBoard.topLeft()) & onBoard,
+              {ToQColor(trend->SignalColorCh1()).rgb(), ToQColor(trend->SignalColorCh2()).rgb()}};
+    }
+    const std::map<int, std::string> rects = {{1, "PointerArea"}, {2, "PointerArea"}, {3, "PointerArea"},
+                                              {4, "Bar"},         {5, "Bar"},         {6, "Strip"},
+                                              {7, "Strip"},       {8, "Column"},      {9, "Value"},
+                                              {13, "Plot"},       {15, "BarRect"}};
+    const TGaugeLayout layout = g.Layout();
+    const auto name = rects.find(type);
+    const auto rect = name == rects.end() ? layout.Rects.end() : layout.Rects.find(name->second);
+    // A control never painted has no layout: an empty area, which fails.
+    if (rect == layout.Rects.end()) return {};
+    return {rect->second.ToQRect().translated(onBoard.topLeft()) & onBoard, {}};
+  };
+  const auto isSevenSegment = [](int type) { return type == 10 || type == 11 || type == 14 || type == 16 || type == 18; };
+
+  // The board runs until every instrument has painted itself once (a shown
+  // control's size arrives with its first paint) and the load's silent half
+  // second is over, which resets the minimum and maximum markers: both are
+  // behind a user before the values move.
+  ASSERT_TRUE(testsupport::ProcessEventsUntil([&] {
+    return !board.Sounds().Disabled() &&
+           std::all_of(board.Instruments().begin(), board.Instruments().end(),
+                       [](const TInstItem& i) { return i.Instrument->StaticPaintCount() > 0; });
+  }));
+  feed(kBottom);
+  QCoreApplication::processEvents();
+  const QImage bottom = board.grab().toImage();
+  std::map<int, TValueArea> areas;
+  for (const TInstItem& item : board.Instruments()) {
+    ASSERT_TRUE(item.Instrument->isVisible()) << item.InstrumentType;
+    if (!isSevenSegment(item.InstrumentType)) areas[item.InstrumentType] = valueArea(*item.Instrument, item.InstrumentType);
+  }
+  feed(kTop);
+  // The trend and the operating point draw on their own timers: the board
+  // runs until every value area has moved, or a generous limit passes.
+  QImage top;
+  const auto moved = [&](int type) { return DifferingPixels(bottom, top, areas[type]) >= kMovedPixels; };
+  const auto drawn = [&](const TInstItem& i) { return !IsBlank(top, place(*i.Instrument)); };
+  testsupport::ProcessEventsUntil([&] {
+    top = board.grab().toImage();
+    return std::all_of(areas.begin(), areas.end(), [&](const auto& a) { return moved(a.first); }) &&
+           std::all_of(board.Instruments().begin(), board.Instruments().end(), drawn);
+  }, 5000);
+
+  const QString dir = TestPicturesFolder("instrument-gallery");
+  for (const TInstItem& item : board.Instruments()) {
+    const int type = item.InstrumentType;
+    const QRect onBoard = place(*item.Instrument);
+    const QString name =
+        dir + QString("/type-%1-%2").arg(type, 2, 10, QChar('0')).arg(InstrumentTypeInfo(type)->ClassName);
+    EXPECT_TRUE(bottom.copy(onBoard).save(name + "-bottom.png")) << type;
+    EXPECT_TRUE(top.copy(onBoard).save(name + "-top.png")) << type;
+    EXPECT_TRUE(drawn(item)) << "type " << type << " draws nothing on the board";
+    if (isSevenSegment(type)) continue;
+    EXPECT_FALSE(areas[type].Area.isEmpty()) << "type " << type << " has not drawn its value";
+    EXPECT_TRUE(moved(type)) << "type " << type << ": the value area looks the same at " << kBottom << " and at "
+                             << kTop << " (" << DifferingPixels(bottom, top, areas[type]) << " pixels differ)";
+  }
+  platform::ScriptedUi ui;
+  platform::ScopedUi scoped(ui);
+  board.close();
+  EXPECT_TRUE(board.Closed());
+}
 
 }  // namespace InstrumentFactoryTestFile
