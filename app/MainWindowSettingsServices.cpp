@@ -19,9 +19,15 @@ TSetting* TMainWindowSettingsServices::SettingOfLogger(void* Logger) {
   return Logger ? &static_cast<TBasicLogger*>(Logger)->Setting : nullptr;
 }
 
-void InstallMainWindowSettingsServices() {
+namespace {
+TMainWindowSettingsServices& MainWindowServices() {
   static TMainWindowSettingsServices services;
-  SetSettingsServices(&services);
+  return services;
+}
+}  // namespace
+
+void InstallMainWindowSettingsServices() {
+  SetSettingsServices(&MainWindowServices());
   SetUserMessageProc([](std::string_view text) {
     // A box may only be shown by the GUI thread; another thread leaves a line.
     auto* app = QCoreApplication::instance();
@@ -30,4 +36,12 @@ void InstallMainWindowSettingsServices() {
     else
       ProtWarning(std::string(text));
   });
+}
+
+void RemoveMainWindowSettingsServices() {
+  // Without the window, a send to it would reach whatever window later gets
+  // its handle, and a box would have no window to stand over.
+  if (&SettingsServices() != &MainWindowServices()) return;
+  SetSettingsServices(nullptr);
+  SetUserMessageProc(nullptr);
 }

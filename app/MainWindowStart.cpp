@@ -143,7 +143,7 @@ void TellSiblingsMivoChanged(TCustomIniFile*) {
 
 bool TMainWindowStart::Create() {
   // Warns once when the data folder is missing (downloads need it).
-  CheckDataDirectory();
+  CheckDataDirectory(DataDirWarned);
   // Whenever the program writes "Mivo.ini", the family's programs read it again.
   if (Translator && Translator->IniFile) Translator->IniFile->SetChangesMadeCallBackProc(&TellSiblingsMivoChanged);
   // Ports present now; Bluetooth ports count only when they are searched.
@@ -1369,7 +1369,7 @@ void TMainWindowStart::Message1028() {
   }
   ReadEventAndMaster();
   UpdateStatusBar();
-  CheckDataDirectory();
+  CheckDataDirectory(DataDirWarned);
   const int index = Translator && Translator->IniFile ? Translator->IniFile->ReadInteger("All", "LastUserIndex", 0) : 0;
   if (index != LastUserIndex && (GetReadFromAnalyzer() || GetWriteToAnalyzer()) && !UserIndexNoticeShown) {
     UserIndexNoticeShown = true;

@@ -242,6 +242,8 @@ class TMainWindowStart {
   bool UpdateNoticeShown = false;
   bool FirmwareNoticeShown = false;
   bool UserIndexNoticeShown = false;
+  // The missing data folder is told once in the window's life.
+  bool DataDirWarned = false;
   bool BlinkOn = false;
   // The status lines remembered by event 8010.
   std::vector<std::string> RememberedStatusLines;

@@ -524,6 +524,12 @@ TfMarvekMain::~TfMarvekMain() {
   RemoveDownloadSeams();
   RemoveMainWindowSeams();
   SetCommEventSink({});
+  // Nothing names the window once it is gone: its handle may be given to a
+  // later window, and no dialog may stand over a deleted form.
+  RemoveMainWindowSettingsServices();
+  if (GetMainFormHandle() == Handle()) SetMainFormHandle(0);
+  if (auto* widgets = dynamic_cast<TQtFrameWidgets*>(FrameWidgets()); widgets && widgets->MainForm() == this)
+    widgets->SetMainForm(nullptr);
   start_.SetView(nullptr);
   if (fMarvekMain == this) fMarvekMain = nullptr;
 }

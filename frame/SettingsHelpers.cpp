@@ -349,15 +349,15 @@ void LoadDBCChannels(const std::string& file, std::vector<std::string>& list) {
 
 std::atomic<bool> DataDirMissing{false};
 
-void CheckDataDirectory() {
-  static std::atomic<bool> warned{false};
+void CheckDataDirectory(bool& Warned) {
   const std::string data = Translator ? Translator->DataPath() : std::string();
   OpenStatusWindow("Checking if data directory exists", 1);
   ShowStatusLine(1, "Looking for " + platform::PathToText(data) + " ...");
   const bool missing = data.empty() || !platform::FindPathNoCase(data).has_value();
   CloseStatusWindow();
   DataDirMissing = missing;
-  if (missing && !warned.exchange(true)) {
+  if (missing && !Warned) {
+    Warned = true;
     ShowMessageHidingStatus("Datadirectory \"" + platform::PathToText(data) +
                             "\" not found!\rCould not read shadow settings! Download not possible!");
   }

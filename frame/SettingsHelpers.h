@@ -61,7 +61,9 @@ void LoadDBCChannels(const std::string& file, std::vector<std::string>& list);
 
 // --- data folder check
 extern std::atomic<bool> DataDirMissing;
-void CheckDataDirectory();
+// Sets DataDirMissing; a missing folder is told unless Warned, which the
+// call then sets (the caller keeps it, so that it tells once in its life).
+void CheckDataDirectory(bool& Warned);
 
 // Clears the neighbour (ARP) cache of the adapters 0 to 9 while TCP search
 // is on; what happened is logged per adapter, never reported to the caller.

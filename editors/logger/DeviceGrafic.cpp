@@ -88,7 +88,7 @@ int CanInterfaceOrdinal(const TBasicLogger& Logger, int Index) {
 void SetDeviceDefIniFile(const std::string& FileName) {
   std::lock_guard lock(g_defLock);
   g_defFile = FileName;
-  g_defFileSet = true;
+  g_defFileSet = !FileName.empty();
   g_deviceDef.reset();
 }
 

@@ -33,8 +33,8 @@ struct TDeviceGraficNode {
 // none fits.
 int DeviceIdFromIni(TBasicLogger& Logger);
 // The identification file in use (tests name their own; the program's is
-// read once from the data folder at first use). Clears nothing cached in
-// loggers.
+// read once from the data folder at first use, and an empty name goes back
+// to it, read anew). Clears nothing cached in loggers.
 void SetDeviceDefIniFile(const std::string& FileName);
 // The error table a device names ("ErrorTable" of its section); false when
 // the device is unknown or the table file is not found.

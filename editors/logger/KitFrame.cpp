@@ -228,6 +228,10 @@ void TKitFrame::SetData(TLoggerSystem* aLoggerSystem, int aSelectedAddress, bool
   const bool rebuild =
       devices != NumberOfDevices || ForceSetData || KitRefreshOnly || aLoggerSystem != LoggerSystem;
   const bool otherSystem = aLoggerSystem != LoggerSystem;
+  // Only the pages of the system shown can be refreshed: a refresh asked
+  // for while another system, or none, was shown builds the pages anew (its
+  // tiles would name channels that are not this system's).
+  const bool refreshOnly = KitRefreshOnly && !otherSystem && devices == NumberOfDevices && !DeviceArray.empty();
   LoggerSystem = aLoggerSystem;
   SelectedAddress = aSelectedAddress;
   NumberOfDevices = devices;
@@ -249,7 +253,7 @@ void TKitFrame::SetData(TLoggerSystem* aLoggerSystem, int aSelectedAddress, bool
       TableSheets->StoreTMotTableCopy(MasterLogger);
       TableSheets->SetTableBox(LoggerSystem, MasterLogger);
       DisplaySheets->Prepare(LoggerSystem, Display);
-      if (KitRefreshOnly) {
+      if (refreshOnly) {
         for (auto& page : DeviceArray)
           for (TChannelFrame* tile : page.FrameArray)
             tile->SetData(tile->Channel, tile->Position, tile->ShowType, tile->OnOffAble, true);
