@@ -21,6 +21,7 @@
 #include "settings/Channel.h"
 #include "settings/FileHelpers.h"
 #include "tests/support/TestSupport.h"
+#include "tests/app/ProcessState.h"
 
 namespace CanDbCommandsTestFile {
 
@@ -41,7 +42,7 @@ void WhenOpen(const char* name, std::function<void(QWidget*)> act) {
   timer->start();
 }
 
-class CanDbCommandTest : public testing::Test {
+class CanDbCommandTest : public apptest::ProcessStateTest {
  protected:
   void SetUp() override {
     // The program folder is the build's, where the converter lies.

@@ -19,6 +19,7 @@
 #include "settings/Channels.h"
 #include "settings/Interface.h"
 #include "tests/support/TestSupport.h"
+#include "tests/app/ProcessState.h"
 
 namespace ChannelCommandsTestFile {
 
@@ -59,7 +60,7 @@ std::unique_ptr<TLoggerSystemCollection> Collection(int canInterfaces) {
   return c;
 }
 
-class ChannelCommandsTest : public ::testing::Test {
+class ChannelCommandsTest : public apptest::ProcessStateTest {
  protected:
   void Make(int canInterfaces = 2) {
     platform::SetUi(&ui);
@@ -446,6 +447,7 @@ class VectorService : public TDownloadService {
 };
 
 TEST(VectorSizeRule, RecordingLoggersOutsideTheCompressedModesFitTheirVectorIntoOneSector) {
+  apptest::ProcessStateGuard restore;
   struct Row {
     const char* what;
     int address;

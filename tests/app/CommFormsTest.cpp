@@ -18,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include <future>
+#include "tests/app/ProcessState.h"
 
 namespace CommFormsTestFile {
 
@@ -56,6 +57,7 @@ TEST(CommForms, AChoiceInOneRowNarrowsTheOthers) {
 }
 
 TEST(CommForms, BluetoothWindowClosesAfterTheLimitWhenTheOpenHangs) {
+  apptest::ProcessStateGuard restore;
   testsupport::TempHome home;  // a private runtime folder
   InstallCommForms();
   auto release = std::make_shared<std::promise<void>>();

@@ -27,6 +27,7 @@
 #include "settings/Channels.h"
 #include "settings/FileHelpers.h"
 #include "tests/comm/SimFixture.h"
+#include "tests/app/ProcessState.h"
 #include "tests/settings/LogCapture.h"
 #include "tests/support/TestSupport.h"
 #include "app/DeviceCommands.h"
@@ -77,7 +78,7 @@ class ApplyView : public TMainWindowView {
   }
 };
 
-class CommandFixture : public ::testing::Test {
+class CommandFixture : public apptest::ProcessStateTest {
  protected:
   void Start(const std::function<void(loggersim::SettingStore&)>& edit = {}, int address = 0x11,
              const std::string& search = "17,") {

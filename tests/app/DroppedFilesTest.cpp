@@ -18,10 +18,11 @@
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
+#include "tests/app/ProcessState.h"
 
 namespace DroppedFilesTestFile {
 
-class DroppedFiles : public ::testing::Test {
+class DroppedFiles : public apptest::ProcessStateTest {
  protected:
   void SetUp() override {
     CommunicationHooks() = {};

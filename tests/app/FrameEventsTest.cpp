@@ -31,6 +31,7 @@ struct PostRecorder : TSettingsServices {
 };
 
 TEST(FrameEvents, TheSamplingComboPostsItsRateAsTheNewMainRate) {
+  apptest::ProcessStateGuard restore;
   PostRecorder recorder;
   SetSettingsServices(&recorder);
   TMainWindowStart start{0, {}};
@@ -326,6 +327,7 @@ TEST_F(FrameEventsWithLogger, ALoggerPageChangeReadsWhatTheLoggerLacksUnderTheSt
 }
 
 TEST(FrameEventsWindow, TheClockAndTireTableButtonsFollowTheLogger) {
+  apptest::ProcessStateGuard restore;
   testsupport::TempHome home;
   testsupport::WriteFile(home.Path("Telvano.Ini"), "[Special]\r\n");
   ParamHandler = new TParamHandler(home.Path("Telvano.Ini"));

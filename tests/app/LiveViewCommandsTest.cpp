@@ -17,10 +17,12 @@
 #include "platform/UiService.h"
 #include "platform/WindowMessages.h"
 #include "tests/support/TestSupport.h"
+#include "tests/app/ProcessState.h"
 
 namespace LiveViewCommandsTestFile {
 
 TEST(LiveViewCommands, MenuTagsAreTakenOnceAndADashboardWithoutALoggerSaysSo) {
+  apptest::ProcessStateGuard restore;
   testsupport::TempHome home;
   platform::ScriptedUi ui;
   platform::ScopedUi scoped(ui);
@@ -37,6 +39,7 @@ TEST(LiveViewCommands, MenuTagsAreTakenOnceAndADashboardWithoutALoggerSaysSo) {
 }
 
 TEST(LiveViewCommands, TheCountdownClockDocksIntoThePageAndFloatsOutAgain) {
+  apptest::ProcessStateGuard restore;
   testsupport::TempHome home;
   ParamHandler = new TParamHandler(home.Path("Telvano.Ini"));
   {

@@ -13,6 +13,7 @@
 #include "tests/comm/SimFixture.h"
 #include "tests/settings/LogCapture.h"
 #include "tests/support/TestSupport.h"
+#include "tests/app/ProcessState.h"
 
 namespace MainCommunicationTestFile {
 
@@ -26,7 +27,7 @@ std::string LoggerAt(int address, const std::string& name) {
   return s.PartText(0);
 }
 
-class MainCommunication : public ::testing::Test {
+class MainCommunication : public apptest::ProcessStateTest {
  protected:
   void SetUp() override {
     platform::SetUi(&ui);

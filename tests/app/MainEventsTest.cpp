@@ -20,6 +20,7 @@
 #include "settings/Channels.h"
 #include "tests/settings/LogCapture.h"
 #include "tests/support/TestSupport.h"
+#include "tests/app/ProcessState.h"
 
 namespace MainEventsTestFile {
 
@@ -60,7 +61,7 @@ std::unique_ptr<TLoggerSystemCollection> OneLogger(TBasicLogger** made = nullptr
   return c;
 }
 
-class MainEvents : public ::testing::Test {
+class MainEvents : public apptest::ProcessStateTest {
  protected:
   void SetUp() override {
     platform::SetUi(&ui);

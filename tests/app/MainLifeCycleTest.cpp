@@ -24,6 +24,7 @@
 #include "tests/comm/SimFixture.h"
 #include "tests/settings/LogCapture.h"
 #include "tests/support/TestSupport.h"
+#include "tests/app/ProcessState.h"
 
 namespace MainLifeCycleTestFile {
 
@@ -47,7 +48,7 @@ std::uint32_t Now() {
   return static_cast<std::uint32_t>(ms) + g_now.load();
 }
 
-class MainLifeCycle : public ::testing::Test {
+class MainLifeCycle : public apptest::ProcessStateTest {
  protected:
   void SetUp() override {
     platform::SetUi(&ui);

@@ -31,7 +31,7 @@
 
 namespace MainMenusTestFile {
 
-class MainMenus : public ::testing::Test {
+class MainMenus : public apptest::ProcessStateTest {
  protected:
   void SetUp() override {
     CommunicationHooks() = {};

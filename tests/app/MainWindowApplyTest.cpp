@@ -25,6 +25,7 @@
 #include "settings/Channels.h"
 #include "tests/comm/SimFixture.h"
 #include "tests/support/TestSupport.h"
+#include "tests/app/ProcessState.h"
 
 namespace MainWindowApplyTestFile {
 
@@ -38,11 +39,12 @@ QAction* ApplyAction(TfMarvekMain& main) {
 
 
 TEST(MainWindowApply, TheWindowsApplyButtonWritesAnEditIntoTheSimulatedLogger) {
+  apptest::ProcessStateGuard restore;
   testsupport::TempHome home;
   platform::ScriptedUi ui{[](const std::string&) {}};
   platform::SetUi(&ui);
-  // A data folder of its own: the once-per-run missing-folder box is left
-  // to the tests that look for it.
+  // A data folder of its own: the window's missing-folder box is left to
+  // the tests that look for it.
   std::filesystem::create_directories(home.Path("measure"));
   std::filesystem::create_directories(home.Path("system"));
   testsupport::WriteFile(home.Path("data/Telvano/Mivo.ini"), "[ALL]\r\nDATA_DRV=" + home.Path("measure") +

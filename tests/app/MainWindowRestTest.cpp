@@ -25,6 +25,7 @@
 #include "settings/SettingsServices.h"
 #include "tests/settings/LogCapture.h"
 #include "tests/support/TestSupport.h"
+#include "tests/app/ProcessState.h"
 
 namespace MainWindowRestTestFile {
 
@@ -97,7 +98,7 @@ TLoggerTable Table(const char* name, int number, int typ, bool read = true) {
   return t;
 }
 
-class MainWindowRest : public ::testing::Test {
+class MainWindowRest : public apptest::ProcessStateTest {
  protected:
   void SetUp() override {
     platform::SetUi(&ui);

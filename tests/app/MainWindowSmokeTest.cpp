@@ -20,6 +20,7 @@
 #include "platform/UiService.h"
 #include "tests/comm/SimFixture.h"
 #include "tests/support/TestSupport.h"
+#include "tests/app/ProcessState.h"
 
 namespace MainWindowSmokeTestFile {
 
@@ -40,6 +41,7 @@ int KindOf(QTreeWidgetItem* item) { return item->data(0, Qt::UserRole + 1).toInt
 
 
 TEST(MainWindowSmoke, TheSimulatedLoggerOverTcp) {
+  apptest::ProcessStateGuard restore;
   testsupport::TempHome home;
   platform::ScriptedUi ui{[](const std::string&) {}};
   platform::SetUi(&ui);
@@ -127,6 +129,7 @@ TEST(MainWindowSmoke, TheSimulatedLoggerOverTcp) {
 // field's next-channel key, the polling button closing and reopening the
 // port, and the close.
 TEST(MainWindowSmoke, TheSimulatedLoggerOverAPseudoTerminal) {
+  apptest::ProcessStateGuard restore;
   testsupport::TempHome home;
   platform::ScriptedUi ui{[](const std::string&) {}};
   platform::SetUi(&ui);

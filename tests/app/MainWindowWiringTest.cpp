@@ -34,11 +34,12 @@
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
+#include "tests/app/ProcessState.h"
 
 namespace MainWindowWiringTestFile {
 
 
-class MainWindowWiring : public ::testing::Test {
+class MainWindowWiring : public apptest::ProcessStateTest {
  protected:
   void SetUp() override {
     SetPortEnumerator([] { return std::vector<TFoundPort>{}; });
@@ -271,7 +272,7 @@ TEST_F(MainWindowWiring, TheMemoryDumpMenuItemSwitchesWithItsMessage) {
 
 
 
-class KeyCommandsTest : public ::testing::Test {
+class KeyCommandsTest : public apptest::ProcessStateTest {
  protected:
   void SetUp() override {
     useBefore = UseSpecialBufferSize;
@@ -406,6 +407,7 @@ TEST_F(MainWindowWiring, TheFolderKeysAndTheKeyboardSheetOpenOnTheDesktop) {
 // The window's small dialogs behind the commands: the group dialog, the
 // chooser, sending channels and the "&Properties" item.
 TEST(MainWindowSmallDialogs, TheCommandsReachTheDialogsAndTheSendingUnit) {
+  apptest::ProcessStateGuard restore;
   testsupport::TempHome home;
   SetPortEnumerator([] { return std::vector<TFoundPort>{}; });
   CommunicationHooks() = {};

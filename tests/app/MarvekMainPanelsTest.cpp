@@ -19,11 +19,12 @@
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
+#include "tests/app/ProcessState.h"
 
 namespace MarvekMainPanelsTestFile {
 
 
-class MarvekMainPanels : public ::testing::Test {
+class MarvekMainPanels : public apptest::ProcessStateTest {
  protected:
   void SetUp() override {
     SetPortEnumerator([] { return std::vector<TFoundPort>{}; });

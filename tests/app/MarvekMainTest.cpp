@@ -1,6 +1,9 @@
 // The main window as far as the start needs it, in this program: its class
 // and socket, the long-lived windows, and its messages.
 #include "frame/HelperLibraries.h"
+#include "frame/StatusWindow.h"
+#include "frame/widgets/WidgetServices.h"
+#include "settings/SettingsServices.h"
 #include "app/MarvekMain.h"
 #include "comm/ComPortScan.h"
 #include "comm/PortDiscovery.h"
@@ -20,11 +23,12 @@
 #include <QEventLoop>
 #include <QTimer>
 #include <gtest/gtest.h>
+#include "tests/app/ProcessState.h"
 
 namespace MarvekMainTestFile {
 
 
-class MarvekMainTest : public ::testing::Test {
+class MarvekMainTest : public apptest::ProcessStateTest {
  protected:
   void SetUp() override {
     SetPortEnumerator([] { return std::vector<TFoundPort>{}; });
@@ -89,6 +93,31 @@ TEST_F(MarvekMainTest, FirstShowStartsCommunicationAndCloseStopsIt) {
   });
   EXPECT_EQ(box.exec(), 7);
   EXPECT_TRUE(ticked);
+}
+
+// A window that has gone names nothing any more: status windows and
+// dialogs opened after it (at the program's end) would stand over a
+// deleted form, and the main window's services would send to a handle a
+// later window may get.
+TEST_F(MarvekMainTest, AStatusWindowOpenedAfterTheMainWindowWentHasNoDeletedOwner) {
+  TQtFrameWidgets widgets;
+  InstallFrameWidgets(&widgets);
+  TSettingsServices* services = &SettingsServices();
+  std::int32_t handle = 0;
+  {
+    TfMarvekMain main({});
+    ASSERT_TRUE(main.CreatedOk());
+    handle = main.Handle();
+    EXPECT_EQ(widgets.MainForm(), &main);
+    EXPECT_NE(&SettingsServices(), services);
+  }
+  EXPECT_EQ(widgets.MainForm(), nullptr);
+  EXPECT_EQ(&SettingsServices(), services);
+  EXPECT_NE(GetMainFormHandle(), handle);
+  OpenStatusWindow("After the window", 1);
+  ShowStatusLine(1, "still here");
+  QCoreApplication::processEvents();
+  CloseStatusWindow();
 }
 
 TEST_F(MarvekMainTest, AFurtherStartRestoresAMinimisedWindowAndItsFilesAreListed) {

@@ -186,7 +186,7 @@ TEST_F(MenuTargetsWithLogger, ImportsOpenTheirSettingFileAndTheCcpImportStoresIt
 }
 
 // The window without communication.
-class MenuTargets : public ::testing::Test {
+class MenuTargets : public apptest::ProcessStateTest {
  protected:
   void SetUp() override {
     CommunicationHooks() = {};

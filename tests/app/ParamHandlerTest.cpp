@@ -18,11 +18,12 @@
 #include <map>
 #include "frame/Translator.h"
 #include "tests/settings/LogCapture.h"
+#include "tests/app/ProcessState.h"
 
 namespace ParamHandlerTestFile {
 
 
-class ParamHandlerTest : public ::testing::Test {
+class ParamHandlerTest : public apptest::ProcessStateTest {
  protected:
   void Open(const std::string& text) {
     if (!text.empty()) testsupport::WriteFile(file, text);

@@ -28,6 +28,7 @@
 #include "settings/Channels.h"
 #include "settings/Interface.h"
 #include "tests/support/TestSupport.h"
+#include "tests/app/ProcessState.h"
 
 namespace PopupMenusTestFile {
 
@@ -190,7 +191,7 @@ std::unique_ptr<TLoggerSystemCollection> OneKart() {
 
 // The window's command set on that logger; the dialogs are doubles that
 // say which one a tag reached.
-class PopupCommands : public ::testing::Test {
+class PopupCommands : public apptest::ProcessStateTest {
  protected:
   void SetUp() override {
     testsupport::WriteFile(home.Path("Telvano.Ini"), "[Special]\r\n");
@@ -320,7 +321,7 @@ TEST_F(PopupCommands, GridCopyPastesAndCutInsertsOntoAPort) {
 
 // The window's popups: built from the tables, their states applied when
 // they open, a click running the tag's command (Apply its own).
-class WindowPopups : public ::testing::Test {
+class WindowPopups : public apptest::ProcessStateTest {
  protected:
   void SetUp() override {
     CommunicationHooks() = {};

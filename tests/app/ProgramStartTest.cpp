@@ -29,6 +29,7 @@
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include "tests/app/ProcessState.h"
 
 namespace ProgramStartTestFile {
 
@@ -51,6 +52,7 @@ TEST(HandOver, SlashMInAnyCaseAllowsAFurtherInstance) {
 }
 
 TEST(HandOver, TheGuardIsNamedAfterTheApplicationWindowsText) {
+  apptest::ProcessStateGuard restore;
   platform::SetExecutablePathForTesting("/opt/zorq/Telvano.exe");
   EXPECT_EQ(MakeInstanceMutexName(), "PREVINST:Telvano");
   SetApplicationTitle("Halvex");
@@ -97,7 +99,7 @@ TEST(CommandLine, SettingFilesNamedByArguments) {
 
 // A program folder with "Mivo.ini" beside the program, so that the
 // translator, the program settings and the event folders are the test's.
-class MainStartTest : public ::testing::Test {
+class MainStartTest : public apptest::ProcessStateTest {
  protected:
   void SetUp() override {
     platform::SetExecutablePathForTesting(home.Path("prog/telvano"));
@@ -373,7 +375,28 @@ TEST_F(MainStartTest, AMissingDataFolderIsFoundAtCreation) {
   EXPECT_FALSE(DataDirMissing);
 }
 
+// Each window tells of a missing data folder once: a "Mivo.ini" read again
+// does not repeat it, and what an earlier window of the process told does
+// not keep a later one quiet.
+TEST_F(MainStartTest, AMissingDataFolderIsToldOnceByEachWindow) {
+  Translator->IniFile->WriteString("ALL", "DATA_DRV", home.Path("nodata"));
+  ui.ExpectMessage("not found!");
+  {
+    TMainWindowStart start(window->Handle(), {});
+    ASSERT_TRUE(start.Create());
+    EXPECT_EQ(ui.Pending(), 0u);
+    start.HandleWindowMessage(1028, 0, 0);  // "Mivo.ini" was written: read it again
+    EXPECT_TRUE(DataDirMissing);
+  }
+  ui.ExpectMessage("not found!");
+  TMainWindowStart later(window->Handle(), {});
+  ASSERT_TRUE(later.Create());
+  EXPECT_EQ(ui.Pending(), 0u);
+  EXPECT_TRUE(ui.Unexpected().empty());
+}
+
 TEST(MainUnit, InitialisationReadsTheLastUserIndexAndTheStartValues) {
+  apptest::ProcessStateGuard restore;
   testsupport::TempHome home;
   platform::SetExecutablePathForTesting(home.Path("prog/telvano"));
   testsupport::WriteFile(home.Path("prog/Mivo.ini"),

@@ -28,6 +28,7 @@
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
+#include "tests/app/ProcessState.h"
 
 namespace ServiceKeysTestFile {
 
@@ -55,7 +56,7 @@ std::string FileText(const std::string& path) {
   return s.str();
 }
 
-class ServiceKeys : public ::testing::Test {
+class ServiceKeys : public apptest::ProcessStateTest {
  protected:
   void SetUp() override {
     CommunicationHooks() = {};

@@ -21,11 +21,12 @@
 #include "app/ApplyCommands.h"
 #include "app/ChannelCommands.h"
 #include "app/TreeEditing.h"
+#include "tests/app/ProcessState.h"
 
 namespace SettingFilesTestFile {
 
 
-class SettingFilesTest : public ::testing::Test {
+class SettingFilesTest : public apptest::ProcessStateTest {
  protected:
   void SetUp() override {
     platform::SetUi(&ui);

@@ -19,6 +19,7 @@
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
+#include "tests/app/ProcessState.h"
 
 namespace SiblingProgramsTestFile {
 
@@ -31,7 +32,7 @@ std::string FileText(const std::string& path) {
   return s.str();
 }
 
-class MainSiblingPrograms : public ::testing::Test {
+class MainSiblingPrograms : public apptest::ProcessStateTest {
  protected:
   void SetUp() override {
     folder = home.Path("programs") + "/";

@@ -5,6 +5,7 @@
 #include "platform/InstanceGuard.h"
 #include "platform/WindowMessages.h"
 
+#include "tests/support/TempFolder.h"
 #include "tests/support/TestSupport.h"
 
 #include <QProcess>
@@ -14,15 +15,16 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include "tests/app/ProcessState.h"
 
 namespace SingleInstanceTestFile {
 
 
-class SingleInstanceTest : public ::testing::Test {
+class SingleInstanceTest : public apptest::ProcessStateTest {
  protected:
   void SetUp() override {
     std::filesystem::create_directories(home.Path("state"));
-    setenv("XDG_STATE_HOME", home.Path("state").c_str(), 1);
+    stateHome = std::make_unique<ScopedEnv>("XDG_STATE_HOME", home.Path("state").c_str());
     // The log is on; no communication is configured, so no port scan runs.
     // The data folder exists, so the start shows no warning about it.
     std::filesystem::create_directories(home.Path("measurements"));
@@ -38,7 +40,7 @@ class SingleInstanceTest : public ::testing::Test {
         p->waitForFinished(5000);
       }
     }
-    unsetenv("XDG_STATE_HOME");
+    stateHome.reset();
   }
 
   QProcess& Start(const QStringList& args, QProcess::ProcessChannelMode mode = QProcess::ForwardedChannels) {
@@ -72,6 +74,7 @@ class SingleInstanceTest : public ::testing::Test {
   }
 
   testsupport::TempHome home;
+  std::unique_ptr<ScopedEnv> stateHome;  // where the started programs log
   std::vector<std::unique_ptr<QProcess>> processes;
 };
 

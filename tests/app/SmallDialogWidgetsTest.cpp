@@ -21,6 +21,7 @@
 #include "frame/ParamHandler.h"
 #include "platform/UiService.h"
 #include "tests/support/TestSupport.h"
+#include "tests/app/ProcessState.h"
 
 namespace SmallDialogWidgetsTestFile {
 
@@ -38,7 +39,7 @@ void WhenOpen(std::function<void(QWidget*)> act) {
   timer->start();
 }
 
-class SmallDialogWidgets : public ::testing::Test {
+class SmallDialogWidgets : public apptest::ProcessStateTest {
  protected:
   void SetUp() override {
     testsupport::WriteFile(home.Path("Telvano.Ini"), "");

@@ -3,6 +3,8 @@
 // previous settings and the automatic-send text.
 #include <gtest/gtest.h>
 
+#include <QWidget>
+
 #include <filesystem>
 
 #include "app/AutoSendWindow.h"
@@ -192,15 +194,16 @@ TEST(AutoSendWindow, OnlyNameKeysGiveAnEmptyTextOtherwiseOneLinePerLogger) {
 
 TEST(AutoSendWindow, TheWindowIsShownWhileAnEntryExistsAndHiddenOtherwise) {
   Settings s("[SendSettingAfterDownload]\r\n1234_Name=Kart\r\n");
-  ShowAutoSendWindow(nullptr);
+  QWidget owner;  // the window goes with its owner, as with the main window
+  ShowAutoSendWindow(&owner);
   EXPECT_TRUE(AutoSendWindowVisible()) << "only a name counts as present";
   EXPECT_EQ(AutoSendWindowText(), "") << "but the text stays empty";
   SetSendSettingAfterDownload(0x1234, "/a.LDD", "Kart");
-  ShowAutoSendWindow(nullptr);
+  ShowAutoSendWindow(&owner);
   EXPECT_EQ(AutoSendWindowText().substr(0, 12), "Text 4040000");
   SetSendSettingAfterDownload(0x1234, "", "Kart");
   ParamHandler->IniFile->EraseSection("SendSettingAfterDownload");
-  ShowAutoSendWindow(nullptr);
+  ShowAutoSendWindow(&owner);
   EXPECT_FALSE(AutoSendWindowVisible());
 }
 

@@ -19,10 +19,10 @@ namespace StatusWindowTestFile {
 // (a modal box would wait for a user).
 class WidgetStatusWindow {
  public:
-  WidgetStatusWindow() { InstallFrameWidgets(&frame_); }
+  WidgetStatusWindow() : previous_(FrameWidgets()) { InstallFrameWidgets(&frame_); }
   ~WidgetStatusWindow() {
     CloseStatusWindow();
-    InstallFrameWidgets(nullptr);
+    InstallFrameWidgets(previous_);
   }
   TAnzeige* Window() const {
     for (QWidget* w : QApplication::topLevelWidgets()) {
@@ -32,6 +32,7 @@ class WidgetStatusWindow {
   }
 
  private:
+  TFrameWidgets* previous_;
   TQtFrameWidgets frame_;
 };
 

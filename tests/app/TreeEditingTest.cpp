@@ -58,7 +58,7 @@ struct CopyCall {
   int target, source;
 };
 
-class TreeEditingTest : public ::testing::Test {
+class TreeEditingTest : public apptest::ProcessStateTest {
  protected:
   void Make(int loggers = 1) {
     platform::SetUi(&ui);

@@ -18,6 +18,7 @@
 #include <QScreen>
 #include <QTimer>
 #include <gtest/gtest.h>
+#include "tests/app/ProcessState.h"
 
 namespace UniFormTestFile {
 
@@ -87,6 +88,7 @@ TEST(UniForm, OffScreenPositionIsClampedAndVersionOneIsUpgraded) {
 }
 
 TEST(UniForm, RelativeValuesWinAndTemplatesKeepTheirOwnKeys) {
+  apptest::ProcessStateGuard restore;
   testsupport::TempHome home;
   auto reg = Reg();
   const QRect area = WorkArea();
@@ -112,6 +114,7 @@ TEST(UniForm, RelativeValuesWinAndTemplatesKeepTheirOwnKeys) {
 }
 
 TEST(UniForm, TranslateFormByTags) {
+  apptest::ProcessStateGuard restore;
   testsupport::TempHome home;
   platform::SetExecutablePathForTesting(home.Path("prog/telvano"));
   testsupport::WriteFile(home.Path("prog/Mivo.ini"), "");
