@@ -45,11 +45,15 @@ class ProgramFolders {
   }
   // A nested instance (a fresh set of folders inside a test that has one)
   // hands the outer one's objects back.
+  // The settings file name and the data folder's state go back too: a
+  // later test must not meet this test's deleted folder.
   ~ProgramFolders() {
     delete ParamHandler;
     ParamHandler = prevParams_;
     delete Translator;
     Translator = prevTranslator_;
+    MivoIniFileName = prevMivoIni_;
+    DataDirMissing = prevDataDirMissing_;
   }
   ProgramFolders(const ProgramFolders&) = delete;
   ProgramFolders& operator=(const ProgramFolders&) = delete;
@@ -63,6 +67,8 @@ class ProgramFolders {
  private:
   TTranslator* prevTranslator_ = Translator;
   TParamHandler* prevParams_ = ParamHandler;
+  std::string prevMivoIni_ = MivoIniFileName;
+  bool prevDataDirMissing_ = DataDirMissing;
   TempFolder root_;
   ScopedEnv data_, config_;
 };
