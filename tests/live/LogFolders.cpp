@@ -3,13 +3,27 @@
 // it ran with other XDG folders than the tests before it.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <string>
+#include <system_error>
+
 #include "tests/settings/LogCapture.h"
 
 namespace LogFoldersFile {
 
 class LogFolders : public ::testing::Environment {
  public:
-  void SetUp() override { LogTestHome(); }
+  void SetUp() override {
+    const std::string& home = LogTestHome();
+    // A repeated run finds the folder gone with the run before.
+    for (const char* sub : {"state", "data", "runtime"}) std::filesystem::create_directories(home + "/" + sub);
+    std::filesystem::permissions(home + "/runtime", std::filesystem::perms::owner_all);
+  }
+  // LogCapture keeps the folder for the whole run; it goes with the run.
+  void TearDown() override {
+    std::error_code ec;
+    std::filesystem::remove_all(LogTestHome(), ec);
+  }
 };
 
 const auto* const kLogFolders = ::testing::AddGlobalTestEnvironment(new LogFolders);

@@ -812,8 +812,9 @@ struct CancellingView : TStatusWindowView {
   int calls = 0;
 };
 struct CancellingWidgets : TFrameWidgets {
-  CancellingWidgets() { InstallFrameWidgets(this); }
-  ~CancellingWidgets() override { InstallFrameWidgets(nullptr); }
+  CancellingWidgets() : previous(FrameWidgets()) { InstallFrameWidgets(this); }
+  ~CancellingWidgets() override { InstallFrameWidgets(previous); }
+  TFrameWidgets* const previous;
   std::unique_ptr<TStatusWindowView> CreateStatusWindow(QWidget*) override { return std::make_unique<CancellingView>(); }
   void SetWaitCursor(bool) override {}
   void SetDialogOwner(QWidget*) override {}
