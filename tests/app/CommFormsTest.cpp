@@ -63,7 +63,8 @@ TEST(CommForms, BluetoothWindowClosesAfterTheLimitWhenTheOpenHangs) {
   auto release = std::make_shared<std::promise<void>>();
   std::shared_future<void> released = release->get_future().share();
   bool sawWindow = false;
-  QTimer::singleShot(50, [&] {
+  QObject look;  // the look goes with the test, should the window never come
+  QTimer::singleShot(50, &look, [&] {
     for (QWidget* w : QApplication::topLevelWidgets())
       if (w->objectName() == "fCheckBluetoothPortForm" && w->isVisible()) sawWindow = true;
   });

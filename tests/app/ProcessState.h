@@ -68,6 +68,7 @@
 #include "frame/Translator.h"
 #include "platform/ProgramFile.h"
 #include "platform/UiService.h"
+#include "platform/WindowMessages.h"
 #include "recorded/LoggerDownload.h"
 #include "settings/ChannelValues.h"
 #include "settings/LogClient.h"
@@ -169,8 +170,12 @@ inline ProcessSnapshot TakeProcessSnapshot() {
   add("port map", Text(GetPortMap().size()));
   add("layout template", Geometries[0].geoName);
   add("kit frame", Text(TKitFrame::KitRefreshOnly) + "," + Text(TKitFrame::KitMasterAddress));
-  // What is on screen.
+  // What is on screen, and the program's windows that other parts find by class.
   add("top-level widgets", detail::TopLevelWidgets());
+  std::string windows;
+  for (const char* name : {"TfMarvekMain", "TfMarvekSidePanel", "TfProtZorqMain", "TfDeviceGrafic", "TApplication"})
+    if (platform::FindWindowInProcess(name)) windows += std::string(name) + " ";
+  add("message windows", windows);
   add("modal widget", Text(QApplication::activeModalWidget()));
   add("override cursor", Text(QApplication::overrideCursor() != nullptr));
   return s;
