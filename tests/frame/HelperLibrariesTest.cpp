@@ -47,15 +47,17 @@ TEST(HelperLibraries, HandshakeHappensOnceAndLaterExportsReuseTheLibrary) {
 TEST(HelperLibraries, LoadsOnlyFromTheProgramFolder) {
   testsupport::TempHome home;
   // A copy of the library in another folder: with keep path false the name
-  // alone counts and the program folder's library is loaded.
-  const std::string foreign = home.Path("FrameFixtureHelper.so");
-  std::filesystem::copy_file(ProgramFolder() + "FrameFixtureHelper.so", foreign);
-  void* viaForeignPath = LoadHelperDll("FixtureAnswer", foreign, false);
+  // alone counts and the program folder's library is loaded. The help
+  // library, not the handshake fixture: that one's first load belongs to
+  // the handshake test, whichever order the tests run in.
+  const std::string foreign = home.Path("Help.so");
+  std::filesystem::copy_file(ProgramFolder() + "Help.so", foreign);
+  void* viaForeignPath = LoadHelperDll("ForwardHelpId", foreign, false);
   ASSERT_NE(viaForeignPath, nullptr);
-  EXPECT_EQ(LibraryOf(viaForeignPath), ProgramFolder() + "FrameFixtureHelper.so");
+  EXPECT_EQ(LibraryOf(viaForeignPath), ProgramFolder() + "Help.so");
   // With keep path set, a folder other than the program's is refused.
-  EXPECT_EQ(LoadHelperDll("FixtureAnswer", home.Path("Other.so"), true), nullptr);
-  EXPECT_EQ(LoadHelperDll("FixtureAnswer", "NoSuchLibrary", false), nullptr);
+  EXPECT_EQ(LoadHelperDll("ForwardHelpId", home.Path("Other.so"), true), nullptr);
+  EXPECT_EQ(LoadHelperDll("ForwardHelpId", "NoSuchLibrary", false), nullptr);
 }
 
 TEST(HelperLibraries, StandInsExportTheirEntries) {
