@@ -1,21 +1,13 @@
 #include "app/ProgramBlock.h"
 #include "app/TelvanoApplication.h"
 
-#include "frame/widgets/WidgetServices.h"
 #include "frame/HelperLibraries.h"
 #include "frame/ProcessExitCode.h"
-#include "app/MainWindowWiring.h"
 #include "app/MarvekMain.h"
 #include "app/ProgramStart.h"
+#include "app/ProgramWindows.h"
 #include "app/SplashScreen.h"
-#include "comm/BluetoothPortTest.h"
 #include "comm/LoggerSystemCollection.h"
-#include "comm/MainThreadPump.h"
-#include "comm/forms/CommForms.h"
-#include "editors/channel/ChannelForms.h"
-#include "editors/channel/ChannelSetting.h"
-#include "editors/interface/InterfaceEdit.h"
-#include "editors/logger/DeviceGrafic.h"
 #include "settings/LogClient.h"
 
 #include <QApplication>
@@ -65,10 +57,8 @@ int RunFullInstance(QApplication& app, const std::vector<std::string>& args) {
   auto splash = std::make_unique<TfSplashScreen>();
   splash->ShowNow();
   SetApplicationTitle("Telvano");
-  auto main = std::make_unique<TfMarvekMain>(args);
-  auto channelSetting = std::make_unique<TfChannelSetting>();
-  auto interfaceEdit = std::make_unique<TfInterfaceEdit>();
-  auto deviceGrafic = std::make_unique<TfDeviceGrafic>();
+  auto windows = CreateProgramWindows(args);
+  TfMarvekMain* main = windows->Main.get();
   splash.reset();
   if (!main->CreatedOk()) {
     main->Terminate();
@@ -84,12 +74,7 @@ int RunFullInstance(QApplication& app, const std::vector<std::string>& args) {
 
 int RunTelvano(int argc, char** argv) {
   TTelvanoApplication app(argc, argv);
-  InstallWidgetServices();
-  InstallCommForms();
-  InstallChannelForms();
-  InstallDownloadForms();
-  SetMainThreadMessagePump([] { QCoreApplication::processEvents(); });
-  SetBluetoothPortCheck([](const std::string& port) { return CheckBluetoothPort(port); });
+  InstallProgramServices();
 
   // Unit initialisation. The guard's name uses the application window's
   // text before the program sets its title.

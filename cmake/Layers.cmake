@@ -91,7 +91,7 @@ function(telvano_check_layers)
     file(RELATIVE_PATH folder "${CMAKE_SOURCE_DIR}" "${src}")
     # Only the program, its tests and the benchmarks link the program's
     # library.
-    if(NOT folder MATCHES "^(app|tests/app|bench)(/|$)")
+    if(NOT folder MATCHES "^(app|tests/app|tests/road|bench)(/|$)")
       get_target_property(deps ${t} LINK_LIBRARIES)
       if(deps AND "telvanoapp" IN_LIST deps)
         string(APPEND errors "  ${t} (${folder}) links the program's library telvanoapp\n")

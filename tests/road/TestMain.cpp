@@ -1,0 +1,37 @@
+// The road tests' program: the services of the real program are installed
+// once, as `telvano` installs them, before any window; each test then builds
+// the program's windows (tests/support/ProgramWindow.h) and drives them.
+#include <QApplication>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "app/ProgramWindows.h"
+#include "tests/app/ProcessState.h"
+#include "tests/settings/LogCapture.h"
+
+namespace {
+
+class LeftStateCheck : public ::testing::EmptyTestEventListener {
+ public:
+  void OnTestStart(const ::testing::TestInfo&) override { before_ = apptest::TakeProcessSnapshot(); }
+  void OnTestEnd(const ::testing::TestInfo&) override {
+    for (const auto& d : apptest::ProcessSnapshotDifferences(before_, apptest::TakeProcessSnapshot()))
+      ADD_FAILURE() << "the test left process state behind: " << d;
+  }
+
+ private:
+  apptest::ProcessSnapshot before_;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
+  QApplication app(argc, argv);
+  ::testing::InitGoogleTest(&argc, argv);
+  LogTestHome();
+  InstallProgramServices();
+  ::testing::UnitTest::GetInstance()->listeners().Append(new LeftStateCheck);
+  return RUN_ALL_TESTS();
+}

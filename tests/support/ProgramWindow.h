@@ -1,0 +1,176 @@
+#pragma once
+// The program's main window as `telvano` builds it, in a private home,
+// against the simulated logger over TCP or a pseudo-terminal. The main-window
+// tests share it: the window and its three long-lived siblings come from
+// CreateProgramWindows, the program settings and translator from the
+// program's own unit initialisation; the test replaces only what talks to
+// the outside (the UI service, the machine's serial ports, the scan window).
+// Only for test programs that link the program's library.
+#include <QApplication>
+#include <QTreeWidget>
+#include <QTreeWidgetItem>
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/MainWindowStart.h"
+#include "app/MarvekMain.h"
+#include "app/ProgramStart.h"
+#include "app/ProgramWindows.h"
+#include "comm/ComPortScan.h"
+#include "comm/LoggerSystemCollection.h"
+#include "comm/PortDiscovery.h"
+#include "comm/SuspendStack.h"
+#include "frame/ParamHandler.h"
+#include "frame/ProcessExitCode.h"
+#include "platform/ProgramFile.h"
+#include "platform/UiService.h"
+#include "tests/app/ProcessState.h"
+#include "tests/comm/SimFixture.h"
+#include "tests/support/TestSupport.h"
+
+namespace testsupport {
+
+enum class SimLink { None, Tcp, Pty };
+
+struct ProgramWindowOptions {
+  SimLink Link = SimLink::Tcp;
+  // The settings text of each simulated logger; empty: the fixture's basic
+  // logger named "Simkart" at address 17.
+  std::vector<std::string> Loggers;
+  // Further lines of the program settings ("telvano.Ini"), sections included.
+  std::string ExtraIni;
+  // A data folder ("DATA_DRV") and system folder of the test's own; without
+  // it the window says once that the data folder is missing.
+  bool DataFolder = true;
+  // Program arguments.
+  std::vector<std::string> Args;
+  bool Show = true;
+};
+
+// The basic fixture logger with the name and address the tests look for.
+inline std::string SimkartLogger() {
+  loggersim::SettingStore s;
+  s.Load(simfix::Ldd("basic.LDD"));
+  s.SetHexField("200", "5", 0, 0x11);
+  s.SetField("200", "1", 0, "Simkart");
+  return s.PartText(0);
+}
+
+class ProgramWindow {
+ public:
+  explicit ProgramWindow(ProgramWindowOptions options = {}) : options_(std::move(options)) {
+    platform::SetExecutablePathForTesting(std::string(TELVANO_BIN_DIR) + "/telvano");
+    platform::SetUi(&ui_);
+    SetPortEnumerator([] { return std::vector<TFoundPort>{}; });
+    SetComPortScanWindow([](TComPortScan&) {});
+    SetSearchSuspendCount(0);
+    SetProcessExitCode(0);
+    const std::string programData = home_.Path("data/Telvano/");
+    std::filesystem::create_directories(programData);
+    std::string mivo = "[ALL]\r\nSPRACHE=Englisch\r\n";
+    if (options_.DataFolder) {
+      std::filesystem::create_directories(home_.Path("measure"));
+      std::filesystem::create_directories(home_.Path("system"));
+      mivo += "DATA_DRV=" + home_.Path("measure/") + "\r\nSystem_DRV=" + home_.Path("system/") + "\r\n";
+    } else {
+      ui_.ExpectMessage("Datadirectory");
+    }
+    WriteFile(programData + "Mivo.ini", mivo);
+
+    if (options_.Link != SimLink::None) {
+      if (options_.Loggers.empty()) options_.Loggers.push_back(SimkartLogger());
+      for (const auto& part : options_.Loggers) sim_.AddLogger(part);
+    }
+    std::string ini = "[COM]\r\n";
+    if (options_.Link == SimLink::Tcp) {
+      ini += "Serial Communication=0\r\nTCP Communication=1\r\nTCP IP Adresses=127.0.0.1\r\nTCP Usage=1\r\nTCP Port=" +
+             std::to_string(sim_.StartTcp(0)) + "\r\n";
+    } else if (options_.Link == SimLink::Pty) {
+      pty_ = sim_.StartPty();
+      ini += "Serial Communication=1\r\nTCP Communication=0\r\nWINCOM_PORT=7\r\nWINCOMBAUD7=115200\r\nCHARSENDDELAY=0\r\n";
+    } else {
+      ini += "Serial Communication=0\r\nTCP Communication=0\r\n";
+    }
+    ini += "SearchAdress=17,\r\n";
+    WriteFile(programData + "telvano.Ini", ini + options_.ExtraIni);
+
+    // The program's own start: unit initialisation, then the windows.
+    MainUnitInitialization();
+    if (!pty_.empty()) simfix::MapPort(7, pty_);
+    windows_ = CreateProgramWindows(options_.Args);
+    if (options_.Show) Main().show();
+  }
+
+  ~ProgramWindow() {
+    if (windows_ && windows_->Main && !windows_->Main->IsClosed()) {
+      // Whatever the test left: the close asks nothing of a user who left.
+      ProcessEventsUntil([] { return !InSearch; }, 60000);
+      ui_.ExpectQuestion(platform::Answer::No, "");
+      Main().close();
+    }
+    windows_.reset();
+    MainUnitFinalization();
+    sim_.Stop();
+    SetComPortScanWindow({});
+    SetPortEnumerator({});
+    SetPortMap({});
+    platform::SetExecutablePathForTesting("");
+  }
+
+  ProgramWindow(const ProgramWindow&) = delete;
+  ProgramWindow& operator=(const ProgramWindow&) = delete;
+
+  TfMarvekMain& Main() { return *windows_->Main; }
+  TProgramWindows& Windows() { return *windows_; }
+  TMainWindowStart& Start() { return Main().Start(); }
+  loggersim::LoggerSim& Sim() { return sim_; }
+  platform::ScriptedUi& Ui() { return ui_; }
+  const TempHome& Home() const { return home_; }
+  // The data folder of the product family ("DATA_DRV").
+  std::string DataFolder() const { return home_.Path("measure/"); }
+  std::string ProgramSettingsFile() const { return home_.Path("data/Telvano/telvano.Ini"); }
+
+  // The tree item whose text starts with `prefix` (depth first), or null.
+  QTreeWidgetItem* Item(const std::string& prefix) const {
+    return FindItem([&](QTreeWidgetItem* i) { return i->text(0).startsWith(QString::fromStdString(prefix)); });
+  }
+  QTreeWidgetItem* FindItem(const std::function<bool(QTreeWidgetItem*)>& pred) const {
+    QTreeWidget* tree = windows_->Main->LoggerTree();
+    std::function<QTreeWidgetItem*(QTreeWidgetItem*)> walk = [&](QTreeWidgetItem* item) -> QTreeWidgetItem* {
+      if (pred(item)) return item;
+      for (int i = 0; i < item->childCount(); ++i)
+        if (auto* f = walk(item->child(i))) return f;
+      return nullptr;
+    };
+    for (int i = 0; i < tree->topLevelItemCount(); ++i)
+      if (auto* f = walk(tree->topLevelItem(i))) return f;
+    return nullptr;
+  }
+  // Waits until the search found the logger and its channel "01 …" shows,
+  // and the search ended.
+  bool WaitForLogger(int limitMs = 60000) {
+    return ProcessEventsUntil([&] { return Item("01 ") != nullptr; }, limitMs) &&
+           ProcessEventsUntil([] { return !InSearch; }, limitMs);
+  }
+  // The UI service saw nothing it was not told to expect.
+  std::string Unexpected() const {
+    const auto u = ui_.Unexpected();
+    return u.empty() ? std::string() : u.front();
+  }
+
+ private:
+  // Declared first: it puts back the process state last.
+  apptest::ProcessStateGuard restore_;
+  TempHome home_;
+  platform::ScriptedUi ui_{[](const std::string&) {}};
+  ProgramWindowOptions options_;
+  loggersim::LoggerSim sim_;
+  std::string pty_;
+  std::unique_ptr<TProgramWindows> windows_;
+};
+
+}  // namespace testsupport
