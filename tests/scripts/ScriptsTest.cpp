@@ -199,4 +199,96 @@ TEST_P(RunScript, AStopSignalToTheScriptEndsTelvanoAndTheSimulatorAndIsWaitedFor
 INSTANTIATE_TEST_SUITE_P(, RunScript, ::testing::Values(SIGTERM, SIGINT),
                          [](const auto& info) { return info.param == SIGTERM ? "Term" : "Int"; });
 
+std::string Replaced(std::string text, const std::string& from, const std::string& to) {
+  for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
+    text.replace(at, from.size(), to);
+  return text;
+}
+
+std::string FileText(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// The program settings and the product-family file of the demo folder as
+// the script leaves them for Telvano; "@PORT@" is the simulator's port and
+// "@DEMO@" the demo folder. An empty "before" is a new demo folder.
+struct DemoIniCase {
+  const char* name;
+  const char* settingsBefore;
+  const char* mivoBefore;
+  const char* settingsAfter;
+  const char* mivoAfter;
+};
+
+const DemoIniCase kDemoIniCases[] = {
+    {"NewDemoFolder", "", "",
+     "[Special]\r\nTCPSearchStart=127.0.0.1\r\nTCPSearchStop=127.0.0.1\r\n"
+     "[COM]\r\nSerial Communication=0\r\nTCP Communication=1\r\nTCP IP Adresses=127.0.0.1,,,,,,,,,\r\n"
+     "TCP Usage=1,0,0,0,0,0,0,0,0,\r\nTCP Port=@PORT@,5890,5890,5890,5890,5890,5890,5890,5890,\r\n",
+     "[ALL]\r\nSPRACHE=Englisch\r\nDATA_DRV=@DEMO@/documents/TelvanoData/\r\n[telvano]\r\nPROTOCOL=ON\r\n"},
+    // What Telvano stored at its last end (layout, grid columns, recent
+    // files, the measurement name template) stays; only the link keys and
+    // the log switch are set, in place or added at their section's end.
+    {"KeysOfTheLastRunKept",
+     "[Appearance]\r\nSplitter=333\r\nGridColWidth0=80\r\n[com]\r\nWINCOM_PORT=7\r\ntcp port=5890,\r\n"
+     "Serial Communication=1\r\n\r\n[User Interface]\r\nGridColumns=0,1,3,\r\n[FileHistory]\r\nFile1=/X/A.LDD\r\n",
+     "[ALL]\r\nSPRACHE=Englisch\r\nDATA_DRV=/elsewhere/\r\n[telvano]\r\nPROTOCOL=OFF\r\nNameTemplate=%E_%N\r\n"
+     "[Start]\r\nEvent=Track Day\r\n",
+     "[Appearance]\r\nSplitter=333\r\nGridColWidth0=80\r\n[com]\r\nWINCOM_PORT=7\r\n"
+     "TCP Port=@PORT@,5890,5890,5890,5890,5890,5890,5890,5890,\r\nSerial Communication=0\r\nTCP Communication=1\r\n"
+     "TCP IP Adresses=127.0.0.1,,,,,,,,,\r\nTCP Usage=1,0,0,0,0,0,0,0,0,\r\n\r\n"
+     "[User Interface]\r\nGridColumns=0,1,3,\r\n[FileHistory]\r\nFile1=/X/A.LDD\r\n",
+     "[ALL]\r\nSPRACHE=Englisch\r\nDATA_DRV=/elsewhere/\r\n[telvano]\r\nPROTOCOL=ON\r\nNameTemplate=%E_%N\r\n"
+     "[Start]\r\nEvent=Track Day\r\n"},
+    // Neither section there yet: each is added with its keys.
+    {"SectionsAdded", "[Appearance]\r\nSplitter=250\r\n", "[ALL]\r\nSPRACHE=Englisch\r\n",
+     "[Appearance]\r\nSplitter=250\r\n[COM]\r\nSerial Communication=0\r\nTCP Communication=1\r\n"
+     "TCP IP Adresses=127.0.0.1,,,,,,,,,\r\nTCP Usage=1,0,0,0,0,0,0,0,0,\r\n"
+     "TCP Port=@PORT@,5890,5890,5890,5890,5890,5890,5890,5890,\r\n",
+     "[ALL]\r\nSPRACHE=Englisch\r\n[telvano]\r\nPROTOCOL=ON\r\n"},
+};
+
+void PrintTo(const DemoIniCase& c, std::ostream* os) { *os << c.name; }
+
+class RunScriptDemoIni : public ::testing::TestWithParam<DemoIniCase> {};
+
+// The script wrote both files whole at every start, so what Telvano
+// stored in them was gone at the next run.
+TEST_P(RunScriptDemoIni, OnlyTheLinkKeysAndTheLogSwitchAreSetEveryOtherKeyIsKept) {
+  const DemoIniCase& c = GetParam();
+  const std::string tmp = TempDir();
+  fs::create_directories(tmp + "/scripts");
+  fs::copy_file(std::string(TELVANO_SOURCE_DIR) + "/scripts/run", tmp + "/scripts/run");
+  WriteScript(tmp + "/scripts/build", "#!/bin/sh\nexit 0\n");
+  fs::create_directories(tmp + "/build/bin");
+  fs::create_symlink(std::string(TELVANO_BIN_DIR) + "/loggersim", tmp + "/build/bin/loggersim");
+  // Telvano's stand-in ends at once: the files are as the script left them.
+  WriteScript(tmp + "/build/bin/telvano", "#!/bin/sh\nexit 0\n");
+  const std::string demo = tmp + "/build/demo";
+  const std::string settings = demo + "/data/Telvano/telvano.Ini", mivo = demo + "/data/Telvano/Mivo.ini";
+  fs::create_directories(demo + "/data/Telvano");
+  if (*c.settingsBefore) std::ofstream(settings, std::ios::binary) << c.settingsBefore;
+  if (*c.mivoBefore) std::ofstream(mivo, std::ios::binary) << c.mivoBefore;
+  const std::vector<std::string> env = {
+      "PATH=" + std::string(std::getenv("PATH")), "HOME=" + tmp, "QT_QPA_PLATFORM=offscreen",
+      "TELVANO_DEMO_LDD=" + std::string(TELVANO_FIXTURES) + "/loggersim/basic.LDD"};
+  Child script = Spawn({"/bin/bash", tmp + "/scripts/run"}, env);
+  ASSERT_GT(script.pid, 0);
+  const std::string out = ReadOutput(script.out, 60000);
+  EXPECT_EQ(Wait(script.pid, 60000), 0) << out;
+  ::close(script.out);
+  const std::string marker = "Simulated logger on 127.0.0.1:";
+  const auto at = out.find(marker);
+  ASSERT_NE(at, std::string::npos) << out;
+  const std::string port = out.substr(at + marker.size(), out.find_first_of(" \n", at + marker.size()) - at - marker.size());
+  auto expected = [&](const char* text) { return Replaced(Replaced(text, "@PORT@", port), "@DEMO@", demo); };
+  EXPECT_EQ(FileText(settings), expected(c.settingsAfter));
+  EXPECT_EQ(FileText(mivo), expected(c.mivoAfter));
+  fs::remove_all(tmp);
+}
+
+INSTANTIATE_TEST_SUITE_P(, RunScriptDemoIni, ::testing::ValuesIn(kDemoIniCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 }  // namespace ScriptsTestFile
