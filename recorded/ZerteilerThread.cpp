@@ -384,7 +384,9 @@ void TZerteilerThread::DeInitDecompressorThread() {
   std::error_code ec;
   if (!folder.empty()) fs::create_directories(folder, ec);
   if (IsHobrinVersionSufficient()) {
-    const std::string own = fs::path(folder).parent_path().filename().string();
+    // The measurement's own setting: the folder's name without its ".MES",
+    // the file the download wrote before the rates of a stream were known.
+    const std::string own = fs::path(folder).parent_path().stem().string();
     WriteSetting(*Logger, *LDSource, folder + own + ".LDD");
   }
   if (Logger->Setting.ChannelSetting) RoundCanResolutions(*Logger->Setting.ChannelSetting);

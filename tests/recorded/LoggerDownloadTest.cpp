@@ -9,6 +9,7 @@
 #include <atomic>
 #include <chrono>
 #include <filesystem>
+#include <set>
 #include <thread>
 
 #include "comm/BasicLogger.h"
@@ -350,6 +351,14 @@ TEST_P(SystemDownload, BanksAndChannelFilesAreWhatTheLoggerRecorded) {
   EXPECT_TRUE(MessageNotModalOkVisible());
 }
 
+// The setting of a measurement file, as the decompressor reads it.
+TSetting ReadLdd(const std::string& file) {
+  TLDataSourceFile source(file);
+  TSetting s;
+  EXPECT_TRUE(source.LoadSettingFromFile(s, file, true)) << file;
+  return s;
+}
+
 // The transfer dialog of the tests: runs the steps and acts at given banks.
 struct ScriptedTransfer {
   int cancelAfterBank = -1;      // "Cancel and run Jastel" once this bank is done
@@ -629,6 +638,48 @@ TEST_P(DownloadFaults, AStreamLoggerWithoutVectorSizeIsDownloaded) {
   for (const char* f : {"11Recorder.LDD", "TEST01.LDD", "TEST01.HED"}) EXPECT_TRUE(fs::exists(Mes() + f)) << f;
 }
 
+// The measurement folder of a stream download: the measurement's setting
+// is the one the decompressor wrote, naming the rate the frames showed
+// (800 Hz, where the logger's setting said 100), under the measurement's
+// name alone; the logger's own copy stays beside it.
+TEST_P(DownloadFaults, AStreamDownloadNamesTheRatesOfItsChannelFilesInTheMeasurementSetting) {
+  dec::LayoutSpec l;
+  l.kind = 7;
+  l.rate = 100;
+  l.bankSize = 0x2000;
+  dec::ChannelDef can;
+  can.typ = ChTypCanIn;
+  can.canBits = 16;
+  can.resolution = 16;
+  can.p1 = 0x101;
+  l.channels.push_back(can);
+  loggersim::EncodeOptions o;  // 1000 ns per tick: a frame every 1.25 ms
+  const int frames = 2999;
+  for (int k = 1; k <= frames; ++k) {
+    loggersim::StreamFrame f;
+    f.Tick = 1250 * k;
+    f.Id = 0x101;
+    f.Data = static_cast<std::uint64_t>(k);
+    o.Frames.push_back(f);
+  }
+  dec::Recording r(l, o);
+  TLoggerSystem* system = Connect(r);
+  ASSERT_TRUE(DownloadLoggerSystem(system, false));
+  ASSERT_TRUE(DecompressorSucceeded);
+
+  std::set<std::string> settings;
+  for (const auto& e : fs::directory_iterator(Mes()))
+    if (e.path().extension() == ".LDD") settings.insert(e.path().filename().string());
+  EXPECT_EQ(settings, (std::set<std::string>{"11Recorder.LDD", "TEST01.LDD"}));
+  TSetting s = ReadLdd(Mes() + "TEST01.LDD");
+  ASSERT_TRUE(s.ChannelSetting);
+  ASSERT_GE(s.ChannelSetting->Count(), 1);
+  EXPECT_EQ((*s.ChannelSetting)[0]->Data.Name.Name, "Ch1");
+  EXPECT_EQ((*s.ChannelSetting)[0]->Data.Status.Sampling, 800.0f);
+  // Frame k at 1.25 k ms falls on sample k of the 800 Hz grid: samples 0 .. 2999.
+  EXPECT_EQ(ReadAll(Mes() + "TEST01." + r.memory.Extensions.at(0)).size(), 2u * (frames + 1));
+}
+
 TEST_P(DownloadFaults, ASecondCallWhileDownloadingChangesNothing) {
   loggersim::EncodeOptions o;
   o.Vectors = 5000;
@@ -694,14 +745,6 @@ TEST_P(DownloadFaults, TempModeDeletesTheRawBanksOnlyAfterAGoodDownload) {
   EXPECT_FALSE(fs::exists(tmp + "11Recorder.000"));
   EXPECT_TRUE(fs::exists(tmp + "other.000"));
   fs::remove(tmp + "other.000");
-}
-
-// The setting of a measurement file, as the decompressor reads it.
-TSetting ReadLdd(const std::string& file) {
-  TLDataSourceFile source(file);
-  TSetting s;
-  EXPECT_TRUE(source.LoadSettingFromFile(s, file, true)) << file;
-  return s;
 }
 
 // Kind 4: memory channels are written with their stored width (P2 bytes) as
