@@ -5,6 +5,7 @@
 #include "app/MainWindowStart.h"
 #include "app/VectorSize.h"
 #include "comm/BasicLogger.h"
+#include "comm/CopyRunState.h"
 #include "comm/LDataSourceFile.h"
 #include "comm/LoggerSystem.h"
 #include "comm/LoggerSystemCollection.h"
@@ -730,7 +731,10 @@ void TChannelCommands::PasteGridChannels() {
     if (target) targetId = LoggerObjectId(*systems, *target);
     if (target && source) {
       for (const TObjectId& id : ChannelCopyArray)
-        if (ResolveChannel(*systems, id)) hooks_.CopySetting(*source, *target, 16, false, -1, id.Index);
+        // A copy refused or cancelled ends the paste: one answer, one message.
+        if (ResolveChannel(*systems, id) && !hooks_.CopySetting(*source, *target, 16, false, -1, id.Index) &&
+            CopyRunState().CopyAborted)
+          break;
       target->Setting.SettingChanged = true;
       if (target->Channels()) target->Channels()->NumberChannels();
       for (int s = 1; s <= systems->Count(); ++s)

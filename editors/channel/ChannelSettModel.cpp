@@ -22,6 +22,7 @@
 #include "settings/Channel.h"
 #include "settings/ChannelFunctions.h"
 #include "settings/ChannelValues.h"
+#include "settings/OversamplingRule.h"
 #include "settings/Setting.h"
 #include "settings/SettingsServices.h"
 #include "settings/TableFiles.h"
@@ -512,6 +513,39 @@ void TChannelSettModel::FillRateBox() {
   for (double v : rates) r.Items.push_back(StripZeros(ChannelSettModelTrim(FormatFloat("#####.#######", v))));
 }
 
+void TChannelSettModel::ShowRate(float Sampling) {
+  // The item whose first word is the rate, the last such one.
+  TCtlState& r = C("RateBox");
+  r.ItemIndex = -1;
+  r.Editable = false;
+  for (std::size_t i = 0; i < r.Items.size(); ++i) {
+    const std::string word = r.Items[i].substr(0, r.Items[i].find(' '));
+    if (static_cast<float>(ToFloat(word)) == Sampling) r.ItemIndex = static_cast<int>(i);
+  }
+  if (r.ItemIndex < 0) {
+    r.Editable = true;
+    r.Text = StripZeros(ChannelSettModelTrim(FormatFloat("#####.###", Sampling)));
+  } else {
+    r.Text = r.Items[static_cast<std::size_t>(r.ItemIndex)];
+  }
+}
+
+bool TChannelSettModel::RefuseOversamplingClash() {
+  if (!Logger || !Channel) return false;
+  // The rate and the recording switch as the editor would store them.
+  double rate = Channel->Data.Status.Sampling;
+  const TCtlState& box = C("RateBox");
+  if (!box.Editable && box.ItemIndex >= 0 && box.ItemIndex < static_cast<int>(box.Items.size())) {
+    const std::string& item = box.Items[static_cast<std::size_t>(box.ItemIndex)];
+    rate = static_cast<float>(ToFloat(item.substr(0, item.find(' '))));
+  }
+  const TOversamplingClash clash =
+      FindOversamplingClash(Logger->Setting, {{Channel, rate, C("ModeRecordingBox").Checked}});
+  if (!clash) return false;
+  if (ShowMessage) ShowMessage(OversamplingClashText(clash));
+  return true;
+}
+
 void TChannelSettModel::FillChannelBox(const std::string& box, int index) {
   TCtlState& b = C(box);
   b.Visible = true;
@@ -708,21 +742,7 @@ void TChannelSettModel::SetData(TBasicLogger* aLogger, T_Channel* aChannel, bool
   if (ShowParameter) SetParameterGroup();
   C("ParameterGroup").Visible = ShowParameter && C("ParameterGroup").Visible;
   C("ResolutionLabel").Caption = std::to_string(d.Status.Resolution) + " bit";  // 20
-  {  // 21 rate list: the item whose first word is the rate, the last such one
-    TCtlState& r = C("RateBox");
-    r.ItemIndex = -1;
-    r.Editable = false;
-    for (std::size_t i = 0; i < r.Items.size(); ++i) {
-      const std::string word = r.Items[i].substr(0, r.Items[i].find(' '));
-      if (static_cast<float>(ToFloat(word)) == d.Status.Sampling) r.ItemIndex = static_cast<int>(i);
-    }
-    if (r.ItemIndex < 0) {
-      r.Editable = true;
-      r.Text = StripZeros(ChannelSettModelTrim(FormatFloat("#####.###", d.Status.Sampling)));
-    } else {
-      r.Text = r.Items[static_cast<std::size_t>(r.ItemIndex)];
-    }
-  }
+  ShowRate(d.Status.Sampling);  // 21
   {  // 22
     TCtlState& fl = C("FilterBox");
     fl.ItemIndex = (d.Format.Filter >= 0 && d.Format.Filter < static_cast<int>(fl.Items.size())) ? d.Format.Filter : -1;
@@ -1995,6 +2015,12 @@ void TChannelSettModel::Click(const std::string& name, bool checked) {
   }
   if (name == "ModeTableBox") {
     ModeTableBoxClick();
+  } else if (name == "ModeRecordingBox") {
+    if (checked && RefuseOversamplingClash()) {
+      c.Checked = false;
+      return;
+    }
+    NameEditChange(name);
   } else if (name == "AlarmCheckBox") {
     AlarmCheckBoxClick();
   } else if (name == "ModeAlarmBox") {
@@ -2071,6 +2097,12 @@ void TChannelSettModel::Select(const std::string& name, int index, const std::st
   }
   if (name == "DispTableBox") {
     DispTableBoxChange();
+  } else if (name == "RateBox") {
+    if (RefuseOversamplingClash()) {
+      ShowRate(Channel->Data.Status.Sampling);
+      return;
+    }
+    NameEditChange(name);
   } else if (name == "TriggerWhenBox") {
     NameEditChange(name);
     C("TriggerThresholdValueEdit").Enabled = index != 2;

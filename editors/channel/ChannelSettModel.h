@@ -254,6 +254,12 @@ class TChannelSettModel {
   void NotifyChange();
   void ShowModeBits(std::int32_t Mode, std::int32_t Status, std::int32_t SubTyp);
   void FillRateBox();
+  // The rate list's entry of a rate; the text alone when the list has none.
+  void ShowRate(float Sampling);
+  // A rate picked or a recording switched on that would give the logger's
+  // recording channels oversamplings which do not divide each other (memory
+  // that cannot be decompressed): the message naming the channels; true.
+  bool RefuseOversamplingClash();
   void FillTableBox();
   void ShowTableControls();
   void TabellenNameOnClick();

@@ -23,6 +23,7 @@
 #include "settings/ChannelValues.h"
 #include "settings/Channels.h"
 #include "settings/LogClient.h"
+#include "settings/OversamplingRule.h"
 #include "settings/SettingTextReader.h"
 #include "settings/SettingTextWriter.h"
 #include "settings/SettingsServices.h"
@@ -1209,6 +1210,9 @@ bool CopySetting(TBasicLogger* Source, TBasicLogger* Dest, int Kind, int SourceI
   run.CopyAborted = false;
   run.MissingTablesPosted = false;
   TSettingBackup backup(Dest->Setting);
+  // A clash the destination already had is left to Apply; one the copy
+  // makes is refused here.
+  const bool clashBefore = static_cast<bool>(FindOversamplingClash(Dest->Setting));
   Post(kCodeCopyStarts, 0);
 
   auto finish = [&] {
@@ -1258,6 +1262,14 @@ bool CopySetting(TBasicLogger* Source, TBasicLogger* Dest, int Kind, int SourceI
       default:
         break;
     }
+    // Rates whose oversamplings do not divide each other would make memory
+    // that cannot be decompressed: the copy is undone.
+    if (!clashBefore && !run.CopyAborted)
+      if (const TOversamplingClash clash = FindOversamplingClash(Dest->Setting)) {
+        const std::string text = OversamplingClashText(clash);
+        Message(text);
+        throw CopyException(text);
+      }
   } catch (const CopyException& e) {
     ProtWarning(std::string("Setting copy aborted: ") + e.what());
     run.CopyAborted = true;

@@ -9,6 +9,7 @@
 #include "app/VectorSize.h"
 #include "comm/DownloadService.h"
 #include "comm/BasicLogger.h"
+#include "comm/CopyRunState.h"
 #include "comm/LDataSourceFile.h"
 #include "comm/LoggerSystem.h"
 #include "comm/LoggerSystemCollection.h"
@@ -381,6 +382,24 @@ TEST_F(ChannelCommandsTest, AChannelIsAddedToASensorFileAndNumberedThere) {
   ASSERT_NE(s.ChannelSetting.get(), nullptr);
   ASSERT_EQ(s.ChannelSetting->Count(), 2);
   EXPECT_EQ((*s.ChannelSetting)[1]->Data.User.ChannelNr, 2) << "numbered again";
+}
+
+// A copy the run refuses or cancels (its run state aborted) ends the paste:
+// the channels behind it are not copied, so one refusal shows one message.
+TEST_F(ChannelCommandsTest, ARefusedCopyEndsThePaste) {
+  Make(2);
+  selection = {1, 2, 3};
+  cmd.CopyGridChannels(false);
+  std::vector<int> copies;
+  cmd.Hooks().CopySetting = [&](TBasicLogger&, TBasicLogger&, int, bool, int, int source) {
+    copies.push_back(source);
+    CopyRunState().CopyAborted = copies.size() == 2;
+    return copies.size() != 2;
+  };
+  start.Tree.Selected = LoggerNode();
+  cmd.PasteGridChannels();
+  CopyRunState().CopyAborted = false;
+  EXPECT_EQ(copies, (std::vector<int>{1, 2}));
 }
 
 TEST_F(ChannelCommandsTest, GridChannelsCopiedPastedAndAssignedToAPort) {

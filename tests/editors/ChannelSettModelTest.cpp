@@ -207,6 +207,55 @@ TEST_F(ModelFixture, RateListAndItsSelection) {
   EXPECT_EQ(c.Data.Status.Sampling, 300.0f);
 }
 
+// A logger of 1200/s with memory: its dividers 1 to 4 list 1200, 600, 400
+// and 300. Against a recording channel at 600 (oversampling 2), 400 (3) is
+// refused where it is picked, 300 (4) is taken; switching on a channel at
+// 400 is refused the same way. The box shows the rate the channel keeps.
+TEST_F(ModelFixture, ARateWhoseOversamplingDoesNotDivideTheOthersIsRefusedWhereItIsPicked) {
+  TLoggerSetting& ls = logger.Setting.LoggerSetting;
+  ls.SamplingRate = 1200;
+  ls.Memory.AnzBank = 64;
+  ls.Memory.Compression = 9;
+  ls.RateDivArrayArray = {{1, 2, 3, 4}};
+  m.MainSampling = 1200;
+  Add(0x2, 0, 0x80, "Speed").Data.Status.Sampling = 600;
+  T_Channel& gear = Add(0x2, 0, 0x80, "Gear");
+  gear.Data.Status.Sampling = 1200;
+  T_Channel& spare = Add(0x2, 0, 0, "Spare");
+  spare.Data.Status.Sampling = 400;
+
+  Load(gear);
+  ASSERT_EQ(m.C("RateBox").Items, (std::vector<std::string>{"1200", "600", "400", "300"}));
+  m.Select("RateBox", 2);
+  ASSERT_EQ(messages.size(), 1u);
+  EXPECT_NE(messages[0].find("\"Speed\" (600 Hz)"), std::string::npos) << messages[0];
+  EXPECT_NE(messages[0].find("\"Gear\" (400 Hz)"), std::string::npos) << messages[0];
+  EXPECT_EQ(m.C("RateBox").ItemIndex, 0);
+  EXPECT_EQ(m.C("RateBox").Text, "1200");
+  m.GetData();
+  EXPECT_EQ(gear.Data.Status.Sampling, 1200.0f);
+  m.Select("RateBox", 3);
+  EXPECT_EQ(messages.size(), 1u);
+  m.GetData();
+  EXPECT_EQ(gear.Data.Status.Sampling, 300.0f);
+
+  Load(spare);
+  m.Click("ModeRecordingBox", true);
+  ASSERT_EQ(messages.size(), 2u);
+  EXPECT_NE(messages[1].find("\"Spare\" (400 Hz)"), std::string::npos) << messages[1];
+  EXPECT_FALSE(m.C("ModeRecordingBox").Checked);
+  m.GetData();
+  EXPECT_FALSE(spare.SwitchedOn());
+  // Off again, or on at a rate that divides: no message.
+  m.Click("ModeRecordingBox", false);
+  m.Select("RateBox", 0);
+  m.Click("ModeRecordingBox", true);
+  EXPECT_EQ(messages.size(), 2u);
+  m.GetData();
+  EXPECT_TRUE(spare.SwitchedOn());
+  EXPECT_EQ(spare.Data.Status.Sampling, 1200.0f);
+}
+
 TEST_F(ModelFixture, RateDividersOfTheLogger) {
   logger.Setting.LoggerSetting.RateDivArrayArray = {{1, 2, 0, 4}, {2, 2}};
   T_Channel& c = Add(0x2, 0);

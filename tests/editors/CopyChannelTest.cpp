@@ -94,6 +94,42 @@ TEST_F(CopyTest, WholeRatioCopiesTheRateCappedAtTheSlotsMainRate) {
   EXPECT_FLOAT_EQ(D(b, 1).Status.Sampling, 100);
 }
 
+// A destination of 1200/s with memory records "Speed" at 400 (oversampling
+// 3): a channel at 300 (4) copied over its spare channel is refused with the
+// names and undone; one at 1200 (1) is copied. A clash the destination
+// already had does not block a copy.
+TEST_F(CopyTest, ACopyGivingRatesWhoseOversamplingsDoNotDivideIsRefusedAndUndone) {
+  a.Setting.LoggerSetting.SamplingRate = b.Setting.LoggerSetting.SamplingRate = 1200;
+  b.Setting.LoggerSetting.Memory.AnzBank = 64;
+  b.Setting.LoggerSetting.Memory.Compression = 9;
+  for (auto [name, rate] : {std::pair{"Gear", 300.0f}, std::pair{"Rpm", 1200.0f}}) {
+    T_Channel& c = Add(a, ChTypAnalog, name, 16, 0x80);
+    c.Data.Status.Sampling = rate;
+    c.SetSwitchedOn(true);
+  }
+  T_Channel& speed = Add(b, ChTypAnalog, "Speed", 16, 0x80);
+  speed.Data.Status.Sampling = 400;
+  speed.SetSwitchedOn(true);
+  T_Channel& spare = Add(b, ChTypAnalog, "Spare", 16, 0x80);
+  spare.Data.Status.Sampling = 1200;
+  const TLoggerChannel before = spare.Data;
+
+  ui.ExpectMessage("\"Speed\" (400 Hz) and \"Gear\" (300 Hz)");
+  EXPECT_FALSE(CopySetting(&a, &b, 16, 0, 1, false));
+  EXPECT_TRUE(D(b, 1) == before);
+  EXPECT_EQ(Shown().size(), 1u);
+
+  EXPECT_TRUE(CopySetting(&a, &b, 16, 1, 1, false));
+  EXPECT_EQ(D(b, 1).Name.Name, "Rpm");
+  EXPECT_TRUE((*b.Setting.ChannelSetting)[1]->SwitchedOn());
+
+  // Speed and a channel at 300 already clash: a copy elsewhere goes on.
+  Add(b, ChTypAnalog, "Old", 16, 0x80).Data.Status.Sampling = 300;
+  (*b.Setting.ChannelSetting)[2]->SetSwitchedOn(true);
+  EXPECT_TRUE(CopySetting(&a, &b, 16, 1, 1, false));
+  EXPECT_EQ(Shown().size(), 1u);
+}
+
 // A 32-bit CAN value at byte 0 (Intel) onto two free 16-bit CAN slots.
 void WideSource(CopyTest&, TBasicLogger& a, std::int32_t p2) {
   TLoggerChannel& s = (*a.Setting.ChannelSetting)[0]->Data;

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "tests/recorded/DecoderFixture.h"
+#include "settings/OversamplingRule.h"
 #include "tests/settings/LogCapture.h"
 
 namespace EdgeCaseTestFile {
@@ -88,6 +89,27 @@ TEST(BankFileList, TakesNumberedBanksInOrderAndNothingElse) {
   // The folder search is announced with the status-window steps.
   EXPECT_GE(m.reporter.Count(7), 1);
   EXPECT_GE(m.reporter.Count(9), 1);
+}
+
+// Channels at 400/s and 300/s of 1200/s (oversamplings 3 and 4): the
+// vector sized by steps of 3 ticks holds fewer values than the decoder of
+// kind 9 meets in its 128 ticks, so the decompressor refuses the memory;
+// the rule the rate-setting places share names the same two channels.
+TEST(Layout, OversamplingsThatDoNotDivideAreRefusedByTheDecoderAndByTheRule) {
+  Manual m(Layout(9, 1200, {Ch(3, 16), Ch(4, 16)}));
+  m.Memory().Pointer = 0;
+  m.Memory().AnzBank = 64;
+  m.Bank(0, Bytes(32768, 0x11));
+  EXPECT_FALSE(m.Run());
+  ASSERT_FALSE(m.reporter.messages.empty());
+  EXPECT_NE(m.reporter.messages.back().find("Vector layout runs past the vector"), std::string::npos)
+      << m.reporter.messages.back();
+  const TOversamplingClash clash = FindOversamplingClash(m.logger.Setting);
+  ASSERT_TRUE(clash);
+  EXPECT_EQ(clash.First, "Ch1");
+  EXPECT_EQ(clash.Second, "Ch2");
+  EXPECT_EQ(clash.FirstRate, 400);
+  EXPECT_EQ(clash.SecondRate, 300);
 }
 
 TEST(Layout, VectorOfTwoRatesAndCommonOversampling) {
