@@ -6,6 +6,7 @@
 
 #include "frame/ParamHandler.h"
 #include "frame/SettingsHelpers.h"
+#include "frame/Translator.h"
 #include "comm/BasicLogger.h"
 #include "platform/Cp1252Case.h"
 #include "platform/PathNames.h"
@@ -46,8 +47,13 @@ std::string PermanentFileName(const std::string& LoggerName) {
   return platform::MakePathComponent("P_" + LoggerName + ".HED").value_or("P_.HED");
 }
 
+std::string PermanentFileFolder() {
+  const std::string data = Translator ? Translator->DataPath() : std::string();
+  return data.empty() ? GetDataFolder() : data;
+}
+
 std::string PermanentFilePath(const std::string& LoggerName) {
-  return GetDataFolder() + platform::PathFromText(PermanentFileName(LoggerName));
+  return PermanentFileFolder() + platform::PathFromText(PermanentFileName(LoggerName));
 }
 
 void SetChoosePermanentFile(TChoosePermanentFile chooser) {
@@ -82,7 +88,9 @@ void CheckPermanentFile(TBasicLogger* logger) {
   if (ask) {
     std::string chosen;
     if (chooser && (*chooser)(nameInText, current, chosen)) {
-      const std::string chosenPath = GetDataFolder() + platform::PathFromText(chosen);
+      const std::string name = platform::PathFromText(chosen);
+      const std::string chosenPath =
+          std::filesystem::path(name).is_absolute() ? name : PermanentFileFolder() + name;
       if (!platform::Cp1252EqualNoCase(chosenPath, b)) Copy(chosenPath, b);
     } else {
       std::lock_guard lock(gPermanentFileMutex);

@@ -11,12 +11,17 @@ class TBasicLogger;
 // "P_" + the logger name + ".HED" as one path component ("/", "\", ":" and
 // control bytes of the name become "_").
 std::string PermanentFileName(const std::string& LoggerName);
-// The data folder + that name.
+// The folder of the permanent sheets: the data folder of the program
+// settings (DATA_DRV), the program's own data folder while none is set. The
+// dialog lists it, the check copies in it and the spec sheet reads from it.
+std::string PermanentFileFolder();
+// That folder + that name.
 std::string PermanentFilePath(const std::string& LoggerName);
 
 // The dialog that lets the user choose a permanent file for a logger whose
-// name was OldName and is NewName; it returns the chosen file's name (with
-// ".HED") and false when cancelled. The dialog's window installs it.
+// name was OldName and is NewName; it returns the chosen file (its path, or
+// its name in the folder above, with ".HED") and false when cancelled. The
+// dialog's window installs it.
 using TChoosePermanentFile =
     std::function<bool(const std::string& OldName, const std::string& NewName, std::string& Chosen)>;
 void SetChoosePermanentFile(TChoosePermanentFile chooser);

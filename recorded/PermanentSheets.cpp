@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <filesystem>
 
+#include "comm/PermanentFile.h"
 #include "frame/Translator.h"
 #include "platform/UiService.h"
 #include "settings/IniDatei.h"
@@ -24,16 +25,29 @@ std::string SheetsDataFolder() {
   return d;
 }
 
+// The permanent sheets as the dialog lists them (upper case, without
+// extension) and their files as they are named on disk.
+struct TSheetFile {
+  std::string Entry, FileName;
+};
+
+std::vector<TSheetFile> PermanentSheetFiles() {
+  std::vector<TSheetFile> sheets;
+  std::error_code ec;
+  const std::string folder = PermanentFileFolder();
+  if (folder.empty()) return sheets;
+  for (const auto& e : fs::directory_iterator(folder, ec)) {
+    const std::string file = e.path().filename().string();
+    const std::string name = SheetsUpper(file);
+    if (name.size() > 6 && name.rfind("P_", 0) == 0 && name.substr(name.size() - 4) == ".HED" && e.is_regular_file(ec))
+      sheets.push_back({name.substr(0, name.size() - 4), file});
+  }
+  return sheets;
+}
+
 std::vector<std::string> PermanentEntries() {
   std::vector<std::string> names;
-  std::error_code ec;
-  const std::string folder = SheetsDataFolder();
-  if (folder.empty()) return names;
-  for (const auto& e : fs::directory_iterator(folder, ec)) {
-    const std::string name = SheetsUpper(e.path().filename().string());
-    if (name.size() > 6 && name.rfind("P_", 0) == 0 && name.substr(name.size() - 4) == ".HED" && e.is_regular_file(ec))
-      names.push_back(name.substr(0, name.size() - 4));
-  }
+  for (const TSheetFile& f : PermanentSheetFiles()) names.push_back(f.Entry);
   return names;
 }
 
@@ -88,7 +102,12 @@ TAskPermanent::TAction TAskPermanent::CancelClick() {
 
 bool AnyPermanentFile() { return !PermanentEntries().empty(); }
 
-std::string PermanentSheetOfEntry(const std::string& Entry) { return SheetsDataFolder() + Entry + ".HED"; }
+std::string PermanentSheetOfEntry(const std::string& Entry) {
+  // The entry is upper case; the file keeps the case it has on disk.
+  for (const TSheetFile& f : PermanentSheetFiles())
+    if (f.Entry == SheetsUpper(Entry)) return PermanentFileFolder() + f.FileName;
+  return PermanentFileFolder() + Entry + ".HED";
+}
 
 std::vector<std::string> ReadQuickInfo(const std::string& HedFile) {
   TIniDatei ini(HedFile, false);

@@ -28,10 +28,10 @@ class TAskPermanent {
   bool First = true;
 };
 
-// The data folder + "P_*.HED" files exist.
+// The folder of the permanent sheets holds "P_*.HED" files.
 bool AnyPermanentFile();
-// The dialog's decision without a window: false when there is no permanent
-// sheet; the window is installed through SetChoosePermanentFile.
+// The path of a listed entry's file, named as it is on disk (the list is
+// upper case); the window is installed through SetChoosePermanentFile.
 std::string PermanentSheetOfEntry(const std::string& Entry);
 
 // The quick info's comment lines of a data sheet, and their saving

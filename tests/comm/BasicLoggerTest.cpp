@@ -12,6 +12,7 @@
 #include "comm/CommSettingsServices.h"
 #include "comm/LDataSourceFile.h"
 #include "comm/PermanentFile.h"
+#include "frame/Translator.h"
 #include "settings/ChannelFunctions.h"
 #include "settings/ChannelValues.h"
 #include "settings/SettingTextWriter.h"
@@ -442,7 +443,9 @@ TEST(PermanentFile, NameIsOnePathComponent) {
 
 TEST(PermanentFile, RenamedLoggerTakesTheChosenSheet) {
   dsfix::ProgramFolders program;
-  const std::string data = program.DataFolder();
+  // The sheets lie in the data folder of the program settings.
+  const std::string data = Translator->DataPath();
+  ASSERT_EQ(PermanentFileFolder(), data);
   WriteBytes(data + "P_Old.HED", "old sheet");
   TLDataSourceFile file(program.File("x.LDD"));
   // Only a device's sheet is checked: a file source is left alone.

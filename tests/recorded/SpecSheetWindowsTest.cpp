@@ -5,10 +5,15 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPushButton>
+#include <QListWidget>
 #include <QTimer>
 #include <filesystem>
 #include <fstream>
 
+#include "comm/BasicLogger.h"
+#include "comm/LDataSourceComm.h"
+#include "comm/PermanentFile.h"
 #include "frame/ParamHandler.h"
 #include "frame/Translator.h"
 #include "platform/UiService.h"
@@ -113,7 +118,8 @@ TEST_F(SpecWindows, PermanentSheetChoice) {
   EXPECT_EQ(a.ResultName(), "P_OLD");
   a.Selected = static_cast<int>(std::find(a.Entries.begin(), a.Entries.end(), "P_OTHER") - a.Entries.begin());
   EXPECT_EQ(a.OkClick(), TAskPermanent::TAction::CloseOk);
-  EXPECT_EQ(PermanentSheetOfEntry(a.ResultName()), data + "P_OTHER.HED");
+  // The file as it is named on disk: the list shows it upper case.
+  EXPECT_EQ(PermanentSheetOfEntry(a.ResultName()), data + "p_other.hed");
 
   // The new name's sheet exists: another choice needs two confirmations.
   Write(data + "P_NEW.HED", "z");
@@ -134,6 +140,52 @@ TEST_F(SpecWindows, PermanentSheetChoice) {
   ui.ExpectQuestion(platform::Answer::No, "Text 1400000");
   EXPECT_EQ(b.CancelClick(), TAskPermanent::TAction::Stay);
   EXPECT_EQ(ui.Pending(), 0u);
+}
+
+// A renamed logger ("Old" in its last setting text, "New" now) whose two
+// sheets exist: the user picks "P_OTHER" in the dialog, confirms twice, and
+// the check copies that file, named "P_Other.HED" on disk, over the new
+// name's sheet in the data folder the dialog listed.
+TEST_F(SpecWindows, ThePermanentSheetChosenInTheDialogIsCopiedToTheNewName) {
+  Application();
+  const std::string data = Translator->DataPath();
+  Write(data + "P_Old.HED", "old sheet");
+  Write(data + "P_New.HED", "new sheet");
+  Write(data + "P_Other.HED", "other sheet");
+  SetChoosePermanentFile(ChoosePermanentFile);
+  TLDataSourceComm device(nullptr);
+  TBasicLogger logger(&device, 0x11, false);
+  logger.Setting.SettingAsText = {"[200]", "1=Old,1,"};
+  logger.SetLoggerName("New");
+  ui.ExpectQuestion(platform::Answer::Yes, "Text 1400002").ExpectQuestion(platform::Answer::Yes, "P_OTHER --> P_NEW");
+  std::vector<std::string> listed;
+  QTimer pick;
+  QObject::connect(&pick, &QTimer::timeout, [&] {
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+      auto* d = dynamic_cast<TfAskPermanent*>(w);
+      if (!d || !d->isVisible() || !listed.empty()) continue;
+      for (int i = 0; i < d->ListBox->count(); ++i) listed.push_back(d->ListBox->item(i)->text().toStdString());
+      const auto rows = d->ListBox->findItems("P_OTHER", Qt::MatchExactly);
+      if (!rows.empty()) d->ListBox->setCurrentItem(rows.front());
+      for (QPushButton* b : d->findChildren<QPushButton*>())
+        if (b->text() == "&OK") b->click();
+    }
+  });
+  pick.start(1);
+  CheckPermanentFile(&logger);
+  pick.stop();
+  SetChoosePermanentFile({});
+  ForgetCancelledPermanentFile();
+  std::sort(listed.begin(), listed.end());
+  EXPECT_EQ(listed, (std::vector<std::string>{"P_NEW", "P_OLD", "P_OTHER"}));
+  EXPECT_EQ(ui.Pending(), 0u);
+  auto read = [](const std::string& f) {
+    std::ifstream in(f, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  };
+  EXPECT_EQ(read(data + "P_New.HED"), "other sheet");
+  EXPECT_EQ(read(data + "P_Other.HED"), "other sheet");
+  EXPECT_EQ(read(data + "P_Old.HED"), "old sheet");
 }
 
 TEST_F(SpecWindows, QuickInfoDropsSemicolonsAndRenumbersTheLines) {
