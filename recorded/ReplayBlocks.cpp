@@ -530,6 +530,12 @@ void PutRecord(std::uint8_t* p, std::uint64_t low, std::uint64_t high) {
 #endif
 }
 
+// The stream logger's own rate, the main rate of the channels it sends; the
+// usual 800 where its setting names none.
+std::int32_t StreamMainRate(const TSetting& Setting) {
+  return Setting.LoggerSetting.SamplingRate > 0 ? Setting.LoggerSetting.SamplingRate : 800;
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------- reader
@@ -788,6 +794,10 @@ bool WriteReplaySetting(TSetting& Setting, TChannelFileArray& Files, const std::
   for (auto& r : Files) {
     r->SwapBytes = IsCan(r->ChannelData) ? (r->ChannelData.Params.P2 & 0x8000) != 0 : true;
     TLoggerChannel c = r->ChannelData;
+    // The text keeps a rate as the divider of its main rate and reads it
+    // back as a divider of the logger's: a main rate of the measurement
+    // would describe its channels at other rates.
+    c.Status.MainSampling = StreamMainRate(Setting);
     c.Status.Typ = 4;
     c.Status.SubTyp = 199;
     c.Status.Mode = 64 | 0x80;  // switched on
@@ -1293,13 +1303,20 @@ bool BuildReplayBlocks(const std::string& DDDFile, const std::string& LDDFile, c
     FreeChannelFileArray(files);
 
     TReplayChannels replay = ChannelsOf(setting.ChannelSetting.get());
+    // The editor changes identifiers; a channel keeps the rate it was
+    // measured at, which a divider of the logger rate may only approach.
+    for (auto& c : replay)
+      for (const auto& measuredChannel : m)
+        if (measuredChannel.Name.Name == c.Name.Name) c.Status.Sampling = measuredChannel.Status.Sampling;
     DropUnsentPackages(replay, ids);
     for (size_t i = 0; i < can->SendIds.size(); ++i) can->SendIds[i] = i < ids.size() ? ids[i] : 0;
 
+    // The main rate is the stream logger's own, so that the setting
+    // describes every channel at the rate it is sent at.
     std::string fast;
     for (auto& c : replay) {
       if (std::nearbyint(c.Status.Sampling) > 800) fast += (fast.empty() ? "" : ", ") + c.Name.Name.str();
-      c.Status.MainSampling = 800;
+      c.Status.MainSampling = StreamMainRate(setting);
     }
     if (!fast.empty())
       Message("The following channels will be down sampled since the rates were higher than the main samplingrate "

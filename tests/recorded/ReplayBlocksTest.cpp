@@ -18,7 +18,9 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <optional>
+#include <tuple>
 
 #include "frame/FrameWidgets.h"
 #include "frame/ParamHandler.h"
@@ -411,7 +413,8 @@ TEST_F(ReplayBuildTest, BlocksAndSettingFromAMeasurement) {
   EXPECT_EQ(b.Status.SubTyp, 199);
   EXPECT_EQ(b.Status.Mode, 0xC0);
   EXPECT_EQ(b.Status.Resolution, 16);
-  EXPECT_EQ(b.Status.MainSampling, 800);
+  EXPECT_EQ(b.Status.MainSampling, 2000);  // the stream logger's rate: the divider of 400 Hz is 5
+  EXPECT_EQ(b.Status.Sampling, 400);
   EXPECT_EQ(b.Params.P1, 0x155);
   EXPECT_EQ(b.Params.P2, 0x1010);  // byte 2, 16 bits, least significant byte first
   EXPECT_EQ(b.Params.P3, 0);
@@ -555,6 +558,93 @@ TEST_F(ReplayBuildTest, BuiltBlocksDecompressBackToTheChannelsAtTheRateTheirFram
     const std::string file = ReadAll(out + "." + c->Data.User.Extension.str());
     ASSERT_EQ(file.size(), static_cast<size_t>(2 * n)) << name;
     for (int k = 0; k < n; ++k) ASSERT_EQ(U16(file, 2 * k), values[static_cast<size_t>(k)]) << name << " value " << k;
+  }
+}
+
+// A measurement and a stream logger at unequal rates: each channel is sent
+// at its own rate (a frame of 400 Hz every 2500 us, one of 100 Hz every
+// 10000 us), "Play0001.LDD" describes it at that rate (the text's divider of
+// the stream logger's rate), and the stream decompression gives it back at
+// that rate, value for value. Before, 400 Hz went out at 160 Hz (2000/s
+// measured, 800/s streamed) and was described at 1000 Hz (both 2000/s).
+TEST_F(ReplayBuildTest, ChannelsAreReplayedAndDescribedAtTheirOwnRateWhateverTheTwoMainRates) {
+  struct Case {
+    int measured, streamed;
+  } cases[] = {{2000, 800}, {2000, 2000}, {800, 2000}, {800, 800}};
+  for (const Case& k : cases) {
+    SCOPED_TRACE(std::to_string(k.measured) + "/s measured, " + std::to_string(k.streamed) + "/s streamed");
+    const std::string tag = std::to_string(k.measured) + "-" + std::to_string(k.streamed);
+    TSetting s;
+    T_Channels& list = s.ChannelSetting.emplace();
+    // A frame each; the fillers behind A copy B (100 Hz), B's copy B.
+    std::vector<TLoggerChannel> channels = {Can("A", 0x123, 0, 400), Can("B", 0x124, 0, 100)};
+    s.LoggerSetting.SamplingRate = k.measured;
+    s.ChannelRead = true;
+    list.SetLength(2);
+    for (int i = 0; i < 2; ++i) {
+      std::uint32_t* cell = list[i]->Data.Status.LastValue;
+      list[i]->Data = channels[static_cast<size_t>(i)];
+      list[i]->Data.Status.MainSampling = k.measured;
+      list[i]->Data.Status.LastValue = cell;
+    }
+    std::string text;
+    WriteSettingText(s, text);
+    const std::string ddd = home.Path("in/" + tag + ".DDD");
+    testsupport::WriteFile(ddd, text);
+    // B's file ends the data. Its frame first falls due 96 ticks of
+    // 1/12800 s after the start (7578 us, the second record of that tick:
+    // point 1 of its 100 Hz grid), its 10th at 1248 ticks with A's 40th.
+    std::vector<std::uint16_t> a(40), b(10);
+    for (std::size_t i = 0; i < a.size(); ++i) a[i] = static_cast<std::uint16_t>(1000 + i);
+    for (std::size_t i = 0; i < b.size(); ++i) b[i] = static_cast<std::uint16_t>(50000 + 3 * i);
+    WriteWords(home.Path("in/" + tag + ".A"), a);
+    WriteWords(home.Path("in/" + tag + ".B"), b);
+    const std::string dest = home.Path("blocks " + tag);
+    ui.ExpectMessage("The formula editor will be started");
+    ASSERT_TRUE(BuildReplayBlocks(ddd, Ldd(true, k.streamed), dest));
+    EXPECT_EQ(ui.Pending(), 0u);
+
+    // The frames of each identifier and their spacing in microseconds.
+    const std::string blocks = ReadAll(dest + "/Play0001.000");
+    std::map<std::uint32_t, std::vector<std::uint32_t>> stamps;
+    for (std::size_t at = 16; at + 16 <= blocks.size(); at += 16) {
+      const std::string r = blocks.substr(at, 16);
+      if (static_cast<std::uint8_t>(r[3]) == 0x18) stamps[U32(r, 4)].push_back(U24(r));
+    }
+    ASSERT_EQ(stamps[0x123].size(), 40u);
+    ASSERT_EQ(stamps[0x124].size(), 10u);
+    EXPECT_EQ(stamps[0x123][1] - stamps[0x123][0], 2500u);
+    EXPECT_EQ(stamps[0x124][1] - stamps[0x124][0], 10000u);
+
+    TSetting described;
+    ReadSettingText(TMyMemIniFile::SplitFileText(ReadAll(dest + "/Play0001.LDD")), described);
+    ASSERT_TRUE(described.ChannelSetting);
+    EXPECT_EQ(described.LoggerSetting.SamplingRate, k.streamed);
+    for (const auto& [name, rate] : {std::pair{"A", 400.0f}, std::pair{"B", 100.0f}}) {
+      const T_Channel* c = described.ChannelSetting->FindByName(name);
+      ASSERT_TRUE(c) << name;
+      EXPECT_EQ(c->Data.Status.Sampling, rate) << name;
+      EXPECT_EQ(c->Data.Status.MainSampling, k.streamed) << name;
+    }
+
+    TDownloadInfo info;
+    const std::string out = home.Path("trip " + tag + ".MES/trip");
+    ASSERT_TRUE(DecompressFromSettingFile(dest + "/Play0001.LDD", dest + "/Play0001", out, info));
+    TSetting result;
+    ReadSettingText(TMyMemIniFile::SplitFileText(ReadAll(out + ".LDD")), result);
+    ASSERT_TRUE(result.ChannelSetting);
+    // Value for value at their own rates; B's grid point 0 has no data.
+    for (const auto& [name, rate, leading, values] :
+         {std::tuple{"A", 400.0f, 0u, a}, std::tuple{"B", 100.0f, 1u, b}}) {
+      const T_Channel* c = result.ChannelSetting->FindByName(name);
+      ASSERT_TRUE(c) << name;
+      EXPECT_EQ(c->Data.Status.Sampling, rate) << name;
+      const std::string file = ReadAll(out + "." + c->Data.User.Extension.str());
+      ASSERT_EQ(file.size(), 2 * (leading + values.size())) << name;
+      for (std::size_t i = 0; i < leading; ++i) EXPECT_EQ(U16(file, static_cast<int>(2 * i)), 0) << name;
+      for (std::size_t i = 0; i < values.size(); ++i)
+        ASSERT_EQ(U16(file, static_cast<int>(2 * (leading + i))), values[i]) << name << " " << i;
+    }
   }
 }
 
