@@ -4,7 +4,9 @@
 
 #include <chrono>
 #include <cmath>
+#include <cerrno>
 #include <cstdio>
+#include <system_error>
 
 #include "comm/BasicLogger.h"
 #include "comm/LDataSourceComm.h"
@@ -107,15 +109,30 @@ bool TUpload::Tick() {
   if (CurrentBank >= count) return false;
   const TUploadBank& bank = FileList[static_cast<std::size_t>(CurrentBank)];
   std::fill(KP.Buffer.begin(), KP.Buffer.end(), 0);
+  // A short file is sent as a whole bank, its rest zero; a file that
+  // cannot be read is not sent at all.
+  std::string failure;
   if (std::FILE* f = std::fopen(bank.File.c_str(), "rb")) {
-    if (fseeko(f, static_cast<off_t>(bank.Offset), SEEK_SET) == 0)
+    if (fseeko(f, static_cast<off_t>(bank.Offset), SEEK_SET) != 0) {
+      failure = std::generic_category().message(errno);
+    } else {
       (void)std::fread(KP.Buffer.data(), 1, KP.Buffer.size(), f);
+      if (std::ferror(f)) failure = std::generic_category().message(errno);
+    }
     std::fclose(f);
   } else {
-    ProtError("Upload: could not read " + platform::PathToText(bank.File));
+    failure = std::generic_category().message(errno);
   }
   BankLabel = "BANK " + std::to_string(CurrentBank + 1) + "/" + std::to_string(count);
   FileLabel = "Uploading " + platform::PathToText(bank.File.substr(bank.File.rfind('/') + 1));
+  if (!failure.empty()) {
+    const std::string name = platform::PathToText(bank.File);
+    ProtError("Upload stopped: " + name + " could not be read: " + failure);
+    Failed = true;
+    MessageLabel = "Upload stopped at block " + std::to_string(CurrentBank + 1) + "!";
+    Notice = "Upload stopped: " + name + " could not be read (" + failure + ").";
+    return false;
+  }
 
   std::int64_t elapsed = 0;
   auto* ds = Logger ? Logger->LoggerDataSource() : nullptr;

@@ -6,7 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
+#include <functional>
 
 #include "comm/BasicLogger.h"
 #include "tests/comm/DataSourceFixture.h"
@@ -101,6 +103,42 @@ TEST_P(UploadTest, ARefusedBankIsSentAgain) {
   EXPECT_FALSE(upload.Failed);
   EXPECT_EQ(upload.MessageLabel, "");
   EXPECT_EQ(sim.Logger(0).UploadedBank(0), Bytes(kBank, 6));
+}
+
+// A bank file that cannot be read when its turn comes (gone, or a folder
+// in its place) stops the upload with the file's name and the reason: it is
+// not sent as zeros and not counted.
+TEST_P(UploadTest, ABankFileThatCannotBeReadStopsTheUploadAndIsNotCounted) {
+  struct Case {
+    const char* what;
+    std::function<void(const std::string&)> spoil;
+    const char* reason;
+  } cases[] = {
+      {"gone", [](const std::string& f) { std::filesystem::remove(f); }, "No such file or directory"},
+      {"a folder", [](const std::string& f) {
+         std::filesystem::remove(f);
+         std::filesystem::create_directory(f);
+       }, "Is a directory"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string base = dir.File(std::string("run ") + c.what);
+    Write(base + ".000", Bytes(kBank, 8));
+    Write(base + ".001", Bytes(kBank, 9));
+    TUpload u{[this] { return now += 250; }};
+    u.SetParameters(logger.get(), base + ".000");
+    ASSERT_EQ(u.FileList.size(), 2u);
+    c.spoil(base + ".001");
+    u.FirstShow();
+    EXPECT_TRUE(u.Tick());
+    EXPECT_FALSE(u.Tick());
+    EXPECT_EQ(u.CurrentBank, 1);
+    EXPECT_EQ(u.Percent, 50);
+    EXPECT_TRUE(u.Failed);
+    EXPECT_EQ(u.Notice, "Upload stopped: " + base + ".001 could not be read (" + c.reason + ").");
+    EXPECT_EQ(sim.Logger(0).UploadedBank(0), Bytes(kBank, 8));
+    EXPECT_TRUE(sim.Logger(0).UploadedBank(1).empty());
+  }
 }
 
 TEST_P(UploadTest, WithoutFirstBankFileThereIsNothingToSend) {
