@@ -71,13 +71,18 @@ bool CellPosition(QStringView ref, int& row, int& col) {
   return ok && row > 0;
 }
 
-// Numbers as the spreadsheet shows them: the shortest form with ".".
+// Numbers as the spreadsheet shows them: the file keeps a cell's double with
+// up to 17 digits (0.1 + 0.2 as 0.30000000000000004), the spreadsheet holds
+// and shows it with 15; the value at 15 digits in its shortest form with ".".
 std::string NumberText(const QString& v) {
   bool ok = false;
   const double d = v.toDouble(&ok);
   if (!ok || !std::isfinite(d)) return v.toStdString();
   char buffer[64];
-  const auto r = std::to_chars(buffer, buffer + sizeof buffer, d);
+  const auto fifteen = std::to_chars(buffer, buffer + sizeof buffer, d, std::chars_format::general, 15);
+  double shown = d;
+  std::from_chars(buffer, fifteen.ptr, shown);
+  const auto r = std::to_chars(buffer, buffer + sizeof buffer, shown);
   std::string text(buffer, r.ptr);
   if (text == "-0") text = "0";
   return text;

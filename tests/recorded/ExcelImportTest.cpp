@@ -180,6 +180,32 @@ TEST_F(ExcelImportTest, CellsReadAsTheSpreadsheetShowsThem) {
   EXPECT_EQ(Import(rows), (std::vector<std::string>{"[302]", "1=5,1.5,TRUE,2,\xF6l \x80 ?,"}));
 }
 
+// A number cell holds a double the spreadsheet shows with 15 significant
+// digits; the file may keep it with 17. The value sent is the shortest text
+// of the number the cell shows.
+TEST_F(ExcelImportTest, NumbersAreTakenAsTheCellShowsThemNotWithTheFilesSeventeenDigits) {
+  struct Case {
+    const char* stored;
+    const char* sent;
+  } cases[] = {
+      {"0.30000000000000004", "0.3"},   // 0.1 + 0.2
+      {"1.0000000000000002", "1"},
+      {"123.45600000000002", "123.456"},
+      {"0.12345678901234567", "0.123456789012346"},  // 15 digits, the last rounded up
+      {"2.5", "2.5"},
+      {"-0", "0"},
+      {"1E-3", "0.001"},
+      {"4294967295", "4294967295"},
+      {"-17.25", "-17.25"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.stored);
+    Rows rows = Heading();
+    rows[2] = {{1, S("Oil")}, {2, N("1")}, {3, N("1")}, {4, N(c.stored)}};
+    EXPECT_EQ(Import(rows), (std::vector<std::string>{"[302]", std::string("1=") + c.sent + ","}));
+  }
+}
+
 TEST_F(ExcelImportTest, WithoutSheetLddTheActiveSheetIsRead) {
   WriteWorkbook(file, {{"Other", With(Heading(), 2, "Rpm", "1", "1", "first")},
                        {"Second", With(Heading(), 2, "Oil", "1", "1", "active")}},
