@@ -161,6 +161,7 @@ void TfrmGraphicText::Rebuild() {
       if (node->data(0, kStateRole).toInt() != 1) continue;
       T_Channel* ch = ChannelOf(node);
       TInstrumentenParameter record;
+      record.DrawNames = true;  // Name1 is the channel's name
       record.ParamArray.push_back(LiveDisplayEntry(*ch));
       auto* display = static_cast<TDDDigital*>(NewInstrument(panel_, record, showDigits_ ? 11 : 10));
       if (!display) continue;

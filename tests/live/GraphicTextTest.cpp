@@ -10,6 +10,7 @@
 
 #include <memory>
 #include <set>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -96,6 +97,13 @@ TEST_P(TextView, TickingGrowsTheGridAndUntickingShrinksIt) {
   EXPECT_EQ(view.Displays()[4]->objectName(), "DDDigital4");
   EXPECT_EQ(view.Displays()[0]->Mode(), TDigitalMode::dmFloat);
   EXPECT_EQ(view.Displays()[0]->Ziffern(), 5);  // Pre 4 but at least Post 3 + 2
+  // Each display's caption is its channel's name ("Ch1" ... of the
+  // fixture), its unit the channel's ("V").
+  for (int i = 0; i < 5; ++i) {
+    TDigital& d = *view.Displays()[static_cast<std::size_t>(i)];
+    EXPECT_EQ(d.SignalSettings().Name1(), "Ch" + std::to_string(i + 1)) << i;
+    EXPECT_EQ(d.SignalSettings().ValueUnit(), "V") << i;
+  }
 
   // The cells after a resize: 3 x 2 on the panel.
   view.resize(820, 500);
