@@ -45,10 +45,16 @@ void TAbGraphicControl::PaintCross(TGaugeCanvas& can) {
 }
 
 void TAbGraphicControl::FullPaint() {
-  static_ = NewGaugeImage(width(), height(), clBtnFace);
-  {
-    TGaugeCanvas can(static_);
-    PaintStatic(can);
+  // A control that grows to its minimum size while it lays itself out is
+  // painted once more at the size it grew to, so that a paint that resizes
+  // still shows a picture.
+  for (int pass = 0; pass < 2; ++pass) {
+    static_ = NewGaugeImage(width(), height(), clBtnFace);
+    {
+      TGaugeCanvas can(static_);
+      PaintStatic(can);
+    }
+    if (static_.size() == size()) break;
   }
   ++staticPaints_;
   CompInvalidate = false;

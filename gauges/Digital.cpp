@@ -147,7 +147,14 @@ void TDigital::ParamChange(TAbObject* Sender) {
   Invalidate();
 }
 
+int TDigital::ControlWidth() const { return placed_.isValid() ? placed_.width() : width(); }
+int TDigital::ControlHeight() const { return placed_.isValid() ? placed_.height() : height(); }
+
+// The layout reaches a fixed point: the fonts are scaled from the placed
+// size, so the minimum size they give does not change when the display
+// grows to it, and a display grows once and then stays.
 void TDigital::CalcLayout() {
+  if (size() != grownTo_) placed_ = size();
   TAbGraphicState::CalcLayout();
   sName1 = MeasureText(FFont, SignalSettings().Name1());
   sName2 = MeasureText(FFont, SignalSettings().Name2());
@@ -166,17 +173,18 @@ void TDigital::CalcLayout() {
   if (FOptions & TValueIndOption::opBevelInner) w = std::max(w, wi + (caption ? wo : 0));
   min_h = static_cast<std::int16_t>(std::min(h, 32767));
   min_w = static_cast<std::int16_t>(std::min(w, 32767));
-  if (FAutoSize) {
-    if (width() != min_w || height() != min_h) resize(min_w, min_h);
-  } else if (width() < min_w || height() < min_h) {
-    resize(std::max<int>(width(), min_w), std::max<int>(height(), min_h));
+  const QSize target = FAutoSize ? QSize(min_w, min_h)
+                                 : QSize(std::max<int>(placed_.width(), min_w), std::max<int>(placed_.height(), min_h));
+  if (target != size()) {
+    grownTo_ = target;
+    resize(target);
   }
 }
 
 void TDigital::PaintStatic(TGaugeCanvas& can) {
   const QSize before = size();
   CalcLayout();
-  if (size() != before) return;  // resized: the next paint shows it
+  if (size() != before) return;  // grown: painted again at the new size
   TRect r{0, 0, width(), height()};
   int hs = 0;
   if (FOptions & TValueIndOption::opBevelOuter) {

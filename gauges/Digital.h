@@ -63,6 +63,11 @@ class TDigital : public TAbAnalogGControl {
   // The colour the digits are filled with now.
   TColor SegmentColor() const;
 
+  // The fonts follow the size the display was placed at (or last resized
+  // to), never the size it grew to by itself.
+  int ControlWidth() const override;
+  int ControlHeight() const override;
+
   QImage CanvasBuf;
   TRect rValue;
   TTextSize sName1, sName2, sValue, sUnit;
@@ -85,6 +90,12 @@ class TDigital : public TAbAnalogGControl {
 
  private:
   void ValueRoutine();
+
+  // The size placed from outside, and the size the display last grew to
+  // on its own (empty before it grew): a size other than that one is a new
+  // placement.
+  QSize placed_;
+  QSize grownTo_;
 
   TColor FDigitColor = clGreen;
   std::uint8_t FySpace = 0;

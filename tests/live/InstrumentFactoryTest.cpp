@@ -339,16 +339,89 @@ TEST_F(InstrumentFactory, ValueGridsAndClocks) {
   EXPECT_TRUE(clock->ChannelPresent);
 }
 
+// A seven-segment display placed on the shown board at its factory size
+// (100 x 40 snapped to 95 x 47) grows at most once, to the minimum its
+// factory fonts need, and stays there through later paints and refreshes;
+// its fonts stay at their factory sizes (the placed size is the size they
+// were made for); the first picture the board shows of it is not blank.
+TEST(InstrumentGallery, SevenSegmentPlacedAtItsFactorySizeGrowsOnceAndDraws) {
+  EnsureApp();
+  testsupport::TempHome home;
+  stateguard::ScopedProgramSettings settings(home.Path("Telvano.Ini"));
+  TBasicLogger logger(nullptr, 0x11, false);
+  logger.Setting = setfix::LiveSetting(0x11, 2, 0, std::vector<int>(8, 16));
+  logger.Setting.ChannelSetting->UpdateRaPositions();
+  const std::string file = home.Path("Digits.BRD");
+  ASSERT_TRUE(platform::WriteFileAtomic(
+      file, "[0]\r\nInstrumentType=10\r\nPosition=32,95,32,47\r\nChannel1=" +
+                logger.Setting.ChannelSetting->GetObject(2)->Data.Name.Name.str() +
+                ",3\r\nNames1=Car,Speed\r\nUnit1=km/h\r\nValueFormat1=##0.0\r\nValueRange1=0,200\r\n\r\n"));
+
+  TfInstrumentBoard board(&logger);
+  board.resize(800, 600);
+  board.show();
+  ASSERT_TRUE(testsupport::ProcessEventsUntil([&] { return board.isVisible(); }));
+  board.LoadFile(file);
+  ASSERT_EQ(board.Instruments().size(), 1u);
+  auto* d = dynamic_cast<TDigital*>(board.Instruments()[0].Instrument);
+  ASSERT_NE(d, nullptr);
+  ASSERT_TRUE(testsupport::ProcessEventsUntil([&] { return d->StaticPaintCount() > 0; }));
+
+  const auto place = [&] { return QRect(d->mapTo(&board, QPoint(0, 0)), d->size()) & board.rect(); };
+  // Drawn: in its value area more than a few stray pixels differ from the
+  // area's background (the digits' segments and the unit).
+  const auto digitPixels = [&](const QImage& picture) {
+    const QRgb background = ToQColor(d->BevelValue().Color()).rgb() | 0xFF000000u;
+    const TGaugeLayout layout = d->Layout();
+    const auto value = layout.Rects.find("Value");
+    if (value == layout.Rects.end()) return 0;
+    const QRect area = value->second.ToQRect().translated(place().topLeft()) & place();
+    int n = 0;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+      for (int x = area.left(); x <= area.right(); ++x)
+        if ((picture.pixel(x, y) | 0xFF000000u) != background) ++n;
+    return n;
+  };
+  const QImage first = board.grab().toImage();
+  const QSize grown = d->size();
+  EXPECT_FALSE(IsBlank(first, place()));
+  EXPECT_GE(digitPixels(first), kMovedPixels) << "the first picture of the display shows no digits";
+  // Grown once, to at least the placed size and far less than twice it.
+  EXPECT_GE(grown.width(), 95);
+  EXPECT_GE(grown.height(), 47);
+  EXPECT_LT(grown.width(), 2 * 95);
+  EXPECT_LT(grown.height(), 2 * 47);
+  // The factory fonts: the caption font 8 (the control's font), the value
+  // font 10 and the unit font 10 (drawn at a height of its own).
+  EXPECT_EQ(d->Font().Size(), 8);
+  EXPECT_EQ(d->FontValue().Size(), 10);
+  EXPECT_EQ(d->Dimension_Font().Size(), 10);
+
+  // More paints and refreshes change nothing.
+  for (int value : {0, 150, 42, 200}) {
+    for (int slot = 0; slot < 8; ++slot) board.Link().Values().Write(slot, static_cast<float>(value));
+    board.Refresh();
+    d->update();
+    testsupport::ProcessEventsUntil([] { return false; }, 60);
+    EXPECT_EQ(d->size(), grown) << value;
+    EXPECT_EQ(d->Font().Size(), 8) << value;
+    EXPECT_EQ(d->FontValue().Size(), 10) << value;
+  }
+  EXPECT_GE(digitPixels(board.grab().toImage()), kMovedPixels);
+  EXPECT_TRUE(first.copy(place()).save(TestPicturesFolder("instrument-gallery") + "/seven-segment-first-picture.png"));
+
+  platform::ScriptedUi ui;
+  platform::ScopedUi scoped(ui);
+  board.close();
+}
+
 // Every type as a user sees it: loaded from a board file onto the shown
 // board (the instruments made visible there as the program makes them),
 // fed by the board's refresh at the bottom and then at the top of its
 // range, and grabbed from the board. Each picture goes to the gallery for
 // review; the value area of each instrument must differ between the two.
-//
-// The seven-segment displays (types 10, 11, 14, 16 and 18) keep sizing
-// themselves after they are placed and may draw nothing while they grow;
-// until they settle on their size, their value areas are not compared, and
-// they are only checked for not being blank.
+// The clock (type 16) shows the time of day, not a value: it is only
+// checked for not being blank.
 TEST(InstrumentGallery, EveryTypeOnTheShownBoardMovesFromTheBottomToTheTopOfItsRange) {
   EnsureApp();
   testsupport::TempHome home;
@@ -408,7 +481,8 @@ TEST(InstrumentGallery, EveryTypeOnTheShownBoardMovesFromTheBottomToTheTopOfItsR
     const std::map<int, std::string> rects = {{1, "PointerArea"}, {2, "PointerArea"}, {3, "PointerArea"},
                                               {4, "Bar"},         {5, "Bar"},         {6, "Strip"},
                                               {7, "Strip"},       {8, "Column"},      {9, "Value"},
-                                              {13, "Plot"},       {15, "BarRect"}};
+                                              {10, "Value"},      {11, "Value"},      {13, "Plot"},
+                                              {14, "Value"},      {15, "BarRect"},    {18, "Value"}};
     const TGaugeLayout layout = g.Layout();
     const auto name = rects.find(type);
     const auto rect = name == rects.end() ? layout.Rects.end() : layout.Rects.find(name->second);
@@ -416,7 +490,7 @@ TEST(InstrumentGallery, EveryTypeOnTheShownBoardMovesFromTheBottomToTheTopOfItsR
     if (rect == layout.Rects.end()) return {};
     return {rect->second.ToQRect().translated(onBoard.topLeft()) & onBoard, {}};
   };
-  const auto isSevenSegment = [](int type) { return type == 10 || type == 11 || type == 14 || type == 16 || type == 18; };
+  const auto isClock = [](int type) { return type == 16; };
 
   // The board runs until every instrument has painted itself once (a shown
   // control's size arrives with its first paint) and the load's silent half
@@ -433,7 +507,7 @@ TEST(InstrumentGallery, EveryTypeOnTheShownBoardMovesFromTheBottomToTheTopOfItsR
   std::map<int, TValueArea> areas;
   for (const TInstItem& item : board.Instruments()) {
     ASSERT_TRUE(item.Instrument->isVisible()) << item.InstrumentType;
-    if (!isSevenSegment(item.InstrumentType)) areas[item.InstrumentType] = valueArea(*item.Instrument, item.InstrumentType);
+    if (!isClock(item.InstrumentType)) areas[item.InstrumentType] = valueArea(*item.Instrument, item.InstrumentType);
   }
   feed(kTop);
   // The trend and the operating point draw on their own timers: the board
@@ -456,7 +530,7 @@ TEST(InstrumentGallery, EveryTypeOnTheShownBoardMovesFromTheBottomToTheTopOfItsR
     EXPECT_TRUE(bottom.copy(onBoard).save(name + "-bottom.png")) << type;
     EXPECT_TRUE(top.copy(onBoard).save(name + "-top.png")) << type;
     EXPECT_TRUE(drawn(item)) << "type " << type << " draws nothing on the board";
-    if (isSevenSegment(type)) continue;
+    if (isClock(type)) continue;
     EXPECT_FALSE(areas[type].Area.isEmpty()) << "type " << type << " has not drawn its value";
     EXPECT_TRUE(moved(type)) << "type " << type << ": the value area looks the same at " << kBottom << " and at "
                              << kTop << " (" << DifferingPixels(bottom, top, areas[type]) << " pixels differ)";
