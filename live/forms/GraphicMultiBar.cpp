@@ -63,12 +63,12 @@ class SortedNode : public QTreeWidgetItem {
 };
 }  // namespace
 
-bool InMultiBarGroup(const T_Channel& channel, int groupId) {
-  return groupId >= 1 && groupId <= 32 && (channel.Data.Diverse.InGruppen & (1u << (groupId - 1))) != 0;
-}
+// Group 0 is the channels in no group, as calibrating and zeroing take it.
+bool InMultiBarGroup(const T_Channel& channel, int groupId) { return channel.GetIsInGroup(groupId); }
 
+// The whole mask: the alarm kind (2048) lies above the low byte.
 bool OfMultiBarType(const T_Channel& channel, int typeMask, int canPort) {
-  if ((channel.Data.Status.Typ & typeMask & 0xFF) == 0) return false;
+  if ((channel.Data.Status.Typ & typeMask) == 0) return false;
   return canPort == -1 || (channel.Data.Params.P3 & 15) == canPort;
 }
 

@@ -123,7 +123,8 @@ void ShowMultiBarByType(TLoggerSystem* system, TBasicLogger* logger, int typeMas
 // window closes.
 void ShowMultiBarChannel(TLoggerSystem* system, TBasicLogger* logger, T_Channel* channel, bool autoStart,
                          QWidget* parent = nullptr);
-// The channels an entry point ticks (group: bit groupId-1 of its groups;
-// type: a shared type bit and, unless canPort is -1, P3 and 15 = canPort).
+// The channels an entry point ticks (group: bit groupId-1 of its groups,
+// group 0 the channels in no group; type: a shared bit of the whole mask
+// and, unless canPort is -1, P3 and 15 = canPort).
 bool InMultiBarGroup(const T_Channel& channel, int groupId);
 bool OfMultiBarType(const T_Channel& channel, int typeMask, int canPort);

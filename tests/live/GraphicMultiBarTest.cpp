@@ -177,6 +177,41 @@ TEST_P(MultiBarView, GroupAndTypeEntryPointsTickExactlyTheirChannels) {
   EXPECT_TRUE(Logger().ActiveReading == false);  // stopped on close
 }
 
+// The alarm kind group passes mask 2048, above the low byte; the group view's
+// "group 0" node the channels in no group (as calibrating it takes them).
+TEST_P(MultiBarView, AlarmKindAndGroupZeroTickTheirChannels) {
+  TSuspendGuard suspended;
+  for (int i = 0; i < 24; ++i) {
+    Ch(i).Data.Diverse.InGruppen = 0b1;  // group 1
+    Ch(i).Data.Status.Typ = 0x02;        // analog
+  }
+  Ch(5).Data.Status.Typ = 2048;  // alarm
+  Ch(11).Data.Status.Typ = 2048;
+  Ch(4).Data.Diverse.InGruppen = 0;  // in no group
+  Ch(8).Data.Diverse.InGruppen = 0;
+  std::vector<T_Channel*> ticked;
+  auto grab = [&] {
+    QTimer::singleShot(0, [&] {
+      auto* view = dynamic_cast<TFGraphicMultiBar*>(QApplication::activeModalWidget());
+      ASSERT_NE(view, nullptr);
+      ticked = view->Ticked();
+      view->close();
+    });
+  };
+  grab();
+  ShowMultiBarByType(&system_, &Logger(), 2048, -1);
+  EXPECT_EQ(ticked, (std::vector<T_Channel*>{&Ch(5), &Ch(11)}));
+  grab();
+  ShowMultiBarGroup(&system_, &Logger(), 0);
+  EXPECT_EQ(ticked, (std::vector<T_Channel*>{&Ch(4), &Ch(8)}));
+  // Nothing outside 0..32 is a group.
+  for (int group : {-1, 33}) {
+    grab();
+    ShowMultiBarGroup(&system_, &Logger(), group);
+    EXPECT_TRUE(ticked.empty()) << group;
+  }
+}
+
 TEST_P(MultiBarView, ASilentLoggerIsRestartedWithItsLogLine) {
   TSuspendGuard suspended;
   LogCapture log;
