@@ -3,7 +3,8 @@
 // Windows virtual-key code, 0x2000 Shift, 0x4000 Ctrl, 0x8000 Alt; 0 is no
 // key. These convert them to and from Qt's key sequences and give the text
 // the menus and the options editor show ("Shift+", "Ctrl+", "Alt+", then the
-// key's name).
+// key's name). The keypad's keys have codes of their own ("Num +" is not the
+// main keyboard's "+"); in a key sequence they carry Qt's keypad modifier.
 #include <string>
 
 #include <QKeySequence>

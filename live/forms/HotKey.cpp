@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QKeySequenceEdit>
 #include <QLabel>
 #include <QPushButton>
@@ -34,6 +35,21 @@ TfHotKey::TfHotKey(QWidget* owner) : QDialog(owner) {
   connect(ok_, &QPushButton::clicked, this, &QDialog::accept);
   connect(cancel_, &QPushButton::clicked, this, &QDialog::reject);
   connect(edit_, &QKeySequenceEdit::keySequenceChanged, this, [this] { Changed(); });
+  edit_->installEventFilter(this);
+}
+
+bool TfHotKey::eventFilter(QObject* watched, QEvent* e) {
+  if (watched == edit_ && e->type() == QEvent::KeyPress) {
+    auto* key = static_cast<QKeyEvent*>(e);
+    const int k = key->key();
+    const bool modifierOnly = k == Qt::Key_Control || k == Qt::Key_Shift || k == Qt::Key_Meta || k == Qt::Key_Alt ||
+                              k == Qt::Key_AltGr || k == Qt::Key_unknown;
+    // A finished entry cleared the list (Changed); the field takes at most
+    // four chords.
+    if (!modifierOnly && keypadChords_.size() < 4)
+      keypadChords_.push_back(key->modifiers().testFlag(Qt::KeypadModifier));
+  }
+  return QDialog::eventFilter(watched, e);
 }
 
 void TfHotKey::SetHotKey(int shortCut) {
@@ -50,7 +66,16 @@ void TfHotKey::SetTemplateName(const std::string& name) {
 
 void TfHotKey::Changed() {
   if (applying_) return;
-  const QKeySequence seq = edit_->keySequence();
+  QKeySequence seq = edit_->keySequence();
+  // The chords typed since the last entry, with the keypad's back.
+  if (!seq.isEmpty() && keypadChords_.size() == static_cast<std::size_t>(seq.count())) {
+    QKeyCombination chords[4] = {seq[0], seq[1], seq[2], seq[3]};
+    for (int i = 0; i < seq.count(); ++i)
+      if (keypadChords_[static_cast<std::size_t>(i)])
+        chords[i] = QKeyCombination(chords[i].keyboardModifiers() | Qt::KeypadModifier, chords[i].key());
+    seq = QKeySequence(chords[0], chords[1], chords[2], chords[3]);
+  }
+  keypadChords_.clear();
   const int value = KeySequenceToShortCut(seq);
   // One chord only; a chord without a usable key or with Alt alone keeps
   // the previous one.

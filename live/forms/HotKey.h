@@ -2,6 +2,7 @@
 // The dialog that changes the hot key of a dashboard template.
 #include <functional>
 #include <string>
+#include <vector>
 
 #include <QDialog>
 
@@ -23,6 +24,9 @@ public:
   QPushButton* OkButton() const { return ok_; }
   QPushButton* CancelButton() const { return cancel_; }
 
+protected:
+  bool eventFilter(QObject* watched, QEvent* e) override;
+
 private:
   void Changed();
 
@@ -32,6 +36,9 @@ private:
   QPushButton* cancel_ = nullptr;
   int value_ = 0;
   bool applying_ = false;
+  // The field drops the keypad modifier of the keys it takes: the dialog
+  // notes, per chord typed, whether its key came from the keypad.
+  std::vector<bool> keypadChords_;
 };
 
 // Runs the dialog modally; tests replace it.

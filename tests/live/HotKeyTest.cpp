@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QFocusEvent>
+#include <QKeyEvent>
 #include <QKeySequenceEdit>
 #include <QLabel>
 #include <QPushButton>
@@ -67,6 +69,34 @@ TEST(HotKeyDialog, CancelStillHandsTheFieldBack) {
   int key = 0;
   EXPECT_FALSE(AskHotKey("Track", key));
   EXPECT_EQ(key, 0x75);
+}
+
+// Typed into the field: Ctrl with the keypad's "+" is "Num +" (0x406B),
+// with the main keyboard's "+" the OEM key (0x40BB).
+TEST(HotKeyDialog, KeypadPlusAndMainPlusStayApart) {
+  EnsureApp();
+  struct Row {
+    Qt::KeyboardModifiers mods;
+    int key;
+    int value;
+  } rows[] = {{Qt::ControlModifier | Qt::KeypadModifier, Qt::Key_Plus, 0x406B},
+              {Qt::ControlModifier, Qt::Key_Plus, 0x40BB},
+              {Qt::ControlModifier | Qt::KeypadModifier, Qt::Key_7, 0x4067},
+              {Qt::ControlModifier, Qt::Key_7, 0x4037}};
+  for (const Row& r : rows) {
+    TfHotKey f;
+    QKeyEvent press(QEvent::KeyPress, r.key, r.mods);
+    QCoreApplication::sendEvent(f.HotKeyEdit(), &press);
+    QKeyEvent release(QEvent::KeyRelease, r.key, r.mods);
+    QCoreApplication::sendEvent(f.HotKeyEdit(), &release);
+    // The entry ends as the focus goes on to the buttons.
+    QFocusEvent out(QEvent::FocusOut, Qt::TabFocusReason);
+    QCoreApplication::sendEvent(f.HotKeyEdit(), &out);
+    EXPECT_EQ(f.HotKey(), r.value) << r.key << " " << r.mods.toInt();
+    // Shown again as the chord it is.
+    f.SetHotKey(f.HotKey());
+    EXPECT_EQ(KeySequenceToShortCut(f.HotKeyEdit()->keySequence()), r.value) << r.key;
+  }
 }
 
 TEST(HotKeyDialog, AltAloneIsNoAcceptableChord) {

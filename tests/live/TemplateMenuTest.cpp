@@ -78,6 +78,19 @@ TEST(ShortcutConversion, ValuesKeySequencesAndTexts) {
       {0x2E, QKeySequence(Qt::Key_Delete), "Del"},
       {0x8031, QKeySequence(Qt::ALT | Qt::Key_1), "Alt+1"},
       {0xE020, QKeySequence(Qt::SHIFT | Qt::CTRL | Qt::ALT | Qt::Key_Space), "Shift+Ctrl+Alt+Space"},
+      // The keypad's keys and the main keyboard's stay apart: VK_ADD 0x6B
+      // against VK_OEM_PLUS 0xBB, and so on.
+      {0x406B, QKeySequence(QKeyCombination(Qt::ControlModifier | Qt::KeypadModifier, Qt::Key_Plus)), "Ctrl+Num +"},
+      {0x40BB, QKeySequence(Qt::CTRL | Qt::Key_Plus), "Ctrl++"},
+      {0x6D, QKeySequence(QKeyCombination(Qt::KeypadModifier, Qt::Key_Minus)), "Num -"},
+      {0xBD, QKeySequence(Qt::Key_Minus), "-"},
+      {0x6E, QKeySequence(QKeyCombination(Qt::KeypadModifier, Qt::Key_Period)), "Num Del"},
+      {0xBE, QKeySequence(Qt::Key_Period), "."},
+      {0x6F, QKeySequence(QKeyCombination(Qt::KeypadModifier, Qt::Key_Slash)), "Num /"},
+      {0xBF, QKeySequence(Qt::Key_Slash), "/"},
+      {0x6A, QKeySequence(QKeyCombination(Qt::KeypadModifier, Qt::Key_Asterisk)), "Num *"},
+      {0x4065, QKeySequence(QKeyCombination(Qt::ControlModifier | Qt::KeypadModifier, Qt::Key_5)), "Ctrl+Num 5"},
+      {0x4035, QKeySequence(Qt::CTRL | Qt::Key_5), "Ctrl+5"},
       {0, QKeySequence(), ""},
   };
   for (const Row& r : rows) {
@@ -94,6 +107,10 @@ TEST(ShortcutConversion, UnknownKeysAndBits) {
   EXPECT_EQ(ShortCutToText(0x2000), "");                  // a modifier alone
   EXPECT_EQ(KeySequenceToShortCut(QKeySequence(Qt::Key_Shift)), 0);
   EXPECT_EQ(KeySequenceToShortCut(QKeySequence(Qt::Key_Enter)), 0x0D);  // keypad Enter as Enter
+  // The keypad's arrows are the arrow keys; the main keyboard's "*" has no
+  // code of its own and never becomes the keypad's.
+  EXPECT_EQ(KeySequenceToShortCut(QKeySequence(QKeyCombination(Qt::KeypadModifier, Qt::Key_Left))), 0x25);
+  EXPECT_EQ(KeySequenceToShortCut(QKeySequence(Qt::Key_Asterisk)), 0);
 }
 
 
