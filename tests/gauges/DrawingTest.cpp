@@ -46,6 +46,14 @@ TEST(AdjustColor, ModeOneMovesANearColourAwayFromTheReference) {
   EXPECT_EQ(AdjustColor(0x202020, 0xF0F0F0, 1, 0x303030, 0x606060), 0x202020u);
   // Clamped at the channel ends.
   EXPECT_EQ(AdjustColor(0xFFFFC0, 0xFFFFFF, 1, 0x404040, 0xFFFFFF), 0x000000u);
+  // One bright component is enough to darken all three: red 0xFF near the
+  // reference's 0xF0, green and blue 0 near its 0x10 (all within 0x30):
+  // red 0xFF - 0x60 = 0x9F, green and blue clamped at 0.
+  EXPECT_EQ(AdjustColor(0x0000FF, 0x1010F0, 1, 0x303030, 0x606060), 0x00009Fu);
+  // Only green bright (0x90): the same, green 0x90 - 0x60 = 0x30.
+  EXPECT_EQ(AdjustColor(0x109010, 0x108010, 1, 0x303030, 0x606060), 0x003000u);
+  // None above 127 (0x7F): all three are lightened.
+  EXPECT_EQ(AdjustColor(0x7F7F7F, 0x707070, 1, 0x303030, 0x606060), 0xDFDFDFu);
   // A system colour is taken by its RGB value.
   EXPECT_EQ(AdjustColor(clBtnFace, 0xF0F0F0, 1, 0x303030, 0x606060), 0x909090u);
   // Mode 5 is the lightness shift.

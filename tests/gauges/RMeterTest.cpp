@@ -2,6 +2,9 @@
 // pictures probed at the positions of their own layout.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -144,6 +147,56 @@ TEST_F(RMeter, The180MeterSweepsFromNineToThreeOClock) {
   EXPECT_EQ(PixelAt(r.Picture, Halfway(r)), clLime);
   auto m120 = MakeMeter<TAb120Meter>(50);
   AddToGallery(RenderGauge(*m120).Picture, "ab120meter-normal");
+}
+
+// The three meters of the subclasses table, each through the control: its
+// angles, size, scale steps and type, and where its pointer points at the
+// bottom, the middle and the top of the scale (degrees clockwise from 12
+// o'clock, measured from the pivot to the tip on the drawn meter).
+TEST_F(RMeter, EveryMeterOfTheSubclassesTable) {
+  struct Row {
+    const char* name;
+    std::function<std::unique_ptr<TAbRMeter>()> make;
+    int start, rot, width, height, steps;
+    TMeterType type;
+  };
+  const Row rows[] = {
+      {"120", [] { return std::unique_ptr<TAbRMeter>(new TAb120Meter); }, 300, 120, 256, 160, 5, TMeterType::Ab120Meter},
+      {"180", [] { return std::unique_ptr<TAbRMeter>(new TAb180Meter); }, 270, 180, 256, 176, 5, TMeterType::Ab180Meter},
+      {"270", [] { return std::unique_ptr<TAbRMeter>(new TAb270Meter); }, 225, 270, 256, 240, 10, TMeterType::Ab270Meter},
+  };
+  const auto pointsTo = [](const TRenderedGauge& r) {
+    const TPoint p = r.Layout.Points.at("Pivot");
+    const TPoint t = r.Layout.Points.at("Tip");
+    const double a = std::atan2(t.X - p.X, p.Y - t.Y) * 180.0 / M_PI;
+    return a < 0 ? a + 360.0 : a;
+  };
+  // The smaller distance between two directions.
+  const auto apart = [](double a, double b) {
+    const double d = std::fmod(std::fabs(a - b), 360.0);
+    return std::min(d, 360.0 - d);
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.name);
+    std::unique_ptr<TAbRMeter> m = r.make();
+    EXPECT_EQ(m->StartAngle, r.start);
+    EXPECT_EQ(m->RotAngle, r.rot);
+    EXPECT_EQ(m->width(), r.width);
+    EXPECT_EQ(m->height(), r.height);
+    EXPECT_EQ(m->ScaleSettings().Steps(), r.steps);
+    EXPECT_EQ(m->MeterType, r.type);
+    m->SetLimitLower(-1000);
+    m->SetLimitUpper(1000);
+    m->ParamChange(m.get());
+    // The scale runs 0 ... 100: the bottom, the middle and the top.
+    for (float value : {0.0f, 50.0f, 100.0f}) {
+      m->SetValue(value);
+      m->SetValue(value);
+      const TRenderedGauge picture = RenderGauge(*m);
+      const double expected = std::fmod(r.start + r.rot * value / 100.0, 360.0);
+      EXPECT_LE(apart(pointsTo(picture), expected), 3.0) << value << ": points to " << pointsTo(picture);
+    }
+  }
 }
 
 TEST_F(RMeter, OverflowBlinksRedAndYellowAndStopsBackInside) {

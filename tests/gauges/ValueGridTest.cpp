@@ -137,6 +137,38 @@ TEST(ValueGridLogic, TrendRisesFallsAndIgnoresCloseSamples) {
   EXPECT_FALSE(c.IsRising || c.IsFalling);
 }
 
+// The trend's rule over the steps of the history: rising when falling + 1 <
+// rising, falling when rising + 1 < falling, stable otherwise; the margin of
+// one step either way.
+TEST(ValueGridLogic, TrendNeedsTwoStepsMoreOneWayThanTheOther) {
+  struct Row {
+    std::vector<float> history;  // OldValues[0 ... FilledTo]
+    bool rising, falling;
+  } rows[] = {
+      {{0, 1}, false, false},                // 1 up, 0 down: 0 + 1 < 1 fails
+      {{0, 1, 2}, true, false},              // 2 up, 0 down
+      {{0, 1, 0, 1, 0, 1}, false, false},    // 3 up, 2 down: 2 + 1 < 3 fails
+      {{0, 1, 2, 1, 2}, true, false},        // 3 up, 1 down
+      {{1, 0}, false, false},                // 1 down
+      {{2, 1, 0}, false, true},              // 2 down
+      {{1, 0, 1, 0, 1, 0}, false, false},    // 2 up, 3 down
+      {{2, 1, 0, 1, 0}, false, true},        // 1 up, 3 down
+      {{5, 5, 5, 6, 6, 6, 7}, true, false},  // 2 up among equal steps
+      {{5, 5, 5, 6, 6, 6, 6}, false, false}, // 1 up among equal steps
+  };
+  for (const Row& r : rows) {
+    TRowInfo row = NewRowInfo(20);
+    for (std::size_t i = 0; i < r.history.size(); ++i) row.OldValues[i] = r.history[i];
+    row.FilledTo = static_cast<int>(r.history.size()) - 1;
+    EvaluateTrend(row);
+    std::string trace;
+    for (float v : r.history) trace += std::to_string(static_cast<int>(v)) + " ";
+    EXPECT_EQ(row.IsRising, r.rising) << trace;
+    EXPECT_EQ(row.IsFalling, r.falling) << trace;
+    EXPECT_EQ(row.IsStable, !r.rising && !r.falling) << trace;
+  }
+}
+
 struct ValueGrid : ::testing::Test {
   ManualGaugeClock clock;
   std::vector<std::string> played;
