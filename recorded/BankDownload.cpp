@@ -240,8 +240,9 @@ TBankDownload::TResult TBankDownload::NextBank() {
   view_->SetBankLabel("BANK " + std::to_string(AktBank + 1) + "/" + std::to_string(Blocks2ReadTotal) +
                       " Try:" + std::to_string(LeseVersuch));
   std::int64_t elapsed = 0;
+  // A cancel seen with a failed bank still releases and re-assigns the
+  // port below, so that the link is usable after the transfer.
   const int err = ReadOneBank(AktBank, elapsed);
-  if (result_ != TResult::Running) return result_;
   bool done = false;
   const std::string fileName = BankFileName(MainFileName, AktBank);
   if (err == 0) {

@@ -917,6 +917,37 @@ TEST_P(DownloadFaults, TheDialogRunsTheBanksAndItsCancelButtonStopsThem) {
 
 class PtyFaults : public DownloadFaults {};
 
+// Cancel pressed while a bank fails: the transfer ends, and the port is
+// released and re-assigned around that failed try as around every other.
+TEST_P(PtyFaults, ACancelDuringAFailedBankStillReleasesAndReassignsThePort) {
+  loggersim::EncodeOptions o;
+  o.Vectors = 5000;
+  dec::Recording r(DownloadLayout(5), o);
+  TLoggerSystem* system = Connect(r);
+  AddBankFault({loggersim::FaultKind::DropLink, "", 100, 1});
+  SetBankDownloadDialogFunction([](TBankDownload& d) {
+    d.PressCancelWith();
+    while (d.Result() == TBankDownload::TResult::Running) d.NextBank();
+    return d.Result();
+  });
+  LogCapture log;
+  EXPECT_FALSE(DownloadLoggerSystem(system, false));
+  EXPECT_FALSE(fs::exists(Mes() + "11Recorder.000"));
+  const std::vector<std::string> lines = log.Lines();
+  const auto failed = std::find_if(lines.begin(), lines.end(), [](const std::string& l) {
+    return l.find("Bank 1 Text 2000008") != std::string::npos;
+  });
+  ASSERT_NE(failed, lines.end());
+  const auto released = std::find_if(failed, lines.end(), [](const std::string& l) {
+    return l.find(" released!") != std::string::npos;
+  });
+  ASSERT_NE(released, lines.end());
+  EXPECT_NE(std::find_if(released, lines.end(), [](const std::string& l) {
+              return l.find(" reassigned!") != std::string::npos;
+            }),
+            lines.end());
+}
+
 TEST_P(PtyFaults, ARefusedRateChangeShowsNoDialogAndTheDownloadStillWaitsForTheThread) {
   loggersim::EncodeOptions o;
   o.Vectors = 5000;
