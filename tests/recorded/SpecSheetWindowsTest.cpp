@@ -18,6 +18,7 @@
 #include "frame/Translator.h"
 #include "platform/UiService.h"
 #include "recorded/PermanentSheets.h"
+#include "recorded/SpecSheet.h"
 #include "recorded/SpecSheetEntry.h"
 #include "recorded/forms/DownloadWindows.h"
 #include "settings/IniDatei.h"
@@ -100,6 +101,81 @@ TEST_F(SpecWindows, TheEntryWindowCannotCloseWithAnEmptyField) {
   form.accept();
   EXPECT_FALSE(form.isVisible());
   EXPECT_EQ(ui.Pending(), 0u);
+}
+
+// OK with a field left empty writes the entries and is refused; the entries
+// stay in the data sheet when the window then ends with Cancel (all fields
+// filled by then), and what was typed after the refused OK is not written.
+TEST_F(SpecWindows, EntriesWrittenByARefusedOkStayWhenTheWindowEndsWithCancel) {
+  Application();
+  Write(Hed(), "[Setup]\r\nFront=\r\nRear=\r\n");
+  ParamHandler->IniFile->WriteString("SpecGroupsToEnterAfterDL", "1", "Setup");
+  TIniDatei ini(Hed(), true);
+  TfSpecSheetUserEntry form;
+  ASSERT_TRUE(form.SetData(ini));
+  ASSERT_EQ(form.EditArray.size(), 2u);
+  QPushButton* ok = nullptr;
+  QPushButton* cancel = nullptr;
+  for (QPushButton* b : form.findChildren<QPushButton*>()) (b->text() == "&OK" ? ok : cancel) = b;
+  ASSERT_TRUE(ok && cancel);
+  form.show();
+  form.EditArray[0]->setText("hard");
+  ui.ExpectMessage("Please enter a value!");
+  ok->click();
+  EXPECT_TRUE(form.isVisible());
+  form.EditArray[1]->setText("soft");
+  cancel->click();
+  EXPECT_FALSE(form.isVisible());
+  EXPECT_EQ(form.result(), QDialog::Rejected);
+  EXPECT_EQ(ui.Pending(), 0u);
+  TIniDatei again(Hed(), true);
+  EXPECT_EQ(again.ReadString("Setup", "Front", "none"), "hard");
+  EXPECT_EQ(again.ReadString("Setup", "Rear", "none"), "");
+}
+
+// The same through the data sheet of a download, with the window the
+// program installs: the entries of the refused OK are in the sheet after
+// Cancel.
+TEST_F(SpecWindows, ADownloadsDataSheetKeepsTheEntriesOfARefusedOkAfterCancel) {
+  Application();
+  Write(PermanentFilePath("Car"), "[Setup]\r\nFront=\r\nRear=\r\n");
+  ParamHandler->IniFile->WriteString("SpecGroupsToEnterAfterDL", "1", "Setup");
+  ParamHandler->IniFile->WriteBool("Special", "FillSpecGroupAtDownload", true);
+  SetSpecSheetUserEntryFunction(EnterSpecSheetGroups);
+  TSetting setting;
+  setting.LoggerSetting.Name = "Car";
+  setting.LoggerSetting.SamplingRate = 100;
+  TDownloadInfo info;
+  ui.ExpectMessage("Please enter a value!");
+  int step = 0;
+  QTimer drive;
+  QObject::connect(&drive, &QTimer::timeout, [&] {
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+      auto* d = dynamic_cast<TfSpecSheetUserEntry*>(w);
+      if (!d || !d->isVisible() || d->EditArray.size() != 2) continue;
+      QPushButton* ok = nullptr;
+      QPushButton* cancel = nullptr;
+      for (QPushButton* b : d->findChildren<QPushButton*>()) (b->text() == "&OK" ? ok : cancel) = b;
+      if (step == 0) {
+        d->EditArray[0]->setText("hard");
+        ok->click();
+      } else if (step == 1) {
+        d->EditArray[1]->setText("soft");
+        cancel->click();
+      }
+      ++step;
+    }
+  });
+  drive.start(1);
+  SpecSheetWriter(setting, Hed(), info);
+  drive.stop();
+  SetSpecSheetUserEntryFunction({});
+  EXPECT_EQ(step, 2);
+  EXPECT_EQ(ui.Pending(), 0u);
+  TIniDatei hed(Hed(), true);
+  EXPECT_EQ(hed.ReadString("Setup", "Front", "none"), "hard");
+  EXPECT_EQ(hed.ReadString("Setup", "Rear", "none"), "");
+  EXPECT_EQ(hed.ReadString("DOWNLOAD", "Loggername", ""), "Car");
 }
 
 TEST_F(SpecWindows, PermanentSheetChoice) {
