@@ -70,6 +70,16 @@ TEST(TableFiles, RateOfATableCalibration) {
   EXPECT_EQ(TableFileRate(t, 200), 200);  // not read from the device: the logger's
   t.Calc.CalcRead = true;
   EXPECT_EQ(TableFileRate(t, 200), 100);
+  // The rate is 1 / M1 rounded: a Single of 0.001 is 0.0010000000475, whose
+  // inverse 999.99995 is 1000, never 999.
+  struct Row {
+    float m1;
+    std::int32_t rate;
+  } rows[] = {{0.001f, 1000}, {0.0003f, 3333}, {0.003f, 333}, {1.0f / 2.6f, 3}, {0.0016f, 625}, {-0.001f, -1000}};
+  for (const Row& r : rows) {
+    t.Calc.M1 = r.m1;
+    EXPECT_EQ(TableFileRate(t, 200), r.rate) << r.m1;
+  }
 }
 
 TEST(TableWindow, TitlesAndDurations) {
