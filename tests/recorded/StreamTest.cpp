@@ -477,6 +477,36 @@ TEST(StreamStore, IntervalHistogramAndFiles) {
 }
 
 
+// Every edge of the interval table, on both sides, through the store: two
+// intervals of 1/f s each (stamps in ns, so that the rounded frequency is
+// f again) land in the counter the table gives for f; below 1 Hz counts as
+// 1, above 4800 Hz as 4800.
+TEST(StreamStore, EveryEdgeOfTheIntervalTableOnBothSides) {
+  using S = TStreamMemClass;
+  struct Row {
+    double f;
+    int counter;
+  } rows[] = {
+      {0.4, S::TooLow},  {1, S::TooLow},     {2, S::F3_125},     {4, S::F3_125},   {5, S::F6_25},
+      {8, S::F6_25},     {9, S::F12_5},      {17, S::F12_5},     {18, S::F25},     {36, S::F25},
+      {37, S::F50},      {74, S::F50},       {75, S::F100},      {149, S::F100},   {150, S::F200},
+      {299, S::F200},    {300, S::F400},     {599, S::F400},     {600, S::F800},   {1199, S::F800},
+      {1200, S::F1600},  {2399, S::F1600},   {2400, S::F3200},   {4799, S::F3200}, {4800, S::TooHigh},
+      {5000, S::TooHigh},
+  };
+  for (const Row& r : rows) {
+    const auto gap = static_cast<std::int64_t>(std::llround(1e9 / r.f));
+    TStreamMemClass s;
+    s.SetCanTimeConst(1e-9);
+    s.SetMemorySize(64);
+    s.AddEntry(gap, 1);
+    s.AddEntry(2 * gap, 2);
+    EXPECT_EQ(s.FrequencyField[static_cast<std::size_t>(r.counter)], 2) << r.f << " Hz";
+    if (r.f >= 1 && r.f <= 4800) EXPECT_EQ(StreamFrequencyCounter(static_cast<int>(r.f)), r.counter) << r.f << " Hz";
+    s.ReleaseMemory();
+  }
+}
+
 // Frames added without their intervals (the decoder's way) are counted
 // before the store writes or drops them: the same histogram as AddEntry.
 TEST(StreamStore, FramesCountedLaterGiveTheSameHistogram) {
