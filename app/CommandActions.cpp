@@ -43,7 +43,7 @@ void InstallCommandActions(QWidget* Window, QToolBar* Toolbar, TMainCommands& Co
   };
   key(QKeySequence(Qt::CTRL | Qt::Key_L), [c] { c->Device.UpdateAll(true); });
   key(QKeySequence(Qt::Key_F4), [c] { c->Device.CompleteAllLoggers(true); });
-  key(QKeySequence(Qt::CTRL | Qt::ALT | Qt::SHIFT | Qt::Key_D), [c] { c->Device.SwitchMemoryDump(false); });
+  key(QKeySequence(Qt::CTRL | Qt::ALT | Qt::SHIFT | Qt::Key_D), [c] { c->Device.SwitchMemoryDump(true); });
   key(QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_F10), [c] { c->Apply.SendSingleParameter(); });
   key(QKeySequence(Qt::Key_F6), [c] { c->Tree.RemoveAllSystems(); });
   key(QKeySequence(Qt::Key_F7), [c] { c->Channels.CalibrateOrZero(false, true); });

@@ -1,11 +1,16 @@
 #include "app/ServiceKeys.h"
 
+#include <functional>
+
 #include <QAction>
 #include <QApplication>
 #include <QKeyEvent>
 #include <QKeySequence>
+#include <QPushButton>
 #include <QShortcut>
+#include <QTableView>
 #include <QToolBar>
+#include <QTreeWidget>
 
 #include "app/KeyCommands.h"
 #include "app/MainCommands.h"
@@ -14,7 +19,9 @@
 #include "live/TeleServerRun.h"
 #include "comm/LoggerSystemCollection.h"
 #include "comm/SuspendStack.h"
+#include "editors/channel/ChannelGridFrame.h"
 #include "editors/channel/ChannelSettFrame.h"
+#include "editors/logger/LoggerSettingFrame.h"
 #include "frame/ParamHandler.h"
 #include "platform/WindowMessages.h"
 #include "recorded/AfterDownload.h"
@@ -56,6 +63,99 @@ class TFirstKeyStep : public QObject {
   TfMarvekMain& main_;
   bool eatKeyPress_ = false;
 };
+
+// The keys whose command depends on the widget with the focus: copy and
+// paste on the tree or the grid, Enter on the grid; and Alt+V, the value
+// setting of a single channel node, which the menu bar's mnemonic for the
+// same key would make ambiguous. Each is taken before shortcuts are looked
+// for; on another widget copy, paste and Enter stay that widget's.
+class TFocusKeys : public QObject {
+ public:
+  explicit TFocusKeys(TfMarvekMain& Main) : QObject(&Main), main_(Main) {}
+
+ protected:
+  bool eventFilter(QObject* Watched, QEvent* Event) override {
+    const QEvent::Type type = Event->type();
+    if (type != QEvent::ShortcutOverride && type != QEvent::KeyPress) return false;
+    auto* widget = qobject_cast<QWidget*>(Watched);
+    if (!widget || widget->window() != &main_) return false;
+    const std::function<void()> command = CommandOf(*static_cast<QKeyEvent*>(Event), widget);
+    if (!command) return false;
+    if (type == QEvent::ShortcutOverride) Event->accept();
+    else command();
+    return true;
+  }
+
+ private:
+  std::function<void()> CommandOf(const QKeyEvent& Key, QWidget* Focus) {
+    TMainCommands& c = main_.Commands();
+    TChannelGridFrame* grid = main_.ChannelGridFrame();
+    const bool onTree = Focus == main_.LoggerTree();
+    const bool onGrid = Focus == grid->Grid();
+    const Qt::KeyboardModifiers mods = Key.modifiers() & ~Qt::KeypadModifier;
+    const int k = Key.key();
+    auto menu = [&c](int Tag) { return std::function<void()>([&c, Tag] { c.Menu.MenuCommand(Tag); }); };
+    if ((k == Qt::Key_C && mods == Qt::ControlModifier) || (k == Qt::Key_Insert && mods == Qt::ControlModifier)) {
+      if (onTree) return menu(8001);
+      if (onGrid) return menu(8010);
+    }
+    if ((k == Qt::Key_V && mods == Qt::ControlModifier) || (k == Qt::Key_Insert && mods == Qt::ShiftModifier)) {
+      if (onTree) return menu(8002);
+      if (onGrid) return menu(8011);
+    }
+    // Enter in the grid edits the channel of the cursor row, as a double click.
+    if ((k == Qt::Key_Return || k == Qt::Key_Enter) && mods == Qt::NoModifier && onGrid)
+      return [grid] {
+        grid->ClickedRow = grid->CurRow;
+        grid->ClickedCol = grid->CurCol;
+        grid->DblClick();
+      };
+    if (k == Qt::Key_V && mods == Qt::AltModifier)
+      return [this] {
+        const TTreeNode* node = main_.Start().Tree.Selected;
+        if (node && node->Kind >= nodekind::Analog && node->Kind <= nodekind::CanOut && !node->HasChildren())
+          main_.Commands().Menu.MenuCommand(4903);
+      };
+    return {};
+  }
+
+  TfMarvekMain& main_;
+};
+
+// The help number of the widget or of its nearest parent that has one (its
+// "HelpContext" property); 0, the language's default page, when none has.
+int HelpContextOf(const QWidget* Widget) {
+  for (const QWidget* w = Widget; w; w = w->parentWidget()) {
+    const int id = w->property("HelpContext").toInt();
+    if (id > 0) return id;
+  }
+  return 0;
+}
+
+// The keys of the window's commands that hold in the whole window.
+void InstallCommandKeys(TfMarvekMain& Main) {
+  TfMarvekMain* m = &Main;
+  TMainCommands* c = &Main.Commands();
+  auto windowKey = [m](const char* name, const QKeySequence& sequence, auto fn) {
+    auto* shortcut = new QShortcut(sequence, m);
+    shortcut->setObjectName(name);
+    shortcut->setContext(Qt::WindowShortcut);
+    QObject::connect(shortcut, &QShortcut::activated, m, fn);
+  };
+  qApp->installEventFilter(new TFocusKeys(Main));
+  windowKey("GridCalibrationKey", QKeySequence(Qt::ALT | Qt::Key_C), [c] { c->Channels.CalibrateOrZero(true, true); });
+  windowKey("GridZeroSettingKey", QKeySequence(Qt::ALT | Qt::Key_Z), [c] { c->Channels.CalibrateOrZero(false, true); });
+  for (const QKeySequence& group : {QKeySequence(Qt::CTRL | Qt::Key_G), QKeySequence(Qt::Key_F2)})
+    windowKey("GroupViewKey", group, [c] { c->Menu.MenuCommand(500); });
+  // The comment of the last measurement's spec sheet.
+  windowKey("QuickInfoKey", QKeySequence(Qt::ALT | Qt::Key_Q), [m] { ShowQuickInfo(m, std::string()); });
+  windowKey("ContextHelpKey", QKeySequence(Qt::Key_F1), [c] {
+    if (c->Targets.Help) c->Targets.Help(HelpContextOf(QApplication::focusWidget()));
+  });
+  windowKey("EmptyMemoryKey", QKeySequence(Qt::Key_F3), [m] { m->LoggerSettingFrame()->EmptyButton->click(); });
+  // Delete removes the selected node's logger (its system, for a system node).
+  windowKey("RemoveLoggerKey", QKeySequence(Qt::Key_Delete), [c] { c->Menu.MenuCommand(2004); });
+}
 
 }  // namespace
 
@@ -124,6 +224,7 @@ void InstallServiceKeys(TfMarvekMain& Main) {
       a->setObjectName(client.name);
       QObject::connect(a, &QAction::triggered, m, [m, flag = client.flag] { TeleServerWithClient(m->Start(), *flag); });
     }
+  InstallCommandKeys(Main);
   qApp->installEventFilter(new TFirstKeyStep(Main));
   if (QAction* picture = Main.Action("DevicePictureButton"))
     QObject::connect(picture, &QAction::triggered, m, [m, picture](bool down) {
