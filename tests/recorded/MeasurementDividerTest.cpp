@@ -155,6 +155,66 @@ TEST(DivideMeasurement, PiecesTogetherAreTheOriginal) {
   EXPECT_FALSE(fs::exists(m.mes + "/_TEST07.LAP"));
 }
 
+// Unequal rates: the logger ran at 200/s, the start/stop table counts 50
+// ticks per second and the lap file milliseconds. The table's 1250 and 3000
+// (25 s, 60 s) are 5000 and 12000 logger ticks; the lap times 25 s and 60 s
+// are 25000 and 60000 ms.
+TEST(DivideMeasurement, TableAndLapFileAtRatesOtherThanTheLoggers) {
+  platform::ScriptedUi ui{[](const std::string& d) { ADD_FAILURE() << "unexpected dialog: " << d; }};
+  platform::ScopedUi scopedUi(ui);
+  Measurement m;
+  m.defs = {{"a01", 2, 200}, {"a02", -4, 20}};
+  fs::create_directories(m.mes);
+  T_Channels channels;
+  channels.SetLength(2);
+  for (int i = 0; i < 2; ++i) {
+    TLoggerChannel& d = channels.GetObject(i)->Data;
+    d.Name.Name = "ch" + std::to_string(i);
+    d.User.Extension = m.defs[static_cast<std::size_t>(i)].ext;
+    d.User.Storage = m.defs[static_cast<std::size_t>(i)].storage;
+    d.Status.Resolution = 8 * std::abs(d.User.Storage);
+    d.Status.Sampling = m.defs[static_cast<std::size_t>(i)].sampling;
+    d.Status.MainSampling = 200;
+  }
+  std::vector<std::string> lines;
+  WriteChannelsToStrings(channels, lines);
+  std::string text;
+  for (const std::string& l : lines) text += l + "\r\n";
+  WriteBytes(m.base + ".DDD", text);
+  // 200 s: 40000 values at 200/s, 4000 at 20/s.
+  std::vector<std::int32_t> fast(40000), slow(4000);
+  for (std::size_t i = 0; i < fast.size(); ++i) fast[i] = static_cast<std::int32_t>(i);
+  for (std::size_t i = 0; i < slow.size(); ++i) slow[i] = static_cast<std::int32_t>(7 * i);
+  std::string fastBytes;
+  for (std::int32_t v : fast) fastBytes += {static_cast<char>(v & 0xFF), static_cast<char>((v >> 8) & 0xFF)};
+  WriteBytes(m.base + ".a01", fastBytes);
+  WriteBytes(m.base + ".a02", Ints(slow));
+  WriteBytes(m.base + ".LAP", Ints({7, 1000, 0, 10000, 24999, 25000, 40000, 59999, 60000, 150000}));
+  WriteBytes(m.base + ".STP", Ints({2, 50, 0, 1250, 3000}));
+  TMeasurementDivider d = m.Divider();  // MinRun 1000 ticks of the table: 20 s
+  d.Divide();
+  ASSERT_EQ(d.Pieces, (std::vector<std::string>{m.mes, m.event + "TEST08.MES", m.event + "TEST09.MES"}));
+  EXPECT_FALSE(d.Failed);
+  struct Piece {
+    std::size_t fastFrom, fastTo, slowFrom, slowTo;  // value ranges [from, to)
+    std::vector<std::int32_t> lap;
+  } pieces[] = {
+      {0, 5000, 0, 500, {2, 1000, 0, 10000, 24999}},
+      {5000, 12000, 500, 1200, {3, 1000, 0, 0, 15000, 34999}},
+      {12000, 40000, 1200, 4000, {2, 1000, 0, 0, 90000}},
+  };
+  for (std::size_t p = 0; p < 3; ++p) {
+    SCOPED_TRACE(d.Pieces[p]);
+    const std::string base = Measurement::Base(d.Pieces[p]);
+    EXPECT_TRUE(ReadBytes(base + ".a01") ==
+                fastBytes.substr(2 * pieces[p].fastFrom, 2 * (pieces[p].fastTo - pieces[p].fastFrom)));
+    EXPECT_EQ(ToInts(ReadBytes(base + ".a02")),
+              std::vector<std::int32_t>(slow.begin() + static_cast<std::ptrdiff_t>(pieces[p].slowFrom),
+                                        slow.begin() + static_cast<std::ptrdiff_t>(pieces[p].slowTo)));
+    EXPECT_EQ(ToInts(ReadBytes(base + ".LAP")), pieces[p].lap);
+  }
+}
+
 TEST(DivideMeasurement, SecondDivisionReusesItsOwnFolders) {
   platform::ScriptedUi ui{[](const std::string& d) { ADD_FAILURE() << "unexpected dialog: " << d; }};
   platform::ScopedUi scopedUi(ui);

@@ -1,6 +1,8 @@
 // The CAN stream (compression kind 7): records encoded by the simulated
 // logger, the stores' files, the rate choice, the sample-and-hold grid,
 // signal extraction, internal and statistic channels and the report.
+#include <cmath>
+
 #include "frame/ParamHandler.h"
 #include "recorded/StreamMemClass.h"
 #include "settings/Interface.h"
