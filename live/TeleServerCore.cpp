@@ -203,8 +203,11 @@ TTeleServerCore::TSetupResult TTeleServerCore::SetChannels() {
   const int radioCount = served.Count();
   all = std::move(served);
   T_Channels& list = *setting.ChannelSetting;
-  if (radioCount == 0) return TSetupResult::NoChannels;
-  if (radioCount > kMaxServedRadioChannels) return TSetupResult::TooManyChannels;
+  if (radioCount == 0 || radioCount > kMaxServedRadioChannels) {
+    // No viewer may take the setting without channels for one.
+    CloseConnections();
+    return radioCount == 0 ? TSetupResult::NoChannels : TSetupResult::TooManyChannels;
+  }
 
   int vectorSize = VectorSize ? VectorSize(logger_) : 0;
   if (!VectorSize) {
@@ -270,6 +273,17 @@ TTeleServerCore::TSetupResult TTeleServerCore::SetChannels() {
   }
   readThread_ = std::make_unique<TTelemetryReadThread>(&logger_, CommEventSink{});
   channelsSet_ = true;
+  // A viewer that came before the setup: its data now flows, its request
+  // is answered now.
+  if (!dataClients_.empty()) {
+    PurgePort();
+    readThread_->ResumeIfSuspended();
+  }
+  for (SettingClient& c : settingClients_) {
+    const int held = c.HeldRefreshTime;
+    c.HeldRefreshTime = 0;
+    if (held > 0 && c.Socket->state() == QAbstractSocket::ConnectedState) AnswerSettingRequest(c, held);
+  }
   return TSetupResult::Ok;
 }
 
@@ -319,7 +333,7 @@ void TTeleServerCore::StopListening() {
   timeoutTimer_->stop();
 }
 
-void TTeleServerCore::Shutdown() {
+void TTeleServerCore::CloseConnections() {
   StopTransmissionTimer();
   StopListening();
   for (auto& c : dataClients_) {
@@ -334,6 +348,10 @@ void TTeleServerCore::Shutdown() {
     c.Socket->deleteLater();
   }
   settingClients_.clear();
+}
+
+void TTeleServerCore::Shutdown() {
+  CloseConnections();
   if (T_Channels* list = logger_.Setting.ChannelSetting.get())
     for (int i = 0; i < list->Count(); ++i) list->GetObject(i)->SetChannelValueChangedProc({});
   if (readThread_) {
@@ -389,13 +407,23 @@ void TTeleServerCore::ReadSetting(QTcpSocket* Socket) {
     return;
   }
   it->IgnoredNoted = false;
-  wantedRefreshTime_ = r.RefreshTime;
+  // Before the channel setup there is no setting to give: a reply now
+  // would look like a setting without channels. The request waits.
+  if (!channelsSet_) {
+    it->HeldRefreshTime = r.RefreshTime;
+    return;
+  }
+  AnswerSettingRequest(*it, r.RefreshTime);
+}
+
+void TTeleServerCore::AnswerSettingRequest(SettingClient& Client, int RefreshTime) {
+  wantedRefreshTime_ = RefreshTime;
   if (dataClients_.empty()) {
     ProtWrite("TeleServer: Refreshtime set to " + std::to_string(wantedRefreshTime_));
     Memo("Refreshtime set to " + std::to_string(wantedRefreshTime_));
   }
   currentRefreshTime_ = wantedRefreshTime_;
-  SendSettingText(*it, r.RefreshTime);
+  SendSettingText(Client, RefreshTime);
 }
 
 void TTeleServerCore::SendSettingText(SettingClient& Client, int RefreshTime) {

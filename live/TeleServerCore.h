@@ -90,7 +90,9 @@ class TTeleServerCore {
 
   enum class TSetupResult { Ok, NoChannels, TooManyChannels };
   // Served channel list, decode tables, setting text, served values and the
-  // (paused) read thread.
+  // (paused) read thread. Setting requests that came before are answered
+  // now, and a data client that came before gets the radio values. When it
+  // fails both ports are closed: there is nothing to serve.
   TSetupResult SetChannels();
   // Both servers listen on every address. False when one could not
   // (memo and error line given).
@@ -147,12 +149,16 @@ class TTeleServerCore {
     std::string Address;
     std::int64_t LastProgress = 0;
     bool IgnoredNoted = false;  // the memo told of a request ignored during this reply
+    int HeldRefreshTime = 0;    // a request that came before the channel setup (0: none)
   };
 
   void Memo(const std::string& Text);  // time + " " + text
   void AcceptSetting();
   void AcceptData();
   void ReadSetting(QTcpSocket* Socket);
+  void AnswerSettingRequest(SettingClient& Client, int RefreshTime);
+  // Closes both servers and every connection.
+  void CloseConnections();
   void SendSettingText(SettingClient& Client, int RefreshTime);
   void AddDataClient(QTcpSocket* Socket, const std::string& Address);
   void RemoveDataClient(QTcpSocket* Socket, const std::string& Address);

@@ -85,6 +85,77 @@ TEST_F(TeleServerTest, SettingReplyIsReadableAndEndsWithTheRefreshTime) {
   EXPECT_NE(r125.find("Supported RefreshTime: 120"), std::string::npos);
 }
 
+// The window listens before its channel setup has run: a viewer asking then
+// gets no answer (a reply without setting lines would read as a setting
+// without channels) until the setup is done, and then the whole setting; a
+// data viewer that came before gets the radio values once it is done.
+TEST_F(TeleServerTest, ViewersBeforeTheChannelSetupAreServedWhenItIsDone) {
+  core = std::make_unique<TTeleServerCore>(*logger, ds.get(), settings, clock);
+  core->VectorSize = [](TBasicLogger&) { return 6; };
+  ASSERT_TRUE(core->StartListening());
+  auto set = Connect(core->SettingPortInUse());
+  EXPECT_EQ(AskSetting(*set, "GetSetting 100\r\n"), "");
+  auto data = Connect(core->DataPortInUse());
+  ASSERT_TRUE(PumpUntil([&] { return core->DataClientCount() == 1; }));
+
+  ASSERT_EQ(core->SetChannels(), TTeleServerCore::TSetupResult::Ok);
+  std::string reply;
+  const std::string tail = "Supported RefreshTime: 100";
+  ASSERT_TRUE(PumpUntil([&] {
+    reply += set->readAll().toStdString();
+    return reply.size() >= tail.size() && reply.substr(reply.size() - tail.size()) == tail;
+  }));
+  TSetting back;
+  ASSERT_TRUE(ReadSettingText(std::string_view(reply.substr(0, reply.size() - tail.size())), back));
+  ASSERT_TRUE(back.ChannelSetting);
+  EXPECT_EQ(back.ChannelSetting->Count(), 7);  // three switched on and the four server channels
+  EXPECT_EQ(core->CurrentRefreshTime(), 100);
+
+  // The data viewer: Speed 1234 digits -> 123.4, LONGITUDE 200 -> -160,
+  // Temp 45, once the read thread runs.
+  ASSERT_TRUE(PumpUntil([&] { return core->ReadThread() && !core->ReadThread()->Suspended(); }));
+  const std::string vec = RadioVector({1234, 200, 45});
+  pty.Write(RadioPackage(1, vec) + RadioPackage(2, vec));
+  std::string buf;
+  std::vector<float> last;
+  ASSERT_TRUE(PumpUntil(
+      [&] {
+        buf += data->readAll().toStdString();
+        for (auto& p : Packages(buf, 7)) last = p;
+        return !last.empty() && last[2] == 45.0f;
+      },
+      5000));
+  EXPECT_NEAR(last[0], 123.4f, 1e-3);
+  EXPECT_EQ(last[1], -160.0f);
+}
+
+// A setting without switched-on channels: the setup fails and both ports
+// are closed at once, before the window tells the user and closes.
+TEST_F(TeleServerTest, AFailedChannelSetupClosesBothPorts) {
+  for (int i = 0; i < logger->Setting.ChannelSetting->Count(); ++i)
+    logger->Setting.ChannelSetting->GetObject(i)->SetSwitchedOn(false);
+  core = std::make_unique<TTeleServerCore>(*logger, ds.get(), settings, clock);
+  core->VectorSize = [](TBasicLogger&) { return 6; };
+  ASSERT_TRUE(core->StartListening());
+  const std::uint16_t settingPort = core->SettingPortInUse(), dataPort = core->DataPortInUse();
+  auto set = Connect(settingPort);
+  auto data = Connect(dataPort);
+  ASSERT_TRUE(PumpUntil([&] { return core->DataClientCount() == 1 && core->SettingClientCount() == 1; }));
+  EXPECT_EQ(AskSetting(*set, "GetSetting 100"), "");
+
+  EXPECT_EQ(core->SetChannels(), TTeleServerCore::TSetupResult::NoChannels);
+  EXPECT_EQ(core->DataClientCount(), 0);
+  EXPECT_EQ(core->SettingClientCount(), 0);
+  EXPECT_TRUE(PumpUntil([&] {
+    return set->state() == QAbstractSocket::UnconnectedState && data->state() == QAbstractSocket::UnconnectedState;
+  }));
+  for (std::uint16_t port : {settingPort, dataPort}) {
+    QTcpSocket late;
+    late.connectToHost("127.0.0.1", port);
+    EXPECT_FALSE(late.waitForConnected(1000)) << port;
+  }
+}
+
 TEST_F(TeleServerTest, TwoClientsGetTheirOwnRefreshTimes) {
   Start();
   auto set = Connect(core->SettingPortInUse());
