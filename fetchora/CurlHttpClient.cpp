@@ -2,7 +2,10 @@
 
 #include <curl/curl.h>
 
+#include <cctype>
+#include <cstdlib>
 #include <mutex>
+#include <string>
 
 const char TCurlHttpClient::kUserAgent[] = "Mozilla/3.0 (compatible; Indy Library)";
 const char TCurlHttpClient::kAccept[] = "Accept: text/html, */*";
@@ -15,6 +18,7 @@ struct Transfer {
   std::int64_t received = 0;
   bool tooLarge = false;
   bool sinkRefused = false;
+  std::int64_t declared = -1;  // Content-Length of the last answer's head
   const THttpClient::Progress* progress = nullptr;
 };
 
@@ -29,6 +33,25 @@ std::size_t WriteBody(char* data, std::size_t size, std::size_t count, void* use
   if (!(*t->sink)(data, n)) {
     t->sinkRefused = true;
     return 0;
+  }
+  return n;
+}
+
+// Heads of every answer (redirects too): the last one's Content-Length.
+std::size_t ReadHeader(char* data, std::size_t size, std::size_t count, void* user) {
+  auto* t = static_cast<Transfer*>(user);
+  const std::size_t n = size * count;
+  const std::string line(data, n);
+  if (line.rfind("HTTP/", 0) == 0) {
+    t->declared = -1;
+  } else if (line.size() > 15) {
+    std::string name = line.substr(0, 15);
+    for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    if (name == "content-length:") {
+      char* end = nullptr;
+      const long long v = std::strtoll(line.c_str() + 15, &end, 10);
+      if (end != line.c_str() + 15 && v >= 0) t->declared = v;
+    }
   }
   return n;
 }
@@ -78,6 +101,8 @@ bool TCurlHttpClient::Get(const std::string& url, const Sink& sink, std::int64_t
     error = "The HTTP client could not be created";
     return false;
   }
+  tooLarge_ = false;
+  declaredSize_ = -1;
   Transfer t;
   t.sink = &sink;
   t.maxBytes = maxBytes;
@@ -100,6 +125,10 @@ bool TCurlHttpClient::Get(const std::string& url, const Sink& sink, std::int64_t
   curl_easy_setopt(c, CURLOPT_USERAGENT, kUserAgent);
   curl_slist* headers = curl_slist_append(nullptr, kAccept);
   curl_easy_setopt(c, CURLOPT_HTTPHEADER, headers);
+  // A body whose declared size is too large is refused before it arrives.
+  curl_easy_setopt(c, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(maxBytes > 0 ? maxBytes : 0));
+  curl_easy_setopt(c, CURLOPT_HEADERFUNCTION, ReadHeader);
+  curl_easy_setopt(c, CURLOPT_HEADERDATA, &t);
   curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, WriteBody);
   curl_easy_setopt(c, CURLOPT_WRITEDATA, &t);
   curl_easy_setopt(c, CURLOPT_NOPROGRESS, 0L);
@@ -125,13 +154,15 @@ bool TCurlHttpClient::Get(const std::string& url, const Sink& sink, std::int64_t
 
   if (progress_) progress_(0, 0);
   const CURLcode rc = curl_easy_perform(c);
+  declaredSize_ = t.declared;
   curl_easy_setopt(c, CURLOPT_HTTPHEADER, nullptr);
   curl_easy_setopt(c, CURLOPT_ERRORBUFFER, nullptr);
   curl_slist_free_all(headers);
   if (progress_) progress_(0, 0);
 
   if (rc == CURLE_OK) return true;
-  if (t.tooLarge) {
+  if (t.tooLarge || rc == CURLE_FILESIZE_EXCEEDED) {
+    tooLarge_ = true;
     error = "The answer is larger than " + std::to_string(maxBytes) + " bytes";
   } else if (t.sinkRefused) {
     error = "The answer could not be stored";

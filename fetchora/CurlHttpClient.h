@@ -19,6 +19,8 @@ class TCurlHttpClient : public THttpClient {
   bool Get(const std::string& url, const Sink& sink, std::int64_t maxBytes, std::string& error) override;
   void SetProxy(const THttpProxy& proxy) override;
   void SetProgress(Progress progress) override { progress_ = std::move(progress); }
+  bool LastBodyTooLarge() const override { return tooLarge_; }
+  std::int64_t LastDeclaredSize() const override { return declaredSize_; }
 
   static const char kUserAgent[];
   static const char kAccept[];
@@ -29,4 +31,6 @@ class TCurlHttpClient : public THttpClient {
   THttpProxy proxy_;
   bool proxySet_ = false;
   Progress progress_;
+  bool tooLarge_ = false;
+  std::int64_t declaredSize_ = -1;
 };

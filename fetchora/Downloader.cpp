@@ -206,6 +206,7 @@ THttpClient& TDownloader::HttpClient() {
 bool TDownloader::Start() {
   cl_ = ParseFetchoraCommandLine(env_.Arguments);
   if (cl_.UpdateByFile && !FileExistsText(cl_.ArchivePath)) {
+    failed_ = true;
     const std::string text = "Updatefile " + cl_.ArchivePath + " not Found!";
     logFile_.push_back(text);
     platform::Ui().ShowMessage(text);
@@ -225,6 +226,7 @@ bool TDownloader::Start() {
     logFile_.push_back("Update done by file " + cl_.ArchivePath + "!");
     const std::string name = FileNameOf(cl_.ArchivePath);
     if (Upper(name.substr(0, versionFolder_.size())) != Upper(versionFolder_)) {
+      failed_ = true;
       const std::string text = "Version of update file does not fit to software version! Update not possible!";
       logFile_.push_back(text);
       platform::Ui().ShowMessage(text);
@@ -349,6 +351,7 @@ bool TDownloader::ShowProxyDialog(std::string& server, std::string& user, std::s
 
 void TDownloader::Connect() {
   if (!IsHttpsAddress(internetPath_)) {
+    failed_ = true;
     const std::string text = "The update address is not an https address: " + internetPath_;
     Error(text);
     logFile_.push_back(text);
@@ -376,6 +379,7 @@ void TDownloader::Connect() {
   if (ok) {
     if (OnListShown) OnListShown();
   } else {
+    failed_ = true;
     if (!cl_.SilentMode && !cl_.CheckMode) Message("Unable to connect to Zorq-Brevik homepage");
     Error("Unable to connect to Zorq-Brevik homepage");
     // A check run is invisible: it ends instead of waiting for nobody.
@@ -537,6 +541,15 @@ bool TDownloader::FetchEntry(const TUpdateInfo& e, const std::string& target, co
         },
         e.uiFileSize > 0 ? e.uiFileSize : 0, error);
     const bool closed = ::close(fd) == 0;
+    if (!complete && e.uiFileSize > 0 && HttpClient().LastBodyTooLarge()) {
+      // Stopped as it outgrew FileSize: a transfer of the wrong size.
+      ++filesFetched_;
+      const std::int64_t declared = HttpClient().LastDeclaredSize();
+      Warning("Filesize of " + target + " does not fit to definition file! Size is: " +
+              (declared > e.uiFileSize ? std::to_string(declared) : "more than " + std::to_string(e.uiFileSize)) +
+              " but should be: " + std::to_string(e.uiFileSize));
+      continue;
+    }
     if (!complete || writeFailed || !closed) {
       if (!cl_.SilentMode) Message("Error: Couldn't retrieve " + e.uiFileName + " from the internet !\r\r" + error);
       Error("Error: Couldn't retrieve " + e.uiFileName + " from the internet ! Error: " + error);
@@ -691,6 +704,7 @@ bool TDownloader::DownloadSelectedFiles() {
   ForceFolder(env_.Folders.AppDataPath);
   if (!platform::WriteFileAtomic(listPath, replacer.FileText(), &error) || ::chmod(listPath.c_str(), 0600) != 0)
     Error("Unable to save the replacer list " + listPath + ": " + error);
+  if (filesInstalled_ != selected) failed_ = true;
   return filesInstalled_ == selected;
 }
 
@@ -795,6 +809,8 @@ void TDownloader::LoadUpdateArchive() {
       },
       detail);
   if (OnArchiveProgress) OnArchiveProgress(false, 0, 0);
+  // Until its description is read the archive gave nothing to install.
+  failed_ = true;
   switch (result) {
     case TUpdateArchive::TResult::Extracted:
       break;
@@ -823,6 +839,7 @@ void TDownloader::LoadUpdateArchive() {
   }
   try {
     TakeDescription(text);
+    failed_ = false;
   } catch (const std::exception& e) {
     Error("Invalid update description: " + std::string(e.what()));
     Message("Invalid update archive! " + std::string(e.what()));

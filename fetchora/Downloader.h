@@ -129,6 +129,9 @@ class TDownloader {
   int FilesFetched() const { return filesFetched_; }
   int FilesInstalled() const { return filesInstalled_; }
   bool Closing() const { return closing_; }
+  // The run did not do what it was asked: the update description or a
+  // selected file could not be fetched or installed (the exit code 1).
+  bool Failed() const { return failed_; }
   THttpClient* Http() const { return http_.get(); }
 
  private:
@@ -169,6 +172,7 @@ class TDownloader {
   bool firstPasswordQuery_ = true;
   bool exeFilesUpdate_ = false;
   bool closing_ = false;
+  bool failed_ = false;
   int downloadCount_ = 0;
   int filesFetched_ = 0;
   int filesInstalled_ = 0;

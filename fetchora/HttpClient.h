@@ -25,6 +25,11 @@ class THttpClient {
   // (when not 0) aborts a body that grows past it. On failure `error`
   // says why.
   virtual bool Get(const std::string& url, const Sink& sink, std::int64_t maxBytes, std::string& error) = 0;
+  // Of the last Get: whether its body was stopped for growing past
+  // `maxBytes` (or for a declared size past it), and the size the server
+  // declared for the body (-1 when it declared none).
+  virtual bool LastBodyTooLarge() const = 0;
+  virtual std::int64_t LastDeclaredSize() const = 0;
   virtual void SetProxy(const THttpProxy& proxy) = 0;
   virtual void SetProgress(Progress progress) = 0;
 };

@@ -49,6 +49,9 @@ int main(int argc, char** argv) {
   };
   const std::string appData = env.Folders.AppDataPath;
 
+  // 0 when the run did what it was asked (also "nothing to update"), 1
+  // when the update description or a selected file could not be fetched
+  // or installed; Telvano learns the check's result through its message.
   int rc = 0;
   {
     TDownloader core(std::move(env));
@@ -65,7 +68,7 @@ int main(int argc, char** argv) {
       // A check run stays invisible; the show steps still run.
       if (!core.CommandLine().CheckMode) window.show();
       QTimer::singleShot(0, &window, [&core] { core.Show(); });
-      rc = app.exec();
+      app.exec();
       if (!core.Closing() && !core.Terminated()) {
         core.CloseQuery();
         core.Closed();
@@ -74,6 +77,7 @@ int main(int argc, char** argv) {
       core.ProxyDialog = nullptr;
     }
     core.SaveRunLog();
+    rc = core.Failed() ? 1 : 0;
   }
   TDownloader::EndOfProgram(appData);
   delete Translator;

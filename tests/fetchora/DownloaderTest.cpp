@@ -5,6 +5,7 @@
 
 #include <QCryptographicHash>
 
+#include <algorithm>
 #include <ctime>
 
 #include <fcntl.h>
@@ -177,7 +178,7 @@ struct FaultRow {
   TestAnswer answer;
   const char* extraKeys;
   int expectedGets;
-  const char* logged;
+  std::string logged;
 };
 
 TEST_F(Fetchora, ServerFaultsLeaveTheInstalledFileAlone) {
@@ -192,7 +193,8 @@ TEST_F(Fetchora, ServerFaultsLeaveTheInstalledFileAlone) {
       {"not found", {404, "gone"}, "", 4, "The requested URL returned error: 404"},
       {"server error", {500, "oops"}, "", 4, "The requested URL returned error: 500"},
       {"link dropped", dropped, "", 4, "E Error: Couldn't retrieve a.txt from the internet ! Error: "},
-      {"chunked body past FileSize", chunked, "FileSize=1000\r\n", 4, "larger than 1000 bytes"},
+      {"chunked body past FileSize", chunked, "FileSize=1000\r\n", 4,
+       "A Filesize of " + app + "a.txt does not fit to definition file! Size is: more than 1000 but should be: 1000"},
       {"wrong SHA256", {200, body}, "SHA256=00\r\n", 4, "does not match its SHA256 value"},
       {"redirect to http", TestAnswer::Redirect("http://127.0.0.1:" + std::to_string(plain.Port()) + "/a.txt"), "", 4,
        "E Error: Couldn't retrieve a.txt"},
@@ -231,6 +233,35 @@ TEST_F(Fetchora, SizeNeverMatchingCountsFourTransfers) {
   d->DownloadSelectedFiles();
   EXPECT_TRUE(Logged("W Downloaded 4 files."));
   EXPECT_TRUE(Logged("A Filesize of " + app + "a.txt does not fit to definition file! Size is: 4 but should be: 10"));
+}
+
+// A body that outgrows FileSize is stopped as it arrives; each stopped body
+// is a transfer of the wrong size: the size warning, one of the four tries,
+// counted in the closing line, and no box for the user.
+TEST_F(Fetchora, OversizeBodiesAreSizeMismatchesNotFailedTransfers) {
+  WriteBytes(app + "a.txt", "; Version=1.0\r\n");
+  WriteBytes(app + "b.txt", "; Version=1.0\r\n");
+  ServeDescription("[a.txt]\r\nVersion=2.0\r\nFileSize=1000\r\n[b.txt]\r\nVersion=2.0\r\nFileSize=1000\r\n");
+  Serve("a.txt", {200, std::string(5000, 'x')});  // its size declared: 5000
+  TestAnswer chunked{200, std::string(100000, 'y')};
+  chunked.Chunked = true;  // no size declared
+  Serve("b.txt", chunked);
+  auto d = Make({});
+  ASSERT_TRUE(d->Start());
+  ASSERT_TRUE(d->RetrieveUpdateList());
+  EXPECT_FALSE(d->DownloadSelectedFiles());
+  EXPECT_EQ(Count("a.txt"), 4);
+  EXPECT_EQ(Count("b.txt"), 4);
+  const std::string a = "A Filesize of " + app + "a.txt does not fit to definition file! Size is: 5000 but should be: 1000";
+  const std::string b =
+      "A Filesize of " + app + "b.txt does not fit to definition file! Size is: more than 1000 but should be: 1000";
+  EXPECT_EQ(std::count(protocol.begin(), protocol.end(), a), 4);
+  EXPECT_EQ(std::count(protocol.begin(), protocol.end(), b), 4);
+  EXPECT_TRUE(Logged("W Downloaded 8 files."));
+  EXPECT_FALSE(Logged("Couldn't retrieve"));
+  EXPECT_EQ(ReadBytes(app + "a.txt"), "; Version=1.0\r\n");
+  EXPECT_EQ(ReadBytes(app + "b.txt"), "; Version=1.0\r\n");
+  EXPECT_TRUE(d->Failed());
 }
 
 TEST_F(Fetchora, Sha256DecidesWhereGivenAndSizeAloneElsewhere) {

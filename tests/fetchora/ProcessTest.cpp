@@ -23,6 +23,7 @@ struct CheckRow {
   bool sendHandle;
   std::optional<std::int64_t> reply;
   bool plainHttp = false;
+  int exitCode = 0;
 };
 
 class FetchoraProcess : public ::testing::Test {
@@ -56,8 +57,11 @@ class FetchoraProcess : public ::testing::Test {
     testsupport::ProcessEventsUntil([] { return false; }, 200);
     if (!ended) p.kill();
     p.waitForFinished();
+    exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
     return ended;
   }
+
+  int exitCode = -1;
 
   testsupport::TempHome home;
   std::string app;
@@ -73,7 +77,7 @@ TEST_F(FetchoraProcess, CheckRunRepliesWithTheCountOrNothing) {
       {"no handle", 200, "[new.txt]\r\n", false, std::nullopt},
       // A failed retrieval asks for a proxy first (in-process tests answer
       // that); an address that is not https ends the check before any try.
-      {"not an https address", 200, "[new.txt]\r\n", true, std::nullopt, true},
+      {"not an https address", 200, "[new.txt]\r\n", true, std::nullopt, true, 1},
   };
   testsupport::WriteFile(app + "old.txt", "; Version=1.0\r\n");
   for (const auto& r : rows) {
@@ -91,6 +95,8 @@ TEST_F(FetchoraProcess, CheckRunRepliesWithTheCountOrNothing) {
     ASSERT_TRUE(telvano.ListenForOtherPrograms());
     const QString handle = QString::number(r.sendHandle ? telvano.Handle() : 0);
     ASSERT_TRUE(Run({"/Telvano", "/Check", "/H=" + handle, "/M=1080"}));
+    // 0 when it did what it was asked, "nothing to update" included.
+    EXPECT_EQ(exitCode, r.exitCode);
     if (r.reply) {
       ASSERT_EQ(got.size(), 1u);
       EXPECT_EQ(got[0].Msg, 1080u);
@@ -102,6 +108,25 @@ TEST_F(FetchoraProcess, CheckRunRepliesWithTheCountOrNothing) {
     }
   }
   EXPECT_EQ(server->Count("/Downloads/LatestTelvano/Software-Updates.txt"), 4);
+}
+
+// A silent installation run ends with 0 when every selected file was
+// installed and with 1 when one could not be fetched.
+TEST_F(FetchoraProcess, ExitCodeTellsWhetherTheInstallationWorked) {
+  struct Row {
+    const char* name;
+    int fileStatus;
+    int exitCode;
+  } rows[] = {{"installed", 200, 0}, {"file not found", 404, 1}};
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.name);
+    std::filesystem::remove(app + "new.txt");
+    server->Set("/Downloads/LatestTelvano/Software-Updates.txt", TestAnswer(200, "[new.txt]\r\n"));
+    server->Set("/Downloads/LatestTelvano/new.txt", TestAnswer(r.fileStatus, "new file"));
+    ASSERT_TRUE(Run({"/Telvano", "/Silent"}));
+    EXPECT_EQ(exitCode, r.exitCode);
+    EXPECT_EQ(std::filesystem::exists(app + "new.txt"), r.fileStatus == 200);
+  }
 }
 
 TEST_F(FetchoraProcess, LogsOfARun) {
