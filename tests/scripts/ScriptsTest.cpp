@@ -165,7 +165,7 @@ TEST_P(RunScript, AStopSignalToTheScriptEndsTelvanoAndTheSimulatorAndIsWaitedFor
     fs::create_symlink(std::string(TELVANO_BIN_DIR) + "/" + program, tmp + "/build/bin/" + program);
   const std::vector<std::string> env = {
       "PATH=" + std::string(std::getenv("PATH")), "HOME=" + tmp, "QT_QPA_PLATFORM=offscreen",
-      "TELVANO_DEMO_LDD=" + std::string(TELVANO_FIXTURES) + "/loggersim/basic.LDD"};
+      "TELVANO_DEMO_LDD=" + std::string(TELVANO_FIXTURES) + "/loggersim/demo.LDD"};
   Child script = Spawn({"/bin/bash", tmp + "/scripts/run"}, env);
   ASSERT_GT(script.pid, 0);
   const std::string out = ReadOutput(script.out, 60000, "Telvano's demo folder");
@@ -272,7 +272,7 @@ TEST_P(RunScriptDemoIni, OnlyTheLinkKeysAndTheLogSwitchAreSetEveryOtherKeyIsKept
   if (*c.mivoBefore) std::ofstream(mivo, std::ios::binary) << c.mivoBefore;
   const std::vector<std::string> env = {
       "PATH=" + std::string(std::getenv("PATH")), "HOME=" + tmp, "QT_QPA_PLATFORM=offscreen",
-      "TELVANO_DEMO_LDD=" + std::string(TELVANO_FIXTURES) + "/loggersim/basic.LDD"};
+      "TELVANO_DEMO_LDD=" + std::string(TELVANO_FIXTURES) + "/loggersim/demo.LDD"};
   Child script = Spawn({"/bin/bash", tmp + "/scripts/run"}, env);
   ASSERT_GT(script.pid, 0);
   const std::string out = ReadOutput(script.out, 60000);
@@ -285,6 +285,9 @@ TEST_P(RunScriptDemoIni, OnlyTheLinkKeysAndTheLogSwitchAreSetEveryOtherKeyIsKept
   auto expected = [&](const char* text) { return Replaced(Replaced(text, "@PORT@", port), "@DEMO@", demo); };
   EXPECT_EQ(FileText(settings), expected(c.settingsAfter));
   EXPECT_EQ(FileText(mivo), expected(c.mivoAfter));
+  // The demo logger has a recorded memory to download.
+  EXPECT_NE(FileText(demo + "/loggersim.out").find("memory: kind 2, 1 banks"), std::string::npos)
+      << FileText(demo + "/loggersim.out");
   fs::remove_all(tmp);
 }
 
