@@ -307,14 +307,16 @@ bool TLoggerDataSource::WriteSettingToFile(TSetting& Setting, const std::string&
   std::string error;
   const std::string factoryFile = WithExtension(FileName, ".FLDD");
   const std::string dealerFile = WithExtension(FileName, ".DLDD");
+  const bool factory = !Trim(Setting.FactorySetting).empty(), dealer = !Trim(Setting.DealerSetting).empty();
+  // The new files first, each replacing its old one whole; only when all
+  // are written do the companions the setting no longer has go. Deleted
+  // first, a failed write would lose the old companions with nothing new.
   bool ok = platform::WriteFileAtomic(FileName, JoinLines(lines), &error);
+  if (ok && factory) ok = platform::WriteFileAtomic(factoryFile, Setting.FactorySetting, &error);
+  if (ok && dealer) ok = platform::WriteFileAtomic(dealerFile, Setting.DealerSetting, &error);
   std::error_code ec;
-  if (ok) {
-    std::filesystem::remove(factoryFile, ec);
-    std::filesystem::remove(dealerFile, ec);
-  }
-  if (ok && !Trim(Setting.FactorySetting).empty()) ok = platform::WriteFileAtomic(factoryFile, Setting.FactorySetting, &error);
-  if (ok && !Trim(Setting.DealerSetting).empty()) ok = platform::WriteFileAtomic(dealerFile, Setting.DealerSetting, &error);
+  if (ok && !factory) std::filesystem::remove(factoryFile, ec);
+  if (ok && !dealer) std::filesystem::remove(dealerFile, ec);
   if (!ok) {
     ProtError("Writing " + FileName + " failed: " + error);
     platform::Ui().ShowMessage(error, platform::MessageKind::Error);

@@ -10,6 +10,7 @@
 #include "comm/DataSourceForwarders.h"
 #include "comm/LDataSourceComm.h"
 #include "comm/TcpCom.h"
+#include "platform/UiService.h"
 #include "settings/Channels.h"
 
 namespace DataSourceTestFile {
@@ -90,6 +91,76 @@ TEST(DataSourceFiles, SettingFileWithCompanionsRoundTrips) {
   EXPECT_FALSE(fs::exists(dir.Path() / "Copy.DLDD"));
   EXPECT_FALSE(ds.LoadSettingFromFile(back, (dir.Path() / "missing.LDD").string(), true));
 }
+
+// What stands beside "Copy.LDD" before and after a save: absent (null), a
+// folder in the way of a write ("<folder>"), or a file's text.
+struct CompanionCase {
+  const char* name;
+  const char* factoryBefore;
+  const char* dealerBefore;
+  const char* factorySetting;
+  const char* dealerSetting;
+  bool written;
+  const char* factoryAfter;
+  const char* dealerAfter;
+};
+
+void PrintTo(const CompanionCase& c, std::ostream* os) { *os << c.name; }
+
+const CompanionCase kCompanionCases[] = {
+    {"BothReplaced", "old factory", "old dealer", "new factory", "new dealer", true, "new factory", "new dealer"},
+    {"NoLongerWantedRemoved", "old factory", "old dealer", "", "", true, nullptr, nullptr},
+    {"OneReplacedOneRemoved", "old factory", "old dealer", "", "new dealer", true, nullptr, "new dealer"},
+    // A companion that cannot be written: the other keeps what it held.
+    {"FactoryFailsOldDealerKept", "<folder>", "old dealer", "new factory", "", false, "<folder>", "old dealer"},
+    {"DealerFailsOldFactoryKept", "old factory", "<folder>", "", "new dealer", false, "old factory", "<folder>"},
+};
+
+class DataSourceCompanions : public ::testing::TestWithParam<CompanionCase> {};
+
+// The companions were deleted before the new ones were written, so a
+// failed write lost the old ones with nothing in their place.
+TEST_P(DataSourceCompanions, NewFilesAreWrittenFirstAndOnlyThenTheUnwantedOnesRemoved) {
+  const CompanionCase& c = GetParam();
+  TempDir dir;
+  const fs::path ldd = dir.Path() / "Copy.LDD", factory = dir.Path() / "Copy.FLDD", dealer = dir.Path() / "Copy.DLDD";
+  auto place = [](const fs::path& p, const char* what) {
+    if (!what) return;
+    if (std::string(what) == "<folder>") {
+      fs::create_directories(p);
+      std::ofstream(p / "keep") << "x";
+    } else {
+      std::ofstream(p, std::ios::binary) << what;
+    }
+  };
+  auto found = [](const fs::path& p) -> std::string {
+    if (fs::is_directory(p)) return "<folder>";
+    return fs::exists(p) ? ReadAll(p) : "<none>";
+  };
+  std::ofstream(ldd, std::ios::binary) << "old setting";
+  place(factory, c.factoryBefore);
+  place(dealer, c.dealerBefore);
+  BareSource ds;
+  TSetting s;
+  {
+    std::ofstream(dir.Path() / "Logger.LDD", std::ios::binary) << simfix::Ldd("basic.LDD");
+  }
+  ASSERT_TRUE(ds.LoadSettingFromFile(s, (dir.Path() / "Logger.LDD").string(), true));
+  s.FactorySetting = c.factorySetting;
+  s.DealerSetting = c.dealerSetting;
+  platform::ScriptedUi ui{[](const std::string&) {}};
+  platform::ScopedUi scoped(ui);
+  if (!c.written) ui.ExpectMessage();
+  EXPECT_EQ(ds.WriteSettingToFile(s, ldd.string()), c.written);
+  EXPECT_EQ(ui.Pending(), 0u);
+  EXPECT_TRUE(ui.Unexpected().empty());
+  EXPECT_NE(ReadAll(ldd), "old setting");
+  EXPECT_EQ(found(factory), c.factoryAfter ? c.factoryAfter : "<none>");
+  EXPECT_EQ(found(dealer), c.dealerAfter ? c.dealerAfter : "<none>");
+}
+
+INSTANTIATE_TEST_SUITE_P(, DataSourceCompanions, ::testing::ValuesIn(kCompanionCases),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(DataSourceForwarders, ReachOnlyADeviceSourcesTransport) {
   BareSource bare;
