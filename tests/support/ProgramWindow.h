@@ -6,6 +6,8 @@
 // program's own unit initialisation; the test replaces only what talks to
 // the outside (the UI service, the machine's serial ports, the scan window).
 // Only for test programs that link the program's library.
+#include <gtest/gtest.h>
+
 #include <QApplication>
 #include <QTreeWidget>
 #include <QTreeWidgetItem>
@@ -24,6 +26,7 @@
 #include "comm/LoggerSystemCollection.h"
 #include "comm/PortDiscovery.h"
 #include "comm/SuspendStack.h"
+#include "editors/logger/ReSearch.h"
 #include "frame/ParamHandler.h"
 #include "frame/ProcessExitCode.h"
 #include "platform/ProgramFile.h"
@@ -49,6 +52,9 @@ struct ProgramWindowOptions {
   // Program arguments.
   std::vector<std::string> Args;
   bool Show = true;
+  // Runs once the private home and the settings files exist, before the
+  // program starts (files a previous run would have left there).
+  std::function<void()> BeforeStart;
 };
 
 // The basic fixture logger with the name and address the tests look for.
@@ -67,6 +73,12 @@ class ProgramWindow {
     platform::SetUi(&ui_);
     SetPortEnumerator([] { return std::vector<TFoundPort>{}; });
     SetComPortScanWindow([](TComPortScan&) {});
+    // "Nothing found" is a question to the user: here a failure of the
+    // test, answered Cancel, never a dialog that waits for nobody.
+    SetReSearchWindow([](QWidget*, TReSearch&) {
+      ADD_FAILURE() << "the search found no logger (the \"Nothing found\" dialog was asked for)";
+      return TReSearch::TResult::Cancel;
+    });
     SetSearchSuspendCount(0);
     SetProcessExitCode(0);
     const std::string programData = home_.Path("data/Telvano/");
@@ -98,6 +110,7 @@ class ProgramWindow {
     ini += "SearchAdress=17,\r\n";
     WriteFile(programData + "telvano.Ini", ini + options_.ExtraIni);
 
+    if (options_.BeforeStart) options_.BeforeStart();
     // The program's own start: unit initialisation, then the windows.
     MainUnitInitialization();
     if (!pty_.empty()) simfix::MapPort(7, pty_);
@@ -116,9 +129,22 @@ class ProgramWindow {
     MainUnitFinalization();
     sim_.Stop();
     SetComPortScanWindow({});
+    SetReSearchWindow(nullptr);
     SetPortEnumerator({});
     SetPortMap({});
     platform::SetExecutablePathForTesting("");
+  }
+
+  // The windows go as at the program's end (the main window closed first
+  // when it is shown); the program settings, the home and the simulator
+  // stay for what the test checks afterwards.
+  void EndWindows() {
+    if (!windows_) return;
+    if (windows_->Main && windows_->Main->isVisible() && !windows_->Main->IsClosed()) {
+      ProcessEventsUntil([] { return !InSearch; }, 60000);
+      windows_->Main->close();
+    }
+    windows_.reset();
   }
 
   ProgramWindow(const ProgramWindow&) = delete;
