@@ -157,7 +157,7 @@ TfDownloader::TfDownloader(TDownloader& core, QWidget* parent)
   };
   core_.OnListShown = [this] {
     Grid->setFocus();
-    ShowPreviewOfRow(Grid->currentRow() < 1 ? 1 : Grid->currentRow());
+    ShowPreviewOfRow(Grid->currentRow());
   };
   core_.OnBusy = [](bool busy) {
     if (busy) QApplication::setOverrideCursor(Qt::WaitCursor);
@@ -230,7 +230,10 @@ void TfDownloader::RefreshGrid() {
     if (e.uiLocalAvailable && !newer) Grid->item(r, 3)->setIcon(upToDate);
     Grid->item(r, 5)->setText(Text(e.uiComment));
   }
+  // The first file is current once there are files; the grid's first row
+  // is the first file (the heading is no row).
   if (current >= 0 && current < Grid->rowCount()) Grid->setCurrentCell(current, 1);
+  else if (!list.empty()) Grid->setCurrentCell(0, 1);
   Grid->blockSignals(false);
   LayoutColumns();
 }

@@ -70,7 +70,17 @@ class FormTranslator {
     }
   }
 
+  // A window owned by the form (a dialog made with the form as parent) is
+  // a form of its own, translated with its own section.
+  static bool IsOwnForm(const QObject* o) {
+    const auto* w = qobject_cast<const QWidget*>(o);
+    if (!w || !w->isWindow()) return false;
+    const Qt::WindowType type = w->windowType();
+    return type == Qt::Window || type == Qt::Dialog || type == Qt::Sheet;
+  }
+
   void Walk(QObject* o) {
+    if (IsOwnForm(o)) return;
     if (auto* bar = qobject_cast<QMenuBar*>(o)) {
       TranslateItems(bar->actions());
     } else if (auto* menu = qobject_cast<QMenu*>(o)) {

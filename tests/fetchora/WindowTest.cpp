@@ -4,6 +4,10 @@
 #include "DownloaderFixture.h"
 
 #include <QApplication>
+
+#include <algorithm>
+#include <filesystem>
+
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -11,12 +15,15 @@
 #include <QTableWidget>
 #include <QTimer>
 #include <QLineEdit>
+#include <QGroupBox>
 #include <QLabel>
 #include <QPushButton>
 
 #include "../support/TestSupport.h"
 #include "fetchora/forms/Downloader.h"
 #include "fetchora/forms/GetProxySettings.h"
+#include "frame/Translator.h"
+#include "platform/ProgramFile.h"
 
 namespace WindowTestFile {
 
@@ -116,6 +123,87 @@ TEST_F(FetchoraWindow, RowsColoursTickBoxesAndPreview) {
   EXPECT_TRUE(w.grab().save(picture));
   w.hide();
   d->CloseQuery();
+}
+
+// After connecting the first file is the current row and its previews show
+// (the grid's first row is the first file); Space ticks it without a click.
+TEST_F(FetchoraWindow, FirstFileIsCurrentAndPreviewedAfterConnecting) {
+  struct Row {
+    const char* name;
+    std::string description;
+  } rows[] = {
+      {"two files", "[first.txt]\r\nVersion=1.1\r\nOptional=1\r\n[second.txt]\r\nVersion=1.1\r\n"},
+      {"one file", "[first.txt]\r\nVersion=1.1\r\nOptional=1\r\n"},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.name);
+    server = std::make_unique<TestHttpsServer>(certificate);
+    WriteVersionIni(server->Base() + "Downloads/");
+    WriteBytes(app + "first.txt", "; Version=1.0\r\nfirst here\r\n");
+    WriteBytes(app + "second.txt", "; Version=1.0\r\nsecond here\r\n");
+    ServeDescription(r.description);
+    Serve("first.txt", {200, "; Version=1.1\r\nfirst offered\r\n"});
+    Serve("second.txt", {200, "; Version=1.1\r\nsecond offered\r\n"});
+    auto d = Make({});
+    ASSERT_TRUE(d->Start());
+    TfDownloader w(*d);
+    w.PrepareShow();
+    w.show();
+    d->Connect();
+    EXPECT_EQ(w.Grid->currentRow(), 0);
+    EXPECT_EQ(w.PreviewFileName->text().toStdString(), "first.txt");
+    EXPECT_EQ(w.MemoPreviewCurrent->toPlainText().toStdString(), "; Version=1.0\nfirst here\n");
+    EXPECT_EQ(w.MemoPreviewInternet->toPlainText().toStdString(), "; Version=1.1\nfirst offered\n");
+    EXPECT_EQ(Count("second.txt"), 0);  // nothing fetched for a row not shown
+    // Space on the current row: the first file (optional) is unticked.
+    EXPECT_EQ(w.Grid->item(0, 0)->text().toStdString(), "1");
+    Space(w.Grid);
+    EXPECT_EQ(w.Grid->item(0, 0)->text().toStdString(), "0");
+    w.hide();
+    d->CloseQuery();
+  }
+}
+
+// The proxy dialog is made with the window as its owner (as the program
+// makes it) and the window is translated afterwards: each keeps the texts
+// of its own section of the language file.
+TEST_F(FetchoraWindow, ProxyDialogKeepsTheTextsOfItsOwnSection) {
+  const std::string bin = TELVANO_BIN_DIR;
+  std::filesystem::create_directories(app + "LANDIR");
+  std::filesystem::copy_file(bin + "/LANDIR/DownloaderENG.LAN", app + "LANDIR/DownloaderENG.LAN");
+  WriteBytes(app + "Mivo.ini", "[ALL]\r\nSPRACHE=Englisch\r\n");
+  TTranslator* const previous = Translator;
+  const std::string previousMivo = MivoIniFileName;
+  platform::SetExecutablePathForTesting(app + "Fetchora");
+  Translator = new TTranslator("Downloader");
+  ASSERT_TRUE(Translator->HasLanguageFile());
+  {
+    auto d = Make({});
+    ASSERT_TRUE(d->Start());
+    TfDownloader w(*d);
+    TfGetProxySettings proxyDialog(&w);
+    Translator->TranslateForm(&w);
+    const auto labels = proxyDialog.findChildren<QLabel*>();
+    std::vector<std::string> texts;
+    for (const QLabel* l : labels) texts.push_back(l->text().toStdString());
+    EXPECT_NE(std::find(texts.begin(), texts.end(), "It was not possible to connect to the update server directely!"),
+              texts.end());
+    EXPECT_EQ(std::find(texts.begin(), texts.end(), "Current version"), texts.end());
+    const auto group = proxyDialog.findChild<QGroupBox*>();
+    ASSERT_NE(group, nullptr);
+    EXPECT_EQ(group->title().trimmed().toStdString(), "Proxy settings");
+    std::vector<std::string> buttons;
+    for (const QPushButton* b : proxyDialog.findChildren<QPushButton*>()) buttons.push_back(b->text().toStdString());
+    EXPECT_EQ(buttons, (std::vector<std::string>{"Connect using proxy", "Cancel"}));
+    EXPECT_EQ(proxyDialog.windowTitle().toStdString(), "Direct connect failed - Enter Proxy Settings");
+    // The window's own texts.
+    EXPECT_EQ(w.ConnectButton->text().toStdString(), "Connect");
+    EXPECT_EQ(w.PreviewCurrentBox->title().trimmed().toStdString(), "Current version");
+  }
+  delete Translator;
+  Translator = previous;
+  MivoIniFileName = previousMivo;
+  platform::SetExecutablePathForTesting("");
 }
 
 TEST_F(FetchoraWindow, EmptyListShowsOneRowThatClicksLeaveAlone) {
