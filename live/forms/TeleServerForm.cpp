@@ -217,7 +217,9 @@ void StartTeleServer(QWidget* MainWindow, TLoggerSystemCollection* Systems) {
   }
   ProtWrite("TeleServer: Using ringbuffer!");
   {
-    TFTeleServer window(MainWindow, logger, &dataSource);
+    // A window of its own: as a child of the main window it would be
+    // disabled with it, and the user could not stop the server.
+    TFTeleServer window(nullptr, logger, &dataSource);
     window.setWindowFlag(Qt::Window, true);
     QEventLoop loop;
     window.OnClosed = [&loop] { loop.quit(); };

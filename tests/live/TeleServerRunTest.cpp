@@ -1,5 +1,6 @@
 #include <QKeyEvent>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <filesystem>
 #include <fstream>
 
@@ -156,6 +157,34 @@ TEST_F(TeleServerRun, WindowRunHotKeysAndCloseQuestion) {
   ASSERT_NE(first, std::string::npos);
   const auto end = dump.find("\r\n", first);
   EXPECT_EQ(end - first, 8 + 15 * 3 - 1);
+}
+
+// The main window is hidden and disabled while the server runs; the
+// server window itself stays usable (as the main window's child it was
+// disabled with it, so "Stop Server" could not be clicked).
+TEST_F(TeleServerRun, TheServerWindowStaysUsableWhileTheMainWindowIsDisabled) {
+  UseSetting(ThreeChannelSetting());
+  ScriptedUi ui;
+  ScopedUi scope(ui);
+  ui.ExpectQuestion(Answer::Yes, "4105002");
+  QWidget main;
+  main.show();
+  bool mainAway = false, serverUsable = false;
+  SetTeleServerWindowHook([&](TFTeleServer& w) {
+    mainAway = !main.isVisible() && !main.isEnabled();
+    serverUsable = w.isEnabled() && w.Button(4)->isEnabled() && w.Button(4)->isVisible();
+    if (serverUsable)
+      w.Button(4)->click();  // "Stop Server"
+    else
+      w.close();  // failed already; ends the run
+  });
+  StartTeleServer(&main);
+  EXPECT_TRUE(mainAway);
+  EXPECT_TRUE(serverUsable);
+  EXPECT_TRUE(main.isVisible());
+  EXPECT_TRUE(main.isEnabled());
+  EXPECT_EQ(ui.Pending(), 0u);
+  EXPECT_TRUE(ui.Unexpected().empty());
 }
 
 TEST(TeleServerViewers, StartsWithTheirArgumentsAndMissingOnesAreReported) {
