@@ -77,7 +77,9 @@ TPictureCheck TPictureRule::CheckText(std::string& text) const {
   if (MaxLength > 0 && static_cast<int>(text.size()) > MaxLength) return TPictureCheck::Length;
   std::string t = text;
   bool ok;
-  if (TimeMask(Mask)) ok = TimePrefix(t);
+  // Without a mask the field takes free text (a name, a unit).
+  if (Mask.empty()) ok = true;
+  else if (TimeMask(Mask)) ok = TimePrefix(t);
   else if (Mask.find('.') != std::string::npos) ok = NumberPrefix(Mask, t);
   else ok = PositionalPrefix(Mask, t);
   if (!ok) return TPictureCheck::Mask;

@@ -5,7 +5,7 @@
 // or "-" in the first place; "#" the same, where one "." in the mask allows
 // one decimal point with no more places before and after it than the mask
 // has there; "K" a hexadecimal digit (a-f taken as A-F); "hh:mm" a time of
-// day. Other mask characters stand for themselves.
+// day. Other mask characters stand for themselves. No mask: free text.
 #include <cstdint>
 #include <optional>
 #include <string>

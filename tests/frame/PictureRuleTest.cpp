@@ -40,6 +40,10 @@ TEST(PictureRule, KeysTypedIntoTheField) {
       {"hh:mm", 0, "24", "2", TPictureCheck::Mask},  // 24:00 is no time of day
       {"hh:mm", 0, "0960", "09:0", TPictureCheck::Mask},  // minutes from 00 to 59
       {"hh:mm", 0, "3", "", TPictureCheck::Mask},
+      // No mask (a name or a unit field): free text, only the length
+      // bounds it. An emptied unit field once took no key at all.
+      {"", 0, "km/h", "km/h", TPictureCheck::None},
+      {"", 6, "m/s^2xy", "m/s^2x", TPictureCheck::Length},
   };
   for (const auto& r : rows) {
     TPictureRule rule;
