@@ -523,12 +523,24 @@ void TChannelSettFrame::ShowChannel(TChannelSettFrame* Frame, TBasicLogger* Logg
   if (Logger) Frame->Model.MainSampling = Logger->Setting.LoggerSetting.SamplingRate;
   Frame->Model.DataExists = Logger && Logger->Setting.LoggerSetting.Memory.Pointer > 0;
   Frame->SetData(Logger, Channel, true);
+  // The fields as loaded, read back the way a store reads them: a later store
+  // tells an edit from the loss of reading back an untouched field.
+  const TLoggerChannel loaded = Channel->Data;
+  Frame->GetData();
+  Frame->storedFields_ = Channel->Data;
+  Channel->Data = loaded;
 }
 
 bool TChannelSettFrame::ChannelChanged(TChannelSettFrame* Frame) {
-  if (!Frame || !Frame->loadedByShow_) return false;
-  Frame->loadedByShow_ = false;
-  if (!Frame->Channel) return false;
+  if (!Frame || !Frame->loadedByShow_ || !Frame->Channel) return false;
+  TLoggerChannel& data = Frame->Channel->Data;
+  const TLoggerChannel before = data;
   Frame->GetData();
-  return ChannelRecordsDiffer(Frame->Channel->Data, KeptChannelRecord);
+  if (data == Frame->storedFields_) {
+    data = before;
+    return false;
+  }
+  const bool changed = ChannelRecordsDiffer(data, Frame->storedFields_);
+  Frame->storedFields_ = data;
+  return changed;
 }

@@ -50,8 +50,10 @@ class TChannelSettFrame : public QFrame {
   // Loads a channel into the frame docked in the main window; nothing for
   // no channel.
   static void ShowChannel(TChannelSettFrame* Frame, TBasicLogger* Logger, T_Channel* Channel);
-  // True (once) when the channel loaded by ShowChannel was changed in the
-  // frame since; the frame is then stored into the channel.
+  // Stores what the fields hold now into the channel loaded by ShowChannel,
+  // at every call: true when that is a change since the last store (or the
+  // load). Fields not touched since then leave the channel as it is, so a
+  // change made to it elsewhere is not written over.
   static bool ChannelChanged(TChannelSettFrame* Frame);
 
   // The widget of a control of the model (nullptr for none).
@@ -86,4 +88,6 @@ class TChannelSettFrame : public QFrame {
   std::map<QObject*, std::string> names_;
   bool syncing_ = false;
   bool loadedByShow_ = false;
+  // What GetData gave at the load or the last store.
+  TLoggerChannel storedFields_;
 };
