@@ -1,0 +1,159 @@
+#pragma once
+// What a user's hands do on the program's windows: clicks on tree items,
+// menus and buttons, keys into fields, and answers to the modal windows the
+// program opens (run from a timer while the window's own loop runs). Only
+// visible, enabled widgets are touched.
+#include <QAbstractButton>
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPointer>
+#include <QTest>
+#include <QTimer>
+#include <QToolBar>
+#include <QTreeWidget>
+#include <QTreeWidgetItem>
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+namespace road {
+
+inline bool Usable(const QWidget* w) { return w && w->isVisible() && w->isEnabled(); }
+
+// Clicks the item as a user does: scrolled into view, on its text.
+inline void ClickItem(QTreeWidget* tree, QTreeWidgetItem* item) {
+  ASSERT_NE(item, nullptr);
+  tree->scrollToItem(item);
+  QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualItemRect(item).center());
+}
+
+// The action of a menu with this text ("&" included, as the menu shows it).
+inline QAction* ActionOf(const QWidget* menu, const QString& text) {
+  for (QAction* a : menu->actions())
+    if (a->text() == text) return a;
+  return nullptr;
+}
+
+// Clicks an item of a shown popup menu.
+inline void ClickMenuAction(QMenu* menu, const QString& text) {
+  ASSERT_TRUE(Usable(menu)) << text.toStdString();
+  QAction* a = ActionOf(menu, text);
+  ASSERT_NE(a, nullptr) << "no menu item " << text.toStdString();
+  ASSERT_TRUE(a->isVisible() && a->isEnabled()) << text.toStdString();
+  QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(a).center());
+}
+
+// Opens the menu bar's menus along `path` with the mouse and clicks the
+// last item; returns once the item's command has run.
+inline void ClickMenuBar(QWidget* window, const std::vector<QString>& path) {
+  ASSERT_GE(path.size(), 2u);
+  QMenuBar* bar = window->findChild<QMenuBar*>();
+  ASSERT_TRUE(Usable(bar));
+  QAction* title = ActionOf(bar, path.front());
+  ASSERT_NE(title, nullptr) << "no menu " << path.front().toStdString();
+  QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(title).center());
+  QMenu* menu = title->menu();
+  ASSERT_TRUE(Usable(menu)) << path.front().toStdString();
+  for (std::size_t i = 1; i + 1 < path.size(); ++i) {
+    QAction* sub = ActionOf(menu, path[i]);
+    ASSERT_NE(sub, nullptr) << path[i].toStdString();
+    QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(sub).center());
+    menu = sub->menu();
+    // A submenu opens from the menu's own timer.
+    QElapsedTimer t;
+    t.start();
+    while (!Usable(menu) && t.elapsed() < 5000) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    ASSERT_TRUE(Usable(menu)) << path[i].toStdString();
+  }
+  ClickMenuAction(menu, path.back());
+}
+
+inline void ClickButton(QAbstractButton* b) {
+  ASSERT_TRUE(Usable(b)) << (b ? b->text().toStdString() : std::string("no such button"));
+  QTest::mouseClick(b, Qt::LeftButton, {}, b->rect().center());
+}
+
+// Clicks the toolbar button of the window's action with this object name.
+inline void ClickToolButton(QWidget* window, const QString& actionName) {
+  for (QToolBar* bar : window->findChildren<QToolBar*>()) {
+    for (QAction* a : bar->actions()) {
+      if (a->objectName() != actionName) continue;
+      QWidget* button = bar->widgetForAction(a);
+      ASSERT_TRUE(Usable(button)) << actionName.toStdString();
+      QTest::mouseClick(button, Qt::LeftButton, {}, button->rect().center());
+      return;
+    }
+  }
+  FAIL() << "no toolbar button " << actionName.toStdString();
+}
+
+// The visible, enabled button of `window` with this text, or null.
+inline QAbstractButton* FindButton(const QWidget* window, const QString& text) {
+  for (QAbstractButton* b : window->findChildren<QAbstractButton*>())
+    if (b->text() == text && Usable(b)) return b;
+  return nullptr;
+}
+
+// The same; a test failure when there is none.
+inline QAbstractButton* ButtonOf(const QWidget* window, const QString& text) {
+  if (QAbstractButton* b = FindButton(window, text)) return b;
+  std::string seen;
+  for (QAbstractButton* b : window->findChildren<QAbstractButton*>())
+    seen += " \"" + b->text().toStdString() + "\"" + (Usable(b) ? "" : "(unusable)");
+  ADD_FAILURE() << "no button \"" << text.toStdString() << "\" on " << window->objectName().toStdString() << ":" << seen;
+  return nullptr;
+}
+
+// Replaces a field's text by keystrokes: the field is clicked, its text
+// selected with Ctrl+A and typed over.
+inline void TypeInto(QLineEdit* field, const QString& text) {
+  ASSERT_TRUE(Usable(field));
+  QTest::mouseClick(field, Qt::LeftButton, {}, field->rect().center());
+  QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
+  QTest::keyClicks(field, text);
+}
+
+// Runs `act` once on the first window the program shows that `fits`
+// (looked for every 20 ms while the program's own loops run). The test
+// keeps the returned object until the window is expected to have gone.
+class WhenShown {
+ public:
+  WhenShown(std::function<bool(QWidget*)> fits, std::function<void(QWidget*)> act)
+      : fits_(std::move(fits)), act_(std::move(act)) {
+    timer_ = std::make_unique<QTimer>();
+    timer_->setInterval(20);
+    QObject::connect(timer_.get(), &QTimer::timeout, [this] { Look(); });
+    timer_->start();
+  }
+  bool Done() const { return done_; }
+
+ private:
+  void Look() {
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+      if (done_ || !w->isVisible() || !fits_(w)) continue;
+      done_ = true;
+      timer_->stop();
+      act_(w);
+      return;
+    }
+  }
+  std::function<bool(QWidget*)> fits_;
+  std::function<void(QWidget*)> act_;
+  std::unique_ptr<QTimer> timer_;
+  bool done_ = false;
+};
+
+// A window fits by its object name.
+inline std::function<bool(QWidget*)> Named(const QString& name) {
+  return [name](QWidget* w) { return w->objectName() == name; };
+}
+
+}  // namespace road
