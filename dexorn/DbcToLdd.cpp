@@ -11,6 +11,7 @@
 #include <memory>
 #include <new>
 #include <random>
+#include <type_traits>
 
 #include <fcntl.h>
 #if defined(__SSE2__)
@@ -19,6 +20,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "dexorn/DbcArena.h"
 #include "frame/MessageBoxes.h"
 #include "frame/StatusWindow.h"
 #include "platform/Cp1252.h"
@@ -325,7 +327,8 @@ std::vector<std::string> SplitDbcLines(std::string_view text) {
   return lines;
 }
 
-TDbcToLdd::TDbcToLdd(TDbcConversionUi& ui) : ui_(ui) {}
+TDbcToLdd::TDbcToLdd(TDbcConversionUi& ui, std::pmr::memory_resource* memory)
+    : ui_(ui), signals_(memory), byId_(memory), byName_(memory), byUpperName_(memory), upperNames_(memory) {}
 
 void TDbcToLdd::ConvertText(std::string_view text, const std::string& caption) { Convert(text, caption); }
 
@@ -355,10 +358,10 @@ void TDbcToLdd::Convert(std::string_view text, const std::string& caption) {
     TDbcToLdd& conv;
     ~EndOfCall() {
       conv.text_ = {};
-      conv.byId_ = {};
-      conv.byName_ = {};
-      conv.byUpperName_ = {};
-      conv.upperNames_.clear();
+      conv.byId_.Clear();
+      conv.byName_.Clear();
+      conv.byUpperName_.Clear();
+      std::pmr::vector<std::pmr::string>(conv.upperNames_.get_allocator()).swap(conv.upperNames_);
       conv.upperIndexed_ = false;
     }
   } endOfCall{*this};
@@ -493,7 +496,9 @@ void TDbcToLdd::ParseDbcSignal(int32_t identifier, std::string_view line) {
     refusedSwitch_.clear();
   }
 
-  TDbcSignal& g = signals_.emplace_back(TDbcSignal{.Name = std::string(Cut(l.name, 128)), .Unit = std::string(Cut(l.unit, 16))});
+  TDbcSignal& g = signals_.emplace_back();
+  g.Name.assign(Cut(l.name, 128));
+  g.Unit.assign(Cut(l.unit, 16));
   g.Identifier = identifier;
   const int32_t startBit = std::max(l.startBit, 0);
   g.Layout = (startBit & 0xFF) | (l.length << 8) | (l.intel ? 0 : 0x8000);
@@ -599,7 +604,7 @@ void TDbcToLdd::ApplySignalValueTypes(std::string_view t) {
     // line, so this index is made at the first one.
     const std::size_t n = signals_.size();
     upperNames_.resize(n);
-    for (std::size_t i = 0; i < n; ++i) upperNames_[i] = platform::Cp1252UpperText(signals_[i].Name);
+    for (std::size_t i = 0; i < n; ++i) upperNames_[i].assign(platform::Cp1252UpperText(signals_[i].Name));
     BuildTable(
         byUpperName_, n, [&](std::size_t i) { return KeyHash(signals_[i].Identifier, upperNames_[i]); },
         [&](std::size_t a, std::size_t b) {
@@ -609,7 +614,7 @@ void TDbcToLdd::ApplySignalValueTypes(std::string_view t) {
   }
   const std::string name = platform::Cp1252UpperText(Word(2, r, kBlank));
   const int first = FindFirst(byUpperName_, KeyHash(identifier, name), [&](std::size_t i) {
-    return signals_[i].Identifier == identifier && upperNames_[i] == name;
+    return signals_[i].Identifier == identifier && std::string_view(upperNames_[i]) == name;
   });
   for (int i = first; i >= 0; i = byUpperName_.Next[static_cast<std::size_t>(i)]) {
     TDbcSignal& g = signals_[static_cast<std::size_t>(i)];
@@ -722,7 +727,10 @@ public:
     if (quoted) *p_++ = '"';
     *p_++ = ',';
   }
-  void AppendTo(std::string& text) const { text.append(buffer_, static_cast<std::size_t>(p_ - buffer_)); }
+  template <class Text>
+  void AppendTo(Text& text) const {
+    text.append(buffer_, static_cast<std::size_t>(p_ - buffer_));
+  }
 
 private:
   char buffer_[1024];
@@ -749,7 +757,11 @@ uint32_t SamplingDividerOf(float sampling, int32_t mainSampling) {
 
 }  // namespace
 
-void TDbcToLdd::AppendLddSection(int index, std::string& text) {
+void TDbcToLdd::AppendLddSection(int index, std::string& text) { AppendSection(index, text); }
+void TDbcToLdd::AppendLddSection(int index, std::pmr::string& text) { AppendSection(index, text); }
+
+template <class Text>
+void TDbcToLdd::AppendSection(int index, Text& text) {
   const TDbcSignal& g = signals_[static_cast<std::size_t>(index)];
   const std::string_view name = Cut(g.Name, 128), unit = Cut(g.Unit, 16), comment = Cut(g.Comment, 255);
   if (!CleanText(name, false) || !CleanText(unit, false) || !CleanText(comment, true)) {
@@ -759,7 +771,13 @@ void TDbcToLdd::AppendLddSection(int index, std::string& text) {
       writerContext_ = std::make_unique<TSettingTextContext>();
     }
     FillLddRecord(index, *writerRecord_);
-    AppendChannelSection(text, *writerRecord_, index, *writerContext_);
+    if constexpr (std::is_same_v<Text, std::string>) {
+      AppendChannelSection(text, *writerRecord_, index, *writerContext_);
+    } else {
+      std::string section;
+      AppendChannelSection(section, *writerRecord_, index, *writerContext_);
+      text.append(section);
+    }
     return;
   }
   // The integer calibration, as FillChannel finds it.
@@ -841,30 +859,44 @@ std::string ErrorText(const char* what, const std::string& path, int err) {
   return std::string(what) + ShownPath(path) + " :" + std::strerror(err);
 }
 
-// The bytes of the DBC file.
-std::string ReadDbcFile(const std::string& path) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) throw EDbcConversionError(ErrorText("Error reading file ", path, errno));
-  struct Closer {
-    int fd;
-    ~Closer() { ::close(fd); }
-  } closer{fd};
-  std::string bytes;
-  struct stat st {};
-  if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0)
-    bytes.reserve(static_cast<std::size_t>(st.st_size) + 1);
-  char buffer[65536];
-  for (;;) {
-    const ssize_t n = ::read(fd, buffer, sizeof buffer);
-    if (n == 0) break;
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      throw EDbcConversionError(ErrorText("Error reading file ", path, errno));
-    }
-    bytes.append(buffer, static_cast<std::size_t>(n));
+// The DBC file, open for reading, with the size its entry gives (0 when
+// it gives none).
+class TDbcFile {
+public:
+  explicit TDbcFile(const std::string& path) : path_(path), fd_(::open(path.c_str(), O_RDONLY | O_CLOEXEC)) {
+    if (fd_ < 0) throw EDbcConversionError(ErrorText("Error reading file ", path, errno));
+    struct stat st {};
+    if (::fstat(fd_, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0) size_ = static_cast<std::size_t>(st.st_size);
   }
-  return bytes;
-}
+  ~TDbcFile() { ::close(fd_); }
+  TDbcFile(const TDbcFile&) = delete;
+  TDbcFile& operator=(const TDbcFile&) = delete;
+  std::size_t Size() const { return size_; }
+
+  // All its bytes, read straight into `bytes` (a file that grew meanwhile
+  // is read to its end).
+  void ReadAll(std::pmr::string& bytes) const {
+    bytes.clear();
+    bytes.reserve(size_ + 1);
+    for (;;) {
+      if (bytes.size() == bytes.capacity()) bytes.reserve(bytes.capacity() * 2 + 65536);
+      const std::size_t had = bytes.size();
+      bytes.resize(bytes.capacity());
+      const ssize_t n = ::read(fd_, bytes.data() + had, bytes.size() - had);
+      bytes.resize(had + (n > 0 ? static_cast<std::size_t>(n) : 0));
+      if (n == 0) break;
+      if (n < 0) {
+        if (errno == EINTR) continue;
+        throw EDbcConversionError(ErrorText("Error reading file ", path_, errno));
+      }
+    }
+  }
+
+private:
+  std::string path_;
+  int fd_;
+  std::size_t size_ = 0;
+};
 
 bool HasByteOrderMark(std::string_view bytes) {
   auto at = [&](std::size_t i) { return static_cast<unsigned char>(bytes[i]); };
@@ -930,9 +962,10 @@ private:
 // The channel sections leave in pieces of about this size.
 constexpr std::size_t kWriteChunk = 64 * 1024;
 
-void WriteChannelFile(TDbcToLdd& conv, const std::string& lddPath, TDbcWriteFunction write) {
+void WriteChannelFile(TDbcToLdd& conv, const std::string& lddPath, TDbcWriteFunction write,
+                      std::pmr::memory_resource* memory) {
   TLddFile file(lddPath, write);
-  std::string text;
+  std::pmr::string text(memory);
   text.reserve(kWriteChunk + 8192);
   const int n = static_cast<int>(conv.Signals().size());
   for (int i = 0; i < n; ++i) {
@@ -956,13 +989,18 @@ bool ConvertDbcFileToLdd(const std::string& dbcPath, const std::string& lddPath,
   } closeProgress{ui};
   std::string failure;
   try {
-    const std::string bytes = ReadDbcFile(dbcPath);
+    const TDbcFile file(dbcPath);
+    // The file's bytes and what the conversion makes of them come from one
+    // arena: about twice the file's size, taken as it is touched.
+    TDbcArena memory(2 * file.Size() + TDbcArena::kBlockAlignment);
+    std::pmr::string bytes(&memory);
+    file.ReadAll(bytes);
     const bool marked = HasByteOrderMark(bytes);
     const std::string decoded = marked ? DecodeDbcText(bytes) : std::string();
-    TDbcToLdd conv(ui);
+    TDbcToLdd conv(ui, &memory);
     conv.ConvertText(marked ? std::string_view(decoded) : std::string_view(bytes),
                      "Importing " + ShownPath(dbcPath) + "...");
-    WriteChannelFile(conv, lddPath, write);
+    WriteChannelFile(conv, lddPath, write, &memory);
     // The lines left out for a reason of their own, in one message.
     const std::string summary = conv.RefusedSummary();
     if (!summary.empty()) ui.ShowMessageHidingStatus(summary);

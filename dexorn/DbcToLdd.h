@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <memory_resource>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -53,12 +54,9 @@ std::string DecodeDbcText(std::string_view fileBytes);
 // Lines of a text; CR LF, LF and a lone CR all end a line.
 std::vector<std::string> SplitDbcLines(std::string_view text);
 
-// One converted signal: the fields of its channel record that the
-// conversion sets. Texts are already cut to their field lengths.
-struct TDbcSignal {
-  std::string Name{};
-  std::string Unit{};
-  std::string Comment{};
+// The fields of a signal's channel record that the conversion sets, but
+// for its texts.
+struct TDbcSignalFields {
   int32_t Identifier = 0;  // Params.P1
   int32_t Layout = 0;      // Params.P2
   int32_t Multiplex = 0;   // Params.P3
@@ -71,15 +69,40 @@ struct TDbcSignal {
   float Sampling = 400;
 };
 
+// One converted signal. Its texts are already cut to their field lengths;
+// they live in the conversion's memory.
+struct TDbcSignal : TDbcSignalFields {
+  using allocator_type = std::pmr::polymorphic_allocator<>;
+  TDbcSignal() = default;
+  explicit TDbcSignal(const allocator_type& memory) : Name(memory), Unit(memory), Comment(memory) {}
+  TDbcSignal(const TDbcSignal& other, const allocator_type& memory)
+      : TDbcSignalFields(other), Name(other.Name, memory), Unit(other.Unit, memory), Comment(other.Comment, memory) {}
+  TDbcSignal(TDbcSignal&& other, const allocator_type& memory)
+      : TDbcSignalFields(other),
+        Name(std::move(other.Name), memory),
+        Unit(std::move(other.Unit), memory),
+        Comment(std::move(other.Comment), memory) {}
+  TDbcSignal(const TDbcSignal&) = default;
+  TDbcSignal(TDbcSignal&&) = default;
+  TDbcSignal& operator=(const TDbcSignal&) = default;
+  TDbcSignal& operator=(TDbcSignal&&) = default;
+
+  std::pmr::string Name{};
+  std::pmr::string Unit{};
+  std::pmr::string Comment{};
+};
+
 // Why a signal line was left out without a message of its own; the lines
 // are counted per reason and shown in one message at the end.
 enum class TDbcRefusal { StartBit, Length, MultiplexerValue, SwitchByte, SwitchRefused, SingleRange, Count };
 
-using TDbcSignals = std::vector<TDbcSignal>;
+using TDbcSignals = std::pmr::vector<TDbcSignal>;
 
 class TDbcToLdd {
 public:
-  explicit TDbcToLdd(TDbcConversionUi& ui);
+  // `memory` holds what one conversion takes (the signals, their texts and
+  // indexes); the default heap when none is given.
+  explicit TDbcToLdd(TDbcConversionUi& ui, std::pmr::memory_resource* memory = std::pmr::get_default_resource());
 
   // Both passes over the lines of one DBC text. Throws EDbcConversionError
   // when a message identifier cannot be read (the conversion cannot go on).
@@ -102,6 +125,7 @@ public:
   // this conversion makes (they differ in a few fields only); a text the
   // writer would have to change goes through the writer itself.
   void AppendLddSection(int index, std::string& text);
+  void AppendLddSection(int index, std::pmr::string& text);
 
   // The signal lines left out for a reason of their own (not the messages
   // that show by themselves): how many, and the one message naming them;
@@ -111,6 +135,8 @@ public:
 
 private:
   void Convert(std::string_view text, const std::string& caption);
+  template <class Text>
+  void AppendSection(int index, Text& text);
 
   // First pass; pos_ is where the head of the line list starts in the text
   // (lines before it are consumed).
@@ -150,12 +176,19 @@ private:
   // first signal of its key (-1: empty), Next the further signals of the
   // same key in file order.
   struct SignalTable {
-    std::vector<int> Slots;
-    std::vector<int> Next;
+    explicit SignalTable(std::pmr::memory_resource* memory) : Slots(memory), Next(memory) {}
+    // Empty, its memory given back.
+    void Clear() {
+      std::pmr::vector<int>(Slots.get_allocator()).swap(Slots);
+      std::pmr::vector<int>(Next.get_allocator()).swap(Next);
+      Mask = 0;
+    }
+    std::pmr::vector<int> Slots;
+    std::pmr::vector<int> Next;
     std::size_t Mask = 0;
   };
   SignalTable byId_, byName_, byUpperName_;
-  std::vector<std::string> upperNames_;
+  std::pmr::vector<std::pmr::string> upperNames_;
   bool upperIndexed_ = false;
 
   // Integer calibration (Multi, Divi, Offset) by factor and offset: DBC

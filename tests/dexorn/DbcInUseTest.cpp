@@ -294,7 +294,7 @@ TEST_F(DbcInUse, CommentsReachTheirSignalsInOneMessageOfManySignals) {
   TDbcToLdd conv(ui);
   conv.ConvertText(dbc, "x");
   ASSERT_EQ(conv.Signals().size(), 3000u);
-  for (int s = 0; s < 3000; s += 499) EXPECT_EQ(conv.Signals()[s].Comment, "c" + std::to_string(s));
+  for (int s = 0; s < 3000; s += 499) EXPECT_EQ(std::string(conv.Signals()[s].Comment), "c" + std::to_string(s));
 }
 
 TEST_F(DbcInUse, ProgressWindowIsNotUpdatedPerLine) {
