@@ -93,7 +93,6 @@ class CommandFixture : public apptest::ProcessStateTest {
     SetCommEventSink([h = window->Handle()](std::uint32_t m, std::int64_t w, std::int64_t l) {
       platform::PostWindowMessage(h, m, w, l);
     });
-    CommunicationHooks() = {};
     view.apply = &apply;
     start.SetView(&view);
     apply.Hooks().PostApplyAgain = [this] { ++applyAgainPosted; };

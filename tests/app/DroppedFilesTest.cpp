@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QDropEvent>
 #include <QMimeData>
+#include <QTimer>
 #include <QUrl>
 
 #include <filesystem>
@@ -15,6 +16,7 @@
 #include "frame/ParamHandler.h"
 #include "platform/UiService.h"
 #include "settings/SettingsServices.h"
+#include "tests/comm/SimFixture.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -25,14 +27,9 @@ namespace DroppedFilesTestFile {
 class DroppedFiles : public apptest::ProcessStateTest {
  protected:
   void SetUp() override {
-    CommunicationHooks() = {};
-    CommunicationHooks().Start = [](bool) {};
-    CommunicationHooks().Stop = [] {};
-    CommunicationHooks().OpenFileLogger = [this](const std::string& f) {
-      calls.push_back("open " + Name(f));
-      return true;
-    };
-    testsupport::WriteFile(home.Path("Telvano.Ini"), "[Special]\r\n");
+    // The window's own communication, with no link to search.
+    testsupport::WriteFile(home.Path("Telvano.Ini"),
+                           "[COM]\r\nSerial Communication=0\r\nTCP Communication=0\r\n[Special]\r\n");
     ParamHandler = new TParamHandler(home.Path("Telvano.Ini"));
     for (const char* f : {"a.LDD", "b.ddd", "r.000", "x.txt", "t1.TBL", "t2.tbl", "m.MES/z.LDD", "m.MES/x.ldd",
                           "m.MES/y.DDD", "m.MES/notes.txt", "d1.DL/bank.000", "d2.DL/bank.000"})
@@ -47,7 +44,6 @@ class DroppedFiles : public apptest::ProcessStateTest {
   void TearDown() override {
     delete ParamHandler;
     ParamHandler = nullptr;
-    CommunicationHooks() = {};
   }
   std::string Path(const std::string& name) { return home.Path("drop/" + name); }
   std::string Name(const std::string& path) {
@@ -97,8 +93,21 @@ TEST_F(DroppedFiles, TheDropRulesByExtension) {
 }
 
 TEST_F(DroppedFiles, TheWindowTakesLocalFilesOnly) {
+  // A setting file, and raw data whose setting lies beside it.
+  testsupport::WriteFile(Path("a.LDD"), simfix::Ldd("basic.LDD"));
+  testsupport::WriteFile(Path("r.LDD"), simfix::Ldd("basic.LDD"));
   TfMarvekMain main({});
-  main.Commands().Targets.DecompressFile = [this](const std::string& f) { calls.push_back("file " + Name(f)); };
+  // The decompression's dialog is closed as soon as it shows.
+  std::vector<std::string> dialogs;
+  QTimer closer;
+  closer.setInterval(10);
+  QObject::connect(&closer, &QTimer::timeout, [&] {
+    if (QWidget* w = QApplication::activeModalWidget()) {
+      dialogs.push_back(w->objectName().toStdString());
+      w->close();
+    }
+  });
+  closer.start();
   auto drop = [&](const QList<QUrl>& urls) {
     QMimeData data;
     data.setUrls(urls);
@@ -111,7 +120,10 @@ TEST_F(DroppedFiles, TheWindowTakesLocalFilesOnly) {
   EXPECT_TRUE(drop({QUrl::fromLocalFile(QString::fromStdString(Path("a.LDD")))}));
   EXPECT_FALSE(drop({QUrl("https://example.org/b.LDD")}));
   EXPECT_TRUE(drop({QUrl("https://example.org/c.LDD"), QUrl::fromLocalFile(QString::fromStdString(Path("r.000")))}));
-  EXPECT_EQ(calls, (std::vector<std::string>{"open a.LDD", "file r.000"}));
+  closer.stop();
+  // The setting file is a logger of the window now; the raw file went to the decompression.
+  EXPECT_EQ(main.Start().OpenedFiles, std::vector<std::string>{Path("a.LDD")});
+  EXPECT_EQ(dialogs, std::vector<std::string>{"fManualDecompress"});
 }
 
 }  // namespace DroppedFilesTestFile

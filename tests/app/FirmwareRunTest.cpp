@@ -33,10 +33,6 @@ class FirmwareRun : public cmdtest::CommandFixture {
     Translator = new TTranslator("Telvano");
     dataDirMissing = DataDirMissing;
     DataDirMissing = false;
-    CommunicationHooks().OpenFileLogger = [this](const std::string& f) {
-      opened.push_back(f);
-      return true;
-    };
     programs = home.Path("programs") + "/";
     testsupport::WriteFile(programs + "harnock.exe", "x");
     testsupport::WriteFile(home.Path("fw/Kart 1.0.hex"), "firmware");
@@ -77,14 +73,14 @@ class FirmwareRun : public cmdtest::CommandFixture {
   TMainCommands commands{start};
   std::string programs, version = "3.0.1.6";
   bool harnockStarts = true, dataDirMissing = true;
-  std::vector<std::string> opened, runs, arguments, notices, windowSteps;
+  std::vector<std::string> runs, arguments, notices, windowSteps;
 };
 
 TEST_F(FirmwareRun, OverTcpTheUpdateIsRefused) {
   ui.ExpectMessage(SettingsServices().TranslatorText(4000300) + "\r\r" + SettingsServices().TranslatorText(4000301));
   EXPECT_FALSE(commands.Firmware.UpdateFirmware(home.Path("fw/Kart 1.0.hex")));
   EXPECT_TRUE(runs.empty());
-  EXPECT_TRUE(opened.empty());
+  EXPECT_TRUE(start.OpenedFiles.empty());
   EXPECT_EQ(ui.Pending(), 0u);
 }
 
@@ -102,7 +98,7 @@ TEST_F(FirmwareRun, HiddenCanParametersAskFirstAndNoEnds) {
   ui.ExpectQuestion(platform::Answer::No, SettingsServices().TranslatorText(4020000));
   EXPECT_FALSE(commands.Firmware.UpdateFirmware(home.Path("fw/Kart 1.0.hex")));
   EXPECT_TRUE(runs.empty());
-  EXPECT_TRUE(opened.empty());
+  EXPECT_TRUE(start.OpenedFiles.empty());
   EXPECT_EQ(ui.Pending(), 0u);
 }
 
@@ -113,7 +109,7 @@ TEST_F(FirmwareRun, AnOldHarnockShowsTheNoticeWithItsVersion) {
   EXPECT_EQ(notices, std::vector<std::string>{"3.0.1.5"});
   EXPECT_TRUE(runs.empty());
   // The backup was made and opened before the version check.
-  EXPECT_EQ(opened, std::vector<std::string>{Backup()});
+  EXPECT_EQ(start.OpenedFiles, std::vector<std::string>{Backup()});
 }
 
 TEST_F(FirmwareRun, ACancelledFileOrQuestionFlashesNothing) {
@@ -137,7 +133,7 @@ TEST_F(FirmwareRun, YesRunsHarnockWithItsArgumentsAndTheLoggerIsSearchedAgain) {
   const std::string backup = Backup();  // the logger goes with the update
   ui.ExpectQuestion(platform::Answer::Yes, "Kart 1.0.hex");
   ASSERT_TRUE(commands.Firmware.UpdateFirmware(file));
-  EXPECT_EQ(opened, std::vector<std::string>{backup});
+  EXPECT_EQ(start.OpenedFiles, std::vector<std::string>{backup});
   EXPECT_TRUE(fs::exists(backup));
   ASSERT_EQ(runs, std::vector<std::string>{programs + "harnock.exe"});
   // The window is out of the way only while Harnock runs.
@@ -154,7 +150,15 @@ TEST_F(FirmwareRun, YesRunsHarnockWithItsArgumentsAndTheLoggerIsSearchedAgain) {
   EXPECT_EQ(GetUpdatePath(), home.Path("fw") + "/");
   // The shadow copy and the logger went; a complete search finds it again.
   EXPECT_FALSE(fs::exists(shadow));
-  EXPECT_EQ(LoggerNode(), nullptr);
+  // The device's node went; its backup stays open as a file logger.
+  bool deviceNode = false;
+  {
+    auto lock = start.Comm.Systems()->Lock();
+    for (auto& r : start.Tree.Roots)
+      if (TBasicLogger* l = IsLoggerNodeKind(r->Kind) ? start.Tree.GetLoggerFromNode(r.get()) : nullptr)
+        deviceNode = deviceNode || l->Connected() == TConnected::Via_Comm;
+  }
+  EXPECT_FALSE(deviceNode);
   EXPECT_TRUE(start.Comm.Systems()->KompletteSuche.load());
   // The question named the file's date.
   bool dated = false;
@@ -186,7 +190,7 @@ TEST_F(FirmwareRun, AnUnwritableBackupFolderEndsBeforeHarnock) {
   ui.ExpectMessage("could not be written");
   EXPECT_FALSE(commands.Firmware.UpdateFirmware(home.Path("fw/Kart 1.0.hex")));
   EXPECT_TRUE(runs.empty());
-  EXPECT_TRUE(opened.empty());
+  EXPECT_TRUE(start.OpenedFiles.empty());
   EXPECT_EQ(ui.Pending(), 0u);
 }
 

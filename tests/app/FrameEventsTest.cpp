@@ -97,7 +97,7 @@ TEST_F(FrameEventsWithLogger, TheKitTransmitListOnlyOutsideASearchPassAndTheAuto
   } rows[] = {{false, false, false, true}, {true, false, false, false}, {false, true, false, false},
               {false, false, true, false}};
   for (const auto& r : rows) {
-    CommunicationHooks().DownloadRunning = [&] { return r.downloading; };
+    DownloadRunning = r.downloading;
     InSearch = r.inSearch;
     AutoDownloadMode = r.autoDownload;
     EXPECT_EQ(commands.Frames.SendKitTransmitList(kit, *Logger()), r.sent)
@@ -105,7 +105,7 @@ TEST_F(FrameEventsWithLogger, TheKitTransmitListOnlyOutsideASearchPassAndTheAuto
     InSearch = false;
     AutoDownloadMode = false;
   }
-  CommunicationHooks().DownloadRunning = {};
+  DownloadRunning = false;
   EXPECT_EQ(start.Comm.Systems()->ActiveLogger(), Logger());
 }
 
@@ -331,7 +331,6 @@ TEST(FrameEventsWindow, TheClockAndTireTableButtonsFollowTheLogger) {
   testsupport::TempHome home;
   testsupport::WriteFile(home.Path("Telvano.Ini"), "[Special]\r\n");
   ParamHandler = new TParamHandler(home.Path("Telvano.Ini"));
-  CommunicationHooks() = {};
   {
     TfMarvekMain main({});
     ASSERT_NE(main.Action("TireTabButton"), nullptr);

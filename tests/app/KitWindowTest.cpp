@@ -5,106 +5,65 @@
 // device pages.
 #include <gtest/gtest.h>
 
-#include <functional>
-
 #include <QAction>
 #include <QShortcut>
 #include <QTabWidget>
-#include <QToolBar>
 #include <QTreeWidget>
 
-#include "app/MarvekMain.h"
-#include "comm/ComPortScan.h"
-#include "comm/LoggerSystemCollection.h"
-#include "comm/PortDiscovery.h"
-#include "comm/SuspendStack.h"
-#include "editors/logger/KitFrame.h"
 #include "comm/BasicLogger.h"
+#include "editors/logger/KitFrame.h"
 #include "settings/Channel.h"
 #include "settings/Channels.h"
 #include "settings/SettingsServices.h"
-#include "frame/ParamHandler.h"
-#include "frame/ProcessExitCode.h"
-#include "platform/UiService.h"
-#include "tests/comm/SimFixture.h"
-#include "tests/support/TestSupport.h"
-#include "tests/app/ProcessState.h"
+#include "tests/support/ProgramWindow.h"
 
 namespace KitWindowTestFile {
 
-class KitWindow : public apptest::ProcessStateTest {
+class KitWindow : public ::testing::Test {
  protected:
-  void SetUp() override {
-    platform::SetUi(&ui);
-    // No data folder in this account: each window says so once, at its start.
-    ui.ExpectMessage("Datadirectory");
-    SetPortEnumerator([] { return std::vector<TFoundPort>{}; });
-    SetComPortScanWindow([](TComPortScan&) {});
-    CommunicationHooks() = {};
-    SetSearchSuspendCount(0);
-    SetProcessExitCode(0);
+  // The program as it starts with the simulator over TCP, acting as kit
+  // system from its start or not. No data folder in this account: each
+  // window says so once, at its start.
+  testsupport::ProgramWindow& Start(bool kit) {
+    testsupport::ProgramWindowOptions options;
+    options.DataFolder = false;
     loggersim::SettingStore s;
     s.Load(simfix::Ldd("basic.LDD"));
     s.SetHexField("200", "5", 0, 0x11);
     s.SetField("200", "1", 0, "Kitkart");
-    sim.AddLogger(s.PartText(0));
-    port = sim.StartTcp(0);
+    options.Loggers.push_back(s.PartText(0));
+    options.ExtraIni = std::string("[User Interface]\r\nActAsKitSystem=") + (kit ? "1" : "0") + "\r\n";
+    program = std::make_unique<testsupport::ProgramWindow>(options);
+    return *program;
   }
-  void TearDown() override {
-    delete ParamHandler;
-    ParamHandler = nullptr;
-    sim.Stop();
+  QTreeWidgetItem* LoggerItem() const {
+    return program->FindItem([](QTreeWidgetItem* i) { return i->text(0) == "Kitkart"; });
   }
-  // The program settings: the simulator over TCP, and whether the program
-  // acts as kit system from its start.
-  void Settings(bool kit) {
-    testsupport::WriteFile(home.Path("Telvano.Ini"),
-                           "[COM]\r\nSerial Communication=0\r\nTCP Communication=1\r\nTCP IP Adresses=127.0.0.1\r\n"
-                           "TCP Usage=1\r\nTCP Port=" + std::to_string(port) + "\r\nSearchAdress=17,\r\n"
-                           "[User Interface]\r\nActAsKitSystem=" + (kit ? "1" : "0") + "\r\n");
-    ParamHandler = new TParamHandler(home.Path("Telvano.Ini"));
-  }
-  static QTreeWidgetItem* LoggerItem(TfMarvekMain& main) {
-    QTreeWidget* tree = main.LoggerTree();
-    std::function<QTreeWidgetItem*(QTreeWidgetItem*)> walk = [&](QTreeWidgetItem* item) -> QTreeWidgetItem* {
-      if (item->text(0) == "Kitkart") return item;
-      for (int i = 0; i < item->childCount(); ++i)
-        if (auto* f = walk(item->child(i))) return f;
-      return nullptr;
-    };
-    for (int i = 0; i < tree->topLevelItemCount(); ++i)
-      if (auto* f = walk(tree->topLevelItem(i))) return f;
-    return nullptr;
-  }
-  static std::string TreeText(TfMarvekMain& main) {
+  std::string TreeText() {
     std::string all;
-    main.Start().Tree.ForEach([&](TTreeNode& n) { all += n.Text + "(" + std::to_string(n.Kind) + ")|"; });
+    program->Start().Tree.ForEach([&](TTreeNode& n) { all += n.Text + "(" + std::to_string(n.Kind) + ")|"; });
     return all;
   }
   // The user selects the logger; the kit page shows with its device pages.
-  static bool SelectLoggerOnTheKitPage(TfMarvekMain& main) {
+  bool SelectLoggerOnTheKitPage() {
+    TfMarvekMain& main = program->Main();
     QTreeWidget* tree = main.LoggerTree();
     tree->setCurrentItem(nullptr);
-    tree->setCurrentItem(LoggerItem(main));
+    tree->setCurrentItem(LoggerItem());
     return testsupport::ProcessEventsUntil([&] {
       return main.Start().ActivePage == "KitSeite" && !main.KitFrame()->DeviceArray.empty();
     }, 10000);
   }
 
-  testsupport::TempHome home;
-  platform::ScriptedUi ui{[](const std::string&) {}};
-  loggersim::LoggerSim sim;
-  int port = 0;
+  std::unique_ptr<testsupport::ProgramWindow> program;
 };
 
 TEST_F(KitWindow, TheFoundLoggerIsShownOnTheKitPage) {
-  Settings(true);
-  TfMarvekMain main({});
-  main.show();
+  testsupport::ProgramWindow& p = Start(true);
+  TfMarvekMain& main = p.Main();
   TKitFrame* kit = main.KitFrame();
-  ASSERT_TRUE(testsupport::ProcessEventsUntil([&] { return LoggerItem(main) && !InSearch; }, 60000))
-      << TreeText(main);
-  ASSERT_TRUE(SelectLoggerOnTheKitPage(main)) << main.Start().ActivePage;
+  ASSERT_TRUE(testsupport::ProcessEventsUntil([&] { return LoggerItem() && !InSearch; }, 60000)) << TreeText();
+  ASSERT_TRUE(SelectLoggerOnTheKitPage()) << main.Start().ActivePage;
   ASSERT_EQ(kit->DeviceArray.size(), 1u);
   EXPECT_EQ(kit->PageControl->tabText(0), "Kitkart");
   EXPECT_EQ(kit->PageControl->currentIndex(), 0);
@@ -116,14 +75,15 @@ TEST_F(KitWindow, TheFoundLoggerIsShownOnTheKitPage) {
   int on = 0;
   for (int i = 0; i < device->Channels()->Count(); ++i) on += device->Channels()->GetChannel(i)->SwitchedOn();
   EXPECT_EQ(kit->DeviceArray[0].FrameArray.size(), static_cast<std::size_t>(on));
-  ASSERT_TRUE(sim.WaitUntil([&] {
-    for (const auto& f : sim.ReceivedFrames())
+  ASSERT_TRUE(p.Sim().WaitUntil([&] {
+    for (const auto& f : p.Sim().ReceivedFrames())
       if (f.Command == "TL" && f.Address == 0x11) return true;
     return false;
   }, 10000));
   EXPECT_EQ(SearchSuspendStack.SuspendCount(), 0);
   main.close();
-  EXPECT_TRUE(ui.Unexpected().empty()) << (ui.Unexpected().empty() ? "" : ui.Unexpected().front());
+  EXPECT_TRUE(main.IsClosed());
+  EXPECT_EQ(p.Unexpected(), "");
   EXPECT_EQ(CurrentLoggerSystems(), nullptr);
   EXPECT_EQ(ProcessExitCode(), 0);
 }
@@ -132,9 +92,8 @@ TEST_F(KitWindow, TheFoundLoggerIsShownOnTheKitPage) {
 // the kit page showed no system, that request must not keep the page from
 // building its device pages once the kit mode is switched on.
 TEST_F(KitWindow, AnApplyBeforeTheKitModeLeavesTheKitPageItsDevicePages) {
-  Settings(false);
-  TfMarvekMain main({});
-  main.show();
+  testsupport::ProgramWindow& p = Start(false);
+  TfMarvekMain& main = p.Main();
   TMainWindowStart& start = main.Start();
   auto channelNode = [&]() -> TTreeNode* {
     TTreeNode* found = nullptr;
@@ -143,7 +102,7 @@ TEST_F(KitWindow, AnApplyBeforeTheKitModeLeavesTheKitPageItsDevicePages) {
     });
     return found;
   };
-  ASSERT_TRUE(testsupport::ProcessEventsUntil([&] { return channelNode() && !InSearch; }, 60000)) << TreeText(main);
+  ASSERT_TRUE(testsupport::ProcessEventsUntil([&] { return channelNode() && !InSearch; }, 60000)) << TreeText();
   // A renamed channel applied through the window's button.
   {
     TLoggerSystemCollection* systems = start.Comm.Systems();
@@ -155,22 +114,22 @@ TEST_F(KitWindow, AnApplyBeforeTheKitModeLeavesTheKitPageItsDevicePages) {
   QAction* apply = main.Action("ApplyButton");
   ASSERT_NE(apply, nullptr);
   apply->trigger();
-  EXPECT_EQ(sim.Logger(0).Setting().Field("300", "4", 0), "Drehzahl");
+  EXPECT_EQ(p.Sim().Logger(0).Setting().Field("300", "4", 0), "Drehzahl");
   EXPECT_EQ(main.KitFrame()->DeviceArray.size(), 0u);
   // The kit mode through its key, then the logger.
   auto* key = main.findChild<QShortcut*>("KitSystemKey");
   ASSERT_NE(key, nullptr);
-  ui.ExpectQuestion(platform::Answer::Yes, SettingsServices().TranslatorText(3020100));
+  p.Ui().ExpectQuestion(platform::Answer::Yes, SettingsServices().TranslatorText(3020100));
   emit key->activated();
   ASSERT_TRUE(start.Tree.ActAsKitSystem);
-  ASSERT_TRUE(testsupport::ProcessEventsUntil([&] { return LoggerItem(main) && !InSearch; }, 60000))
-      << TreeText(main);
-  ASSERT_TRUE(SelectLoggerOnTheKitPage(main)) << start.ActivePage;
+  ASSERT_TRUE(testsupport::ProcessEventsUntil([&] { return LoggerItem() && !InSearch; }, 60000)) << TreeText();
+  ASSERT_TRUE(SelectLoggerOnTheKitPage()) << start.ActivePage;
   ASSERT_EQ(main.KitFrame()->DeviceArray.size(), 1u);
   EXPECT_EQ(main.KitFrame()->PageControl->tabText(0), "Kitkart");
   main.close();
-  EXPECT_TRUE(ui.Unexpected().empty()) << (ui.Unexpected().empty() ? "" : ui.Unexpected().front());
-  EXPECT_EQ(ui.Pending(), 0u);
+  EXPECT_TRUE(main.IsClosed());
+  EXPECT_EQ(p.Unexpected(), "");
+  EXPECT_EQ(p.Ui().Pending(), 0u);
   EXPECT_EQ(CurrentLoggerSystems(), nullptr);
 }
 

@@ -41,7 +41,6 @@ class MainCommunication : public apptest::ProcessStateTest {
     SetCommEventSink([h = window->Handle()](std::uint32_t m, std::int64_t w, std::int64_t l) {
       platform::PostWindowMessage(h, m, w, l);
     });
-    CommunicationHooks() = {};
     start.SetView(&view);
   }
   void TearDown() override {

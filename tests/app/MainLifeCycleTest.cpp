@@ -52,7 +52,8 @@ class MainLifeCycle : public apptest::ProcessStateTest {
  protected:
   void SetUp() override {
     platform::SetUi(&ui);
-    CommunicationHooks() = {};
+    // The machine's serial ports stay out of the tests' searches.
+    SetPortEnumerator([] { return std::vector<TFoundPort>{}; });
     SetSearchSuspendCount(0);
     SetProcessExitCode(0);
     AutoDownloadMode = false;
@@ -248,15 +249,13 @@ TEST_F(MainLifeCycle, TheSearchAgainQuestionTakesEachBranch) {
               {"AgainWithoutScan", true, false, false, false},
               {"ComScan", true, true, false, false},
               {"ChangeSettings", true, false, false, true}};
-  // Communication of doubles around an adopted collection without data source.
-  int starts = 0, stops = 0;
-  std::vector<bool> scanned;
-  CommunicationHooks().Start = [&](bool s) {
-    ++starts;
-    scanned.push_back(s);
+  // A restart makes a new collection, which starts without automatic
+  // update: the switch set on the one before marks it.
+  auto mark = [&] {
+    ASSERT_NE(start.Comm.Systems(), nullptr);
+    start.Comm.Systems()->SetAutoUpdate(true);
   };
-  CommunicationHooks().Stop = [&] { ++stops; };
-  start.Comm.Adopt(std::make_unique<TLoggerSystemCollection>(TLoggerSystemCollection::Empty{}));
+  auto restarted = [&] { return start.Comm.Systems() && !start.Comm.Systems()->AutoUpdate(); };
   int scans = 0;
   std::string keptAtScan;  // the ports the scan may add to what it finds
   SetComPortScanWindow([&](TComPortScan&) {
@@ -265,7 +264,7 @@ TEST_F(MainLifeCycle, TheSearchAgainQuestionTakesEachBranch) {
   });
   for (const Row& r : rows) {
     start.StartCommunication(false);
-    starts = stops = scans = 0;
+    scans = 0;
     int asked = 0, dialogs = 0;
     bool preset = false;
     SetAskReSearchAnswer([&](bool& s, bool& t, bool& c, bool p) {
@@ -280,14 +279,15 @@ TEST_F(MainLifeCycle, TheSearchAgainQuestionTakesEachBranch) {
       ++dialogs;
       return false;
     });
+    mark();
     start.HandleMainEvent(14, 0);
     EXPECT_EQ(asked, 1) << r.name;
     EXPECT_TRUE(preset) << r.name;  // the collection has no data source
     EXPECT_EQ(dialogs, r.change ? 1 : 0) << r.name;
     if (r.serial) {
       // Restarted with the port scan on every port, the ports kept aside.
-      EXPECT_EQ(stops, 1) << r.name;
-      EXPECT_EQ(starts, 1) << r.name;
+      EXPECT_TRUE(restarted()) << r.name;
+      EXPECT_NE(start.Comm.SearchThread(), nullptr) << r.name;
       EXPECT_EQ(scans, 1) << r.name;
       EXPECT_EQ(keptAtScan, "3") << r.name;
       EXPECT_TRUE(ParamHandler->IniFile->ReadBool("COM", "Serial Communication", false)) << r.name;
@@ -295,7 +295,7 @@ TEST_F(MainLifeCycle, TheSearchAgainQuestionTakesEachBranch) {
       ParamHandler->IniFile->WriteString("COM", "WINCOM_PORT", "3");
       ParamHandler->IniFile->WriteBool("COM", "Serial Communication", false);
     } else if (!r.change) {
-      EXPECT_EQ(stops, 0) << r.name;
+      EXPECT_FALSE(restarted()) << r.name;
     }
     if (r.answer && !r.serial && !r.change) {
       EXPECT_TRUE(start.Comm.PollingRunning()) << r.name;
@@ -354,9 +354,6 @@ TEST_F(MainLifeCycle, AutomaticDownloadEndsOrReturnsAsTheSettingsSay) {
 }
 
 TEST_F(MainLifeCycle, TheSearchButtonsRestoreTheSettingsTheyChange) {
-  int starts = 0;
-  CommunicationHooks().Start = [&](bool) { ++starts; };
-  CommunicationHooks().Stop = [] {};
   Settings("[COM]\r\nSerial Communication=0\r\nTCP Communication=0\r\nWINCOM_PORT=4,5\r\nSearchAdress=17,\r\n"
            "TCP Usage=1,0,0,0,0,0,0,0,\r\n");
   start.StartCommunication(false);
@@ -373,15 +370,23 @@ TEST_F(MainLifeCycle, TheSearchButtonsRestoreTheSettingsTheyChange) {
   // values again and ends the override.
   ParamHandler->IniFile->WriteBool("Appearance", "FilterActive", true);
   SetCommParamsDialog([] { return true; });
-  const int before = starts;
+  // A restart makes a new collection, which starts without automatic
+  // update: the switch set on the one before marks it.
+  auto mark = [&] {
+    ASSERT_NE(start.Comm.Systems(), nullptr);
+    start.Comm.Systems()->SetAutoUpdate(true);
+  };
+  auto restarted = [&] { return start.Comm.Systems() && !start.Comm.Systems()->AutoUpdate(); };
+  mark();
   start.SettingsCommand();
   EXPECT_FALSE(SearchModeOverrideActive);
   EXPECT_TRUE(FilterActive);
-  EXPECT_EQ(starts, before + 1);
+  EXPECT_TRUE(restarted());
   // Without stored changes nothing restarts.
+  mark();
   SetCommParamsDialog([] { return false; });
   start.SettingsCommand();
-  EXPECT_EQ(starts, before + 1);
+  EXPECT_FALSE(restarted());
   FilterActive = false;
   SearchModeOverrideActive = false;
 }
@@ -413,9 +418,7 @@ TEST_F(MainLifeCycle, TheBluetoothWaitEndsAfterSixtySeconds) {
 
 TEST_F(MainLifeCycle, TeleservStartsTheServerOnceNoSearchRuns) {
   LogCapture log;
-  int starts = 0, serverStarts = 0;
-  CommunicationHooks().Start = [&](bool) { ++starts; };
-  CommunicationHooks().Stop = [] {};
+  int serverStarts = 0;
   start.StartTelemetryServer = [&] { ++serverStarts; };
   start.AutoStartTeleServerFlag = true;
   start.StartCommunication(false);

@@ -34,9 +34,6 @@ namespace MainMenusTestFile {
 class MainMenus : public apptest::ProcessStateTest {
  protected:
   void SetUp() override {
-    CommunicationHooks() = {};
-    CommunicationHooks().Start = [](bool) {};
-    CommunicationHooks().Stop = [] {};
     testsupport::WriteFile(home.Path("Telvano.Ini"), "[Special]\r\n");
     ParamHandler = new TParamHandler(home.Path("Telvano.Ini"));
     SetSearchSuspendCount(0);
@@ -44,7 +41,6 @@ class MainMenus : public apptest::ProcessStateTest {
   void TearDown() override {
     delete ParamHandler;
     ParamHandler = nullptr;
-    CommunicationHooks() = {};
   }
   static QAction* Item(QWidget& w, int tag) { return w.findChild<QAction*>(QStringLiteral("MenuItem%1").arg(tag)); }
   testsupport::TempHome home;

@@ -9,10 +9,7 @@
 
 #include "app/MainCommands.h"
 #include "app/MainWindowWiring.h"
-#include "app/MarvekMain.h"
-#include "comm/ComPortScan.h"
 #include "comm/DownloadService.h"
-#include "comm/PortDiscovery.h"
 #include "editors/channel/ChannelGridData.h"
 #include "comm/DeviceProtocol.h"
 #include "comm/DeviceSettingText.h"
@@ -31,40 +28,31 @@
 #include "platform/UiService.h"
 #include "recorded/AfterDownload.h"
 #include "recorded/LoggerDownload.h"
-#include "tests/support/TestSupport.h"
+#include "tests/support/ProgramWindow.h"
 
 #include <gtest/gtest.h>
-#include "tests/app/ProcessState.h"
 
 namespace MainWindowWiringTestFile {
 
 
-class MainWindowWiring : public apptest::ProcessStateTest {
+// The program's window without a logger link; not shown, so that its
+// communication does not start unless a test shows it.
+class MainWindowWiring : public ::testing::Test {
  protected:
-  void SetUp() override {
-    SetPortEnumerator([] { return std::vector<TFoundPort>{}; });
-    GetAllComPorts(true);
-    CommunicationHooks() = {};
-    CommunicationHooks().Start = [](bool) {};
-    CommunicationHooks().Stop = [] {};
-    SetComPortScanWindow([](TComPortScan&) {});
-    testsupport::WriteFile(home.Path("Telvano.Ini"), ini);
-    ParamHandler = new TParamHandler(home.Path("Telvano.Ini"));
+  static testsupport::ProgramWindowOptions Options() {
+    testsupport::ProgramWindowOptions options;
+    options.Link = testsupport::SimLink::None;
+    options.Show = false;
+    options.ExtraIni = "[Special]\r\nDoNotConfirmCopyOfDifferentFirmware=1\r\n";
+    return options;
   }
-  void TearDown() override {
-    delete ParamHandler;
-    ParamHandler = nullptr;
-    SetComPortScanWindow({});
-    CommunicationHooks() = {};
-    SetPortEnumerator({});
-  }
-  testsupport::TempHome home;
-  std::string ini = "[Special]\r\nDoNotConfirmCopyOfDifferentFirmware=1\r\n";
-  platform::ScriptedUi ui;
+  void TearDown() override { EXPECT_EQ(program.Unexpected(), ""); }
+  testsupport::ProgramWindow program{Options()};
+  TfMarvekMain& main = program.Main();
+  platform::ScriptedUi& ui = program.Ui();
 };
 
 TEST_F(MainWindowWiring, TheSettingSnapshotAndTheCopyAreTheCopyUnits) {
-  TfMarvekMain main({});
   TMainCommands& c = main.Commands();
   using Duplicate = void (*)(const TSetting&, TSetting&);
   const Duplicate* duplicate = c.Apply.Hooks().DuplicateSetting.target<Duplicate>();
@@ -78,7 +66,6 @@ TEST_F(MainWindowWiring, TheSettingSnapshotAndTheCopyAreTheCopyUnits) {
 }
 
 TEST_F(MainWindowWiring, TheCanPortQuestionsAreTheChannelEditingsWindow) {
-  TfMarvekMain main({});
   std::vector<std::string> texts;
   SetCanPortWindow([&](TCanPortPrompt& p) {
     texts.push_back(p.Text);
@@ -95,9 +82,7 @@ TEST_F(MainWindowWiring, TheCanPortQuestionsAreTheChannelEditingsWindow) {
 }
 
 TEST_F(MainWindowWiring, TheFileFolderAndTextQuestionsAreTheUiServicesPrompts) {
-  TfMarvekMain main({});
   TMainCommands& c = main.Commands();
-  platform::ScopedUi scoped(ui);
   ui.ExpectPrompt(platform::PromptKind::OpenFile, "/x/a.LDD", "Open A")
       .ExpectPrompt(platform::PromptKind::OpenFile, "/x/b.LDD", "Open B")
       .ExpectPrompt(platform::PromptKind::SaveFile, "/x/c.LDD", "Save C")
@@ -121,18 +106,15 @@ TEST_F(MainWindowWiring, TheFileFolderAndTextQuestionsAreTheUiServicesPrompts) {
 }
 
 TEST_F(MainWindowWiring, TheDownloadServiceIsTheLoggerDownloadWhileTheWindowExists) {
-  {
-    TfMarvekMain main({});
-    EXPECT_NE(dynamic_cast<TLoggerDownloadService*>(&DownloadService()), nullptr);
-    // The ready message stands over the main window.
-    EXPECT_EQ(ReadyWindowOwner(), &main);
-  }
+  EXPECT_NE(dynamic_cast<TLoggerDownloadService*>(&DownloadService()), nullptr);
+  // The ready message stands over the main window.
+  EXPECT_EQ(ReadyWindowOwner(), &main);
+  program.EndWindows();
   EXPECT_EQ(dynamic_cast<TLoggerDownloadService*>(&DownloadService()), nullptr);
   EXPECT_EQ(ReadyWindowOwner(), nullptr);
 }
 
 TEST_F(MainWindowWiring, TheDownloadsHooksReachTheCopyUnitAndTheWindow) {
-  TfMarvekMain main({});
   const TDownloadHooks hooks = CurrentDownloadHooks();
   using Restore = void (*)(TSetting&, const TSetting&);
   ASSERT_NE(hooks.RestoreSetting.target<Restore>(), nullptr);
@@ -158,7 +140,7 @@ TEST_F(MainWindowWiring, TheDownloadsHooksReachTheCopyUnitAndTheWindow) {
 }
 
 TEST_F(MainWindowWiring, TheDownloadsWindowHooksGoWithTheWindow) {
-  { TfMarvekMain main({}); }
+  program.EndWindows();
   const TDownloadHooks hooks = CurrentDownloadHooks();
   EXPECT_FALSE(hooks.UnmarkAllNodes);
   EXPECT_FALSE(hooks.SwitchMemoryDump);
@@ -166,7 +148,6 @@ TEST_F(MainWindowWiring, TheDownloadsWindowHooksGoWithTheWindow) {
 
 TEST_F(MainWindowWiring, TheCopyPromptsAreTheProgramsWhileTheWindowExists) {
   {
-    TfMarvekMain main({});
     ASSERT_EQ(&CopyPrompts(), &ProgramCopyPrompts());
     // The [Special] key of the program settings.
     EXPECT_TRUE(CopyPrompts().DoNotConfirmCopyOfDifferentFirmware());
@@ -184,11 +165,11 @@ TEST_F(MainWindowWiring, TheCopyPromptsAreTheProgramsWhileTheWindowExists) {
     int id = 0;
     EXPECT_FALSE(CopyPrompts().EditInterfaceModal(logger, 0, 0, id));
   }
+  program.EndWindows();
   EXPECT_NE(&CopyPrompts(), &ProgramCopyPrompts());
 }
 
 TEST_F(MainWindowWiring, AFormulaErrorPutsTheCaretOfTheChannelEditorAtItsPosition) {
-  TfMarvekMain main({});
   auto* edit = qobject_cast<QLineEdit*>(main.ChannelSettFrame()->Control("CalcFormulaEdit"));
   ASSERT_NE(edit, nullptr);
   main.Start().View()->ShowFormulaError(2);
@@ -200,8 +181,6 @@ TEST_F(MainWindowWiring, AFormulaErrorPutsTheCaretOfTheChannelEditorAtItsPositio
 }
 
 TEST_F(MainWindowWiring, TheWindowsKeysForTheGridAndTheLinkSwitches) {
-  TfMarvekMain main({});
-  platform::ScopedUi scoped(ui);
   const struct {
     const char* name;
     QKeySequence key;
@@ -235,7 +214,6 @@ TEST_F(MainWindowWiring, TheWindowsKeysForTheGridAndTheLinkSwitches) {
 }
 
 TEST_F(MainWindowWiring, TheGridHooksGiveTheGridsLoggerAndNothingWithoutOne) {
-  TfMarvekMain main({});
   TChannelHooks& hooks = main.Commands().Channels.Hooks();
   EXPECT_TRUE(hooks.GridLogger().Empty());
   EXPECT_TRUE(hooks.GridSelection().empty());
@@ -244,24 +222,27 @@ TEST_F(MainWindowWiring, TheGridHooksGiveTheGridsLoggerAndNothingWithoutOne) {
 
 
 TEST_F(MainWindowWiring, AMenuTagThatNeedsPollingSwitchesItOnAndLeavesItToTheReleaseTimer) {
-  TfMarvekMain main({});
-  int clicks = 0;
-  CommunicationHooks().ThreadButtonClick = [&] { ++clicks; };
+  // The program's start: communication runs and polling is on.
+  main.show();
+  ASSERT_TRUE(testsupport::ProcessEventsUntil([&] { return main.Start().Comm.PollingRunning(); }, 10000));
+  QAction* poll = main.Action("PollButton");
+  poll->trigger();
+  ASSERT_FALSE(main.Start().Comm.PollingRunning());
   main.Start().ReleaseComTimerEnabled = false;
   // 5009: reset to dealer defaults (nothing selected: the command ends at once).
   ASSERT_TRUE(main.Commands().Menu.MenuCommand(5009));
-  EXPECT_EQ(clicks, 1);
+  EXPECT_TRUE(main.Start().Comm.PollingRunning());
   EXPECT_TRUE(main.Start().ReleaseComTimerEnabled);
   // 2002 needs no polling.
+  poll->trigger();
+  ASSERT_FALSE(main.Start().Comm.PollingRunning());
   main.Start().ReleaseComTimerEnabled = false;
   ASSERT_TRUE(main.Commands().Menu.MenuCommand(2002));
-  EXPECT_EQ(clicks, 1);
+  EXPECT_FALSE(main.Start().Comm.PollingRunning());
   EXPECT_FALSE(main.Start().ReleaseComTimerEnabled);
 }
 
 TEST_F(MainWindowWiring, TheMemoryDumpMenuItemSwitchesWithItsMessage) {
-  TfMarvekMain main({});
-  platform::ScopedUi scoped(ui);
   ui.ExpectMessage();
   const bool before = MemoryDumpMode;
   ASSERT_TRUE(main.Commands().Menu.MenuCommand(6002));
@@ -334,34 +315,27 @@ TEST_F(KeyCommandsTest, ChecksumOffAndDifferenceModeToggledWithTheirMessages) {
 
 
 TEST_F(MainWindowWiring, TheSensorListItemOpensTheStandardThenTheCustomersList) {
-  testsupport::WriteFile(home.Path("data/Telvano/Mivo.ini"), "[ALL]\r\nSystem_DRV=" + home.Path("system") + "\r\n");
-  Translator = new TTranslator("Telvano");
-  std::vector<std::string> opened;
-  CommunicationHooks().OpenFileLogger = [&](const std::string& f) {
-    opened.push_back(f);
-    return true;
-  };
-  {
-    TfMarvekMain main({});
-    platform::ScopedUi scoped(ui);
-    // Without the standard list: its message, nothing opened, not even the customer's.
-    testsupport::WriteFile(home.Path("system/LddFiles/CustomSensors.LDD"), "x");
-    ui.ExpectMessage();
-    ASSERT_TRUE(main.Commands().Menu.MenuCommand(1003));
-    EXPECT_TRUE(opened.empty());
-    EXPECT_EQ(ui.Pending(), 0u);
-    testsupport::WriteFile(home.Path("system/LddFiles/Sensors.LDD"), "x");
-    ASSERT_TRUE(main.Commands().Menu.MenuCommand(1003));
-    ASSERT_EQ(opened.size(), 2u);
-    EXPECT_NE(opened[0].find("LddFiles/Sensors.LDD"), std::string::npos) << opened[0];
-    EXPECT_NE(opened[1].find("LddFiles/CustomSensors.LDD"), std::string::npos) << opened[1];
-  }
-  delete Translator;
-  Translator = nullptr;
+  // The lists are setting files of channels; the program's system folder holds them.
+  const std::string lists = program.Home().Path("system/LddFiles/");
+  const std::vector<std::string>& opened = main.Start().OpenedFiles;
+  // Without the standard list: its message, nothing opened, not even the customer's.
+  testsupport::WriteFile(lists + "CustomSensors.LDD", simfix::Ldd("basic.LDD"));
+  ui.ExpectMessage();
+  ASSERT_TRUE(main.Commands().Menu.MenuCommand(1003));
+  EXPECT_TRUE(opened.empty());
+  EXPECT_EQ(ui.Pending(), 0u);
+  testsupport::WriteFile(lists + "Sensors.LDD", simfix::Ldd("basic.LDD"));
+  ASSERT_TRUE(main.Commands().Menu.MenuCommand(1003));
+  ASSERT_EQ(opened.size(), 2u);
+  EXPECT_NE(opened[0].find("LddFiles/Sensors.LDD"), std::string::npos) << opened[0];
+  EXPECT_NE(opened[1].find("LddFiles/CustomSensors.LDD"), std::string::npos) << opened[1];
+  // Both are file loggers of the collection now.
+  ASSERT_NE(main.Start().Comm.Systems(), nullptr);
+  EXPECT_EQ(main.Start().Comm.Systems()->Count(), 2);
+  EXPECT_EQ(program.Unexpected(), "");
 }
 
 TEST_F(MainWindowWiring, Tag500SwitchesTheGroupViewAsItsButton) {
-  TfMarvekMain main({});
   const bool standard = main.Start().Tree.StandardSort;
   ASSERT_TRUE(main.Commands().Menu.MenuCommand(500));
   EXPECT_EQ(main.Start().Tree.StandardSort, !standard);
@@ -373,11 +347,9 @@ TEST_F(MainWindowWiring, Tag500SwitchesTheGroupViewAsItsButton) {
 
 
 TEST_F(MainWindowWiring, TheFolderKeysAndTheKeyboardSheetOpenOnTheDesktop) {
-  Translator = new TTranslator("Telvano");
   std::vector<std::string> opened;
   SetDesktopOpener([&](const std::string& p) { opened.push_back(p); });
   {
-    TfMarvekMain main({});
     const struct {
       const char* name;
       std::string path;
@@ -399,25 +371,15 @@ TEST_F(MainWindowWiring, TheFolderKeysAndTheKeyboardSheetOpenOnTheDesktop) {
     EXPECT_EQ(LastHelpId(), 207000);
   }
   SetDesktopOpener({});
-  delete Translator;
-  Translator = nullptr;
 }
 
 
 // The window's small dialogs behind the commands: the group dialog, the
 // chooser, sending channels and the "&Properties" item.
-TEST(MainWindowSmallDialogs, TheCommandsReachTheDialogsAndTheSendingUnit) {
-  apptest::ProcessStateGuard restore;
-  testsupport::TempHome home;
-  SetPortEnumerator([] { return std::vector<TFoundPort>{}; });
-  CommunicationHooks() = {};
-  CommunicationHooks().Start = [](bool) {};
-  CommunicationHooks().Stop = [] {};
-  SetComPortScanWindow([](TComPortScan&) {});
-  testsupport::WriteFile(home.Path("Telvano.Ini"), "");
-  ParamHandler = new TParamHandler(home.Path("Telvano.Ini"));
+class MainWindowSmallDialogs : public MainWindowWiring {};
+
+TEST_F(MainWindowSmallDialogs, TheCommandsReachTheDialogsAndTheSendingUnit) {
   {
-    TfMarvekMain main({});
     TMainCommands& c = main.Commands();
     for (int tag : {1301, 8018, 1401}) EXPECT_TRUE(c.Menu.Registered(tag)) << tag;
     EXPECT_TRUE(static_cast<bool>(c.ChooseRows));
@@ -451,11 +413,6 @@ TEST(MainWindowSmallDialogs, TheCommandsReachTheDialogsAndTheSendingUnit) {
     c.Firmware.Hooks().ShowUpdateNotice("3.0.1.5");
     EXPECT_EQ(seen, (std::vector<std::string>{"fChangeChannelGroups", "fUIProp", "fShowUpdateMessage"}));
   }
-  delete ParamHandler;
-  ParamHandler = nullptr;
-  SetComPortScanWindow({});
-  CommunicationHooks() = {};
-  SetPortEnumerator({});
 }
 
 }  // namespace MainWindowWiringTestFile

@@ -11,51 +11,31 @@
 #include <QTextBrowser>
 #include <QToolBar>
 
-#include "app/MarvekMain.h"
 #include "app/ProtocolWindow.h"
-#include "comm/ComPortScan.h"
-#include "comm/PortDiscovery.h"
-#include "frame/ParamHandler.h"
-#include "tests/support/TestSupport.h"
+#include "tests/support/ProgramWindow.h"
 
 #include <gtest/gtest.h>
-#include "tests/app/ProcessState.h"
 
 namespace MarvekMainPanelsTestFile {
 
+// The program's window without a logger link, not shown until the test
+// shows it.
+testsupport::ProgramWindowOptions Options(const std::string& ini) {
+  testsupport::ProgramWindowOptions options;
+  options.Link = testsupport::SimLink::None;
+  options.Show = false;
+  options.ExtraIni = ini;
+  return options;
+}
 
-class MarvekMainPanels : public apptest::ProcessStateTest {
- protected:
-  void SetUp() override {
-    SetPortEnumerator([] { return std::vector<TFoundPort>{}; });
-    GetAllComPorts(true);
-    CommunicationHooks() = {};
-    CommunicationHooks().Start = [](bool) {};
-    CommunicationHooks().Stop = [] {};
-    SetComPortScanWindow([](TComPortScan&) {});
-    testsupport::WriteFile(home.Path("Telvano.Ini"), ini);
-    ParamHandler = new TParamHandler(home.Path("Telvano.Ini"));
-  }
-  void TearDown() override {
-    delete ParamHandler;
-    ParamHandler = nullptr;
-    SetComPortScanWindow({});
-    CommunicationHooks() = {};
-    SetPortEnumerator({});
-  }
-  testsupport::TempHome home;
-  std::string ini = "[Appearance]\r\nShowDeviceGraphic=1\r\n";
-};
-
-class MarvekMainFloating : public MarvekMainPanels {
- public:
-  MarvekMainFloating() {
-    ini = "[Appearance]\r\nToolbarDocked=0\r\nToolbarTop=40\r\nToolbarLeft=30\r\nToolbarWidth=900\r\n";
-  }
-};
-
-TEST_F(MarvekMainFloating, AFloatingToolbarComesBackWhereItWas) {
-  TfMarvekMain main({});
+TEST(MarvekMainFloating, AFloatingToolbarComesBackWhereItWas) {
+  // The stored layout applies when the window shows.
+  testsupport::ProgramWindowOptions options =
+      Options("[Appearance]\r\nToolbarDocked=0\r\nToolbarTop=40\r\nToolbarLeft=30\r\nToolbarWidth=900\r\n");
+  options.Show = true;
+  testsupport::ProgramWindow program(options);
+  TfMarvekMain& main = program.Main();
+  ASSERT_TRUE(testsupport::ProcessEventsUntil([&] { return !main.Start().First; }, 10000));
   EXPECT_TRUE(main.MainToolbar()->isFloating());
   EXPECT_FALSE(main.VarToolbar()->isFloating());
   const TWindowLayout now = main.CurrentLayout();
@@ -78,13 +58,15 @@ TEST_F(MarvekMainFloating, AFloatingToolbarComesBackWhereItWas) {
   EXPECT_TRUE(main.CurrentLayout().Main.Docked);
 }
 
-TEST_F(MarvekMainPanels, TheLogButtonDocksTheLogAndTheHelpButtonUndocksIt) {
+TEST(MarvekMainPanels, TheLogButtonDocksTheLogAndTheHelpButtonUndocksIt) {
+  // A log window of another start is there already.
   std::vector<platform::WindowMessage> got;
   platform::MessageWindow log("TfProtZorqMain", [&](const platform::WindowMessage& m) {
     got.push_back(m);
     return 0;
   });
-  TfMarvekMain main({});
+  testsupport::ProgramWindow program(Options("[Appearance]\r\nShowDeviceGraphic=1\r\n"));
+  TfMarvekMain& main = program.Main();
   main.resize(1400, 700);
   main.show();
   QCoreApplication::processEvents();
@@ -112,11 +94,15 @@ TEST_F(MarvekMainPanels, TheLogButtonDocksTheLogAndTheHelpButtonUndocksIt) {
   EXPECT_FALSE(main.Start().HelpDocked);
 }
 
-TEST_F(MarvekMainPanels, TheProgramsOwnLogWindowDocksIntoTheSidePanel) {
-  testsupport::WriteFile(ProgramLogWorkFile(), "first line\r\n");
-  TfMarvekMain main({});
+TEST(MarvekMainPanels, TheProgramsOwnLogWindowDocksIntoTheSidePanel) {
+  testsupport::ProgramWindowOptions options = Options("[Appearance]\r\nShowDeviceGraphic=1\r\n");
+  // The log of an earlier run.
+  options.BeforeStart = [] { testsupport::WriteFile(ProgramLogWorkFile(), "first line\r\n"); };
+  testsupport::ProgramWindow program(options);
+  TfMarvekMain& main = program.Main();
   ASSERT_NE(main.LogWindow(), nullptr);
-  EXPECT_EQ(main.LogWindow()->Text()->toPlainText(), "first line");
+  const QString first = main.LogWindow()->Text()->toPlainText();
+  EXPECT_TRUE(first.startsWith("first line")) << first.toStdString();
   main.resize(1400, 700);
   main.show();
   QCoreApplication::processEvents();
@@ -126,12 +112,14 @@ TEST_F(MarvekMainPanels, TheProgramsOwnLogWindowDocksIntoTheSidePanel) {
   ASSERT_TRUE(testsupport::ProcessEventsUntil([&] { return main.LogWindow()->Docked(); }, 5000));
   EXPECT_EQ(main.LogWindow()->parentWidget(), main.SidePanel());
   // The window follows the file.
+  main.LogWindow()->Follow();
+  const QString before = main.LogWindow()->Text()->toPlainText();
   {
     std::ofstream out(ProgramLogWorkFile(), std::ios::app | std::ios::binary);
     out << "second line\r\n";
   }
   main.LogWindow()->Follow();
-  EXPECT_EQ(main.LogWindow()->Text()->toPlainText(), "first line\nsecond line");
+  EXPECT_EQ(main.LogWindow()->Text()->toPlainText(), before + "\nsecond line");
   protocol->trigger();
   ASSERT_TRUE(testsupport::ProcessEventsUntil([&] { return !main.LogWindow()->Docked(); }, 5000));
   EXPECT_EQ(main.LogWindow()->parentWidget(), nullptr);
@@ -140,8 +128,9 @@ TEST_F(MarvekMainPanels, TheProgramsOwnLogWindowDocksIntoTheSidePanel) {
   ASSERT_TRUE(testsupport::ProcessEventsUntil([&] { return main.LogWindow()->Docked(); }, 5000));
 }
 
-TEST_F(MarvekMainPanels, MenuStatesAndTheDevicePictureButton) {
-  TfMarvekMain main({});
+TEST(MarvekMainPanels, MenuStatesAndTheDevicePictureButton) {
+  testsupport::ProgramWindow program(Options("[Appearance]\r\nShowDeviceGraphic=1\r\n"));
+  TfMarvekMain& main = program.Main();
   EXPECT_TRUE(main.Action("DevicePictureButton")->isChecked());  // "ShowDeviceGraphic"
   platform::SendWindowMessage(main.Handle(), 1046, 8012, 0);
   EXPECT_FALSE(main.Action("DevicePictureButton")->isChecked());
@@ -157,29 +146,23 @@ TEST_F(MarvekMainPanels, MenuStatesAndTheDevicePictureButton) {
   EXPECT_FALSE(main.Action("Asap2Import")->isVisible());  // no converters beside the program
 }
 
-class MarvekMainDocked : public MarvekMainPanels {
- public:
-  MarvekMainDocked() { ini = "[Appearance]\r\nProtocolDocked=1\r\n"; }
-};
-
-TEST_F(MarvekMainDocked, TheLogDocksAgainAtTheNextStart) {
+TEST(MarvekMainDocked, TheLogDocksAgainAtTheNextStart) {
   std::vector<platform::WindowMessage> got;
   platform::MessageWindow log("TfProtZorqMain", [&](const platform::WindowMessage& m) {
     got.push_back(m);
     return 0;
   });
-  {
-    TfMarvekMain main({});
-    main.show();
-    ASSERT_TRUE(testsupport::ProcessEventsUntil([&] { return got.size() == 1; }, 5000));
-    EXPECT_EQ(got[0].Msg, 2023u);
-    EXPECT_TRUE(main.Action("ProtocolButton")->isChecked());
-  }
+  testsupport::ProgramWindowOptions options = Options("[Appearance]\r\nProtocolDocked=1\r\n");
+  options.Show = true;
+  testsupport::ProgramWindow program(options);
+  ASSERT_TRUE(testsupport::ProcessEventsUntil([&] { return got.size() == 1; }, 5000));
+  EXPECT_EQ(got[0].Msg, 2023u);
+  EXPECT_TRUE(program.Main().Action("ProtocolButton")->isChecked());
+  program.EndWindows();
   // Undocked at the end, and marked to dock again.
   ASSERT_TRUE(testsupport::ProcessEventsUntil([&] { return got.size() == 2; }, 5000));
   EXPECT_EQ(got[1].Msg, 2024u);
   EXPECT_TRUE(ParamHandler->IniFile->ReadBool("Appearance", "ProtocolDocked", false));
 }
-
 
 }  // namespace MarvekMainPanelsTestFile

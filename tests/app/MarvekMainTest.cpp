@@ -33,19 +33,13 @@ class MarvekMainTest : public apptest::ProcessStateTest {
   void SetUp() override {
     SetPortEnumerator([] { return std::vector<TFoundPort>{}; });
     GetAllComPorts(true);
-    CommunicationHooks() = {};
-    CommunicationHooks().Start = [this](bool) { ++starts; };
-    CommunicationHooks().Stop = [this] { ++stops; };
-    CommunicationHooks().OpenFileLogger = [](const std::string&) { return true; };
     SetComPortScanWindow([](TComPortScan&) {});
   }
   void TearDown() override {
     SetComPortScanWindow({});
-    CommunicationHooks() = {};
     SetPortEnumerator({});
   }
   testsupport::TempHome home;
-  int starts = 0, stops = 0;
 };
 
 TEST_F(MarvekMainTest, TheMainWindowCanBeFoundAndTheLongLivedWindowsFollow) {
@@ -79,10 +73,16 @@ TEST_F(MarvekMainTest, AFirstWindowOnAFreshFolderShowsItsContent) {
 TEST_F(MarvekMainTest, FirstShowStartsCommunicationAndCloseStopsIt) {
   TfMarvekMain main({});
   main.show();
-  ASSERT_TRUE(testsupport::ProcessEventsUntil([&] { return starts == 1; }));
+  ASSERT_TRUE(testsupport::ProcessEventsUntil([&] { return main.Start().CommunicationStarted; }));
   EXPECT_TRUE(main.Start().Initialized);
+  ASSERT_NE(main.Start().Comm.Systems(), nullptr);
+  EXPECT_EQ(CurrentLoggerSystems(), main.Start().Comm.Systems());
+  ASSERT_TRUE(testsupport::ProcessEventsUntil([] { return !InSearch; }));
   main.close();
-  EXPECT_EQ(stops, 1);
+  EXPECT_TRUE(main.IsClosed());
+  EXPECT_FALSE(main.Start().CommunicationStarted);
+  EXPECT_EQ(main.Start().Comm.Systems(), nullptr);
+  EXPECT_EQ(CurrentLoggerSystems(), nullptr);
   // Closed while no loop ran: no exit stays pending for the next loop (a
   // modal box of whatever comes next would end at once).
   QEventLoop box;
@@ -121,7 +121,7 @@ TEST_F(MarvekMainTest, AStatusWindowOpenedAfterTheMainWindowWentHasNoDeletedOwne
 }
 
 TEST_F(MarvekMainTest, AFurtherStartRestoresAMinimisedWindowAndItsFilesAreListed) {
-  testsupport::WriteFile(home.Path("a.LDD"), "x");
+  testsupport::WriteFile(home.Path("a.LDD"), "[100]\r\n");
   TfMarvekMain main({});
   main.showMinimized();
   ASSERT_TRUE(testsupport::ProcessEventsUntil([&] { return !main.Start().First; }));

@@ -5,6 +5,7 @@
 #include "app/MainCommands.h"
 #include "app/MarvekMain.h"
 #include "app/MenuTargets.h"
+#include "comm/LoggerDataSource.h"
 #include "comm/LoggerSystem.h"
 #include "comm/LoggerSystemCollection.h"
 #include "settings/SettingsServices.h"
@@ -29,10 +30,6 @@ class MenuTargetsWithLogger : public cmdtest::CommandFixture {
  protected:
   void SetUp() override {
     Start();
-    CommunicationHooks().OpenFileLogger = [this](const std::string& f) {
-      opened.push_back(f);
-      return true;
-    };
     TMenuTargets& t = commands.Targets;
     t.AsciiWindow = [this](TBasicLogger& l) { Record("ascii", &l, nullptr); };
     t.TextValueWindow = [this](TLoggerSystem& s, bool digits) { Record(digits ? "digits" : "physical", nullptr, &s); };
@@ -54,7 +51,12 @@ class MenuTargetsWithLogger : public cmdtest::CommandFixture {
   std::vector<TBasicLogger*> loggers;
   std::vector<TLoggerSystem*> systems;
   std::vector<bool> suspended;
-  std::vector<std::string> opened;
+  // The setting files the window opened since the last ClearOpened.
+  std::vector<std::string> Opened() const {
+    return {start.OpenedFiles.begin() + static_cast<std::ptrdiff_t>(mark), start.OpenedFiles.end()};
+  }
+  void ClearOpened() { mark = start.OpenedFiles.size(); }
+  std::size_t mark = 0;
 };
 
 TEST_F(MenuTargetsWithLogger, TheLiveViewsGetTheConnectedLoggerOrItsSystemWithTheSearchPaused) {
@@ -167,19 +169,19 @@ TEST_F(MenuTargetsWithLogger, ImportsOpenTheirSettingFileAndTheCcpImportStoresIt
   } rows[] = {{8100, false}, {8210, true}, {8220, true}, {8230, true}};
   for (const auto& r : rows) {
     paused.clear();
-    opened.clear();
+    ClearOpened();
     const std::string made = home.Path("w/" + std::to_string(r.tag) + ".LDD");
-    testsupport::WriteFile(made, "x");
+    testsupport::WriteFile(made, simfix::Ldd("basic.LDD"));
     result = TImportResult{made, "/in/" + std::to_string(r.tag) + ".src"};
     ASSERT_TRUE(commands.Menu.MenuCommand(r.tag));
     EXPECT_EQ(paused, std::vector<bool>{r.paused}) << r.tag;
-    EXPECT_EQ(opened, std::vector<std::string>{made}) << r.tag;
+    EXPECT_EQ(Opened(), std::vector<std::string>{made}) << r.tag;
     EXPECT_EQ(GetLastCCPFile(), r.tag >= 8220 ? "/in/8220.src" : "/before.ccp") << r.tag;
     // Cancelled: nothing opened, the stored file kept.
-    opened.clear();
+    ClearOpened();
     result.reset();
     ASSERT_TRUE(commands.Menu.MenuCommand(r.tag));
-    EXPECT_TRUE(opened.empty()) << r.tag;
+    EXPECT_TRUE(Opened().empty()) << r.tag;
   }
   EXPECT_EQ(GetLastCCPFile(), "/in/8220.src");
   EXPECT_EQ(SearchSuspendStack.SuspendCount(), 0);
@@ -189,25 +191,25 @@ TEST_F(MenuTargetsWithLogger, ImportsOpenTheirSettingFileAndTheCcpImportStoresIt
 class MenuTargets : public apptest::ProcessStateTest {
  protected:
   void SetUp() override {
-    CommunicationHooks() = {};
-    CommunicationHooks().Start = [](bool) {};
-    CommunicationHooks().Stop = [] {};
-    CommunicationHooks().OpenFileLogger = [this](const std::string& f) {
-      opened.push_back(f);
-      return true;
-    };
-    testsupport::WriteFile(home.Path("Telvano.Ini"), "[Special]\r\n");
+    // The window's own communication, with no link to search.
+    testsupport::WriteFile(home.Path("Telvano.Ini"),
+                           "[COM]\r\nSerial Communication=0\r\nTCP Communication=0\r\n[Special]\r\n");
     ParamHandler = new TParamHandler(home.Path("Telvano.Ini"));
     SetSearchSuspendCount(0);
   }
   void TearDown() override {
     delete ParamHandler;
     ParamHandler = nullptr;
-    CommunicationHooks() = {};
   }
+  // The setting files the window opened since the last ClearOpened.
+  std::vector<std::string> Opened() const {
+    return {fMarvekMain->Start().OpenedFiles.begin() + static_cast<std::ptrdiff_t>(mark),
+            fMarvekMain->Start().OpenedFiles.end()};
+  }
+  void ClearOpened() { mark = fMarvekMain->Start().OpenedFiles.size(); }
   testsupport::TempHome home;
   platform::ScriptedUi ui;
-  std::vector<std::string> opened;
+  std::size_t mark = 0;
 };
 
 TEST_F(MenuTargets, WithoutTheCollectionFixAddressesShowsItsTextOnly) {
@@ -225,18 +227,18 @@ TEST_F(MenuTargets, HistoryItemsOpenTheirEntryAndNothingBeyondTheList) {
   TfMarvekMain main({});
   TSettingFiles& files = main.Commands().Files;
   const std::string first = home.Path("d/first.LDD"), second = home.Path("d/second.LDD");
-  testsupport::WriteFile(first, "x");
-  testsupport::WriteFile(second, "x");
+  testsupport::WriteFile(first, simfix::Ldd("basic.LDD"));
+  testsupport::WriteFile(second, simfix::Ldd("basic.LDD"));
   files.FileHistoryList = {first, second};
   ASSERT_TRUE(main.Commands().Menu.MenuCommand(1102));
-  EXPECT_EQ(opened, std::vector<std::string>{second});
+  EXPECT_EQ(Opened(), std::vector<std::string>{second});
   // The opened file moves to the front of the history: entry 2 is the other one now.
   EXPECT_EQ(files.FileHistoryList, (std::vector<std::string>{second, first}));
   ASSERT_TRUE(main.Commands().Menu.MenuCommand(1102));
-  EXPECT_EQ(opened, (std::vector<std::string>{second, first}));
-  opened.clear();
+  EXPECT_EQ(Opened(), (std::vector<std::string>{second, first}));
+  ClearOpened();
   for (int tag : {1103, 1110}) ASSERT_TRUE(main.Commands().Menu.MenuCommand(tag));
-  EXPECT_TRUE(opened.empty());
+  EXPECT_TRUE(Opened().empty());
 }
 
 TEST_F(MenuTargets, TheStandardSystemIsChosenInTheSystemFolderAndOpened) {
@@ -245,13 +247,13 @@ TEST_F(MenuTargets, TheStandardSystemIsChosenInTheSystemFolderAndOpened) {
   {
     TfMarvekMain main({});
     platform::ScopedUi scoped(ui);
-    testsupport::WriteFile(home.Path("system/LddFiles/StdKart.LDD"), "x");
+    testsupport::WriteFile(home.Path("system/LddFiles/StdKart.LDD"), simfix::Ldd("basic.LDD"));
     ui.ExpectPrompt(platform::PromptKind::OpenFile, std::nullopt, "Standardsystem")
         .ExpectPrompt(platform::PromptKind::OpenFile, home.Path("system/LddFiles/StdKart.LDD"), "Standardsystem");
     ASSERT_TRUE(main.Commands().Menu.MenuCommand(1005));
-    EXPECT_TRUE(opened.empty());
+    EXPECT_TRUE(Opened().empty());
     ASSERT_TRUE(main.Commands().Menu.MenuCommand(1005));
-    EXPECT_EQ(opened, std::vector<std::string>{home.Path("system/LddFiles/StdKart.LDD")});
+    EXPECT_EQ(Opened(), std::vector<std::string>{home.Path("system/LddFiles/StdKart.LDD")});
     EXPECT_EQ(ui.Pending(), 0u);
   }
   delete Translator;
@@ -331,33 +333,33 @@ TEST_F(MenuTargets, MeasurementsOpenTheirCalibrationFilesWhileTheWindowIsAside) 
   main.Commands().Siblings.Hooks().ChooseMeasurementsEntry = [] { return reinterpret_cast<void*>(&ChooserStandIn); };
   main.Commands().Siblings.Hooks().EventPath = [this] { return home.Path("events") + "/"; };
   // A measurement folder N.MES holds its calibration file N.DDD.
-  testsupport::WriteFile(home.Path("events/Run1.MES/Run1.DDD"), "x");
-  testsupport::WriteFile(home.Path("events/Lap 2.MES/Lap 2.DDD"), "x");
+  testsupport::WriteFile(home.Path("events/Run1.MES/Run1.DDD"), simfix::Ldd("basic.LDD"));
+  testsupport::WriteFile(home.Path("events/Lap 2.MES/Lap 2.DDD"), simfix::Ldd("basic.LDD"));
   gChosen = home.Path("events/Run1.MES") + "\r\n" + home.Path("events/Lap 2.MES") + "\r\n";
   ASSERT_TRUE(main.Commands().Menu.MenuCommand(1004));
-  EXPECT_EQ(opened, (std::vector<std::string>{home.Path("events/Run1.MES/Run1.DDD"),
+  EXPECT_EQ(Opened(), (std::vector<std::string>{home.Path("events/Run1.MES/Run1.DDD"),
                                               home.Path("events/Lap 2.MES/Lap 2.DDD")}));
   EXPECT_EQ(gWindowLeftDuringChooser, -5000);
   EXPECT_EQ(main.x(), 120);
   // Nothing chosen: nothing opened.
-  opened.clear();
+  ClearOpened();
   gChosen.clear();
   ASSERT_TRUE(main.Commands().Menu.MenuCommand(1004));
-  EXPECT_TRUE(opened.empty());
+  EXPECT_TRUE(Opened().empty());
   EXPECT_EQ(main.x(), 120);
   // Without the library: its message, the window never moves.
   platform::ScopedUi scoped(ui);
   main.Commands().Siblings.Hooks().ChooseMeasurementsEntry = [] { return static_cast<void*>(nullptr); };
   ui.ExpectMessage("File Gorvin.DLL missing!");
   ASSERT_TRUE(main.Commands().Menu.MenuCommand(1004));
-  EXPECT_TRUE(opened.empty());
+  EXPECT_TRUE(Opened().empty());
   EXPECT_EQ(ui.Pending(), 0u);
 }
 
 TEST_F(MenuTargets, TheStreamBlocksBuiltOpenTheirSettingFile) {
   TfMarvekMain main({});
   const std::string setting = home.Path("BuiltStream.DL/Play0001.LDD");
-  testsupport::WriteFile(setting, "x");
+  testsupport::WriteFile(setting, simfix::Ldd("basic.LDD"));
   std::optional<std::string> built;
   int shown = 0;
   main.Commands().Targets.BuildStreamUpload = [&] {
@@ -366,11 +368,11 @@ TEST_F(MenuTargets, TheStreamBlocksBuiltOpenTheirSettingFile) {
   };
   // Left without a build: nothing opens.
   ASSERT_TRUE(main.Commands().Menu.MenuCommand(5017));
-  EXPECT_TRUE(opened.empty());
+  EXPECT_TRUE(Opened().empty());
   built = setting;
   ASSERT_TRUE(main.Commands().Menu.MenuCommand(5017));
   EXPECT_EQ(shown, 2);
-  EXPECT_EQ(opened, std::vector<std::string>{setting});
+  EXPECT_EQ(Opened(), std::vector<std::string>{setting});
 }
 
 TEST_F(MenuTargets, HelpItemsShowTheHelpPanelOnTheirNumber) {
@@ -415,41 +417,47 @@ TEST_F(MenuTargets, AutoUpdateSwitchesTheCollectionAndAsksForACompleteRead) {
 }
 
 TEST_F(MenuTargets, AutoDownloadAsksFirstAndRestartsCommunicationEitherWay) {
-  int starts = 0, stops = 0;
-  CommunicationHooks().Start = [&](bool) { ++starts; };
-  CommunicationHooks().Stop = [&] { ++stops; };
   // No serial ports to scan on the restart.
   ParamHandler->IniFile->WriteBool("COM", "Serial Communication", false);
   {
     TfMarvekMain main({});
     main.Start().HandleMainEvent(11, 0);
-    const int startsBefore = starts;
+    // A restart makes a new collection: the mark on the one before goes with it.
+    auto mark = [&] {
+      ASSERT_NE(main.Start().Comm.Systems(), nullptr);
+      main.Start().Comm.Systems()->AddDataSource(std::make_unique<TLoggerDataSource>());
+    };
+    auto restarted = [&] {
+      return main.Start().CommunicationStarted && main.Start().Comm.Systems() &&
+             main.Start().Comm.Systems()->DataSourceCount() == 0;
+    };
     platform::ScopedUi scoped(ui);
     QAction* item = main.findChild<QAction*>("MenuItem5005");
     ASSERT_NE(item, nullptr);
     // No: nothing changes, the button goes up again.
+    mark();
     ui.ExpectQuestion(platform::Answer::No, SettingsServices().TranslatorText(1003001));
     main.Action("AutoDownloadButton")->trigger();
     EXPECT_FALSE(AutoDownloadMode);
-    EXPECT_EQ(starts, startsBefore);
+    EXPECT_FALSE(restarted());
     EXPECT_FALSE(main.Action("AutoDownloadButton")->isChecked());
     EXPECT_FALSE(item->isChecked());
     // Yes: the mode, communication stopped and started again with the search running.
     ui.ExpectQuestion(platform::Answer::Yes, SettingsServices().TranslatorText(1003001));
     ASSERT_TRUE(main.Commands().Menu.MenuCommand(5005));
     EXPECT_TRUE(AutoDownloadMode);
-    EXPECT_EQ(starts, startsBefore + 1);
-    EXPECT_EQ(stops, 1);
+    EXPECT_TRUE(restarted());
+    EXPECT_EQ(CurrentLoggerSystems(), main.Start().Comm.Systems());
     EXPECT_TRUE(main.Start().ClockDocked);  // "ShowTimer" is on by default
     EXPECT_TRUE(item->isChecked());
     EXPECT_TRUE(main.Action("AutoDownloadButton")->isChecked());
     EXPECT_EQ(SearchSuspendStack.SuspendCount(), 0);
     // Back to the setting mode without a question.
+    mark();
     ASSERT_TRUE(main.Commands().Menu.MenuCommand(5005));
     EXPECT_FALSE(AutoDownloadMode);
     EXPECT_FALSE(main.Start().ClockDocked);
-    EXPECT_EQ(starts, startsBefore + 2);
-    EXPECT_EQ(stops, 2);
+    EXPECT_TRUE(restarted());
     EXPECT_FALSE(item->isChecked());
     EXPECT_EQ(ui.Pending(), 0u);
     main.Start().Close();

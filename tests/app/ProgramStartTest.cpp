@@ -17,6 +17,7 @@
 #include "platform/ProgramFile.h"
 #include "platform/UiService.h"
 
+#include "tests/comm/SimFixture.h"
 #include "tests/support/TestSupport.h"
 
 #include <QElapsedTimer>
@@ -113,15 +114,10 @@ class MainStartTest : public apptest::ProcessStateTest {
     SetPortMap({});
     GetAllComPorts(true);
     ComPortScanCount = 0;
-    CommunicationHooks() = {};
-    CommunicationHooks().Start = [this](bool scanned) { starts.push_back(scanned); };
-    CommunicationHooks().Stop = [this] { ++stops; };
-    CommunicationHooks().OpenFileLogger = [](const std::string&) { return true; };
     SetComPortScanWindow([this](TComPortScan&) { ++scans; });
   }
   void TearDown() override {
     SetComPortScanWindow({});
-    CommunicationHooks() = {};
     SetPortEnumerator({});
     delete ParamHandler;
     ParamHandler = nullptr;
@@ -152,8 +148,6 @@ class MainStartTest : public apptest::ProcessStateTest {
 
   testsupport::TempHome home;
   platform::ScriptedUi ui{[](const std::string& d) { ADD_FAILURE() << "unexpected dialog: " << d; }};
-  std::vector<bool> starts;
-  int stops = 0;
   int scans = 0;
 };
 
@@ -183,16 +177,20 @@ TEST_F(MainStartTest, FilesOnTheCommandLineOpenAndKeepTheSearchPaused) {
   SetSearchSuspendCount(0);
   EXPECT_FALSE(Posted(kEventStartCommunication));
   // Event 17 came first: communication started without a port scan.
-  EXPECT_EQ(starts, std::vector<bool>{false});
+  EXPECT_TRUE(start.CommunicationStarted);
+  ASSERT_NE(start.Comm.Systems(), nullptr);
+  EXPECT_FALSE(start.Comm.Systems()->KompletteSuche);
   EXPECT_EQ(scans, 0);
+  // The files are loggers of that collection.
+  EXPECT_EQ(start.Comm.Systems()->Count(), 2);
   EXPECT_TRUE(start.Initialized);
   EXPECT_TRUE(AutoDownloadMode);
   AutoDownloadMode = false;
 }
 
 TEST_F(MainStartTest, HandedOverFilesOpenOnceAndAMissingOneIsReported) {
-  testsupport::WriteFile(home.Path("a.LDD"), "x");
-  testsupport::WriteFile(home.Path("b.LDD"), "x");
+  testsupport::WriteFile(home.Path("a.LDD"), "[100]\r\n");
+  testsupport::WriteFile(home.Path("b.LDD"), "[100]\r\n");
   TMainWindowStart start(window->Handle(), {});
   const std::string text = home.Path("a.LDD") + ";" + home.Path("b.LDD") + ";";
   HandOver(start, std::string(text + '\0'));
@@ -209,14 +207,15 @@ TEST_F(MainStartTest, HandedOverFilesOpenOnceAndAMissingOneIsReported) {
   EXPECT_EQ(ui.Pending(), 0u);
 
   // While a download runs the hand-over is ignored.
-  testsupport::WriteFile(home.Path("d.LDD"), "x");
-  CommunicationHooks().DownloadRunning = [] { return true; };
+  testsupport::WriteFile(home.Path("d.LDD"), "[100]\r\n");
+  DownloadRunning = true;
   HandOver(start, home.Path("d.LDD") + ";");
+  DownloadRunning = false;
   EXPECT_EQ(start.OpenedFiles.size(), 2u);
 }
 
 TEST_F(MainStartTest, RelativeNamesAreTakenInTheSendersWorkingFolder) {
-  testsupport::WriteFile(home.Path("sender/x.LDD"), "x");
+  testsupport::WriteFile(home.Path("sender/x.LDD"), "[100]\r\n");
   int ready[2];
   ASSERT_EQ(::pipe(ready), 0);
   const pid_t sender = ::fork();
@@ -241,14 +240,16 @@ TEST_F(MainStartTest, RelativeNamesAreTakenInTheSendersWorkingFolder) {
 }
 
 TEST_F(MainStartTest, TwentyThousandHandedOverNamesOpenWhileTheWindowKeepsAnswering) {
-  constexpr int kNames = 20000;
+  // Every name is a real setting file; each of the 200 files is named a
+  // hundred times, as a sender may repeat itself: a logger of every file,
+  // a name open already is passed over (a logger holds its whole setting,
+  // twenty thousand of them would fill the memory).
+  constexpr int kNames = 20000, kFiles = 200;
   std::filesystem::create_directories(home.Path("many"));
+  const std::string setting = simfix::Ldd("basic.LDD");
+  for (int i = 0; i < kFiles; ++i) testsupport::WriteFile(home.Path("many/f" + std::to_string(i) + ".LDD"), setting);
   std::string text;
-  for (int i = 0; i < kNames; ++i) {
-    const std::string file = home.Path("many/f" + std::to_string(i) + ".LDD");
-    std::ofstream(file) << "x";
-    text += file + ";";
-  }
+  for (int i = 0; i < kNames; ++i) text += home.Path("many/f" + std::to_string(i % kFiles) + ".LDD") + ";";
   text.push_back('\0');
   TMainWindowStart start(window->Handle(), {});
   int done = 0;
@@ -269,50 +270,69 @@ TEST_F(MainStartTest, TwentyThousandHandedOverNamesOpenWhileTheWindowKeepsAnswer
   }
   EXPECT_LT(longestWait, 100);
   EXPECT_EQ(start.QueuedFileCount(), 0u);
-  EXPECT_EQ(start.OpenedFiles.size(), static_cast<std::size_t>(kNames));
+  EXPECT_EQ(start.OpenedFiles.size(), static_cast<std::size_t>(kFiles));
+  ASSERT_NE(start.Comm.Systems(), nullptr);
+  EXPECT_EQ(start.Comm.Systems()->Count(), kFiles);
   EXPECT_EQ(done, 1);
 }
 
 TEST_F(MainStartTest, TheComPortScanRunsOnlyWhenNoPortIsConfiguredAndNoScanRanBefore) {
+  // One search loop over one address: a start stops the search of the one
+  // before without waiting for a search of several loops to end.
+  ParamHandler->IniFile->WriteString("COM", "SearchAdress", "17,");
+  ParamHandler->IniFile->WriteInteger("COM", "SearchLoops", 1);
   TMainWindowStart start(window->Handle(), {});
-  start.HandleEvent(kEventStartCommunication, 0);
+  // Whether the collection of each start was told that a scan ran before it.
+  std::vector<bool> scanned;
+  auto startCommunication = [&] {
+    start.HandleEvent(kEventStartCommunication, 0);
+    ASSERT_NE(start.Comm.Systems(), nullptr);
+    scanned.push_back(start.Comm.Systems()->KompletteSuche);
+    // The search's pass (over no port) ends before the next start stops it.
+    testsupport::ProcessEventsUntil([] { return !InSearch; });
+  };
+  startCommunication();
   EXPECT_EQ(scans, 1);
   EXPECT_EQ(ComPortScanCount, 1);
-  start.HandleEvent(kEventStartCommunication, 0);
+  startCommunication();
   EXPECT_EQ(scans, 1);
   ComPortScanCount = 0;
   ParamHandler->IniFile->WriteString("COM", "WINCOM_PORT", "3,");
-  start.HandleEvent(kEventStartCommunication, 0);
+  startCommunication();
   EXPECT_EQ(scans, 1);
   ParamHandler->IniFile->WriteString("COM", "WINCOM_PORT", "");
   ParamHandler->IniFile->WriteBool("COM", "Serial Communication", false);
-  start.HandleEvent(kEventStartCommunication, 0);
+  startCommunication();
   EXPECT_EQ(scans, 1);
-  EXPECT_EQ(starts, (std::vector<bool>{true, false, false, false}));
+  EXPECT_EQ(scanned, (std::vector<bool>{true, false, false, false}));
+  start.Close();
 }
 
 TEST_F(MainStartTest, ClosingWaitsForCommunicationAndStopsItOnce) {
   TMainWindowStart start(window->Handle(), {});
   EXPECT_FALSE(start.CloseQuery());
   start.Close();
-  EXPECT_EQ(stops, 0);  // never started: nothing to stop
+  EXPECT_FALSE(start.CommunicationStarted);  // never started: nothing to stop
   ParamHandler->IniFile->WriteBool("COM", "Serial Communication", false);
   start.StartCommunication(true);
+  ASSERT_NE(CurrentLoggerSystems(), nullptr);
   for (auto* flag : {&SuspendPending, &InSearch}) {
     *flag = true;
     EXPECT_FALSE(start.CloseQuery());
     *flag = false;
   }
-  bool downloading = true;
-  CommunicationHooks().DownloadRunning = [&] { return downloading; };
+  DownloadRunning = true;
   EXPECT_FALSE(start.CloseQuery());
-  downloading = false;
+  DownloadRunning = false;
   EXPECT_TRUE(start.CloseQuery());
   EXPECT_EQ(SearchSuspendStack.SuspendCount(), 0);  // no search thread to pause
   SetSearchSuspendCount(0);
   start.Close();
+  EXPECT_FALSE(start.CommunicationStarted);
+  EXPECT_EQ(start.Comm.Systems(), nullptr);
+  EXPECT_EQ(CurrentLoggerSystems(), nullptr);
   start.Close();
-  EXPECT_EQ(stops, 1);
+  EXPECT_FALSE(start.CommunicationStarted);
 }
 
 TEST_F(MainStartTest, EventFolderAndMasterNameBecomeTheCurrentEvent) {

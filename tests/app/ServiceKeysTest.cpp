@@ -59,10 +59,9 @@ std::string FileText(const std::string& path) {
 class ServiceKeys : public apptest::ProcessStateTest {
  protected:
   void SetUp() override {
-    CommunicationHooks() = {};
-    CommunicationHooks().Start = [](bool) {};
-    CommunicationHooks().Stop = [] {};
-    testsupport::WriteFile(home.Path("Telvano.Ini"), "[Special]\r\n");
+    // The window's own communication, with no link to search.
+    testsupport::WriteFile(home.Path("Telvano.Ini"),
+                           "[COM]\r\nSerial Communication=0\r\nTCP Communication=0\r\n[Special]\r\n");
     ParamHandler = new TParamHandler(home.Path("Telvano.Ini"));
     previous = FrameWidgets();
     CcpEntryFieldsUnlocked = KitPropertiesUnlocked = SetToValueUnlocked = RoutingChangeable = false;
@@ -77,7 +76,6 @@ class ServiceKeys : public apptest::ProcessStateTest {
     AutoDownloadMode = false;
     delete ParamHandler;
     ParamHandler = nullptr;
-    CommunicationHooks() = {};
   }
   testsupport::TempHome home;
   platform::ScriptedUi ui;
@@ -229,13 +227,14 @@ TEST_F(ServiceKeys, TheFirstStepClosesAnOpenMessageWindowAndUsesTheKeyUp) {
     ShowAppMessageNotModal(nullptr, "Downloading", true);
     ASSERT_TRUE(MessageWindowVisible());
     SuspendPending = r.suspendPending;
-    CommunicationHooks().DownloadRunning = [&] { return r.downloading; };
+    DownloadRunning = r.downloading;
     const bool before = HexMode;
     QKeyEvent press(QEvent::KeyPress, Qt::Key_H, Qt::ControlModifier | Qt::AltModifier);
     QApplication::sendEvent(&main, &press);
     QKeyEvent release(QEvent::KeyRelease, Qt::Key_H, Qt::ControlModifier | Qt::AltModifier);
     QApplication::sendEvent(&main, &release);
     SuspendPending = false;
+    DownloadRunning = false;
     EXPECT_EQ(MessageWindowVisible(), !r.consumed) << r.suspendPending << r.downloading;
     EXPECT_EQ(HexMode, r.consumed ? before : !before) << r.suspendPending << r.downloading;
     EXPECT_EQ(quiet.Pending(), 0u);
