@@ -7,11 +7,13 @@
 
 #include "app/MainCommands.h"
 #include "app/MainWindowStart.h"
+#include "app/VectorSize.h"
 #include "comm/AddressDialogs.h"
 #include "comm/BasicLogger.h"
 #include "comm/LoggerSystem.h"
 #include "comm/LoggerSystemCollection.h"
 #include "comm/SuspendStack.h"
+#include "editors/logger/DeviceGrafic.h"
 #include "frame/FrameWidgets.h"
 #include "frame/ParamHandler.h"
 #include "frame/Translator.h"
@@ -99,6 +101,18 @@ void InstallDefaults(TMainWindowStart* w, TMainCommands* c, TMenuTargets& t) {
     c->Siblings.ShowSpecSheet(name);
   };
   t.FixAdress = [](TLoggerSystemCollection& Systems, TBasicLogger& Logger) { ShowFixAdress(&Systems, &Logger); };
+  // New addresses can make a logger record: its vector must fit a sector.
+  t.CheckVectorSize = [w](TBasicLogger& Logger) {
+    TLoggerSystemCollection* systems = w->Comm.Systems();
+    if (!systems) return;
+    auto lock = systems->Lock();
+    ::CheckVectorSize(Logger);
+  };
+  // The device picture steps aside while the manual decompression runs.
+  t.DevicePictureShown = [] { return fDeviceGrafic && fDeviceGrafic->isVisible(); };
+  t.ShowDevicePicture = [](bool Shown) {
+    if (fDeviceGrafic) fDeviceGrafic->setVisible(Shown);
+  };
   // The builder names the blocks' setting file beside the blocks it wrote.
   t.BuildStreamUpload = []() -> std::optional<std::string> {
     TfStreamUpload form(MainForm());
