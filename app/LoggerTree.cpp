@@ -148,7 +148,6 @@ void TLoggerTree::Removing(TTreeNode* Node) {
     for (auto& c : n->Children) forget(c.get());
   };
   forget(Node);
-  if (NodeRemoved) NodeRemoved(Node);
 }
 
 void TLoggerTree::Clear() {
@@ -309,7 +308,6 @@ bool TLoggerTree::UpdateLoggerTree(int SystemID) {
       if (!Selected && n.Kind == ConnectedRecording) Selected = &n;
     });
   }
-  if (SystemRebuilt && system->SystemNode) SystemRebuilt(static_cast<TTreeNode*>(system->SystemNode));
   lock.unlock();
   FinishUpdate();
   return true;

@@ -105,11 +105,6 @@ class TLoggerTree {
   void ForEach(const std::function<void(TTreeNode&)>& Fn) const;
   int NodeCount() const;
 
-  // Told when a node is removed (the view forgets it, the selection moves).
-  std::function<void(TTreeNode*)> NodeRemoved;
-  // Told when a system was rebuilt (the view mirrors it).
-  std::function<void(TTreeNode*)> SystemRebuilt;
-
  private:
   void Removing(TTreeNode* Node);
   // Work a rebuild finds but must not do under the collection's lock: the
