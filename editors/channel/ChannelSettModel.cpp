@@ -1905,7 +1905,6 @@ void TChannelSettModel::CanIdChanged(const std::string& shortIdText) {
   // Reported as the low alarm border field reports its changes.
   PostChannelEvent(999, Channel);
   CanFrameIdFeldLongChange();
-  if (shortIdText.size() == 3 && CanFrameCheckId) CanFrameCheckId();
 }
 
 void TChannelSettModel::EditText(const std::string& name, const std::string& text) {

@@ -130,12 +130,12 @@ class TChannelSettModel {
   void PageChanged(const std::string& page);
 
   // ---- what the frame widget installs -----------------------------------------
-  // The CAN sub-frame: load, store, identifier check. Without them the CAN
-  // fields of the record are left as they are.
+  // The CAN sub-frame: load and store. Without them the CAN fields of the
+  // record are left as they are.
   std::function<void(const TSetting&, T_Channel*)> CanFrameSetData;
   std::function<void(TLoggerChannel&)> CanFrameGetData;
-  std::function<void()> CanFrameCheckId;
-  // The CAN identifier field changed (short identifier text).
+  // The CAN identifier field changed (short identifier text); the sub-frame
+  // checks the identifier itself once it has its full length.
   void CanIdChanged(const std::string& shortIdText);
   // Opens the dialogs of the calibration issue; tests replace them.
   std::function<void(T_Channel&)> OpenGraph;

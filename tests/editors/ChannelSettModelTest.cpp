@@ -826,17 +826,14 @@ TEST_F(ModelFixture, CalcErrorIsPostedOnlyWhenAsked) {
   EXPECT_EQ(calcErrorPosts, 1);
 }
 
-TEST_F(ModelFixture, CanIdentifierChangeChecksOnceAndPostsOnce) {
+// The identifier check itself is the CAN sub-frame's (once per typed
+// identifier: ChannelSettingWindowTest).
+TEST_F(ModelFixture, CanIdentifierChangePostsOnce) {
   T_Channel& c = Add(0x4, 0);
-  int checks = 0;
-  m.CanFrameCheckId = [&] { ++checks; };
   Load(c);
   m.CanIdChanged("1A0");
-  EXPECT_EQ(checks, 1);
   EXPECT_EQ(services.Posted.size(), 1u);
   EXPECT_EQ(std::get<1>(services.Posted[0]), 999);
-  m.CanIdChanged("1A");
-  EXPECT_EQ(checks, 1);
 }
 
 TEST_F(ModelFixture, FocusRemembersTheFieldsTag) {

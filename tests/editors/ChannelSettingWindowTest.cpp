@@ -24,6 +24,7 @@
 #include "settings/Channel.h"
 #include "settings/ChannelFunctions.h"
 #include "settings/Channels.h"
+#include "settings/Interface.h"
 #include "tests/settings/TestSettingsServices.h"
 #include "tests/support/TestSupport.h"
 
@@ -127,6 +128,28 @@ TEST_F(ChannelWindowTest, TheDockedFrameReportsAUserEditOnce) {
   EXPECT_TRUE(TChannelSettFrame::ChannelChanged(&frame));
   EXPECT_EQ(c.Data.Name.Name.str(), "speedX");
   EXPECT_FALSE(TChannelSettFrame::ChannelChanged(&frame));
+}
+
+// Each store writes what the fields hold then: a second edit after a store
+// reaches the channel too (it was lost, the frame stored once per showing);
+// an untouched frame leaves a change made to its channel elsewhere.
+TEST_F(ChannelWindowTest, EveryStoreOfTheDockedFrameWritesItsFieldsOfThatMoment) {
+  TChannelSettFrame frame;
+  frame.show();
+  T_Channel& c = Add(0x2, 0x2, 0, "speed");
+  TChannelSettFrame::ShowChannel(&frame, &logger, &c);
+  EXPECT_FALSE(TChannelSettFrame::ChannelChanged(&frame)) << "nothing typed";
+  Type(frame.Control("NameEdit"), "X");
+  EXPECT_TRUE(TChannelSettFrame::ChannelChanged(&frame));
+  Type(frame.Control("NameEdit"), "Y");
+  EXPECT_TRUE(TChannelSettFrame::ChannelChanged(&frame));
+  EXPECT_EQ(c.Data.Name.Name.str(), "speedXY");
+
+  c.Data.Name.Name = "tempo";
+  c.Data.Status.Sampling = 500;
+  EXPECT_FALSE(TChannelSettFrame::ChannelChanged(&frame));
+  EXPECT_EQ(c.Data.Name.Name.str(), "tempo");
+  EXPECT_EQ(c.Data.Status.Sampling, 500.0f);
 }
 
 TEST_F(ChannelWindowTest, CancelLeavesTheRecordAsItWas) {
@@ -301,6 +324,30 @@ TEST_F(ChannelWindowTest, ACanIdentifierTypedInTheDockedFramePostsOne999PerChang
     if (std::get<1>(p) == 999) ++alarms;
   EXPECT_EQ(alarms, 3);  // one per typed character, each a change of the field
   EXPECT_TRUE(TChannelSettFrame::ChannelChanged(&frame));
+}
+
+// An identifier that the channel's own CAN interface sends is refused once,
+// when the field has its full length.
+TEST_F(ChannelWindowTest, ASendIdentifierTypedInTheDockedFrameIsRefusedOnce) {
+  TInterface& can = AddInterface(logger.Setting.InterfaceSetting, 1);
+  can.Name = "Bus A";
+  std::get<TCanInterface>(can.Additional).SendIds = {0x1A0};
+  TChannelSettFrame frame;
+  frame.show();
+  T_Channel& c = Add(0x4, 0);
+  TChannelSettFrame::ShowChannel(&frame, &logger, &c);
+  frame.ShowPage("ParameterSeite");
+  QApplication::processEvents();
+  auto* id = static_cast<QLineEdit*>(reinterpret_cast<QWidget*>(frame.CanFrame()->IdField()));
+  ASSERT_TRUE(id->isVisibleTo(&frame));
+  id->clear();
+  ui.ExpectMessage("Bus A");
+  Type(id, "1A0");
+  EXPECT_EQ(ui.Pending(), 0u);
+  int refused = 0;
+  for (const auto& shown : ui.History()) refused += shown.text.find("Bus A") != std::string::npos;
+  EXPECT_EQ(refused, 1);
+  EXPECT_TRUE(ui.Unexpected().empty());
 }
 
 
