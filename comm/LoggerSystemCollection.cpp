@@ -239,11 +239,15 @@ int TLoggerSystemCollection::AddSingleLogger(std::unique_ptr<TBasicLogger> Logge
   // Devices whose address a repair of this pass changed take it; a logger
   // already at that address is left alone (no needless write to the device).
   const auto repaired = SerialAddressList.Entries();
-  for (const auto& s : fLoggerSysteme) {
-    for (const auto& l : s->LoggerImSystem) {
-      const std::string serial = IntToHexText(l->Setting.LoggerSetting.Version.SerienNr, 8);
-      for (const auto& [text, adress] : repaired) {
-        if (text == serial && l->LoggerAdresse() != adress) l->SetLoggerAdresse(adress);
+  // Without a repair the loggers are not walked at all: file loggers come by
+  // the thousand when another start hands its names over.
+  if (!repaired.empty()) {
+    for (const auto& s : fLoggerSysteme) {
+      for (const auto& l : s->LoggerImSystem) {
+        const std::string serial = IntToHexText(l->Setting.LoggerSetting.Version.SerienNr, 8);
+        for (const auto& [text, adress] : repaired) {
+          if (text == serial && l->LoggerAdresse() != adress) l->SetLoggerAdresse(adress);
+        }
       }
     }
   }
