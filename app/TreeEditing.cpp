@@ -287,14 +287,16 @@ void TTreeEditing::RemoveLogger() {
     RemoveSystem();
     return;
   }
-  if (w_.View()) w_.View()->ReleaseEditors();
   const TObjectId id = w_.Tree.LoggerIdOfNode(node);
   auto changed = [&] {
     auto lock = systems->Lock();
     TBasicLogger* l = ResolveLogger(*systems, id);
     return l && l->Setting.SettingChanged;
   };
+  // The editors keep their logger until the answer: Cancel leaves them
+  // showing it, and Yes applies what they hold.
   if (id.Empty() || !AskApplyFirst(changed)) return;
+  if (w_.View()) w_.View()->ReleaseEditors();
   {
     TSuspendGuard suspend;
     auto lock = systems->Lock();

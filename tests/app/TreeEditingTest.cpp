@@ -290,6 +290,41 @@ TEST_F(TreeRemovalOnDevice, AChangedLoggerAsksAndAFailedWriteKeepsIt) {
   EXPECT_TRUE(ui.Unexpected().empty());
 }
 
+// The editors keep showing the logger until the question is answered:
+// Cancel leaves them as they were; Yes has them hand their fields over to
+// Apply before they let the logger go.
+TEST_F(TreeRemovalOnDevice, TheEditorsKeepTheLoggerUntilTheRemovalIsAnswered) {
+  Start();
+  struct ReleaseView : cmdtest::ApplyView {
+    void ReleaseEditors() override { calls.push_back("release editors"); }
+  } editorsView;
+  editorsView.apply = &apply;
+  start.SetView(&editorsView);
+  TChannelCommands channelCommands{start};
+  TTreeEditing treeEdit{start, apply, channelCommands};
+  RenameFirstChannel("Drehzahl");
+  start.Tree.Selected = LoggerNode();
+  const auto count = [&](const std::string& call) {
+    return std::count(editorsView.calls.begin(), editorsView.calls.end(), call);
+  };
+
+  ui.ExpectQuestion(platform::Answer::Cancel, "Text 1300002");
+  treeEdit.RemoveLogger();
+  EXPECT_EQ(count("release editors"), 0) << "Cancel: the editors still show the logger";
+  EXPECT_EQ(start.Comm.Systems()->Count(), 1);
+
+  ui.ExpectQuestion(platform::Answer::Yes, "Text 1300002");
+  treeEdit.RemoveLogger();
+  EXPECT_EQ(start.Comm.Systems()->Count(), 0);
+  EXPECT_EQ(count("release editors"), 1);
+  const auto store = std::find(editorsView.calls.begin(), editorsView.calls.end(), "store editors");
+  const auto release = std::find(editorsView.calls.begin(), editorsView.calls.end(), "release editors");
+  EXPECT_LT(store, release) << "Apply takes the editors' fields before they let go";
+  EXPECT_EQ(ui.Pending(), 0u);
+  EXPECT_TRUE(ui.Unexpected().empty());
+  start.SetView(&view);
+}
+
 class DropVectorService : public TDownloadService {
  public:
   std::vector<std::string> fitted;
