@@ -582,6 +582,10 @@ void TChannelGridData::ChangesMade(T_Channel& Channel) {
   if (TLoggerSystemCollection* systems = CurrentLoggerSystems()) {
     auto lock = systems->Lock();
     id = ChannelObjectId(*systems, Channel);
+    // A channel of no logger the program holds (the CAN database picker's,
+    // the stream options') is nobody's change: reported, it would mark the
+    // selected logger changed and enable Apply.
+    if (ResolveChannel(*systems, id) != &Channel) return;
   }
   SettingsServices().PostMainWindowMessage(kMsgCommEvent, 1000, id.ToMessageArgument());
 }

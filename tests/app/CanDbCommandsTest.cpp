@@ -5,7 +5,11 @@
 
 #include <QApplication>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
 #include <QPushButton>
+#include <QTableView>
+#include <QTest>
 #include <QTimer>
 
 #include <filesystem>
@@ -20,6 +24,8 @@
 #include "platform/UiService.h"
 #include "settings/Channel.h"
 #include "settings/FileHelpers.h"
+#include "editors/channel/ChannelGridFrame.h"
+#include "tests/support/ProgramWindow.h"
 #include "tests/support/TestSupport.h"
 #include "tests/app/ProcessState.h"
 
@@ -119,5 +125,123 @@ TEST_F(CanDbCommandTest, WithoutALoggerTheTextAsksForOne) {
   EXPECT_FALSE(DbcExportCommand(hooks, 1, false));
   EXPECT_EQ(ui.History().size(), 2u);
 }
+
+// In the program's main window: switching signals on in the picker changes
+// no logger (Apply stays off, no node is marked, also after Cancel); OK
+// marks the channels it placed, and nothing when no free CAN input is left.
+struct PickCase {
+  const char* name;
+  bool freeInput;  // the logger's channel 3 is a free 16-bit CAN input
+  bool ok;         // the picker ends with OK, else with Cancel
+};
+
+void PrintTo(const PickCase& c, std::ostream* os) { *os << c.name; }
+
+class CanDbPickerInTheWindow : public ::testing::TestWithParam<PickCase> {};
+
+// The menu bar's item along the captions, as the menus show them.
+QAction* MenuItem(QWidget* window, const std::vector<QString>& path) {
+  QList<QAction*> actions = window->findChild<QMenuBar*>()->actions();
+  QAction* found = nullptr;
+  for (const QString& caption : path) {
+    found = nullptr;
+    for (QAction* a : actions)
+      if (a->text() == caption) found = a;
+    if (!found) return nullptr;
+    if (found->menu()) actions = found->menu()->actions();
+  }
+  return found;
+}
+
+TEST_P(CanDbPickerInTheWindow, OnlyWhatOkPlacedMarksTheLogger) {
+  if (!fs::exists(std::string(TELVANO_BIN_DIR) + "/Dexorn.so")) GTEST_SKIP() << "Dexorn.so not built";
+  const PickCase& c = GetParam();
+  loggersim::SettingStore s;
+  s.Load(simfix::Ldd("basic.LDD"));
+  s.SetHexField("200", "5", 0, 0x11);
+  s.SetField("200", "1", 0, "Simkart");
+  if (c.freeInput) {
+    s.SetHexField("302", "1", 0, ChTypCanIn);
+    s.SetHexField("302", "1", 5, 16);
+  }
+  testsupport::ProgramWindowOptions options;
+  options.Loggers = {s.PartText(0)};
+  testsupport::ProgramWindow program(options);
+  ASSERT_TRUE(program.WaitForLogger());
+  QTreeWidget* tree = program.Main().LoggerTree();
+  QTreeWidgetItem* logger = program.Item("Simkart");
+  ASSERT_NE(logger, nullptr);
+  tree->scrollToItem(logger);
+  QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualItemRect(logger).center());
+  TMainWindowStart& start = program.Start();
+  const auto marked = [&] {
+    std::vector<std::string> nodes;
+    start.Tree.ForEach([&](TTreeNode& n) {
+      if (n.Changed) nodes.push_back(n.Text);
+    });
+    return nodes;
+  };
+  ASSERT_FALSE(start.ApplyEnabled);
+
+  const std::string dbc = program.Home().Path("cars/Engine.dbc");
+  testsupport::WriteFile(dbc,
+                         "BO_ 256 Engine: 8 ECU\r\n"
+                         " SG_ Boost : 8|16@1+ (0.1,0) [0|0] \"kPa\" X\r\n"
+                         " SG_ Gear : 4|8@1+ (1,0) [0|0] \"\" X\r\n");
+  bool applyWhilePicking = true;
+  std::vector<std::string> markedWhilePicking{"not run"};
+  WhenOpen("fGetDBCName", [&](QWidget* w) {
+    w->findChild<QLineEdit*>("Edit")->setText(QString::fromStdString(dbc));
+    WhenOpen("fCanDBSelect", [&](QWidget* picker) {
+      // "Boost" switched on with a click into its switch cell.
+      auto* grid = picker->findChild<TChannelGridFrame*>("ChannelGridFrame");
+      int row = 0;
+      for (int r = 1; r <= grid->Count(); ++r)
+        if (grid->ChannelOfRow(r)->Data.Name.Name.str() == "Boost") row = r;
+      ASSERT_GT(row, 0);
+      QTableView* view = grid->Grid();
+      const QRect cell = view->visualRect(view->model()->index(row - 1, grid->ColOf(RecCol)));
+      QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, cell.center());
+      EXPECT_TRUE(grid->ChannelOfRow(row)->SwitchedOn());
+      QCoreApplication::sendPostedEvents();
+      QCoreApplication::processEvents();
+      applyWhilePicking = start.ApplyEnabled;
+      markedWhilePicking = marked();
+      picker->findChild<QPushButton*>(c.ok ? "btnOk" : "btnCancel")->click();
+    });
+    w->findChild<QPushButton*>("btnOk")->click();
+  });
+  if (c.ok && !c.freeInput) program.Ui().ExpectMessage("No free CAN input channel is left");
+  QAction* import = MenuItem(&program.Main(), {"&File", "&Import", "&CAN-DB"});
+  ASSERT_NE(import, nullptr);
+  import->trigger();
+  QCoreApplication::sendPostedEvents();
+  QCoreApplication::processEvents();
+
+  EXPECT_FALSE(applyWhilePicking) << "a signal switched on is no change of the logger";
+  EXPECT_EQ(markedWhilePicking, std::vector<std::string>{});
+  if (c.ok && c.freeInput) {
+    // The free input took the signal: its channel is marked (with the
+    // nodes above it), the logger's other channels are not.
+    ASSERT_TRUE(testsupport::ProcessEventsUntil([&] { return start.ApplyEnabled; }));
+    const std::vector<std::string> nodes = marked();
+    const auto has = [&](const char* text) {
+      return std::any_of(nodes.begin(), nodes.end(),
+                         [text](const std::string& n) { return n.find(text) != std::string::npos; });
+    };
+    EXPECT_TRUE(has("Boost"));
+    for (const char* other : {"Speed", "Rpm", "Flag"}) EXPECT_FALSE(has(other)) << other;
+  } else {
+    EXPECT_FALSE(start.ApplyEnabled);
+    EXPECT_EQ(marked(), std::vector<std::string>{});
+  }
+  EXPECT_EQ(program.Ui().Pending(), 0u);
+  EXPECT_EQ(program.Unexpected(), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(, CanDbPickerInTheWindow,
+                         ::testing::Values(PickCase{"Cancel", true, false}, PickCase{"NoFreeInput", false, true},
+                                           PickCase{"Placed", true, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace CanDbCommandsTestFile
