@@ -9,6 +9,7 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
+#include <utility>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -48,6 +49,11 @@ TfCalDlg::TfCalDlg(TCalDlgModel& model, QWidget* parent) : QDialog(parent), M(mo
   UpperMultiEdit = num(6, false);
   LowerOffsetEdit = num(6, false);
   UpperOffsetEdit = num(6, false);
+  // Named as the form names them.
+  for (auto [e, name] : {std::pair<QLineEdit*, const char*>{DimensionEdit, "DimensionEdit"}, {TitleEdit, "TitleEdit"},
+                         {LowerPhysEdit, "LowerPhysEdit"}, {UpperPhysEdit, "UpperPhysEdit"},
+                         {LowerDigitEdit, "LowerDigitEdit"}, {UpperDigitEdit, "UpperDigitEdit"}})
+    e->setObjectName(name);
   LowerFaktorEdit = new QLineEdit(this);
   UpperFaktorEdit = new QLineEdit(this);
   LowerFaktorEdit->setEnabled(false);
