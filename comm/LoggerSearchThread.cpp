@@ -203,7 +203,8 @@ void TLoggerSearchThread::PostPendingNotifications() {
 
 void TLoggerSearchThread::Execute() {
   loops_ = GetSerialCommunication() ? ReadSearchLoops() : 1;
-  ClearSuspendRequest();
+  // A pause asked for before the body ran (communication stopped right after
+  // its start) is kept: dropped here, its caller would wait for it in vain.
   suchZaehler_ = 0;
   used_.reset();
   ClearAllPorts();
@@ -221,7 +222,19 @@ void TLoggerSearchThread::Execute() {
       if (AutoDownloadMode) AutoDownloadPass();
       else NormalPass(t);
     }
-    LoggerSysteme->SingleLoggerUpdate = false;
+    // A pass that a pause skipped or cut short leaves the update asked for
+    // (the refresh button's) to the next pass: the window asks for the
+    // pause to show the logger right after asking for the update.
+    if (!SuspendRequested()) LoggerSysteme->SingleLoggerUpdate = false;
+    // A pause asked for between the loops of a search ends that search, as
+    // one asked for during a loop does: the loops are skipped while a pause
+    // is asked for, so it would never be taken.
+    if (SuspendRequested() && suchZaehler_ != 0) {
+      LoggerSysteme->SuchFlag = false;
+      InSearch = false;
+      suchZaehler_ = 0;
+      Event(3);
+    }
     // Never inside a multi-loop search.
     if (SuspendRequested() && suchZaehler_ == 0) SuspendSelf();
   }

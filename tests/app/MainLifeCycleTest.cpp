@@ -362,6 +362,8 @@ TEST_F(MainLifeCycle, TheSearchButtonsRestoreTheSettingsTheyChange) {
   EXPECT_EQ(SearchModeOverride, 0);
   EXPECT_EQ(ParamHandler->IniFile->ReadString("COM", "WINCOM_PORT", ""), "4,5");
   EXPECT_EQ(ParamHandler->IniFile->ReadString("COM", "SearchAdress", ""), "17,");
+  // As a user: the TCP search is refused while the serial one runs.
+  ASSERT_TRUE(testsupport::ProcessEventsUntil([] { return !InSearch; }));
   start.SearchTCPButtonClick();
   EXPECT_EQ(SearchModeOverride, 1);
   EXPECT_EQ(ParamHandler->IniFile->ReadString("COM", "TCP Usage", ""), "1,0,0,0,0,0,0,0,");

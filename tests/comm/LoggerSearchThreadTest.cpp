@@ -272,6 +272,27 @@ TEST(SearchThread, PushPausesAtTheEndOfAPassAndNestedPushesOnlyCount) {
   EXPECT_EQ(bus.events.Count(1046, 8000), 0u);
 }
 
+// Communication stopped right after its start: the pause is asked for before
+// the thread's body runs, and is taken all the same (not waited for in vain).
+TEST(SearchThread, APauseAskedForAsTheThreadStartsIsTaken) {
+  for (int round = 0; round < 5; ++round) {
+    SearchBus bus(SearchBus::Link::Tcp);
+    AddBus(bus);
+    bus.Start(Addresses({0}));
+    SetSuspendWaitLimitMs(5000);
+    bus.Run();
+    const auto asked = std::chrono::steady_clock::now();
+    PushSearchSuspend(bus.thread.get());
+    const auto waited = std::chrono::steady_clock::now() - asked;
+    SetSuspendWaitLimitMs(30000);
+    EXPECT_TRUE(bus.thread->Suspended()) << round;
+    EXPECT_EQ(SearchSuspendStack.SuspendCount(), 1) << round;
+    EXPECT_EQ(bus.events.Count(1046, 8000), 0u) << round;
+    EXPECT_LT(waited, std::chrono::seconds(4)) << round;
+    PopSearchSuspend(bus.thread.get());
+  }
+}
+
 TEST(SearchThread, APauseThatIsNotTakenInTimeIsReportedAndTheThreadStillEnds) {
   SearchBus bus(SearchBus::Link::Tcp);
   bus.sim.AddLogger(LoggerText(0x11, 0x1A2B, "Master")).AddFault({FaultKind::SlowAnswer, "CR", 1500, 1});
