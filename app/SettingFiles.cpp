@@ -16,7 +16,7 @@
 #include "frame/Translator.h"
 #include "platform/Cp1252Case.h"
 #include "platform/PathNames.h"
-#include "platform/ProcessRunner.h"
+#include "platform/TextEditor.h"
 #include "platform/UiService.h"
 #include "settings/Channel.h"
 #include "settings/Channels.h"
@@ -46,6 +46,15 @@ std::string SettingFilesFolderOf(const std::string& file) {
 }
 
 bool Range(int k, int lo, int hi) { return k >= lo && k <= hi; }
+
+// A name typed without extension gets ".LDD", as the setting dialogs add:
+// without it the open dialog's filter would hide the file.
+std::string WithSettingExtension(const std::string& File) {
+  const auto slash = File.find_last_of("/\\");
+  const std::string name = slash == std::string::npos ? File : File.substr(slash + 1);
+  if (name.empty() || name.find('.') != std::string::npos) return File;
+  return File + ".LDD";
+}
 
 struct SettingFilesTStatusWindowGuard {
   SettingFilesTStatusWindowGuard(const std::string& caption, int lines) { OpenStatusWindow(caption, lines); }
@@ -88,8 +97,6 @@ TSettingFiles::TSettingFiles(TMainWindowStart& Window) : w_(Window) {
                                                        std::string&) { return false; };
   hooks_.AskFolderName = [](const std::string&, const std::string&, std::string&) { return false; };
   hooks_.AskText = [](const std::string&, const std::string&, std::string&) { return false; };
-  // The default editor returns only when its window is closed.
-  hooks_.TextEditor = [] { return std::make_pair(std::string("gedit"), std::vector<std::string>{"--wait", "--new-window"}); };
   hooks_.PrivateTempFolder = [] { return PrivateTempFolder(); };
   hooks_.TablePath = [] { return SettingsServices().TablePath(); };
   LoadFileHistory(FileHistoryList);
@@ -99,13 +106,11 @@ TSettingFiles::TSettingFiles(TMainWindowStart& Window) : w_(Window) {
 void TSettingFiles::AddToFileHistory(const std::string& FileName) {
   AddToHistory(FileHistoryList, FileName);
   SaveFileHistory(FileHistoryList);
-  if (HistoryChanged) HistoryChanged();
 }
 
 void TSettingFiles::AddToUpdateFileHistory(const std::string& FileName) {
   AddToHistory(UpdateFileHistoryList, FileName);
   SaveUpdateFileHistory(UpdateFileHistoryList);
-  if (HistoryChanged) HistoryChanged();
 }
 
 bool TSettingFiles::OpenSettingFile(const std::string& FileName, bool AddToHistoryList) {
@@ -144,9 +149,15 @@ bool TSettingFiles::ReloadOpenFile(const std::string& FileName) {
 }
 
 void TSettingFiles::LoadLoggerFromFile() {
-  std::string file;
-  if (!hooks_.AskOpenFileName("Open", "Logger-Setting-File|*.LDD|Any File|*.*", GetLoadSettingPath(), file)) return;
+  std::string file = openDialogFile_;
+  if (!hooks_.AskOpenFileName("Open", "Logger-Setting-File|*.LDD|Any File|*.*", GetLoadSettingPath(), file)) {
+    openDialogFile_.clear();
+    return;
+  }
+  openDialogFile_ = file;
   SetLoadSettingPath(SettingFilesFolderOf(file));
+  // The save dialog offers the opened file next.
+  saveDialogFile_ = file;
   OpenSettingFile(file, true);
 }
 
@@ -180,8 +191,15 @@ void TSettingFiles::SaveLoggerToFile() {
     platform::Ui().ShowMessage(SettingFilesT(1000009));
     return;
   }
-  std::string file;
-  if (!hooks_.AskSaveFileName("Save", "Logger-Setting-File|*.LDD|Any File|*.*", GetSaveSettingPath(), file)) return;
+  std::string file = saveDialogFile_;
+  if (!hooks_.AskSaveFileName("Save", "Logger-Setting-File|*.LDD|Any File|*.*", GetSaveSettingPath(), file)) {
+    saveDialogFile_.clear();
+    return;
+  }
+  file = WithSettingExtension(file);
+  saveDialogFile_ = file;
+  // The open dialog offers the saved file next.
+  openDialogFile_ = file;
   SetSaveSettingPath(SettingFilesFolderOf(file));
   {
     TSuspendGuard suspend;
@@ -271,11 +289,13 @@ void TSettingFiles::EditWithNotepad() {
       return;
     }
   }
-  auto [program, arguments] = hooks_.TextEditor();
-  arguments.push_back(temp);
-  const platform::ProcessResult run = platform::RunProcess(program, arguments, true);
-  if (!run.started) {
-    platform::Ui().ShowMessage("Could not start " + program + ": " + run.errorText, platform::MessageKind::Error);
+  // The user's editor, waited for: the text is read back once it ends.
+  std::vector<std::string> tried;
+  if (!platform::EditTextFile(temp, tried)) {
+    std::string list;
+    for (const auto& t : tried) list += "\r" + t;
+    ProtError("No text editor could be started");
+    platform::Ui().ShowMessage("No text editor could be started. Tried:" + list, platform::MessageKind::Error);
     std::filesystem::remove(temp);
     return;
   }
@@ -362,8 +382,14 @@ void TSettingFiles::SaveNodeAsText() {
   if (!w_.Tree.Selected) return;
   std::string file = ProposeNodeFileName();
   if (const auto component = platform::MakePathComponent(file)) file = platform::PathFromText(*component);
-  if (!hooks_.AskSaveFileName("Save subtree in file", "Logger-Setting-File|*.LDD|Any File|*.*", GetSaveSettingPath(), file))
+  // In the folder of the dialog's last file.
+  file = SettingFilesFolderOf(saveDialogFile_) + file;
+  if (!hooks_.AskSaveFileName("Save subtree in file", "Logger-Setting-File|*.LDD|Any File|*.*", GetSaveSettingPath(), file)) {
+    saveDialogFile_.clear();
     return;
+  }
+  file = WithSettingExtension(file);
+  saveDialogFile_ = file;
   SetSaveSettingPath(SettingFilesFolderOf(file));
   std::string table;
   const std::string text = NodeText(&table);

@@ -24,9 +24,6 @@ struct TSettingFileHooks {
       AskOpenFileName, AskSaveFileName;
   std::function<bool(const std::string& Caption, const std::string& InitialDir, std::string& Folder)> AskFolderName;
   std::function<bool(const std::string& Caption, const std::string& Prompt, std::string& Text)> AskText;
-  // The text editor: program and arguments; the file is added as the last
-  // argument, the call returns when the editor was closed.
-  std::function<std::pair<std::string, std::vector<std::string>>()> TextEditor;
   std::function<std::string()> PrivateTempFolder;
   // The folder of the table files (with a trailing separator).
   std::function<std::string()> TablePath;
@@ -52,9 +49,8 @@ class TSettingFiles {
 
   void AddToFileHistory(const std::string& FileName);
   void AddToUpdateFileHistory(const std::string& FileName);
+  // The history menus list them as they stand when they open.
   std::vector<std::string> FileHistoryList, UpdateFileHistoryList;
-  // The history menu changed (the window rebuilds its items).
-  std::function<void()> HistoryChanged;
 
  private:
   // Reads what is missing and decides (4009100 / 4009101) whether to save;
@@ -63,4 +59,6 @@ class TSettingFiles {
 
   TMainWindowStart& w_;
   TSettingFileHooks hooks_;
+  // The file names the shared open and save dialogs hold between uses.
+  std::string openDialogFile_, saveDialogFile_;
 };

@@ -3,7 +3,10 @@
 // reloading an open file.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
+#include <optional>
+#include <set>
 
 #include "app/SettingFiles.h"
 #include "app/MainWindowStart.h"
@@ -12,6 +15,7 @@
 #include "comm/LoggerSystem.h"
 #include "comm/LoggerSystemCollection.h"
 #include "frame/ParamHandler.h"
+#include "platform/ProcessService.h"
 #include "platform/UiService.h"
 #include "settings/Channel.h"
 #include "settings/Channels.h"
@@ -181,24 +185,140 @@ TEST_F(SettingFilesTest, ProposedNamesByNodeKind) {
   EXPECT_EQ(files.ProposeNodeFileName(), "Kart-" + NodeKindWord(channel->Kind) + "-Speed");
 }
 
-TEST_F(SettingFilesTest, TheTextEditorChangesTheFileLoggerAndItsFile) {
+// The programs outside: the editor, which renames "Speed" to "Fast" in the
+// file it is given and is closed, and xdg-mime with its answer.
+class EditorProcesses : public platform::ProcessService {
+ public:
+  std::optional<std::string> MimeAnswer;  // nothing: xdg-mime cannot run
+  std::set<std::string> Missing;          // programs that cannot start
+  std::vector<std::vector<std::string>> Runs;
+  int Queries = 0;
+  std::string EditFolder;  // the editor writes only a file in it
+  platform::ProcessResult Run(const std::string& Program, const std::vector<std::string>& Arguments, bool Wait) override {
+    std::vector<std::string> call{Program};
+    call.insert(call.end(), Arguments.begin(), Arguments.end());
+    Runs.push_back(call);
+    platform::ProcessResult r;
+    if (Missing.count(Program)) {
+      r.errorNumber = 2;
+      r.errorText = "No such file or directory";
+      return r;
+    }
+    EXPECT_TRUE(Wait);
+    r.started = r.finished = true;
+    if (Arguments.empty() || Arguments.back().rfind(EditFolder, 0) != 0) return r;
+    std::string text = testsupport::ReadFile(Arguments.back());
+    if (const auto at = text.find("Speed"); at != std::string::npos) text.replace(at, 5, "Fast");
+    testsupport::WriteFile(Arguments.back(), text);
+    r.exitCode = 0;
+    return r;
+  }
+  std::optional<std::string> Output(const std::string& Program, const std::vector<std::string>& Arguments,
+                                    int) override {
+    EXPECT_EQ(Program, "xdg-mime");
+    EXPECT_EQ(Arguments, (std::vector<std::string>{"query", "default", "text/plain"}));
+    ++Queries;
+    return MimeAnswer;
+  }
+};
+
+// $VISUAL for the test's time.
+class VisualVariable {
+ public:
+  explicit VisualVariable(const char* value) {
+    if (const char* old = std::getenv("VISUAL")) old_ = old;
+    if (value) setenv("VISUAL", value, 1);
+    else unsetenv("VISUAL");
+  }
+  ~VisualVariable() {
+    if (old_) setenv("VISUAL", old_->c_str(), 1);
+    else unsetenv("VISUAL");
+  }
+
+ private:
+  std::optional<std::string> old_;
+};
+
+// "@FILE@" stands for the edited file in the expected command.
+struct EditorCase {
+  const char* name;
+  const char* visual;                   // null: not set
+  std::optional<std::string> mimeAnswer;  // xdg-mime's answer; nothing: it cannot run
+  std::set<std::string> missing;
+  std::vector<std::vector<std::string>> runs;
+  bool edited;
+  std::vector<std::string> message;  // parts of the message when no editor started
+};
+
+void PrintTo(const EditorCase& c, std::ostream* os) { *os << c.name; }
+
+const EditorCase kEditorCases[] = {
+    {"VisualSplitIntoWordsWithoutAShell", "my-editor --wait 'two words' \"a;b\" $HOME", std::nullopt, {},
+     {{"my-editor", "--wait", "two words", "a;b", "$HOME", "@FILE@"}}, true, {}},
+    {"DesktopDefaultWhenVisualIsUnset", nullptr, "telvano-test-editor.desktop\n", {},
+     {{"test-editor", "--new-window", "@FILE@"}}, true, {}},
+    {"DesktopDefaultWhenVisualCannotStart", "gone-editor", "telvano-test-editor.desktop\n", {"gone-editor"},
+     {{"gone-editor", "@FILE@"}, {"test-editor", "--new-window", "@FILE@"}}, true, {}},
+    {"NoneStartsAndTheMessageNamesWhatWasTried", "gone-editor -w", std::nullopt, {"gone-editor"},
+     {{"gone-editor", "-w", "@FILE@"}}, false,
+     {"No text editor could be started", "$VISUAL \"gone-editor -w\"", "No such file or directory",
+      "xdg-mime query default text/plain: could not be run"}},
+    {"NoDefaultForTextAndNoVisual", nullptr, "\n", {}, {}, false,
+     {"$VISUAL: not set", "xdg-mime query default text/plain: no default application"}},
+    {"DesktopDefaultWithoutItsEntry", nullptr, "telvano-missing-editor.desktop\n", {}, {}, false,
+     {"telvano-missing-editor.desktop: its desktop entry was not found"}},
+    {"DesktopDefaultThatCannotStart", nullptr, "telvano-test-editor.desktop\n", {"test-editor"},
+     {{"test-editor", "--new-window", "@FILE@"}}, false,
+     {"telvano-test-editor.desktop: test-editor could not be started"}},
+};
+
+class SettingFilesEditor : public SettingFilesTest, public ::testing::WithParamInterface<EditorCase> {};
+
+// "Edit with notepad" started a fixed gedit; now the user's editor:
+// $VISUAL, else the desktop's default for text/plain, waited for; when none
+// can be started the message says what was tried.
+TEST_P(SettingFilesEditor, TheUsersEditorChangesTheFileLoggerAndItsFile) {
+  const EditorCase& c = GetParam();
+  testsupport::WriteFile(home.Path("data/applications/telvano-test-editor.desktop"),
+                         "[Desktop Entry]\nName=Test Editor\nExec=test-editor --new-window %F\nType=Application\n"
+                         "[Desktop Action new]\nExec=test-editor --other %F\n");
+  VisualVariable visual(c.visual);
+  EditorProcesses processes;
+  processes.MimeAnswer = c.mimeAnswer;
+  processes.Missing = c.missing;
+  processes.EditFolder = home.Path("tmp/");
+  platform::ScopedProcesses scoped(processes);
   Open("edit.LDD");
   start.Tree.Selected = LoggerNode();
-  files.Hooks().TextEditor = [] {
-    return std::make_pair(std::string("/bin/sh"), std::vector<std::string>{"-c", "sed -i s/Speed/Fast/ \"$0\""});
-  };
+  const std::string before = testsupport::ReadFile(home.Path("edit.LDD"));
+  std::string message;
+  if (!c.edited) ui.ExpectMessage("No text editor could be started");
   files.EditWithNotepad();
-  EXPECT_EQ((*Logger()->Channels())[0]->Data.Name.Name.str(), "Fast");
-  EXPECT_NE(testsupport::ReadFile(home.Path("edit.LDD")).find("Fast"), std::string::npos);
-  EXPECT_TRUE(std::filesystem::is_empty(home.Path("tmp")));
-
-  // An editor that cannot start: the message, nothing loaded.
-  files.Hooks().TextEditor = [] { return std::make_pair(std::string("/nonexistent/editor"), std::vector<std::string>{}); };
-  ui.ExpectMessage("Could not start /nonexistent/editor");
-  files.EditWithNotepad();
-  EXPECT_EQ((*Logger()->Channels())[0]->Data.Name.Name.str(), "Fast");
+  ASSERT_EQ(processes.Runs.size(), c.runs.size());
+  for (std::size_t i = 0; i < c.runs.size(); ++i) {
+    ASSERT_EQ(processes.Runs[i].size(), c.runs[i].size());
+    for (std::size_t w = 0; w + 1 < c.runs[i].size(); ++w) EXPECT_EQ(processes.Runs[i][w], c.runs[i][w]);
+    // The editor is given the private copy of the setting, not the file.
+    EXPECT_NE(processes.Runs[i].back(), home.Path("edit.LDD"));
+    EXPECT_EQ(processes.Runs[i].back().rfind(home.Path("tmp/"), 0), 0u) << processes.Runs[i].back();
+  }
+  EXPECT_EQ(processes.Queries, c.visual && c.edited && c.missing.empty() ? 0 : 1);
+  if (c.edited) {
+    EXPECT_EQ((*Logger()->Channels())[0]->Data.Name.Name.str(), "Fast");
+    EXPECT_NE(testsupport::ReadFile(home.Path("edit.LDD")).find("Fast"), std::string::npos);
+  } else {
+    EXPECT_EQ((*Logger()->Channels())[0]->Data.Name.Name.str(), "Speed");
+    EXPECT_EQ(testsupport::ReadFile(home.Path("edit.LDD")), before);
+    const auto shown = ui.History();
+    ASSERT_FALSE(shown.empty());
+    for (const std::string& part : c.message) EXPECT_NE(shown.back().text.find(part), std::string::npos) << part;
+  }
   EXPECT_EQ(ui.Pending(), 0u);
+  EXPECT_TRUE(std::filesystem::is_empty(home.Path("tmp")));
 }
+
+INSTANTIATE_TEST_SUITE_P(, SettingFilesEditor, ::testing::ValuesIn(kEditorCases),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(SettingFilesTest, ReloadingAnOpenFileClearsTheMarks) {
   Open("re.LDD");
