@@ -34,6 +34,7 @@
 #include "settings/Channels.h"
 #include "settings/FileHelpers.h"
 #include "settings/LogClient.h"
+#include "settings/OversamplingRule.h"
 #include "settings/SettingsServices.h"
 #include "settings/TextHelpers.h"
 
@@ -223,6 +224,19 @@ void TApplyCommands::ApplyButtonClick() {
     }
   }
   if (changed.empty()) return;
+  // Rates whose oversamplings do not divide each other would make memory
+  // that cannot be decompressed: nothing is sent, the marks stay.
+  std::string clash;
+  {
+    auto lock = systems->Lock();
+    for (const TObjectId& id : changed)
+      if (TBasicLogger* l = ResolveLogger(*systems, id); l && clash.empty())
+        if (const TOversamplingClash c = FindOversamplingClash(l->Setting)) clash = OversamplingClashText(c);
+  }
+  if (!clash.empty()) {
+    platform::Ui().ShowMessage(clash, platform::MessageKind::Warning);
+    return;
+  }
   // No ends the write part: nothing written, nothing cleared, marks stay.
   if (ask && !platform::Ui().AskYesNo(T(1009001), false)) return;
 
@@ -302,6 +316,8 @@ void TApplyCommands::ApplyButtonClick() {
   }
   if (failed_ == 0) {
     w_.Tree.UnmarkAllNodes();
+    // A CAN channel moved to another port goes under that port's node.
+    w_.Tree.ResortCanNodes();
     w_.Tree.RefreshNodeTexts();
     w_.ApplyEnabled = false;
     if (w_.View()) {
@@ -391,7 +407,12 @@ void TApplyCommands::ResetToDefaults(bool ToMakerDefault) {
     if (TBasicLogger* l = ResolveLogger(*systems, id))
       if (w_.View() && w_.ActivePage == "LoggerSeite") w_.View()->ShowLogger(l);
   }
+  // The editor's fields are those of the setting before the reset: it loads
+  // the channel the device holds now rather than storing them over it.
+  w_.ReloadChannelEditor();
   w_.Tree.RefreshNodeTexts();
+  w_.Tree.ResortCanNodes();
+  if (w_.View()) w_.View()->TreeChanged();
   w_.LoggerTreeChange();
   // The previous setting stays at hand as a file logger.
   w_.OpenSettingFile(backup);
@@ -685,7 +706,8 @@ void TApplyCommands::RemoveSendAfterDownload() {
   if (hooks_.ShowAutoSendWindow) hooks_.ShowAutoSendWindow();
 }
 
-void TApplyCommands::UploadButtonClick(TBasicLogger* FrameLogger, const std::string& File) {
+void TApplyCommands::UploadButtonClick(TBasicLogger* FrameLogger,
+                                       const std::function<std::optional<std::string>()>& ChooseFile) {
   TLoggerSystemCollection* systems = w_.Comm.Systems();
   if (!systems || !FrameLogger) return;
   TObjectId id;
@@ -702,8 +724,9 @@ void TApplyCommands::UploadButtonClick(TBasicLogger* FrameLogger, const std::str
     }
     id = LoggerObjectId(*systems, *FrameLogger);
   }
-  if (File.empty()) return;
-  UploadToDevice(id, File);
+  const std::optional<std::string> file = ChooseFile ? ChooseFile() : std::nullopt;
+  if (!file || file->empty()) return;
+  UploadToDevice(id, *file);
 }
 
 void TApplyCommands::UploadToDevice(const TObjectId& Id, const std::string& FileName) {

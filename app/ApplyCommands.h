@@ -10,6 +10,7 @@
 // chooser) is reached through Hooks(), so that each can be plugged in
 // where it lives; the defaults do the least that is safe.
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -86,7 +87,10 @@ class TApplyCommands {
   void LoadLatestSetting();
   void SelectSendAfterDownload();
   void RemoveSendAfterDownload();
-  void UploadButtonClick(TBasicLogger* FrameLogger, const std::string& File);
+  // The logger page's Upload: only for a logger reached directly; then
+  // ChooseFile asks for the setting file of a download (none: nothing).
+  void UploadButtonClick(TBasicLogger* FrameLogger,
+                         const std::function<std::optional<std::string>()>& ChooseFile);
   void UploadToDevice(const TObjectId& Logger, const std::string& FileName);
 
  private:

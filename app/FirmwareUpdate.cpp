@@ -227,10 +227,7 @@ bool TFirmwareUpdate::UpdateFirmware(const std::string& GivenFile) {
   registry.WriteValues(kHarnockRegistryKey, {{"AddrLast", Hex2Text(address)}, {"Port", HarnockRegistryPort(portName)}});
 
   const bool polling = w_.Comm.PollingRunning();
-  auto switchPolling = [this] {
-    if (CommunicationHooks().ThreadButtonClick) CommunicationHooks().ThreadButtonClick();
-    else w_.Comm.ThreadButtonClick();
-  };
+  auto switchPolling = [this] { w_.Comm.ThreadButtonClick(); };
   if (polling) switchPolling();
   if (hooks_.MinimiseWindow) hooks_.MinimiseWindow(true);
   const platform::ProcessResult run = hooks_.Run(harnock, HarnockArguments(address, file, HarnockPortArgument(portName)));

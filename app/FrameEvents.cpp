@@ -86,9 +86,7 @@ bool TFrameEvents::SendKitTransmitList(TKitFrame& Kit, TBasicLogger& Logger) {
 }
 
 bool TFrameEvents::SendTransmitList(TBasicLogger& Logger, const std::function<void()>& Send) {
-  const bool downloading =
-      CommunicationHooks().DownloadRunning ? CommunicationHooks().DownloadRunning() : DownloadRunning.load();
-  if (downloading) return false;
+  if (DownloadRunning) return false;
   if (InSearch) {
     ProtWrite("KitFrame: no Transmitlist sent due to InSearch-flag!");
     ProtWrite("KitFrame: no Transmitlist sent due to U_LThread.InSearch-flag!");

@@ -43,12 +43,14 @@
 #include "settings/TextTrim.h"
 
 #include <QObject>
+#include <QElapsedTimer>
 #include <QTimer>
 
 #include <unistd.h>
 
 #include <chrono>
 #include <filesystem>
+#include <optional>
 #include <thread>
 
 namespace {
@@ -89,11 +91,6 @@ int TextToElementKind(const std::string& Text, int& Number) {
   if (word == "DIGITAL") return 4;
   if (word == "CANINT") return 5;
   return 0;
-}
-
-TCommunicationHooks& CommunicationHooks() {
-  static TCommunicationHooks hooks;
-  return hooks;
 }
 
 namespace {
@@ -193,7 +190,8 @@ void TMainWindowStart::Activate() {
 
 
 void TMainWindowStart::HandleCopyData(std::string_view bytes, int senderPid) {
-  if (CommunicationHooks().DownloadRunning && CommunicationHooks().DownloadRunning()) return;
+  // A download runs: hand-overs are ignored.
+  if (DownloadRunning) return;
   // The sender's folder is read now: it may have ended when the names open.
   const std::string base = senderPid > 0 && senderPid != ::getpid() ? WorkingFolderOf(senderPid) : std::string();
   for (const auto& part : SplitHandOverText(bytes)) {
@@ -210,8 +208,15 @@ void TMainWindowStart::ScheduleQueuedFiles() {
   if (QueuedFileCount() == 0) return;
   if (!scheduler_) scheduler_ = std::make_unique<QObject>();
   QTimer::singleShot(0, scheduler_.get(), [this] {
+    // A turn of the loop opens at most 200 names and for about 20 ms at
+    // most, however long one takes to read and place: the window keeps
+    // answering between the turns.
     constexpr std::size_t kChunk = 200;
-    if (OpenQueuedFiles(kChunk)) ScheduleQueuedFiles();
+    QElapsedTimer turn;
+    turn.start();
+    bool more = true;
+    for (std::size_t n = 0; more && n < kChunk && turn.elapsed() < 20; ++n) more = OpenQueuedFiles(1);
+    if (more) ScheduleQueuedFiles();
   });
 }
 
@@ -238,10 +243,7 @@ bool TMainWindowStart::OpenSettingFile(const std::string& file) {
     ShowMessageHidingStatus(TextWithFile(4000600, file));
     return false;
   }
-  auto& hooks = CommunicationHooks();
-  if (hooks.OpenFileLogger) {
-    if (!hooks.OpenFileLogger(file)) return false;
-  } else if (Comm.OpenFileLogger(file) == 0) {
+  if (Comm.OpenFileLogger(file) == 0) {
     ShowMessageHidingStatus("The setting file " + platform::PathToText(file) + " could not be read!");
     return false;
   }
@@ -271,12 +273,8 @@ void TMainWindowStart::StartCommunication(bool WithScan) {
     RunComPortScan();
     scanned = true;
   }
-  if (CommunicationHooks().Start) {
-    CommunicationHooks().Start(scanned);
-  } else {
-    Comm.AutoStartTeleServer = AutoStartTeleServerFlag;
-    Comm.Start(scanned);
-  }
+  Comm.AutoStartTeleServer = AutoStartTeleServerFlag;
+  Comm.Start(scanned);
   Tree.ActAsKitSystem = GetActAsKitSystem();
   Tree.FullLogIn = GetFullLogIn();
   Tree.SetSystems(Comm.Systems());
@@ -302,8 +300,7 @@ void TMainWindowStart::StopCommunication() {
   if (!CommunicationStarted) return;
   Tree.SetSystems(nullptr);
   view_->TreeChanged();
-  if (CommunicationHooks().Stop) CommunicationHooks().Stop();
-  else Comm.Stop();
+  Comm.Stop();
   CommunicationStarted = false;
 }
 
@@ -459,8 +456,7 @@ bool TMainWindowStart::AnyLoggerChanged() const {
 }
 
 bool TMainWindowStart::CloseQuery() {
-  const bool downloading =
-      CommunicationHooks().DownloadRunning ? CommunicationHooks().DownloadRunning() : DownloadRunning.load();
+  const bool downloading = DownloadRunning.load();
   if (!Initialized || SuspendPending || downloading || InSearch) return false;
   if (AnyLoggerChanged()) {
     switch (platform::Ui().AskYesNoCancel(MainWindowStartT(1300002), platform::Answer::Yes)) {
@@ -574,8 +570,7 @@ void TMainWindowStart::StartSearchTimerTick() {
 void TMainWindowStart::RestartAutoDLTimerTick() {
   if (!RestartAutoDLTimerEnabled) return;
   RestartAutoDLTimerEnabled = false;
-  const bool downloading =
-      CommunicationHooks().DownloadRunning ? CommunicationHooks().DownloadRunning() : DownloadRunning.load();
+  const bool downloading = DownloadRunning.load();
   if (!RestartAutoDLPending || downloading) return;
   RestartAutoDLPending = false;
   CloseMessageNotModal();
@@ -657,7 +652,7 @@ void TMainWindowStart::TeleServerCommand() {
   }
   AutoStartTeleServerFlag = false;
   Comm.ReAssignPorts();
-  if (RemoveAllSystems) RemoveAllSystems();
+  if (view_) view_->RemoveAllSystems();
   PopSearchSuspend(CurrentSearchThread());
 }
 
@@ -908,6 +903,17 @@ void TMainWindowStart::LoggerTreeChange() {
   TTreeNode* node = Tree.Selected;
   TLoggerSystemCollection* systems = Comm.Systems();
   std::string page = "LeerSeite";
+  // A logger that replays has its replay state read when its page shows,
+  // with the search paused: the pause comes before the collection is held,
+  // else the search waits for the collection and the pause for the search.
+  bool replaying = false;
+  if (node && systems && IsLoggerNodeKind(node->Kind)) {
+    auto lock = systems->Lock();
+    const TBasicLogger* logger = Tree.GetLoggerFromNode(node);
+    replaying = logger && (logger->Setting.LoggerSetting.Status.SubTyp & 0x400) != 0;
+  }
+  std::optional<TSuspendGuard> pause;
+  if (replaying) pause.emplace();
   if (node && systems) {
     auto lock = systems->Lock();
     TBasicLogger* logger = Tree.GetLoggerFromNode(node);
@@ -985,6 +991,16 @@ void TMainWindowStart::LoggerTreeChange() {
   view_->ShowPage(page);
 }
 
+void TMainWindowStart::ReloadChannelEditor() {
+  if (ActivePage != "EinzelKanalSeite") return;
+  TTreeNode* node = Tree.Selected;
+  TLoggerSystemCollection* systems = Comm.Systems();
+  if (!node || !systems || node->Data.Kind != TObjectKind::Channel) return;
+  auto lock = systems->Lock();
+  if (TBasicLogger* logger = Tree.GetLoggerFromNode(node))
+    if (T_Channel* channel = ResolveChannel(*systems, node->Data)) view_->ShowChannel(logger, channel);
+}
+
 void TMainWindowStart::HandleMainEvent(std::int64_t code, std::int64_t arg) {
   if (InSearch && TMessageStack::IsDeferredCode(code)) {
     MessageStack.Push({kMsgEvent, code, arg});
@@ -1000,7 +1016,9 @@ void TMainWindowStart::HandleMainEvent(std::int64_t code, std::int64_t arg) {
       CloseStatusWindow();
       break;
     case 4:
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      // What was posted before (an edit, a calibration) is handled first, so
+      // that this Apply sends it.
+      view_->PauseProcessingEvents(10);
       view_->ApplyButtonClick();
       break;
     case 6: {
@@ -1026,8 +1044,7 @@ void TMainWindowStart::HandleMainEvent(std::int64_t code, std::int64_t arg) {
       break;
     case kEventStartCommunication:
       StartCommunication(true);
-      if (CommunicationHooks().ThreadButtonClick) CommunicationHooks().ThreadButtonClick();
-      else Comm.ThreadButtonClick();
+      Comm.ThreadButtonClick();
       view_->SetPollingShown(Comm.PollingRunning());
       break;
     case 14:
@@ -1056,8 +1073,14 @@ void TMainWindowStart::HandleMainEvent(std::int64_t code, std::int64_t arg) {
       break;
     case 1000: case 7000:
       MarkChanged(arg == 0 ? TObjectId{} : id);
-      view_->StoreEditors();
-      if (ActivePage == "KitSeite") view_->KitRefresh();
+      if (code == 1000) {
+        view_->StoreEditors();
+        if (ActivePage == "KitSeite") view_->KitRefresh();
+      } else {
+        // Changed elsewhere: the editor shows the change; its fields are
+        // not written over it.
+        ReloadChannelEditor();
+      }
       Tree.RefreshNodeTexts();
       view_->TreeChanged();
       if (TBasicLogger* l = Tree.GetLoggerFromNode(Tree.Selected)) {
@@ -1132,7 +1155,8 @@ void TMainWindowStart::HandleMainEvent(std::int64_t code, std::int64_t arg) {
       break;
     case 6003:
       MarkChanged(id);
-      if (ActivePage == "EinzelKanalSeite") LoggerTreeChange();
+      ReloadChannelEditor();
+      view_->RefreshGrid();
       break;
     case 6004:
       ShowText(MainWindowStartT(1080001));
@@ -1153,7 +1177,6 @@ void TMainWindowStart::HandleMainEvent(std::int64_t code, std::int64_t arg) {
       }
       break;
     case 8000:
-      if (CommunicationHooks().Start) break;  // communication of a test double
       Comm.ReplaceUnresponsiveThread(SuspendWaitLimitMs());
       view_->SetPollingShown(Comm.PollingRunning());
       break;

@@ -6,10 +6,9 @@
 // (TfMarvekMain) forwards to this class; tests drive it directly.
 //
 // Communication (the logger system collection and the search thread) is
-// TMainCommunication; tests may plug their own start, stop, polling switch,
-// download flag and file opening in through CommunicationHooks(). The tree
-// is TLoggerTree, the deferred events TMessageStack; what the widgets and
-// editors do is asked of a TMainWindowView.
+// TMainCommunication. The tree is TLoggerTree, the deferred events
+// TMessageStack; what the widgets and editors do is asked of a
+// TMainWindowView.
 #include <cstdint>
 #include <array>
 #include <functional>
@@ -32,21 +31,6 @@ class QObject;
 constexpr std::uint32_t kMsgEvent = 1046;  // event message with a code
 constexpr std::int64_t kEventStartCommunication = 11;
 constexpr std::int64_t kEventStartWithFiles = 17;
-
-struct TCommunicationHooks {
-  // Creates the collection and the paused search thread; `scanned` tells
-  // whether a COM-port scan ran just before.
-  std::function<void(bool scanned)> Start;
-  // Ends the search thread, releases the ports, frees the collection.
-  std::function<void()> Stop;
-  // The polling switch (event 11 switches polling on after the start).
-  std::function<void()> ThreadButtonClick;
-  // A download runs: the window may not close, hand-overs are ignored.
-  std::function<bool()> DownloadRunning;
-  // Opens a setting file as a file logger; true when opened.
-  std::function<bool(const std::string& file)> OpenFileLogger;
-};
-TCommunicationHooks& CommunicationHooks();
 
 // The kind of a device-picture element text (word "_" number): "PAGE" 1,
 // "OUT" 2, "ANALOG" 3, "DIGITAL" 4, "CANINT" 5, anything else 0; Number is
@@ -107,6 +91,8 @@ class TMainWindowStart {
   // Marks the node of Id (empty: the selected node) and its parents as
   // changed, its logger's setting as changed, and enables Apply.
   void MarkChanged(const TObjectId& Id, bool WholeSubtree = false);
+  // The channel editor on show loads its channel again (changed elsewhere).
+  void ReloadChannelEditor();
   void UpdateStatusBar();
   // Communication restarted: stop, start with a scan, resume.
   void RestartCommunication();
@@ -166,9 +152,6 @@ class TMainWindowStart {
   // Runs the telemetry server until its window closes (the window's
   // StartTeleServer with the collection; tests put a double here).
   std::function<void()> StartTelemetryServer;
-  // Removes every system from the tree and the collection (the tree
-  // editing's command; nothing until it is installed).
-  std::function<void()> RemoveAllSystems;
   // "Start telemetrie server" (also "/TELESERV" through its timer): the
   // ports are released while the server runs; with "/TELESERV" the program
   // ends with it, otherwise the ports are taken again and the systems

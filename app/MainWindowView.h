@@ -51,6 +51,8 @@ class TMainWindowView {
   virtual void ShowTable(TBasicLogger* /*Logger*/, TLoggerTable* /*Table*/) {}
   // The editors write their fields back (event 1000 and the selection).
   virtual void StoreEditors() {}
+  // The channel grid shows its channels' current data again.
+  virtual void RefreshGrid() {}
   // Channel editor asks for the next / previous channel of the grid.
   virtual void NextChannel(int /*FieldToSet*/) {}
   virtual void PrevChannel(int /*FieldToSet*/) {}
@@ -76,6 +78,9 @@ class TMainWindowView {
   virtual void ApplyButtonClick() {}
   virtual void ExecuteEmptyButtonClick(bool /*AskUser*/, bool /*ClearSelected*/, bool /*IsDownloadClear*/,
                                        bool /*ClearAnyDevice*/) {}
+  // Every system leaves the tree and the collection (the tree editing's
+  // remove-all, with its question for changed loggers).
+  virtual void RemoveAllSystems() {}
   virtual void StartUpdateCheck() {}
   virtual void ShowAutoSendWindow() {}
   virtual void ShowDockedClock() {}

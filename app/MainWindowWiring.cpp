@@ -20,10 +20,12 @@
 #include "platform/UiService.h"
 #include "platform/WindowMessages.h"
 #include "recorded/AfterDownload.h"
+#include "recorded/ExcelImport.h"
 #include "recorded/LoggerDownload.h"
 #include "recorded/MeasurementFolders.h"
 #include "recorded/forms/DownloadDialog.h"
 #include "recorded/forms/DownloadWindows.h"
+#include "recorded/forms/Upload.h"
 
 namespace {
 
@@ -110,6 +112,14 @@ void WireCommandHooks(TMainCommands& Commands) {
   apply.AskOpenFileName = &AskOpen;
   apply.CopySetting = [](TBasicLogger& Dest, TBasicLogger& Source, const std::vector<int>& Parts) {
     for (int kind : Parts) ::CopySetting(&Source, &Dest, kind, -1, -1, false);
+  };
+  apply.ShowUpload = [](TBasicLogger& Logger, const std::string& File) { ::ShowUpload(&Logger, File); };
+  // The spreadsheet's rows as settings-text lines (none when the
+  // spreadsheet application could not be started).
+  apply.ExcelSheetToSetting = [](TBasicLogger& Logger, const std::string& Sheet) {
+    std::vector<std::string> lines;
+    ::ExcelSheetToSetting(&Logger, Sheet, lines);
+    return lines;
   };
 
   Commands.Tree.Hooks().CopySetting = &CopyByKind;

@@ -104,8 +104,14 @@ class TfMarvekMain::View : public TMainWindowView {
   void ShowTable(TBasicLogger* logger, TLoggerTable* table) override { w_.tableFrame_->SetData(logger, table); }
   void StoreEditors() override {
     HideInterfaceEdit();
-    TChannelSettFrame::ChannelChanged(w_.channel_);
+    // Only the channel editor on show holds edits; one left behind by
+    // another page must not write its channel again.
+    if (w_.pages_->currentWidget() == w_.channel_) TChannelSettFrame::ChannelChanged(w_.channel_);
     w_.loggerFrame_->StoreLogger();
+  }
+  void RefreshGrid() override {
+    w_.grid_->RefreshData();
+    if (w_.grid_->Redraw) w_.grid_->Redraw();
   }
   void NextChannel(int field) override { w_.grid_->NextChannel(field); }
   void PrevChannel(int field) override { w_.grid_->PrevChannel(field); }
@@ -185,6 +191,10 @@ class TfMarvekMain::View : public TMainWindowView {
     if (b) b->click();
   }
   void PauseProcessingEvents(int ms) override {
+    // What was posted before is handled as well, also within the handling
+    // of a posted message, where the loop delivers nothing already queued
+    // until something new is posted.
+    QCoreApplication::sendPostedEvents();
     QElapsedTimer t;
     t.start();
     while (t.elapsed() < ms) QCoreApplication::processEvents(QEventLoop::AllEvents, ms);
@@ -227,6 +237,7 @@ class TfMarvekMain::View : public TMainWindowView {
     w_.commands_->Apply.ApplyButtonClick();
     if (order != 0 && w_.grid_->Sortierung() != order) w_.grid_->SetSortierung(order);
   }
+  void RemoveAllSystems() override { w_.commands_->Tree.RemoveAllSystems(); }
   void ShowAutoSendWindow() override { ::ShowAutoSendWindow(&w_); }
   void Terminate() override {
     QTimer::singleShot(0, &w_, [w = &w_] { w->Terminate(); });
@@ -302,8 +313,7 @@ TfMarvekMain::TfMarvekMain(std::vector<std::string> args)
   pollAction_->setObjectName("PollButton");
   pollAction_->setCheckable(true);
   connect(pollAction_, &QAction::triggered, this, [this] {
-    if (CommunicationHooks().ThreadButtonClick) CommunicationHooks().ThreadButtonClick();
-    else start_.Comm.ThreadButtonClick();
+    start_.Comm.ThreadButtonClick();
     pollAction_->setChecked(start_.Comm.PollingRunning());
     MirrorTree();
     start_.LoggerTreeChange();
@@ -343,6 +353,15 @@ TfMarvekMain::TfMarvekMain(std::vector<std::string> args)
   // The kit frame's bottom buttons are the main window's download and empty.
   connect(kitFrame_->DownloadButton, &QPushButton::clicked, this, [this] { commands_->Device.DownloadButtonClick(); });
   connect(kitFrame_->EmptyButton, &QPushButton::clicked, this, [this] { commands_->Device.EmptyButtonClick(); });
+  // So are the logger page's; its "(F5)" reads the selected logger again
+  // (F5 itself also asks for the whole logger), its Upload sends a download
+  // back into the frame's logger.
+  connect(loggerFrame_->DownloadButton, &QPushButton::clicked, this, [this] { commands_->Device.DownloadButtonClick(); });
+  connect(loggerFrame_->BitBtn1, &QPushButton::clicked, this, [this] { commands_->Device.UpdateAll(false); });
+  connect(loggerFrame_->UploadButton, &QPushButton::clicked, this, [this] {
+    commands_->Apply.UploadButtonClick(loggerFrame_->Logger, [this] { return loggerFrame_->UploadOpenDialog(); });
+  });
+  connect(loggerFrame_->EmptyButton, &QPushButton::clicked, this, [this] { commands_->Device.EmptyButtonClick(); });
   // The connection matrix of the selected logger's system; the search stays
   // paused while the modal window edits it.
   QAction* matrix = toolbar->addAction("Matrix");
@@ -492,8 +511,13 @@ TfMarvekMain::TfMarvekMain(std::vector<std::string> args)
     if (fMarvekMain && fMarvekMain->help_)
       fMarvekMain->help_->setSource(QUrl::fromLocalFile(QString::fromStdString(file)));
   });
-  splitter->setSizes({start_.LoadTreeWidth(220), 600, 0});
-  ApplyLayout(start_.LoadLayout(220, screen() ? screen()->geometry().width() : 1024));
+  // The designed tree width; the stored layout follows at the first
+  // activation, once the window has its stored size: set now, the tree would
+  // stretch with the window as it grows to that size, a little more each run.
+  splitter->setSizes({220, 600, 0});
+  // The tree and the side panel keep their widths; the pages take what the
+  // window gains or loses.
+  splitter->setStretchFactor(1, 1);
   start_.UpdateMenus();
   // Without a stored geometry the window would shrink to its size hint
   // when shown; a first window gets a size that shows its content.
@@ -692,6 +716,9 @@ void TfMarvekMain::MirrorTree() {
     item->setText(0, WidgetText(n.Text));
     item->setData(0, Qt::UserRole, QVariant::fromValue<quintptr>(reinterpret_cast<quintptr>(&n)));
     item->setData(0, Qt::UserRole + 1, n.Kind);
+    // "Rename" (1234) edits a node's text in place; the tree's edit triggers
+    // decide whether a click or a key starts it too.
+    item->setFlags(item->flags() | Qt::ItemIsEditable);
     QFont f = item->font(0);
     f.setBold(n.Changed);
     f.setUnderline(n.Changed);
@@ -717,6 +744,8 @@ void TfMarvekMain::showEvent(QShowEvent* e) {
   TfUniForm::showEvent(e);
   if (start_.First) {
     QTimer::singleShot(0, this, [this] {
+      if (!start_.First) return;
+      view_->LoadLayout();
       // The log window docks again when it was docked at the last end.
       if (ParamHandler && ParamHandler->IniFile && ParamHandler->IniFile->ReadBool("Appearance", "ProtocolDocked", false))
         if (QAction* p = Action("ProtocolButton")) {
@@ -790,6 +819,9 @@ TWindowLayout TfMarvekMain::CurrentLayout() const {
 void TfMarvekMain::ApplyLayout(const TWindowLayout& l) {
   QList<int> sizes = splitter_->sizes();
   if (sizes.size() >= 2) {
+    // The notebook gives or takes the difference: sizes that do not add up
+    // to the splitter's width would all be scaled, the tree's as well.
+    sizes[1] = std::max(0, sizes[0] + sizes[1] - l.TreeWidth);
     sizes[0] = l.TreeWidth;
     splitter_->setSizes(sizes);
   }

@@ -38,10 +38,9 @@ void TMainCommands::RegisterMenuCommands(TMainWindowStart& Window) {
   TMainWindowStart* w = &Window;
   TMenuDispatcherHooks& hooks = Menu.Hooks();
   hooks.PollingRunning = [w] { return w->Comm.PollingRunning(); };
-  // As the polling button: the installed switch, or the window's own.
+  // As the polling button.
   hooks.StartPolling = [w] {
-    if (CommunicationHooks().ThreadButtonClick) CommunicationHooks().ThreadButtonClick();
-    else w->Comm.ThreadButtonClick();
+    w->Comm.ThreadButtonClick();
     if (w->View()) w->View()->SetPollingShown(w->Comm.PollingRunning());
   };
   // The release timer switches polling off outside a search pass.

@@ -47,8 +47,7 @@ class TFirstKeyStep : public QObject {
       eatKeyPress_ = false;
       return true;
     }
-    const bool downloading =
-        CommunicationHooks().DownloadRunning ? CommunicationHooks().DownloadRunning() : DownloadRunning.load();
+    const bool downloading = DownloadRunning.load();
     const auto handle = main_.Handle();
     if (!CloseMessageWindowKey(downloading, [handle] { platform::PostWindowMessage(handle, kMsgEvent, 1004, 0); }))
       return false;

@@ -390,33 +390,6 @@ TEST_F(ApplyCommandsTest, SendAfterDownloadIsChosenAndRemovedAndTheWindowFollows
   EXPECT_EQ(std::count(view.calls.begin(), view.calls.end(), "auto send window"), 2);
 }
 
-TEST_F(ApplyCommandsTest, TheUploadRefusesAFileLoggerACanDeviceAndAMissingFile) {
-  Start();
-  std::vector<std::string> uploads;
-  apply.Hooks().ShowUpload = [&](TBasicLogger&, const std::string& f) { uploads.push_back(f); };
-  TBasicLogger* l = Logger();
-  l->fConnected = TConnected::Via_File;
-  ui.ExpectMessage("Text 1000008");
-  apply.UploadButtonClick(l, home.Path("m.LDD"));
-  l->fConnected = TConnected::Via_Comm;
-  ui.ExpectMessage("Text 4000600");
-  apply.UploadButtonClick(l, home.Path("missing.LDD"));
-  EXPECT_TRUE(uploads.empty());
-  EXPECT_EQ(Count("RP"), 0);
-  EXPECT_EQ(ui.Pending(), 0u);
-  EXPECT_TRUE(ui.Unexpected().empty());
-
-  // A file that exists: the memory cleared, the setting applied, the window shown.
-  std::string text = sim.Logger(0).SettingText();
-  text.replace(text.find("Speed"), 5, "Upl");
-  testsupport::WriteFile(home.Path("m.LDD"), text);
-  apply.UploadButtonClick(l, home.Path("m.LDD"));
-  EXPECT_EQ(uploads, (std::vector<std::string>{home.Path("m.LDD")}));
-  // Cleared before the copy, and again by Apply after the write.
-  EXPECT_EQ(Count("RP"), 2);
-  EXPECT_EQ(sim.Logger(0).Setting().Field("300", "4", 0), "Upl");
-}
-
 TEST_F(ApplyCommandsTest, ASingleParameterReachesTheDevice) {
   Start();
   SetSingleParameterDialog([](QWidget*, TSingleParameterFields& f) {
@@ -444,11 +417,6 @@ TEST_F(ApplyCommandsTest, ResetToDefaultsKeepsABackupAndFixesASilentDevice) {
   std::filesystem::create_directories(home.Path("measure"));
   Translator = new TTranslator("Telvano");
   DataDirMissing = false;
-  std::vector<std::string> opened;
-  CommunicationHooks().OpenFileLogger = [&](const std::string& f) {
-    opened.push_back(f);
-    return true;
-  };
   const std::string lddFolder = CurrentShadowPaths().LddFolder;
   ui.ExpectQuestion(platform::Answer::No, "Text 1090001 \"Simkart\" Text 109000211 Text 1090005\rText 1090004");
   apply.ResetToDefaults(true);
@@ -459,7 +427,8 @@ TEST_F(ApplyCommandsTest, ResetToDefaultsKeepsABackupAndFixesASilentDevice) {
   const std::string backup = lddFolder + "11h00001234_RS.LDD";
   EXPECT_TRUE(std::filesystem::exists(backup));
   EXPECT_EQ(Count("RS"), 1);
-  EXPECT_EQ(opened, (std::vector<std::string>{backup}));
+  // Opened as a file logger of the collection.
+  EXPECT_EQ(start.OpenedFiles, (std::vector<std::string>{backup}));
   EXPECT_TRUE(ui.Unexpected().empty());
 
   // With the maker's defaults: "RS" "F" first; the device stays silent to
@@ -484,7 +453,6 @@ TEST_F(ApplyCommandsTest, ResetToDefaultsKeepsABackupAndFixesASilentDevice) {
   EXPECT_TRUE(ui.Unexpected().empty());
   delete Translator;
   Translator = nullptr;
-  CommunicationHooks() = {};
 }
 
 TEST_F(ApplyCommandsTest, AResetWhoseBackupCannotBeWrittenSendsNothing) {

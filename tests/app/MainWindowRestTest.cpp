@@ -48,7 +48,9 @@ struct RecordingView : TMainWindowView {
     calls.push_back("menus");
   }
   void Terminate() override { calls.push_back("terminate"); }
+  void RemoveAllSystems() override { calls.push_back("remove all systems"); }
   bool Has(const std::string& c) const { return std::find(calls.begin(), calls.end(), c) != calls.end(); }
+  int Count(const std::string& c) const { return static_cast<int>(std::count(calls.begin(), calls.end(), c)); }
 };
 
 // Texts by number, the table folder in the test's home, posts recorded.
@@ -512,12 +514,12 @@ TEST_F(MainWindowRest, TheLogDocksOnlyIntoARegisteredLogWindow) {
 }
 
 TEST_F(MainWindowRest, TelemetryCommandWithAndWithoutTheStartSwitch) {
-  int runs = 0, removed = 0;
+  int runs = 0;
   start.StartTelemetryServer = [&] { ++runs; };
-  start.RemoveAllSystems = [&] { ++removed; };
   start.TeleServerCommand();
   EXPECT_EQ(runs, 1);
-  EXPECT_EQ(removed, 1);
+  // The window's own remove-all runs (the road test sees its effect).
+  EXPECT_EQ(view.Count("remove all systems"), 1);
   EXPECT_FALSE(view.Has("terminate"));
   EXPECT_EQ(SearchSuspendStack.SuspendCount(), 0);
   // "/TELESERV": the timer starts it, and the program ends with it.
@@ -528,7 +530,7 @@ TEST_F(MainWindowRest, TelemetryCommandWithAndWithoutTheStartSwitch) {
   InSearch = false;
   start.AutoTeleServerTimerTick();
   EXPECT_EQ(runs, 2);
-  EXPECT_EQ(removed, 1);
+  EXPECT_EQ(view.Count("remove all systems"), 1);
   EXPECT_TRUE(view.Has("terminate"));
   EXPECT_FALSE(start.AutoTeleServerTimerEnabled);
 }

@@ -4,6 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QLineEdit>
 #include <QMenu>
 #include <QTreeWidget>
 
@@ -27,8 +30,7 @@
 #include "settings/Channel.h"
 #include "settings/Channels.h"
 #include "settings/Interface.h"
-#include "tests/support/TestSupport.h"
-#include "tests/app/ProcessState.h"
+#include "tests/support/ProgramWindow.h"
 
 namespace PopupMenusTestFile {
 
@@ -197,8 +199,6 @@ class PopupCommands : public apptest::ProcessStateTest {
     testsupport::WriteFile(home.Path("Telvano.Ini"), "[Special]\r\n");
     ParamHandler = new TParamHandler(home.Path("Telvano.Ini"));
     SetSearchSuspendCount(0);
-    CommunicationHooks() = {};
-    CommunicationHooks().ThreadButtonClick = [] {};
     platform::SetUi(&ui);
     start.SetView(&view);
     start.Comm.Adopt(OneKart());
@@ -226,7 +226,6 @@ class PopupCommands : public apptest::ProcessStateTest {
     start.Tree.SetSystems(nullptr);
     start.Comm.Stop();
     platform::SetUi(nullptr);
-    CommunicationHooks() = {};
     delete ParamHandler;
     ParamHandler = nullptr;
   }
@@ -321,29 +320,15 @@ TEST_F(PopupCommands, GridCopyPastesAndCutInsertsOntoAPort) {
 
 // The window's popups: built from the tables, their states applied when
 // they open, a click running the tag's command (Apply its own).
-class WindowPopups : public apptest::ProcessStateTest {
- protected:
-  void SetUp() override {
-    CommunicationHooks() = {};
-    CommunicationHooks().Start = [](bool) {};
-    CommunicationHooks().Stop = [] {};
-    testsupport::WriteFile(home.Path("Telvano.Ini"), "[Special]\r\n");
-    ParamHandler = new TParamHandler(home.Path("Telvano.Ini"));
-    SetSearchSuspendCount(0);
-  }
-  void TearDown() override {
-    delete ParamHandler;
-    ParamHandler = nullptr;
-    CommunicationHooks() = {};
-  }
-  static QAction* Item(QMenu* m, int tag) {
-    return m->findChild<QAction*>(QStringLiteral("MenuItem%1").arg(tag), Qt::FindDirectChildrenOnly);
-  }
-  testsupport::TempHome home;
-};
+QAction* Item(QMenu* m, int tag) {
+  return m->findChild<QAction*>(QStringLiteral("MenuItem%1").arg(tag), Qt::FindDirectChildrenOnly);
+}
 
-TEST_F(WindowPopups, ThePopupsShowTheirRulesAndRunTheirTags) {
-  TfMarvekMain main({});
+TEST(WindowPopups, ThePopupsShowTheirRulesAndRunTheirTags) {
+  testsupport::ProgramWindowOptions options;
+  options.Link = testsupport::SimLink::None;
+  testsupport::ProgramWindow program(options);
+  TfMarvekMain& main = program.Main();
   auto* tree = main.findChild<QMenu*>("TreePopupMenu");
   auto* grid = main.findChild<QMenu*>("GridPopupMenu");
   ASSERT_NE(tree, nullptr);
@@ -370,19 +355,39 @@ TEST_F(WindowPopups, ThePopupsShowTheirRulesAndRunTheirTags) {
   emit grid->aboutToShow();
   EXPECT_FALSE(Item(grid, 8011)->isEnabled());
   EXPECT_FALSE(Item(grid, 8020)->isVisible());
-  // A click runs the tag's command.
-  std::vector<std::string> calls;
-  main.Commands().Targets.CopyGridText = [&] { calls.push_back("grid text"); };
-  main.Commands().Targets.Exit = [&] { calls.push_back("exit"); };
-  main.Commands().Targets.EditSelectedNodeText = [&] { calls.push_back("rename"); };
+
+  // A click runs the tag's command. Once communication runs, a setting
+  // file gives the tree a node to act on.
+  ASSERT_TRUE(testsupport::ProcessEventsUntil([&] { return main.Start().Initialized; }, 10000));
+  const std::string file = program.Home().Path("Kart.LDD");  // its logger: "Sim Logger"
+  testsupport::WriteFile(file, simfix::Ldd("basic.LDD"));
+  ASSERT_TRUE(main.Start().OpenSettingFile(file));
+  ASSERT_TRUE(testsupport::ProcessEventsUntil([&] { return program.Item("Sim Logger") != nullptr; }, 10000));
+  // 8015: the grid's rows go to the clipboard.
+  QClipboard* clipboard = QApplication::clipboard();
+  const QString kept = clipboard->text();
+  clipboard->setText("before");
   Item(grid, 8015)->trigger();
-  Item(tree, 1)->trigger();
-  Item(grid, 1)->trigger();
+  EXPECT_NE(clipboard->text(), "before");
+  clipboard->setText(kept);
+  // 1234: the selected node's text is edited in place.
+  QTreeWidget* view = main.LoggerTree();
+  view->setCurrentItem(program.Item("Sim Logger"));
+  EXPECT_TRUE(view->findChildren<QLineEdit*>().empty());
   Item(tree, 1234)->trigger();
-  EXPECT_EQ(calls, (std::vector<std::string>{"grid text", "exit", "exit", "rename"}));
+  EXPECT_FALSE(view->findChildren<QLineEdit*>().empty());
+  // 1 "&Exit", in either popup: the window closes with exit code 0.
+  SetProcessExitCode(5);
+  Item(tree, 1)->trigger();
+  EXPECT_TRUE(main.IsClosed());
+  EXPECT_EQ(ProcessExitCode(), 0);
+  SetProcessExitCode(5);
+  Item(grid, 1)->trigger();
+  EXPECT_EQ(ProcessExitCode(), 0);
   // Apply is the Apply button's click, not a dispatcher command.
   ASSERT_NE(Item(tree, 50), nullptr);
   EXPECT_FALSE(main.Commands().Menu.MenuCommand(50));
+  EXPECT_EQ(program.Unexpected(), "");
 }
 
 }  // namespace PopupMenusTestFile

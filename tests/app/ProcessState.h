@@ -121,11 +121,6 @@ inline ProcessSnapshot TakeProcessSnapshot() {
   add("settings services", Text(&SettingsServices()));
   add("download service", Text(&DownloadService()));
   add("frame widgets", Text(FrameWidgets()));
-  const TCommunicationHooks& hooks = CommunicationHooks();
-  add("communication hooks", Text(static_cast<bool>(hooks.Start)) + Text(static_cast<bool>(hooks.Stop)) +
-                                 Text(static_cast<bool>(hooks.ThreadButtonClick)) +
-                                 Text(static_cast<bool>(hooks.DownloadRunning)) +
-                                 Text(static_cast<bool>(hooks.OpenFileLogger)));
   // The running communication and the objects of a program's run.
   add("logger collection", Text(CurrentLoggerSystems()));
   add("search thread", Text(CurrentSearchThread()));
@@ -205,7 +200,6 @@ class ProcessStateGuard {
         services_(&SettingsServices()),
         download_(&DownloadService()),
         frameWidgets_(FrameWidgets()),
-        hooks_(CommunicationHooks()),
         downloadHooks_(CurrentDownloadHooks()),
         systems_(CurrentLoggerSystems()),
         searchThread_(CurrentSearchThread()),
@@ -278,7 +272,6 @@ class ProcessStateGuard {
     for (auto which : {TMainWindowText::InterfaceEditMessage, TMainWindowText::PictureElement,
                        TMainWindowText::DecompressorText})
       TakeMainWindowText(which);
-    CommunicationHooks() = hooks_;
     SetDownloadHooks(downloadHooks_);
     SetMainFormHandle(mainFormHandle_);
     SetProcessExitCode(exitCode_);
@@ -340,7 +333,6 @@ class ProcessStateGuard {
   TDownloadService* download_;
   TDownloadService* defaultDownload_ = nullptr;
   TFrameWidgets* frameWidgets_;
-  TCommunicationHooks hooks_;
   TDownloadHooks downloadHooks_;
   TLoggerSystemCollection* systems_;
   platform::PausableThread* searchThread_;

@@ -257,18 +257,23 @@ TEST_F(MainStartTest, TwentyThousandHandedOverNamesOpenWhileTheWindowKeepsAnswer
   QElapsedTimer clock;
   clock.start();
   start.HandleCopyData(text);
-  EXPECT_LT(clock.elapsed(), 1000) << "the sender is answered before the names open";
-  // A posted event is handled soon whatever is still queued.
-  qint64 longestWait = 0;
+  // The sender is answered before any name opens.
+  EXPECT_EQ(start.QueuedFileCount(), static_cast<std::size_t>(kNames));
+  EXPECT_TRUE(start.OpenedFiles.empty());
+  // A posted event is handled while names are still queued: the names open
+  // in turns of the event loop, not in one go.
+  int answeredWhileQueued = 0;
   while (start.QueuedFileCount() > 0 && clock.elapsed() < 120000) {
-    QElapsedTimer posted;
-    posted.start();
     bool handled = false;
-    QTimer::singleShot(0, [&] { handled = true; });
+    QTimer::singleShot(0, [&] {
+      handled = true;
+      if (start.QueuedFileCount() > 0) ++answeredWhileQueued;
+    });
     while (!handled) QCoreApplication::processEvents(QEventLoop::AllEvents);
-    longestWait = std::max(longestWait, posted.elapsed());
   }
-  EXPECT_LT(longestWait, 100);
+  // At most 200 names a turn: at least 100 turns, each followed by the
+  // event posted while it ran.
+  EXPECT_GE(answeredWhileQueued, kNames / 200 - 1);
   EXPECT_EQ(start.QueuedFileCount(), 0u);
   EXPECT_EQ(start.OpenedFiles.size(), static_cast<std::size_t>(kFiles));
   ASSERT_NE(start.Comm.Systems(), nullptr);

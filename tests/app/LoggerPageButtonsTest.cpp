@@ -1,0 +1,335 @@
+// The logger page's buttons in the program's main window against the
+// simulated logger over TCP: "Download (F9)", the F9 key and event 8100
+// download the logger's memory into a measurement folder, after which the
+// message window closes with OK; "(F5)" reads the logger again; "Empty" and
+// the replay group's record button clear the device's memory; "Upload"
+// sends the banks of a download back into the device.
+#include <gtest/gtest.h>
+
+#include <QLabel>
+#include <QPushButton>
+#include <QTest>
+
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "comm/MessageNotModal.h"
+#include "editors/channel/MsgNotModalForm.h"
+#include "editors/logger/LoggerSettingFrame.h"
+#include "frame/Translator.h"
+#include "platform/WindowMessages.h"
+#include "settings/IniDatei.h"
+#include "tests/settings/LogCapture.h"
+#include "tests/support/ProgramWindow.h"
+#include "tools/loggersim/BankEncoder.h"
+
+namespace LoggerPageButtonsTestFile {
+
+namespace fs = std::filesystem;
+
+std::vector<std::uint8_t> Bytes(const std::string& file) {
+  std::ifstream in(file, std::ios::binary);
+  return std::vector<std::uint8_t>(std::istreambuf_iterator<char>(in), {});
+}
+
+// The fixture logger "Simkart" at address 17, a recording logger that can
+// replay (its page shows Upload and the replay group), with its first two
+// channels switched on.
+loggersim::SettingStore RecorderSetting() {
+  loggersim::SettingStore s;
+  s.Load(simfix::Ldd("basic.LDD"));
+  s.SetHexField("200", "5", 0, 0x11);
+  s.SetField("200", "1", 0, "Simkart");
+  s.SetHexField("200", "2", 1, s.HexField("200", "2", 1) | 0x400);
+  for (const char* channel : {"300", "301"}) s.SetHexField(channel, "1", 2, 0xC0);
+  return s;
+}
+
+// A value per channel and sample, different from sample to sample.
+std::uint64_t Signal(int position, std::int64_t sample) {
+  return static_cast<std::uint64_t>(position + 1) * 0x0101u + static_cast<std::uint64_t>(sample) * 7u;
+}
+
+// The program with the recorder found and its page shown; the simulator
+// holds a recorded memory of two banks.
+class LoggerPageButtons : public ::testing::Test {
+ protected:
+  LoggerPageButtons() {
+    loggersim::SettingStore s = RecorderSetting();
+    loggersim::EncodeOptions o;
+    o.Vectors = 12000;
+    memory = loggersim::EncodeMemory(s, Signal, o);
+    loggersim::ApplyMemoryFields(s, memory);
+    options.Loggers = {s.PartText(0)};
+  }
+  ~LoggerPageButtons() override {
+    // Every pause the commands asked of the search was granted.
+    if (log)
+      for (const std::string& line : log->Lines())
+        EXPECT_EQ(line.find("Unable to suspend thread"), std::string::npos) << line;
+    program.reset();
+    SetMessageNotModalView({});
+  }
+
+  void Start() {
+    // The test program installs none of the program's windows: the message
+    // window of the download is installed for the test.
+    InstallMessageNotModalWindow();
+    log.emplace();
+    program = std::make_unique<testsupport::ProgramWindow>(options);
+    // A search that does not pause is found out in seconds, not in half a
+    // minute (put back with the program's process state).
+    SetSuspendWaitLimitMs(5000);
+    Record();
+    ASSERT_TRUE(program->WaitForLogger());
+    // The measurement folders are named "ROAD01", "ROAD02", ...
+    Translator->IniFile->WriteString("Start", "Mastername", "ROAD##");
+    SelectItem("Simkart");
+    frame = program->Main().LoggerSettingFrame();
+    program->Sim().ClearReceivedFrames();
+  }
+
+  // A click on the logger's tree item with this text shows its page.
+  void SelectItem(const std::string& text) {
+    QTreeWidget* tree = program->Main().LoggerTree();
+    QTreeWidgetItem* item = program->FindItem([&](QTreeWidgetItem* i) { return i->text(0).toStdString() == text; });
+    ASSERT_NE(item, nullptr) << text;
+    tree->scrollToItem(item);
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualItemRect(item).center());
+    ASSERT_EQ(program->Start().ActivePage, "LoggerSeite");
+    ASSERT_TRUE(program->Main().LoggerSettingFrame()->isVisible());
+  }
+
+  // The device records (again): its memory holds the two banks.
+  void Record() { loggersim::PutMemory(program->Sim().Logger(0), memory); }
+  // What the device says of its memory: current bank and pointer.
+  std::pair<std::uint32_t, std::uint32_t> DeviceMemory() {
+    const loggersim::SettingStore s = program->Sim().Logger(0).Setting();
+    return {s.HexField("200", "3", 0), s.HexField("200", "3", 1)};
+  }
+
+  void Click(QPushButton* button) {
+    ASSERT_TRUE(button->isVisible()) << button->text().toStdString();
+    ASSERT_TRUE(button->isEnabled()) << button->text().toStdString();
+    QTest::mouseClick(button, Qt::LeftButton);
+  }
+
+  std::vector<std::string> Commands() {
+    std::vector<std::string> c;
+    for (const auto& f : program->Sim().ReceivedFrames()) c.push_back(f.Command);
+    return c;
+  }
+  int Count(const std::string& command) {
+    const std::vector<std::string> c = Commands();
+    return static_cast<int>(std::count(c.begin(), c.end(), command));
+  }
+
+  // The measurement folder holds what the device recorded: the raw banks as
+  // the device sent them, a file per recorded channel as the device's
+  // signal gives it, the setting copies and the spec sheet.
+  void ExpectMeasurement(const std::string& name) {
+    const std::string mes = Translator->EventPath() + name + ".MES/";
+    ASSERT_TRUE(fs::is_directory(mes)) << mes;
+    for (std::size_t b = 0; b < memory.Files.size(); ++b)
+      EXPECT_TRUE(Bytes(mes + "11Simkart.00" + std::to_string(b)) == memory.Files[b]) << name << " bank " << b;
+    int channels = 0;
+    for (const auto& [position, unused] : memory.Extensions) {
+      if (!memory.Expected.count(position)) continue;
+      // The program names a channel's file after the logger's address and
+      // the channel's number: address 0x11, channels 1 and 2 give A01, A02.
+      const std::string ext = "A0" + std::to_string(position + 1);
+      EXPECT_TRUE(Bytes(mes + name + "." + ext) == memory.Expected.at(position)) << name << "." << ext;
+      ++channels;
+    }
+    EXPECT_EQ(channels, 2) << name;
+    for (const std::string& f : {std::string("11Simkart.LDD"), name + ".LDD"}) EXPECT_TRUE(fs::exists(mes + f)) << f;
+    TIniDatei hed(mes + name + ".HED", true);
+    EXPECT_EQ(hed.ReadString("DOWNLOAD", "Loggername", ""), "Simkart") << name;
+  }
+
+  // The message window of the download says the work is done; OK closes it.
+  void CloseMessageWindowWithOk() {
+    ASSERT_TRUE(testsupport::ProcessEventsUntil([] { return MsgNotModalWindow() && MessageNotModalOkVisible(); }));
+    TFMsgNotModal* window = MsgNotModalWindow();
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_EQ(window->Label1->text().toStdString(), "The work is done. Close this window with OK.");
+    Click(window->btnOk);
+    EXPECT_TRUE(testsupport::ProcessEventsUntil([] { return !MsgNotModalWindow(); }));
+    EXPECT_FALSE(MessageWindowVisible());
+    for (QWidget* w : QApplication::topLevelWidgets())
+      EXPECT_FALSE(w->isVisible() && w->objectName() == "FMsgNotModal") << "the message window stays";
+  }
+
+  testsupport::ProgramWindowOptions options;
+  loggersim::EncodedMemory memory;
+  std::optional<LogCapture> log;
+  std::unique_ptr<testsupport::ProgramWindow> program;
+  TLoggerSettingFrame* frame = nullptr;
+};
+
+// Each way to the download, one after the other: the device records again
+// in between, and "(F5)" shows the page that there is something to download.
+TEST_F(LoggerPageButtons, DownloadButtonF9AndEvent8100DownloadTheMemoryAndTheRefreshButtonShowsNewData) {
+  ASSERT_GE(memory.Files.size(), 2u);
+  Start();
+  struct Way {
+    const char* name;
+    std::function<void()> start;
+  } ways[] = {
+      {"the page's Download button", [&] { Click(frame->DownloadButton); }},
+      {"F9",
+       [&] {
+         // The key goes to the main window, back in front after the message window.
+         program->Main().activateWindow();
+         ASSERT_TRUE(QTest::qWaitForWindowActive(&program->Main()));
+         QTest::keyClick(program->Main().LoggerTree(), Qt::Key_F9);
+       }},
+      {"event 8100", [&] { platform::PostWindowMessage(program->Main().Handle(), 1046, 8100, 0); }},
+  };
+  int number = 0;
+  for (const Way& way : ways) {
+    SCOPED_TRACE(way.name);
+    const std::string name = "ROAD0" + std::to_string(++number);
+    if (number > 1) {
+      // Emptied by the last download; the page knows it.
+      EXPECT_TRUE(testsupport::ProcessEventsUntil([&] { return !frame->DownloadButton->isEnabled(); }));
+      Record();
+      program->Sim().ClearReceivedFrames();
+      Click(frame->BitBtn1);
+      ASSERT_TRUE(testsupport::ProcessEventsUntil([&] { return frame->DownloadButton->isEnabled(); }))
+          << "\"(F5)\" read the logger again";
+      program->Sim().ClearReceivedFrames();
+    }
+    way.start();
+    ASSERT_TRUE(testsupport::ProcessEventsUntil([] { return MessageNotModalOkVisible(); }, 60000));
+    ExpectMeasurement(name);
+    // The device is emptied after the last bank arrived.
+    const std::vector<std::string> c = Commands();
+    const auto bank = std::find_if(c.rbegin(), c.rend(), [](const std::string& s) {
+      return s == "QQ" || s == "DL" || s == "QD" || s == "YK";
+    });
+    const auto cleared = std::find(c.begin(), c.end(), "RP");
+    ASSERT_NE(bank, c.rend());
+    ASSERT_NE(cleared, c.end());
+    EXPECT_LT((bank.base() - 1) - c.begin(), cleared - c.begin());
+    EXPECT_EQ(DeviceMemory(), (std::pair<std::uint32_t, std::uint32_t>{0, 0}));
+    CloseMessageWindowWithOk();
+  }
+  EXPECT_EQ(program->Unexpected(), "");
+}
+
+// "Empty" asks first and clears the device's memory only on Yes; the replay
+// group's record button empties through the same command and shows the
+// logger read again.
+TEST_F(LoggerPageButtons, EmptyAndTheRecordButtonClearTheDevicesMemoryAfterTheQuestion) {
+  Start();
+  QPushButton* rec = frame->ReplayButtons.at(TReplayDown::Rec);
+  struct Case {
+    const char* name;
+    QPushButton* button;
+    platform::Answer answer;
+    bool cleared;
+  } cases[] = {
+      {"Empty, No", frame->EmptyButton, platform::Answer::No, false},
+      {"Empty, Yes", frame->EmptyButton, platform::Answer::Yes, true},
+      {"record button, Yes", rec, platform::Answer::Yes, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Record();
+    program->Sim().ClearReceivedFrames();
+    program->Ui().ExpectQuestion(c.answer, "Clear the memory of the selected logger?");
+    Click(c.button);
+    EXPECT_EQ(program->Ui().Pending(), 0u);
+    if (c.cleared) {
+      // Recording stopped, then the memory cleared.
+      const std::vector<std::string> cmds = Commands();
+      const auto stop = std::find(cmds.begin(), cmds.end(), "AA");
+      const auto clear = std::find(cmds.begin(), cmds.end(), "RP");
+      ASSERT_NE(stop, cmds.end());
+      ASSERT_NE(clear, cmds.end());
+      EXPECT_LT(stop, clear);
+      EXPECT_EQ(DeviceMemory(), (std::pair<std::uint32_t, std::uint32_t>{0, 0}));
+    } else {
+      EXPECT_EQ(Count("RP"), 0);
+      EXPECT_EQ(DeviceMemory(), (std::pair<std::uint32_t, std::uint32_t>{static_cast<std::uint32_t>(memory.AktBank),
+                                                                         static_cast<std::uint32_t>(memory.Pointer)}));
+    }
+  }
+  // The page shows the emptied logger: nothing to download.
+  EXPECT_FALSE(frame->DownloadButton->isEnabled());
+  EXPECT_EQ(program->Unexpected(), "");
+}
+
+// "Upload": the setting file of a download is chosen, the device's recorded
+// data is given up on Yes, the file's CAN channels and interfaces are
+// applied to the device and its banks are sent back; a logger that is not
+// connected and a missing file are refused.
+TEST_F(LoggerPageButtons, UploadSendsTheBanksOfADownloadBackIntoTheDevice) {
+  Start();
+  // A download as the program stores it: the logger's setting file beside
+  // its banks. Its CAN interface runs at 250 kbit/s (the device at 500),
+  // its first channel has another name.
+  const std::string folder = program->Home().Path("replay/");
+  std::string text = program->Sim().Logger(0).SettingText();
+  ASSERT_EQ(program->Sim().Logger(0).Setting().Field("100", "1", 4), "7A120");
+  text.replace(text.find("1=1,0,0,0,7A120,"), 16, "1=1,0,0,0,3D090,");
+  text.replace(text.find("4=Speed,"), 8, "4=Upl,");
+  testsupport::WriteFile(folder + "11Simkart.LDD", text);
+  for (std::size_t b = 0; b < memory.Files.size(); ++b)
+    testsupport::WriteFile(folder + "11Simkart.00" + std::to_string(b),
+                           std::string(memory.Files[b].begin(), memory.Files[b].end()));
+
+  // The file opened as a logger of its own: it is not connected, so it
+  // takes no upload.
+  QAction* open = nullptr;
+  for (QAction* a : program->Main().findChildren<QAction*>())
+    if (a->text() == "&Load logger from file") open = a;
+  ASSERT_NE(open, nullptr);
+  program->Ui().ExpectPrompt(platform::PromptKind::OpenFile, folder + "11Simkart.LDD", "");
+  open->trigger();
+  ASSERT_TRUE(testsupport::ProcessEventsUntil([&] { return program->Item("Simkart   [11Simkart.LDD]"); }));
+  SelectItem("Simkart   [11Simkart.LDD]");
+  program->Ui().ExpectMessage("The logger is not connected!");
+  Click(frame->UploadButton);
+  EXPECT_EQ(program->Ui().Pending(), 0u);
+  SelectItem("Simkart");
+  ASSERT_EQ(frame->Logger->Connected(), TConnected::Via_Comm);
+
+  // A file that is not there: said so, nothing sent.
+  program->Ui().ExpectPrompt(platform::PromptKind::OpenFile, folder + "gone.LDD",
+                             "Select the logger setting file of the download!");
+  program->Ui().ExpectMessage("File " + folder + "gone.LDD not found!");
+  Click(frame->UploadButton);
+  EXPECT_EQ(program->Ui().Pending(), 0u);
+  // The user keeps the recorded data: nothing sent either.
+  program->Ui().ExpectPrompt(platform::PromptKind::OpenFile, folder + "11Simkart.LDD",
+                             "Select the logger setting file of the download!");
+  program->Ui().ExpectQuestion(platform::Answer::No, "This function will destroy data stored in the device!");
+  Click(frame->UploadButton);
+  EXPECT_EQ(program->Ui().Pending(), 0u);
+  EXPECT_EQ(Count("RP"), 0);
+  EXPECT_EQ(Count("UL"), 0);
+  EXPECT_EQ(Count("CW"), 0);
+
+  // Yes: the memory cleared before the file's CAN channels and interfaces
+  // are taken over (nothing else of it), and by Apply after they were
+  // written; then every bank.
+  program->Ui().ExpectPrompt(platform::PromptKind::OpenFile, folder + "11Simkart.LDD",
+                             "Select the logger setting file of the download!");
+  program->Ui().ExpectQuestion(platform::Answer::Yes, "This function will destroy data stored in the device!");
+  Click(frame->UploadButton);
+  EXPECT_EQ(program->Ui().Pending(), 0u);
+  EXPECT_EQ(program->Sim().Logger(0).Setting().Field("100", "1", 4), "3D090");
+  EXPECT_EQ(program->Sim().Logger(0).Setting().Field("300", "4", 0), "Speed");
+  EXPECT_EQ(Count("RP"), 2);
+  EXPECT_EQ(Count("UL"), static_cast<int>(memory.Files.size()));
+  for (std::size_t b = 0; b < memory.Files.size(); ++b)
+    EXPECT_TRUE(program->Sim().Logger(0).UploadedBank(static_cast<int>(b)) == memory.Files[b]) << "bank " << b;
+  EXPECT_EQ(program->Unexpected(), "");
+}
+
+}  // namespace LoggerPageButtonsTestFile

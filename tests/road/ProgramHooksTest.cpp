@@ -1,0 +1,301 @@
+// Every hook of the program's main window is set where the program builds
+// the window: the window's own, its commands', its editor frames' and the
+// services it installs. A hook left empty is a step the program skips, or a
+// step that only a test ever performed.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "app/MainCommands.h"
+#include "app/MainWindowWiring.h"
+#include "editors/channel/ChannelGridFrame.h"
+#include "editors/channel/ChannelSettFrame.h"
+#include "editors/logger/EditCommParams.h"
+#include "editors/logger/LoggerSettingFrame.h"
+#include "editors/logger/TableFrame.h"
+#include "recorded/LoggerDownload.h"
+#include "tests/support/ProgramWindow.h"
+
+namespace ProgramHooksTestFile {
+
+// The names of the hooks found empty.
+class HookList {
+ public:
+  template <typename F>
+  void Check(const std::string& name, const std::function<F>& hook) {
+    ++checked;
+    if (!hook) empty.push_back(name);
+  }
+  // A hook whose command sets a stand-in that does nothing (or refuses) is
+  // still that stand-in when its callable is of the stand-in's type.
+  template <typename F>
+  void Replaced(const std::string& name, const std::function<F>& hook, const std::function<F>& standIn) {
+    ++checked;
+    if (!hook) empty.push_back(name);
+    else if (hook.target_type() == standIn.target_type()) empty.push_back(name + "(stand-in)");
+  }
+  std::string Empty() const {
+    std::string all;
+    for (const auto& n : empty) all += n + " ";
+    return all;
+  }
+  int checked = 0;
+  std::vector<std::string> empty;
+};
+
+#define HOOK(list, owner, name) list.Check(#owner "." #name, (owner).name)
+#define REPLACED(list, owner, bare, name) list.Replaced(#owner "." #name, (owner).name, (bare).name)
+
+// The commands as their constructors leave them, outside a window.
+struct BareCommands {
+  platform::MessageWindow window{"ProgramHooksBare", [](const platform::WindowMessage&) { return 0; }};
+  TMainWindowStart start{window.Handle(), {}};
+  TApplyCommands apply{start};
+  TDeviceCommands device{start, apply};
+  TChannelCommands channels{start};
+  TChannelCommands channelsOfTree{start};
+  TTreeEditing tree{start, apply, channelsOfTree};
+  TSettingFiles files{start};
+};
+
+// Every hook that a command's constructor fills with a stand-in holds the
+// program's own in the program's window.
+void CheckStandInsReplaced(HookList& l, TfMarvekMain& main) {
+  BareCommands bare;
+  TMainCommands& c = main.Commands();
+  const TApplyHooks& apply = c.Apply.Hooks();
+  const TApplyHooks& bareApply = bare.apply.Hooks();
+  REPLACED(l, apply, bareApply, DuplicateSetting);
+  REPLACED(l, apply, bareApply, AskOpenFileName);
+  REPLACED(l, apply, bareApply, ExcelSheetToSetting);
+  REPLACED(l, apply, bareApply, ShowUpload);
+  REPLACED(l, apply, bareApply, CopySetting);
+  REPLACED(l, apply, bareApply, ChoosePreviousSettings);
+
+  const TDeviceHooks& device = c.Device.Hooks();
+  const TDeviceHooks& bareDevice = bare.device.Hooks();
+  REPLACED(l, device, bareDevice, RemoveAllSystems);
+
+  const TChannelHooks& channels = c.Channels.Hooks();
+  const TChannelHooks& bareChannels = bare.channels.Hooks();
+  REPLACED(l, channels, bareChannels, GridLogger);
+  REPLACED(l, channels, bareChannels, GridSelection);
+  REPLACED(l, channels, bareChannels, ShowLiveBars);
+  REPLACED(l, channels, bareChannels, EditChannelGroups);
+  REPLACED(l, channels, bareChannels, AskCanPort);
+  REPLACED(l, channels, bareChannels, AskSamplingRate);
+  REPLACED(l, channels, bareChannels, CopySetting);
+  REPLACED(l, channels, bareChannels, ClearClipboard);
+  REPLACED(l, channels, bareChannels, CompleteAllLoggers);
+  REPLACED(l, channels, bareChannels, AskSendToDestination);
+  REPLACED(l, channels, bareChannels, AskCanPortCopySource);
+  REPLACED(l, channels, bareChannels, AskCanPortCopyDestination);
+  REPLACED(l, channels, bareChannels, SendChannelsTo);
+  REPLACED(l, c.Channels, bare.channels, CopyNode);
+  REPLACED(l, c.Channels, bare.channels, CutNode);
+
+  const TTreeEditHooks& tree = c.Tree.Hooks();
+  const TTreeEditHooks& bareTree = bare.tree.Hooks();
+  REPLACED(l, tree, bareTree, CopySetting);
+  REPLACED(l, tree, bareTree, ResetCopyState);
+
+  const TSettingFileHooks& files = c.Files.Hooks();
+  const TSettingFileHooks& bareFiles = bare.files.Hooks();
+  REPLACED(l, files, bareFiles, AskOpenFileName);
+  REPLACED(l, files, bareFiles, AskSaveFileName);
+  REPLACED(l, files, bareFiles, AskFolderName);
+  REPLACED(l, files, bareFiles, AskText);
+}
+
+void CheckWindowAndCommands(HookList& l, TfMarvekMain& main) {
+  TMainWindowStart& w = main.Start();
+  HOOK(l, w, StartTelemetryServer);
+  HOOK(l, w, OnQueuedFilesOpened);
+  HOOK(l, w, OnShowDockedClock);
+
+  TMainCommands& c = main.Commands();
+  const TApplyHooks& apply = c.Apply.Hooks();
+  HOOK(l, apply, DuplicateSetting);
+  HOOK(l, apply, AskOpenFileName);
+  HOOK(l, apply, ExcelSheetToSetting);
+  HOOK(l, apply, ShowUpload);
+  HOOK(l, apply, CopySetting);
+  HOOK(l, apply, ChoosePreviousSettings);
+  HOOK(l, apply, ShowAutoSendWindow);
+  HOOK(l, apply, WaitForBluetooth);
+  HOOK(l, apply, PostApplyAgain);
+  HOOK(l, apply, PrivateTempFolder);
+  HOOK(l, apply, ProcessEvents);
+
+  const TDeviceHooks& device = c.Device.Hooks();
+  HOOK(l, device, Now);
+  HOOK(l, device, EventPath);
+  HOOK(l, device, FindAnalysisWindow);
+  HOOK(l, device, RemoveAllSystems);
+
+  const TChannelHooks& channels = c.Channels.Hooks();
+  HOOK(l, channels, GridLogger);
+  HOOK(l, channels, GridSelection);
+  HOOK(l, channels, ShowLiveBars);
+  HOOK(l, channels, Calibrate);
+  HOOK(l, channels, ZeroSet);
+  HOOK(l, channels, AskRealValue);
+  HOOK(l, channels, EditChannelGroups);
+  HOOK(l, channels, AskCanPort);
+  HOOK(l, channels, PostEvent);
+  HOOK(l, channels, RefreshGrid);
+  HOOK(l, channels, AskSamplingRate);
+  HOOK(l, channels, CopySetting);
+  HOOK(l, channels, ClearClipboard);
+  HOOK(l, channels, CompleteAllLoggers);
+  HOOK(l, channels, AskSendToDestination);
+  HOOK(l, channels, AskCanPortCopySource);
+  HOOK(l, channels, AskCanPortCopyDestination);
+  HOOK(l, channels, SendChannelsTo);
+  HOOK(l, channels, CheckVectorSize);
+  HOOK(l, c.Channels, CopyNode);
+  HOOK(l, c.Channels, CutNode);
+
+  const TTreeEditHooks& tree = c.Tree.Hooks();
+  HOOK(l, tree, CopySetting);
+  HOOK(l, tree, ResetCopyState);
+
+  const TSettingFileHooks& files = c.Files.Hooks();
+  HOOK(l, files, AskOpenFileName);
+  HOOK(l, files, AskSaveFileName);
+  HOOK(l, files, AskFolderName);
+  HOOK(l, files, AskText);
+  HOOK(l, files, PrivateTempFolder);
+  HOOK(l, files, TablePath);
+
+  HOOK(l, c, ChooseRows);
+  const TMenuDispatcherHooks& menu = c.Menu.Hooks();
+  HOOK(l, menu, PollingRunning);
+  HOOK(l, menu, StartPolling);
+  HOOK(l, menu, ReleasePollingLater);
+
+  const TMenuTargets& t = c.Targets;
+  HOOK(l, t, AsciiWindow);
+  HOOK(l, t, TextValueWindow);
+  HOOK(l, t, TrendWindow);
+  HOOK(l, t, NewBoard);
+  HOOK(l, t, OpenBoard);
+  HOOK(l, t, RebuildDashboardMenu);
+  HOOK(l, t, Exit);
+  HOOK(l, t, CountdownClock);
+  HOOK(l, t, ManualDecompress);
+  HOOK(l, t, DecompressFolder);
+  HOOK(l, t, DecompressFile);
+  HOOK(l, t, StreamOptions);
+  HOOK(l, t, FixAdress);
+  HOOK(l, t, CheckVectorSize);
+  HOOK(l, t, ShowSpecSheet);
+  HOOK(l, t, EditSelectedNodeText);
+  HOOK(l, t, DevicePictureShown);
+  HOOK(l, t, ShowDevicePicture);
+  HOOK(l, t, ImportDbc);
+  HOOK(l, t, ImportAsap2);
+  HOOK(l, t, ImportCcp);
+  HOOK(l, t, UpdateAsap2);
+  HOOK(l, t, ExportIdentifiers);
+  HOOK(l, t, BuildStreamUpload);
+  HOOK(l, t, CopyGridText);
+  HOOK(l, t, CopyGridChannelProperties);
+  HOOK(l, t, Help);
+
+  const TSiblingHooks& siblings = c.Siblings.Hooks();
+  HOOK(l, siblings, ProgramFolder);
+  HOOK(l, siblings, Start);
+  HOOK(l, siblings, Resolve);
+  HOOK(l, siblings, Status);
+  HOOK(l, siblings, UserCanWrite);
+  HOOK(l, siblings, ElevationPolicyFor);
+  HOOK(l, siblings, ChooseMeasurementsEntry);
+  HOOK(l, siblings, EventPath);
+  HOOK(l, siblings, MainWindowAside);
+
+  const TSupportMailHooks& mail = c.SupportMail.Hooks();
+  HOOK(l, mail, SystemPath);
+  HOOK(l, mail, AppDataPath);
+  HOOK(l, mail, CloseLog);
+  HOOK(l, mail, Send);
+
+  const TFirmwareUpdateHooks& firmware = c.Firmware.Hooks();
+  HOOK(l, firmware, ProgramFolder);
+  HOOK(l, firmware, ProgramVersion);
+  HOOK(l, firmware, Run);
+  HOOK(l, firmware, ShowUpdateNotice);
+  HOOK(l, firmware, RegistryFile);
+  HOOK(l, firmware, Pause);
+  HOOK(l, firmware, MinimiseWindow);
+
+  const TFrameEventHooks& frames = c.Frames.Hooks();
+  HOOK(l, frames, TireTableEditor);
+}
+
+void CheckFrames(HookList& l, TfMarvekMain& main) {
+  TLoggerSettingFrame& logger = *main.LoggerSettingFrame();
+  HOOK(l, logger, UserPageChanged);
+  l.Check("TLoggerSettingFrame::RecordingTimes", TLoggerSettingFrame::RecordingTimes);
+  l.Check("TLoggerSettingFrame::VectorSizeAndInterval", TLoggerSettingFrame::VectorSizeAndInterval);
+  l.Check("TTableFrame::ShowTableProc", TTableFrame::ShowTableProc);
+  l.Check("TTableFrame::RunProgramProc", TTableFrame::RunProgramProc);
+  l.Check("TFEditCommParams::HotKeyText", TFEditCommParams::HotKeyText);
+  l.Check("TFEditCommParams::AskHotKey", TFEditCommParams::AskHotKey);
+
+  TChannelSettModel& m = main.ChannelSettFrame()->Model;
+  HOOK(l, m, CanFrameSetData);
+  HOOK(l, m, CanFrameGetData);
+  HOOK(l, m, OpenGraph);
+  HOOK(l, m, OpenZero);
+  HOOK(l, m, OpenRule);
+  HOOK(l, m, CaretToEnd);
+  HOOK(l, m, AskTableFile);
+  HOOK(l, m, AskColour);
+  HOOK(l, m, ShowMessage);
+  HOOK(l, m, PostCalcError);
+  HOOK(l, m, CanByteCaption);
+  HOOK(l, m, SetCanByteMark);
+  HOOK(l, m, CanFrameIds);
+  HOOK(l, m.AlarmFrame, Changed);
+  HOOK(l, m.AlarmFrame, SourceChanged);
+  HOOK(l, m.LEDFrame, Changed);
+  HOOK(l, m.LEDFrame, ShowMessage);
+
+  TChannelGridFrame& grid = *main.ChannelGridFrame();
+  HOOK(l, grid, EditChannel);
+  HOOK(l, grid, Redraw);
+  HOOK(l, grid, Refilled);
+  HOOK(l, grid, CellChanged);
+  HOOK(l, grid, EnableTransmitTimer);
+  HOOK(l, grid, Beep);
+  HOOK(l, grid, PostMainWindowCode);
+}
+
+void CheckServices(HookList& l) {
+  const TDownloadHooks d = CurrentDownloadHooks();
+  HOOK(l, d, DuplicateSetting);
+  HOOK(l, d, RestoreSetting);
+  HOOK(l, d, NeedsDbcImportCalc);
+  HOOK(l, d, AddDbcImportInclude);
+  HOOK(l, d, ShowTableAt);
+  HOOK(l, d, UnmarkAllNodes);
+  HOOK(l, d, SwitchMemoryDump);
+}
+
+TEST(ProgramHooks, NoHookOfTheMainWindowItsCommandsFramesAndServicesIsLeftEmpty) {
+  testsupport::ProgramWindowOptions options;
+  options.Link = testsupport::SimLink::None;
+  testsupport::ProgramWindow program(options);
+  HookList hooks;
+  CheckWindowAndCommands(hooks, program.Main());
+  CheckFrames(hooks, program.Main());
+  CheckServices(hooks);
+  CheckStandInsReplaced(hooks, program.Main());
+  EXPECT_GT(hooks.checked, 160);
+  EXPECT_EQ(hooks.Empty(), "");
+}
+
+}  // namespace ProgramHooksTestFile

@@ -1,0 +1,172 @@
+// The telemetry command from the View menu: the program lets go of its
+// ports while the telemetry server runs on the radio port, and afterwards
+// removes every logger system (asking first about settings not applied) and
+// takes the ports again, so that the search finds the loggers anew.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <QLineEdit>
+
+#include "comm/PortDiscovery.h"
+#include "editors/channel/ChannelSettFrame.h"
+#include "tests/road/UserInput.h"
+#include "tests/support/ProgramWindow.h"
+#include "tests/support/TempFolder.h"
+
+namespace TelemetryCommandTestFile {
+
+using platform::Answer;
+using testsupport::SimLink;
+
+// The radio modem's port: a pseudo-terminal whose other side stays quiet.
+class RadioPort {
+ public:
+  RadioPort() {
+    master_ = ::posix_openpt(O_RDWR | O_NOCTTY | O_NONBLOCK);
+    ::grantpt(master_);
+    ::unlockpt(master_);
+    char name[128] = {};
+    ::ptsname_r(master_, name, sizeof name);
+    path_ = name;
+    hold_ = ::open(name, O_RDWR | O_NOCTTY);
+    termios t{};
+    ::tcgetattr(hold_, &t);
+    ::cfmakeraw(&t);
+    ::tcsetattr(hold_, TCSANOW, &t);
+  }
+  ~RadioPort() {
+    ::close(hold_);
+    ::close(master_);
+  }
+  const std::string& Path() const { return path_; }
+
+ private:
+  int master_ = -1, hold_ = -1;
+  std::string path_;
+};
+
+enum class Pending { Nothing, AppliedFirst, Dropped, Kept };
+
+struct Variant {
+  const char* name;
+  bool radioPresent;  // the radio port exists: the server window runs and is stopped
+  Pending edit;       // a name edit not yet applied, and the answer to question 1300002
+};
+
+const Variant kVariants[] = {
+    {"ServerRunsAndIsStopped", true, Pending::Nothing},
+    {"RadioPortMissing", false, Pending::Nothing},
+    {"EditAppliedFirst", true, Pending::AppliedFirst},
+    {"EditDropped", true, Pending::Dropped},
+    {"CancelKeepsTheSystems", true, Pending::Kept},
+};
+
+void PrintTo(const Variant& v, std::ostream* os) { *os << v.name; }
+
+class TelemetryCommand : public ::testing::TestWithParam<std::tuple<SimLink, Variant>> {};
+
+TEST_P(TelemetryCommand, TheSystemsAreRemovedAndFoundAgain) {
+  const SimLink link = std::get<0>(GetParam());
+  const Variant v = std::get<1>(GetParam());
+  TempFolder files;
+  // The telemetry server's own setting: the fixture logger with its first
+  // channel switched on (Mode bit 7), so that the server has a channel.
+  loggersim::SettingStore radio;
+  radio.Load(simfix::Ldd("basic.LDD"));
+  radio.SetField("300", "1", 2, "80");
+  testsupport::WriteFile(files.File("Radio.LDD"), radio.PartText(0));
+
+  testsupport::ProgramWindowOptions options;
+  options.Link = link;
+  options.ExtraIni = "[Telemetry]\r\nCOM=9\r\nSettingPort=0\r\nDataPort=0\r\nSetting=" + files.File("Radio.LDD") + "\r\n";
+  testsupport::ProgramWindow program(options);
+  ASSERT_TRUE(program.WaitForLogger());
+  RadioPort radioPort;
+  if (v.radioPresent) {
+    auto map = GetPortMap();
+    map[9] = radioPort.Path();
+    SetPortMap(map);
+  }
+
+  QTreeWidget* tree = program.Main().LoggerTree();
+  road::ClickItem(tree, program.Item("01 "));
+  ASSERT_EQ(program.Start().ActivePage, "EinzelKanalSeite");
+  if (v.edit != Pending::Nothing) {
+    auto* name = program.Main().ChannelSettFrame()->findChild<QLineEdit*>("NameEdit");
+    ASSERT_NE(name, nullptr);
+    QTest::mouseClick(name, Qt::LeftButton, {}, name->rect().center());
+    QTest::keyClick(name, Qt::Key_End);
+    QTest::keyClicks(name, "X");
+    ASSERT_TRUE(testsupport::ProcessEventsUntil([&] { return program.Start().ApplyEnabled; }));
+  }
+
+  auto& ui = program.Ui();
+  if (v.radioPresent)
+    ui.ExpectQuestion(Answer::Yes, "4105002");  // "Stop Server": no client is connected
+  else
+    ui.ExpectMessage("Unable to open port \\\\.\\COM9");
+  const char* applyFirst = "Settings of the loggers were changed but not applied";
+  if (v.edit == Pending::AppliedFirst) ui.ExpectQuestion(Answer::Yes, applyFirst);
+  if (v.edit == Pending::Dropped) ui.ExpectQuestion(Answer::No, applyFirst);
+  if (v.edit == Pending::Kept) ui.ExpectQuestion(Answer::Cancel, applyFirst);
+
+  bool mainHiddenMeanwhile = false;
+  road::WhenShown server(road::Named("FTeleServer"), [&](QWidget* window) {
+    mainHiddenMeanwhile = !program.Main().isVisible();
+    if (QAbstractButton* stop = road::ButtonOf(window, "Stop Server"))
+      road::ClickButton(stop);
+    else
+      window->close();  // the test failed already; the program goes on
+  });
+  program.Sim().ClearReceivedFrames();
+  road::ClickMenuBar(&program.Main(), {"&View", "Start telemetrie server"});
+
+  EXPECT_EQ(server.Done(), v.radioPresent);
+  if (v.radioPresent) {
+    EXPECT_TRUE(mainHiddenMeanwhile);
+  }
+  EXPECT_TRUE(program.Main().isVisible());
+  EXPECT_EQ(ui.Pending(), 0u);
+  EXPECT_EQ(program.Unexpected(), "");
+
+  if (v.edit == Pending::Kept) {
+    // Cancel: nothing is removed, the edit stays pending and unsent.
+    EXPECT_EQ(program.Start().ActivePage, "EinzelKanalSeite");
+    EXPECT_NE(program.Item("Simkart"), nullptr);
+    EXPECT_TRUE(program.Start().ApplyEnabled);
+    EXPECT_EQ(program.Sim().Logger(0).Setting().Field("300", "4", 0), "Speed");
+    return;
+  }
+  // Removed: the page is empty and the tree has no logger until the search
+  // finds it again and reads its setting anew.
+  EXPECT_EQ(program.Start().ActivePage, "LeerSeite");
+  EXPECT_EQ(program.Item("Simkart"), nullptr);
+  EXPECT_FALSE(program.Start().ApplyEnabled);
+  ASSERT_TRUE(program.WaitForLogger());
+  EXPECT_NE(program.Item("Simkart"), nullptr);
+  bool settingReadAgain = false;
+  for (const auto& f : program.Sim().ReceivedFrames())
+    if (f.Command == "CR") settingReadAgain = true;
+  EXPECT_TRUE(settingReadAgain);
+
+  // The device holds the edit only when it was applied first; the tree
+  // shows what the device holds.
+  const std::string held = v.edit == Pending::AppliedFirst ? "SpeedX" : "Speed";
+  EXPECT_EQ(program.Sim().Logger(0).Setting().Field("300", "4", 0), held);
+  ASSERT_NE(program.Item("01 "), nullptr);
+  EXPECT_EQ(program.Item("01 ")->text(0).toStdString(), "01 " + held);
+  EXPECT_EQ(program.Unexpected(), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Roads, TelemetryCommand,
+                         ::testing::Combine(::testing::Values(SimLink::Tcp, SimLink::Pty),
+                                            ::testing::ValuesIn(kVariants)),
+                         [](const auto& info) {
+                           return std::string(std::get<0>(info.param) == SimLink::Tcp ? "Tcp_" : "Pty_") +
+                                  std::get<1>(info.param).name;
+                         });
+
+}  // namespace TelemetryCommandTestFile
