@@ -151,12 +151,19 @@ class LoggerPageButtons : public ::testing::Test {
   }
 
   // The message window of the download says the work is done; OK closes it.
-  void CloseMessageWindowWithOk() {
+  // With OK, or with a key pressed in the main window, which only closes it.
+  void CloseMessageWindow(bool withKey) {
     ASSERT_TRUE(testsupport::ProcessEventsUntil([] { return MsgNotModalWindow() && MessageNotModalOkVisible(); }));
     TFMsgNotModal* window = MsgNotModalWindow();
     EXPECT_TRUE(window->isVisible());
     EXPECT_EQ(window->Label1->text().toStdString(), "The work is done. Close this window with OK.");
-    Click(window->btnOk);
+    if (withKey) {
+      program->Main().activateWindow();
+      ASSERT_TRUE(QTest::qWaitForWindowActive(&program->Main()));
+      QTest::keyClick(program->Main().LoggerTree(), Qt::Key_Space);
+    } else {
+      Click(window->btnOk);
+    }
     EXPECT_TRUE(testsupport::ProcessEventsUntil([] { return !MsgNotModalWindow(); }));
     EXPECT_FALSE(MessageWindowVisible());
     for (QWidget* w : QApplication::topLevelWidgets())
@@ -178,16 +185,18 @@ TEST_F(LoggerPageButtons, DownloadButtonF9AndEvent8100DownloadTheMemoryAndTheRef
   struct Way {
     const char* name;
     std::function<void()> start;
+    bool closeWithKey;
   } ways[] = {
-      {"the page's Download button", [&] { Click(frame->DownloadButton); }},
+      {"the page's Download button", [&] { Click(frame->DownloadButton); }, false},
       {"F9",
        [&] {
          // The key goes to the main window, back in front after the message window.
          program->Main().activateWindow();
          ASSERT_TRUE(QTest::qWaitForWindowActive(&program->Main()));
          QTest::keyClick(program->Main().LoggerTree(), Qt::Key_F9);
-       }},
-      {"event 8100", [&] { platform::PostWindowMessage(program->Main().Handle(), 1046, 8100, 0); }},
+       },
+       true},
+      {"event 8100", [&] { platform::PostWindowMessage(program->Main().Handle(), 1046, 8100, 0); }, false},
   };
   int number = 0;
   for (const Way& way : ways) {
@@ -216,7 +225,7 @@ TEST_F(LoggerPageButtons, DownloadButtonF9AndEvent8100DownloadTheMemoryAndTheRef
     ASSERT_NE(cleared, c.end());
     EXPECT_LT((bank.base() - 1) - c.begin(), cleared - c.begin());
     EXPECT_EQ(DeviceMemory(), (std::pair<std::uint32_t, std::uint32_t>{0, 0}));
-    CloseMessageWindowWithOk();
+    CloseMessageWindow(way.closeWithKey);
   }
   EXPECT_EQ(program->Unexpected(), "");
 }

@@ -147,6 +147,17 @@ class ProgramWindow {
     windows_.reset();
   }
 
+  // The program ends (its windows and its unit) and starts again in the same
+  // home against the same simulator, as a user closes and restarts it.
+  void Restart() {
+    EndWindows();
+    MainUnitFinalization();
+    MainUnitInitialization();
+    if (!pty_.empty()) simfix::MapPort(7, pty_);
+    windows_ = CreateProgramWindows(options_.Args);
+    if (options_.Show) Main().show();
+  }
+
   ProgramWindow(const ProgramWindow&) = delete;
   ProgramWindow& operator=(const ProgramWindow&) = delete;
 
