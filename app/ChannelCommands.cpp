@@ -730,11 +730,21 @@ void TChannelCommands::PasteGridChannels() {
     TBasicLogger* source = ResolveLogger(*systems, LoggerToCopyFrom);
     if (target) targetId = LoggerObjectId(*systems, *target);
     if (target && source) {
-      for (const TObjectId& id : ChannelCopyArray)
-        // A copy refused or cancelled ends the paste: one answer, one message.
-        if (ResolveChannel(*systems, id) && !hooks_.CopySetting(*source, *target, 16, false, -1, id.Index) &&
+      // The copies go onto the grid's selected rows, or, when fewer rows
+      // are selected than channels were copied, onto the rows from the
+      // first selected one on (a target outside the list copies nothing).
+      const std::vector<int> rows = hooks_.GridSelection();
+      const int first = rows.empty() ? 0 : rows.front();
+      int k = 0;
+      for (const TObjectId& id : ChannelCopyArray) {
+        const int onto = rows.size() >= ChannelCopyArray.size() ? rows[static_cast<std::size_t>(k)] : first + k;
+        ++k;
+        // A copy refused or cancelled ends the paste: one answer, one
+        // message. A pasted CAN channel keeps the target's CAN port.
+        if (ResolveChannel(*systems, id) && !hooks_.CopySetting(*source, *target, 16, true, onto, id.Index) &&
             CopyRunState().CopyAborted)
           break;
+      }
       target->Setting.SettingChanged = true;
       if (target->Channels()) target->Channels()->NumberChannels();
       for (int s = 1; s <= systems->Count(); ++s)

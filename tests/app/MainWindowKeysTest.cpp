@@ -164,6 +164,12 @@ class Keys : public ::testing::TestWithParam<KeyRow> {
     // user presses the next key.
     ASSERT_TRUE(testsupport::ProcessEventsUntil([&] { return !grid->TransmitListTimer()->isActive(); }, 5000));
   }
+  // Extends the grid's selection to this row, as a shift-click does.
+  void ShiftClickGridRow(int Row) {
+    TChannelGridFrame* grid = Main().ChannelGridFrame();
+    const QModelIndex cell = Grid()->model()->index(Row - 1, grid->ColOrder[NameCol]);
+    QTest::mouseClick(Grid()->viewport(), Qt::LeftButton, Qt::ShiftModifier, Grid()->visualRect(cell).center());
+  }
   void Press(Qt::Key Key, Qt::KeyboardModifiers Modifiers) {
     QWidget* focus = QApplication::focusWidget();
     ASSERT_NE(focus, nullptr);
@@ -308,6 +314,37 @@ void GridPasted(Keys& k) {
   EXPECT_EQ(k.Commands().Channels.GridCopyState, TGridCopyState::None);
 }
 
+// The logger's channel grid: row 1 ("Speed") copied, row 3 ("Temp") clicked; the
+// paste puts Speed's description on channel 3, and nothing else changes.
+void CopyFirstRowOntoThird(Keys& k) {
+  k.Commands().Menu.MenuCommand(8010);
+  ASSERT_EQ(k.Commands().Channels.ChannelCopyArray.size(), 1u);
+  k.ClickGridRow(3);
+}
+// Rows 1 and 2 ("Speed", "Rpm") copied, row 3 clicked: they go onto
+// channels 3 and 4, from the clicked row on.
+void CopyTwoRowsOntoThird(Keys& k) {
+  k.ShiftClickGridRow(2);
+  k.Commands().Menu.MenuCommand(8010);
+  ASSERT_EQ(k.Commands().Channels.ChannelCopyArray.size(), 2u);
+  k.ClickGridRow(3);
+}
+void OneRowPasted(Keys& k) {
+  GridPasted(k);
+  EXPECT_EQ(k.ChannelName(0), "Speed");
+  EXPECT_EQ(k.ChannelName(1), "Rpm");
+  EXPECT_EQ(k.ChannelName(2), "Speed");
+  EXPECT_EQ(k.ChannelName(3), "Flag");
+  EXPECT_TRUE(k.LoggerChanged());
+}
+void TwoRowsPasted(Keys& k) {
+  GridPasted(k);
+  EXPECT_EQ(k.ChannelName(0), "Speed");
+  EXPECT_EQ(k.ChannelName(1), "Rpm");
+  EXPECT_EQ(k.ChannelName(2), "Speed");
+  EXPECT_EQ(k.ChannelName(3), "Rpm");
+}
+
 // The group view: channels by group, the group button down.
 void GroupView(Keys& k) {
   EXPECT_FALSE(k.program->Start().Tree.StandardSort);
@@ -390,6 +427,10 @@ const KeyRow kRows[] = {
     {"CtrlVPastesTheGridsChannels", Qt::Key_V, kCtrl, Focus::Grid, "Digital", CopyGridRowFirst, GridPasted},
     {"ShiftInsPastesTheGridsChannels", Qt::Key_Insert, kShift, Focus::Grid, "Digital", CopyGridRowFirst,
      GridPasted},
+    {"CtrlVPastesAGridRowOntoTheClickedRow", Qt::Key_V, kCtrl, Focus::Grid, "Channels", CopyFirstRowOntoThird,
+     OneRowPasted},
+    {"ShiftInsPastesGridRowsFromTheClickedRowOn", Qt::Key_Insert, kShift, Focus::Grid, "Channels",
+     CopyTwoRowsOntoThird, TwoRowsPasted},
     // Enter: the cursor row's channel in the channel-setting window.
     {"EnterEditsTheGridsCursorRow", Qt::Key_Return, kNone, Focus::Grid, "Digital",
      [](Keys& k) {
