@@ -55,7 +55,7 @@ std::uint64_t Signal(int position, std::int64_t sample) {
 
 // The program with the recorder found and its page shown; the simulator
 // holds a recorded memory of two banks.
-class LoggerPageButtons : public ::testing::Test {
+class LoggerPageButtons : public ::testing::TestWithParam<testsupport::SimLink> {
  protected:
   LoggerPageButtons() {
     loggersim::SettingStore s = RecorderSetting();
@@ -63,6 +63,7 @@ class LoggerPageButtons : public ::testing::Test {
     o.Vectors = 12000;
     memory = loggersim::EncodeMemory(s, Signal, o);
     loggersim::ApplyMemoryFields(s, memory);
+    options.Link = GetParam();
     options.Loggers = {s.PartText(0)};
   }
   ~LoggerPageButtons() override {
@@ -179,7 +180,7 @@ class LoggerPageButtons : public ::testing::Test {
 
 // Each way to the download, one after the other: the device records again
 // in between, and "(F5)" shows the page that there is something to download.
-TEST_F(LoggerPageButtons, DownloadButtonF9AndEvent8100DownloadTheMemoryAndTheRefreshButtonShowsNewData) {
+TEST_P(LoggerPageButtons, DownloadButtonF9AndEvent8100DownloadTheMemoryAndTheRefreshButtonShowsNewData) {
   ASSERT_GE(memory.Files.size(), 2u);
   Start();
   struct Way {
@@ -233,7 +234,7 @@ TEST_F(LoggerPageButtons, DownloadButtonF9AndEvent8100DownloadTheMemoryAndTheRef
 // "Empty" asks first and clears the device's memory only on Yes; the replay
 // group's record button empties through the same command and shows the
 // logger read again.
-TEST_F(LoggerPageButtons, EmptyAndTheRecordButtonClearTheDevicesMemoryAfterTheQuestion) {
+TEST_P(LoggerPageButtons, EmptyAndTheRecordButtonClearTheDevicesMemoryAfterTheQuestion) {
   Start();
   QPushButton* rec = frame->ReplayButtons.at(TReplayDown::Rec);
   struct Case {
@@ -277,7 +278,7 @@ TEST_F(LoggerPageButtons, EmptyAndTheRecordButtonClearTheDevicesMemoryAfterTheQu
 // data is given up on Yes, the file's CAN channels and interfaces are
 // applied to the device and its banks are sent back; a logger that is not
 // connected and a missing file are refused.
-TEST_F(LoggerPageButtons, UploadSendsTheBanksOfADownloadBackIntoTheDevice) {
+TEST_P(LoggerPageButtons, UploadSendsTheBanksOfADownloadBackIntoTheDevice) {
   Start();
   // A download as the program stores it: the logger's setting file beside
   // its banks. Its CAN interface runs at 250 kbit/s (the device at 500),
@@ -340,5 +341,8 @@ TEST_F(LoggerPageButtons, UploadSendsTheBanksOfADownloadBackIntoTheDevice) {
     EXPECT_TRUE(program->Sim().Logger(0).UploadedBank(static_cast<int>(b)) == memory.Files[b]) << "bank " << b;
   EXPECT_EQ(program->Unexpected(), "");
 }
+
+INSTANTIATE_TEST_SUITE_P(Links, LoggerPageButtons, ::testing::Values(testsupport::SimLink::Tcp, testsupport::SimLink::Pty),
+                         [](const auto& info) { return std::string(info.param == testsupport::SimLink::Tcp ? "Tcp" : "Pty"); });
 
 }  // namespace LoggerPageButtonsTestFile

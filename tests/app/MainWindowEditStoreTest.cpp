@@ -142,7 +142,7 @@ struct TDeviceField {
 
 // The program's main window against one simulated logger at 0x11 over TCP,
 // with the fixture's basic setting edited and further sections inserted.
-class EditStoreRoad : public ::testing::Test {
+class EditStoreRoad : public ::testing::TestWithParam<testsupport::SimLink> {
  protected:
   void Open(const std::function<void(loggersim::SettingStore&)>& edit = {}, const std::string& extraSections = {}) {
     program.reset();
@@ -154,6 +154,7 @@ class EditStoreRoad : public ::testing::Test {
     s.SetField("200", "1", 0, "Simkart");
     if (edit) edit(s);
     testsupport::ProgramWindowOptions options;
+    options.Link = GetParam();
     options.Loggers = {s.PartText(0)};
     program = std::make_unique<testsupport::ProgramWindow>(options);
     main = &program->Main();
@@ -200,7 +201,7 @@ class EditStoreRoad : public ::testing::Test {
 // first one's change message was handled; Apply sends both. The fault: the
 // editor was written back once per showing of a channel, so only the first
 // keystroke reached the device while Apply cleared every mark.
-TEST_F(EditStoreRoad, TwoEditsInARowBothReachTheDeviceOnApply) {
+TEST_P(EditStoreRoad, TwoEditsInARowBothReachTheDeviceOnApply) {
   struct Row {
     const char* what;
     std::function<void()> edits;
@@ -296,7 +297,7 @@ TEST_F(EditStoreRoad, TwoEditsInARowBothReachTheDeviceOnApply) {
 // grid shows it on its page, and the next Apply sends it, with an edit the
 // user makes afterwards. The fault: both events stored the editor's old
 // fields over the change.
-TEST_F(EditStoreRoad, AChangeMadeElsewhereIsShownAndSurvivesTheNextApply) {
+TEST_P(EditStoreRoad, AChangeMadeElsewhereIsShownAndSurvivesTheNextApply) {
   const struct Row {
     const char* what;
     int code;
@@ -343,7 +344,7 @@ TEST_F(EditStoreRoad, AChangeMadeElsewhereIsShownAndSurvivesTheNextApply) {
 // first. Apply and the reset to defaults put the channel under the node of
 // the port it now has. The fault: neither sorted the CAN nodes again, so
 // the channel stayed under its old port's node.
-TEST_F(EditStoreRoad, ApplyAndTheResetPutACanChannelUnderItsPortsNode) {
+TEST_P(EditStoreRoad, ApplyAndTheResetPutACanChannelUnderItsPortsNode) {
   const std::string secondCan = "[101]\r\n1=1,0,0,0,7A120,0,0,CAN2,\r\n2=7FF,1FFFFFFF,0,1C,0,100,0,\r\n";
   auto canInput = [](loggersim::SettingStore& s) { s.SetHexField("303", "1", 0, 4); };
   // The node of the connected logger's fourth channel.
@@ -392,7 +393,7 @@ TEST_F(EditStoreRoad, ApplyAndTheResetPutACanChannelUnderItsPortsNode) {
 // posts the edit's 1000. Event 4 handles what is pending before it presses
 // Apply, so that Apply sends the edit. The fault: it only slept, and Apply
 // found nothing changed.
-TEST_F(EditStoreRoad, AnApplyAskedForJustBeforeAnEditsMessageSendsTheEdit) {
+TEST_P(EditStoreRoad, AnApplyAskedForJustBeforeAnEditsMessageSendsTheEdit) {
   Open();
   ClickItem(tree, ItemStarting(tree, "01 ")->parent());
   ASSERT_EQ(main->Start().ActivePage, "KanalGruppenSeite");
@@ -405,5 +406,8 @@ TEST_F(EditStoreRoad, AnApplyAskedForJustBeforeAnEditsMessageSendsTheEdit) {
   EXPECT_FALSE(main->Start().ApplyEnabled);
   EXPECT_EQ(MarkedItems(tree), 0);
 }
+
+INSTANTIATE_TEST_SUITE_P(Links, EditStoreRoad, ::testing::Values(testsupport::SimLink::Tcp, testsupport::SimLink::Pty),
+                         [](const auto& info) { return std::string(info.param == testsupport::SimLink::Tcp ? "Tcp" : "Pty"); });
 
 }  // namespace MainWindowEditStoreTestFile
