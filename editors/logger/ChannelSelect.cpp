@@ -15,17 +15,13 @@
 #include "frame/Translator.h"
 #include "settings/Channel.h"
 #include "settings/Channels.h"
+#include "settings/TextHelpers.h"
 
 namespace {
 
 TChannelSelectRunner& Runner() {
   static TChannelSelectRunner runner;
   return runner;
-}
-
-std::string Upper(std::string s) {
-  for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return s;
 }
 
 }  // namespace
@@ -61,8 +57,10 @@ void TfChannelSelect::SetDataAll(TBasicLogger* aLogger, const std::vector<std::s
       const T_Channel* c = channels->GetChannel(i);
       if (!c) continue;
       const std::string name = c->Data.Name.Name.str();
-      if (std::find(aExcludeList.begin(), aExcludeList.end(), Upper(name)) == aExcludeList.end())
-        ComboBox->addItem(QString::fromStdString(name));
+      // Names compare as the layout file's keys do: without regard to case.
+      const bool excluded = std::any_of(aExcludeList.begin(), aExcludeList.end(),
+                                        [&](const std::string& x) { return SameTextNoCase(x, name); });
+      if (!excluded) ComboBox->addItem(QString::fromStdString(name));
     }
   }
   ComboBox->setCurrentIndex(0);

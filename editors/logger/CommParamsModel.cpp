@@ -264,8 +264,14 @@ void TCommParamsModel::SetData(const TCustomIniFile& Ini) {
 
   // TCP rows.
   const auto addresses = Split(Ini.ReadString("COM", "TCP IP Adresses", ",,,,,,,,"));
+  // Each port is followed by ","; the empty piece after the last comma is
+  // no field.
   auto tcpPorts = Split(Ini.ReadString("COM", "TCP Port", DefaultTcpPorts));
-  if (tcpPorts.size() < TcpRows.size()) tcpPorts = Split(DefaultTcpPorts);
+  if (!tcpPorts.empty() && tcpPorts.back().empty()) tcpPorts.pop_back();
+  if (tcpPorts.size() < TcpRows.size()) {
+    tcpPorts = Split(DefaultTcpPorts);
+    tcpPorts.pop_back();
+  }
   const auto usage = Split(Ini.ReadString("COM", "TCP Usage", "1,0,0,0,0,0,0,0,"));
   for (std::size_t i = 0; i < TcpRows.size(); ++i) {
     TcpRows[i].Address = i < addresses.size() ? addresses[i] : std::string();
@@ -291,8 +297,11 @@ void TCommParamsModel::SetData(const TCustomIniFile& Ini) {
   UseRingBuffer = Ini.ReadBool("Telemetry", "UseTeleServerRingBuffer", false);
   WriteErrorsToProtocol = Ini.ReadBool("Telemetry", "WriteErrorsToProtocol", true);
 
-  DivideByStartStop = Ini.ReadBool("Decompressor", "DivideByStartStopTable", false);
-  DivideByOnOff = Ini.ReadBool("Decompressor", "DivideByOnOffTable", false);
+  // The older spelling still counts where the new key is absent.
+  DivideByStartStop = Ini.ReadBool("Decompressor", "DivideByStartStopTable",
+                                   Ini.ReadBool("Decompressor", "DevideByStartStopTable", false));
+  DivideByOnOff =
+      Ini.ReadBool("Decompressor", "DivideByOnOffTable", Ini.ReadBool("Decompressor", "DevideByOnOffTable", false));
   SetRunLength(Ini.ReadInteger("Decompressor", "Minimum Run Length", 10));
 
   PortChecker = Ini.ReadInteger("Special", "PortChecker", 0);

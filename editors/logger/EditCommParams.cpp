@@ -19,6 +19,7 @@
 #include <QVBoxLayout>
 #include <cstdio>
 #include <filesystem>
+#include <vector>
 
 #include "frame/widgets/NumEdit.h"
 #include "frame/MessageBoxes.h"
@@ -26,6 +27,7 @@
 #include "frame/Translator.h"
 #include "platform/UiService.h"
 #include "settings/CustomIniFile.h"
+#include "settings/TextHelpers.h"
 
 using commparams::Control;
 
@@ -546,8 +548,15 @@ void TFEditCommParams::DeleteBoardClick() {
   const bool yes = AskYesNoOverForm(this, question);
   if (!self || !yes) return;
   if (ParamHandler) ParamHandler->IniFile->DeleteKey("SoftDashKeys", name);
+  // The list finds boards by their extension in any case; so does this.
   std::error_code ec;
-  std::filesystem::remove(SoftDashFolder() + name + ".BRD", ec);
+  std::vector<std::filesystem::path> boards;
+  const std::string folder = SoftDashFolder();
+  for (std::filesystem::directory_iterator it(folder, ec), end; !folder.empty() && !ec && it != end; it.increment(ec)) {
+    const auto& p = it->path();
+    if (p.stem().string() == name && SameTextNoCase(p.extension().string(), ".BRD")) boards.push_back(p);
+  }
+  for (const auto& p : boards) std::filesystem::remove(p, ec);
   FillSoftDashGrid();
 }
 

@@ -230,6 +230,6 @@ void TKitChannels::HideComplete(int Address, const std::string& Name) {
 std::vector<std::string> TKitChannels::InsertExclusion(const std::vector<std::string>& PageTileNames) const {
   std::vector<std::string> names;
   for (const auto& n : PageTileNames) names.push_back(KitChannelsUpper(n));
-  for (const auto& n : DoNotShow()) names.push_back(n);
+  for (const auto& n : DoNotShow()) names.push_back(KitChannelsUpper(n));
   return names;
 }

@@ -531,6 +531,12 @@ TSetting* TLoggerSettingFrame::Setting() const { return Logger ? &Logger->Settin
 
 bool TLoggerSettingFrame::PageShown(int page) const { return LoggerPageControl->isTabVisible(page); }
 
+// Part of the page for this logger, whichever tab is in front: the tab
+// widget hides the pages behind the current one.
+bool TLoggerSettingFrame::ShownOnPage(const QWidget* w, int page) const {
+  return PageShown(page) && w->isVisibleTo(Pages[page]);
+}
+
 void TLoggerSettingFrame::SetLoggerTabSheets() {
   LoggerPageControl->setTabVisible(kDDDPage, false);
   for (int p : {kGeneralPage, kChannelsPage, kStatusPage, kMemoryPage, kVersionPage, kCommPage})
@@ -880,6 +886,9 @@ void TLoggerSettingFrame::SetData(TBasicLogger* aLogger, bool SetFirstPage) {
   SamplingCombo->clear();
   for (const std::string& r : rates.Items) SamplingCombo->addItem(WidgetText(r));
   SamplingCombo->setCurrentIndex(rates.Selected);
+  // A rate the device does not offer stays the text until the user picks
+  // one of the offered ones.
+  if (rates.Selected < 0) SamplingCombo->setEditText(WidgetText(std::to_string(s.SamplingRate)));
   ShowFigures(ChannelValues, {{"Recordable Channels", std::to_string(s.RecordableChannels)},
                               {"Additional Channels", std::to_string(s.AdditionalChannels)}});
   ShowFigures(StatusValues, StatusFigures(s));
@@ -974,7 +983,7 @@ void TLoggerSettingFrame::GetData(TBasicLogger* aLogger) {
   bool trigger = false;
   for (int i = 0; channels && i < channels->Count(); ++i) trigger = trigger || channels->GetObject(i)->Data.Name.Name == "TRIGGER";
   if (!aLogger->IsDisplay() || trigger) {
-    if (StartCondBox->isVisibleTo(this))
+    if (ShownOnPage(StartCondBox, kGeneralPage))
       start_.Store(st, ChannelNrBox->currentIndex(), AutomaticModeBox->isChecked(), StartValueEdit->ZahlDouble());
   }
   std::array<bool, 6> checked{};
@@ -1011,6 +1020,6 @@ void TLoggerSettingFrame::GetData(TBasicLogger* aLogger) {
       m = GapResetBox->isChecked() ? (m | 0x4) : (m & ~0x4);
     }
   }
-  if (RateArrayGroup->isVisibleTo(this) && RateButtons->checkedId() >= 0)
+  if (ShownOnPage(RateArrayGroup, kChannelsPage) && RateButtons->checkedId() >= 0)
     s.Status.RateDivSelection = RateButtons->checkedId();
 }

@@ -171,6 +171,7 @@ class TLoggerSettingFrame : public QFrame {
   void StartChoiceClick();
   void StartValueEditChange();
   bool PageShown(int page) const;
+  bool ShownOnPage(const QWidget* w, int page) const;
   TSetting* Setting() const;
 
   bool fCodedChange = false;

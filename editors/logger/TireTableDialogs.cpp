@@ -49,9 +49,12 @@ std::optional<std::uint32_t> ParseHexId(const std::string& text) {
 }  // namespace
 
 std::optional<std::uint16_t> TfGetSingleTireID::Execute() {
+  // After a refusal the prompt opens again with what was typed.
+  std::string typed;
   for (;;) {
-    const auto answer = platform::Ui().AskText("Add tire identifier", "Enter a new tite sensor identifier", "");
+    const auto answer = platform::Ui().AskText("Add tire identifier", "Enter a new tite sensor identifier", typed);
     if (!answer) return std::nullopt;
+    typed = *answer;
     const auto id = ParseHexId(*answer);
     if (!id) {
       platform::Ui().ShowMessage("'" + *answer + "' is no hexadecimal identifier!");

@@ -10,21 +10,12 @@ namespace {
 
 int ElementBytes(const Kanal_Werte_Ptr& k) { return k.ElementSize < 0 ? -k.ElementSize : k.ElementSize; }
 
-// The identifiers are whole numbers; a floating buffer (4 or 8 positive)
-// holds them as values.
+// A table's entries are whole numbers of its element size, whatever the
+// size (the settings text carries them as integers); an identifier is the
+// low 16 bits.
 std::uint16_t GetId(const Kanal_Werte_Ptr& k, int i) {
   const int n = ElementBytes(k);
   const std::uint8_t* p = k.Buffer.data() + static_cast<std::size_t>(i) * n;
-  if (k.ElementSize == 4) {
-    float f;
-    std::memcpy(&f, p, 4);
-    return static_cast<std::uint16_t>(f);
-  }
-  if (k.ElementSize == 8) {
-    double d;
-    std::memcpy(&d, p, 8);
-    return static_cast<std::uint16_t>(d);
-  }
   std::uint16_t v = p[0];
   if (n >= 2) v = static_cast<std::uint16_t>(v | (p[1] << 8));
   return v;
@@ -33,16 +24,6 @@ std::uint16_t GetId(const Kanal_Werte_Ptr& k, int i) {
 void SetId(Kanal_Werte_Ptr& k, int i, std::uint16_t v) {
   const int n = ElementBytes(k);
   std::uint8_t* p = k.Buffer.data() + static_cast<std::size_t>(i) * n;
-  if (k.ElementSize == 4) {
-    const float f = v;
-    std::memcpy(p, &f, 4);
-    return;
-  }
-  if (k.ElementSize == 8) {
-    const double d = v;
-    std::memcpy(p, &d, 8);
-    return;
-  }
   std::memset(p, 0, n);
   p[0] = static_cast<std::uint8_t>(v);
   if (n >= 2) p[1] = static_cast<std::uint8_t>(v >> 8);
@@ -106,21 +87,20 @@ std::vector<std::string> TTireTables::CheckNewId(int Wheel, std::uint32_t Id) co
 }
 
 void TTireTables::Append(TLoggerTable& t, std::uint16_t Id) {
-  Kanal_Werte_Ptr& k = t.Values;
+  // The list is the first Count entries; a buffer read from a setting has
+  // room for the table's maximum, so the new identifier goes right after
+  // the list and the buffer is exactly as long as the list.
+  const int count = IdCount(t);
+  Kanal_Werte_Ptr fresh;
   // Identifiers are 16-bit; a buffer without usable elements starts anew.
-  if (ElementBytes(k) < 2) {
-    const auto ids = [&] {
-      std::vector<std::uint16_t> v;
-      for (int i = 0; i < IdCount(t); ++i) v.push_back(GetId(k, i));
-      return v;
-    }();
-    KP_Alloc(k, static_cast<std::int64_t>(ids.size()), 2);
-    for (std::size_t i = 0; i < ids.size(); ++i) SetId(k, static_cast<int>(i), ids[i]);
-  }
-  const int before = KP_Count(k);
-  KP_Extend(k, 1);
-  t.Count = KP_Count(k);
-  if (t.Count > before) SetId(k, t.Count - 1, Id);
+  if (ElementBytes(t.Values) < 2) KP_Alloc(fresh, count + 1, 2);
+  else KP_AllocLike(fresh, t.Values, count + 1);
+  if (KP_Count(fresh) < count + 1) return;
+  for (int i = 0; i < count; ++i) SetId(fresh, i, GetId(t.Values, i));
+  SetId(fresh, count, Id);
+  KP_Free(t.Values);
+  t.Values = std::move(fresh);
+  t.Count = count + 1;
   t.HasToBeSend = true;
   t.ContentsRead = true;
 }

@@ -10,6 +10,9 @@
 
 #include <dlfcn.h>
 
+#include <cstdint>
+#include <filesystem>
+
 namespace HelperLibrariesTestFile {
 
 using Handshakes = int (*)(std::int32_t*, std::int32_t*);
@@ -81,6 +84,44 @@ TEST(HelperLibraries, CopyFileSimpleCopiesTimesAndLeavesNoPartialTarget) {
   EXPECT_EQ(CopyFileSimple(home.Path("a.bin"), home.Path("no/such/folder/c.bin")), 2);
   EXPECT_TRUE(PathIsDirectory(home.Root()));
   EXPECT_FALSE(PathIsDirectory(home.Path("a.bin")));
+}
+
+using LastHelp = void (*)(std::int32_t*, std::int32_t*);
+
+struct HelpCall {
+  std::int16_t language;  // index into the language list; 1 is English
+  std::int32_t topic;
+};
+const HelpCall kHelpCalls[] = {{0, 205310}, {3, 202100}, {1, 4711}};
+
+// The help library gets the topic in the language the program runs in, not
+// in English alone. Runs in a fresh process (the loaded-library list is
+// process-wide).
+TEST(HelperLibraries, HelpIsAskedForInTheCurrentLanguage) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        testsupport::TempHome home;
+        const std::string recorder = ProgramFolder() + "FrameFixtureHelp.so";
+        platform::SetExecutablePathForTesting(home.Path("prog/telvano"));
+        std::filesystem::create_directories(home.Path("prog"));
+        std::filesystem::copy_file(recorder, home.Path("prog/Help.so"));
+        platform::ScriptedUi ui([](const std::string&) { std::_Exit(2); });  // no message
+        platform::ScopedUi scoped(ui);
+        auto last = reinterpret_cast<LastHelp>(LoadHelperDll("FixtureLastHelp", "Help", false));
+        if (!last) std::_Exit(3);
+        int exitCode = 0;
+        for (const auto& r : kHelpCalls) {
+          CurrentLanguageIndex = r.language;
+          HelpForwarder(r.topic);
+          std::int32_t language = -1;
+          std::int32_t topic = -1;
+          last(&language, &topic);
+          if (language != r.language || topic != r.topic) exitCode = 10 + r.language;
+        }
+        std::_Exit(exitCode);
+      },
+      ::testing::ExitedWithCode(0), "");
 }
 
 // Runs in a fresh process (the loaded-library list is process-wide).

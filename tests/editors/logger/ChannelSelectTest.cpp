@@ -9,6 +9,9 @@
 #include <vector>
 
 #include "comm/BasicLogger.h"
+#include "comm/LoggerDataSource.h"
+#include "editors/logger/KitChannels.h"
+#include "settings/MyMemIniFile.h"
 #include "settings/Channel.h"
 #include "settings/Channels.h"
 
@@ -78,6 +81,37 @@ TEST_F(ChannelSelectTest, TheDialogsTexts) {
   EXPECT_EQ(d.btnCancel->text(), "&Cancel");
   d.SetDataAll(nullptr, {});
   EXPECT_EQ(d.ComboBox->count(), 1);
+}
+
+// "Hide Channel complete" keeps a channel out of "&Insert channel" however
+// its name or the layout file's key is written: the file's keys compare
+// without regard to case.
+TEST_F(ChannelSelectTest, HiddenChannelsStayOutWhateverTheirCase) {
+  TLoggerDataSource source;
+  TBasicLogger device(&source, 0x11, false);
+  ASSERT_TRUE(source.LoadSettingFromFile(device.Setting, std::string(TELVANO_FIXTURES) + "/loggersim/basic.LDD", true));
+  const struct {
+    std::vector<std::string> file;  // the layout file as stored
+    const char* hide;                // hidden through the kit frame, or none
+    Names offered;
+  } rows[] = {
+      {{}, "Rpm", {"None", "Temp", "Flag"}},
+      {{"[DoNotShow]", "temp=1"}, nullptr, {"None", "Rpm", "Flag"}},
+      {{"[DoNotShow]", "FLAG=1"}, nullptr, {"None", "Rpm", "Temp"}},
+      {{}, nullptr, {"None", "Rpm", "Temp", "Flag"}},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.hide ? r.hide : r.file.empty() ? "" : r.file[1]);
+    TMyMemIniFile ini{"", false};
+    ini.SetStrings(r.file);
+    TKitChannels kit{ini};
+    if (r.hide) kit.HideComplete(0x11, r.hide);
+    offered.clear();
+    Answer("None", true);
+    std::string name;
+    EXPECT_FALSE(ChooseChannel(&device, kit.InsertExclusion({"Speed"}), name));
+    EXPECT_EQ(offered, r.offered);
+  }
 }
 
 }  // namespace ChannelSelectTestFile

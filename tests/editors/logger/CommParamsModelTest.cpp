@@ -417,6 +417,57 @@ TEST_F(CommParams, AShortTcpPortListFallsBackToTheDefault) {
   EXPECT_FALSE(model.TcpRows[1].Use);
 }
 
+// The stored list counts as eight ports only with eight fields; the empty
+// piece after the last comma is none. What OK writes is the list shown.
+TEST_F(CommParams, TcpPortListsAsStoredAndAsWrittenBack) {
+  const char* const defaults = "5890,5890,5890,5890,5890,5890,5890,5890,";
+  const struct {
+    const char* stored;
+    const char* first;    // the first row's port
+    const char* written;  // on OK
+  } rows[] = {
+      {"1,2,3,4,5,6,7,", "5890", defaults},
+      {"1,2,3", "5890", defaults},
+      {"1,2,3,4,5,6,7,8,", "1", "1,2,3,4,5,6,7,8,"},
+      {"1,2,3,4,5,6,7,8", "1", "1,2,3,4,5,6,7,8,"},  // the last field without its comma
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.stored);
+    ini.SetStrings({"[COM]", std::string("TCP Port=") + r.stored});
+    Read();
+    EXPECT_EQ(model.TcpRows[0].Port, r.first);
+    TMyMemIniFile written{"", true};
+    model.GetDataAndWrite(written);
+    EXPECT_EQ(written.ReadString("COM", "TCP Port", "<none>"), r.written);
+  }
+}
+
+// The options window reads the dividing switches as the program does: the
+// older spelling counts where the new key is absent, and OK keeps the switch.
+TEST_F(CommParams, TheOlderDecompressorKeysAreHonoured) {
+  const struct {
+    std::vector<std::string> stored;
+    bool startStop, onOff;
+  } rows[] = {
+      {{"[Decompressor]", "DevideByOnOffTable=1"}, false, true},
+      {{"[Decompressor]", "DevideByStartStopTable=1"}, true, false},
+      {{"[Decompressor]", "DivideByOnOffTable=0", "DevideByOnOffTable=1"}, false, false},
+      {{"[Decompressor]", "DivideByStartStopTable=1", "DevideByStartStopTable=0"}, true, false},
+      {{}, false, false},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.stored.empty() ? "" : r.stored[1]);
+    ini.SetStrings(r.stored);
+    Read();
+    EXPECT_EQ(model.DivideByStartStop, r.startStop);
+    EXPECT_EQ(model.DivideByOnOff, r.onOff);
+    TMyMemIniFile written{"", true};
+    model.GetDataAndWrite(written);
+    EXPECT_EQ(written.ReadBool("Decompressor", "DivideByStartStopTable", !r.startStop), r.startStop);
+    EXPECT_EQ(written.ReadBool("Decompressor", "DivideByOnOffTable", !r.onOff), r.onOff);
+  }
+}
+
 TEST_F(CommParams, SetDefaultTimings) {
   Read();
   model.SetDefaultTimings();

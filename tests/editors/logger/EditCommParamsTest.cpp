@@ -9,6 +9,7 @@
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTimer>
+#include <QTest>
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -18,6 +19,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <set>
 
 #include "frame/widgets/NumEdit.h"
 #include "editors/logger/CommParamsDialog.h"
@@ -206,6 +208,50 @@ TEST_F(CommParamsDialogRun, DeleteRemovesTheBoardAndItsKeyAfterTheQuestion) {
   EXPECT_EQ(ParamHandler->IniFile->ReadInteger("SoftDashKeys", "Race", 0), 0);
   EXPECT_EQ(w.SoftDashGrid->rowCount(), 0);
   EXPECT_EQ(ui.Pending(), 0u);
+}
+
+// A board is found by its extension in any case, in the list and on
+// "&Delete" alike: the board goes with its hot key and does not come back.
+TEST_F(CommParamsDialogRun, DeleteFindsTheBoardWhateverTheCaseOfItsExtension) {
+  const std::string folder = Translator->UserDataPath() + "SoftDash/";
+  ASSERT_EQ(folder.rfind(docs.Path(), 0), 0u) << folder;
+  std::filesystem::create_directories(folder);
+  for (const char* file : {"x.brd", "Lap.Brd", "Lap.txt", "Race.BRD"}) std::ofstream(folder + file) << "x";
+  ParamHandler->IniFile->WriteInteger("SoftDashKeys", "x", 0x4052);
+  ParamHandler->IniFile->WriteInteger("SoftDashKeys", "Race", 0x4053);
+  TFEditCommParams w;
+  w.SetData(*ParamHandler->IniFile);
+  auto names = [&] {
+    std::set<std::string> n;
+    for (int r = 0; r < w.SoftDashGrid->rowCount(); ++r) n.insert(w.SoftDashGrid->item(r, 1)->text().toStdString());
+    return n;
+  };
+  ASSERT_EQ(names(), (std::set<std::string>{"x", "Lap", "Race"}));
+  const struct {
+    const char* name;
+    const char* file;
+    std::set<std::string> left;
+  } rows[] = {
+      {"x", "x.brd", {"Lap", "Race"}},
+      {"Lap", "Lap.Brd", {"Race"}},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.name);
+    const auto items = w.SoftDashGrid->findItems(QString::fromStdString(r.name), Qt::MatchExactly);
+    ASSERT_EQ(items.size(), 1);
+    w.SoftDashGrid->setCurrentCell(items[0]->row(), 1);
+    platform::ScriptedUi ui;
+    ui.ExpectQuestion(platform::Answer::Yes);
+    platform::ScopedUi scoped(ui);
+    QTest::mouseClick(w.DeleteButton, Qt::LeftButton);
+    EXPECT_EQ(ui.Pending(), 0u);
+    EXPECT_FALSE(std::filesystem::exists(folder + r.file));
+    EXPECT_EQ(names(), r.left);
+  }
+  EXPECT_EQ(ParamHandler->IniFile->ReadInteger("SoftDashKeys", "x", 0), 0);
+  EXPECT_EQ(ParamHandler->IniFile->ReadInteger("SoftDashKeys", "Race", 0), 0x4053);
+  EXPECT_TRUE(std::filesystem::exists(folder + "Race.BRD"));
+  EXPECT_TRUE(std::filesystem::exists(folder + "Lap.txt"));
 }
 
 TEST_F(CommParamsDialogRun, ADoubleClickEditsTheHotKeyWrittenOnOk) {

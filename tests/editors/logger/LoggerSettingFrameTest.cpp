@@ -16,6 +16,9 @@
 #include <QFontMetrics>
 #include <QHeaderView>
 #include <QTableWidget>
+#include <QButtonGroup>
+#include <QRadioButton>
+#include <QTest>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -32,6 +35,10 @@
 #include "comm/CommEvents.h"
 #include "comm/LoggerDataSource.h"
 #include "platform/UiService.h"
+#include "settings/Channel.h"
+#include "settings/Channels.h"
+#include "settings/SettingTextReader.h"
+#include "settings/SettingTextWriter.h"
 #include "tests/comm/SettingFixtures.h"
 #include "tests/settings/TestSettingsServices.h"
 
@@ -156,6 +163,83 @@ TEST_F(LoggerFrame, SamplingListWithoutPossibleRates) {
   for (int i = 0; i < frame->SamplingCombo->count(); ++i) items << frame->SamplingCombo->itemText(i);
   EXPECT_EQ(items, (QStringList{"200", "100", "50", "25"}));
   EXPECT_EQ(frame->SamplingCombo->currentText(), "50");
+}
+
+// A master logger as its settings text gives it: sampling at 1000 Hz,
+// which is not among the rates it offers (100, 200, 400, 800), two rate
+// lists with the second selected, and starting conditions on "TRIGGER"
+// measured at "Rpm".
+const char* const kRateLoggerText =
+    "[200]\r\n1=Rate Logger,3E8,5,0,0,0,0,\r\n2=1,0,0,0,0,0,0,1,\r\n5=11,2D00,2D00,100,0,\r\n"
+    "11=64,C8,190,320,\r\n110=1,2,\r\n111=1,4,\r\n"
+    "[300]\r\n1=1,0,0,0,1,10,64,0,0,0,\r\n4=Speed,V,,0,\"\",0,,\r\n"
+    "[301]\r\n1=1,0,0,0,1,10,64,0,0,0,\r\n4=Rpm,V,,0,\"\",0,,\r\n"
+    "[302]\r\n1=1,0,0,0,1,10,64,0,0,0,\r\n4=Temp,V,,0,\"\",0,,\r\n"
+    "[303]\r\n1=1,0,0,0,1,10,64,0,0,0,\r\n4=Flag,V,,0,\"\",0,,\r\n"
+    "[304]\r\n1=1,0,0,0,1,10,64,0,0,0,\r\n2=0,0,1,0,0,0,0,\r\n4=TRIGGER,V,,0,\"\",0,,\r\n";
+
+class RateLoggerFrame : public LoggerFrame {
+ protected:
+  void SetUp() override {
+    LoggerFrame::SetUp();
+    logger->Setting = TSetting{};
+    ASSERT_TRUE(ReadSettingText(kRateLoggerText, logger->Setting));
+    ASSERT_EQ(logger->Setting.LoggerSetting.SamplingRate, 1000);
+    frame->show();
+  }
+  T_Channel* Trigger() {
+    T_Channels& channels = *logger->Setting.ChannelSetting;
+    return channels.GetObject(channels.Count() - 1);
+  }
+  std::string LoggerText() { return BuildSettingText(logger->Setting, "2", -1); }
+};
+
+// The device's rate is shown as the text and stays, stored and sent, until
+// the user picks one of the offered rates.
+TEST_F(RateLoggerFrame, ARateTheDeviceDoesNotOfferStaysUntilAnotherIsPicked) {
+  frame->SetData(logger.get(), true);
+  QStringList items;
+  for (int i = 0; i < frame->SamplingCombo->count(); ++i) items << frame->SamplingCombo->itemText(i);
+  EXPECT_EQ(items, (QStringList{"100", "200", "400", "800"})) << "the device's rate is not offered";
+  EXPECT_EQ(frame->SamplingCombo->currentText(), "1000");
+  EXPECT_TRUE(services.Posted.empty());
+  frame->GetData(logger.get());
+  EXPECT_EQ(logger->Setting.LoggerSetting.SamplingRate, 1000);
+  EXPECT_NE(LoggerText().find("1=Rate Logger,3E8,"), std::string::npos) << LoggerText();
+  frame->SetData(logger.get(), true);  // shown once more: still the device's rate
+  frame->GetData(logger.get());
+  EXPECT_EQ(logger->Setting.LoggerSetting.SamplingRate, 1000);
+
+  frame->LoggerPageControl->setCurrentIndex(kChannelsPage);
+  frame->SamplingCombo->setFocus();
+  QTest::keyClick(frame->SamplingCombo, Qt::Key_Down);  // the first offered rate
+  EXPECT_EQ(frame->SamplingCombo->currentText(), "100");
+  frame->GetData(logger.get());
+  EXPECT_EQ(logger->Setting.LoggerSetting.SamplingRate, 100);
+  EXPECT_NE(LoggerText().find("1=Rate Logger,64,"), std::string::npos) << LoggerText();
+}
+
+// Starting conditions and the rate list are edited on their pages and kept
+// when another page is in front as the frame writes back.
+TEST_F(RateLoggerFrame, StartConditionsAndRateListAreStoredFromAPageBehind) {
+  frame->SetData(logger.get(), true);
+  ASSERT_EQ(frame->LoggerPageControl->currentIndex(), kGeneralPage);
+  ASSERT_FALSE(frame->StartCondBox->isHidden());
+  QTest::mouseClick(frame->UserButton, Qt::LeftButton);
+  ASSERT_EQ(frame->ChannelNrBox->currentIndex(), 1) << "measured at Rpm";
+  frame->ChannelNrBox->setFocus();
+  QTest::keyClick(frame->ChannelNrBox, Qt::Key_Down);  // Temp
+  QTest::mouseClick(frame->AutomaticModeBox, Qt::LeftButton);
+  frame->LoggerPageControl->setCurrentIndex(kChannelsPage);
+  ASSERT_NE(frame->RateButtons->button(0), nullptr);
+  ASSERT_TRUE(frame->RateButtons->button(1)->isChecked());
+  QTest::mouseClick(frame->RateButtons->button(0), Qt::LeftButton);
+  frame->LoggerPageControl->setCurrentIndex(kMemoryPage);
+  frame->GetData(logger.get());
+  EXPECT_EQ(Trigger()->Data.Params.P3, 2) << "measured at Temp";
+  EXPECT_EQ(logger->Setting.LoggerSetting.Status.Mode & 0x80, 0x80) << "automatic mode";
+  EXPECT_EQ(logger->Setting.LoggerSetting.Status.RateDivSelection, 0);
+  EXPECT_NE(LoggerText().find("2=1,0,80,0,0,0,0,0,"), std::string::npos) << LoggerText();
 }
 
 TEST_F(LoggerFrame, GetDataWritesBackWhatSetDataShowed) {

@@ -23,6 +23,7 @@
 #include "frame/ParamHandler.h"
 #include "platform/UiService.h"
 #include "settings/KanalWertePtr.h"
+#include "settings/SettingTextReader.h"
 #include "tests/comm/DataSourceFixture.h"
 #include "tests/settings/TestSettingsServices.h"
 
@@ -111,6 +112,32 @@ TEST_F(TireEditor, RefusalsAskAgainAndCancelAddsNothing) {
   EXPECT_TRUE(ui.Unexpected().empty()) << ui.Unexpected().front();
   EXPECT_EQ(device->Setting.TableSetting[0].Count, 3);
   EXPECT_TRUE(services.Posted.empty());
+}
+
+// The module's tables as read from its setting; a refused identifier comes
+// back in the prompt to be corrected, and the accepted one follows the list.
+TEST_F(TireEditor, ARefusedIdentifierStaysInThePrompt) {
+  device->Setting.TableSetting.clear();
+  ASSERT_TRUE(ReadSettingText("[400]\r\n1=10,2,10,FL,40,0,0,\r\n2=101,102,\r\n"
+                              "[401]\r\n1=10,0,10,FR,40,1,0,\r\n2=\r\n"
+                              "[402]\r\n1=10,1,10,RL,40,2,0,\r\n2=301,\r\n"
+                              "[403]\r\n1=10,1,10,RR,40,3,0,\r\n2=401,\r\n",
+                              device->Setting));
+  editor->SetData(device);
+  ui.ExpectPrompt(platform::PromptKind::Text, "401")
+      .ExpectMessage("Indetifier 0x0401 is already in the table RR")
+      .ExpectPrompt(platform::PromptKind::Text, "1x2B")
+      .ExpectMessage("no hexadecimal identifier")
+      .ExpectPrompt(platform::PromptKind::Text, "1A2B");
+  editor->AddClick(0);
+  EXPECT_TRUE(ui.Unexpected().empty()) << ui.Unexpected().front();
+  std::vector<std::string> starts;
+  for (const auto& shown : ui.History())
+    if (shown.prompt) starts.push_back(shown.start);
+  EXPECT_EQ(starts, (std::vector<std::string>{"", "401", "1x2B"}));
+  EXPECT_EQ(device->Setting.TableSetting[0].Count, 3);
+  EXPECT_EQ(editor->Grids[0]->rowCount(), 3);
+  EXPECT_EQ(Cell(0, 2), " 0x1A2B");
 }
 
 TEST_F(TireEditor, RemoveClearAndMove) {

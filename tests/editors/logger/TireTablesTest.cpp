@@ -1,9 +1,12 @@
 #include "editors/logger/TireTables.h"
 
 #include "settings/KanalWertePtr.h"
+#include "settings/SettingTextReader.h"
+#include "settings/SettingTextWriter.h"
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -114,5 +117,59 @@ TEST_F(TireTablesTest, AFailureSkipsTheOtherTables) {
   EXPECT_EQ(tire.CheckNewId(2, 0x0301), (std::vector<std::string>{"Indetifier 0x0301 is already in the table!"}));
 }
 
+
+// The four wheel tables as a module's setting holds them: room for 16
+// identifiers each, fewer held; the rear left table has 32-bit entries.
+const char* const kModuleTables =
+    "[400]\r\n1=10,2,10,FL,40,0,0,\r\n2=101,102,\r\n"
+    "[401]\r\n1=10,0,10,FR,40,1,0,\r\n2=\r\n"
+    "[402]\r\n1=10,1,20,RL,40,2,0,\r\n2=301,\r\n"
+    "[403]\r\n1=10,1,10,RR,40,3,0,\r\n2=401,\r\n";
+
+std::string TableText(TSetting& setting, int number) {
+  std::string text = BuildSettingText(setting, "4", number);
+  std::string out;
+  for (char c : text)
+    if (c != '\r') out += c;
+  return out;
+}
+
+TEST(TireTablesFromSetting, AnAddedIdentifierFollowsTheListAndIsSentAlone) {
+  TSetting setting;
+  ASSERT_TRUE(ReadSettingText(kModuleTables, setting));
+  ASSERT_EQ(setting.TableSetting.size(), 4u);
+  ASSERT_EQ(setting.TableSetting[0].MaxEntries, 16) << "the buffer has room for more than the list";
+  TTireTables tire(setting.TableSetting, nullptr);
+  // What was read is the list; the 32-bit entries are whole numbers too.
+  EXPECT_EQ(tire.Ids(0), (std::vector<std::uint16_t>{0x0101, 0x0102}));
+  EXPECT_EQ(tire.Ids(1), (std::vector<std::uint16_t>{}));
+  EXPECT_EQ(tire.Ids(2), (std::vector<std::uint16_t>{0x0301}));
+  EXPECT_EQ(tire.CheckNewId(0, 0x0301), (std::vector<std::string>{"Indetifier 0x0301 is already in the table RL"}));
+  EXPECT_EQ(tire.CheckNewId(2, 0x0301), (std::vector<std::string>{"Indetifier 0x0301 is already in the table!"}));
+
+  const struct {
+    int wheel;
+    std::uint16_t id;
+    std::vector<std::uint16_t> ids;
+    const char* text;  // what the next apply sends for the table
+  } rows[] = {
+      {0, 0x1A2B, {0x0101, 0x0102, 0x1A2B}, "[400]\n1=10,3,10,FL,40,0,0,\n2=101,102,1A2B,\n"},
+      {1, 0x0042, {0x0042}, "[401]\n1=10,1,10,FR,40,1,0,\n2=42,\n"},
+      {2, 0x1A2C, {0x0301, 0x1A2C}, "[402]\n1=10,2,20,RL,40,2,0,\n2=301,1A2C,\n"},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.wheel);
+    ASSERT_TRUE(tire.CheckNewId(r.wheel, r.id).empty());
+    tire.Add(r.wheel, r.id);
+    EXPECT_EQ(tire.Ids(r.wheel), r.ids);
+    EXPECT_EQ(setting.TableSetting[static_cast<std::size_t>(r.wheel)].Count, static_cast<std::int32_t>(r.ids.size()));
+    EXPECT_TRUE(setting.TableSetting[static_cast<std::size_t>(r.wheel)].HasToBeSend);
+    EXPECT_EQ(TableText(setting, r.wheel), r.text);
+  }
+  // A move appends after the destination's list as well.
+  ASSERT_TRUE(tire.Move(3, 1, 0));
+  EXPECT_EQ(TableText(setting, 0), "[400]\n1=10,4,10,FL,40,0,0,\n2=101,102,1A2B,401,\n");
+  EXPECT_EQ(TableText(setting, 3), "[403]\n1=10,0,10,RR,40,3,0,\n2=\n");
+}
 
 }  // namespace TireTablesTestFile
