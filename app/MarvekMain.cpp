@@ -27,6 +27,8 @@
 #include "frame/ParamHandler.h"
 #include "frame/widgets/FontSetting.h"
 #include "app/SmallDialogs.h"
+#include <QComboBox>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QHeaderView>
@@ -362,6 +364,16 @@ TfMarvekMain::TfMarvekMain(std::vector<std::string> args)
     commands_->Apply.UploadButtonClick(loggerFrame_->Logger, [this] { return loggerFrame_->UploadOpenDialog(); });
   });
   connect(loggerFrame_->EmptyButton, &QPushButton::clicked, this, [this] { commands_->Device.EmptyButtonClick(); });
+  // A rate the user picks or types marks the logger, refills the rate
+  // array group and reports the new main rate; the page's own loading of
+  // the box is no change.
+  auto rateChanged = [this] {
+    loggerFrame_->NameEditChange();
+    loggerFrame_->SetRateArrayGroup();
+    commands_->Frames.SamplingComboChange(loggerFrame_->SamplingCombo->currentText().toStdString());
+  };
+  connect(loggerFrame_->SamplingCombo, &QComboBox::activated, this, rateChanged);
+  if (QLineEdit* typed = loggerFrame_->SamplingCombo->lineEdit()) connect(typed, &QLineEdit::textEdited, this, rateChanged);
   // The connection matrix of the selected logger's system; the search stays
   // paused while the modal window edits it.
   QAction* matrix = toolbar->addAction("Matrix");

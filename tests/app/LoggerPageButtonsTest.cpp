@@ -6,6 +6,9 @@
 // sends the banks of a download back into the device.
 #include <gtest/gtest.h>
 
+#include <QComboBox>
+#include <QToolBar>
+
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
@@ -339,6 +342,33 @@ TEST_P(LoggerPageButtons, UploadSendsTheBanksOfADownloadBackIntoTheDevice) {
   EXPECT_EQ(Count("UL"), static_cast<int>(memory.Files.size()));
   for (std::size_t b = 0; b < memory.Files.size(); ++b)
     EXPECT_TRUE(program->Sim().Logger(0).UploadedBank(static_cast<int>(b)) == memory.Files[b]) << "bank " << b;
+  EXPECT_EQ(program->Unexpected(), "");
+}
+
+// A rate picked in the page's rate box marks the logger changed and
+// enables Apply at once, and Apply sends it: the device's main rate
+// (100 Hz, [200] key 1 value 1 = 64h) offers 400, 200, 100, 50 and 25 with
+// 100 selected; one step down is 50 (32h).
+TEST_P(LoggerPageButtons, ARatePickedInTheRateBoxIsMarkedAndSentOnApply) {
+  Start();
+  ASSERT_EQ(program->Sim().Logger(0).Setting().Field("200", "1", 1), "64");
+  TLoggerSettingFrame* page = program->Main().LoggerSettingFrame();
+  QComboBox* rates = page->SamplingCombo;
+  ASSERT_EQ(rates->currentText().toStdString(), "100");
+  ASSERT_FALSE(program->Start().ApplyEnabled);
+  rates->setFocus();
+  QTest::keyClick(rates, Qt::Key_Down);
+  EXPECT_EQ(rates->currentText().toStdString(), "50");
+  ASSERT_TRUE(testsupport::ProcessEventsUntil([&] { return program->Start().ApplyEnabled; }, 5000))
+      << "picking a rate marks the logger";
+  // The device holds a recording: Apply asks first.
+  program->Ui().ExpectQuestion(platform::Answer::Yes, "lose their data");
+  for (QToolBar* bar : program->Main().findChildren<QToolBar*>())
+    for (QAction* a : bar->actions())
+      if (a->objectName() == "ApplyButton") QTest::mouseClick(bar->widgetForAction(a), Qt::LeftButton);
+  ASSERT_TRUE(testsupport::ProcessEventsUntil([&] { return !program->Start().ApplyEnabled; }, 20000))
+      << program->Unexpected();
+  EXPECT_EQ(program->Sim().Logger(0).Setting().Field("200", "1", 1), "32");
   EXPECT_EQ(program->Unexpected(), "");
 }
 
