@@ -1,5 +1,8 @@
 #include "editors/channel/ChannelSettFrame.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include <QButtonGroup>
 #include <QChart>
 #include <QColorDialog>
@@ -86,6 +89,23 @@ class TFixChartView : public QChartView {
   void mouseDoubleClickEvent(QMouseEvent*) override { chart()->zoomReset(); }
 };
 
+namespace {
+// The entry rule of a picture field of the model: its mask, length and
+// range; the value is read as the mask says (hexadecimal, integer, number).
+TPictureRule ChannelSettFrameFieldRule(const TCtlState& c) {
+  TPictureRule rule;
+  rule.Mask = c.Picture;
+  rule.MaxLength = c.MaxLength;
+  rule.HasRange = c.HasRange;
+  rule.RangeMin = c.RangeMin;
+  rule.RangeMax = c.RangeMax;
+  if (c.Picture.find_first_not_of('K') == std::string::npos) rule.ValueType = TPictureValueType::Hex;
+  else if (c.Picture.find_first_not_of("9i") == std::string::npos) rule.ValueType = TPictureValueType::Integer;
+  else rule.ValueType = TPictureValueType::Double;
+  return rule;
+}
+}  // namespace
+
 TChannelSettFrame::TChannelSettFrame(QWidget* parent) : QFrame(parent) {
   Build();
   Model.ShowMessage = [](const std::string& text) { platform::Ui().ShowMessage(text); };
@@ -146,16 +166,17 @@ void TChannelSettFrame::Build() {
       widgets_[name] = scroll;
       continue;
     }
-    QVBoxLayout* host = layouts[c.Parent.empty() ? c.Page : c.Parent];
-    QWidget* hostWidget = host->parentWidget();
+    const std::string& hostName = c.Parent.empty() ? c.Page : c.Parent;
+    // The parameter group places its fields itself (PlaceParameterGroup).
+    QVBoxLayout* host = layouts[hostName];
+    QWidget* hostWidget = host ? host->parentWidget() : widgets_[hostName];
     QWidget* w = nullptr;
     QWidget* row = nullptr;
     const QString caption = QString::fromStdString(c.Caption);
     switch (c.Kind) {
       case TCtlKind::Group: {
         auto* box = new QGroupBox(caption, hostWidget);
-        auto* lay = new QVBoxLayout(box);
-        layouts[name] = lay;
+        layouts[name] = name == "ParameterGroup" ? nullptr : new QVBoxLayout(box);
         w = row = box;
         break;
       }
@@ -233,8 +254,8 @@ void TChannelSettFrame::Build() {
       }
       case TCtlKind::Edit: {
         auto* e = new TPictureEdit(hostWidget);
-        if (name == "CCPMemAddressEdit" || name == "CCPMaskEdit") e->SetPicture("KKKKKKKK");
-        if (name == "CCPDaqNumberEdit") e->SetPicture("999");
+        // A value outside the range put the previous text back.
+        e->OnRangeRefused = [this, name, e] { Forward([&] { Model.EditText(name, e->Text()); }); };
         connect(e, &QLineEdit::textEdited, this,
                 [this, name, e] { Forward([&] { Model.EditText(name, e->Text()); }); });
         connect(e, &QLineEdit::editingFinished, this, [this, name] { Forward([&] { Model.Exit(name); }); });
@@ -252,7 +273,7 @@ void TChannelSettFrame::Build() {
       w->setParent(row);
       lay->addWidget(w, 1);
     }
-    host->addWidget(row);
+    if (host) host->addWidget(row);
     w->setObjectName(QString::fromStdString(name));
     w->setProperty("Tag", c.Tag);
     w->installEventFilter(this);
@@ -275,6 +296,7 @@ void TChannelSettFrame::Forward(const std::function<void()>& action) {
 }
 
 QWidget* TChannelSettFrame::Control(const std::string& name) const {
+  if (name == "AlarmTextEdit") return alarmFrame_ ? static_cast<QWidget*>(alarmFrame_->AlarmTextEdit()) : nullptr;
   auto it = widgets_.find(name);
   return it == widgets_.end() ? nullptr : it->second;
 }
@@ -360,9 +382,12 @@ void TChannelSettFrame::Sync() {
       }
       case TCtlKind::Edit: {
         auto* e = static_cast<TPictureEdit*>(w);
-        if (!c.Picture.empty() && e->property("Picture").toString().toStdString() != c.Picture) {
-          e->SetPicture(c.Picture);
-          e->setProperty("Picture", QString::fromStdString(c.Picture));
+        if (!c.Picture.empty()) {
+          const TPictureRule rule = ChannelSettFrameFieldRule(c);
+          const TPictureRule& now = e->Rule();
+          if (now.Mask != rule.Mask || now.MaxLength != rule.MaxLength || now.HasRange != rule.HasRange ||
+              now.RangeMin != rule.RangeMin || now.RangeMax != rule.RangeMax || now.ValueType != rule.ValueType)
+            e->SetRule(rule);
         }
         if (c.MaxLength > 0) e->setMaxLength(c.MaxLength);
         if (e->Text() != c.Text) e->setText(QString::fromStdString(c.Text));
@@ -373,6 +398,7 @@ void TChannelSettFrame::Sync() {
     }
   }
   if (alarmFrame_ && Model.C("AlarmFrame").Visible) alarmFrame_->Sync();
+  PlaceParameterGroup();
   if (ledFrame_ && Model.PageVisible("LEDSheet")) ledFrame_->Sync();
   if (fixChart_ && Model.PageVisible("FixFormulaSheet")) fixChart_->Show(Model);
   if (Model.TempCompFields.Loaded) {
@@ -431,7 +457,64 @@ void TChannelSettFrame::Sync() {
   syncing_ = false;
 }
 
+void TChannelSettFrame::PlaceParameterGroup() {
+  auto* box = static_cast<QGroupBox*>(widgets_["ParameterGroup"]);
+  if (!box || !Model.C("ParameterGroup").Visible) return;
+  // Design pixels, scaled by the screen; a font whose fields are taller than
+  // the design's (21 pixels), or a sub-frame taller than its rows, widens
+  // every row alike so that the rows keep their proportions.
+  double scale = std::max(logicalDpiY() / 96.0, widgets_["P1Edit"]->sizeHint().height() / 21.0);
+  for (const TChannelSettModel::TParamRow& r : Model.ParamRows)
+    if (r.Rows > 1) scale = std::max(scale, rows_[r.Field]->sizeHint().height() / (24.0 * r.Rows - 3));
+  const auto px = [scale](int design) { return static_cast<int>(std::lround(design * scale)); };
+  const int left = px(8), gap = px(8), lineHeight = px(21);
+  int labelWidth = 0;
+  for (const TChannelSettModel::TParamRow& r : Model.ParamRows)
+    if (!r.Label.empty()) labelWidth = std::max(labelWidth, rows_[r.Label]->sizeHint().width());
+  const int fieldLeft = left + labelWidth + gap;
+  const int width = std::max(box->width(), fieldLeft + px(300));
+  const int fieldWidth = std::max(px(121), (width - fieldLeft - gap) / 2);
+  const auto place = [&](const std::string& name, int x, int top, int w, int h) {
+    QWidget* widget = rows_[name];
+    widget->setGeometry(x, top, w, h);
+    return x + w + gap;
+  };
+  const auto beside = [&](const std::string& name, int x, int top) {
+    if (!Model.C(name).Visible) return x;
+    return place(name, x, top, rows_[name]->sizeHint().width(), lineHeight);
+  };
+  for (const TChannelSettModel::TParamRow& r : Model.ParamRows) {
+    const int top = px(16 + 24 * r.Row);
+    if (!r.Label.empty()) place(r.Label, left, top, labelWidth, lineHeight);
+    int next;
+    if (r.Rows > 1) {
+      next = place(r.Field, left, top, width - 2 * left, px(24 * r.Rows - 3));
+    } else if (r.Label.empty()) {
+      // The field's caption is part of its row.
+      next = place(r.Field, left, top, fieldLeft - left + fieldWidth, lineHeight);
+    } else {
+      next = place(r.Field, fieldLeft, top, fieldWidth, lineHeight);
+    }
+    if (r.Field == "P1Edit") beside("TimeLabel", next, top);
+    if (r.Field == "P2Edit") beside("MVoltLabel", next, top);
+    if (r.Field == "SpezialDigitalLowerBorderEdit") beside("Label104", next, top);
+    if (r.Field == "SpezialDigitalUpperBorderEdit") beside("Label105", next, top);
+  }
+  // The input range buttons stand on the first row, beside its label.
+  int x = fieldLeft;
+  for (const char* radio : {"V5Radio", "V10Radio", "V20Radio"}) x = beside(radio, x, px(16));
+  if (Model.C("AlarmFrame").Visible) {
+    // A display alarm channel: the group holds the alarm sub-frame.
+    const int h = rows_["AlarmFrame"]->sizeHint().height();
+    place("AlarmFrame", left, px(16), width - 2 * left, h);
+    box->setFixedHeight(h + px(30));
+    return;
+  }
+  box->setFixedHeight(px(24 + 24 * Model.ParamRowCount));
+}
+
 bool TChannelSettFrame::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::Resize && watched == widgets_["ParameterGroup"]) PlaceParameterGroup();
   auto it = names_.find(watched);
   if (it != names_.end()) {
     if (event->type() == QEvent::FocusIn && !syncing_) {

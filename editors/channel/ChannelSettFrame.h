@@ -56,7 +56,8 @@ class TChannelSettFrame : public QFrame {
   // change made to it elsewhere is not written over.
   static bool ChannelChanged(TChannelSettFrame* Frame);
 
-  // The widget of a control of the model (nullptr for none).
+  // The widget of a control of the model (nullptr for none); also
+  // "AlarmTextEdit", the display alarm sub-frame's text field.
   QWidget* Control(const std::string& name) const;
   QTabWidget* PageControl() const { return tabs_; }
   TCanFrame* CanFrame() const { return canFrame_; }
@@ -75,6 +76,8 @@ class TChannelSettFrame : public QFrame {
 
  private:
   void Build();
+  // Stacks the parameter group's fields as the model's rows say.
+  void PlaceParameterGroup();
   void Forward(const std::function<void()>& action);
 
   QTabWidget* tabs_ = nullptr;

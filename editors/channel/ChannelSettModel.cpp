@@ -1,6 +1,8 @@
 #include "editors/channel/ChannelSettModel.h"
 
 #include <bit>
+#include <algorithm>
+#include <charconv>
 #include <filesystem>
 #include <cmath>
 #include <cstdio>
@@ -9,7 +11,10 @@
 #include <stdexcept>
 
 #include "comm/BasicLogger.h"
+#include "comm/LoggerSystemCollection.h"
+#include "comm/ObjectIds.h"
 #include "comm/SettingReadSteps.h"
+#include "comm/SuspendStack.h"
 #include "editors/channel/ChannelEvents.h"
 #include "editors/channel/ValuePrompts.h"
 #include "frame/HelperLibraries.h"
@@ -81,7 +86,7 @@ std::int32_t ChannelSettModelRoundEven(double v) {
   return ChannelSettModelClamp32(static_cast<std::int64_t>(std::nearbyint(std::fmax(std::fmin(v, 4e18), -4e18))));
 }
 
-// Seven significant digits, as the number edits show them.
+// Seven significant digits, as the calibration number edits show them.
 std::string ChannelSettModelNumText(double v) {
   if (!std::isfinite(v)) v = 0;
   char buf[64];
@@ -89,6 +94,16 @@ std::string ChannelSettModelNumText(double v) {
   return buf;
 }
 
+}  // namespace
+
+std::string SingleFieldText(double v) {
+  const float f = std::isfinite(v) ? static_cast<float>(v) : 0.0f;
+  char buf[64];
+  const auto r = std::to_chars(buf, buf + sizeof buf, std::isfinite(f) ? f : 0.0f);
+  return std::string(buf, r.ptr);
+}
+
+namespace {
 std::string GeneralFloat(double v) {
   char buf[64];
   std::snprintf(buf, sizeof buf, "%.15g", v);
@@ -108,6 +123,8 @@ float BitsToSingle(std::int32_t v) { return std::bit_cast<float>(v); }
 std::int32_t SingleToBits(float v) { return std::bit_cast<std::int32_t>(v); }
 
 constexpr int kMaxHexLen = 255;
+// The picture of a long-integer field.
+const char* const kLongMask = "iiiiiiiiiii";
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -284,35 +301,35 @@ TChannelSettModel::TChannelSettModel() {
   Add("ResolutionLabel", p, K::Label);
   Add("ParameterGroup", p, K::Group, " Parameter ");
   Add("P1Label", p, K::Label, "P1");
-  Add("P1Edit", p, K::Edit, "", 31).MaxLength = 11;
+  Add("P1Edit", p, K::Edit, "", 31).Mask(kLongMask, 11);
   Add("TimeLabel", p, K::Label);
   Add("P2Label", p, K::Label, "P2");
-  Add("P2Edit", p, K::Edit, "", 32).MaxLength = 11;
+  Add("P2Edit", p, K::Edit, "", 32).Mask(kLongMask, 11);
   Add("PageBox", p, K::Combo, "", 34);
   Add("GrenzwertEdit", p, K::Edit, "", 35);
   Add("P3Label", p, K::Label, "P3");
-  Add("P3Edit", p, K::Edit, "", 33).MaxLength = 11;
+  Add("P3Edit", p, K::Edit, "", 33).Mask(kLongMask, 11);
   Add("ChannelNrBox", p, K::Combo, "", 36);
   Add("MVoltLabel", p, K::Label, "mV");
   Add("V5Radio", p, K::Radio, "5 V");
   Add("V10Radio", p, K::Radio, "10 V");
   Add("V20Radio", p, K::Radio, "20 V");
   Add("ThresholdLabel", p, K::Label, "Digital threshold");
-  Add("ThresHoldEdit", p, K::Edit, "", 37).MaxLength = 3;
+  Add("ThresHoldEdit", p, K::Edit, "", 37).Mask("999", 3).Range(0, 255);
   Add("CanFrame", p, K::Holder);
   // The CCP fields sit in a panel of their own inside the parameter group.
   outer_ = "ParameterGroup";
   Add("CCPPanel", p, K::Group, " CCP ");
-  Add("CCPMemAddressEdit", p, K::Edit, "Memory address").MaxLength = 8;
-  Add("CCPDaqNumberEdit", p, K::Edit, "DAQ number").MaxLength = 3;
-  Add("CCPMaskEdit", p, K::Edit, "Mask").MaxLength = 8;
+  Add("CCPMemAddressEdit", p, K::Edit, "Memory address").Mask("KKKKKKKK", 8);
+  Add("CCPDaqNumberEdit", p, K::Edit, "DAQ number").Mask("999", 3).Range(0, 255);
+  Add("CCPMaskEdit", p, K::Edit, "Mask").Mask("KKKKKKKK", 8);
   group_ = "ParameterGroup";
   outer_.clear();
   Add("sdInputChannelLabel", p, K::Label);
   Add("SpezialDigitalChannelBox", p, K::Combo, "", 38);
-  Add("SpezialDigitalLowerBorderEdit", p, K::Edit, "Lower trigger border (%)", 39);
+  Add("SpezialDigitalLowerBorderEdit", p, K::Edit, "Lower trigger border (%)", 39).Mask(kLongMask, 11);
   Add("Label104", p, K::Label);
-  Add("SpezialDigitalUpperBorderEdit", p, K::Edit, "Upper trigger border (%)", 43);
+  Add("SpezialDigitalUpperBorderEdit", p, K::Edit, "Upper trigger border (%)", 43).Mask(kLongMask, 11);
   Add("Label105", p, K::Label);
   Add("AlarmFrame", p, K::Holder).Visible = false;
   Add("AlarmGroup", p, K::Group, " Alarm ");
@@ -339,8 +356,8 @@ TChannelSettModel::TChannelSettModel() {
   Add("FilterBox", p, K::Combo, "Filter", 21);
   Add("FormatFunctionBox", p, K::Check, "Use format function");
   Add("FormatPanel", p, K::Group, " Format ");
-  Add("BeforeEdit", p, K::Edit, "Length", 25).MaxLength = 2;
-  Add("AfterEdit", p, K::Edit, "Letters after dot", 26).MaxLength = 1;
+  Add("BeforeEdit", p, K::Edit, "Length", 25).Mask("ii", 2);
+  Add("AfterEdit", p, K::Edit, "Letters after dot", 26).Mask("i", 1);
   Add("FormatLabel", p, K::Label);
   Add("FunctionPanel", p, K::Group, " Format function ");
   Add("FunctionBox", p, K::Combo, "Function", 27);
@@ -383,7 +400,7 @@ TChannelSettModel::TChannelSettModel() {
   Add("TempModelLabel", tc, K::Label,
       "DigitsCorrected = m(Temp) * DigitsADC + o(Temp); m(Temp) = Mul_M * Temp + Off_M; o(Temp) = Mul_O * Temp + Off_O");
   for (const char* n : {"TCM1Edit", "TCO1Edit", "TCM2Edit", "TCO2Edit"})
-    Add(n, tc, K::Edit, std::string(n).substr(2, 2)).MaxLength = 11;
+    Add(n, tc, K::Edit, std::string(n).substr(2, 2)).Mask(kLongMask, 11);
   Add("Mul_M_Label", tc, K::Label);
   Add("Off_M_Label", tc, K::Label);
   Add("Mul_O_Label", tc, K::Label);
@@ -396,7 +413,7 @@ TChannelSettModel::TChannelSettModel() {
     outer_ = "CalcMuxGroup";
     Add("CalcMuxFrame" + k, tc, K::Group, std::to_string(n - 1));
     Add("CalcMuxCounterBox" + k, tc, K::Check, "Counter");
-    Add("CalcMuxCounterEdit" + k, tc, K::Edit, "Counter value").MaxLength = 3;
+    Add("CalcMuxCounterEdit" + k, tc, K::Edit, "Counter value").Mask("999", 3).Range(0, 255);
     Add("CalcMuxChannelBox" + k, tc, K::Combo, "Channel");
     for (int j = 0; j < 4; ++j) Add("CalcMuxByte" + std::to_string(j) + "Button" + k, tc, K::Radio, "Byte " + std::to_string(j));
     Add("CalcMuxUsageLabel" + k, tc, K::Label);
@@ -535,7 +552,7 @@ bool TChannelSettModel::RefuseOversamplingClash() {
   // The rate and the recording switch as the editor would store them.
   double rate = Channel->Data.Status.Sampling;
   const TCtlState& box = C("RateBox");
-  if (!box.Editable && box.ItemIndex >= 0 && box.ItemIndex < static_cast<int>(box.Items.size())) {
+  if (box.ItemIndex >= 0 && box.ItemIndex < static_cast<int>(box.Items.size())) {
     const std::string& item = box.Items[static_cast<std::size_t>(box.ItemIndex)];
     rate = static_cast<float>(ToFloat(item.substr(0, item.find(' '))));
   }
@@ -644,13 +661,13 @@ void TChannelSettModel::SetData(TBasicLogger* aLogger, T_Channel* aChannel, bool
   }
   FillRateBox();  // 4
   // 5-7
-  C("P1Edit").MaxLength = (typ & ChTypMemory) ? 8 : 11;
   C("BeforeEdit").Text = std::to_string(d.Format.Format.Pre);
   C("AfterEdit").Text = std::to_string(d.Format.Format.Post);
-  UsesSingleP2 = ((typ & ChTypAnalog) && !(typ & ChTypOutput) && CompressionIn5To11()) || (sub & 0x100);
+  SetP2EditMask();
+  C("P1Edit").Mask(kLongMask, (typ & ChTypMemory) ? 8 : 11);
   P1IsTime = false;
   C("P1Edit").Text = std::to_string(d.Params.P1);
-  C("P2Edit").Text = UsesSingleP2 ? ChannelSettModelNumText(CalibratedValue(d.Calc.Calibration, d.Params.P2))
+  C("P2Edit").Text = UsesSingleP2 ? SingleFieldText(CalibratedValue(d.Calc.Calibration, d.Params.P2))
                                   : std::to_string(d.Params.P2);
   if (typ & ChTypDigital) {
     C("P3Edit").Text = std::to_string(d.Params.P3 & 0xFFFF);
@@ -715,8 +732,8 @@ void TChannelSettModel::SetData(TBasicLogger* aLogger, T_Channel* aChannel, bool
   C("AlarmGroup").Visible = ShowAlarm;
   if (ShowAlarm) {
     T_Channel* conv = AlarmConversionChannel();
-    C("LowAlarmEdit").Text = ChannelSettModelNumText(conv ? ChannelValueOfDigits(conv, d.Params.MinAlarm) : 0);
-    C("HighAlarmEdit").Text = ChannelSettModelNumText(conv ? ChannelValueOfDigits(conv, d.Params.MaxAlarm) : 0);
+    C("LowAlarmEdit").Text = SingleFieldText(conv ? ChannelValueOfDigits(conv, d.Params.MinAlarm) : 0);
+    C("HighAlarmEdit").Text = SingleFieldText(conv ? ChannelValueOfDigits(conv, d.Params.MaxAlarm) : 0);
     if ((typ & ChTypEvent) && SubKind() == 2) SetAlarmBoxAlert();
     else SetAlarmBoxAlarm();
   }
@@ -728,13 +745,13 @@ void TChannelSettModel::SetData(TBasicLogger* aLogger, T_Channel* aChannel, bool
       C("PID2MasterGroup").Visible = true;
       FillChannelBox("PID2SourceChannelBox", d.Params.P3 & 0xFFFF);
       FillChannelBox("PID2SetPointChannelBox", (static_cast<std::uint32_t>(d.Params.P3) >> 16) & 0xFFFF);
-      C("Pid2MasterLowerLimitEdit").Text = ChannelSettModelNumText(BitsToSingle(d.Params.P1));
-      C("Pid2MasterUpperLimitEdit").Text = ChannelSettModelNumText(BitsToSingle(d.Params.P2));
+      C("Pid2MasterLowerLimitEdit").Text = SingleFieldText(BitsToSingle(d.Params.P1));
+      C("Pid2MasterUpperLimitEdit").Text = SingleFieldText(BitsToSingle(d.Params.P2));
     } else {
       C("PID2SlaveGroup").Visible = true;
-      C("Pid2SlaveLowerLimitEdit").Text = ChannelSettModelNumText(BitsToSingle(d.Params.P1));
-      C("Pid2SlaveUpperLimitEdit").Text = ChannelSettModelNumText(BitsToSingle(d.Params.P2));
-      C("PID2SlaveFactorEdit").Text = ChannelSettModelNumText(BitsToSingle(d.Params.P3));
+      C("Pid2SlaveLowerLimitEdit").Text = SingleFieldText(BitsToSingle(d.Params.P1));
+      C("Pid2SlaveUpperLimitEdit").Text = SingleFieldText(BitsToSingle(d.Params.P2));
+      C("PID2SlaveFactorEdit").Text = SingleFieldText(BitsToSingle(d.Params.P3));
     }
   }
   // 19 parameter group
@@ -758,8 +775,8 @@ void TChannelSettModel::SetData(TBasicLogger* aLogger, T_Channel* aChannel, bool
   }
   // 24
   C("ColorPanel").Text = std::to_string(d.Diverse.Farbe);
-  C("LowerBorderEdit").Text = ChannelSettModelNumText(d.Diverse.GrenzeUnten);
-  C("UpperBorderEdit").Text = ChannelSettModelNumText(d.Diverse.GrenzeOben);
+  C("LowerBorderEdit").Text = SingleFieldText(d.Diverse.GrenzeUnten);
+  C("UpperBorderEdit").Text = SingleFieldText(d.Diverse.GrenzeOben);
   {
     TCtlState& m = C("MemberList");
     if (m.ItemChecked.size() < 32) m.ItemChecked.resize(32, false);
@@ -899,7 +916,7 @@ void TChannelSettModel::SetParameterGroup() {
       C("GrenzwertEdit").Visible = true;
     }
     C("P3Label").Visible = true;
-    C("GrenzwertEdit").Text = ChannelSettModelNumText(ref ? CalibratedValue(ref->Data.Calc.Calibration, d.Params.P2) : 0);
+    C("GrenzwertEdit").Text = SingleFieldText(ref ? CalibratedValue(ref->Data.Calc.Calibration, d.Params.P2) : 0);
     C("P2Label").Caption = T(1009201);
     C("P3Label").Caption = T(1000720);
     if (!d.LEDUsage.GotLEDUsage) FillChannelBox("ChannelNrBox", -1);
@@ -933,7 +950,7 @@ void TChannelSettModel::SetParameterGroup() {
     if (sub & 0x100) {
       C("P1Edit").Visible = true;
       C("P1Edit").Text = std::to_string(d.Params.P1);
-      C("P2Edit").Text = ChannelSettModelNumText(d.Params.P2 / 10.0);
+      C("P2Edit").Text = SingleFieldText(d.Params.P2 / 10.0);
       C("P3Edit").Text = std::to_string(d.Params.P3 & 0xFF);
       C("P3Label").Visible = true;
       C("P3Edit").Visible = true;
@@ -981,6 +998,7 @@ void TChannelSettModel::SetParameterGroup() {
     const std::string name = d.Name.Name.str();
     if (ChannelSettModelUpper(name) == "REMAIN") {
       P1IsTime = true;
+      C("P1Edit").Mask("hh:mm", 5);
       C("P1Label").Caption = T(1000725);
       char buf[16];
       std::snprintf(buf, sizeof buf, "%02d:%02d", (d.Params.P1 / 100) % 24, d.Params.P1 % 100);
@@ -1027,7 +1045,7 @@ void TChannelSettModel::SetParameterGroup() {
         C("P2Label").Visible = true;
         C("P2Label").Caption = "Switch at";
         C("GrenzwertEdit").Visible = true;
-        C("GrenzwertEdit").Text = ChannelSettModelNumText(ref ? CalibratedValue(ref->Data.Calc.Calibration, d.Params.P2) : 0);
+        C("GrenzwertEdit").Text = SingleFieldText(ref ? CalibratedValue(ref->Data.Calc.Calibration, d.Params.P2) : 0);
         C("P3Label").Caption = T(1000720);
         FillChannelBox("ChannelNrBox", -1);
         break;
@@ -1040,12 +1058,60 @@ void TChannelSettModel::SetParameterGroup() {
     C("P2Label").Caption = "P2";
     C("P3Label").Caption = "P3";
   }
+  ArrangeParameterGroup();
+}
+
+void TChannelSettModel::ArrangeParameterGroup() {
+  ParamRows.clear();
+  int row = 0;
+  if (C("P1Label").Visible) {
+    ParamRows.push_back({"P1Edit", "P1Label", 0, 1});
+    row = 1;
+  }
+  static const std::pair<const char*, const char*> listed[] = {
+      {"P2Edit", "P2Label"}, {"PageBox", "P2Label"}, {"GrenzwertEdit", "P2Label"},
+      {"P3Edit", "P3Label"}, {"ChannelNrBox", "P3Label"}};
+  for (const auto& [field, label] : listed)
+    if (C(field).Visible) ParamRows.push_back({field, label, row++, 1});
+  if (C("CanFrame").Visible) {
+    ParamRows.push_back({"CanFrame", "", row, 4});
+    row += 4;
+    // The CCP panel sits directly below the sub-frame.
+    if (C("CCPPanel").Visible) {
+      ParamRows.push_back({"CCPPanel", "", row, 2});
+      row += 2;
+    }
+  }
+  if (C("ThresHoldEdit").Visible) {
+    ParamRows.push_back({"ThresHoldEdit", "ThresholdLabel", row++, 1});
+    if (C("SpezialDigitalChannelBox").Visible || C("SpezialDigitalLowerBorderEdit").Visible) {
+      ParamRows.push_back({"SpezialDigitalChannelBox", "sdInputChannelLabel", row++, 1});
+      ParamRows.push_back({"SpezialDigitalLowerBorderEdit", "", row++, 1});
+      ParamRows.push_back({"SpezialDigitalUpperBorderEdit", "", row++, 1});
+    }
+  }
+  ParamRowCount = row;
   // A group without rows is hidden unless the channel is an Alarm channel.
-  bool rows = false;
-  for (const char* n : {"P1Label", "P2Edit", "PageBox", "GrenzwertEdit", "P3Edit", "ChannelNrBox", "CanFrame",
-                        "ThresHoldEdit", "V5Radio"})
-    rows = rows || C(n).Visible;
-  C("ParameterGroup").Visible = rows || (typ & ChTypAlarm);
+  C("ParameterGroup").Visible = row > 0 || (Channel && (Channel->Data.Status.Typ & ChTypAlarm));
+}
+
+void TChannelSettModel::SetP2EditMask() {
+  const std::int32_t typ = Channel->Data.Status.Typ;
+  TCtlState& p2 = C("P2Edit");
+  UsesSingleP2 = (typ & ChTypAnalog) && !(typ & ChTypOutput) && CompressionIn5To11();
+  if (UsesSingleP2) {
+    TFrmtRec f;
+    f.Post = static_cast<std::uint8_t>(std::clamp<std::int64_t>(ChannelSettModelToInt(C("AfterEdit").Text), 0, 255));
+    f.Pre = static_cast<std::uint8_t>(std::clamp<std::int64_t>(ChannelSettModelToInt(C("BeforeEdit").Text) + 1, 0, 255));
+    const std::string picture = FormatToHashMask(f) + "##";
+    p2.Mask(picture, static_cast<int>(picture.size()));
+  } else {
+    p2.Mask(kLongMask, 11);
+  }
+  if (Channel->Data.Status.SubTyp & 0x100) {
+    UsesSingleP2 = true;
+    p2.Mask("####.#", 6);
+  }
 }
 
 void TChannelSettModel::ShowSpecialDigitalBorders() {
@@ -1625,7 +1691,13 @@ void TChannelSettModel::TableAttachButtonClick() {
     TakeCalibrationOf(t, d);
     ShowFormula();
     SetLinearizedLabel();
-    PostChannelEvent(1000, Channel);
+    // The table changed: the report names the table record, not the channel.
+    TObjectId id;
+    if (TLoggerSystemCollection* systems = CurrentLoggerSystems()) {
+      auto lock = systems->Lock();
+      id = TableObjectId(*systems, *Logger, idx);
+    }
+    SettingsServices().PostMainWindowMessage(WM_ChannelEvent, 1000, id.ToMessageArgument());
   }
   TabellenNameOnClick();
   CodedChange = saved;
@@ -1641,9 +1713,9 @@ void TChannelSettModel::GetData(T_Channel& aChannel) {
   const std::int32_t typ = d.Status.Typ;
   const std::int32_t sub = d.Status.SubTyp;
   const std::int32_t eff = (typ & 0x500) ? (typ & 0x500) : typ;
-  // 1
+  // 1 (an item picked from a list that took free text counts as well)
   const TCtlState& rate = C("RateBox");
-  if (!rate.Editable && rate.ItemIndex >= 0 && rate.ItemIndex < static_cast<int>(rate.Items.size())) {
+  if (rate.ItemIndex >= 0 && rate.ItemIndex < static_cast<int>(rate.Items.size())) {
     const std::string& item = rate.Items[static_cast<std::size_t>(rate.ItemIndex)];
     d.Status.Sampling = static_cast<float>(ToFloat(item.substr(0, item.find(' '))));
   }
@@ -2033,8 +2105,8 @@ void TChannelSettModel::Click(const std::string& name, bool checked) {
   } else if (name == "ModeBox9") {
     ModeBox9Click();
   } else if (name == "ModeBox10") {
-    // "Pullup on" shares the alarm box's handler.
-    C("ModeAlarmBox").Checked = checked;
+    // "Pullup on" shares the alarm box's handler, which copies "Alarm
+    // enabled" into the group's box; the alarm bit itself stays as it is.
     ModeAlarmBoxClick();
   } else if (name == "LowAlarmCheckBox") {
     LowAlarmCheckBoxClick();
@@ -2196,8 +2268,8 @@ void TChannelSettModel::Exit(const std::string& name) {
     CodedChange = true;
     C("BeforeEdit").Text = std::to_string(d.Format.Format.Pre);
     C("AfterEdit").Text = std::to_string(d.Format.Format.Post);
-    C("LowerBorderEdit").Text = ChannelSettModelNumText(d.Diverse.GrenzeUnten);
-    C("UpperBorderEdit").Text = ChannelSettModelNumText(d.Diverse.GrenzeOben);
+    C("LowerBorderEdit").Text = SingleFieldText(d.Diverse.GrenzeUnten);
+    C("UpperBorderEdit").Text = SingleFieldText(d.Diverse.GrenzeOben);
     C("ColorPanel").Text = std::to_string(d.Diverse.Farbe);
     for (int i = 0; i < 32; ++i)
       C("MemberList").ItemChecked[static_cast<std::size_t>(i)] = (static_cast<std::uint32_t>(d.Diverse.InGruppen) >> i) & 1u;
@@ -2379,6 +2451,7 @@ TFocusTarget ChannelEditFocus(TChannelSettModel& m, TChannelEditType EditType, i
     case cetHiAlarm: t = {"ParameterSeite", "HighAlarmEdit"}; break;
     case cetSInfo:
       if (m.PageVisible("SensorSheet")) t = {"SensorSheet", "SensorInfoEdit"};
+      else if (m.C("AlarmFrame").Visible) t = {"ParameterSeite", "AlarmTextEdit"};
       else if (m.C("CalcGroup").Visible) t = {"AnalyseSeite", "CalcFormulaEdit"};
       break;
     case cetSType:

@@ -48,6 +48,20 @@ struct TCtlState {
   int MaxLength = 0;
   bool Red = false;       // drawn as an error
   std::string Picture;    // a picture field's mask (empty: the field's own)
+  // The range a picture field's value must lie in when the field is left.
+  bool HasRange = false;
+  double RangeMin = 0, RangeMax = 0;
+  TCtlState& Range(double lo, double hi) {
+    HasRange = true;
+    RangeMin = lo;
+    RangeMax = hi;
+    return *this;
+  }
+  TCtlState& Mask(const std::string& picture, int length) {
+    Picture = picture;
+    MaxLength = length;
+    return *this;
+  }
 };
 
 // The CAN sub-frame's identifier fields as the multiplex group copies them.
@@ -271,9 +285,24 @@ class TChannelSettModel {
   void SetValueMasks();
   void SetLinearizedLabel();
   void SetParameterGroup();
+  // The stacking of the parameter group: each shown field of the group
+  // (with the label beside it) on its row, design top 16 + 24 * Row, Rows
+  // rows high; the group is 24 + 24 * ParamRowCount design pixels high.
+  struct TParamRow {
+    std::string Field;
+    std::string Label;
+    int Row = 0;
+    int Rows = 1;
+  };
+  std::vector<TParamRow> ParamRows;
+  int ParamRowCount = 0;
+  void ArrangeParameterGroup();
   void SetAlarmBoxAlarm();
   void SetAlarmBoxAlert();
   void SetTimeLabels();
+  // The P2 field: a physical (single-precision) field for the analog inputs
+  // of loggers of kind 5..11 and for SubTyp bit 8, else a long integer.
+  void SetP2EditMask();
   void ShowSpecialDigitalBorders();
   void ShowFormatPanels();
   void ShowFormatExample();
@@ -352,6 +381,11 @@ extern const char* const TableFileFilters;
 // when there is none.
 std::string TakeTableFileIntoTableFolder(const std::string& Chosen);
 
+// The text a single-precision field shows for a value: the shortest decimal
+// that reads back to the same Single, so that a field left as shown stores
+// what it was loaded with.
+std::string SingleFieldText(double v);
+
 // Change detection of the channel editor: A the edited record, B the kept
 // one; true when they differ in a field the user can change.
 bool ChannelRecordsDiffer(const TLoggerChannel& A, const TLoggerChannel& B);
@@ -364,9 +398,10 @@ enum TChannelEditType {
   cetLoAlarm, cetHiAlarm, cetSInfo, cetSType, cetSSNum
 };
 
-// Where the window puts the focus when it opens: a control by name or a
-// field by tag (101: the CAN identifier); neither: the OK button. The page
-// is the one to show first.
+// Where the window puts the focus when it opens: a control by name (also
+// "AlarmTextEdit", the display alarm sub-frame's text field) or a field by
+// tag (101: the CAN identifier); neither: the OK button. The page is the one
+// to show first.
 struct TFocusTarget {
   std::string Page;
   std::string Control;

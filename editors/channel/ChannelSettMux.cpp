@@ -29,12 +29,6 @@ std::uint32_t FieldValue(const std::string& text, bool hex) {
   return static_cast<std::uint32_t>(std::strtoul(t.c_str(), nullptr, hex ? 16 : 10));
 }
 
-std::string MuxNumText(double v) {
-  if (!std::isfinite(v)) v = 0;
-  char buf[64];
-  std::snprintf(buf, sizeof buf, "%.7g", v);
-  return buf;
-}
 }  // namespace
 
 bool TChannelSettModel::MuxSidMode() const { return Channel && (Channel->Data.Status.Mode & 0x2000) != 0; }
@@ -217,7 +211,7 @@ void TChannelSettModel::SetTriggerThresholdBox() {
   const std::uint32_t cond = static_cast<std::uint32_t>(d.Params.P2) >> 24;
   // A condition the list does not offer stays unselected (and is kept).
   C("TriggerWhenBox").ItemIndex = cond <= 4 ? static_cast<int>(cond) : -1;
-  e.Text = MuxNumText(ChannelValueOfDigits(r, d.Params.MinAlarm));
+  e.Text = SingleFieldText(ChannelValueOfDigits(r, d.Params.MinAlarm));
   e.Enabled = cond != 2 && cond != 3;
   C("TeleSheet").Visible = false;
   triggerFilled_ = true;

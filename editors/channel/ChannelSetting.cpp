@@ -135,8 +135,11 @@ void TfChannelSetting::FormShow() {
   bool focused = false;
   if (!t.Control.empty()) {
     f->ShowPage(t.Page);
-    const TCtlState& c = f->Model.C(t.Control);
-    if (QWidget* w = f->Control(t.Control); w && c.Visible && c.Enabled) {
+    QWidget* w = f->Control(t.Control);
+    // A sub-frame's field has no state in the model: the widget tells.
+    const bool usable = f->Model.Has(t.Control) ? f->Model.C(t.Control).Visible && f->Model.C(t.Control).Enabled
+                                                : w && w->isEnabled();
+    if (w && usable) {
       w->setFocus();
       focused = true;
     }

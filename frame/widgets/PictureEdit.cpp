@@ -9,11 +9,23 @@ namespace {
 class TPictureValidator : public QValidator {
  public:
   TPictureValidator(const TPictureRule& rule, QObject* parent) : QValidator(parent), rule_(rule) {}
-  State validate(QString& input, int&) const override {
+  State validate(QString& input, int& pos) const override {
     std::string text = input.toStdString();
-    if (rule_.CheckText(text) != TPictureCheck::None) return Invalid;
-    input = QString::fromStdString(text);
-    return Acceptable;
+    if (rule_.CheckText(text) == TPictureCheck::None) {
+      input = QString::fromStdString(text);
+      return Acceptable;
+    }
+    // A key typed at the end is taken as the rule takes a typed key (a time
+    // gets its ":" after the hours), so "0705" becomes "07:05".
+    if (!text.empty() && pos == input.size()) {
+      std::string head = text.substr(0, text.size() - 1);
+      if (rule_.TypeKey(head, text.back()) == TPictureCheck::None) {
+        input = QString::fromStdString(head);
+        pos = static_cast<int>(input.size());
+        return Acceptable;
+      }
+    }
+    return Invalid;
   }
 
  private:
