@@ -97,12 +97,21 @@ class LoggerPageButtons : public ::testing::TestWithParam<testsupport::SimLink> 
   }
 
   // A click on the logger's tree item with this text shows its page.
+  // The tree may be rebuilt under the pointer while the search still reads
+  // the logger: then the click found no item, and the user clicks again.
   void SelectItem(const std::string& text) {
     QTreeWidget* tree = program->Main().LoggerTree();
-    QTreeWidgetItem* item = program->FindItem([&](QTreeWidgetItem* i) { return i->text(0).toStdString() == text; });
-    ASSERT_NE(item, nullptr) << text;
-    tree->scrollToItem(item);
-    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualItemRect(item).center());
+    auto shown = [&] {
+      return tree->currentItem() && tree->currentItem()->text(0).toStdString() == text &&
+             program->Start().ActivePage == "LoggerSeite";
+    };
+    for (int attempt = 0; attempt < 5 && (attempt == 0 || !shown()); ++attempt) {
+      QTreeWidgetItem* item = program->FindItem([&](QTreeWidgetItem* i) { return i->text(0).toStdString() == text; });
+      ASSERT_NE(item, nullptr) << text;
+      tree->scrollToItem(item);
+      QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualItemRect(item).center());
+      testsupport::ProcessEventsUntil(shown, 2000);
+    }
     ASSERT_EQ(program->Start().ActivePage, "LoggerSeite");
     ASSERT_TRUE(program->Main().LoggerSettingFrame()->isVisible());
   }
