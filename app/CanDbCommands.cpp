@@ -71,6 +71,8 @@ bool DbcImportCommand(const TCanDbCommandHooks& Hooks) {
   CallConvertDbcToLdd(dbc, ldd);
   const bool placed = SelectDbcChannelsForLogger(ldd, Hooks.Grid ? Hooks.Grid() : nullptr,
                                                  FreeCanInputChannels(*logger->Channels()));
+  // The slots taken may differ in width from what they held before.
+  if (placed) logger->Channels()->UpdateRaPositions();
   if (placed && Hooks.Refresh) Hooks.Refresh();
   return placed;
 }

@@ -515,6 +515,8 @@ void TChannelCommands::RemoveChannelFromFile() {
     channels.GetObject(i)->Data.Status.LastValue = nullptr;
   }
   channels.SetLength(channels.Count() - 1);
+  // The channels after the removed one move up in the recorded vector.
+  channels.UpdateRaPositions();
   file->WriteSettingToFile(logger->Setting, file->FileName());
   w_.Tree.Selected = nullptr;
   for (int s = 1; s <= systems->Count(); ++s)
@@ -746,7 +748,7 @@ void TChannelCommands::PasteGridChannels() {
           break;
       }
       target->Setting.SettingChanged = true;
-      if (target->Channels()) target->Channels()->NumberChannels();
+      if (target->Channels()) target->Channels()->UpdateRaPositions();
       for (int s = 1; s <= systems->Count(); ++s)
         if (TLoggerSystem* candidate = systems->GetLoggerSystem(s); candidate && candidate->Holds(target)) system = s;
     }

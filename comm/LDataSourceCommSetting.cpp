@@ -134,7 +134,7 @@ bool TLDataSourceComm::WriteTableSetting(TSetting& Setting, int TableNumber) {
 bool TLDataSourceComm::ReReadChannelSetting(TSetting& Setting) {
   bool ok = false;
   for (int attempt = 0; attempt < 3 && !ok; ++attempt) ok = ReadSettingBlock("RR", Setting, "");
-  if (Setting.ChannelSetting) Setting.ChannelSetting->NumberChannels();
+  if (Setting.ChannelSetting) Setting.ChannelSetting->UpdateRaPositions();
   return ok;
 }
 

@@ -128,7 +128,7 @@ bool TLDataSourceFile::ReadCompleteSetting(TSetting& Setting) {
       Setting.DealerSetting = companion;
     SettingChecker().CheckCompleteSetting(Setting);
     SettingToText(Setting, Setting.SettingAsText, true);
-    if (Setting.ChannelSetting) Setting.ChannelSetting->NumberChannels();
+    if (Setting.ChannelSetting) Setting.ChannelSetting->UpdateRaPositions();
     const int address = Setting.LoggerSetting.Comm.Adresse;
     if (IsMasterAdress(address)) MakeChannelNamesUnique(Setting);
     if (address < 240 && GetReadFromAnalyzer() && Setting.ChannelSetting) ReadAnalyzerChannels(*Setting.ChannelSetting);

@@ -182,7 +182,7 @@ bool TLoggerDataSource::ReadChannelSetting(TSetting& Setting) {
   }
   if (!ok) ok = ReadChannelSettingOneByOne(Setting);
   if (ok) Setting.ChannelRead = true;
-  if (Setting.ChannelSetting) Setting.ChannelSetting->NumberChannels();
+  if (Setting.ChannelSetting) Setting.ChannelSetting->UpdateRaPositions();
   return ok;
 }
 
@@ -338,7 +338,7 @@ bool TLoggerDataSource::LoadSettingFromFile(TSetting& Setting, const std::string
   std::string companion;
   if (platform::ReadWholeFile(WithExtension(FileName, ".FLDD"), companion)) Setting.FactorySetting = companion;
   if (platform::ReadWholeFile(WithExtension(FileName, ".DLDD"), companion)) Setting.DealerSetting = companion;
-  if (Setting.ChannelSetting) Setting.ChannelSetting->NumberChannels();
+  if (Setting.ChannelSetting) Setting.ChannelSetting->UpdateRaPositions();
   return true;
 }
 

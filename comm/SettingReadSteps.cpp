@@ -60,6 +60,7 @@ void FinishSettingRead(TSetting& Setting) {
   const int address = Setting.LoggerSetting.Comm.Adresse;
   if (address == 0 || IsMasterAdress(address)) MakeChannelNamesUnique(Setting);
   if (address < 240 && GetReadFromAnalyzer() && Setting.ChannelSetting) ReadAnalyzerChannels(*Setting.ChannelSetting);
+  if (Setting.ChannelSetting) Setting.ChannelSetting->UpdateRaPositions();
 }
 
 void EnsureDefaultTables(TSetting& Setting) {

@@ -171,7 +171,8 @@ void ShadowSettingRead(TLoggerDataSource& Source, TSetting& Setting) {
       dev.Diverse = sh.Diverse;
     }
   }
-  if (channels) channels->NumberChannels();
+  // The shadow's user part must not bring its own byte offsets along.
+  if (channels) channels->UpdateRaPositions();
   Source.SettingToText(Setting, Setting.SettingAsText, true);
   if (sameCount && channels) RecalcWarnLimits(shadow, Setting);
   PostCommEvent(kMsgCommEvent, 8011, 0);

@@ -1438,10 +1438,12 @@ bool ReadSections(const SettingIniText& ini, TSetting& setting, T_Channels* chan
                      setting.ChannelRead,
                      {},
                      false};
+  // Whatever was read, the channels' byte offsets in the recorded vector
+  // follow from their widths; the text does not carry them.
   struct Numbering {
     ChannelScope& scope;
     ~Numbering() {
-      if (scope.any) scope.channels->NumberChannels();
+      if (scope.any) scope.channels->UpdateRaPositions();
     }
   } numbering{scope};
 

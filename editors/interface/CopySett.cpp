@@ -1174,8 +1174,9 @@ void CopyCanBusChannels(TBasicLogger& Source, TBasicLogger& Dest, int SourceBus,
   };
   const std::vector<int> a = onBus(Source, SourceBus);
   const std::vector<int> b = onBus(Dest, DestBus);
+  // The channels are dropped onto the destination bus: they keep its port.
   for (std::size_t i = 0; i < std::min(a.size(), b.size()); ++i) {
-    CopyChannel(Source, Dest, a[i], b[i], false, -1);
+    CopyChannel(Source, Dest, a[i], b[i], true, -1);
     if (Run().CopyAborted) break;
   }
 }

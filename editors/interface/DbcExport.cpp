@@ -160,11 +160,12 @@ private:
     const int32_t startByte = s.fromParams ? (c.Params.P2 & 0xFF) / 8 : c.User.PosInRARecord % 8;
     int32_t length = s.fromParams ? (c.Params.P2 >> 8) & 0x7F : c.Status.Resolution;
     int32_t startBit = s.intel ? startByte * 8 : startByte * 8 + 7;
-    if ((c.Status.Typ & (ChTypCanIn | ChTypCanOut)) && (c.Status.Mode & 0x100)) {
-      // Such float slots keep their mask in the temperature correction.
-      const TTempCorrection& t = c.TempCorrection;
-      const uint32_t mask = static_cast<uint32_t>(
-          (c.Status.SubTyp & 0x1000) && t.M1 == 0 && t.O1 == 0 && t.O2 != -1 ? t.O2 : c.Calc.MaskValue);
+    // Float slots keep their mask in the temperature correction, without the
+    // mask bit of the mode: the slot cuts that part out all the same.
+    const TTempCorrection& t = c.TempCorrection;
+    const bool slotMask = (c.Status.SubTyp & 0x1000) && t.M1 == 0 && t.O1 == 0 && t.O2 != -1 && t.O2 != 0;
+    if ((c.Status.Typ & (ChTypCanIn | ChTypCanOut)) && (slotMask || (c.Status.Mode & 0x100))) {
+      const uint32_t mask = static_cast<uint32_t>(slotMask ? t.O2 : c.Calc.MaskValue);
       const int32_t bytes = (length + 7) / 8;
       if (s.intel) {
         startBit += LowestSetBit(mask);

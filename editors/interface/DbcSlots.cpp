@@ -357,8 +357,20 @@ void AddCalSection(std::vector<std::string>& list, const TLoggerChannel& c, cons
     if (divisor != "1") list.push_back("C1=Div(#C1," + divisor + ")");
   }
   list.push_back("C1=And(#C1," + mask + ")");
-  if (s.length == 16) list.push_back("C1=Word(#C1, 0, 65535)");
-  if ((c.Calc.DataType & 1) && (twoWords || s.length == 16)) list.push_back("C1=Signed(#C1)");
+  const bool isSigned = (c.Calc.DataType & 1) != 0;
+  if (isSigned && s.length < 16) {
+    // Signed takes bit 15 as the sign: the value is moved up until its sign
+    // bit lies there (C1 * 65537 div 2^length = C1 * 2^(16 - length), as C1
+    // is below 2^length) and, once signed, divided back, which is exact.
+    list.push_back("C1=Make32(#C1, #C1)");
+    list.push_back("C1=Div(#C1," + std::to_string(std::uint64_t{1} << s.length) + ")");
+    list.push_back("C1=Word(#C1, 0, 65535)");
+    list.push_back("C1=Signed(#C1)");
+    list.push_back("C1=Div(#C1," + std::to_string(std::uint64_t{1} << (16 - s.length)) + ")");
+  } else {
+    if (s.length == 16) list.push_back("C1=Word(#C1, 0, 65535)");
+    if (isSigned && (twoWords || s.length == 16)) list.push_back("C1=Signed(#C1)");
+  }
   const std::string unit = c.Name.Dimension.str();
   if (unit.find_first_not_of(' ') != std::string::npos) list.push_back("C1=Set(DIM = " + unit + ")");
   list.push_back("Result=F(#C1, R(" + RealToText(c.Calc.Calibration.M1, 7) + "," +

@@ -419,6 +419,12 @@ TEST_F(ChannelCommandsTest, GridChannelsCopiedPastedAndAssignedToAPort) {
   cmd.PasteGridChannels();
   EXPECT_EQ(copies, (std::vector<std::pair<int, int>>{{16, 2}, {16, 3}}));
   EXPECT_TRUE(cmd.ChannelCopyArray.empty()) << "the clipboard is cleared";
+  // The pasted-into logger is numbered and its channels (16 bits each) lie
+  // two bytes apart in the recorded vector.
+  for (int i = 0; i < 5; ++i) {
+    EXPECT_EQ(Ch(i).Data.User.ChannelNr, i + 1);
+    EXPECT_EQ(Ch(i).Data.User.PosInRARecord, 2 * i);
+  }
 
   // Cut, then onto the second CAN interface node.
   cmd.CopyGridChannels(true);

@@ -292,7 +292,12 @@ TEST_P(DbcImportEndToEnd, SignalsPlacedIntoTheDevicesFreeCanInputsAndReadBack) {
             "C1=Make32(#CAN_DB_124_2, #CAN_DB_124_0)\r\n"
             "C1=Div(#C1,4096)\r\n"
             "C1=And(#C1,255)\r\n"
+            // A signed byte: its sign bit moved to bit 15, signed, moved back.
+            "C1=Make32(#C1, #C1)\r\n"
+            "C1=Div(#C1,256)\r\n"
+            "C1=Word(#C1, 0, 65535)\r\n"
             "C1=Signed(#C1)\r\n"
+            "C1=Div(#C1,256)\r\n"
             "C1=Set(DIM = st)\r\n"
             "Result=F(#C1, R(2.0000000,1.0000000))\r\n"
             "\r\n");

@@ -221,7 +221,10 @@ TEST_F(SlotsTest, LinesAfterTheAndAndTheMake32Sections) {
       "[Speed]", "IfExists(#CAN_DB_100_0)", "IfExists(#CAN_DB_100_2)", "C1=Make32(#CAN_DB_100_2, #CAN_DB_100_0)",
       "C1=Div(#C1,16)", "C1=And(#C1,65535)", "C1=Word(#C1, 0, 65535)", "C1=Signed(#C1)", "C1=Set(DIM = km/h)",
       "Result=F(#C1, R(0.5000000,-3.0000000))", "",
-      "[Temp]", "IfExists(#CAN_DB_100_0)", "C1=Div(#CAN_DB_100_0,16)", "C1=And(#C1,255)",
+      // A signed byte: C1 * 65537 div 2^8 puts its sign bit on bit 15; once
+      // signed it is divided back by 2^(16 - 8).
+      "[Temp]", "IfExists(#CAN_DB_100_0)", "C1=Div(#CAN_DB_100_0,16)", "C1=And(#C1,255)", "C1=Make32(#C1, #C1)",
+      "C1=Div(#C1,256)", "C1=Word(#C1, 0, 65535)", "C1=Signed(#C1)", "C1=Div(#C1,256)",
       "Result=F(#C1, R(0.5000000,-3.0000000))", "",
       "[Pressure]", "IfExists(#CAN_DB_100_0)", "C1=Swap(#CAN_DB_100_0)", "C1=And(#C1,65535)",
       "C1=Word(#C1, 0, 65535)", "C1=Signed(#C1)", "Result=F(#C1, R(0.5000000,-3.0000000))", "",
