@@ -106,17 +106,17 @@ TEST_F(DbcExportSweep, EverySignalPlacedInAFloatOrSplitSlotExportsAsWritten) {
         SCOPED_TRACE(name + " " + signal + (kind == kFloatSlot ? " in a float slot" : " in a split slot"));
         // A free 16-bit and a free 32-bit input of that kind, as the device
         // reports them: a float slot without a mask in its correction words.
-        T_Channels slots;
-        slots.SetLength(2);
+        T_Channels freeSlots;
+        freeSlots.SetLength(2);
         TChannelArray free;
         for (int s = 0; s < 2; ++s) {
-          TLoggerChannel& d = slots[s]->Data;
+          TLoggerChannel& d = freeSlots[s]->Data;
           d.Status.Typ = ChTypCanIn;
           d.Status.SubTyp = kind | 0xC0;
           d.Status.Resolution = s == 0 ? 16 : 32;
           d.TempCorrection = TTempCorrection{0, 0, 0, -1, true};
           d.Name.Name = "free";
-          free.push_back(slots[s]);
+          free.push_back(freeSlots[s]);
         }
         T_Channels picked;
         picked.SetLength(1);
@@ -155,7 +155,7 @@ TEST_F(DbcExportSweep, EverySignalPlacedInAFloatOrSplitSlotExportsAsWritten) {
   }
   EXPECT_GE(files, 2);
   // Kart.dbc (4) and Layouts.dbc (13), each in both kinds of slot, less
-  // those the slots cannot cut out.
+  // those the freeSlots cannot cut out.
   EXPECT_GE(compared, 24);
   EXPECT_TRUE(unexpected.empty()) << unexpected.front();
 }
@@ -247,14 +247,14 @@ TEST_F(DbcExportSweep, RawWordSignalsComputedWithTheirSignFactorAndOffset) {
   ASSERT_EQ(picked.Count(), static_cast<int>(original.size()));
   // Plain 16-bit inputs that cannot cut a signal out: what is not whole
   // bytes is recorded as raw words.
-  T_Channels slots;
-  slots.SetLength(24);
+  T_Channels freeSlots;
+  freeSlots.SetLength(24);
   TChannelArray free;
-  for (int s = 0; s < slots.Count(); ++s) {
-    slots[s]->Data.Status.Typ = ChTypCanIn;
-    slots[s]->Data.Status.SubTyp = kExtended | 0xC0;
-    slots[s]->Data.Status.Resolution = 16;
-    free.push_back(slots[s]);
+  for (int s = 0; s < freeSlots.Count(); ++s) {
+    freeSlots[s]->Data.Status.Typ = ChTypCanIn;
+    freeSlots[s]->Data.Status.SubTyp = kExtended | 0xC0;
+    freeSlots[s]->Data.Status.Resolution = 16;
+    free.push_back(freeSlots[s]);
   }
   TDbcSlotAssigner assigner(free, true);
   assigner.AssignChannelsToSlots(picked);

@@ -229,7 +229,7 @@ TEST_F(RateLoggerFrame, StartConditionsAndRateListAreStoredFromAPageBehind) {
   ASSERT_EQ(frame->ChannelNrBox->currentIndex(), 1) << "measured at Rpm";
   frame->ChannelNrBox->setFocus();
   QTest::keyClick(frame->ChannelNrBox, Qt::Key_Down);  // Temp
-  QTest::mouseClick(frame->AutomaticModeBox, Qt::LeftButton);
+  QTest::keyClick(frame->AutomaticModeBox, Qt::Key_Space);  // the box ticked from the keyboard
   frame->LoggerPageControl->setCurrentIndex(kChannelsPage);
   ASSERT_NE(frame->RateButtons->button(0), nullptr);
   ASSERT_TRUE(frame->RateButtons->button(1)->isChecked());
