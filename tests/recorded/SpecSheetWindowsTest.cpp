@@ -224,6 +224,9 @@ TEST_F(SpecWindows, PermanentSheetChoice) {
 // name's sheet in the data folder the dialog listed.
 TEST_F(SpecWindows, ThePermanentSheetChosenInTheDialogIsCopiedToTheNewName) {
   Application();
+  // A download of another test without the dialog counts as a cancel for
+  // its logger, which would keep the question from being asked here.
+  ForgetCancelledPermanentFile();
   const std::string data = Translator->DataPath();
   Write(data + "P_Old.HED", "old sheet");
   Write(data + "P_New.HED", "new sheet");
