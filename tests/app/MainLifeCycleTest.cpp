@@ -362,8 +362,10 @@ TEST_F(MainLifeCycle, TheSearchButtonsRestoreTheSettingsTheyChange) {
   EXPECT_EQ(SearchModeOverride, 0);
   EXPECT_EQ(ParamHandler->IniFile->ReadString("COM", "WINCOM_PORT", ""), "4,5");
   EXPECT_EQ(ParamHandler->IniFile->ReadString("COM", "SearchAdress", ""), "17,");
-  // As a user: the TCP search is refused while the serial one runs.
-  ASSERT_TRUE(testsupport::ProcessEventsUntil([] { return !InSearch; }));
+  // As a user: the TCP search is refused while the serial one runs, so it
+  // is clicked once that search has ended (not merely not yet begun).
+  ASSERT_TRUE(testsupport::ProcessEventsUntil(
+      [&] { return start.Comm.Systems() && !start.Comm.Systems()->SuchFlag && !InSearch; }));
   start.SearchTCPButtonClick();
   EXPECT_EQ(SearchModeOverride, 1);
   EXPECT_EQ(ParamHandler->IniFile->ReadString("COM", "TCP Usage", ""), "1,0,0,0,0,0,0,0,");
