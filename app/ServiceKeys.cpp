@@ -146,7 +146,7 @@ void InstallCommandKeys(TfMarvekMain& Main) {
   windowKey("GridZeroSettingKey", QKeySequence(Qt::ALT | Qt::Key_Z), [c] { c->Channels.CalibrateOrZero(false, true); });
   for (const QKeySequence& group : {QKeySequence(Qt::CTRL | Qt::Key_G), QKeySequence(Qt::Key_F2)})
     windowKey("GroupViewKey", group, [c] { c->Menu.MenuCommand(500); });
-  // The comment of the last measurement's spec sheet.
+  // The comment of the last measurement's data sheet.
   windowKey("QuickInfoKey", QKeySequence(Qt::ALT | Qt::Key_Q), [m] { ShowQuickInfo(m, std::string()); });
   windowKey("ContextHelpKey", QKeySequence(Qt::Key_F1), [c] {
     if (c->Targets.Help) c->Targets.Help(HelpContextOf(QApplication::focusWidget()));

@@ -13,7 +13,7 @@ class TBasicLogger;
 std::string PermanentFileName(const std::string& LoggerName);
 // The folder of the permanent sheets: the data folder of the program
 // settings (DATA_DRV), the program's own data folder while none is set. The
-// dialog lists it, the check copies in it and the spec sheet reads from it.
+// dialog lists it, the check copies in it and the data sheet reads from it.
 std::string PermanentFileFolder();
 // That folder + that name.
 std::string PermanentFilePath(const std::string& LoggerName);

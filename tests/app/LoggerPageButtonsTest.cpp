@@ -142,7 +142,7 @@ class LoggerPageButtons : public ::testing::TestWithParam<testsupport::SimLink> 
 
   // The measurement folder holds what the device recorded: the raw banks as
   // the device sent them, a file per recorded channel as the device's
-  // signal gives it, the setting copies and the spec sheet.
+  // signal gives it, the setting copies and the data sheet.
   void ExpectMeasurement(const std::string& name) {
     const std::string mes = Translator->EventPath() + name + ".MES/";
     ASSERT_TRUE(fs::is_directory(mes)) << mes;

@@ -454,7 +454,7 @@ const KeyRow kRows[] = {
      [](Keys& k) { EXPECT_EQ(k.modals, std::vector<std::string>{Text(1000306)}); }, true},
     {"CtrlGShowsTheGroupView", Qt::Key_G, kCtrl, Focus::Tree, "Simkart", nullptr, GroupView},
     {"F2ShowsTheGroupView", Qt::Key_F2, kNone, Focus::Grid, "Digital", nullptr, GroupView},
-    // Alt+Q: the comment of the last measurement's spec sheet.
+    // Alt+Q: the comment of the last measurement's data sheet.
     {"AltQShowsTheQuickInfo", Qt::Key_Q, kAlt, Focus::Tree, "Simkart", LastMeasurementWithComment,
      [](Keys& k) {
        EXPECT_EQ(k.modals, std::vector<std::string>{"KEYS01.HED / [Comment]"});
