@@ -19,16 +19,7 @@
 
 namespace CopyKeptFieldsTestFile {
 
-std::string FixturePath(const std::string& name) { return std::string(TELVANO_FIXTURES) + "/positions/" + name; }
-
-std::string FixtureText(const std::string& name) {
-  std::ifstream in(FixturePath(name), std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-enum class Road { File, Device };
+using Road = SettingRoad;
 
 // TwoBusSource.LDD: CAN inputs 300 and 301 on bus 1 and 302 on bus 0.
 // Receiver.LDD: six free 16-bit CAN inputs R0..R5 on bus 0.
@@ -39,14 +30,14 @@ class CopyKeptFields : public testing::TestWithParam<Road> {
   void SetUp() override {
     if (GetParam() == Road::File) {
       for (const char* name : {"TwoBusSource.LDD", "Receiver.LDD"})
-        files.push_back(std::make_unique<TLDataSourceFile>(FixturePath(name)));
+        files.push_back(std::make_unique<TLDataSourceFile>(PositionsFixturePath(name)));
       A = std::make_unique<TBasicLogger>(files[0].get(), 0x13, true);
       B = std::make_unique<TBasicLogger>(files[1].get(), 0x12, true);
       ASSERT_TRUE(files[0]->ReadCompleteSetting(A->Setting));
       ASSERT_TRUE(files[1]->ReadCompleteSetting(B->Setting));
     } else {
-      sim.AddLogger(FixtureText("TwoBusSource.LDD"));
-      sim.AddLogger(FixtureText("Receiver.LDD"));
+      sim.AddLogger(PositionsFixtureText("TwoBusSource.LDD"));
+      sim.AddLogger(PositionsFixtureText("Receiver.LDD"));
       ds = dsfix::Connect(sim, dsfix::LinkKind::Tcp);
       A = std::make_unique<TBasicLogger>(ds.get(), 0x13, true);
       B = std::make_unique<TBasicLogger>(ds.get(), 0x12, true);

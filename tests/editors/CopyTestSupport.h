@@ -17,6 +17,17 @@
 #include "settings/Channel.h"
 #include "settings/Channels.h"
 #include "tests/settings/TestSettingsServices.h"
+#include "tests/support/TestSupport.h"
+
+// The hand-written settings of the byte-position and kept-field tests, and
+// where a test takes them from: the file, or the simulated logger holding it.
+inline std::string PositionsFixturePath(const std::string& name) {
+  return std::string(TELVANO_FIXTURES) + "/positions/" + name;
+}
+inline std::string PositionsFixtureText(const std::string& name) {
+  return testsupport::ReadFile(PositionsFixturePath(name));
+}
+enum class SettingRoad { File, Device };
 
 // Answers the copy prompts from queues; a question without a queued answer
 // fails the test.

@@ -22,16 +22,7 @@
 
 namespace RaPositionsTestFile {
 
-std::string FixturePath(const std::string& name) { return std::string(TELVANO_FIXTURES) + "/positions/" + name; }
-
-std::string FixtureText(const std::string& name) {
-  std::ifstream in(FixturePath(name), std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-enum class Road { File, Device };
+using Road = SettingRoad;
 
 // Source.LDD: a Motorola logger sending its vector under 120, 121, 122.
 // Receiver.LDD: six free 16-bit CAN inputs.
@@ -42,14 +33,14 @@ class RaPositions : public testing::TestWithParam<Road> {
   void SetUp() override {
     if (GetParam() == Road::File) {
       for (const char* name : {"Source.LDD", "Receiver.LDD"})
-        files.push_back(std::make_unique<TLDataSourceFile>(FixturePath(name)));
+        files.push_back(std::make_unique<TLDataSourceFile>(PositionsFixturePath(name)));
       A = std::make_unique<TBasicLogger>(files[0].get(), 0x11, true);
       B = std::make_unique<TBasicLogger>(files[1].get(), 0x12, true);
       ASSERT_TRUE(files[0]->ReadCompleteSetting(A->Setting));
       ASSERT_TRUE(files[1]->ReadCompleteSetting(B->Setting));
     } else {
-      sim.AddLogger(FixtureText("Source.LDD"));
-      sim.AddLogger(FixtureText("Receiver.LDD"));
+      sim.AddLogger(PositionsFixtureText("Source.LDD"));
+      sim.AddLogger(PositionsFixtureText("Receiver.LDD"));
       ds = dsfix::Connect(sim, dsfix::LinkKind::Tcp);
       A = std::make_unique<TBasicLogger>(ds.get(), 0x11, true);
       B = std::make_unique<TBasicLogger>(ds.get(), 0x12, true);
