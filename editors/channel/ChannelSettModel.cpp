@@ -242,9 +242,9 @@ TChannelSettModel::TChannelSettModel() {
   Add("CalcFormulaEdit", a, K::Edit, "Formula", 17);
   // Fixpoint page: its formula fields and the sign box.
   const std::string f = page("FixFormulaSheet");
-  Add("FixMultiEdit", f, K::Edit, "Multiplier (-32768..32767)", 40);
-  Add("FixDiviEdit", f, K::Edit, "Divisor (1..65535)", 41);
-  Add("FixOffsetEdit", f, K::Edit, "Offset (-32768..32767)", 42);
+  Add("FixMultiEdit", f, K::Edit, "Multiplier (-32768..32767)", 40).Mask("iiiiii", 6).Range(-32768, 32767);
+  Add("FixDiviEdit", f, K::Edit, "Divisor (1..65535)", 41).Mask("99999", 5).Range(1, 65535);
+  Add("FixOffsetEdit", f, K::Edit, "Offset (-32768..32767)", 42).Mask("iiiiii", 6).Range(-32768, 32767);
   Add("DigitsAreSignedBox", f, K::Check, "Digits are signed");
   Add("FixDigLabel1", f, K::Label);
   Add("FixDigLabel3", f, K::Label);
@@ -1981,6 +1981,7 @@ void TChannelSettModel::CanIdChanged(const std::string& shortIdText) {
 
 void TChannelSettModel::EditText(const std::string& name, const std::string& text) {
   TCtlState& c = C(name);
+  const std::string previous = c.Text;
   c.Text = text;
   if (CodedChange || !Channel) return;
   c.Red = false;
@@ -2024,9 +2025,10 @@ void TChannelSettModel::EditText(const std::string& name, const std::string& tex
     TFixFormula& f = Channel->Data.FixFormula;
     const std::int64_t mul = ChannelSettModelToInt(C("FixMultiEdit").Text), div = ChannelSettModelToInt(C("FixDiviEdit").Text),
                        off = ChannelSettModelToInt(C("FixOffsetEdit").Text);
-    // Multiplier and offset are 16-bit signed, the divisor 16-bit unsigned.
+    // Multiplier and offset are 16-bit signed, the divisor 16-bit unsigned:
+    // a key that leaves the range is taken back, the field keeps what it held.
     if (mul < -32768 || mul > 32767 || off < -32768 || off > 32767 || div < 0 || div > 65535) {
-      SetFixFormulaSheet(true);
+      c.Text = previous;
       return;
     }
     f.FixMulti = static_cast<std::int32_t>(mul);

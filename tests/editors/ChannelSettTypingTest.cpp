@@ -45,9 +45,13 @@ const char* const kSetting =
     "[305]\r\n1=100,0,400,0,1,10,3E8,\r\n2=0,0,2350,0,0,\r\n3=1,1,0,3F800000,0,0,3F800000,\r\n4=Mux,,,0,\"\",0,,\r\n"
     "A=0,0,0,0,\r\n"
     "[306]\r\n1=800,0,40,0,1,10,3E8,\r\n2=0,0,0,0,0,\r\n3=1,1,0,3F800000,0,0,3F800000,\r\n4=Alarm,,,0,\"\",0,,\r\n"
-    "[307]\r\n1=1,0,0,0,1,1,3E8,\r\n2=0,0,0,0,0,\r\n3=1,1,0,3F800000,0,0,3F800000,\r\n4=Door,,,0,\"\",0,,\r\n";
+    "[307]\r\n1=1,0,0,0,1,1,3E8,\r\n2=0,0,0,0,0,\r\n3=1,1,0,3F800000,0,0,3F800000,\r\n4=Door,,,0,\"\",0,,\r\n"
+    // Calibration allowed (subtyp 2); 9=fixpoint multiplier, divisor,
+    // offset: digits * 2 / 3 + 0.
+    "[308]\r\n1=2,2,0,0,1,C,3E8,\r\n2=0,0,0,0,0,\r\n3=1,1,0,3F800000,0,0,3F800000,\r\n4=Fix,,,0,\"\",0,,\r\n"
+    "9=2,3,0,\r\n";
 
-enum { kRemain, kEvent, kBridge, kSpecial, kTemp, kMux, kAlarm, kDigital };
+enum { kRemain, kEvent, kBridge, kSpecial, kTemp, kMux, kAlarm, kDigital, kFix };
 
 class TypingTest : public testing::Test {
  protected:
@@ -127,6 +131,24 @@ TEST_F(TypingTest, TypedKeysGoThroughTheFieldsPictures) {
        [](const TLoggerChannel& d) { return d.TempCorrection.M1; }, 50},
       {"temperature M1", kTemp, "TCM1Edit", "q12", "12", [](const TLoggerChannel& d) { return d.TempCorrection.M1; }, 12},
       {"temperature O2", kTemp, "TCO2Edit", "-3z", "-3", [](const TLoggerChannel& d) { return d.TempCorrection.O2; }, -3},
+      // Fixpoint multiplier and offset: 16-bit signed; the divisor 16-bit
+      // unsigned. A key that leaves the range is taken back at once.
+      {"fix multiplier", kFix, "FixMultiEdit", "12a3", "123", [](const TLoggerChannel& d) { return d.FixFormula.FixMulti; }, 123},
+      {"fix multiplier 40000", kFix, "FixMultiEdit", "40000", "4000",
+       [](const TLoggerChannel& d) { return d.FixFormula.FixMulti; }, 4000},
+      {"fix multiplier 32767", kFix, "FixMultiEdit", "32767", "32767",
+       [](const TLoggerChannel& d) { return d.FixFormula.FixMulti; }, 32767},
+      {"fix multiplier -32769", kFix, "FixMultiEdit", "-32769", "-3276",
+       [](const TLoggerChannel& d) { return d.FixFormula.FixMulti; }, -3276},
+      {"fix multiplier -32768", kFix, "FixMultiEdit", "-32768", "-32768",
+       [](const TLoggerChannel& d) { return d.FixFormula.FixMulti; }, -32768},
+      {"fix divisor 70000", kFix, "FixDiviEdit", "70000", "7000", [](const TLoggerChannel& d) { return d.FixFormula.FixDivi; }, 7000},
+      {"fix divisor 65535", kFix, "FixDiviEdit", "6553x5", "65535",
+       [](const TLoggerChannel& d) { return d.FixFormula.FixDivi; }, 65535},
+      {"fix divisor sign", kFix, "FixDiviEdit", "-4", "4", [](const TLoggerChannel& d) { return d.FixFormula.FixDivi; }, 4},
+      {"fix offset", kFix, "FixOffsetEdit", "-5x0", "-50", [](const TLoggerChannel& d) { return d.FixFormula.FixOffset; }, -50},
+      {"fix offset 32768", kFix, "FixOffsetEdit", "32768", "3276",
+       [](const TLoggerChannel& d) { return d.FixFormula.FixOffset; }, 3276},
   };
   for (const Row& r : rows) {
     std::string shown;
@@ -161,6 +183,14 @@ TEST_F(TypingTest, ValuesOutsideTheRangeAreTakenBackOnLeaving) {
     ClickOk(w);
   });
   EXPECT_EQ(static_cast<std::uint32_t>(Ch(kDigital).Data.Params.P3) >> 24, 200u);
+  // The fixpoint divisor is 1..65535: a 0 left in the field is taken back.
+  Edit(kFix, cetNormal, [&](TfChannelSetting& w) {
+    TypeInto("FixDiviEdit", "0");
+    ClickOk(w);
+    shown = TextOf("FixDiviEdit");
+  });
+  EXPECT_EQ(shown, "3");
+  EXPECT_EQ(Ch(kFix).Data.FixFormula.FixDivi, 3);
 }
 
 // A rate picked from a list that took free text reaches the record.
