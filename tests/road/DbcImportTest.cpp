@@ -13,6 +13,9 @@
 #include <string>
 #include <vector>
 
+#include "comm/BasicLogger.h"
+#include "comm/LoggerSystem.h"
+#include "comm/LoggerSystemCollection.h"
 #include "tests/road/UserInput.h"
 #include "tests/support/ProgramWindow.h"
 
@@ -157,6 +160,17 @@ TEST_P(DbcImport, SignalsReachTheFreeCanInputsOfTheDevice) {
   EXPECT_TRUE(prompt.Done());
   EXPECT_TRUE(picker.Done());
   ASSERT_TRUE(testsupport::ProcessEventsUntil([&] { return program.Start().ApplyEnabled; }));
+  {
+    // The placed channels stay where their slots lie in the recorded
+    // vector, whatever the converted file's channels held: whole bytes of
+    // 16, 16, 12, 1 bits, then the slots of 16, 16, 32, 32.
+    TLoggerSystem* system = program.Start().Comm.Systems()->GetLoggerSystem(1);
+    ASSERT_NE(system, nullptr);
+    const T_Channels& channels = *system->GetLogger(-1)->Channels();
+    const int positions[] = {0, 2, 4, 6, 7, 9, 11, 15};
+    ASSERT_EQ(channels.Count(), 8);
+    for (int i = 0; i < 8; ++i) EXPECT_EQ(channels[i]->Data.User.PosInRARecord, positions[i]) << i;
+  }
   // Nothing reached the device before Apply.
   for (const Slot& s : v.placed) EXPECT_EQ(program.Sim().Logger(0).Setting().Field(s.section, "2", 0), "0") << s.section;
 

@@ -5,6 +5,7 @@
 // visible, enabled widgets are touched.
 #include <QAbstractButton>
 #include <QApplication>
+#include <QContextMenuEvent>
 #include <QElapsedTimer>
 #include <QLineEdit>
 #include <QMenu>
@@ -49,6 +50,23 @@ inline void ClickMenuAction(QMenu* menu, const QString& text) {
   ASSERT_NE(a, nullptr) << "no menu item " << text.toStdString();
   ASSERT_TRUE(a->isVisible() && a->isEnabled()) << text.toStdString();
   QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(a).center());
+}
+
+// Opens the item's popup menu as the right mouse button does (the platform
+// sends the widget a context-menu event) and clicks the entry `text`.
+inline void ClickPopupItem(QTreeWidget* tree, QTreeWidgetItem* item, const QString& text) {
+  ASSERT_NE(item, nullptr);
+  tree->scrollToItem(item);
+  const QPoint at = tree->visualItemRect(item).center();
+  QContextMenuEvent event(QContextMenuEvent::Mouse, at, tree->viewport()->mapToGlobal(at));
+  QApplication::sendEvent(tree->viewport(), &event);
+  QElapsedTimer t;
+  t.start();
+  QMenu* menu = nullptr;
+  while (!Usable(menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) && t.elapsed() < 5000)
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+  ASSERT_TRUE(Usable(menu)) << "no popup menu for " << item->text(0).toStdString();
+  ClickMenuAction(menu, text);
 }
 
 // Opens the menu bar's menus along `path` with the mouse and clicks the
