@@ -1160,10 +1160,12 @@ TEST_F(FixFixture, EditingTheFormulaTakesItAtOnce) {
   EXPECT_EQ(m.C("FixDigLabel3").Caption, "12285");
   m.EditText("FixMultiEdit", "-");  // half typed: nothing taken
   EXPECT_EQ(c.Data.FixFormula.FixMulti, 3);
-  m.EditText("FixMultiEdit", "40000");  // beyond 16 bits: the field is put back
-  EXPECT_EQ(c.Data.FixFormula.FixMulti, 3);
+  m.EditText("FixMultiEdit", "4000");
+  m.EditText("FixMultiEdit", "40000");  // beyond 16 bits: the last key is taken back
+  EXPECT_EQ(m.C("FixMultiEdit").Text, "4000");
+  EXPECT_EQ(c.Data.FixFormula.FixMulti, 4000);
   m.GetData();
-  EXPECT_EQ(c.Data.FixFormula.TempFixMulti, 1);
+  EXPECT_EQ(c.Data.FixFormula.TempFixMulti, 4000);
 }
 
 TEST_F(FixFixture, TheFixpointBoxShowsThePage) {
