@@ -21,6 +21,8 @@ class TPictureRule {
   double RangeMin = 0, RangeMax = 0;
   TPictureValueType ValueType = TPictureValueType::Double;
 
+  bool operator==(const TPictureRule&) const = default;
+
   // Whether the whole text may stand in the field (a prefix of a complete
   // entry). With text normalised (hex digits upper case) when taken.
   TPictureCheck CheckText(std::string& text) const;

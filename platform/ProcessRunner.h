@@ -2,6 +2,7 @@
 // Starting other programs: always a program and a list of arguments, handed
 // to the new process as they are (no shell ever sees them, so blanks, quotes
 // and ";" in an argument stay part of that argument).
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -26,6 +27,13 @@ ProcessResult RunProcess(const std::string& program, const std::vector<std::stri
 // The same with `workingFolder` as the new program's current folder.
 ProcessResult RunProcess(const std::string& program, const std::vector<std::string>& arguments, bool wait,
                          const std::string& workingFolder);
+
+// Runs `program` to its end with standard input empty and gives what it
+// wrote to its standard output (a megabyte at most); nothing when it could
+// not be started, did not end with exit code 0, or ran longer than
+// `limitMs` (it is then ended).
+std::optional<std::string> RunForOutput(const std::string& program, const std::vector<std::string>& arguments,
+                                        int limitMs);
 
 // Full path of an executable `name` along PATH ("" when none); a name with a
 // "/" is returned as given when it is executable.

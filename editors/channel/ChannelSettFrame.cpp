@@ -384,10 +384,7 @@ void TChannelSettFrame::Sync() {
         auto* e = static_cast<TPictureEdit*>(w);
         if (!c.Picture.empty()) {
           const TPictureRule rule = ChannelSettFrameFieldRule(c);
-          const TPictureRule& now = e->Rule();
-          if (now.Mask != rule.Mask || now.MaxLength != rule.MaxLength || now.HasRange != rule.HasRange ||
-              now.RangeMin != rule.RangeMin || now.RangeMax != rule.RangeMax || now.ValueType != rule.ValueType)
-            e->SetRule(rule);
+          if (!(e->Rule() == rule)) e->SetRule(rule);
         }
         if (c.MaxLength > 0) e->setMaxLength(c.MaxLength);
         if (e->Text() != c.Text) e->setText(QString::fromStdString(c.Text));

@@ -82,6 +82,18 @@ std::string HexCaption(int a) {
 
 std::string SoftDashFolder() { return Translator ? Translator->UserDataPath() + "SoftDash/" : std::string(); }
 
+// The dashboard templates: the files of that folder whose extension is
+// ".BRD" in any case.
+std::vector<std::filesystem::path> SoftDashBoards() {
+  std::vector<std::filesystem::path> boards;
+  const std::string folder = SoftDashFolder();
+  if (folder.empty()) return boards;
+  std::error_code ec;
+  for (std::filesystem::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec))
+    if (SameTextNoCase(it->path().extension().string(), ".BRD")) boards.push_back(it->path());
+  return boards;
+}
+
 }  // namespace
 
 TFEditCommParams::TFEditCommParams(QWidget* parent) : TfUniForm("TFEditCommParams", "FEditCommParams", parent) {
@@ -516,18 +528,10 @@ void TFEditCommParams::SetDefaultTimingsClick() {
 
 void TFEditCommParams::FillSoftDashGrid() {
   Model.SoftDash.clear();
-  const std::string folder = SoftDashFolder();
-  std::error_code ec;
-  if (!folder.empty()) {
-    for (std::filesystem::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
-      const auto& p = it->path();
-      std::string ext = p.extension().string();
-      for (auto& c : ext) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-      if (ext != ".BRD") continue;
-      const std::string name = p.stem().string();
-      const int key = ParamHandler ? ParamHandler->IniFile->ReadInteger("SoftDashKeys", name, 0) : 0;
-      Model.SoftDash.push_back({name, key});
-    }
+  for (const auto& p : SoftDashBoards()) {
+    const std::string name = p.stem().string();
+    const int key = ParamHandler ? ParamHandler->IniFile->ReadInteger("SoftDashKeys", name, 0) : 0;
+    Model.SoftDash.push_back({name, key});
   }
   SoftDashGrid->setRowCount(static_cast<int>(Model.SoftDash.size()));
   for (int i = 0; i < static_cast<int>(Model.SoftDash.size()); ++i) {
@@ -548,15 +552,11 @@ void TFEditCommParams::DeleteBoardClick() {
   const bool yes = AskYesNoOverForm(this, question);
   if (!self || !yes) return;
   if (ParamHandler) ParamHandler->IniFile->DeleteKey("SoftDashKeys", name);
-  // The list finds boards by their extension in any case; so does this.
-  std::error_code ec;
-  std::vector<std::filesystem::path> boards;
-  const std::string folder = SoftDashFolder();
-  for (std::filesystem::directory_iterator it(folder, ec), end; !folder.empty() && !ec && it != end; it.increment(ec)) {
-    const auto& p = it->path();
-    if (p.stem().string() == name && SameTextNoCase(p.extension().string(), ".BRD")) boards.push_back(p);
+  // The board's file as the list found it, whatever the case of its extension.
+  for (const auto& p : SoftDashBoards()) {
+    std::error_code ec;
+    if (p.stem().string() == name) std::filesystem::remove(p, ec);
   }
-  for (const auto& p : boards) std::filesystem::remove(p, ec);
   FillSoftDashGrid();
 }
 
