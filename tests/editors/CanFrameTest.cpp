@@ -4,6 +4,8 @@
 // services.
 #include <gtest/gtest.h>
 
+#include "tests/editors/WidgetSuite.h"
+
 #include <QApplication>
 #include <QCheckBox>
 #include <QGroupBox>
@@ -43,21 +45,8 @@ void Click(QWidget* w) {
 // The frames need a QApplication; it lives only while these tests run, so
 // that the other tests of this program (the conversion library binding
 // among them) run without one, as in the program's worker code.
-class CanFrameTest : public testing::Test {
+class CanFrameTest : public WidgetSuite {
  protected:
-  static void SetUpTestSuite() {
-    if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    static int argc = 1;
-    static char name[] = "test_editors";
-    static char* argv[] = {name, nullptr};
-    app = new QApplication(argc, argv);
-  }
-  static void TearDownTestSuite() {
-    delete app;
-    app = nullptr;
-  }
-  static inline QApplication* app = nullptr;
-
   void SetUp() override {
     channel.Data.Status.Typ = 4;
     channel.Data.Params.P1 = 0x123;

@@ -25,25 +25,13 @@
 #include "tests/editors/KeptValue.h"
 #include "tests/settings/TestSettingsServices.h"
 #include "tests/support/TestSupport.h"
+#include "tests/editors/WidgetSuite.h"
 
 namespace ChannelGridFrameTestFile {
 
 
-class GridFrameTest : public ::testing::Test {
+class GridFrameTest : public WidgetSuite {
  protected:
-  static void SetUpTestSuite() {
-    if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    static int argc = 1;
-    static char name[] = "test_editors";
-    static char* argv[] = {name, nullptr};
-    app = new QApplication(argc, argv);
-  }
-  static void TearDownTestSuite() {
-    delete app;
-    app = nullptr;
-  }
-  static inline QApplication* app = nullptr;
-
   // The grids' program-wide switches (showing a grid sets whether it sends
   // transmit lists, a title click the sort column): each test starts from
   // the defaults and leaves them as it found them.

@@ -27,6 +27,7 @@
 #include "settings/Channels.h"
 #include "settings/SettingTextReader.h"
 #include "tests/settings/TestSettingsServices.h"
+#include "tests/editors/WidgetSuite.h"
 
 namespace ChannelSettTypingTestFile {
 
@@ -53,21 +54,8 @@ const char* const kSetting =
 
 enum { kRemain, kEvent, kBridge, kSpecial, kTemp, kMux, kAlarm, kDigital, kFix };
 
-class TypingTest : public testing::Test {
+class TypingTest : public WidgetSuite {
  protected:
-  static void SetUpTestSuite() {
-    if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    static int argc = 1;
-    static char name[] = "test_editors";
-    static char* argv[] = {name, nullptr};
-    app = new QApplication(argc, argv);
-  }
-  static void TearDownTestSuite() {
-    delete app;
-    app = nullptr;
-  }
-  static inline QApplication* app = nullptr;
-
   void SetUp() override {
     ASSERT_TRUE(ReadSettingText(std::string(kSetting), logger.Setting));
     LastChannelSettPage.clear();

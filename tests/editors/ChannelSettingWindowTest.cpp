@@ -27,6 +27,7 @@
 #include "settings/Interface.h"
 #include "tests/settings/TestSettingsServices.h"
 #include "tests/support/TestSupport.h"
+#include "tests/editors/WidgetSuite.h"
 
 namespace ChannelSettingWindowTestFile {
 
@@ -46,21 +47,8 @@ void Key(QWidget* w, int key) {
   QApplication::sendEvent(w, &press);
 }
 
-class ChannelWindowTest : public testing::Test {
+class ChannelWindowTest : public WidgetSuite {
  protected:
-  static void SetUpTestSuite() {
-    if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    static int argc = 1;
-    static char name[] = "test_editors";
-    static char* argv[] = {name, nullptr};
-    app = new QApplication(argc, argv);
-  }
-  static void TearDownTestSuite() {
-    delete app;
-    app = nullptr;
-  }
-  static inline QApplication* app = nullptr;
-
   void SetUp() override {
     logger.Setting.ChannelSetting = ValuePtr<T_Channels>(std::make_unique<T_Channels>());
     logger.Setting.LoggerSetting.SamplingRate = 1000;

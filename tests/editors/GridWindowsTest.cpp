@@ -34,6 +34,7 @@
 #include "tests/settings/TestSettingsServices.h"
 #include "tests/support/TestSupport.h"
 #include "tests/support/TempFolder.h"
+#include "tests/editors/WidgetSuite.h"
 
 namespace GridWindowsTestFile {
 
@@ -444,20 +445,8 @@ TEST_F(MsgNotModalTest, ClosingClosesTheTableWindows) {
 // ---------------------------------------------------------------- the prompt windows
 
 
-class PromptFormsTest : public ::testing::Test {
+class PromptFormsTest : public WidgetSuite {
  protected:
-  static void SetUpTestSuite() {
-    if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    static int argc = 1;
-    static char name[] = "test_editors";
-    static char* argv[] = {name, nullptr};
-    app = new QApplication(argc, argv);
-  }
-  static void TearDownTestSuite() {
-    delete app;
-    app = nullptr;
-  }
-  static inline QApplication* app = nullptr;
   // Once the prompt is up: clicks the button of that name, or closes the
   // window with its close box when the name is empty.
   static void Then(const QString& button) {

@@ -32,6 +32,7 @@
 #include "platform/UiService.h"
 #include "settings/Setting.h"
 #include "tests/settings/TestSettingsServices.h"
+#include "tests/editors/WidgetSuite.h"
 
 namespace InterfaceEditTestFile {
 
@@ -454,21 +455,8 @@ struct RecordingWidgets : TFrameWidgets {
 };
 
 // The docked editor against a running collection.
-class DockedEditor : public testing::Test {
+class DockedEditor : public WidgetSuite {
  protected:
-  static void SetUpTestSuite() {
-    if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    static int argc = 1;
-    static char name[] = "test_editors";
-    static char* argv[] = {name, nullptr};
-    app = new QApplication(argc, argv);
-  }
-  static void TearDownTestSuite() {
-    delete app;
-    app = nullptr;
-  }
-  static inline QApplication* app = nullptr;
-
   DockedEditor() {
     systems.AddDataSource(std::make_unique<TLoggerDataSource>());
     auto l = std::make_unique<TBasicLogger>(systems.GetLoggerDataSource(1), 0x11, false);

@@ -22,25 +22,13 @@
 #include "settings/Channels.h"
 #include "tests/settings/TestSettingsServices.h"
 #include "tests/support/TestSupport.h"
+#include "tests/editors/WidgetSuite.h"
 
 namespace TempCompPageTestFile {
 
 
-class TempCompPageTest : public testing::Test {
+class TempCompPageTest : public WidgetSuite {
  protected:
-  static void SetUpTestSuite() {
-    if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    static int argc = 1;
-    static char name[] = "test_editors";
-    static char* argv[] = {name, nullptr};
-    app = new QApplication(argc, argv);
-  }
-  static void TearDownTestSuite() {
-    delete app;
-    app = nullptr;
-  }
-  static inline QApplication* app = nullptr;
-
   void SetUp() override {
     ResetSheetInis();
     logger.Setting.ChannelSetting = ValuePtr<T_Channels>(std::make_unique<T_Channels>());

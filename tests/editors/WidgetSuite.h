@@ -1,0 +1,26 @@
+#pragma once
+// A test suite whose cases show widgets: the suite holds the one
+// QApplication (offscreen unless the environment names a platform) and ends
+// it after its last case, unless one was there before.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+
+#include <cstdlib>
+
+class WidgetSuite : public testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    if (QApplication::instance()) return;
+    static int argc = 1;
+    static char name[] = "test_editors";
+    static char* argv[] = {name, nullptr};
+    app = new QApplication(argc, argv);
+  }
+  static void TearDownTestSuite() {
+    delete app;
+    app = nullptr;
+  }
+  static inline QApplication* app = nullptr;
+};
