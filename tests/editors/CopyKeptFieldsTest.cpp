@@ -15,7 +15,7 @@
 #include "comm/LDataSourceFile.h"
 #include "editors/interface/CopySett.h"
 #include "tests/comm/DataSourceFixture.h"
-#include "tests/editors/CopyTestSupport.h"
+#include "tests/editors/SettingPairTest.h"
 
 namespace CopyKeptFieldsTestFile {
 
@@ -23,46 +23,15 @@ using Road = SettingRoad;
 
 // TwoBusSource.LDD: CAN inputs 300 and 301 on bus 1 and 302 on bus 0.
 // Receiver.LDD: six free 16-bit CAN inputs R0..R5 on bus 0.
-class CopyKeptFields : public testing::TestWithParam<Road> {
+class CopyKeptFields : public SettingPairTest {
  protected:
-  CopyKeptFields() { CopyRunState() = TCopyRunState{}; }
-
   void SetUp() override {
-    if (GetParam() == Road::File) {
-      for (const char* name : {"TwoBusSource.LDD", "Receiver.LDD"})
-        files.push_back(std::make_unique<TLDataSourceFile>(PositionsFixturePath(name)));
-      A = std::make_unique<TBasicLogger>(files[0].get(), 0x13, true);
-      B = std::make_unique<TBasicLogger>(files[1].get(), 0x12, true);
-      ASSERT_TRUE(files[0]->ReadCompleteSetting(A->Setting));
-      ASSERT_TRUE(files[1]->ReadCompleteSetting(B->Setting));
-    } else {
-      sim.AddLogger(PositionsFixtureText("TwoBusSource.LDD"));
-      sim.AddLogger(PositionsFixtureText("Receiver.LDD"));
-      ds = dsfix::Connect(sim, dsfix::LinkKind::Tcp);
-      A = std::make_unique<TBasicLogger>(ds.get(), 0x13, true);
-      B = std::make_unique<TBasicLogger>(ds.get(), 0x12, true);
-      ASSERT_TRUE(ds->ReadCompleteSetting(A->Setting));
-      ASSERT_TRUE(ds->ReadCompleteSetting(B->Setting));
-      // Between two devices a CAN channel may be copied or received.
-      prompts.copyDrop = {cdaCopy};
-    }
+    ASSERT_NO_FATAL_FAILURE(ReadPair("TwoBusSource.LDD", 0x13));
+    // Between two devices a CAN channel may be copied or received.
+    if (GetParam() == Road::Device) prompts.copyDrop = {cdaCopy};
     ASSERT_EQ(A->Setting.ChannelSetting->Count(), 3);
     ASSERT_EQ(B->Setting.ChannelSetting->Count(), 6);
   }
-
-  static TLoggerChannel& D(TBasicLogger& l, int i) { return l.Setting.ChannelSetting->GetObject(i)->Data; }
-
-  dsfix::ProgramFolders program;
-  dsfix::ProtocolDefaults defaults;
-  dsfix::EventLog events;
-  TestSettingsServices services;
-  platform::ScriptedUi ui;
-  platform::ScopedUi scopedUi{ui};
-  ScriptedCopyPrompts prompts;
-  loggersim::LoggerSim sim;
-  std::unique_ptr<TLDataSourceComm> ds;
-  std::vector<std::unique_ptr<TLDataSourceFile>> files;
-  std::unique_ptr<TBasicLogger> A, B;
 };
 
 // One row per field the destination slot always takes back: the source's

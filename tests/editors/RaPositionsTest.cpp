@@ -18,7 +18,7 @@
 #include "editors/interface/SendIdGrid.h"
 #include "settings/SettingTextReader.h"
 #include "tests/comm/DataSourceFixture.h"
-#include "tests/editors/CopyTestSupport.h"
+#include "tests/editors/SettingPairTest.h"
 
 namespace RaPositionsTestFile {
 
@@ -26,47 +26,17 @@ using Road = SettingRoad;
 
 // Source.LDD: a Motorola logger sending its vector under 120, 121, 122.
 // Receiver.LDD: six free 16-bit CAN inputs.
-class RaPositions : public testing::TestWithParam<Road> {
+class RaPositions : public SettingPairTest {
  protected:
-  RaPositions() { CopyRunState() = TCopyRunState{}; }
-
   void SetUp() override {
-    if (GetParam() == Road::File) {
-      for (const char* name : {"Source.LDD", "Receiver.LDD"})
-        files.push_back(std::make_unique<TLDataSourceFile>(PositionsFixturePath(name)));
-      A = std::make_unique<TBasicLogger>(files[0].get(), 0x11, true);
-      B = std::make_unique<TBasicLogger>(files[1].get(), 0x12, true);
-      ASSERT_TRUE(files[0]->ReadCompleteSetting(A->Setting));
-      ASSERT_TRUE(files[1]->ReadCompleteSetting(B->Setting));
-    } else {
-      sim.AddLogger(PositionsFixtureText("Source.LDD"));
-      sim.AddLogger(PositionsFixtureText("Receiver.LDD"));
-      ds = dsfix::Connect(sim, dsfix::LinkKind::Tcp);
-      A = std::make_unique<TBasicLogger>(ds.get(), 0x11, true);
-      B = std::make_unique<TBasicLogger>(ds.get(), 0x12, true);
-      ASSERT_TRUE(ds->ReadCompleteSetting(A->Setting));
-      ASSERT_TRUE(ds->ReadCompleteSetting(B->Setting));
-    }
+    ASSERT_NO_FATAL_FAILURE(ReadPair("Source.LDD", 0x11));
     ASSERT_EQ(A->Setting.ChannelSetting->Count(), 10);
     ASSERT_EQ(B->Setting.ChannelSetting->Count(), 6);
   }
 
-  static TLoggerChannel& D(TBasicLogger& l, int i) { return l.Setting.ChannelSetting->GetObject(i)->Data; }
   std::vector<std::int32_t> SendIds() const {
     return std::get<TCanInterface>(A->Setting.InterfaceSetting[0].Data.Additional).SendIds;
   }
-
-  dsfix::ProgramFolders program;
-  dsfix::ProtocolDefaults defaults;
-  dsfix::EventLog events;
-  TestSettingsServices services;
-  platform::ScriptedUi ui;
-  platform::ScopedUi scopedUi{ui};
-  ScriptedCopyPrompts prompts;
-  loggersim::LoggerSim sim;
-  std::unique_ptr<TLDataSourceComm> ds;
-  std::vector<std::unique_ptr<TLDataSourceFile>> files;
-  std::unique_ptr<TBasicLogger> A, B;
 };
 
 // Each channel starts where the one before it ends; a channel takes its
