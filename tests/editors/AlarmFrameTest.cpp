@@ -28,26 +28,13 @@
 #include "tests/settings/LogCapture.h"
 #include "tests/settings/TestSettingsServices.h"
 #include "tests/support/TestSupport.h"
+#include "tests/editors/WidgetSuite.h"
 
 namespace AlarmFrameTestFile {
 
 std::int32_t W(std::uint32_t v) { return static_cast<std::int32_t>(v); }
 
-struct AlarmFixture : ::testing::Test {
-  static void SetUpTestSuite() {
-    if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    if (QApplication::instance()) return;
-    static int argc = 1;
-    static char name[] = "test_editors";
-    static char* argv[] = {name, nullptr};
-    app = new QApplication(argc, argv);
-  }
-  static void TearDownTestSuite() {
-    delete app;
-    app = nullptr;
-  }
-  static inline QApplication* app = nullptr;
-
+struct AlarmFixture : public WidgetSuite {
   testsupport::TempHome home;
   TestSettingsServices services;
   TBasicLogger logger{nullptr, 1, false};

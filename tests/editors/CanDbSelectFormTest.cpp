@@ -29,24 +29,12 @@
 #include "settings/SettingTextWriter.h"
 #include "tests/editors/KeptValue.h"
 #include "tests/support/TestSupport.h"
+#include "tests/editors/WidgetSuite.h"
 
 namespace CanDbSelectFormTestFile {
 
-class PickerFormTest : public testing::Test {
+class PickerFormTest : public WidgetSuite {
  protected:
-  static void SetUpTestSuite() {
-    if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    static int argc = 1;
-    static char name[] = "test_editors";
-    static char* argv[] = {name, nullptr};
-    if (!QApplication::instance()) app = new QApplication(argc, argv);
-  }
-  static void TearDownTestSuite() {
-    delete app;
-    app = nullptr;
-  }
-  static inline QApplication* app = nullptr;
-
   // The translator made here names its settings file program-wide.
   editorstest::Kept<std::string> mivoIni_{MivoIniFileName};
   // The picker's grid shows itself without live values, program-wide.

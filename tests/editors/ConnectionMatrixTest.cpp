@@ -15,26 +15,12 @@
 #include "settings/Setting.h"
 #include "tests/settings/TestSettingsServices.h"
 #include "tests/support/TestSupport.h"
+#include "tests/editors/WidgetSuite.h"
 
 namespace ConnectionMatrixTestFile {
 
-class MatrixTest : public testing::Test {
+class MatrixTest : public WidgetSuite {
  protected:
-  static void SetUpTestSuite() {
-    if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    if (!QApplication::instance()) {
-      static int argc = 1;
-      static char name[] = "test_editors";
-      static char* argv[] = {name, nullptr};
-      app = new QApplication(argc, argv);
-    }
-  }
-  static void TearDownTestSuite() {
-    delete app;
-    app = nullptr;
-  }
-  static inline QApplication* app = nullptr;
-
   // A converter with its routing serial interface (after a CAN interface).
   void AddConverter(const char* name, int address, std::int32_t send, std::int32_t receive, bool routing = true) {
     auto l = std::make_unique<TBasicLogger>(nullptr, address, false);

@@ -33,6 +33,7 @@
 #include "tests/comm/SettingFixtures.h"
 #include "tests/editors/KeptValue.h"
 #include "tests/settings/TestSettingsServices.h"
+#include "tests/editors/WidgetSuite.h"
 
 namespace DbcImportEndToEndTestFile {
 
@@ -103,21 +104,8 @@ struct Placed {
   std::optional<std::pair<int, int>> format;  // Post, Pre
 };
 
-class DbcImportEndToEnd : public testing::TestWithParam<dsfix::LinkKind> {
+class DbcImportEndToEnd : public WithWidgets<testing::TestWithParam<dsfix::LinkKind>> {
  protected:
-  static void SetUpTestSuite() {
-    if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    static int argc = 1;
-    static char name[] = "test_editors";
-    static char* argv[] = {name, nullptr};
-    if (!QApplication::instance()) app = new QApplication(argc, argv);
-  }
-  static void TearDownTestSuite() {
-    delete app;
-    app = nullptr;
-  }
-  static inline QApplication* app = nullptr;
-
   // Runs `act` on the modal window once it is open.
   void WhenOpen(std::function<void(QWidget*)> act) {
     // Owned by the test: a window that never opens leaves no timer running

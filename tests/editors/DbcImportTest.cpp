@@ -21,6 +21,7 @@
 #include "platform/UiService.h"
 #include "tests/editors/KeptValue.h"
 #include "tests/support/TestSupport.h"
+#include "tests/editors/WidgetSuite.h"
 
 namespace DbcImportTestFile {
 
@@ -39,21 +40,8 @@ const char kSilentStub[] =
     "for a in \"$@\"; do printf '%s\\n' \"$a\"; done >> \"$(dirname \"$0\")/args.txt\"\n"
     "echo -- >> \"$(dirname \"$0\")/args.txt\"\n";
 
-class ImportTest : public testing::Test {
+class ImportTest : public WidgetSuite {
  protected:
-  static void SetUpTestSuite() {
-    if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    static int argc = 1;
-    static char name[] = "test_editors";
-    static char* argv[] = {name, nullptr};
-    if (!QApplication::instance()) app = new QApplication(argc, argv);
-  }
-  static void TearDownTestSuite() {
-    delete app;
-    app = nullptr;
-  }
-  static inline QApplication* app = nullptr;
-
   // The translator made here names its settings file program-wide.
   editorstest::Kept<std::string> mivoIni_{MivoIniFileName};
   void SetUp() override {

@@ -25,24 +25,11 @@
 #include "tests/settings/LogCapture.h"
 #include "tests/settings/TestSettingsServices.h"
 #include "tests/support/TestSupport.h"
+#include "tests/editors/WidgetSuite.h"
 
 namespace LedDefinitionTestFile {
 
-struct LedFixture : ::testing::Test {
-  static void SetUpTestSuite() {
-    if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    if (QApplication::instance()) return;
-    static int argc = 1;
-    static char name[] = "test_editors";
-    static char* argv[] = {name, nullptr};
-    app = new QApplication(argc, argv);
-  }
-  static void TearDownTestSuite() {
-    delete app;
-    app = nullptr;
-  }
-  static inline QApplication* app = nullptr;
-
+struct LedFixture : public WidgetSuite {
   testsupport::TempHome home;
   TestSettingsServices services;
   TBasicLogger logger{nullptr, 1, false};

@@ -11,26 +11,14 @@
 #include "editors/interface/SendTo.h"
 #include "editors/interface/SendToForms.h"
 #include "tests/editors/CopyTestSupport.h"
+#include "tests/editors/WidgetSuite.h"
 
 namespace SendToFormsTestFile {
 
 
 // A QApplication only while these tests run (see the CAN frame tests).
-class SendFormsTest : public CopyTest {
+class SendFormsTest : public WithWidgets<CopyTest> {
  protected:
-  static void SetUpTestSuite() {
-    if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    static int argc = 1;
-    static char name[] = "test_editors";
-    static char* argv[] = {name, nullptr};
-    app = new QApplication(argc, argv);
-  }
-  static void TearDownTestSuite() {
-    delete app;
-    app = nullptr;
-  }
-  static inline QApplication* app = nullptr;
-
   // Runs `act` on the modal window once it is open.
   void WhenOpen(std::function<void(QWidget*)> act) {
     // Owned by the test: a window that never opens leaves no timer running

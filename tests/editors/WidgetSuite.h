@@ -1,5 +1,5 @@
 #pragma once
-// A test suite whose cases show widgets: the suite holds the one
+// Test suites whose cases show widgets: the suite holds the one
 // QApplication (offscreen unless the environment names a platform) and ends
 // it after its last case, unless one was there before.
 #include <gtest/gtest.h>
@@ -8,9 +8,11 @@
 
 #include <cstdlib>
 
-class WidgetSuite : public testing::Test {
+template <class Base>
+class WithWidgets : public Base {
  protected:
   static void SetUpTestSuite() {
+    Base::SetUpTestSuite();
     if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
     if (QApplication::instance()) return;
     static int argc = 1;
@@ -21,6 +23,9 @@ class WidgetSuite : public testing::Test {
   static void TearDownTestSuite() {
     delete app;
     app = nullptr;
+    Base::TearDownTestSuite();
   }
   static inline QApplication* app = nullptr;
 };
+
+using WidgetSuite = WithWidgets<testing::Test>;
