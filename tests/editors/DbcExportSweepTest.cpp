@@ -24,6 +24,7 @@
 #include "settings/Channels.h"
 #include "settings/SettingTextReader.h"
 #include "settings/SettingTextWriter.h"
+#include "tests/editors/CalSections.h"
 #include "tests/settings/TestSettingsServices.h"
 #include "tests/support/TempFolder.h"
 
@@ -160,81 +161,6 @@ TEST_F(DbcExportSweep, EverySignalPlacedInAFloatOrSplitSlotExportsAsWritten) {
   EXPECT_TRUE(unexpected.empty()) << unexpected.front();
 }
 
-// ---- the frame encoding of the CAN database format, from its definition
-
-void Encode(std::uint8_t frame[8], int start, int length, bool motorola, std::uint64_t raw) {
-  int pos = start;
-  for (int i = 0; i < length; ++i) {
-    const int bit = motorola ? length - 1 - i : i;
-    const bool on = (raw >> bit) & 1;
-    frame[pos / 8] = static_cast<std::uint8_t>(on ? frame[pos / 8] | 1 << (pos % 8) : frame[pos / 8] & ~(1 << (pos % 8)));
-    if (motorola) pos = pos % 8 == 0 ? pos + 15 : pos - 1;
-    else ++pos;
-  }
-}
-
-// ---- the calculation program's lines as the README describes them: a raw
-// word is the 16-bit value of its two bytes, low byte first; Swap reverses
-// the bytes; Make32(a, b) = a * 65536 + b; Div divides as integers; And is
-// the bitwise and; Word keeps a 16-bit value; Signed reads a 16-bit value
-// (32-bit after Make32) as two's complement; F(x, R(m, o)) = m * x + o.
-
-struct Held {
-  std::int64_t v = 0;
-  int bytes = 2;
-};
-
-std::vector<std::string> ArgsOf(const std::string& line) {
-  const std::size_t open = line.find('('), close = line.find(')');
-  std::vector<std::string> out;
-  std::string cur;
-  for (char ch : line.substr(open + 1, close - open - 1)) {
-    if (ch == ',') out.push_back(cur), cur.clear();
-    else if (ch != ' ') cur += ch;
-  }
-  out.push_back(cur);
-  return out;
-}
-
-std::optional<double> Compute(const std::vector<std::string>& section, const std::map<std::string, Held>& words) {
-  Held c1;
-  const auto get = [&](const std::string& ref) -> Held {
-    if (ref == "#C1") return c1;
-    return words.at(ref.substr(1));
-  };
-  for (const std::string& l : section) {
-    const std::vector<std::string> a = ArgsOf(l);
-    if (l.rfind("IfExists(", 0) == 0) {
-      if (!words.count(a[0].substr(1))) return std::nullopt;
-    } else if (l.rfind("C1=Div(", 0) == 0) {
-      c1 = get(a[0]);
-      c1.v /= std::stoll(a[1]);
-    } else if (l.rfind("C1=Swap(", 0) == 0) {
-      const Held x = get(a[0]);
-      std::int64_t r = 0;
-      for (int b = 0; b < x.bytes; ++b) r |= ((x.v >> (8 * b)) & 0xFF) << (8 * (x.bytes - 1 - b));
-      c1 = {r, x.bytes};
-    } else if (l.rfind("C1=Make32(", 0) == 0) {
-      c1 = {get(a[0]).v * 65536 + get(a[1]).v, 4};
-    } else if (l.rfind("C1=And(", 0) == 0) {
-      c1 = {get(a[0]).v & std::stoll(a[1]), get(a[0]).bytes};
-    } else if (l.rfind("C1=Word(", 0) == 0) {
-      c1 = get(a[0]);
-      EXPECT_TRUE(c1.v >= 0 && c1.v <= 65535) << l << " " << c1.v;
-      c1.bytes = 2;
-    } else if (l.rfind("C1=Signed(", 0) == 0) {
-      c1 = get(a[0]);
-      const int bits = 8 * c1.bytes;
-      if (c1.v >= (std::int64_t{1} << (bits - 1))) c1.v -= std::int64_t{1} << bits;
-    } else if (l.rfind("Result=F(", 0) == 0) {
-      const std::size_t r = l.find("R(");
-      const std::vector<std::string> mo = ArgsOf(l.substr(r));
-      return std::stod(mo[0]) * static_cast<double>(c1.v) + std::stod(mo[1]);
-    }
-  }
-  return std::nullopt;
-}
-
 TEST_F(DbcExportSweep, RawWordSignalsComputedWithTheirSignFactorAndOffset) {
   const std::string library = std::string(TELVANO_BIN_DIR) + "/Dexorn.so";
   if (!fs::exists(library)) GTEST_SKIP() << "Dexorn.so not built";
@@ -280,13 +206,14 @@ TEST_F(DbcExportSweep, RawWordSignalsComputedWithTheirSignFactorAndOffset) {
     for (const std::int64_t value : {std::int64_t{0}, std::int64_t{1}, top / 2 - 1, top / 2, top - 1, top / 3}) {
       std::uint8_t frame[8];
       for (auto& b : frame) b = 0xA5;
-      Encode(frame, w.start, w.length, w.order == '0', static_cast<std::uint64_t>(value));
-      std::map<std::string, Held> words;
+      EncodeCanSignal(frame, w.start, w.length, w.order == '0', static_cast<std::uint64_t>(value));
+      std::map<std::string, TCalValue> words;
       for (int o = 0; o < 8; o += 2) words[RawWordName(id, extended, o)] = {frame[o] + 256 * frame[o + 1], 2};
       // The value as the file defines it: two's complement for "-".
       const std::int64_t raw = w.sign == '-' && value >= top / 2 ? value - top : value;
-      const std::optional<double> got = Compute(section, words);
-      ASSERT_TRUE(got) << name;
+      const std::optional<TCalOutcome> run = RunCalSection(section, words);
+      ASSERT_TRUE(run && run->Result) << name;
+      const std::optional<double> got = run->Result;
       EXPECT_NEAR(*got, w.factor * static_cast<double>(raw) + w.offset, 1e-6 * std::max(1.0, std::fabs(*got)))
           << name << " raw " << value;
       ++checked;

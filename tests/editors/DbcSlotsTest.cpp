@@ -21,6 +21,7 @@
 #include "platform/UiService.h"
 #include "settings/Channel.h"
 #include "settings/Channels.h"
+#include "tests/editors/CalSections.h"
 #include "tests/settings/TestSettingsServices.h"
 #include "tests/support/TempFolder.h"
 
@@ -41,73 +42,6 @@ TLoggerChannel Signal(const std::string& name, std::int32_t id, int start, int l
   d.Status.Mode = extended ? 1 << 11 : 0;
   d.Status.Sampling = 100;
   return d;
-}
-
-// ---- the frame encoding of the CAN database format, written from its definition
-
-void Encode(std::uint8_t frame[8], int start, int length, bool motorola, std::uint64_t raw) {
-  int pos = start;
-  for (int i = 0; i < length; ++i) {
-    const int bit = motorola ? length - 1 - i : i;
-    const bool on = (raw >> bit) & 1;
-    if (pos < 0 || pos >= 64) return;
-    frame[pos / 8] = static_cast<std::uint8_t>(on ? frame[pos / 8] | 1 << (pos % 8) : frame[pos / 8] & ~(1 << (pos % 8)));
-    if (motorola) pos = pos % 8 == 0 ? pos + 15 : pos - 1;
-    else ++pos;
-  }
-}
-
-// ---- the calculation lines' semantics: a raw word is the 16-bit value of
-// its two bytes, low byte first; Swap reverses the bytes of its 16- or
-// 32-bit value; Make32(a, b) = a * 65536 + b; Div integer; And bitwise.
-
-struct TValue {
-  std::uint64_t v = 0;
-  int bytes = 2;
-};
-
-std::vector<std::string> Args(const std::string& line) {
-  const std::size_t open = line.find('('), close = line.rfind(')');
-  std::vector<std::string> out;
-  std::string cur;
-  for (char ch : line.substr(open + 1, close - open - 1)) {
-    if (ch == ',') out.push_back(cur), cur.clear();
-    else if (ch != ' ') cur += ch;
-  }
-  out.push_back(cur);
-  return out;
-}
-
-// The value of C1 after the section's lines up to its And; nothing when a
-// word it needs was not recorded.
-std::optional<std::uint64_t> Evaluate(const std::vector<std::string>& lines, const std::map<std::string, TValue>& words) {
-  TValue c1;
-  const auto get = [&](const std::string& ref) -> std::optional<TValue> {
-    if (ref == "#C1") return c1;
-    const auto it = words.find(ref.substr(1));
-    if (it == words.end()) return std::nullopt;
-    return it->second;
-  };
-  for (std::size_t i = 1; i < lines.size(); ++i) {
-    const std::string& l = lines[i];
-    const std::vector<std::string> a = Args(l);
-    if (l.rfind("IfExists(", 0) == 0) {
-      if (!get(a[0])) return std::nullopt;
-    } else if (l.rfind("C1=Div(", 0) == 0) {
-      c1 = *get(a[0]);
-      c1.v /= std::stoull(a[1]);
-    } else if (l.rfind("C1=Swap(", 0) == 0) {
-      TValue x = *get(a[0]);
-      std::uint64_t r = 0;
-      for (int b = 0; b < x.bytes; ++b) r |= ((x.v >> (8 * b)) & 0xFF) << (8 * (x.bytes - 1 - b));
-      c1 = {r, x.bytes};
-    } else if (l.rfind("C1=Make32(", 0) == 0) {
-      c1 = {get(a[0])->v * 65536 + get(a[1])->v, 4};
-    } else if (l.rfind("C1=And(", 0) == 0) {
-      return get(a[0])->v & std::stoull(a[1]);
-    }
-  }
-  return std::nullopt;
 }
 
 class SlotsTest : public testing::Test {
@@ -195,10 +129,11 @@ TEST_F(SlotsTest, RawWordLinesDecodeEveryLayout) {
                                   std::uint64_t{1}, std::uint64_t{1} << (length - 1)}) {
           std::uint8_t frame[8];
           for (auto& b : frame) b = 0xC3;
-          Encode(frame, start, length, motorola, raw);
-          std::map<std::string, TValue> words;
-          for (int w = 0; w < 8; w += 2) words[RawWordName(0x123, false, w)] = {frame[w] + 256u * frame[w + 1], 2};
-          EXPECT_EQ(Evaluate(lines, words), raw) << (motorola ? "Motorola " : "Intel ") << start << "/" << length;
+          EncodeCanSignal(frame, start, length, motorola, raw);
+          std::map<std::string, TCalValue> words;
+          for (int w = 0; w < 8; w += 2) words[RawWordName(0x123, false, w)] = {frame[w] + 256 * frame[w + 1], 2};
+          const std::optional<TCalOutcome> run = RunCalSection(lines, words);
+          EXPECT_EQ(run ? run->Masked : std::nullopt, static_cast<std::int64_t>(raw)) << (motorola ? "Motorola " : "Intel ") << start << "/" << length;
           ++checked;
         }
       }
@@ -334,7 +269,7 @@ TEST_F(SlotsTest, MaskPathReadsTheSignalBack) {
           for (std::uint64_t raw : {(std::uint64_t{1} << length) - 1, std::uint64_t{0x5A5A5A5A} & ((std::uint64_t{1} << length) - 1)}) {
             std::uint8_t frame[8];
             for (auto& b : frame) b = 0xC3;
-            Encode(frame, start, length, motorola, raw);
+            EncodeCanSignal(frame, start, length, motorola, raw);
             std::uint64_t v = 0;
             for (int i = 0; i < bits / 8; ++i)
               v = motorola ? v << 8 | frame[firstByte + i] : v | std::uint64_t{frame[firstByte + i]} << (8 * i);
