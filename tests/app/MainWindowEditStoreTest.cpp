@@ -34,25 +34,15 @@ namespace MainWindowEditStoreTestFile {
 // The posted messages of what was just done are handled.
 void Settle() { testsupport::ProcessEventsUntil([] { return false; }, 150); }
 
-QTreeWidgetItem* FindItem(QTreeWidget* tree, const std::function<bool(QTreeWidgetItem*)>& pred) {
-  std::function<QTreeWidgetItem*(QTreeWidgetItem*)> walk = [&](QTreeWidgetItem* item) -> QTreeWidgetItem* {
-    if (pred(item)) return item;
-    for (int i = 0; i < item->childCount(); ++i)
-      if (auto* f = walk(item->child(i))) return f;
-    return nullptr;
-  };
-  for (int i = 0; i < tree->topLevelItemCount(); ++i)
-    if (auto* f = walk(tree->topLevelItem(i))) return f;
-  return nullptr;
-}
+using testsupport::FindTreeItem;
 
 QTreeWidgetItem* ItemStarting(QTreeWidget* tree, const char* prefix) {
-  return FindItem(tree, [prefix](QTreeWidgetItem* i) { return i->text(0).startsWith(prefix); });
+  return FindTreeItem(tree, [prefix](QTreeWidgetItem* i) { return i->text(0).startsWith(prefix); });
 }
 
 int MarkedItems(QTreeWidget* tree) {
   int n = 0;
-  FindItem(tree, [&](QTreeWidgetItem* i) {
+  FindTreeItem(tree, [&](QTreeWidgetItem* i) {
     n += i->font(0).bold();
     return false;
   });

@@ -57,6 +57,19 @@ struct ProgramWindowOptions {
   std::function<void()> BeforeStart;
 };
 
+// The first item of the tree, depth first, that `pred` picks; null if none.
+inline QTreeWidgetItem* FindTreeItem(QTreeWidget* tree, const std::function<bool(QTreeWidgetItem*)>& pred) {
+  std::function<QTreeWidgetItem*(QTreeWidgetItem*)> walk = [&](QTreeWidgetItem* item) -> QTreeWidgetItem* {
+    if (pred(item)) return item;
+    for (int i = 0; i < item->childCount(); ++i)
+      if (auto* f = walk(item->child(i))) return f;
+    return nullptr;
+  };
+  for (int i = 0; i < tree->topLevelItemCount(); ++i)
+    if (auto* f = walk(tree->topLevelItem(i))) return f;
+  return nullptr;
+}
+
 // The basic fixture logger with the name and address the tests look for.
 inline std::string SimkartLogger() {
   loggersim::SettingStore s;
@@ -176,16 +189,7 @@ class ProgramWindow {
     return FindItem([&](QTreeWidgetItem* i) { return i->text(0).startsWith(QString::fromStdString(prefix)); });
   }
   QTreeWidgetItem* FindItem(const std::function<bool(QTreeWidgetItem*)>& pred) const {
-    QTreeWidget* tree = windows_->Main->LoggerTree();
-    std::function<QTreeWidgetItem*(QTreeWidgetItem*)> walk = [&](QTreeWidgetItem* item) -> QTreeWidgetItem* {
-      if (pred(item)) return item;
-      for (int i = 0; i < item->childCount(); ++i)
-        if (auto* f = walk(item->child(i))) return f;
-      return nullptr;
-    };
-    for (int i = 0; i < tree->topLevelItemCount(); ++i)
-      if (auto* f = walk(tree->topLevelItem(i))) return f;
-    return nullptr;
+    return FindTreeItem(windows_->Main->LoggerTree(), pred);
   }
   // Waits until the search found the logger and its channel "01 …" shows,
   // and the search ended.
