@@ -397,6 +397,33 @@ TEST_P(EditStoreRoad, AnApplyAskedForJustBeforeAnEditsMessageSendsTheEdit) {
   EXPECT_EQ(MarkedItems(tree), 0);
 }
 
+// The fixpoint formula typed into the docked editor: each field takes only
+// what its picture allows, a key that leaves a field's 16-bit range is
+// taken back, and Apply sends the formula as typed. Key 9 holds the
+// multiplier and the offset as 16-bit signed values and the divisor as
+// 16-bit unsigned, in hexadecimal.
+TEST_P(EditStoreRoad, TheFixpointFormulaTypedReachesTheDevice) {
+  Open([](loggersim::SettingStore& s) {
+    s.SetHexField("300", "1", 1, 0x2);  // calibration allowed
+    s.SetField("300", "9", 0, "2");
+    s.SetField("300", "9", 1, "3");
+    s.SetField("300", "9", 2, "0");
+  });
+  ClickItem(tree, ItemStarting(tree, "01 "));
+  ASSERT_EQ(main->Start().ActivePage, "EinzelKanalSeite");
+  ClickTab(editor, "FixFormulaSheet");
+  Type(editor->Control("FixMultiEdit"), "40000", true);  // the last 0 would make 40000
+  Type(editor->Control("FixDiviEdit"), "7x", true);
+  Type(editor->Control("FixOffsetEdit"), "-12", true);
+  EXPECT_EQ(FieldText(editor, "FixMultiEdit"), "4000");
+  EXPECT_EQ(FieldText(editor, "FixDiviEdit"), "7");
+  EXPECT_EQ(FieldText(editor, "FixOffsetEdit"), "-12");
+  ClickApply(*main);
+  // 4000 = FA0; -12 as a 32-bit word FFFFFFF4.
+  EXPECT_EQ(program->Sim().Logger(0).Setting().Values("300", "9").value_or(""), "FA0,7,FFFFFFF4,");
+  EXPECT_EQ(MarkedItems(tree), 0);
+}
+
 INSTANTIATE_TEST_SUITE_P(Links, EditStoreRoad, ::testing::Values(testsupport::SimLink::Tcp, testsupport::SimLink::Pty),
                          [](const auto& info) { return std::string(info.param == testsupport::SimLink::Tcp ? "Tcp" : "Pty"); });
 
