@@ -31,6 +31,7 @@
 #include "tests/settings/LogCapture.h"
 #include "tests/support/TestSupport.h"
 #include "app/DeviceCommands.h"
+#include "editors/logger/ReSearch.h"
 #include "comm/LinkHelpers.h"
 
 namespace cmdtest {
@@ -83,6 +84,12 @@ class CommandFixture : public apptest::ProcessStateTest {
   void Start(const std::function<void(loggersim::SettingStore&)>& edit = {}, int address = 0x11,
              const std::string& search = "17,") {
     platform::SetUi(&ui);
+    // "Nothing found" is a question to the user: here a failure of the
+    // test, answered Cancel, never a dialog that waits for nobody.
+    SetReSearchWindow([](QWidget*, TReSearch&) {
+      ADD_FAILURE() << "the search found no logger (the \"Nothing found\" dialog was asked for)";
+      return TReSearch::TResult::Cancel;
+    });
     sim.AddLogger(LoggerAt(address, "Simkart", edit));
     const int port = sim.StartTcp(0);
     testsupport::WriteFile(home.Path("Telvano.Ini"),
@@ -123,6 +130,7 @@ class CommandFixture : public apptest::ProcessStateTest {
     ParamHandler = nullptr;
     platform::SetUi(nullptr);
     SetDocumentOpener({});
+    SetReSearchWindow(nullptr);
     sim.Stop();
   }
   TTreeNode* LoggerNode() {
