@@ -180,8 +180,8 @@ void TApplyCommands::ReportFailedWrite(const std::string& Name) {
   platform::Ui().ShowMessage(text, platform::MessageKind::Warning);
 }
 
-void TApplyCommands::StoreEditors(bool /*KeepInterfaceEditor*/) {
-  if (w_.View()) w_.View()->StoreEditors();
+void TApplyCommands::StoreEditors(bool KeepInterfaceEditor) {
+  if (w_.View()) w_.View()->StoreEditors(KeepInterfaceEditor);
   w_.Tree.RefreshNodeTexts();
 }
 
@@ -198,6 +198,9 @@ void TApplyCommands::ApplyButtonClick() {
       if (w.View()) w.View()->SetKitReload();
     }
   } kitReload{w_};
+  // Step 1: the grid on show is shown again afterwards as it stood.
+  const bool gridShown = w_.ActivePage == "KanalGruppenSeite";
+  const TGridPosition gridPosition = gridShown && w_.View() ? w_.View()->GridPosition() : TGridPosition{};
   TApplyBracket bracket(w_.Comm);
   if (w_.Tree.ActAsKitSystem) {
     if (w_.View()) w_.View()->KitFrameGetData();
@@ -325,6 +328,14 @@ void TApplyCommands::ApplyButtonClick() {
       w_.View()->TreeChanged();
     }
   }
+  // Step 9: the editors show what the devices now hold (names and values
+  // the devices answered with); the interface editor stays on show.
+  if (!w_.View()) return;
+  if (gridShown) {
+    w_.LoggerTreeChange();
+    if (w_.ActivePage == "KanalGruppenSeite") w_.View()->RestoreGridPosition(gridPosition);
+  }
+  w_.View()->ReloadInterfaceEditor();
 }
 
 void TApplyCommands::ResetToDefaults(bool ToMakerDefault) {

@@ -409,7 +409,7 @@ void TChannelCommands::MoveChannelToOtherCanBus() {
   TLoggerSystemCollection* systems = w_.Comm.Systems();
   const TTreeNode* node = w_.Tree.Selected;
   if (!systems || !node || node->Data.Kind != TObjectKind::Channel) return;
-  if (w_.View()) w_.View()->StoreEditors();
+  if (w_.View()) w_.View()->StoreEditors(false);
   const TObjectId id = node->Data;
   {
     auto lock = systems->Lock();

@@ -104,13 +104,30 @@ class TfMarvekMain::View : public TMainWindowView {
     if (logger) ShowInterfaceEdit(w_.emptyPage_, logger->Setting, index);
   }
   void ShowTable(TBasicLogger* logger, TLoggerTable* table) override { w_.tableFrame_->SetData(logger, table); }
-  void StoreEditors() override {
-    HideInterfaceEdit();
+  void StoreEditors(bool KeepInterfaceEditor) override {
+    if (KeepInterfaceEditor) StoreInterfaceEdit();
+    else HideInterfaceEdit();
     // Only the channel editor on show holds edits; one left behind by
     // another page must not write its channel again.
     if (w_.pages_->currentWidget() == w_.channel_) TChannelSettFrame::ChannelChanged(w_.channel_);
     w_.loggerFrame_->StoreLogger();
   }
+  void StoreEdit() override {
+    StoreInterfaceEdit();
+    if (w_.pages_->currentWidget() == w_.channel_) TChannelSettFrame::ChannelChanged(w_.channel_);
+    else if (w_.pages_->currentWidget() == w_.loggerFrame_) w_.loggerFrame_->StoreChange();
+  }
+  void ReloadShownEditors() override {
+    if (w_.pages_->currentWidget() != w_.loggerFrame_ || !w_.loggerFrame_->Logger) return;
+    std::unique_lock<std::recursive_mutex> lock;
+    if (TLoggerSystemCollection* systems = w_.start_.Comm.Systems()) lock = systems->Lock();
+    w_.loggerFrame_->SetData(w_.loggerFrame_->Logger, false);
+  }
+  TGridPosition GridPosition() override {
+    w_.grid_->ReadVisibleRows();
+    return {w_.grid_->Sortierung(), w_.grid_->Row(), w_.grid_->TopRow};
+  }
+  void RestoreGridPosition(const TGridPosition& p) override { w_.grid_->RestorePosition(p.Sort, p.Row, p.TopRow); }
   void RefreshGrid() override {
     w_.grid_->RefreshData();
     if (w_.grid_->Redraw) w_.grid_->Redraw();

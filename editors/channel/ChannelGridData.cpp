@@ -1006,8 +1006,9 @@ int TChannelGridData::UpdateGrid() {
       }
       if (valueCol > 0) SetCell(row, valueCol, r.Physical);
       if (voltCol > 0) {
-        // A channel whose value is not shown shows no voltage either.
-        if (!shown || (d.Status.Typ & 2) == 0 || (d.Status.Mode & 0x10000)) {
+        // The input voltage shows whether or not the value does: it tells
+        // what the sensor delivers even while recording is switched off.
+        if ((d.Status.Typ & 2) == 0 || (d.Status.Mode & 0x10000)) {
           SetCell(row, voltCol, "");
         } else {
           const double R = AnalogInputRange(d);

@@ -60,8 +60,7 @@ double ToFloat(const std::string& text) {
   for (char& c : t)
     if (c == ',') c = '.';
   if (t.empty()) return 0;
-  char* end = nullptr;
-  const double v = std::strtod(t.c_str(), &end);
+  const double v = StrToDoubleC(t.c_str(), nullptr);
   return std::isfinite(v) ? v : 0;
 }
 

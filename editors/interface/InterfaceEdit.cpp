@@ -731,6 +731,7 @@ void StoreInterfaceEdit() {
 
 void HideInterfaceEdit() {
   if (!fInterfaceEdit || !fInterfaceEdit->Displayed) return;
-  if (!fInterfaceEdit->Stored && !fInterfaceEdit->WriteBack()) return;
+  // A change made after the last store is written too.
+  if ((!fInterfaceEdit->Stored || fInterfaceEdit->HeldChange) && !fInterfaceEdit->WriteBack()) return;
   fInterfaceEdit->Close();
 }
