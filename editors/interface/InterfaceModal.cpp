@@ -9,6 +9,7 @@
 #include <QVBoxLayout>
 
 #include "frame/widgets/FormCentring.h"
+#include "frame/widgets/WidgetServices.h"
 #include "comm/BasicLogger.h"
 #include "comm/LoggerSystemCollection.h"
 #include "comm/ObjectIds.h"
@@ -55,7 +56,7 @@ bool EditInterfaceModal(TBasicLogger& Logger, int InterfaceIndex, int Index, int
 
   QDialog dialog(Owner);
   dialog.setObjectName("fInterfaceEditModal");
-  dialog.setWindowTitle(QString::fromStdString(name));
+  dialog.setWindowTitle(WidgetText(name));
   auto* layout = new QVBoxLayout(&dialog);
   auto* page = new TSendIdPage(access);
   page->LongIds = [longIds] { return longIds; };

@@ -14,6 +14,7 @@
 #include <QVBoxLayout>
 
 #include "frame/widgets/FormCentring.h"
+#include "frame/widgets/WidgetServices.h"
 #include "comm/BasicLogger.h"
 #include "comm/LoggerSystem.h"
 #include "editors/interface/SendTo.h"
@@ -26,7 +27,7 @@
 
 namespace {
 
-QString SendToFormsQ(const std::string& text) { return QString::fromLatin1(text.data(), static_cast<int>(text.size())); }
+QString SendToFormsQ(const std::string& text) { return WidgetText(text); }
 
 QWidget* Owner() { return FrameWidgets() ? FrameWidgets()->MainForm() : nullptr; }
 

@@ -55,6 +55,9 @@ struct ProgramWindowOptions {
   // Runs once the private home and the settings files exist, before the
   // program starts (files a previous run would have left there).
   std::function<void()> BeforeStart;
+  // Runs once the simulated loggers exist, before the program starts (a
+  // memory recorded before the program first reads the logger).
+  std::function<void(loggersim::LoggerSim&)> SimReady;
 };
 
 // The first item of the tree, depth first, that `pred` picks; null if none.
@@ -124,6 +127,7 @@ class ProgramWindow {
     WriteFile(programData + "telvano.Ini", ini + options_.ExtraIni);
 
     if (options_.BeforeStart) options_.BeforeStart();
+    if (options_.SimReady) options_.SimReady(sim_);
     // The program's own start: unit initialisation, then the windows.
     MainUnitInitialization();
     if (!pty_.empty()) simfix::MapPort(7, pty_);
