@@ -727,6 +727,10 @@ void TChannelCommands::PasteGridChannels() {
   // Each paste is a run of its own: the answers of an earlier paste or drop
   // (transfer or copy, CAN port, sampling note, compensation) are asked anew.
   CopyRunState().ResetCopyState();
+  // The search thread pauses before the collection is locked: each copy
+  // pauses it again (the count nests), which under the lock would wait for
+  // a thread that waits for the lock.
+  TSuspendGuard suspend;
   int system = 0;
   TObjectId targetId;
   {
