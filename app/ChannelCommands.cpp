@@ -10,6 +10,7 @@
 #include "comm/LoggerSystem.h"
 #include "comm/LoggerSystemCollection.h"
 #include "comm/SuspendStack.h"
+#include "editors/channel/ChannelGridData.h"
 #include "editors/channel/MinMaxSampling.h"
 #include "editors/channel/ValuePrompts.h"
 #include "frame/StatusWindow.h"
@@ -135,6 +136,7 @@ void ResetCanChannel(T_Channel& Channel, int Base) {
 TChannelCommands::TChannelCommands(TMainWindowStart& Window) : w_(Window) {
   hooks_.GridLogger = [] { return TObjectId{}; };
   hooks_.GridSelection = [] { return std::vector<int>{}; };
+  hooks_.GridDestinations = [](std::vector<T_Channel*>&) { return std::vector<int>{}; };
   hooks_.ShowLiveBars = [](const TLiveBarRequest&) {};
   hooks_.Calibrate = [](const std::vector<T_Channel*>& c) { return MinMaxSampleCalibrate(c); };
   hooks_.ZeroSet = [](const std::vector<T_Channel*>& c) { return MinMaxSampleZeroSet(c); };
@@ -722,33 +724,50 @@ void TChannelCommands::AssignCopiedChannelsToPort() {
 void TChannelCommands::PasteGridChannels() {
   TLoggerSystemCollection* systems = w_.Comm.Systems();
   if (!systems || ChannelCopyArray.empty()) return;
+  // Each paste is a run of its own: the answers of an earlier paste or drop
+  // (transfer or copy, CAN port, sampling note, compensation) are asked anew.
+  CopyRunState().ResetCopyState();
+  // The search thread pauses before the collection is locked: each copy
+  // pauses it again (the count nests), which under the lock would wait for
+  // a thread that waits for the lock.
+  TSuspendGuard suspend;
   int system = 0;
   TObjectId targetId;
   {
     OpenStatusWindow(ChannelText(1000006), 1);
     ShowStatusLine(1, ChannelText(1000007));
     auto lock = systems->Lock();
-    TBasicLogger* target = w_.Tree.GetLoggerFromNode(w_.Tree.Selected);
+    TBasicLogger* target = ResolveLogger(*systems, hooks_.GridLogger());
     TBasicLogger* source = ResolveLogger(*systems, LoggerToCopyFrom);
     if (target) targetId = LoggerObjectId(*systems, *target);
-    if (target && source) {
-      // The copies go onto the grid's selected rows, or, when fewer rows
-      // are selected than channels were copied, onto the rows from the
-      // first selected one on (a target outside the list copies nothing).
-      const std::vector<int> rows = hooks_.GridSelection();
-      const int first = rows.empty() ? 0 : rows.front();
-      int k = 0;
-      for (const TObjectId& id : ChannelCopyArray) {
-        const int onto = rows.size() >= ChannelCopyArray.size() ? rows[static_cast<std::size_t>(k)] : first + k;
-        ++k;
+    if (target && source && target->Channels()) {
+      std::vector<T_Channel*> sources;
+      std::vector<int> sourceIndexes;
+      for (const TObjectId& id : ChannelCopyArray)
+        if (T_Channel* c = ResolveChannel(*systems, id)) {
+          sources.push_back(c);
+          sourceIndexes.push_back(id.Index);
+        }
+      // The rows as the grid shows them (sorted, filtered), from the first
+      // selected one down; a wide value on 16-bit rows takes two or three.
+      const std::vector<int> rows = hooks_.GridDestinations(sources);
+      std::size_t r = 0;
+      for (std::size_t k = 0; k < sources.size() && r < rows.size(); ++k) {
+        const T_Channel* first = rows[r] >= 0 ? target->Channels()->GetObject(rows[r]) : nullptr;
+        const std::size_t take = static_cast<std::size_t>(GridRowsTaken(sources[k]->Data, first ? &first->Data : nullptr));
+        if (r + take > rows.size()) break;
+        // Of three rows the first ends its CAN message: the pair takes the
+        // next two.
+        const int onto = rows[r + (take == 3 ? 1 : 0)];
+        r += take;
         // A copy refused or cancelled ends the paste: one answer, one
         // message. A pasted CAN channel keeps the target's CAN port.
-        if (ResolveChannel(*systems, id) && !hooks_.CopySetting(*source, *target, 16, true, onto, id.Index) &&
+        if (onto >= 0 && !hooks_.CopySetting(*source, *target, 16, true, onto, sourceIndexes[k]) &&
             CopyRunState().CopyAborted)
           break;
       }
       target->Setting.SettingChanged = true;
-      if (target->Channels()) target->Channels()->UpdateRaPositions();
+      target->Channels()->UpdateRaPositions();
       for (int s = 1; s <= systems->Count(); ++s)
         if (TLoggerSystem* candidate = systems->GetLoggerSystem(s); candidate && candidate->Holds(target)) system = s;
     }

@@ -49,6 +49,10 @@ struct TChannelHooks {
   // The grid's logger and its selected channels (indexes).
   std::function<TObjectId()> GridLogger;
   std::function<std::vector<int>()> GridSelection;
+  // Where Sources pasted onto the grid go: the grid's channels (indexes,
+  // -1 for a row without one) from its first selected row down, in the order
+  // the grid shows them. Sources that find no row are cut off the list.
+  std::function<std::vector<int>(std::vector<T_Channel*>& Sources)> GridDestinations;
   std::function<void(const TLiveBarRequest&)> ShowLiveBars;
   std::function<bool(const std::vector<T_Channel*>&)> Calibrate;
   std::function<bool(const std::vector<T_Channel*>&)> ZeroSet;
@@ -103,7 +107,8 @@ class TChannelCommands {
   void CopyGridChannels(bool Cut);
   // The copied channels onto the CAN port of the selected interface node.
   void AssignCopiedChannelsToPort();
-  // The copied channels into the selected logger, one by one.
+  // The copied channels onto the grid's rows from its first selected one
+  // down, one by one, as a copy run of its own.
   void PasteGridChannels();
   void MoveGridChannelsToOtherCanBus();
   // The grid selection (FromGrid) or the selected channel to another device.

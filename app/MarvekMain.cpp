@@ -595,20 +595,29 @@ void TfMarvekMain::WireGrid() {
     auto lock = systems->Lock();
     return LoggerObjectId(*systems, *grid_->LoggerOfGrid);
   };
-  hooks.GridSelection = [this] {
+  // The grid's channels as indexes of its logger (-1 for none).
+  auto indexesOf = [this](const TChannelArray& Rows, bool KeepEmpty) {
     std::vector<int> indexes;
     TBasicLogger* logger = grid_->LoggerOfGrid;
     if (!logger || !logger->Channels()) return indexes;
+    const T_Channels& channels = *logger->Channels();
+    for (T_Channel* c : Rows) {
+      int index = -1;
+      for (int i = 0; i < channels.Count() && index < 0; ++i)
+        if (channels.GetObject(i) == c) index = i;
+      if (index >= 0 || KeepEmpty) indexes.push_back(index);
+    }
+    return indexes;
+  };
+  hooks.GridSelection = [this, indexesOf] {
     TChannelArray selected;
     grid_->GetGridSelection(selected, nullptr);
-    const T_Channels& channels = *logger->Channels();
-    for (T_Channel* c : selected)
-      for (int i = 0; i < channels.Count(); ++i)
-        if (channels.GetObject(i) == c) {
-          indexes.push_back(i);
-          break;
-        }
-    return indexes;
+    return indexesOf(selected, false);
+  };
+  hooks.GridDestinations = [this, indexesOf](std::vector<T_Channel*>& Sources) {
+    TChannelArray rows;
+    grid_->GetGridSelection(rows, &Sources);
+    return indexesOf(rows, true);
   };
   // The window's keys for program-wide switches.
   auto key = [this](const char* name, const QKeySequence& sequence, auto fn) {

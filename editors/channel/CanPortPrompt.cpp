@@ -35,6 +35,7 @@ bool Ask(const TBasicLogger& listed, const std::string& text, int& CanPort, bool
 }  // namespace
 
 void SetCanPortWindow(TCanPortWindow W) { CanPortPromptWindow() = std::move(W); }
+const TCanPortWindow& CurrentCanPortWindow() { return CanPortPromptWindow(); }
 
 std::vector<std::string> CanPortNames(const TBasicLogger& Logger) {
   std::vector<std::string> names;

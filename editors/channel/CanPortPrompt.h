@@ -17,6 +17,7 @@ struct TCanPortPrompt {
 // True for OK.
 using TCanPortWindow = std::function<bool(TCanPortPrompt&)>;
 void SetCanPortWindow(TCanPortWindow Window);
+const TCanPortWindow& CurrentCanPortWindow();
 
 // The port names of a logger, in its interface order.
 std::vector<std::string> CanPortNames(const TBasicLogger& Logger);

@@ -72,6 +72,7 @@ class ChannelCommandsTest : public apptest::ProcessStateTest {
     cmd.Hooks().PostEvent = [this](std::int64_t code, std::int64_t arg) { events.emplace_back(code, arg); };
     cmd.Hooks().GridLogger = [this] { return LoggerObjectId(*start.Comm.Systems(), *Logger()); };
     cmd.Hooks().GridSelection = [this] { return selection; };
+    cmd.Hooks().GridDestinations = [this](std::vector<T_Channel*>&) { return destinations; };
     cmd.Hooks().ShowLiveBars = [this](const TLiveBarRequest& r) { bars.push_back(r); };
   }
   void TearDown() override {
@@ -98,6 +99,8 @@ class ChannelCommandsTest : public apptest::ProcessStateTest {
   TMainWindowStart start{window->Handle(), {}};
   TChannelCommands cmd{start};
   std::vector<int> selection;
+  // The grid's rows from its first selected one down, as the grid shows them.
+  std::vector<int> destinations;
   std::vector<std::pair<std::int64_t, std::int64_t>> events;
   std::vector<TLiveBarRequest> bars;
 };
@@ -397,6 +400,7 @@ TEST_F(ChannelCommandsTest, ARefusedCopyEndsThePaste) {
     return copies.size() != 2;
   };
   start.Tree.Selected = LoggerNode();
+  destinations = {1, 2, 3};
   cmd.PasteGridChannels();
   CopyRunState().CopyAborted = false;
   EXPECT_EQ(copies, (std::vector<int>{1, 2}));
@@ -416,6 +420,7 @@ TEST_F(ChannelCommandsTest, GridChannelsCopiedPastedAndAssignedToAPort) {
     return true;
   };
   start.Tree.Selected = LoggerNode();
+  destinations = {2, 3};
   cmd.PasteGridChannels();
   EXPECT_EQ(copies, (std::vector<std::pair<int, int>>{{16, 2}, {16, 3}}));
   EXPECT_TRUE(cmd.ChannelCopyArray.empty()) << "the clipboard is cleared";
@@ -441,6 +446,89 @@ TEST_F(ChannelCommandsTest, GridChannelsCopiedPastedAndAssignedToAPort) {
   EXPECT_TRUE(start.ApplyEnabled);
   EXPECT_TRUE(NodeOf(2)->Changed);
   EXPECT_EQ(cmd.GridCopyState, TGridCopyState::None);
+}
+
+// Where a paste writes: down the grid's rows as the grid shows them, from
+// its first selected row; a value wider than 16 bits on 16-bit rows takes
+// two rows, three where the first row ends its 8-byte CAN message (the pair
+// then goes onto the second). Channels: 16 bits at byte 2 * index unless
+// made 32-bit CAN values (32 bits read from bit 0).
+struct PasteCase {
+  const char* name;
+  std::vector<int> copied, wide, rows;
+  std::vector<std::pair<int, int>> expected;  // (onto, source) per copy
+};
+
+const PasteCase kPasteCases[] = {
+    {"NarrowInShownOrder", {0, 1}, {}, {3, 1, 2}, {{3, 0}, {1, 1}}},
+    {"WideTakesTwoRows", {4, 1}, {4}, {0, 1, 2, 3}, {{0, 4}, {2, 1}}},
+    // Row 1 is channel 3 at byte 6: the pair goes onto channels 0 and 1.
+    {"WideSkipsTheEndOfAMessage", {4, 1}, {4}, {3, 0, 1, 2}, {{0, 4}, {2, 1}}},
+    {"WideOntoAWideRowTakesOne", {4, 1}, {4, 2}, {2, 3}, {{2, 4}, {3, 1}}},
+    // The second wide value finds one row left where it needs two.
+    {"NoRoomForThePair", {4, 3}, {4, 3}, {0, 1, 2}, {{0, 4}}},
+    {"ARowWithoutChannelIsPassedOver", {0, 1}, {}, {-1, 3}, {{3, 1}}},
+};
+
+TEST_F(ChannelCommandsTest, APasteWalksTheGridRowsAsShown) {
+  for (const PasteCase& c : kPasteCases) {
+    SCOPED_TRACE(c.name);
+    Make(2);
+    for (int i = 0; i < 5; ++i) {
+      TLoggerChannel& d = Ch(i).Data;
+      d.Status.Resolution = 16;
+      d.Params.P2 = 0;
+      d.User.PosInRARecord = 2 * i;
+    }
+    for (int i : c.wide) {
+      Ch(i).Data.Status.Typ = 4;
+      Ch(i).Data.Status.Resolution = 32;
+      Ch(i).Data.Params.P2 = 0x2000;
+    }
+    selection = c.copied;
+    cmd.CopyGridChannels(false);
+    destinations = c.rows;
+    std::vector<std::pair<int, int>> copies;
+    cmd.Hooks().CopySetting = [&](TBasicLogger&, TBasicLogger&, int kind, bool replace, int onto, int source) {
+      EXPECT_EQ(kind, 16);
+      EXPECT_TRUE(replace) << "a pasted CAN channel keeps the target's port";
+      copies.emplace_back(onto, source);
+      return true;
+    };
+    cmd.PasteGridChannels();
+    EXPECT_EQ(copies, c.expected);
+    TearDown();
+  }
+}
+
+// Every paste is a copy run of its own: what the user answered in the
+// previous one (transfer or copy, the source's CAN port, tables, the
+// sampling note, "No all" for compensations) is asked again.
+TEST_F(ChannelCommandsTest, EveryPasteAsksTheCopyQuestionsAnew) {
+  Make(2);
+  int pastes = 0;
+  cmd.Hooks().CopySetting = [&](TBasicLogger&, TBasicLogger&, int, bool, int, int) {
+    TCopyRunState& r = CopyRunState();
+    EXPECT_FALSE(r.CopyDropAsked || r.TransferOverCan || r.CanPortChosen || r.TablesShortAnswered ||
+                 r.SamplingNoteShown)
+        << "paste " << pastes;
+    EXPECT_EQ(r.ChosenCanPort, 0);
+    EXPECT_EQ(r.TempCompAnswer, taNone);
+    ++pastes;
+    // What this paste's questions leave behind.
+    r.CopyDropAsked = r.TransferOverCan = r.CanPortChosen = r.TablesShortAnswered = r.SamplingNoteShown = true;
+    r.ChosenCanPort = 1;
+    r.TempCompAnswer = taNoall;
+    return true;
+  };
+  for (int n = 0; n < 2; ++n) {
+    selection = {2};
+    cmd.CopyGridChannels(false);
+    destinations = {3};
+    cmd.PasteGridChannels();
+  }
+  EXPECT_EQ(pastes, 2);
+  CopyRunState().ResetCopyState();
 }
 
 TEST_F(ChannelCommandsTest, TheSamplingDialogChangesTheSelectedChannels) {
@@ -525,6 +613,7 @@ TEST_F(ChannelCommandsTest, RatesAndPastedChannelsAreCheckedAgainstTheSector) {
   cmd.CopyGridChannels(false);
   cmd.Hooks().CopySetting = [](TBasicLogger&, TBasicLogger&, int, bool, int, int) { return true; };
   start.Tree.Selected = LoggerNode();
+  destinations = {0};
   cmd.PasteGridChannels();
   EXPECT_EQ(checked, (std::vector<std::string>{"Kart", "Kart"}));
 }

@@ -218,6 +218,8 @@ class ProcessStateGuard {
         exitCode_(ProcessExitCode()),
         mainFormHandle_(GetMainFormHandle()),
         portMap_(GetPortMap()),
+        copyDropWindow_(CurrentCopyDropWindow()),
+        canPortWindow_(CurrentCanPortWindow()),
         routingChangeable_(RoutingChangeable),
         kitRefreshOnly_(TKitFrame::KitRefreshOnly),
         kitMasterAddress_(TKitFrame::KitMasterAddress),
@@ -260,8 +262,9 @@ class ProcessStateGuard {
     SetDocumentOpener({});
     SetUpdatePageOpener(nullptr);
     SetDesktopOpener({});
-    SetCopyDropWindow({});
-    SetCanPortWindow({});
+    // The program's own prompts stay installed where the test program installed them.
+    SetCopyDropWindow(copyDropWindow_);
+    SetCanPortWindow(canPortWindow_);
     SetDeviceDefIniFile({});
     SetContextHelpViewer(nullptr);
     SetHelpPanelActive(false);
@@ -349,6 +352,8 @@ class ProcessStateGuard {
   int exitCode_;
   std::int32_t mainFormHandle_;
   std::map<int, std::string> portMap_;
+  TCopyDropWindow copyDropWindow_;
+  TCanPortWindow canPortWindow_;
   bool routingChangeable_;
   bool kitRefreshOnly_;
   int kitMasterAddress_;

@@ -11,6 +11,8 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPointer>
+#include <QTabBar>
+#include <QTabWidget>
 #include <QTest>
 #include <QTimer>
 #include <QToolBar>
@@ -111,6 +113,17 @@ inline void ClickToolButton(QWidget* window, const QString& actionName) {
     }
   }
   FAIL() << "no toolbar button " << actionName.toStdString();
+}
+
+// Clicks the tab of the page (by its object name) of a tab widget in `parent`.
+inline void ClickTabOf(QWidget* parent, const QString& page) {
+  for (QTabWidget* tabs : parent->findChildren<QTabWidget*>())
+    for (int i = 0; i < tabs->count(); ++i)
+      if (tabs->widget(i)->objectName() == page) {
+        QTest::mouseClick(tabs->tabBar(), Qt::LeftButton, {}, tabs->tabBar()->tabRect(i).center());
+        return;
+      }
+  FAIL() << "no tab of page " << page.toStdString();
 }
 
 // The visible, enabled button of `window` with this text, or null.

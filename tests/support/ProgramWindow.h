@@ -46,6 +46,8 @@ struct ProgramWindowOptions {
   std::vector<std::string> Loggers;
   // Further lines of the program settings ("telvano.Ini"), sections included.
   std::string ExtraIni;
+  // The bus addresses the search asks ([COM] SearchAdress).
+  std::string SearchAddresses = "17,";
   // A data folder ("DATA_DRV") and system folder of the test's own; without
   // it the window says once that the data folder is missing.
   bool DataFolder = true;
@@ -123,7 +125,7 @@ class ProgramWindow {
     } else {
       ini += "Serial Communication=0\r\nTCP Communication=0\r\n";
     }
-    ini += "SearchAdress=17,\r\n";
+    ini += "SearchAdress=" + options_.SearchAddresses + "\r\n";
     WriteFile(programData + "telvano.Ini", ini + options_.ExtraIni);
 
     if (options_.BeforeStart) options_.BeforeStart();
