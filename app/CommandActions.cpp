@@ -19,15 +19,15 @@ void InstallCommandActions(QWidget* Window, QToolBar* Toolbar, TMainCommands& Co
   };
   add("Download", QKeySequence(Qt::Key_F9), [c] { c->Device.DownloadButtonClick(); });
   add("Refresh", QKeySequence(Qt::Key_F5), [c] { c->Device.UpdateAll(true); });
-  add("Auto zero", QKeySequence(), [c] { c->Device.AutoZeroButtonClick(); });
+  add("Auto zero", QKeySequence(), [c] { c->Device.AutoZeroButtonClick(); })->setObjectName("AutoZeroButton");
   QAction* clock = add("Set the realtime clock of the selected device to the system time of the computer", QKeySequence(),
       [c] { c->Device.ClockButtonClick(); });
   // The long captions are the buttons' hints; on the toolbar a short word
   // stands for them, so that the toolbar keeps them on a common screen.
   clock->setObjectName("ClockButton");
   clock->setIconText("Clock");
-  add("Start recording", QKeySequence(), [c] { c->Device.StartRecButtonClick(); });
-  add("Stop recording", QKeySequence(), [c] { c->Device.StopRecButtonClick(); });
+  add("Start recording", QKeySequence(), [c] { c->Device.StartRecButtonClick(); })->setObjectName("StartRecButton");
+  add("Stop recording", QKeySequence(), [c] { c->Device.StopRecButtonClick(); })->setObjectName("StopRecButton");
   // The tire tables of a tire module; shown only for one.
   QAction* tireSeparator = Toolbar->addSeparator();
   tireSeparator->setObjectName("TireTabSeparator");

@@ -34,22 +34,47 @@ ScriptedUi::ScriptedUi()
 
 ScriptedUi::ScriptedUi(FailureHandler onUnexpected) : onUnexpected_(std::move(onUnexpected)) {}
 
-ScriptedUi& ScriptedUi::ExpectMessage(const std::string& textPart) {
+ScriptedUi& ScriptedUi::Add(Expectation e) {
   std::lock_guard lock(mutex_);
-  Expectation e;
-  e.textPart = textPart;
   script_.push_back(std::move(e));
   return *this;
 }
 
+ScriptedUi& ScriptedUi::ExpectMessage(const std::string& textPart) {
+  Expectation e;
+  e.textPart = textPart;
+  return Add(std::move(e));
+}
+
 ScriptedUi& ScriptedUi::ExpectQuestion(Answer answer, const std::string& textPart) {
-  std::lock_guard lock(mutex_);
   Expectation e;
   e.question = true;
   e.textPart = textPart;
   e.answer = answer;
-  script_.push_back(std::move(e));
-  return *this;
+  return Add(std::move(e));
+}
+
+ScriptedUi& ScriptedUi::ExpectShownMessage(UiService& shownBy, const std::string& textPart) {
+  Expectation e;
+  e.textPart = textPart;
+  e.shownBy = &shownBy;
+  return Add(std::move(e));
+}
+
+ScriptedUi& ScriptedUi::ExpectShownQuestion(UiService& shownBy, const std::string& textPart) {
+  Expectation e;
+  e.question = true;
+  e.textPart = textPart;
+  e.shownBy = &shownBy;
+  return Add(std::move(e));
+}
+
+ScriptedUi& ScriptedUi::ExpectShownPrompt(UiService& shownBy, PromptKind kind, const std::string& textPart) {
+  Expectation e;
+  e.textPart = textPart;
+  e.prompt = kind;
+  e.shownBy = &shownBy;
+  return Add(std::move(e));
 }
 
 namespace {
@@ -78,23 +103,19 @@ std::optional<std::string> UiService::AskText(const std::string&, const std::str
 }
 
 ScriptedUi& ScriptedUi::ExpectPrompt(PromptKind kind, std::optional<std::string> answer, const std::string& textPart) {
-  std::lock_guard lock(mutex_);
   Expectation e;
   e.textPart = textPart;
   e.prompt = kind;
   e.reply = std::move(answer);
-  script_.push_back(std::move(e));
-  return *this;
+  return Add(std::move(e));
 }
 
 ScriptedUi& ScriptedUi::ExpectFont(std::optional<FontChoice> answer, const std::string& textPart) {
-  std::lock_guard lock(mutex_);
   Expectation e;
   e.textPart = textPart;
   e.prompt = PromptKind::Font;
   e.font = std::move(answer);
-  script_.push_back(std::move(e));
-  return *this;
+  return Add(std::move(e));
 }
 
 std::optional<ScriptedUi::Expectation> ScriptedUi::Take(bool question, const std::string& text,
@@ -125,6 +146,7 @@ std::optional<ScriptedUi::Expectation> ScriptedUi::Take(bool question, const std
 }
 
 std::optional<std::string> ScriptedUi::Prompt(PromptKind kind, const std::string& caption, const std::string& start,
+                                              const std::function<std::optional<std::string>(UiService&)>& show,
                                               const std::string& alsoMatched) {
   std::size_t index;
   {
@@ -138,26 +160,33 @@ std::optional<std::string> ScriptedUi::Prompt(PromptKind kind, const std::string
     history_.push_back(shown);
   }
   const auto expectation = Take(false, alsoMatched.empty() ? caption : caption + "\r" + alsoMatched, kind);
-  std::optional<std::string> reply = expectation ? expectation->reply : std::nullopt;
+  std::optional<std::string> reply = !expectation           ? std::nullopt
+                                     : expectation->shownBy ? show(*expectation->shownBy)
+                                                            : expectation->reply;
   std::lock_guard lock(mutex_);
   history_[index].reply = reply.value_or(std::string());
   return reply;
 }
 
 std::optional<std::string> ScriptedUi::AskOpenFileName(const FilePrompt& prompt) {
-  return Prompt(PromptKind::OpenFile, prompt.caption, prompt.folder + "|" + prompt.fileName);
+  return Prompt(PromptKind::OpenFile, prompt.caption, prompt.folder + "|" + prompt.fileName,
+                [&](UiService& ui) { return ui.AskOpenFileName(prompt); });
 }
 
 std::optional<std::string> ScriptedUi::AskSaveFileName(const FilePrompt& prompt) {
-  return Prompt(PromptKind::SaveFile, prompt.caption, prompt.folder + "|" + prompt.fileName);
+  return Prompt(PromptKind::SaveFile, prompt.caption, prompt.folder + "|" + prompt.fileName,
+                [&](UiService& ui) { return ui.AskSaveFileName(prompt); });
 }
 
 std::optional<std::string> ScriptedUi::AskFolderName(const std::string& caption, const std::string& folder) {
-  return Prompt(PromptKind::Folder, caption, folder);
+  return Prompt(PromptKind::Folder, caption, folder, [&](UiService& ui) { return ui.AskFolderName(caption, folder); });
 }
 
 std::optional<std::uint32_t> ScriptedUi::AskColour(std::uint32_t colour, const std::string& caption) {
-  const auto reply = Prompt(PromptKind::Colour, caption, std::to_string(colour));
+  const auto reply = Prompt(PromptKind::Colour, caption, std::to_string(colour), [&](UiService& ui) {
+    const auto chosen = ui.AskColour(colour, caption);
+    return chosen ? std::optional<std::string>(std::to_string(*chosen)) : std::nullopt;
+  });
   if (!reply) return std::nullopt;
   try {
     return static_cast<std::uint32_t>(std::stoul(*reply));
@@ -180,7 +209,9 @@ std::optional<FontChoice> ScriptedUi::AskFont(const FontChoice& font, const std:
     history_.push_back(shown);
   }
   const auto expectation = Take(false, caption, PromptKind::Font);
-  std::optional<FontChoice> reply = expectation ? expectation->font : std::nullopt;
+  std::optional<FontChoice> reply = !expectation           ? std::nullopt
+                                    : expectation->shownBy ? expectation->shownBy->AskFont(font, caption)
+                                                           : expectation->font;
   std::lock_guard lock(mutex_);
   if (reply) history_[index].reply = reply->name + "," + std::to_string(reply->size);
   return reply;
@@ -188,7 +219,8 @@ std::optional<FontChoice> ScriptedUi::AskFont(const FontChoice& font, const std:
 
 std::optional<std::string> ScriptedUi::AskText(const std::string& caption, const std::string& prompt,
                                                const std::string& text) {
-  return Prompt(PromptKind::Text, caption, text, prompt);
+  return Prompt(PromptKind::Text, caption, text, [&](UiService& ui) { return ui.AskText(caption, prompt, text); },
+                prompt);
 }
 
 void ScriptedUi::ShowMessage(const std::string& text, MessageKind kind, const std::string& caption) {
@@ -200,7 +232,8 @@ void ScriptedUi::ShowMessage(const std::string& text, MessageKind kind, const st
     shown.messageKind = kind;
     history_.push_back(std::move(shown));
   }
-  Take(false, text);
+  if (const auto expectation = Take(false, text); expectation && expectation->shownBy)
+    expectation->shownBy->ShowMessage(text, kind, caption);
 }
 
 Answer ScriptedUi::Ask(const std::string& text, QuestionKind kind, Answer defaultAnswer, const std::string& caption) {
@@ -216,7 +249,9 @@ Answer ScriptedUi::Ask(const std::string& text, QuestionKind kind, Answer defaul
     history_.push_back(std::move(shown));
   }
   const auto expectation = Take(true, text);
-  Answer answer = expectation ? expectation->answer : defaultAnswer;
+  Answer answer = !expectation           ? defaultAnswer
+                  : expectation->shownBy ? expectation->shownBy->Ask(text, kind, defaultAnswer, caption)
+                                         : expectation->answer;
   if (kind == QuestionKind::YesNo && answer == Answer::Cancel) answer = Answer::No;  // no Cancel button there
   std::lock_guard lock(mutex_);
   history_[index].answer = answer;

@@ -135,6 +135,12 @@ class ScriptedUi : public UiService {
   // ExpectFont.
   ScriptedUi& ExpectPrompt(PromptKind kind, std::optional<std::string> answer, const std::string& textPart = {});
   ScriptedUi& ExpectFont(std::optional<FontChoice> answer, const std::string& textPart = {});
+  // The next dialog of this kind is not answered from the script but shown
+  // by `shownBy` (the program's own widget side), where the test answers it
+  // as a user does; what the user answered is recorded as any other answer.
+  ScriptedUi& ExpectShownMessage(UiService& shownBy, const std::string& textPart = {});
+  ScriptedUi& ExpectShownQuestion(UiService& shownBy, const std::string& textPart = {});
+  ScriptedUi& ExpectShownPrompt(UiService& shownBy, PromptKind kind, const std::string& textPart = {});
 
   void ShowMessage(const std::string& text, MessageKind kind = MessageKind::Information,
                    const std::string& caption = {}) override;
@@ -176,12 +182,16 @@ class ScriptedUi : public UiService {
     std::optional<PromptKind> prompt;
     std::optional<std::string> reply;
     std::optional<FontChoice> font;
+    UiService* shownBy = nullptr;
   };
+  ScriptedUi& Add(Expectation e);
   // The matching expectation, removed from the script; nullopt after a
   // reported mismatch.
   std::optional<Expectation> Take(bool question, const std::string& text,
                                   std::optional<PromptKind> prompt = std::nullopt);
+  // `show` asks the service an expectation names instead of the script.
   std::optional<std::string> Prompt(PromptKind kind, const std::string& caption, const std::string& start,
+                                    const std::function<std::optional<std::string>(UiService&)>& show,
                                     const std::string& alsoMatched = {});
 
   FailureHandler onUnexpected_;

@@ -112,4 +112,60 @@ TEST(UiServicePrompts, APromptOfAnotherKindIsUnexpected) {
   EXPECT_EQ(ui.Unexpected().size(), 2u);
 }
 
+// The service that plays the program's own dialogs: it answers as its user
+// would and keeps what it was shown.
+class UserAtTheScreen : public UiService {
+ public:
+  void ShowMessage(const std::string& text, MessageKind, const std::string&) override { seen.push_back(text); }
+  Answer Ask(const std::string& text, QuestionKind, Answer, const std::string&) override {
+    seen.push_back(text);
+    return Answer::No;
+  }
+  std::optional<std::string> AskSaveFileName(const FilePrompt& prompt) override {
+    seen.push_back(prompt.caption + "|" + prompt.folder);
+    return "/typed/by/hand.LDD";
+  }
+  std::optional<std::string> AskText(const std::string& caption, const std::string& prompt,
+                                     const std::string& text) override {
+    seen.push_back(caption + "|" + prompt + "|" + text);
+    return std::nullopt;
+  }
+  std::vector<std::string> seen;
+};
+
+TEST(UiServiceShown, TheChosenDialogsGoToTheServiceNamedAndTheRestAreScripted) {
+  UserAtTheScreen user;
+  ScriptedUi ui;
+  ScopedUi installed(ui);
+  // The script would say Yes; the user at the screen says No.
+  ui.ExpectShownQuestion(user, "Apply")
+      .ExpectQuestion(Answer::Yes, "Close")
+      .ExpectShownMessage(user, "done")
+      .ExpectShownPrompt(user, PromptKind::SaveFile, "Save")
+      .ExpectShownPrompt(user, PromptKind::Text, "Name");
+  EXPECT_FALSE(Ui().AskYesNo("Apply the settings?", true));
+  EXPECT_TRUE(Ui().AskYesNo("Close?", false));
+  Ui().ShowMessage("All done.");
+  EXPECT_EQ(Ui().AskSaveFileName({"Save setting", "/data", "", "", "LDD"}), "/typed/by/hand.LDD");
+  EXPECT_EQ(Ui().AskText("Name", "Template:", "DEMO##"), std::nullopt);  // the user cancelled
+  EXPECT_EQ(user.seen, (std::vector<std::string>{"Apply the settings?", "All done.", "Save setting|/data",
+                                                 "Name|Template:|DEMO##"}));
+  EXPECT_EQ(ui.Pending(), 0u);
+  EXPECT_TRUE(ui.Unexpected().empty());
+  const auto history = ui.History();
+  ASSERT_EQ(history.size(), 5u);
+  EXPECT_EQ(history[0].answer, Answer::No);
+  EXPECT_EQ(history[3].reply, "/typed/by/hand.LDD");
+}
+
+TEST(UiServiceShown, AShownDialogOfAnotherKindIsUnexpectedAndNotShown) {
+  UserAtTheScreen user;
+  ScriptedUi ui;
+  ScopedUi installed(ui);
+  ui.ExpectShownQuestion(user, "Apply");
+  EXPECT_THROW(Ui().ShowMessage("Apply failed"), UnexpectedDialog);
+  EXPECT_THROW(Ui().AskYesNo("Something else?"), UnexpectedDialog);
+  EXPECT_TRUE(user.seen.empty());
+}
+
 }  // namespace UiServiceTestFile

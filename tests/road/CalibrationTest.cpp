@@ -104,9 +104,6 @@ class Calibration : public ::testing::TestWithParam<std::tuple<SimLink, Variant>
 TEST_P(Calibration, TheCalibrationSurvivesAndReachesTheDeviceOnApply) {
   const SimLink link = std::get<0>(GetParam());
   const Variant v = std::get<1>(GetParam());
-  if (v.way != Way::RuleOfThree)
-    GTEST_SKIP() << "waits for the fix \"reload on 7000/6003\": the main window stores the channel editor's old "
-                    "fields over a calibration made in the live bar window";
   testsupport::ProgramWindowOptions options;
   options.Link = link;
   options.Loggers = {LoggerWithSpeedOn()};

@@ -126,6 +126,28 @@ inline void ClickTabOf(QWidget* parent, const QString& page) {
   FAIL() << "no tab of page " << page.toStdString();
 }
 
+// Where the window is too narrow for its toolbar, the button of the
+// window's action with this object name is behind the toolbar's extension
+// arrow: the arrow is clicked, as a user does, until the button shows.
+inline void ShowToolButton(QWidget* window, const QString& actionName) {
+  for (QToolBar* bar : window->findChildren<QToolBar*>()) {
+    for (QAction* a : bar->actions()) {
+      if (a->objectName() != actionName) continue;
+      QWidget* button = bar->widgetForAction(a);
+      if (Usable(button)) return;
+      auto* arrow = bar->findChild<QAbstractButton*>("qt_toolbar_ext_button");
+      ASSERT_TRUE(Usable(arrow)) << actionName.toStdString() << " is hidden and the toolbar has no extension arrow";
+      QTest::mouseClick(arrow, Qt::LeftButton, {}, arrow->rect().center());
+      QElapsedTimer t;
+      t.start();
+      while (!Usable(button) && t.elapsed() < 5000) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+      ASSERT_TRUE(Usable(button)) << actionName.toStdString() << " is not shown by the extension arrow";
+      return;
+    }
+  }
+  FAIL() << "no toolbar button " << actionName.toStdString();
+}
+
 // The visible, enabled button of `window` with this text, or null.
 inline QAbstractButton* FindButton(const QWidget* window, const QString& text) {
   for (QAbstractButton* b : window->findChildren<QAbstractButton*>())

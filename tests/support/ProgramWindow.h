@@ -48,6 +48,8 @@ struct ProgramWindowOptions {
   std::string ExtraIni;
   // The bus addresses the search asks ([COM] SearchAdress).
   std::string SearchAddresses = "17,";
+  // Further lines of the product family's settings ("Mivo.ini"), sections included.
+  std::string ExtraMivo;
   // A data folder ("DATA_DRV") and system folder of the test's own; without
   // it the window says once that the data folder is missing.
   bool DataFolder = true;
@@ -88,7 +90,7 @@ class ProgramWindow {
  public:
   explicit ProgramWindow(ProgramWindowOptions options = {}) : options_(std::move(options)) {
     platform::SetExecutablePathForTesting(std::string(TELVANO_BIN_DIR) + "/telvano");
-    platform::SetUi(&ui_);
+    programUi_ = platform::SetUi(&ui_);
     SetPortEnumerator([] { return std::vector<TFoundPort>{}; });
     SetComPortScanWindow([](TComPortScan&) {});
     // "Nothing found" is a question to the user: here a failure of the
@@ -109,7 +111,7 @@ class ProgramWindow {
     } else {
       ui_.ExpectMessage("Datadirectory");
     }
-    WriteFile(programData + "Mivo.ini", mivo);
+    WriteFile(programData + "Mivo.ini", mivo + options_.ExtraMivo);
 
     if (options_.Link != SimLink::None) {
       if (options_.Loggers.empty()) options_.Loggers.push_back(SimkartLogger());
@@ -185,6 +187,14 @@ class ProgramWindow {
   TMainWindowStart& Start() { return Main().Start(); }
   loggersim::LoggerSim& Sim() { return sim_; }
   platform::ScriptedUi& Ui() { return ui_; }
+  // The UI service the test program installed before the window (the
+  // program's own dialogs where it installed the program's services): the
+  // dialogs a test lets through to it (ScriptedUi::ExpectShown...) are
+  // answered on the screen.
+  platform::UiService& ProgramUi() {
+    EXPECT_NE(programUi_, nullptr) << "the test program installed no UI service of its own";
+    return programUi_ ? *programUi_ : ui_;
+  }
   const TempHome& Home() const { return home_; }
   // The data folder of the product family ("DATA_DRV").
   std::string DataFolder() const { return home_.Path("measure/"); }
@@ -214,6 +224,7 @@ class ProgramWindow {
   apptest::ProcessStateGuard restore_;
   TempHome home_;
   platform::ScriptedUi ui_{[](const std::string&) {}};
+  platform::UiService* programUi_ = nullptr;
   ProgramWindowOptions options_;
   loggersim::LoggerSim sim_;
   std::string pty_;

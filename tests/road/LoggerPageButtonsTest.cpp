@@ -1,15 +1,20 @@
-// The logger page's buttons in the program's main window against the
-// simulated logger over TCP: "Download (F9)", the F9 key and event 8100
-// download the logger's memory into a measurement folder, after which the
-// message window closes with OK; "(F5)" reads the logger again; "Empty" and
-// the replay group's record button clear the device's memory; "Upload"
-// sends the banks of a download back into the device.
+// The logger page's buttons in the program's main window, with the
+// program's own windows, against the simulated logger over TCP and a
+// pseudo-terminal: "Download (F9)", the F9 key and event 8100 download the
+// logger's memory of several banks through the program's download window
+// into a measurement folder of the event, named after the template the
+// name prompt asked for, after which the message window closes with OK;
+// a missing event folder is said and nothing is read; "(F5)" reads the
+// logger again; "Empty" and the replay group's record button clear the
+// device's memory after the question; "Upload" sends the banks of a
+// download back into the device.
 #include <gtest/gtest.h>
 
 #include <QComboBox>
 #include <QToolBar>
 
 #include <QLabel>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QTest>
 
@@ -22,9 +27,10 @@
 #include "comm/MessageNotModal.h"
 #include "editors/channel/MsgNotModalForm.h"
 #include "editors/logger/LoggerSettingFrame.h"
-#include "frame/Translator.h"
 #include "platform/WindowMessages.h"
 #include "settings/IniDatei.h"
+#include "tests/road/ProgramDialogs.h"
+#include "tests/road/UserInput.h"
 #include "tests/settings/LogCapture.h"
 #include "tests/support/ProgramWindow.h"
 #include "tools/loggersim/BankEncoder.h"
@@ -56,14 +62,24 @@ std::uint64_t Signal(int position, std::int64_t sample) {
   return static_cast<std::uint64_t>(position + 1) * 0x0101u + static_cast<std::uint64_t>(sample) * 7u;
 }
 
+// The device records the two 16-bit channels at one rate: a vector is 4
+// bytes, a 512-byte sector takes 128 of them and a bank of 64 sectors
+// 8192; 20000 vectors fill two banks and part of a third.
+constexpr std::int64_t kVectors = 20000;
+constexpr std::size_t kBanks = 3;
+
+// The event of the user's settings ([START] EVENT in "Mivo.ini"), a folder
+// of the data folder.
+constexpr const char* kEvent = "Hockenheim";
+
 // The program with the recorder found and its page shown; the simulator
-// holds a recorded memory of two banks.
+// holds a recorded memory of three banks.
 class LoggerPageButtons : public ::testing::TestWithParam<testsupport::SimLink> {
  protected:
   LoggerPageButtons() {
     loggersim::SettingStore s = RecorderSetting();
     loggersim::EncodeOptions o;
-    o.Vectors = 12000;
+    o.Vectors = kVectors;
     memory = loggersim::EncodeMemory(s, Signal, o);
     loggersim::ApplyMemoryFields(s, memory);
     options.Link = GetParam();
@@ -74,27 +90,27 @@ class LoggerPageButtons : public ::testing::TestWithParam<testsupport::SimLink> 
     if (log)
       for (const std::string& line : log->Lines())
         EXPECT_EQ(line.find("Unable to suspend thread"), std::string::npos) << line;
-    program.reset();
-    SetMessageNotModalView({});
   }
 
-  void Start() {
-    // The test program installs none of the program's windows: the message
-    // window of the download is installed for the test.
-    InstallMessageNotModalWindow();
+  // The measurement folders are named "ROAD01", "ROAD02", ... unless the
+  // test lets the name prompt ask; the event folder is there unless the
+  // test leaves it out.
+  void Start(bool nameTemplate = true, bool eventFolder = true) {
+    options.ExtraMivo = std::string("[START]\r\nEVENT=") + kEvent + "\r\n" + (nameTemplate ? "Mastername=Road##\r\n" : "");
     log.emplace();
     program = std::make_unique<testsupport::ProgramWindow>(options);
     // A search that does not pause is found out in seconds, not in half a
     // minute (put back with the program's process state).
     SetSuspendWaitLimitMs(5000);
     Record();
+    if (eventFolder) fs::create_directory(EventFolder());
     ASSERT_TRUE(program->WaitForLogger());
-    // The measurement folders are named "ROAD01", "ROAD02", ...
-    Translator->IniFile->WriteString("Start", "Mastername", "ROAD##");
     SelectItem("Simkart");
     frame = program->Main().LoggerSettingFrame();
     program->Sim().ClearReceivedFrames();
   }
+
+  std::string EventFolder() const { return program->DataFolder() + kEvent + "/"; }
 
   // A click on the logger's tree item with this text shows its page.
   // The tree may be rebuilt under the pointer while the search still reads
@@ -116,7 +132,7 @@ class LoggerPageButtons : public ::testing::TestWithParam<testsupport::SimLink> 
     ASSERT_TRUE(program->Main().LoggerSettingFrame()->isVisible());
   }
 
-  // The device records (again): its memory holds the two banks.
+  // The device records (again): its memory holds the banks.
   void Record() { loggersim::PutMemory(program->Sim().Logger(0), memory); }
   // What the device says of its memory: current bank and pointer.
   std::pair<std::uint32_t, std::uint32_t> DeviceMemory() {
@@ -139,25 +155,34 @@ class LoggerPageButtons : public ::testing::TestWithParam<testsupport::SimLink> 
     const std::vector<std::string> c = Commands();
     return static_cast<int>(std::count(c.begin(), c.end(), command));
   }
+  int BankRequests() { return Count("QQ") + Count("DL") + Count("QD") + Count("YK"); }
 
-  // The measurement folder holds what the device recorded: the raw banks as
-  // the device sent them, a file per recorded channel as the device's
-  // signal gives it, the setting copies and the data sheet.
+  // The measurement folder of the event holds what the device recorded:
+  // the raw banks as the device sent them, a file per recorded channel with
+  // every value of the device's signal, the setting copies and the data
+  // sheet.
   void ExpectMeasurement(const std::string& name) {
-    const std::string mes = Translator->EventPath() + name + ".MES/";
+    const std::string mes = EventFolder() + name + ".MES/";
     ASSERT_TRUE(fs::is_directory(mes)) << mes;
-    for (std::size_t b = 0; b < memory.Files.size(); ++b)
+    ASSERT_EQ(memory.Files.size(), kBanks);
+    for (std::size_t b = 0; b < kBanks; ++b)
       EXPECT_TRUE(Bytes(mes + "11Simkart.00" + std::to_string(b)) == memory.Files[b]) << name << " bank " << b;
-    int channels = 0;
-    for (const auto& [position, unused] : memory.Extensions) {
-      if (!memory.Expected.count(position)) continue;
-      // The program names a channel's file after the logger's address and
-      // the channel's number: address 0x11, channels 1 and 2 give A01, A02.
-      const std::string ext = "A0" + std::to_string(position + 1);
-      EXPECT_TRUE(Bytes(mes + name + "." + ext) == memory.Expected.at(position)) << name << "." << ext;
-      ++channels;
+    // The program names a channel's file after the logger's address and
+    // the channel's number: address 0x11, channels 1 and 2 give A01, A02.
+    // A value is two bytes, least significant first, one per sample.
+    for (int position = 0; position < 2; ++position) {
+      const std::string file = mes + name + ".A0" + std::to_string(position + 1);
+      const std::vector<std::uint8_t> values = Bytes(file);
+      ASSERT_EQ(values.size(), static_cast<std::size_t>(kVectors) * 2) << file;
+      int wrong = 0;
+      for (std::int64_t sample = 0; sample < kVectors; ++sample) {
+        const auto at = static_cast<std::size_t>(sample) * 2;
+        const unsigned got = values[at] | values[at + 1] << 8;
+        const unsigned want = static_cast<unsigned>(Signal(position, sample) & 0xFFFF);
+        if (got != want && ++wrong <= 3) ADD_FAILURE() << file << " sample " << sample << ": " << got << ", not " << want;
+      }
+      EXPECT_EQ(wrong, 0) << file;
     }
-    EXPECT_EQ(channels, 2) << name;
     for (const std::string& f : {std::string("11Simkart.LDD"), name + ".LDD"}) EXPECT_TRUE(fs::exists(mes + f)) << f;
     TIniDatei hed(mes + name + ".HED", true);
     EXPECT_EQ(hed.ReadString("DOWNLOAD", "Loggername", ""), "Simkart") << name;
@@ -190,11 +215,25 @@ class LoggerPageButtons : public ::testing::TestWithParam<testsupport::SimLink> 
   TLoggerSettingFrame* frame = nullptr;
 };
 
+// The program's download window, watched while it reads the banks: the
+// highest progress it showed.
+struct DownloadWindowWatch {
+  DownloadWindowWatch()
+      : hand(road::Named("frmDownload"), [this](QWidget* w) {
+          auto* bar = w->findChild<QProgressBar*>();
+          ASSERT_NE(bar, nullptr);
+          QObject::connect(bar, &QProgressBar::valueChanged, [this](int v) { highest = std::max(highest, v); });
+        }) {}
+  road::WhenShown hand;
+  int highest = -1;
+};
+
 // Each way to the download, one after the other: the device records again
 // in between, and "(F5)" shows the page that there is something to download.
+// The first download asks for the name template (typed into the program's
+// prompt); the later ones take it from the settings.
 TEST_P(LoggerPageButtons, DownloadButtonF9AndEvent8100DownloadTheMemoryAndTheRefreshButtonShowsNewData) {
-  ASSERT_GE(memory.Files.size(), 2u);
-  Start();
+  Start(false);
   struct Way {
     const char* name;
     std::function<void()> start;
@@ -225,8 +264,22 @@ TEST_P(LoggerPageButtons, DownloadButtonF9AndEvent8100DownloadTheMemoryAndTheRef
           << "\"(F5)\" read the logger again";
       program->Sim().ClearReceivedFrames();
     }
+    road::SeenDialog prompt;
+    std::optional<road::WhenShown> typing;
+    if (number == 1) {
+      program->Ui().ExpectShownPrompt(program->ProgramUi(), platform::PromptKind::Text, "Name of the measurement");
+      typing.emplace(road::AnInputDialog(), road::TypeIntoPrompt(prompt, "Road##"));
+    }
+    DownloadWindowWatch window;
     way.start();
     ASSERT_TRUE(testsupport::ProcessEventsUntil([] { return MessageNotModalOkVisible(); }, 60000));
+    if (typing) {
+      EXPECT_TRUE(typing->Done());
+      EXPECT_EQ(prompt.title, "Name of the measurement");
+      EXPECT_EQ(prompt.text, "Please enter the name template of the measurements (## for the number):");
+    }
+    EXPECT_TRUE(window.hand.Done()) << "the download window was not shown";
+    EXPECT_EQ(window.highest, 100) << "the download window did not reach the last bank";
     ExpectMeasurement(name);
     // The device is emptied after the last bank arrived.
     const std::vector<std::string> c = Commands();
@@ -240,32 +293,74 @@ TEST_P(LoggerPageButtons, DownloadButtonF9AndEvent8100DownloadTheMemoryAndTheRef
     EXPECT_EQ(DeviceMemory(), (std::pair<std::uint32_t, std::uint32_t>{0, 0}));
     CloseMessageWindow(way.closeWithKey);
   }
+  EXPECT_EQ(program->Ui().Pending(), 0u);
+  EXPECT_EQ(program->Unexpected(), "");
+}
+
+// The event folder the settings name is not there: the program says so in
+// its error box, which the user closes with Enter; nothing is read from the
+// device and nothing is written.
+TEST_P(LoggerPageButtons, AMissingEventFolderIsSaidAndNothingIsDownloaded) {
+  Start(true, false);
+  road::SeenDialog seen;
+  program->Ui().ExpectShownMessage(program->ProgramUi(), "The event folder does not exist.");
+  road::WhenShown hand(road::MessageBoxWith("The event folder does not exist."), road::AnswerBox(seen, Qt::Key_Return));
+  Click(frame->DownloadButton);
+  ASSERT_TRUE(testsupport::ProcessEventsUntil([&] { return hand.Done(); }, 20000));
+  EXPECT_EQ(seen.title, "Telvano");
+  EXPECT_EQ(seen.text, "The event folder does not exist.");
+  EXPECT_EQ(seen.icon, QMessageBox::Critical);
+  EXPECT_EQ(seen.buttons, "OK");
+  testsupport::ProcessEventsUntil([] { return false; }, 300);
+  EXPECT_FALSE(fs::exists(EventFolder()));
+  EXPECT_EQ(BankRequests(), 0);
+  EXPECT_EQ(Count("RP"), 0);
+  EXPECT_EQ(DeviceMemory(), (std::pair<std::uint32_t, std::uint32_t>{static_cast<std::uint32_t>(memory.AktBank),
+                                                                     static_cast<std::uint32_t>(memory.Pointer)}));
+  EXPECT_EQ(program->Ui().Pending(), 0u);
   EXPECT_EQ(program->Unexpected(), "");
 }
 
 // "Empty" asks first and clears the device's memory only on Yes; the replay
 // group's record button empties through the same command and shows the
-// logger read again.
+// logger read again. The question of the page's button is the program's own
+// box, answered with a click on No and with the key Y.
 TEST_P(LoggerPageButtons, EmptyAndTheRecordButtonClearTheDevicesMemoryAfterTheQuestion) {
   Start();
   QPushButton* rec = frame->ReplayButtons.at(TReplayDown::Rec);
   struct Case {
     const char* name;
     QPushButton* button;
-    platform::Answer answer;
+    platform::Answer answer;  // scripted
+    bool onScreen;
+    Qt::Key key;
+    const char* click;
     bool cleared;
   } cases[] = {
-      {"Empty, No", frame->EmptyButton, platform::Answer::No, false},
-      {"Empty, Yes", frame->EmptyButton, platform::Answer::Yes, true},
-      {"record button, Yes", rec, platform::Answer::Yes, true},
+      {"Empty, No", frame->EmptyButton, platform::Answer::No, true, Qt::Key_unknown, "&No", false},
+      {"Empty, Yes", frame->EmptyButton, platform::Answer::Yes, true, Qt::Key_Y, nullptr, true},
+      {"record button, Yes", rec, platform::Answer::Yes, false, Qt::Key_unknown, nullptr, true},
   };
+  const QString question = "Clear the memory of the selected logger? All recorded data will be lost!";
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     Record();
     program->Sim().ClearReceivedFrames();
-    program->Ui().ExpectQuestion(c.answer, "Clear the memory of the selected logger?");
+    road::SeenDialog seen;
+    std::optional<road::WhenShown> hand;
+    if (c.onScreen) {
+      program->Ui().ExpectShownQuestion(program->ProgramUi(), question.toStdString());
+      hand.emplace(road::MessageBoxWith(question), road::AnswerBox(seen, c.key, c.click ? QString(c.click) : QString()));
+    } else {
+      program->Ui().ExpectQuestion(c.answer, question.toStdString());
+    }
     Click(c.button);
     EXPECT_EQ(program->Ui().Pending(), 0u);
+    if (hand) {
+      EXPECT_TRUE(hand->Done());
+      EXPECT_EQ(seen.icon, QMessageBox::Question);
+      EXPECT_EQ(seen.text, question.toStdString());
+    }
     if (c.cleared) {
       // Recording stopped, then the memory cleared.
       const std::vector<std::string> cmds = Commands();
