@@ -12,8 +12,6 @@
 #include <QLineEdit>
 #include <QStackedWidget>
 #include <QTableView>
-#include <QStyle>
-#include <QStyleOptionButton>
 #include <QTest>
 
 #include <ctime>
@@ -29,73 +27,31 @@
 #include "editors/logger/LoggerSettingFrame.h"
 #include "settings/Channel.h"
 #include "settings/Channels.h"
+#include "tests/road/RoadSteps.h"
 #include "tests/road/UserInput.h"
 #include "tests/support/ProgramWindow.h"
 
 namespace EditorRoadTestFile {
 
+using road::Apply;
+using road::ClickIndicator;
+using road::Settle;
+using road::TypeAtEnd;
 using testsupport::SimLink;
 
-// The posted messages of what was just done are handled.
-void Settle() { testsupport::ProcessEventsUntil([] { return false; }, 150); }
-
-// Keys typed at the end of a field, each handled before the next.
-void TypeAtEnd(QWidget* field, const char* text) {
-  ASSERT_TRUE(road::Usable(field));
-  QTest::mouseClick(field, Qt::LeftButton, {}, field->rect().center());
-  QTest::keyClick(field, Qt::Key_End);
-  for (const char* c = text; *c; ++c) {
-    QTest::keyClick(field, *c);
-    Settle();
-  }
-}
-
-// A click on the box of a check box, where a user ticks it (a box laid
-// out wider than its text takes no click on its empty right part).
-void ClickIndicator(QCheckBox* box) {
-  ASSERT_TRUE(road::Usable(box));
-  QStyleOptionButton option;
-  option.initFrom(box);
-  const QRect indicator = box->style()->subElementRect(QStyle::SE_CheckBoxIndicator, &option, box);
-  QTest::mouseClick(box, Qt::LeftButton, {}, indicator.center());
-}
-
-void Apply(testsupport::ProgramWindow& program) {
-  road::ClickToolButton(&program.Main(), "ApplyButton");
-  ASSERT_TRUE(testsupport::ProcessEventsUntil([&] { return !program.Start().ApplyEnabled; }));
-  Settle();
-}
-
 std::string DeviceField(testsupport::ProgramWindow& program, const char* section, const char* key, int index) {
-  return program.Sim().Logger(0).Setting().Field(section, key, index);
+  return road::DeviceField(program, section, key, index);
 }
 
-std::string Name(SimLink link) { return link == SimLink::Tcp ? "Tcp" : "Pty"; }
-
-class EditorRoad : public ::testing::TestWithParam<SimLink> {
+class EditorRoad : public road::RoadTest {
  protected:
   // The basic fixture logger with further edits of its setting.
   void Open(const std::function<void(loggersim::SettingStore&)>& edit = {}) {
     loggersim::SettingStore s;
     s.Load(testsupport::SimkartLogger());
     if (edit) edit(s);
-    testsupport::ProgramWindowOptions options;
-    options.Link = GetParam();
-    options.Loggers = {s.PartText(0)};
-    program = std::make_unique<testsupport::ProgramWindow>(options);
-    program->Main().resize(1280, 960);
-    ASSERT_TRUE(program->WaitForLogger());
-    Settle();
+    OpenOn(s.PartText(0));
   }
-  void TearDown() override {
-    if (program) EXPECT_EQ(program->Unexpected(), "");
-    program.reset();
-  }
-  void Click(const std::string& prefix) {
-    road::ClickItem(program->Main().LoggerTree(), program->Item(prefix));
-    Settle();
-  }
-  std::unique_ptr<testsupport::ProgramWindow> program;
 };
 
 // "x" then "y" after "Simkart": the setting and, after Apply, the device
@@ -229,6 +185,6 @@ TEST_P(EditorRoad, TheGridShowsTheNewNamesAfterApplyInItsSortOrder) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Roads, EditorRoad, ::testing::Values(SimLink::Tcp, SimLink::Pty),
-                         [](const auto& info) { return Name(info.param); });
+                         [](const auto& info) { return road::LinkName(info.param); });
 
 }  // namespace EditorRoadTestFile
