@@ -153,7 +153,11 @@ class TfMarvekMain::View : public TMainWindowView {
   void TreeChanged() override { w_.MirrorTree(); }
   void SelectNode(TTreeNode*) override { w_.MirrorTree(); }
   void EnableApply(bool on) override { w_.applyAction_->setEnabled(on); }
-  void SetPollingShown(bool running) override { w_.pollAction_->setChecked(running); }
+  // The toolbar button and the Device menu's item show one state.
+  void SetPollingShown(bool running) override {
+    w_.pollAction_->setChecked(running);
+    if (QAction* item = w_.Action("MenuItem5001")) item->setChecked(running);
+  }
   void SetStatusPanel(int panel, const std::string& text) override {
     if (panel >= 0 && panel < 4) w_.panels_[panel]->setText(WidgetText(text));
   }
@@ -333,7 +337,7 @@ TfMarvekMain::TfMarvekMain(std::vector<std::string> args)
   pollAction_->setCheckable(true);
   connect(pollAction_, &QAction::triggered, this, [this] {
     start_.Comm.ThreadButtonClick();
-    pollAction_->setChecked(start_.Comm.PollingRunning());
+    view_->SetPollingShown(start_.Comm.PollingRunning());
     MirrorTree();
     start_.LoggerTreeChange();
   });

@@ -146,6 +146,15 @@ TChannelSettFrame::TChannelSettFrame(QWidget* parent) : QFrame(parent) {
   Sync();
 }
 
+TChannelSettFrame::~TChannelSettFrame() {
+  // A focused field loses its focus when the window it is shown in goes,
+  // which is after the model: the fields and sub-frames go first, while
+  // the model is there, and report nothing as they go (the edit of a frame
+  // that goes is dropped).
+  for (QObject* child : findChildren<QObject*>()) child->removeEventFilter(this);
+  delete tabs_;
+}
+
 void TChannelSettFrame::Build() {
   auto* top = new QVBoxLayout(this);
   top->setContentsMargins(0, 0, 0, 0);

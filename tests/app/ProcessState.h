@@ -164,6 +164,7 @@ inline ProcessSnapshot TakeProcessSnapshot() {
   add("main form handle", Text(GetMainFormHandle()));
   add("port map", Text(GetPortMap().size()));
   add("layout template", Geometries[0].geoName);
+  add("application name", QCoreApplication::applicationName().toStdString());
   add("kit frame", Text(TKitFrame::KitRefreshOnly) + "," + Text(TKitFrame::KitMasterAddress));
   // What is on screen, and the program's windows that other parts find by class.
   add("top-level widgets", detail::TopLevelWidgets());
