@@ -184,7 +184,7 @@ TBasicLogger* TfInterfaceEdit::Resolve(TInterface*& Iface) {
 
 template <class F>
 bool TfInterfaceEdit::WithInterface(F&& Action) {
-  std::unique_lock<std::recursive_mutex> lock;
+  TCollectionLock lock;
   if (TLoggerSystemCollection* systems = CurrentLoggerSystems()) lock = systems->Lock();
   TInterface* iface = nullptr;
   TBasicLogger* logger = Resolve(iface);

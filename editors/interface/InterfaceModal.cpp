@@ -29,7 +29,7 @@ bool EditInterfaceModal(TBasicLogger& Logger, int InterfaceIndex, int Index, int
     direct = &Logger;
   }
   const TSendIdPage::Access access = [id, direct, InterfaceIndex](const TSendIdPage::Action& a) {
-    std::unique_lock<std::recursive_mutex> lock;
+    TCollectionLock lock;
     TBasicLogger* logger = direct;
     if (TLoggerSystemCollection* systems = CurrentLoggerSystems()) {
       lock = systems->Lock();

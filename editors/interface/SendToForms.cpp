@@ -192,10 +192,3 @@ bool AskSamplingRate(QWidget* Owner, double& Rate, double MainSampling) {
   return accepted;
 }
 
-bool AskSamplingRate(TBasicLogger& Logger, std::vector<T_Channel*> Channels) {
-  double rate = 0;
-  if (!AskSamplingRate(Owner(), rate, Logger.LoggerMainSampling())) return false;
-  ApplySamplingRate(Channels, rate);
-  SettingsServices().PostMainWindowMessage(1046, 1007, 0);
-  return true;
-}

@@ -33,6 +33,7 @@
 #include "platform/UiService.h"
 #include "tests/app/ProcessState.h"
 #include "tests/comm/SimFixture.h"
+#include "tests/support/LockWatch.h"
 #include "tests/support/TestSupport.h"
 
 namespace testsupport {
@@ -222,8 +223,10 @@ class ProgramWindow {
  private:
   // Declared first: it puts back the process state last.
   apptest::ProcessStateGuard restore_;
+  // No command of the run waits with the logger collection locked.
+  LockWatch lockWatch_;
   TempHome home_;
-  platform::ScriptedUi ui_{[](const std::string&) {}};
+  LockCheckedUi ui_{[](const std::string&) {}};
   platform::UiService* programUi_ = nullptr;
   ProgramWindowOptions options_;
   loggersim::LoggerSim sim_;
