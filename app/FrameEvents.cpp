@@ -57,16 +57,20 @@ TDeviceGraficNode GraficNode(const TTreeNode* Node) {
 
 }  // namespace
 
+// The selected tree item and its logger, read under the collection's lock.
+TBasicLogger* TFrameEvents::SelectedGraficNode(TDeviceGraficNode& Node) {
+  TLoggerSystemCollection* systems = w_.Comm.Systems();
+  if (!systems) return nullptr;
+  auto lock = systems->Lock();
+  Node = GraficNode(w_.Tree.Selected);
+  return w_.Tree.GetLoggerFromNode(w_.Tree.Selected);
+}
+
 bool TFrameEvents::DevicePictureButtonClick(bool Down) {
   bool down = Down;
   if (Down) {
-    TBasicLogger* logger = nullptr;
     TDeviceGraficNode node;
-    if (TLoggerSystemCollection* systems = w_.Comm.Systems()) {
-      auto lock = systems->Lock();
-      logger = w_.Tree.GetLoggerFromNode(w_.Tree.Selected);
-      node = GraficNode(w_.Tree.Selected);
-    }
+    TBasicLogger* logger = SelectedGraficNode(node);
     if (!logger) {
       platform::Ui().ShowMessage("Select a device in the tree first!");
       down = false;
@@ -79,6 +83,11 @@ bool TFrameEvents::DevicePictureButtonClick(bool Down) {
   }
   if (ParamHandler && ParamHandler->IniFile) ParamHandler->IniFile->WriteBool("Appearance", "ShowDeviceGraphic", down);
   return down;
+}
+
+void TFrameEvents::DevicePictureFollowSelection() {
+  TDeviceGraficNode node;
+  if (TBasicLogger* logger = SelectedGraficNode(node)) ShowDeviceGrafic(logger, node);
 }
 
 bool TFrameEvents::SendKitTransmitList(TKitFrame& Kit, TBasicLogger& Logger) {

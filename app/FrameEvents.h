@@ -12,6 +12,7 @@
 #include "comm/ObjectIds.h"
 
 class TBasicLogger;
+struct TDeviceGraficNode;
 class TKitFrame;
 class TMainWindowStart;
 struct TMainCommands;
@@ -38,6 +39,9 @@ class TFrameEvents {
   // The device-picture button went Down or up; its down state afterwards
   // ("Appearance" "ShowDeviceGraphic" stores it).
   bool DevicePictureButtonClick(bool Down);
+  // While the button is down: the picture of the selected item's device,
+  // its element marked (nothing when no logger is selected).
+  void DevicePictureFollowSelection();
   // The kit frame's transmit list for a logger at Address (33 or the kit's
   // display address), only outside a search pass, a download and the
   // automatic download mode; false when it was not sent (a log line says why).
@@ -52,6 +56,7 @@ class TFrameEvents {
 
  private:
   bool SendTransmitList(TBasicLogger& Logger, const std::function<void()>& Send);
+  TBasicLogger* SelectedGraficNode(TDeviceGraficNode& Node);
 
   TFrameEventHooks hooks_;
   TMainWindowStart& w_;

@@ -894,6 +894,7 @@ void TMainWindowStart::KitSelectionChanged() {
 
 void TMainWindowStart::LoggerTreeChange() {
   if (Tree.IgnoreChange || SuspendPending) return;
+  view_->DevicePictureFollowSelection();
   if (Tree.ActAsKitSystem) {
     KitSelectionChanged();
     return;

@@ -118,6 +118,9 @@ class TMainWindowView {
   virtual void EndTreeUpdate() {}
   // Event 8012: the device picture closed, its toolbar button goes up.
   virtual void DevicePictureClosed() {}
+  // The tree's selection changed: the device picture, while its button is
+  // down, shows the newly selected item.
+  virtual void DevicePictureFollowSelection() {}
   // Event 8100: the logger setting frame's Download button.
   virtual void ClickLoggerDownload() {}
   // Event 10000: the kit frame copies the calibration of the channel the

@@ -197,6 +197,9 @@ class TfMarvekMain::View : public TMainWindowView {
   void BeginTreeUpdate() override { w_.tree_->setUpdatesEnabled(false); }
   void EndTreeUpdate() override { w_.tree_->setUpdatesEnabled(true); }
   void DevicePictureClosed() override { w_.devicePictureAction_->setChecked(false); }
+  void DevicePictureFollowSelection() override {
+    if (w_.devicePictureAction_->isChecked() && w_.commands_) w_.commands_->Frames.DevicePictureFollowSelection();
+  }
   void ClickLoggerDownload() override { w_.loggerFrame_->DownloadButtonClick(); }
   // The channel is looked up again: the tile that reported it may be gone.
   void KitCopyCalibratedFormulas(const TObjectId& Channel) override {

@@ -83,8 +83,7 @@ void TAbTrend::ParamChange(TAbObject* Sender) {
 
 void TAbTrend::CopyAbsDigits() {
   for (int i = 0; i < kTrendChannels; ++i)
-    AbsolutDigitCh[static_cast<std::size_t>(i)] =
-        static_cast<std::int16_t>(std::clamp(FChannels[static_cast<std::size_t>(i)]->AbsDigit, -32768, 32767));
+    AbsolutDigitCh[static_cast<std::size_t>(i)] = FChannels[static_cast<std::size_t>(i)]->AbsDigit;
 }
 
 void TAbTrend::WMFlash(std::int32_t, std::int32_t) {

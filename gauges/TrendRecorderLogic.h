@@ -12,7 +12,10 @@ constexpr int kTrendChannels = 8;
 // A record whose time is this is a separator (recording was interrupted).
 constexpr double kSeparatorTime = 0.0;
 
-using ChArray = std::array<std::int16_t, kTrendChannels>;
+// The absolute digits of the eight channels. Kept whole: a 16-bit channel
+// spans 0 ... 65535 from its lowest digit, which a 16-bit signed record
+// would cut at 32767.
+using ChArray = std::array<std::int32_t, kTrendChannels>;
 
 struct SignRec {
   double Time = 0;

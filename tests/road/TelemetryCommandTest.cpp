@@ -120,10 +120,18 @@ TEST_P(TelemetryCommand, TheSystemsAreRemovedAndFoundAgain) {
   bool mainHiddenMeanwhile = false;
   road::WhenShown server(road::Named("FTeleServer"), [&](QWidget* window) {
     mainHiddenMeanwhile = !program.Main().isVisible();
-    if (QAbstractButton* stop = road::ButtonOf(window, "Stop Server"))
-      road::ClickButton(stop);
-    else
+    QAbstractButton* stop = road::ButtonOf(window, "Stop Server");
+    if (!stop) {
       window->close();  // the test failed already; the program goes on
+      return;
+    }
+    // Clicked near its right end, where the user's pointer lands on the
+    // window's topmost widget at that spot.
+    const QPoint spot = stop->mapTo(window, QPoint(stop->width() - 6, stop->height() / 2));
+    QWidget* under = window->childAt(spot);
+    EXPECT_EQ(under, stop) << "a " << (under ? under->metaObject()->className() : "nothing") << " lies over the button";
+    if (under) QTest::mouseClick(under, Qt::LeftButton, {}, under->mapFrom(window, spot));
+    if (window->isVisible()) window->close();  // the click was lost; the program goes on
   });
   program.Sim().ClearReceivedFrames();
   road::ClickMenuBar(&program.Main(), {"&View", "Start telemetrie server"});

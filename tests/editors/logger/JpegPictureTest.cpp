@@ -1,5 +1,6 @@
 #include "editors/logger/JpegPicture.h"
 
+#include "tests/support/JpegFile.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -7,36 +8,11 @@
 #include <cstdio>
 #include <vector>
 
-#include <jpeglib.h>
-
 namespace JpegPictureTestFile {
 
 
 // A grey picture written with libjpeg at high quality.
-void WriteGreyJpeg(const std::string& file, int w, int h) {
-  std::FILE* f = std::fopen(file.c_str(), "wb");
-  ASSERT_NE(f, nullptr);
-  jpeg_compress_struct info{};
-  jpeg_error_mgr err{};
-  info.err = jpeg_std_error(&err);
-  jpeg_create_compress(&info);
-  jpeg_stdio_dest(&info, f);
-  info.image_width = w;
-  info.image_height = h;
-  info.input_components = 3;
-  info.in_color_space = JCS_RGB;
-  jpeg_set_defaults(&info);
-  jpeg_set_quality(&info, 95, TRUE);
-  jpeg_start_compress(&info, TRUE);
-  std::vector<unsigned char> row(static_cast<std::size_t>(w) * 3, 128);
-  while (info.next_scanline < info.image_height) {
-    JSAMPROW r = row.data();
-    jpeg_write_scanlines(&info, &r, 1);
-  }
-  jpeg_finish_compress(&info);
-  jpeg_destroy_compress(&info);
-  std::fclose(f);
-}
+void WriteGreyJpeg(const std::string& file, int w, int h) { ASSERT_TRUE(testsupport::WriteGreyJpeg(file, w, h)) << file; }
 
 bool Reddish(QRgb c) { return qRed(c) > 200 && qGreen(c) < 60 && qBlue(c) < 60; }
 
