@@ -292,7 +292,7 @@ void TfInstrumentBoard::TemplateChosen(const std::string& caption) {
   const auto file = TemplateFileName(UserData(), name);
   const auto found = file ? platform::FindPathNoCase(*file) : std::nullopt;
   if (found) LoadFile(*found);
-  else platform::Ui().ShowMessage("File " + file.value_or(name) + " not found!");
+  else platform::Ui().ShowMessage("File " + (file ? platform::PathToText(*file) : name) + " not found!");
 }
 
 void TfInstrumentBoard::BuildMenus() {
@@ -351,7 +351,7 @@ void TfInstrumentBoard::LoadFile(const std::string& name) {
     startTimer_->start();
     SetCurrentFile(fileName);
   } else if (!fileName.empty()) {
-    platform::Ui().ShowMessage("File " + fileName + " not found!");
+    platform::Ui().ShowMessage("File " + platform::PathToText(fileName) + " not found!");
   }
   soundTimer_->start();
   changed_ = false;

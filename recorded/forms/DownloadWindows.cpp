@@ -118,7 +118,8 @@ TfGetTableName::TfGetTableName(const std::string& ChannelName, QWidget* parent) 
   connect(ok, &QPushButton::clicked, this, &QDialog::accept);
   connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
   connect(browse, &QPushButton::clicked, this, [this] {
-    const QString start = Translator ? WidgetText(Translator->TablePath()) : QString();
+    // A path, not a text of the system.
+    const QString start = Translator ? QString::fromStdString(Translator->TablePath()) : QString();
     const QString f = QFileDialog::getOpenFileName(this, QString(), start,
                                                    "Text-Tablefiles (*.TBL);;Tablefiles (*.TAB);;Any Files (*)");
     if (!f.isEmpty()) Feld->setText(QFileInfo(f).completeBaseName());
@@ -303,7 +304,7 @@ void ShowQuickInfo(QWidget* Owner, const std::string& FileName) {
   QStringList lines;
   for (const std::string& l : ReadQuickInfo(file)) lines << WidgetText(l);
   form.Memo->setPlainText(lines.join('\n'));
-  form.setWindowTitle(WidgetText(std::filesystem::path(file).filename().string() + " / [Comment]"));
+  form.setWindowTitle(QString::fromStdString(std::filesystem::path(file).filename().string() + " / [Comment]"));
   Zentrieren(&form);
   if (form.exec() != QDialog::Accepted) return;
   std::vector<std::string> out;

@@ -662,9 +662,9 @@ TEST(InstrumentBoardSounds, SilentForHalfASecondAfterALoadFirstRefreshResetsTrac
     EXPECT_EQ(board.Instruments().size(), 1u);
     const auto history = ui.History();
     ASSERT_FALSE(history.empty());
-    EXPECT_EQ(history.back().start.find(home.Path("data/SoftDash")) == 0 ||
-                  history.back().start.find("SoftDash|") != std::string::npos,
-              true)
+    // The board folder of the user data folder; without a user data folder
+    // none (never a "SoftDash" relative to the working folder).
+    EXPECT_EQ(history.back().start.find(home.Path("data/SoftDash")) == 0 || history.back().start == "|", true)
         << history.back().start;
     board.close();
     EXPECT_TRUE(board.Closed());

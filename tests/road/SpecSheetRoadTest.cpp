@@ -11,6 +11,7 @@
 #include <string>
 
 #include "app/MainCommands.h"
+#include "comm/PermanentFile.h"
 #include "tests/road/UserInput.h"
 #include "tests/support/ProgramWindow.h"
 #include "tools/loggersim/BankEncoder.h"
@@ -33,7 +34,13 @@ const Variant kVariants[] = {
 
 void PrintTo(const Variant& v, std::ostream* os) { *os << v.name; }
 
-class SpecSheet : public ::testing::TestWithParam<Variant> {};
+class SpecSheet : public ::testing::TestWithParam<Variant> {
+ protected:
+  // A question cancelled for a logger of the same identifier in an earlier
+  // run of the program is not asked again; each test is a program run.
+  void SetUp() override { ForgetCancelledPermanentFile(); }
+  void TearDown() override { ForgetCancelledPermanentFile(); }
+};
 
 TEST_P(SpecSheet, ThePermanentSheetIsFoundInAnyLetterCaseAndOnlyAMissingOneIsAskedFor) {
   const Variant& v = GetParam();
