@@ -74,6 +74,10 @@ void SetApplicationTitle(const std::string& title) {
   QCoreApplication::setApplicationName(QString::fromStdString(title));
 }
 
+std::string ApplicationTitleOf(const std::string& programBaseName) {
+  return SameTextNoCase(programBaseName, "Halvex") ? "Halvex" : "Telvano";
+}
+
 std::string MakeInstanceMutexName() {
   // The window text is read with a buffer of 513 characters.
   return "PREVINST:" + ApplicationWindowText().substr(0, 512);

@@ -22,6 +22,9 @@ std::string ApplicationWindowText();
 // caption of their own show (the message window of the automatic
 // download, the about box); empty: the program file's name again.
 void SetApplicationTitle(const std::string& title);
+// The application title of the program file of this name: "Halvex" for
+// the program named so (in any letter case), else "Telvano".
+std::string ApplicationTitleOf(const std::string& programBaseName);
 
 // "PREVINST:" + the application window's current text.
 std::string MakeInstanceMutexName();

@@ -32,7 +32,7 @@ TProgramWindows::~TProgramWindows() {
 }
 
 std::unique_ptr<TProgramWindows> CreateProgramWindows(const std::vector<std::string>& args) {
-  SetApplicationTitle("Telvano");
+  SetApplicationTitle(ApplicationTitleOf(ProgramFileBaseName()));
   auto windows = std::make_unique<TProgramWindows>();
   windows->Main = std::make_unique<TfMarvekMain>(args);
   windows->ChannelSetting = std::make_unique<TfChannelSetting>();

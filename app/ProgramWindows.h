@@ -27,7 +27,8 @@ struct TProgramWindows {
   ~TProgramWindows();
 };
 
-// Sets the application title "Telvano" and creates the windows with the
+// Sets the application title ("Telvano", "Halvex" for the program named
+// so) and creates the windows with the
 // program's arguments (the main window wires its parts itself). The main
 // window is not shown yet.
 std::unique_ptr<TProgramWindows> CreateProgramWindows(const std::vector<std::string>& args);

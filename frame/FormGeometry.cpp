@@ -1,5 +1,6 @@
 #include "frame/FormGeometry.h"
 
+#include <algorithm>
 #include <cmath>
 
 TGeometry Geometries[3];
@@ -31,4 +32,38 @@ bool VerticallyVisible(const TRect& w, const std::vector<TRect>& monitors) {
     if (w.Top >= m.Top - 4 && w.Top <= m.Bottom - 4) return true;
   }
   return false;
+}
+
+std::size_t WorkAreaOfWindow(const TRect& frame, const std::vector<TRect>& workAreas) {
+  std::size_t best = 0;
+  long long bestArea = 0;
+  for (std::size_t i = 0; i < workAreas.size(); ++i) {
+    const TRect& a = workAreas[i];
+    const long long w = std::min(frame.Right, a.Right) - std::max(frame.Left, a.Left);
+    const long long h = std::min(frame.Bottom, a.Bottom) - std::max(frame.Top, a.Top);
+    if (w > 0 && h > 0 && w * h > bestArea) {
+      bestArea = w * h;
+      best = i;
+    }
+  }
+  return best;
+}
+
+TRect PlaceWhollyInside(const TRect& client, const TFrameMargins& frame, const TRect& workArea, int minWidth,
+                        int minHeight) {
+  const int spareW = frame.Left + frame.Right;
+  const int spareH = frame.Top + frame.Bottom;
+  int width = client.Right - client.Left;
+  int height = client.Bottom - client.Top;
+  const int roomW = workArea.Right - workArea.Left - spareW;
+  const int roomH = workArea.Bottom - workArea.Top - spareH;
+  if (width > roomW) width = std::max(roomW, std::min(minWidth, width));
+  if (height > roomH) height = std::max(roomH, std::min(minHeight, height));
+  int left = client.Left - frame.Left;
+  int top = client.Top - frame.Top;
+  if (left + width + spareW > workArea.Right) left = workArea.Right - width - spareW;
+  if (top + height + spareH > workArea.Bottom) top = workArea.Bottom - height - spareH;
+  if (left < workArea.Left) left = workArea.Left;
+  if (top < workArea.Top) top = workArea.Top;
+  return {left + frame.Left, top + frame.Top, left + frame.Left + width, top + frame.Top + height};
 }

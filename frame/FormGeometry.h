@@ -2,7 +2,9 @@
 // The rules behind the stored window geometry of the long-lived windows:
 // the registry key per program, layout template and form, the relative
 // coordinates that keep a window's proportional place when the work area
-// changes, and the visibility check over the monitors.
+// changes, the visibility check over the monitors, and the placement that
+// keeps a window wholly on its screen, frame and title bar included.
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -36,3 +38,24 @@ struct TRect {
 // left + 24; vertically: top between its top − 4 and bottom − 4.
 bool HorizontallyVisible(const TRect& window, const std::vector<TRect>& monitors);
 bool VerticallyVisible(const TRect& window, const std::vector<TRect>& monitors);
+
+// What the window system puts around a window's client area: the title bar
+// (mostly at the top) and the border.
+struct TFrameMargins {
+  int Left = 0, Top = 0, Right = 0, Bottom = 0;
+};
+// A usual desktop frame, taken until a window of the program has been
+// framed and shows the real one.
+constexpr TFrameMargins kFrameGuess{4, 30, 4, 4};
+
+// Of the screens' work areas (the primary screen's first), the one the
+// window's frame overlaps most; the first when it overlaps none.
+std::size_t WorkAreaOfWindow(const TRect& frame, const std::vector<TRect>& workAreas);
+
+// The client area of a window placed wholly inside the work area, its frame
+// included: a window larger than the area is made smaller, down to its
+// minimum size; then it is moved in from the right and the bottom, then
+// from the left and the top, so that a window that is larger even so keeps
+// its title bar and its left edge on the screen.
+TRect PlaceWhollyInside(const TRect& client, const TFrameMargins& frame, const TRect& workArea, int minWidth,
+                        int minHeight);

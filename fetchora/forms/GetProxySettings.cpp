@@ -10,6 +10,7 @@
 #include <QVBoxLayout>
 
 #include "frame/widgets/WidgetServices.h"
+#include "frame/widgets/WindowPlacement.h"
 #include "frame/Translator.h"
 #include "settings/TextHelpers.h"
 #include "settings/TextTrim.h"
@@ -69,6 +70,7 @@ bool TfGetProxySettings::Ask(std::string& server, std::int32_t& port, std::strin
   PortEdit->setText(QString::number(port));
   UserEdit->setText(WidgetText(user));
   PWEdit->clear();
+  CentreOnScreen(this);
   const bool ok = exec() == QDialog::Accepted;
   server = SystemText(ServerEdit->text());
   port = TextToInt(PortEdit->text().toStdString());

@@ -5,6 +5,7 @@
 #include "frame/LanguageNames.h"
 #include "frame/MessageBoxes.h"
 #include "frame/Translator.h"
+#include "frame/widgets/WindowPlacement.h"
 #include "platform/ProgramFile.h"
 #include "platform/RegistryStore.h"
 #include "platform/VersionResource.h"
@@ -25,8 +26,6 @@ namespace {
 std::atomic<bool> gSaveErrorShown{false};
 
 std::string ProgramText() { return Translator ? Translator->ProgTexte : std::string("Telvano"); }
-
-TRect RectOf(const QRect& r) { return {r.left(), r.top(), r.right() + 1, r.bottom() + 1}; }
 
 }  // namespace
 
@@ -159,7 +158,7 @@ void TfUniForm::LoadGeometry() {
   }
   // Somewhere on a monitor that still exists.
   std::vector<TRect> monitors;
-  for (QScreen* s : QGuiApplication::screens()) monitors.push_back(RectOf(s->geometry()));
+  for (QScreen* s : QGuiApplication::screens()) monitors.push_back(ToTRect(s->geometry()));
   const TRect me{geometry().x(), geometry().y(), geometry().x() + width(), geometry().y() + height()};
   int newLeft = geometry().x(), newTop = geometry().y();
   if (!HorizontallyVisible(me, monitors)) newLeft = 0;

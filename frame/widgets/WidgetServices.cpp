@@ -1,4 +1,5 @@
 #include "frame/widgets/WidgetServices.h"
+#include "frame/widgets/WindowPlacement.h"
 
 #include "frame/widgets/StatusWindowForm.h"
 #include "platform/Cp1252.h"
@@ -118,6 +119,7 @@ TQtFrameWidgets& InstallWidgetServices() {
   gFrame = &frame;
   platform::SetUi(&ui);
   InstallFrameWidgets(&frame);
+  InstallWindowPlacement();
   return frame;
 }
 

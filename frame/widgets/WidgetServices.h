@@ -46,8 +46,9 @@ class TQtFrameWidgets : public TFrameWidgets {
   bool waitCursor_ = false;
 };
 
-// Installs both for the rest of the program; returns the frame widgets so
-// the main window can name itself the main form.
+// Installs both, and the watch that keeps the windows on the screen, for
+// the rest of the program; returns the frame widgets so the main window can
+// name itself the main form.
 TQtFrameWidgets& InstallWidgetServices();
 
 // Text of the system (Windows-1252, CR line breaks) for a widget.

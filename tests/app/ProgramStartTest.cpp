@@ -45,6 +45,15 @@ TEST(HandOver, ArgumentsAreJoinedWithSemicolonsAndTheClosingZeroCounts) {
   EXPECT_EQ(SplitHandOverText(std::string("a;;b;\0c;", 8)), (std::vector<std::string>{"a", "b"}));
 }
 
+// The title the program's windows show: the program's own spelling,
+// whatever the letter case of its file.
+TEST(ApplicationTitle, TelvanoUnlessTheProgramIsHalvex) {
+  const std::pair<const char*, const char*> rows[] = {
+      {"telvano", "Telvano"}, {"TELVANO", "Telvano"}, {"halvex", "Halvex"}, {"HalVex", "Halvex"},
+      {"zorqtool", "Telvano"}, {"", "Telvano"}};
+  for (const auto& [file, title] : rows) EXPECT_EQ(ApplicationTitleOf(file), title) << file;
+}
+
 TEST(HandOver, SlashMInAnyCaseAllowsAFurtherInstance) {
   EXPECT_TRUE(AllowsFurtherInstance({"x.LDD", "/M"}));
   EXPECT_TRUE(AllowsFurtherInstance({"/m"}));

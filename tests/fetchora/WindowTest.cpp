@@ -4,6 +4,8 @@
 #include "DownloaderFixture.h"
 
 #include <QApplication>
+#include <QGuiApplication>
+#include <QScreen>
 
 #include <algorithm>
 #include <filesystem>
@@ -243,6 +245,27 @@ TEST_F(FetchoraWindow, ProxyDialogReturnsItsFieldsAndTrimsThePassword) {
   EXPECT_EQ(user, "bob");
   EXPECT_EQ(password, "pw");
   EXPECT_TRUE(dialog.PWEdit->text().isEmpty());
+}
+
+// The proxy dialog stands centred on the screen, frame included, wherever
+// the window it belongs to is.
+TEST_F(FetchoraWindow, ProxyDialogIsCentredOnTheScreen) {
+  const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+  QWidget owner;
+  owner.setGeometry(area.left() + 20, area.top() + 40, 200, 150);
+  owner.show();
+  QApplication::processEvents();
+  TfGetProxySettings dialog(&owner);
+  QPoint centre;
+  QTimer::singleShot(0, &dialog, [&] {
+    centre = dialog.frameGeometry().center();
+    dialog.reject();
+  });
+  std::string server, user, password;
+  std::int32_t port = 0;
+  EXPECT_FALSE(dialog.Ask(server, port, user, password));
+  EXPECT_LE(std::abs(centre.x() - area.center().x()), 1) << centre.x() << " " << area.center().x();
+  EXPECT_LE(std::abs(centre.y() - area.center().y()), 1) << centre.y() << " " << area.center().y();
 }
 
 
