@@ -865,8 +865,6 @@ void TChannelCommands::PasteGridChannels() {
   {
     OpenStatusWindow(ChannelText(1000006), 1);
     ShowStatusLine(1, ChannelText(1000007));
-    // The copy pauses the search: paused before the collection is held.
-    TSuspendGuard suspend;
     auto lock = systems->Lock();
     TBasicLogger* target = ResolveLogger(*systems, hooks_.GridLogger());
     TBasicLogger* source = ResolveLogger(*systems, LoggerToCopyFrom);
