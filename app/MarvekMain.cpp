@@ -119,7 +119,7 @@ class TfMarvekMain::View : public TMainWindowView {
   }
   void ReloadShownEditors() override {
     if (w_.pages_->currentWidget() != w_.loggerFrame_ || !w_.loggerFrame_->Logger) return;
-    std::unique_lock<std::recursive_mutex> lock;
+    TCollectionLock lock;
     if (TLoggerSystemCollection* systems = w_.start_.Comm.Systems()) lock = systems->Lock();
     w_.loggerFrame_->SetData(w_.loggerFrame_->Logger, false);
   }
