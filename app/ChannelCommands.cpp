@@ -865,8 +865,6 @@ void TChannelCommands::PasteGridChannels() {
   {
     OpenStatusWindow(ChannelText(1000006), 1);
     ShowStatusLine(1, ChannelText(1000007));
-    // The copy pauses the search: paused before the collection is held.
-    TSuspendGuard suspend;
     auto lock = systems->Lock();
     TBasicLogger* target = ResolveLogger(*systems, hooks_.GridLogger());
     TBasicLogger* source = ResolveLogger(*systems, LoggerToCopyFrom);
@@ -888,8 +886,12 @@ void TChannelCommands::PasteGridChannels() {
         const std::size_t take = static_cast<std::size_t>(GridRowsTaken(sources[k]->Data, first ? &first->Data : nullptr));
         if (r + take > rows.size()) break;
         // Of three rows the first ends its CAN message: the pair takes the
-        // next two.
-        const int onto = rows[r + (take == 3 ? 1 : 0)];
+        // next two. The copy puts the low half on the channel after the
+        // high one, which on a grid sorted downward is the row above: the
+        // high half then goes onto the lower row, so both stay in the rows.
+        const std::size_t at = r + (take == 3 ? 1 : 0);
+        int onto = rows[at];
+        if (take > 1 && rows[at + 1] >= 0 && rows[at + 1] == onto - 1) onto = rows[at + 1];
         r += take;
         // A copy refused or cancelled ends the paste: one answer, one
         // message. A pasted CAN channel keeps the target's CAN port.

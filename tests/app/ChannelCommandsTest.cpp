@@ -526,6 +526,10 @@ const PasteCase kPasteCases[] = {
     // The second wide value finds one row left where it needs two.
     {"NoRoomForThePair", {4, 3}, {4, 3}, {0, 1, 2}, {{0, 4}}},
     {"ARowWithoutChannelIsPassedOver", {0, 1}, {}, {-1, 3}, {{3, 1}}},
+    // Sorted downward: the high half onto the lower of the two rows, so the
+    // low half (the next channel) is the other row, not the one above.
+    {"PairOnADownwardGrid", {4}, {4}, {1, 0}, {{0, 4}}},
+    {"PairOnADownwardGridAfterTheEndOfAMessage", {4}, {4}, {3, 2, 1}, {{1, 4}}},
 };
 
 TEST_F(ChannelCommandsTest, APasteWalksTheGridRowsAsShown) {

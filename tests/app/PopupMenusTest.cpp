@@ -208,6 +208,8 @@ class PopupCommands : public apptest::ProcessStateTest {
     h.PostEvent = [](std::int64_t, std::int64_t) {};
     h.GridLogger = [this] { return LoggerObjectId(*start.Comm.Systems(), *Logger()); };
     h.GridSelection = [this] { return selection; };
+    // The paste's rows: the selected ones, as the grid lists them.
+    h.GridDestinations = [this](std::vector<T_Channel*>&) { return selection; };
     h.Calibrate = [this](const std::vector<T_Channel*>& c, const std::function<void()>&) {
       return reached.push_back("calibrate " + std::to_string(c.size())), false;
     };
