@@ -137,7 +137,7 @@ TApplyCommands::TApplyCommands(TMainWindowStart& Window) : w_(Window) {
     // describes and the channels.
     Dest.Setting.ChannelSetting = Source.Setting.ChannelSetting;
   };
-  hooks_.ChoosePreviousSettings = [](TBasicLogger&) { return std::vector<std::string>{}; };
+  hooks_.ChoosePreviousSettings = [](const std::string&) { return std::vector<std::string>{}; };
   hooks_.ShowAutoSendWindow = [this] {
     if (w_.View()) w_.View()->ShowAutoSendWindow();
   };
@@ -180,8 +180,8 @@ void TApplyCommands::ReportFailedWrite(const std::string& Name) {
   platform::Ui().ShowMessage(text, platform::MessageKind::Warning);
 }
 
-void TApplyCommands::StoreEditors(bool /*KeepInterfaceEditor*/) {
-  if (w_.View()) w_.View()->StoreEditors();
+void TApplyCommands::StoreEditors(bool KeepInterfaceEditor) {
+  if (w_.View()) w_.View()->StoreEditors(KeepInterfaceEditor);
   w_.Tree.RefreshNodeTexts();
 }
 
@@ -198,6 +198,9 @@ void TApplyCommands::ApplyButtonClick() {
       if (w.View()) w.View()->SetKitReload();
     }
   } kitReload{w_};
+  // Step 1: the grid on show is shown again afterwards as it stood.
+  const bool gridShown = w_.ActivePage == "KanalGruppenSeite";
+  const TGridPosition gridPosition = gridShown && w_.View() ? w_.View()->GridPosition() : TGridPosition{};
   TApplyBracket bracket(w_.Comm);
   if (w_.Tree.ActAsKitSystem) {
     if (w_.View()) w_.View()->KitFrameGetData();
@@ -325,6 +328,14 @@ void TApplyCommands::ApplyButtonClick() {
       w_.View()->TreeChanged();
     }
   }
+  // Step 9: the editors show what the devices now hold (names and values
+  // the devices answered with); the interface editor stays on show.
+  if (!w_.View()) return;
+  if (gridShown) {
+    w_.LoggerTreeChange();
+    if (w_.ActivePage == "KanalGruppenSeite") w_.View()->RestoreGridPosition(gridPosition);
+  }
+  w_.View()->ReloadInterfaceEditor();
 }
 
 void TApplyCommands::ResetToDefaults(bool ToMakerDefault) {
@@ -611,22 +622,28 @@ void TApplyCommands::SendExcelItemClick() {
   TLoggerSystemCollection* systems = w_.Comm.Systems();
   if (!systems) return;
   TObjectId id;
+  {
+    auto lock = systems->Lock();
+    if (TBasicLogger* logger = SelectedLogger()) id = LoggerObjectId(*systems, *logger);
+  }
+  if (id.Empty()) return;
+  std::string sheet;
+  if (!hooks_.AskOpenFileName("Spreadsheet", "Spreadsheet files|*.XLS;*.XLSX;*.CSV|All files|*.*", "", sheet)) return;
+  // The spreadsheet application runs for a while: the logger is found again
+  // after the prompt, and the search stands still until it is written.
+  TSuspendGuard suspend;
   TBasicLogger* logger = nullptr;
   {
     auto lock = systems->Lock();
-    logger = SelectedLogger();
-    if (logger) id = LoggerObjectId(*systems, *logger);
+    logger = ResolveLogger(*systems, id);
   }
   if (!logger) return;
-  std::string sheet;
-  if (!hooks_.AskOpenFileName("Spreadsheet", "Spreadsheet files|*.XLS;*.XLSX;*.CSV|All files|*.*", "", sheet)) return;
   const std::vector<std::string> lines = hooks_.ExcelSheetToSetting(*logger, sheet);
   if (lines.empty()) return;
   std::string name;
   bool ok = false;
   {
     TStatusWindowGuard status(T(1000001), 2);
-    TSuspendGuard suspend;
     auto lock = systems->Lock();
     TBasicLogger* l = ResolveLogger(*systems, id);
     TLoggerDataSource* ds = l ? l->LoggerDataSource() : nullptr;
@@ -656,16 +673,14 @@ void TApplyCommands::SendExcelItemClick() {
 void TApplyCommands::LoadLatestSetting() {
   TLoggerSystemCollection* systems = w_.Comm.Systems();
   if (!systems) return;
-  std::vector<std::string> files;
+  std::string loggerId;
   {
-    TBasicLogger* l = nullptr;
-    {
-      auto lock = systems->Lock();
-      l = SelectedLogger();
-    }
+    auto lock = systems->Lock();
+    TBasicLogger* l = SelectedLogger();
     if (!l) return;
-    files = hooks_.ChoosePreviousSettings(*l);
+    loggerId = LoggerIdText(l->Setting);
   }
+  const std::vector<std::string> files = hooks_.ChoosePreviousSettings(loggerId);
   for (const auto& f : files) w_.OpenSettingFile(f);
 }
 
@@ -711,18 +726,21 @@ void TApplyCommands::UploadButtonClick(TBasicLogger* FrameLogger,
   TLoggerSystemCollection* systems = w_.Comm.Systems();
   if (!systems || !FrameLogger) return;
   TObjectId id;
+  bool connected = false, overCan = false;
   {
     auto lock = systems->Lock();
-    if (FrameLogger->fConnected != TConnected::Via_Comm) {
-      platform::Ui().ShowMessage(T(1000008));
-      return;
-    }
-    if (FrameLogger->IsConnectedOverCan()) {
-      platform::Ui().ShowMessage(
-          "The upload function is only available for directely connected devices (USB, serial, ethernet)!");
-      return;
-    }
+    connected = FrameLogger->fConnected == TConnected::Via_Comm;
+    overCan = FrameLogger->IsConnectedOverCan();
     id = LoggerObjectId(*systems, *FrameLogger);
+  }
+  if (!connected) {
+    platform::Ui().ShowMessage(T(1000008));
+    return;
+  }
+  if (overCan) {
+    platform::Ui().ShowMessage(
+        "The upload function is only available for directely connected devices (USB, serial, ethernet)!");
+    return;
   }
   const std::optional<std::string> file = ChooseFile ? ChooseFile() : std::nullopt;
   if (!file || file->empty()) return;

@@ -35,8 +35,9 @@ struct TApplyHooks {
   std::function<void(TBasicLogger& Logger, const std::string& File)> ShowUpload;
   // Copies the setting-copy parts (5: logger part, 18: channels) from Source.
   std::function<void(TBasicLogger& Dest, TBasicLogger& Source, const std::vector<int>& Parts)> CopySetting;
-  // The previous shadow settings of a logger, as files to open.
-  std::function<std::vector<std::string>(TBasicLogger& Logger)> ChoosePreviousSettings;
+  // The previous shadow settings of a logger (its LoggerIdText), as files
+  // to open.
+  std::function<std::vector<std::string>(const std::string& LoggerId)> ChoosePreviousSettings;
   // The automatic-send window shown or hidden after a change of the list.
   std::function<void()> ShowAutoSendWindow;
   // The Bluetooth wait after a write, interfaces read again (the window's

@@ -10,7 +10,10 @@
 #include "comm/LoggerSystem.h"
 #include "comm/LoggerSystemCollection.h"
 #include "comm/SuspendStack.h"
+#include "editors/channel/ChannelGridData.h"
+#include "editors/channel/CanPortPrompt.h"
 #include "editors/channel/MinMaxSampling.h"
+#include "editors/interface/SendTo.h"
 #include "editors/channel/ValuePrompts.h"
 #include "frame/StatusWindow.h"
 #include "frame/ParamHandler.h"
@@ -70,6 +73,33 @@ bool ReadLines(const std::string& file, std::vector<std::string>& lines) {
   if (!platform::ReadWholeFile(file, text)) return false;
   for (std::string& line : SplitTextLines(text)) lines.push_back(std::move(line));
   return true;
+}
+
+// What a window changed in a working copy of a channel goes onto the
+// channel as it is now: the parts the window left alone keep what a re-read
+// of the device may have put there meanwhile.
+template <class T>
+void TakeChanged(T& live, const T& before, const T& after) {
+  if (!(after == before)) live = after;
+}
+
+void MergeChannelEdit(TLoggerChannel& live, const TLoggerChannel& before, const TLoggerChannel& after) {
+  if (!(after.Status == before.Status)) {
+    std::uint32_t* cell = live.Status.LastValue;
+    live.Status = after.Status;
+    live.Status.LastValue = cell;
+  }
+  TakeChanged(live.Params, before.Params, after.Params);
+  TakeChanged(live.Calc, before.Calc, after.Calc);
+  TakeChanged(live.Name, before.Name, after.Name);
+  TakeChanged(live.Format, before.Format, after.Format);
+  TakeChanged(live.User, before.User, after.User);
+  TakeChanged(live.Diverse, before.Diverse, after.Diverse);
+  TakeChanged(live.FixFormula, before.FixFormula, after.FixFormula);
+  TakeChanged(live.TempCorrection, before.TempCorrection, after.TempCorrection);
+  TakeChanged(live.LEDUsage, before.LEDUsage, after.LEDUsage);
+  TakeChanged(live.AccCompensation, before.AccCompensation, after.AccCompensation);
+  TakeChanged(live.Additional, before.Additional, after.Additional);
 }
 
 std::string JoinCrLf(const std::vector<std::string>& lines) {
@@ -135,14 +165,19 @@ void ResetCanChannel(T_Channel& Channel, int Base) {
 TChannelCommands::TChannelCommands(TMainWindowStart& Window) : w_(Window) {
   hooks_.GridLogger = [] { return TObjectId{}; };
   hooks_.GridSelection = [] { return std::vector<int>{}; };
+  hooks_.GridDestinations = [](std::vector<T_Channel*>&) { return std::vector<int>{}; };
   hooks_.ShowLiveBars = [](const TLiveBarRequest&) {};
-  hooks_.Calibrate = [](const std::vector<T_Channel*>& c) { return MinMaxSampleCalibrate(c); };
-  hooks_.ZeroSet = [](const std::vector<T_Channel*>& c) { return MinMaxSampleZeroSet(c); };
+  hooks_.Calibrate = [](const std::vector<T_Channel*>& c, const std::function<void()>& follow) {
+    return MinMaxSampleCalibrate(c, follow);
+  };
+  hooks_.ZeroSet = [](const std::vector<T_Channel*>& c, const std::function<void()>& follow) {
+    return MinMaxSampleZeroSet(c, follow);
+  };
   hooks_.AskRealValue = [](const std::string& caption, const std::string& prompt, double& value) {
     return ::AskRealValue(caption, prompt, value, true);
   };
   hooks_.EditChannelGroups = [](int, int, int&, int&) { return false; };
-  hooks_.AskCanPort = [](TBasicLogger&, int, int&) { return false; };
+  hooks_.AskCanPort = [](TCanPortPrompt&, int&) { return false; };
   hooks_.PostEvent = [](std::int64_t code, std::int64_t arg) {
     SettingsServices().PostMainWindowMessage(kMsgEvent, code, arg);
   };
@@ -150,7 +185,7 @@ TChannelCommands::TChannelCommands(TMainWindowStart& Window) : w_(Window) {
     if (w_.View()) w_.View()->RefreshLiveValues();
   };
   CopyNode = CutNode = [] { return static_cast<const TTreeNode*>(nullptr); };
-  hooks_.AskSamplingRate = [](TBasicLogger&, const std::vector<T_Channel*>&) { return false; };
+  hooks_.AskSamplingRate = [](double, double&) { return false; };
   hooks_.CopySetting = [](TBasicLogger&, TBasicLogger&, int kind, bool, int, int) {
     ProtWarning("The setting copy of kind " + std::to_string(kind) + " is not available");
     return false;
@@ -193,6 +228,7 @@ void TChannelCommands::ShowLiveBars() {
   const TTreeNode* node = w_.Tree.Selected;
   if (!systems || !node) return;
   TLiveBarRequest r;
+  bool notEditable = false;
   {
     auto lock = systems->Lock();
     TBasicLogger* logger = w_.Tree.GetLoggerFromNode(node);
@@ -204,11 +240,13 @@ void TChannelCommands::ShowLiveBars() {
       if (T_Channel* c = ResolveChannel(*systems, node->Data)) editable = IsEditableChannel(c->Data);
     r = LiveBarRequestOfNode(*node, editable);
     r.Logger = LoggerObjectId(*systems, *logger);
-    if (IsChannelKind(node->Kind) && !node->HasChildren() && !editable) {
-      platform::Ui().ShowMessage(ChannelText(1000010));
-      return;
-    }
-    if (r.What == TLiveBarRequest::Kind::Channel && w_.View()) w_.View()->ShowChannel(logger, ResolveChannel(*systems, node->Data));
+    notEditable = IsChannelKind(node->Kind) && !node->HasChildren() && !editable;
+    if (!notEditable && r.What == TLiveBarRequest::Kind::Channel && w_.View())
+      w_.View()->ShowChannel(logger, ResolveChannel(*systems, node->Data));
+  }
+  if (notEditable) {
+    platform::Ui().ShowMessage(ChannelText(1000010));
+    return;
   }
   if (r.What != TLiveBarRequest::Kind::None) hooks_.ShowLiveBars(r);
 }
@@ -217,60 +255,100 @@ void TChannelCommands::CalibrateOrZero(bool Calibrate, bool FromGrid) {
   TLoggerSystemCollection* systems = w_.Comm.Systems();
   const TTreeNode* node = w_.Tree.Selected;
   if (!systems || !node) return;
-  auto lock = systems->Lock();
-  std::vector<T_Channel*> channels;
-  TBasicLogger* logger = nullptr;
-  auto addEditable = [&](T_Channel* c) {
-    if (c && IsEditableChannel(c->Data)) channels.push_back(c);
+  // The window works on copies, named by id: the search thread goes on
+  // reading live values meanwhile (and may re-read the channels).
+  struct TWork {
+    TObjectId Id;
+    TLoggerChannel Before;
+    std::unique_ptr<T_Channel> Copy;
   };
-  if (FromGrid) {
-    for (T_Channel* c : SelectedGridChannels(logger)) addEditable(c);
-  } else {
-    logger = w_.Tree.GetLoggerFromNode(node);
-    if (logger && logger->Channels()) {
-      const int k = node->Kind;
-      if (IsDeviceKind(k) || k == nodekind::FileLogger || k == nodekind::ConnectedRecording ||
-          k == nodekind::Channels || IsLoggerNodeKind(k)) {
-        for (int i = 0; i < logger->Channels()->Count(); ++i) addEditable(logger->Channels()->GetObject(i));
-      } else if (IsGroupKind(k)) {
-        for (int i = 0; i < logger->Channels()->Count(); ++i)
-          if (T_Channel* c = logger->Channels()->GetObject(i); c->GetIsInGroup(k - nodekind::GroupBase)) addEditable(c);
-      } else if (node->HasChildren()) {
-        for (const auto& child : node->Children) {
-          if (child->Data.Kind == TObjectKind::Channel) addEditable(ResolveChannel(*systems, child->Data));
-          for (const auto& grandchild : child->Children)
-            if (grandchild->Data.Kind == TObjectKind::Channel) addEditable(ResolveChannel(*systems, grandchild->Data));
+  std::vector<TWork> work;
+  TObjectId loggerId;
+  {
+    auto lock = systems->Lock();
+    std::vector<T_Channel*> channels;
+    TBasicLogger* logger = nullptr;
+    auto addEditable = [&](T_Channel* c) {
+      if (c && IsEditableChannel(c->Data)) channels.push_back(c);
+    };
+    if (FromGrid) {
+      for (T_Channel* c : SelectedGridChannels(logger)) addEditable(c);
+    } else {
+      logger = w_.Tree.GetLoggerFromNode(node);
+      if (logger && logger->Channels()) {
+        const int k = node->Kind;
+        if (IsDeviceKind(k) || k == nodekind::FileLogger || k == nodekind::ConnectedRecording ||
+            k == nodekind::Channels || IsLoggerNodeKind(k)) {
+          for (int i = 0; i < logger->Channels()->Count(); ++i) addEditable(logger->Channels()->GetObject(i));
+        } else if (IsGroupKind(k)) {
+          for (int i = 0; i < logger->Channels()->Count(); ++i)
+            if (T_Channel* c = logger->Channels()->GetObject(i); c->GetIsInGroup(k - nodekind::GroupBase)) addEditable(c);
+        } else if (node->HasChildren()) {
+          for (const auto& child : node->Children) {
+            if (child->Data.Kind == TObjectKind::Channel) addEditable(ResolveChannel(*systems, child->Data));
+            for (const auto& grandchild : child->Children)
+              if (grandchild->Data.Kind == TObjectKind::Channel) addEditable(ResolveChannel(*systems, grandchild->Data));
+          }
+        } else if (node->Data.Kind == TObjectKind::Channel) {
+          addEditable(ResolveChannel(*systems, node->Data));
         }
-      } else if (node->Data.Kind == TObjectKind::Channel) {
-        addEditable(ResolveChannel(*systems, node->Data));
       }
     }
+    if (logger && !channels.empty()) {
+      loggerId = LoggerObjectId(*systems, *logger);
+      bool reset = false;
+      for (T_Channel* c : channels) {
+        if (!Calibrate || !FixFormulaOverflows(c->Data)) continue;
+        ResetFixFormula(c->Data);
+        for (int i = 0; i < logger->Channels()->Count(); ++i)
+          if (logger->Channels()->GetObject(i) == c) ChannelChanged(*logger, i);
+        reset = true;
+      }
+      if (reset) hooks_.PostEvent(4, 0);
+      for (T_Channel* c : channels) work.push_back({ChannelObjectId(*systems, *c), c->Data, std::make_unique<T_Channel>(*c)});
+    }
   }
-  if (channels.empty() || !logger) {
+  if (work.empty()) {
     platform::Ui().ShowMessage(ChannelText(1000010));
     return;
   }
-  bool changed = false;
-  if (Calibrate) {
-    bool reset = false;
-    for (T_Channel* c : channels) {
-      if (!FixFormulaOverflows(c->Data)) continue;
-      ResetFixFormula(c->Data);
-      for (int i = 0; i < logger->Channels()->Count(); ++i)
-        if (logger->Channels()->GetObject(i) == c) ChannelChanged(*logger, i);
-      reset = true;
+  std::vector<T_Channel*> copies;
+  for (const TWork& w : work) copies.push_back(w.Copy.get());
+  // Looked up afresh each time: communication may restart while the window
+  // is up, and ids of an old collection name nothing in a new one.
+  const auto follow = [this, &work] {
+    TLoggerSystemCollection* now = w_.Comm.Systems();
+    if (!now) return;
+    auto lock = now->Lock();
+    for (TWork& w : work)
+      if (const T_Channel* live = ResolveChannel(*now, w.Id)) w.Copy->SetValue(live->Value());
+  };
+  if (!(Calibrate ? hooks_.Calibrate(copies, follow) : hooks_.ZeroSet(copies, follow))) return;
+  std::vector<TObjectId> changed;
+  bool fixpoint = false;
+  {
+    TLoggerSystemCollection* now = w_.Comm.Systems();
+    if (!now) return;
+    auto lock = now->Lock();
+    TBasicLogger* logger = ResolveLogger(*now, loggerId);
+    if (!logger) return;
+    for (TWork& w : work) {
+      T_Channel* live = w.Copy->Data == w.Before ? nullptr : ResolveChannel(*now, w.Id);
+      if (!live) continue;
+      MergeChannelEdit(live->Data, w.Before, w.Copy->Data);
+      fixpoint = fixpoint || live->HasToBeCalibratedOverFixpoint();
+      changed.push_back(w.Id);
     }
-    if (reset) hooks_.PostEvent(4, 0);
-    changed = hooks_.Calibrate(channels);
-  } else {
-    changed = hooks_.ZeroSet(channels);
+    logger->Setting.SettingChanged = true;
   }
-  if (!changed) return;
+  // Changed behind the editors: a shown editor shows the new calibration
+  // rather than storing its fields over it.
+  for (const TObjectId& id : changed) hooks_.PostEvent(7000, id.ToMessageArgument());
+  if (fixpoint) hooks_.PostEvent(4, 0);
   w_.Tree.RefreshNodeTexts();
   if (Calibrate && hooks_.RefreshGrid) hooks_.RefreshGrid();
   w_.ApplyEnabled = true;
   if (w_.View()) w_.View()->EnableApply(true);
-  logger->Setting.SettingChanged = true;
 }
 
 void TChannelCommands::SetToValue() {
@@ -290,20 +368,23 @@ void TChannelCommands::SetToValue() {
     name = channel->Data.Name.Name.str();
   }
   if (!hooks_.AskRealValue(ChannelText(1040002), ChannelText(1040001) + " " + name, value)) return;
-  auto lock = systems->Lock();
-  logger = ResolveLogger(*systems, node->Data);
-  channel = ResolveChannel(*systems, node->Data);
-  if (!logger || !channel) return;
-  if (channel->HasToBeCalibratedOverFixpoint()) {
-    if (!AdjustFixOffset(*channel, static_cast<std::int32_t>(channel->Value()), value)) {
-      platform::Ui().ShowMessage(ChannelText(3020001));
+  {
+    auto lock = systems->Lock();
+    logger = ResolveLogger(*systems, node->Data);
+    channel = ResolveChannel(*systems, node->Data);
+    if (!logger || !channel) return;
+    bool set = true;
+    if (channel->HasToBeCalibratedOverFixpoint())
+      set = AdjustFixOffset(*channel, static_cast<std::int32_t>(channel->Value()), value);
+    else
+      CalibrateChannelOffset(*channel, value);
+    if (set) {
+      if (w_.View()) w_.View()->ShowChannel(logger, channel);
+      ChannelChanged(*logger, node->Data.Index);
       return;
     }
-  } else {
-    CalibrateChannelOffset(*channel, value);
   }
-  if (w_.View()) w_.View()->ShowChannel(logger, channel);
-  ChannelChanged(*logger, node->Data.Index);
+  platform::Ui().ShowMessage(ChannelText(3020001));
 }
 
 void TChannelCommands::SwitchChannels(bool On) {
@@ -355,22 +436,30 @@ void TChannelCommands::SwitchRecording(bool On) {
 void TChannelCommands::EditGroups() {
   TLoggerSystemCollection* systems = w_.Comm.Systems();
   if (!systems) return;
-  auto lock = systems->Lock();
-  TBasicLogger* logger = nullptr;
-  const std::vector<T_Channel*> channels = SelectedGridChannels(logger);
-  if (channels.empty()) return;
   int orMask = 0, andMask = ~0;
-  for (T_Channel* c : channels) {
-    orMask |= c->Data.Diverse.InGruppen;
-    andMask &= c->Data.Diverse.InGruppen;
+  std::vector<TObjectId> ids;
+  {
+    auto lock = systems->Lock();
+    TBasicLogger* logger = nullptr;
+    SelectedGridChannels(logger);
+    if (!logger) return;
+    for (int i : hooks_.GridSelection())
+      if (T_Channel* c = logger->Channels()->GetObject(i)) {
+        orMask |= c->Data.Diverse.InGruppen;
+        andMask &= c->Data.Diverse.InGruppen;
+        ids.push_back(ChannelObjectId(*systems, *logger, i));
+      }
   }
+  if (ids.empty()) return;
   int add = 0, remove = 0;
   if (!hooks_.EditChannelGroups(orMask, andMask, add, remove)) return;
-  for (int i : hooks_.GridSelection()) {
-    T_Channel* c = logger->Channels()->GetObject(i);
-    if (!c) continue;
+  auto lock = systems->Lock();
+  for (const TObjectId& id : ids) {
+    TBasicLogger* logger = ResolveLogger(*systems, id);
+    T_Channel* c = ResolveChannel(*systems, id);
+    if (!logger || !c) continue;
     c->Data.Diverse.InGruppen = (c->Data.Diverse.InGruppen | add) & ~remove;
-    ChannelChanged(*logger, i);
+    ChannelChanged(*logger, id.Index);
   }
 }
 
@@ -396,12 +485,11 @@ void TChannelCommands::ResetCanChannels() {
   hooks_.RefreshGrid();
 }
 
-int TChannelCommands::TargetCanPort(TBasicLogger& Logger, int Current) {
-  const int count = Logger.NumberOfCanInts();
-  if (count < 2) return -1;
+int TChannelCommands::TargetCanPort(int Count, int Current, TCanPortPrompt& Prompt) {
+  if (Count < 2) return -1;
   int port = Current;
-  if (count == 2) port = Current == 0 ? 1 : 0;
-  else if (!hooks_.AskCanPort(Logger, Current, port)) return -1;
+  if (Count == 2) port = Current == 0 ? 1 : 0;
+  else if (!hooks_.AskCanPort(Prompt, port)) return -1;
   return port == Current ? -1 : port;
 }
 
@@ -409,15 +497,26 @@ void TChannelCommands::MoveChannelToOtherCanBus() {
   TLoggerSystemCollection* systems = w_.Comm.Systems();
   const TTreeNode* node = w_.Tree.Selected;
   if (!systems || !node || node->Data.Kind != TObjectKind::Channel) return;
-  if (w_.View()) w_.View()->StoreEditors();
+  if (w_.View()) w_.View()->StoreEditors(false);
   const TObjectId id = node->Data;
+  int count = 0, current = 0;
+  TCanPortPrompt prompt;
   {
     auto lock = systems->Lock();
     TBasicLogger* logger = ResolveLogger(*systems, id);
     T_Channel* c = ResolveChannel(*systems, id);
     if (!logger || !c || !IsCanChannel(c->Data)) return;
-    const int port = TargetCanPort(*logger, CanPortOf(c->Data));
-    if (port < 0) return;
+    count = logger->NumberOfCanInts();
+    current = CanPortOf(c->Data);
+    prompt = CanPortPromptFor(*logger, current);
+  }
+  const int port = TargetCanPort(count, current, prompt);
+  if (port < 0) return;
+  {
+    auto lock = systems->Lock();
+    TBasicLogger* logger = ResolveLogger(*systems, id);
+    T_Channel* c = ResolveChannel(*systems, id);
+    if (!logger || !c || !IsCanChannel(c->Data)) return;
     c->Data.Params.P3 = (c->Data.Params.P3 & ~15) | port;
     if (w_.View()) w_.View()->ShowChannel(logger, c);
     logger->Setting.SettingChanged = true;
@@ -436,14 +535,24 @@ void TChannelCommands::MoveChannelToOtherCanBus() {
 void TChannelCommands::MoveGridChannelsToOtherCanBus() {
   TLoggerSystemCollection* systems = w_.Comm.Systems();
   if (!systems || ChannelMoveArray.empty()) return;
-  std::vector<TObjectId> moved;
+  int count = 0, current = 0;
+  TCanPortPrompt prompt;
   {
     auto lock = systems->Lock();
     TBasicLogger* logger = ResolveLogger(*systems, ChannelMoveArray.front());
     T_Channel* first = ResolveChannel(*systems, ChannelMoveArray.front());
     if (!logger || !first) return;
-    const int port = TargetCanPort(*logger, CanPortOf(first->Data));
-    if (port < 0) return;
+    count = logger->NumberOfCanInts();
+    current = CanPortOf(first->Data);
+    prompt = CanPortPromptFor(*logger, current);
+  }
+  const int port = TargetCanPort(count, current, prompt);
+  if (port < 0) return;
+  std::vector<TObjectId> moved;
+  {
+    auto lock = systems->Lock();
+    TBasicLogger* logger = ResolveLogger(*systems, ChannelMoveArray.front());
+    if (!logger) return;
     for (const TObjectId& id : ChannelMoveArray)
       if (T_Channel* c = ResolveChannel(*systems, id); c && IsCanChannel(c->Data)) {
         c->Data.Params.P3 = (c->Data.Params.P3 & ~15) | port;
@@ -583,7 +692,7 @@ TTreePopupItems TChannelCommands::TreePopupMenuPopup() const {
     const bool single = !node->HasChildren() && (InRange(k, 3, 10) || k == 23 || k == 53 || k == 56 || k == 59 || k == 60);
     m.AddToSensorList = m.AddToGpsMap = m.AddToTrackMap = m.SendTo = single;
     m.ValueSetting = m.ManualCalibration = single;
-    std::unique_lock<std::recursive_mutex> lock;
+    TCollectionLock lock;
     if (systems) lock = systems->Lock();
     TBasicLogger* logger = systems ? w_.Tree.GetLoggerFromNode(node) : nullptr;
     m.RemoveFromFile = single && logger && logger->fConnected == TConnected::Via_File;
@@ -661,15 +770,37 @@ TGridPopupItems TChannelCommands::GridMenuPopup() {
 void TChannelCommands::ChangeSamplingRate() {
   TLoggerSystemCollection* systems = w_.Comm.Systems();
   if (!systems) return;
+  double mainRate = 0;
+  std::vector<TObjectId> ids;
   {
     auto lock = systems->Lock();
     TBasicLogger* logger = nullptr;
-    const std::vector<T_Channel*> channels = SelectedGridChannels(logger);
-    if (!logger || channels.empty() || !hooks_.AskSamplingRate(*logger, channels)) return;
-    for (int i : hooks_.GridSelection()) ChannelChanged(*logger, i);
-    hooks_.RefreshGrid();
+    SelectedGridChannels(logger);
+    if (!logger) return;
+    mainRate = logger->LoggerMainSampling();
+    for (int i : hooks_.GridSelection())
+      if (logger->Channels()->GetObject(i)) ids.push_back(ChannelObjectId(*systems, *logger, i));
+  }
+  if (ids.empty()) return;
+  double rate = 0;
+  if (!hooks_.AskSamplingRate(mainRate, rate)) return;
+  {
+    // The search pauses before the collection is held: on its way to the
+    // pause it may need the collection itself.
+    TSuspendGuard suspend;
+    auto lock = systems->Lock();
+    TBasicLogger* logger = ResolveLogger(*systems, ids.front());
+    if (!logger) return;
+    std::vector<T_Channel*> channels;
+    for (const TObjectId& id : ids)
+      if (T_Channel* c = ResolveChannel(*systems, id)) channels.push_back(c);
+    ApplySamplingRate(channels, rate);
+    for (const TObjectId& id : ids)
+      if (ResolveChannel(*systems, id)) ChannelChanged(*logger, id.Index);
     hooks_.CheckVectorSize(*logger);
   }
+  hooks_.PostEvent(1007, 0);
+  hooks_.RefreshGrid();
 }
 
 void TChannelCommands::CopyGridChannels(bool Cut) {
@@ -722,33 +853,52 @@ void TChannelCommands::AssignCopiedChannelsToPort() {
 void TChannelCommands::PasteGridChannels() {
   TLoggerSystemCollection* systems = w_.Comm.Systems();
   if (!systems || ChannelCopyArray.empty()) return;
+  // Each paste is a run of its own: the answers of an earlier paste or drop
+  // (transfer or copy, CAN port, sampling note, compensation) are asked anew.
+  CopyRunState().ResetCopyState();
+  // The search thread pauses before the collection is locked: each copy
+  // pauses it again (the count nests), which under the lock would wait for
+  // a thread that waits for the lock.
+  TSuspendGuard suspend;
   int system = 0;
   TObjectId targetId;
   {
     OpenStatusWindow(ChannelText(1000006), 1);
     ShowStatusLine(1, ChannelText(1000007));
+    // The copy pauses the search: paused before the collection is held.
+    TSuspendGuard suspend;
     auto lock = systems->Lock();
-    TBasicLogger* target = w_.Tree.GetLoggerFromNode(w_.Tree.Selected);
+    TBasicLogger* target = ResolveLogger(*systems, hooks_.GridLogger());
     TBasicLogger* source = ResolveLogger(*systems, LoggerToCopyFrom);
     if (target) targetId = LoggerObjectId(*systems, *target);
-    if (target && source) {
-      // The copies go onto the grid's selected rows, or, when fewer rows
-      // are selected than channels were copied, onto the rows from the
-      // first selected one on (a target outside the list copies nothing).
-      const std::vector<int> rows = hooks_.GridSelection();
-      const int first = rows.empty() ? 0 : rows.front();
-      int k = 0;
-      for (const TObjectId& id : ChannelCopyArray) {
-        const int onto = rows.size() >= ChannelCopyArray.size() ? rows[static_cast<std::size_t>(k)] : first + k;
-        ++k;
+    if (target && source && target->Channels()) {
+      std::vector<T_Channel*> sources;
+      std::vector<int> sourceIndexes;
+      for (const TObjectId& id : ChannelCopyArray)
+        if (T_Channel* c = ResolveChannel(*systems, id)) {
+          sources.push_back(c);
+          sourceIndexes.push_back(id.Index);
+        }
+      // The rows as the grid shows them (sorted, filtered), from the first
+      // selected one down; a wide value on 16-bit rows takes two or three.
+      const std::vector<int> rows = hooks_.GridDestinations(sources);
+      std::size_t r = 0;
+      for (std::size_t k = 0; k < sources.size() && r < rows.size(); ++k) {
+        const T_Channel* first = rows[r] >= 0 ? target->Channels()->GetObject(rows[r]) : nullptr;
+        const std::size_t take = static_cast<std::size_t>(GridRowsTaken(sources[k]->Data, first ? &first->Data : nullptr));
+        if (r + take > rows.size()) break;
+        // Of three rows the first ends its CAN message: the pair takes the
+        // next two.
+        const int onto = rows[r + (take == 3 ? 1 : 0)];
+        r += take;
         // A copy refused or cancelled ends the paste: one answer, one
         // message. A pasted CAN channel keeps the target's CAN port.
-        if (ResolveChannel(*systems, id) && !hooks_.CopySetting(*source, *target, 16, true, onto, id.Index) &&
+        if (onto >= 0 && !hooks_.CopySetting(*source, *target, 16, true, onto, sourceIndexes[k]) &&
             CopyRunState().CopyAborted)
           break;
       }
       target->Setting.SettingChanged = true;
-      if (target->Channels()) target->Channels()->UpdateRaPositions();
+      target->Channels()->UpdateRaPositions();
       for (int s = 1; s <= systems->Count(); ++s)
         if (TLoggerSystem* candidate = systems->GetLoggerSystem(s); candidate && candidate->Holds(target)) system = s;
     }

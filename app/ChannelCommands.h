@@ -14,6 +14,7 @@ class TBasicLogger;
 class TLoggerSystem;
 class TMainWindowStart;
 class T_Channel;
+struct TCanPortPrompt;
 struct TTreeNode;
 
 // What a live-bar window is to show.
@@ -49,21 +50,30 @@ struct TChannelHooks {
   // The grid's logger and its selected channels (indexes).
   std::function<TObjectId()> GridLogger;
   std::function<std::vector<int>()> GridSelection;
+  // Where Sources pasted onto the grid go: the grid's channels (indexes,
+  // -1 for a row without one) from its first selected row down, in the order
+  // the grid shows them. Sources that find no row are cut off the list.
+  std::function<std::vector<int>(std::vector<T_Channel*>& Sources)> GridDestinations;
   std::function<void(const TLiveBarRequest&)> ShowLiveBars;
-  std::function<bool(const std::vector<T_Channel*>&)> Calibrate;
-  std::function<bool(const std::vector<T_Channel*>&)> ZeroSet;
+  // The min/max sampling windows on working copies of the channels, whose
+  // values FollowValues brings up to date (TMinMaxSampling::FollowValues);
+  // true when OK changed some copy.
+  std::function<bool(const std::vector<T_Channel*>& Copies, const std::function<void()>& FollowValues)> Calibrate;
+  std::function<bool(const std::vector<T_Channel*>& Copies, const std::function<void()>& FollowValues)> ZeroSet;
   std::function<bool(const std::string& Caption, const std::string& Prompt, double& Value)> AskRealValue;
   // The group dialog: the masks of all and of every selected channel in,
   // the groups to add and to remove out.
   std::function<bool(int Or, int And, int& Add, int& Remove)> EditChannelGroups;
-  // The CAN-port dialog (more than two CAN interfaces); false when cancelled.
-  std::function<bool(TBasicLogger& Logger, int Current, int& Port)> AskCanPort;
+  // The CAN-port dialog (more than two CAN interfaces), made while the
+  // logger was at hand; false when cancelled.
+  std::function<bool(TCanPortPrompt& Prompt, int& Port)> AskCanPort;
   // Event 1046 with a code and an argument, to the main window.
   std::function<void(std::int64_t Code, std::int64_t Argument)> PostEvent;
   // The grid shows its data again.
   std::function<void()> RefreshGrid;
-  // The sampling dialog for the grid's channels; true when rates changed.
-  std::function<bool(TBasicLogger& Logger, const std::vector<T_Channel*>& Channels)> AskSamplingRate;
+  // The sampling dialog: one of the rates the device's main rate allows;
+  // false when cancelled.
+  std::function<bool(double MainSampling, double& Rate)> AskSamplingRate;
   // The setting-copy unit's copy of one channel (kind 16).
   std::function<bool(TBasicLogger& Source, TBasicLogger& Target, int Kind, bool Replace, int TargetIndex,
                      int SourceIndex)>
@@ -103,7 +113,8 @@ class TChannelCommands {
   void CopyGridChannels(bool Cut);
   // The copied channels onto the CAN port of the selected interface node.
   void AssignCopiedChannelsToPort();
-  // The copied channels into the selected logger, one by one.
+  // The copied channels onto the grid's rows from its first selected one
+  // down, one by one, as a copy run of its own.
   void PasteGridChannels();
   void MoveGridChannelsToOtherCanBus();
   // The grid selection (FromGrid) or the selected channel to another device.
@@ -127,8 +138,9 @@ class TChannelCommands {
  private:
   std::vector<T_Channel*> SelectedGridChannels(TBasicLogger*& Logger);
   void ChannelChanged(TBasicLogger& Logger, int Index);
-  // The port to move to, -1 for none.
-  int TargetCanPort(TBasicLogger& Logger, int Current);
+  // The port to move to, -1 for none: with two CAN interfaces the other,
+  // with more the one asked for (the prompt made beforehand).
+  int TargetCanPort(int Count, int Current, TCanPortPrompt& Prompt);
 
   TMainWindowStart& w_;
   TChannelHooks hooks_;

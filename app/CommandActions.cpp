@@ -20,9 +20,12 @@ void InstallCommandActions(QWidget* Window, QToolBar* Toolbar, TMainCommands& Co
   add("Download", QKeySequence(Qt::Key_F9), [c] { c->Device.DownloadButtonClick(); });
   add("Refresh", QKeySequence(Qt::Key_F5), [c] { c->Device.UpdateAll(true); });
   add("Auto zero", QKeySequence(), [c] { c->Device.AutoZeroButtonClick(); })->setObjectName("AutoZeroButton");
-  add("Set the realtime clock of the selected device to the system time of the computer", QKeySequence(),
-      [c] { c->Device.ClockButtonClick(); })
-      ->setObjectName("ClockButton");
+  QAction* clock = add("Set the realtime clock of the selected device to the system time of the computer", QKeySequence(),
+      [c] { c->Device.ClockButtonClick(); });
+  // The long captions are the buttons' hints; on the toolbar a short word
+  // stands for them, so that the toolbar keeps them on a common screen.
+  clock->setObjectName("ClockButton");
+  clock->setIconText("Clock");
   add("Start recording", QKeySequence(), [c] { c->Device.StartRecButtonClick(); })->setObjectName("StartRecButton");
   add("Stop recording", QKeySequence(), [c] { c->Device.StopRecButtonClick(); })->setObjectName("StopRecButton");
   // The tire tables of a tire module; shown only for one.
@@ -32,7 +35,8 @@ void InstallCommandActions(QWidget* Window, QToolBar* Toolbar, TMainCommands& Co
   QAction* tire = add("Tire tables", QKeySequence(), [c] { c->Frames.TireTabButtonClick(); });
   tire->setObjectName("TireTabButton");
   tire->setVisible(false);
-  add("Toggle between smart and normal login", QKeySequence(), [c] { c->Device.LoginButtonClick(); });
+  add("Toggle between smart and normal login", QKeySequence(), [c] { c->Device.LoginButtonClick(); })
+      ->setIconText("Login");
   // Keys without a button.
   auto key = [&](const QKeySequence& k, auto fn) {
     auto* a = new QAction(Window);

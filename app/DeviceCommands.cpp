@@ -331,6 +331,9 @@ void TDeviceCommands::AutoZeroButtonClick() {
 void TDeviceCommands::ClockButtonClick() {
   TLoggerSystemCollection* systems = w_.Comm.Systems();
   if (!systems) return;
+  // What the user typed goes in first; the page then shows the new clock,
+  // so that Apply's store of the page cannot put the old one back.
+  if (w_.View()) w_.View()->StoreEditors(true);
   {
     auto lock = systems->Lock();
     TBasicLogger* l = w_.Tree.GetLoggerFromNode(w_.Tree.Selected);
@@ -348,6 +351,7 @@ void TDeviceCommands::ClockButtonClick() {
     t.SecStr = std::to_string(time.seconds().count());
     l->Setting.SettingChanged = true;
   }
+  if (w_.View()) w_.View()->ReloadShownEditors();
   apply_.ApplyButtonClick();
 }
 

@@ -64,10 +64,11 @@ void DropTable(TMainWindowStart& w, const std::string& File, TTreeNode* Node, co
           break;
         }
       }
-      if (!target) {
-        platform::Ui().ShowMessage(Text(4006000));
-        return;
-      }
+    }
+    if (!target) {
+      lock.unlock();
+      platform::Ui().ShowMessage(Text(4006000));
+      return;
     }
     TLoggerTable* table = ResolveTable(*systems, target->Data);
     TBasicLogger* logger = ResolveLogger(*systems, target->Data);

@@ -63,9 +63,9 @@ void DifferenceModeKey() {
   const bool on = !WriteSettingDifferenceFile;
   WriteSettingDifferenceFile = on;
   platform::Ui().ShowMessage(
-      on ? "Differenzmodus aktiviert: Änderungen, die an einen Logger geschrickt werden, werden im temporären "
+      on ? "Differenzmodus aktiviert: \xC4nderungen, die an einen Logger geschrickt werden, werden im tempor\xE4ren "
            "Verzeichnis abgelegt: <LoggerName_Diff.dsf>!"
-         : "Differenzmodus deaktiviert: Änderungen werden nicht mehr im temporären Verzeichnis abgelegt!");
+         : "Differenzmodus deaktiviert: \xC4nderungen werden nicht mehr im tempor\xE4ren Verzeichnis abgelegt!");
 }
 
 bool HexModeKey() {

@@ -26,8 +26,8 @@ struct TMainCommands {
         Firmware(Window, *this), Frames(Window, *this) {
     Device.Hooks().RemoveAllSystems = [this] { Tree.RemoveAllSystems(); };
     Channels.Hooks().CompleteAllLoggers = [this] { Device.CompleteAllLoggers(true); };
-    Apply.Hooks().ChoosePreviousSettings = [this](TBasicLogger& Logger) {
-      return ChoosePreviousSetting(LoggerIdText(Logger.Setting), ChooseRows);
+    Apply.Hooks().ChoosePreviousSettings = [this](const std::string& LoggerId) {
+      return ChoosePreviousSetting(LoggerId, ChooseRows);
     };
     RegisterMenuCommands(Window);
     RegisterTargetCommands(Window, *this);

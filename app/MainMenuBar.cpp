@@ -8,6 +8,7 @@
 #include <map>
 
 #include "app/MainWindowView.h"
+#include "frame/widgets/WidgetServices.h"
 
 namespace {
 
@@ -133,6 +134,6 @@ void ApplyPopupStates(QMenu* Menu, const std::vector<TMenuItemDef>& Items, const
     if (caption.empty())
       for (const TMenuItemDef& i : Items)
         if (!i.Separator && i.Tag == st.Tag) caption = i.Caption;
-    a->setText(QString::fromStdString(caption));
+    a->setText(WidgetText(caption));
   }
 }

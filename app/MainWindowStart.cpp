@@ -898,9 +898,12 @@ void TMainWindowStart::LoggerTreeChange() {
     KitSelectionChanged();
     return;
   }
-  view_->StoreEditors();
+  // The interface editor stays when its node is selected again (after a
+  // re-read or Apply), else it closes with its data stored.
+  view_->StoreEditors(Tree.Selected != nullptr && Tree.Selected == lastShownNode_);
   Tree.RefreshNodeTexts();
   TTreeNode* node = Tree.Selected;
+  lastShownNode_ = node;
   TLoggerSystemCollection* systems = Comm.Systems();
   std::string page = "LeerSeite";
   // A logger that replays has its replay state read when its page shows,
@@ -1074,7 +1077,7 @@ void TMainWindowStart::HandleMainEvent(std::int64_t code, std::int64_t arg) {
     case 1000: case 7000:
       MarkChanged(arg == 0 ? TObjectId{} : id);
       if (code == 1000) {
-        view_->StoreEditors();
+        view_->StoreEdit();
         if (ActivePage == "KitSeite") view_->KitRefresh();
       } else {
         // Changed elsewhere: the editor shows the change; its fields are

@@ -269,6 +269,9 @@ class TMainWindowStart {
   // question 2600001, Yes starts the address dialog 500 ms later.
   void AskFixDuplicateAddresses(int SystemID);
   bool inDeviceChange_ = false;
+  // The node whose editor the last selection showed; only compared, never
+  // followed (it may be gone).
+  const TTreeNode* lastShownNode_ = nullptr;
   void Select(TTreeNode* Node);
   void Post(std::uint32_t Msg, std::int64_t WParam, std::int64_t LParam);
   void ShowText(const std::string& Text);

@@ -30,6 +30,12 @@ struct TMenuStates {
   bool operator==(const TMenuStates&) const = default;
 };
 
+// Where the channel grid stands: its sort column (negative: descending,
+// 0: unsorted), the current row and the top row.
+struct TGridPosition {
+  int Sort = 0, Row = -1, TopRow = -1;
+};
+
 // What the channel grid is to show.
 struct TGridRequest {
   enum class Kind { None, AllChannels, Masked, CanPort, Group, DisplayPage } What = Kind::None;
@@ -49,8 +55,19 @@ class TMainWindowView {
   virtual void ShowGrid(TBasicLogger* /*Logger*/, const TGridRequest& /*Request*/) {}
   virtual void ShowInterface(TBasicLogger* /*Logger*/, int /*Index*/) {}
   virtual void ShowTable(TBasicLogger* /*Logger*/, TLoggerTable* /*Table*/) {}
-  // The editors write their fields back (event 1000 and the selection).
-  virtual void StoreEditors() {}
+  // The editors write their pending fields back before the selection
+  // changes or Apply sends: the interface editor stays shown with
+  // KeepInterfaceEditor, else it closes.
+  virtual void StoreEditors(bool /*KeepInterfaceEditor*/) {}
+  // Event 1000: the editor on show stores the change the user just made and
+  // stays shown, ready for the next one.
+  virtual void StoreEdit() {}
+  // A command changed the setting behind the page on show: the page shows
+  // the setting again, so that storing it later cannot undo the command.
+  virtual void ReloadShownEditors() {}
+  // The grid's sort column and rows, kept across Apply's new selection.
+  virtual TGridPosition GridPosition() { return {}; }
+  virtual void RestoreGridPosition(const TGridPosition& /*Position*/) {}
   // The channel grid shows its channels' current data again.
   virtual void RefreshGrid() {}
   // Channel editor asks for the next / previous channel of the grid.

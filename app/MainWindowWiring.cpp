@@ -127,13 +127,10 @@ void WireCommandHooks(TMainCommands& Commands) {
 
   TChannelHooks& channels = Commands.Channels.Hooks();
   channels.CopySetting = &CopyByKind;
-  channels.AskSamplingRate = [](TBasicLogger& Logger, const std::vector<T_Channel*>& Channels) {
-    return ::AskSamplingRate(Logger, Channels);
+  channels.AskSamplingRate = [](double MainSampling, double& Rate) {
+    return ::AskSamplingRate(FrameWidgets() ? FrameWidgets()->MainForm() : nullptr, Rate, MainSampling);
   };
-  channels.AskCanPort = [](TBasicLogger& Logger, int Current, int& Port) {
-    Port = Current;
-    return ::AskCanPort(Logger, Port);
-  };
+  channels.AskCanPort = [](TCanPortPrompt& Prompt, int& Port) { return ::AskCanPort(Prompt, Port); };
   channels.AskSendToDestination = &::AskSendToDestination;
   channels.AskCanPortCopySource = [](TBasicLogger& Source, TBasicLogger& Dest, int& Port) {
     return ::AskCanPortCopySource(Source, Dest, Port);

@@ -104,13 +104,30 @@ class TfMarvekMain::View : public TMainWindowView {
     if (logger) ShowInterfaceEdit(w_.emptyPage_, logger->Setting, index);
   }
   void ShowTable(TBasicLogger* logger, TLoggerTable* table) override { w_.tableFrame_->SetData(logger, table); }
-  void StoreEditors() override {
-    HideInterfaceEdit();
+  void StoreEditors(bool KeepInterfaceEditor) override {
+    if (KeepInterfaceEditor) StoreInterfaceEdit();
+    else HideInterfaceEdit();
     // Only the channel editor on show holds edits; one left behind by
     // another page must not write its channel again.
     if (w_.pages_->currentWidget() == w_.channel_) TChannelSettFrame::ChannelChanged(w_.channel_);
     w_.loggerFrame_->StoreLogger();
   }
+  void StoreEdit() override {
+    StoreInterfaceEdit();
+    if (w_.pages_->currentWidget() == w_.channel_) TChannelSettFrame::ChannelChanged(w_.channel_);
+    else if (w_.pages_->currentWidget() == w_.loggerFrame_) w_.loggerFrame_->StoreChange();
+  }
+  void ReloadShownEditors() override {
+    if (w_.pages_->currentWidget() != w_.loggerFrame_ || !w_.loggerFrame_->Logger) return;
+    TCollectionLock lock;
+    if (TLoggerSystemCollection* systems = w_.start_.Comm.Systems()) lock = systems->Lock();
+    w_.loggerFrame_->SetData(w_.loggerFrame_->Logger, false);
+  }
+  TGridPosition GridPosition() override {
+    w_.grid_->ReadVisibleRows();
+    return {w_.grid_->Sortierung(), w_.grid_->Row(), w_.grid_->TopRow};
+  }
+  void RestoreGridPosition(const TGridPosition& p) override { w_.grid_->RestorePosition(p.Sort, p.Row, p.TopRow); }
   void RefreshGrid() override {
     w_.grid_->RefreshData();
     if (w_.grid_->Redraw) w_.grid_->Redraw();
@@ -136,7 +153,11 @@ class TfMarvekMain::View : public TMainWindowView {
   void TreeChanged() override { w_.MirrorTree(); }
   void SelectNode(TTreeNode*) override { w_.MirrorTree(); }
   void EnableApply(bool on) override { w_.applyAction_->setEnabled(on); }
-  void SetPollingShown(bool running) override { w_.pollAction_->setChecked(running); }
+  // The toolbar button and the Device menu's item show one state.
+  void SetPollingShown(bool running) override {
+    w_.pollAction_->setChecked(running);
+    if (QAction* item = w_.Action("MenuItem5001")) item->setChecked(running);
+  }
   void SetStatusPanel(int panel, const std::string& text) override {
     if (panel >= 0 && panel < 4) w_.panels_[panel]->setText(WidgetText(text));
   }
@@ -316,7 +337,7 @@ TfMarvekMain::TfMarvekMain(std::vector<std::string> args)
   pollAction_->setCheckable(true);
   connect(pollAction_, &QAction::triggered, this, [this] {
     start_.Comm.ThreadButtonClick();
-    pollAction_->setChecked(start_.Comm.PollingRunning());
+    view_->SetPollingShown(start_.Comm.PollingRunning());
     MirrorTree();
     start_.LoggerTreeChange();
   });
@@ -578,20 +599,29 @@ void TfMarvekMain::WireGrid() {
     auto lock = systems->Lock();
     return LoggerObjectId(*systems, *grid_->LoggerOfGrid);
   };
-  hooks.GridSelection = [this] {
+  // The grid's channels as indexes of its logger (-1 for none).
+  auto indexesOf = [this](const TChannelArray& Rows, bool KeepEmpty) {
     std::vector<int> indexes;
     TBasicLogger* logger = grid_->LoggerOfGrid;
     if (!logger || !logger->Channels()) return indexes;
+    const T_Channels& channels = *logger->Channels();
+    for (T_Channel* c : Rows) {
+      int index = -1;
+      for (int i = 0; i < channels.Count() && index < 0; ++i)
+        if (channels.GetObject(i) == c) index = i;
+      if (index >= 0 || KeepEmpty) indexes.push_back(index);
+    }
+    return indexes;
+  };
+  hooks.GridSelection = [this, indexesOf] {
     TChannelArray selected;
     grid_->GetGridSelection(selected, nullptr);
-    const T_Channels& channels = *logger->Channels();
-    for (T_Channel* c : selected)
-      for (int i = 0; i < channels.Count(); ++i)
-        if (channels.GetObject(i) == c) {
-          indexes.push_back(i);
-          break;
-        }
-    return indexes;
+    return indexesOf(selected, false);
+  };
+  hooks.GridDestinations = [this, indexesOf](std::vector<T_Channel*>& Sources) {
+    TChannelArray rows;
+    grid_->GetGridSelection(rows, &Sources);
+    return indexesOf(rows, true);
   };
   // The window's keys for program-wide switches.
   auto key = [this](const char* name, const QKeySequence& sequence, auto fn) {

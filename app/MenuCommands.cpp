@@ -10,6 +10,7 @@
 #include "frame/HelperLibraries.h"
 #include "frame/Translator.h"
 #include "settings/FileHelpers.h"
+#include "platform/PathNames.h"
 #include "platform/UiService.h"
 #include "settings/SettingsServices.h"
 
@@ -19,15 +20,16 @@ namespace {
 // the customer's own when present.
 void LoadSensorList(TMainWindowStart& w) {
   if (!Translator) return;
+  // Found in any letter case, as the folder was kept on Windows.
   const std::string folder = Translator->SystemPath() + "LddFiles/";
-  const std::string sensors = folder + "Sensors.LDD";
-  if (!FileExistsText(sensors)) {
+  const auto sensors = platform::FindPathNoCase(folder + "Sensors.LDD");
+  if (!sensors || !FileExistsText(*sensors)) {
     platform::Ui().ShowMessage(SettingsServices().TranslatorText(2000025));
     return;
   }
-  w.OpenSettingFile(sensors);
-  const std::string custom = folder + "CustomSensors.LDD";
-  if (FileExistsText(custom)) w.OpenSettingFile(custom);
+  w.OpenSettingFile(*sensors);
+  if (const auto custom = platform::FindPathNoCase(folder + "CustomSensors.LDD"); custom && FileExistsText(*custom))
+    w.OpenSettingFile(*custom);
 }
 
 const char* const kLanguages[] = {"Deutsch", "Englisch", "Spanisch", "Italian", "Japanisch", "Franz"};

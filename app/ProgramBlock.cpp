@@ -56,7 +56,6 @@ int RunFullInstance(QApplication& app, const std::vector<std::string>& args) {
   ProtWrite("Program block: creating the windows");
   auto splash = std::make_unique<TfSplashScreen>();
   splash->ShowNow();
-  SetApplicationTitle("Telvano");
   auto windows = CreateProgramWindows(args);
   TfMarvekMain* main = windows->Main.get();
   splash.reset();

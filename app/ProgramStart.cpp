@@ -16,6 +16,8 @@
 #include "settings/TextHelpers.h"
 #include "settings/TextTrim.h"
 
+#include <QCoreApplication>
+
 #include <sys/utsname.h>
 
 #include <clocale>
@@ -65,8 +67,11 @@ std::string ApplicationWindowText() {
 }
 
 void SetApplicationTitle(const std::string& title) {
-  std::lock_guard lock(gTitleLock);
-  gTitle = title;
+  {
+    std::lock_guard lock(gTitleLock);
+    gTitle = title;
+  }
+  QCoreApplication::setApplicationName(QString::fromStdString(title));
 }
 
 std::string MakeInstanceMutexName() {

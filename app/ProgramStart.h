@@ -18,6 +18,9 @@ inline constexpr std::uint32_t kMsgBringToFront = 1211;
 // The text of the application window: the program file's name without
 // extension until the program sets its title.
 std::string ApplicationWindowText();
+// The title is also the application's name, which the windows without a
+// caption of their own show (the message window of the automatic
+// download, the about box); empty: the program file's name again.
 void SetApplicationTitle(const std::string& title);
 
 // "PREVINST:" + the application window's current text.

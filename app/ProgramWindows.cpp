@@ -2,6 +2,7 @@
 
 #include "app/MainWindowWiring.h"
 #include "app/MarvekMain.h"
+#include "app/ProgramStart.h"
 #include "comm/BluetoothPortTest.h"
 #include "comm/LoggerSystemCollection.h"
 #include "comm/MainThreadPump.h"
@@ -31,6 +32,7 @@ TProgramWindows::~TProgramWindows() {
 }
 
 std::unique_ptr<TProgramWindows> CreateProgramWindows(const std::vector<std::string>& args) {
+  SetApplicationTitle("Telvano");
   auto windows = std::make_unique<TProgramWindows>();
   windows->Main = std::make_unique<TfMarvekMain>(args);
   windows->ChannelSetting = std::make_unique<TfChannelSetting>();

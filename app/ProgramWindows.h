@@ -27,6 +27,7 @@ struct TProgramWindows {
   ~TProgramWindows();
 };
 
-// Creates the windows with the program's arguments (the main window wires
-// its parts itself). The main window is not shown yet.
+// Sets the application title "Telvano" and creates the windows with the
+// program's arguments (the main window wires its parts itself). The main
+// window is not shown yet.
 std::unique_ptr<TProgramWindows> CreateProgramWindows(const std::vector<std::string>& args);

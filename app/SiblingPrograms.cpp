@@ -119,12 +119,13 @@ bool TSiblingPrograms::RemoteDesktop() {
 }
 
 bool TSiblingPrograms::ShowSpecSheet(const std::string& LoggerName) {
-  const std::string sheet = PermanentFilePath(LoggerName);
+  const std::optional<std::string> found = FindPermanentFile(LoggerName);
   const std::string program = FindSiblingProgram(hooks_.ProgramFolder(), "Quillet.exe");
-  if (!FileExistsText(sheet)) {
+  if (!found) {
     platform::Ui().ShowMessage("Permanentfile not found!");
     return false;
   }
+  const std::string& sheet = *found;
   if (program.empty()) {
     ProtWarning("The data-sheet viewer Quillet is not in the program folder");
     return false;

@@ -259,10 +259,15 @@ void RegisterTargetCommands(TMainWindowStart& Window, TMainCommands& Commands) {
     if (!WholeSystem) s.Logger->ActiveReading = false;
     return s.Logger;
   };
-  menu.Register(4007000, [c, boardLogger](int) {
-    TSuspendGuard suspend;
-    if (TBasicLogger* logger = boardLogger(true); logger && c->Targets.NewBoard) c->Targets.NewBoard(*logger);
-    c->Device.UpdateAll(true);
+  menu.Register(4007000, [w, c, boardLogger](int) {
+    {
+      TSuspendGuard suspend;
+      if (TBasicLogger* logger = boardLogger(true); logger && c->Targets.NewBoard) c->Targets.NewBoard(*logger);
+      c->Device.UpdateAll(true);
+    }
+    w->LoggerTreeChange();
+    // A board saved into the folder is a template from now on.
+    if (c->Targets.RebuildDashboardMenu) c->Targets.RebuildDashboardMenu();
   });
   // A board file of the dashboard menu: exactly the file the menu listed.
   menu.RegisterRange(FirstBoardTag, LastBoardTag, [w, c, boardLogger](int Tag) {
@@ -284,6 +289,7 @@ void RegisterTargetCommands(TMainWindowStart& Window, TMainCommands& Commands) {
     if (!last.empty() && FileExistsText(last) && c->Targets.OpenBoard) c->Targets.OpenBoard(*logger, last);
     else if (c->Targets.NewBoard) c->Targets.NewBoard(*logger);
     c->Device.UpdateAll(true);
+    if (c->Targets.RebuildDashboardMenu) c->Targets.RebuildDashboardMenu();
     logger->ActiveReading = true;
   });
   menu.Register(5008, [c](int) {

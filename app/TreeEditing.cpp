@@ -362,7 +362,7 @@ void TTreeEditing::RemoveAllSystems() {
   if (!systems) return;
   if (!AskApplyFirst([this] { return w_.AnyLoggerChanged(); })) return;
   if (w_.View()) {
-    w_.View()->StoreEditors();
+    w_.View()->StoreEditors(false);
     w_.View()->ReleaseEditors();
   }
   {

@@ -7,6 +7,7 @@
 #include "comm/BasicLogger.h"
 #include "comm/CommEvents.h"
 #include "comm/LoggerSystemCollection.h"
+#include "comm/ObjectIds.h"
 #include "comm/SuspendStack.h"
 #include "settings/LogClient.h"
 #include "settings/SettingsServices.h"
@@ -209,24 +210,33 @@ bool TFixAdress::BtnOkClick() {
   const std::string& entry = AdressItems[static_cast<std::size_t>(AdressIndex)];
   const int newAdress = AdressOfEntry(entry);
 
-  TLoggerSystem* system = nullptr;
+  // The system by id: it is looked up again after the question, with the
+  // search paused (the boxes are not shown with the collection held).
+  TObjectId systemId;
   int systemNumber = 1;
+  std::string taken;
   {
     auto lock = LoggerSysteme.Lock();
-    system = LoggerSysteme.GetLoggerSystemBySerial(serial);
+    TLoggerSystem* system = LoggerSysteme.GetLoggerSystemBySerial(serial);
     for (int id = 1; system && id <= LoggerSysteme.Count(); ++id)
       if (LoggerSysteme.GetLoggerSystem(id) == system) systemNumber = id;
-    if (!system || !system->LoggerDataSource()) {
-      ShowInfoOverForm(Form, "No device with the logger-ID " + serialText + " found!");
-      FocusTo = TFocus::Serial;
-      return false;
+    if (system && system->LoggerDataSource()) {
+      systemId = SystemObjectId(LoggerSysteme, *system);
+      if (TBasicLogger* there = system->GetLoggerByAdress(static_cast<std::uint8_t>(newAdress)))
+        taken = there->LoggerName();
     }
-    if (TBasicLogger* there = system->GetLoggerByAdress(static_cast<std::uint8_t>(newAdress))) {
-      ShowMessageHidingStatus("A device with this address is already part of the system: " + there->LoggerName() +
-                              "!\r\rChoose an other address!");
-      FocusTo = TFocus::Adress;
-      return false;
-    }
+  }
+  const auto notFound = [&] {
+    ShowInfoOverForm(Form, "No device with the logger-ID " + serialText + " found!");
+    FocusTo = TFocus::Serial;
+    return false;
+  };
+  if (systemId.Empty()) return notFound();
+  if (!taken.empty()) {
+    ShowMessageHidingStatus("A device with this address is already part of the system: " + taken +
+                            "!\r\rChoose an other address!");
+    FocusTo = TFocus::Adress;
+    return false;
   }
   auto& texts = SettingsServices();
   if (!AskYesNoOverForm(Form, texts.TranslatorText(3050001) + " " + serialText + " " + texts.TranslatorText(3050002) +
@@ -238,7 +248,13 @@ bool TFixAdress::BtnOkClick() {
   int oldAdress = -1;
   {
     TDeviceCommandScope scope;
-    TLoggerDataSource* ds = system->LoggerDataSource();
+    TLoggerSystem* system = nullptr;
+    {
+      auto lock = LoggerSysteme.Lock();
+      system = ResolveSystem(LoggerSysteme, systemId);
+    }
+    TLoggerDataSource* ds = system ? system->LoggerDataSource() : nullptr;
+    if (!ds) return notFound();
     ds->FixLoggerAdress(serialText, newAdress);
     Sleep(1000);
     TBasicLogger* logger = system->GetLoggerBySerialNumber(serial);

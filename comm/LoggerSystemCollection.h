@@ -15,6 +15,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "comm/LoggerSystem.h"
@@ -22,6 +23,33 @@
 namespace platform {
 class PausableThread;
 }
+
+// The collection's lock: recursive, and it knows whether the calling thread
+// holds it. The search thread takes it on its way to a pause, so a thread
+// that holds it must not wait for that pause, nor sit in a window meanwhile.
+class TCollectionMutex {
+ public:
+  void lock() {
+    mutex_.lock();
+    if (depth_++ == 0) owner_.store(std::this_thread::get_id());
+  }
+  bool try_lock() {
+    if (!mutex_.try_lock()) return false;
+    if (depth_++ == 0) owner_.store(std::this_thread::get_id());
+    return true;
+  }
+  void unlock() {
+    if (--depth_ == 0) owner_.store(std::thread::id());
+    mutex_.unlock();
+  }
+  bool HeldByThisThread() const { return owner_.load() == std::this_thread::get_id(); }
+
+ private:
+  std::recursive_mutex mutex_;
+  int depth_ = 0;  // only the holder touches it
+  std::atomic<std::thread::id> owner_{};
+};
+using TCollectionLock = std::unique_lock<TCollectionMutex>;
 
 class TLoggerSystemCollection {
  public:
@@ -34,7 +62,8 @@ class TLoggerSystemCollection {
   TLoggerSystemCollection(const TLoggerSystemCollection&) = delete;
   TLoggerSystemCollection& operator=(const TLoggerSystemCollection&) = delete;
 
-  std::unique_lock<std::recursive_mutex> Lock() const { return std::unique_lock(mutex_); }
+  TCollectionLock Lock() const { return TCollectionLock(mutex_); }
+  bool LockedByThisThread() const { return mutex_.HeldByThisThread(); }
 
   // Flags (the search thread polls them).
   std::atomic<bool> FrageFlag{false};
@@ -90,7 +119,7 @@ class TLoggerSystemCollection {
  private:
   void Open();
 
-  mutable std::recursive_mutex mutex_;
+  mutable TCollectionMutex mutex_;
   std::atomic<bool> fAutoUpdate{false};
   std::vector<std::unique_ptr<TLoggerSystem>> fLoggerSysteme;
   std::vector<std::unique_ptr<TLoggerDataSource>> fDataSources;

@@ -56,6 +56,12 @@ std::string PermanentFilePath(const std::string& LoggerName) {
   return PermanentFileFolder() + platform::PathFromText(PermanentFileName(LoggerName));
 }
 
+std::optional<std::string> FindPermanentFile(const std::string& LoggerName) {
+  const auto found = platform::FindPathNoCase(PermanentFilePath(LoggerName));
+  if (!found || !Exists(*found)) return std::nullopt;
+  return found;
+}
+
 void SetChoosePermanentFile(TChoosePermanentFile chooser) {
   std::lock_guard lock(gPermanentFileMutex);
   g_chooser = chooser ? std::make_shared<TChoosePermanentFile>(std::move(chooser)) : nullptr;
@@ -72,9 +78,11 @@ void CheckPermanentFile(TBasicLogger* logger) {
   const std::string nameInText = NameInSettingText(*logger);
   const std::string current = logger->LoggerName();
   const bool changed = !platform::Cp1252EqualNoCase(nameInText, current);
-  const std::string a = PermanentFilePath(nameInText);
-  const std::string b = PermanentFilePath(current);
-  bool ask = (changed && Exists(a) && Exists(b)) || !Exists(a);
+  // Both sheets as they lie on disk, whatever the letter case of their names.
+  const std::optional<std::string> a = FindPermanentFile(nameInText);
+  const std::optional<std::string> foundB = FindPermanentFile(current);
+  const std::string b = foundB.value_or(PermanentFilePath(current));
+  bool ask = (changed && a && foundB) || !a;
   std::shared_ptr<TChoosePermanentFile> chooser;
   {
     std::lock_guard lock(gPermanentFileMutex);
@@ -96,7 +104,7 @@ void CheckPermanentFile(TBasicLogger* logger) {
       std::lock_guard lock(gPermanentFileMutex);
       g_cancelledIdentifier = logger->Identifier();
     }
-  } else if (Exists(a) && !platform::Cp1252EqualNoCase(a, b)) {
-    Copy(a, b);
+  } else if (a && !platform::Cp1252EqualNoCase(*a, b)) {
+    Copy(*a, b);
   }
 }

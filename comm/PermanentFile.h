@@ -4,6 +4,7 @@
 // helper builds its name everywhere; a renamed logger (or one without a
 // sheet yet) is asked which existing sheet to take over.
 #include <functional>
+#include <optional>
 #include <string>
 
 class TBasicLogger;
@@ -17,6 +18,9 @@ std::string PermanentFileName(const std::string& LoggerName);
 std::string PermanentFileFolder();
 // That folder + that name.
 std::string PermanentFilePath(const std::string& LoggerName);
+// The logger's permanent sheet as it lies on disk: its name in any letter
+// case (as a Windows data folder would find it); nullopt when there is none.
+std::optional<std::string> FindPermanentFile(const std::string& LoggerName);
 
 // The dialog that lets the user choose a permanent file for a logger whose
 // name was OldName and is NewName; it returns the chosen file (its path, or

@@ -1,6 +1,7 @@
 #include "comm/SuspendStack.h"
 
 #include "comm/CommEvents.h"
+#include "comm/LoggerSystemCollection.h"
 #include "platform/PausableThread.h"
 #include "settings/LogClient.h"
 
@@ -9,6 +10,7 @@ std::atomic<bool> InSearch{false};
 std::atomic<bool> TeleServerRunning{false};
 std::atomic<bool> DownloadRunning{false};
 std::atomic<std::int64_t> DownloadSystem{0};
+std::atomic<int> PausesAskedUnderLock{0};
 TSuspendStack SearchSuspendStack;
 
 namespace {
@@ -34,6 +36,10 @@ void SuspendSearchThreadAndWait(platform::PausableThread* Thread, bool& Ok) {
     ~Reset() { SuspendPending = false; }
   } reset;
   if (Thread->Suspended()) return;
+  if (const TLoggerSystemCollection* systems = CurrentLoggerSystems(); systems && systems->LockedByThisThread()) {
+    ++PausesAskedUnderLock;
+    ProtError("The search was asked to pause while the logger collection was locked");
+  }
   Thread->SuspendRequest();
   // The search thread only posts to the main window, so this wait cannot
   // hold up a thread that waits for the caller.

@@ -23,6 +23,10 @@ extern std::atomic<bool> InSearch;
 // device changes alone meanwhile.
 extern std::atomic<bool> TeleServerRunning;
 
+// Pauses asked for by a thread that held the logger collection's lock (a
+// fault: the search thread may need the lock to reach its pause).
+extern std::atomic<int> PausesAskedUnderLock;
+
 // Message 1046 code of a pause that did not happen in time.
 constexpr int kEventThreadDidNotPause = 8000;
 

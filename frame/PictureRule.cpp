@@ -1,4 +1,5 @@
 #include "frame/PictureRule.h"
+#include "settings/TextHelpers.h"
 
 #include <cctype>
 #include <cmath>
@@ -108,7 +109,7 @@ std::optional<double> TPictureRule::Value(const std::string& text) const {
     if (c == ',') c = '.';
   if (ValueType == TPictureValueType::Hex) v = static_cast<double>(std::strtoull(t.c_str(), &end, 16));
   else if (ValueType == TPictureValueType::Integer) v = static_cast<double>(std::strtoll(t.c_str(), &end, 10));
-  else v = std::strtod(t.c_str(), &end);
+  else v = StrToDoubleC(t.c_str(), &end);
   if (!end || *end != '\0' || !std::isfinite(v)) return std::nullopt;
   if (ValueType == TPictureValueType::Single) v = static_cast<float>(v);
   return v;

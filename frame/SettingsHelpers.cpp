@@ -183,8 +183,15 @@ bool IsNetworkPath(const std::string& path) {
 }
 
 bool FixDefIniExists() {
-  static const bool exists =
-      Translator && platform::FindPathNoCase(Translator->SystemPath() + "FixDef.ini").has_value();
+  // Looked for once per system folder; a run has one.
+  static std::string folder;
+  static bool tested = false, exists = false;
+  const std::string now = Translator ? Translator->SystemPath() : std::string();
+  if (!tested || now != folder) {
+    tested = true;
+    folder = now;
+    exists = Translator && platform::FindPathNoCase(now + "FixDef.ini").has_value();
+  }
   return exists;
 }
 

@@ -373,10 +373,10 @@ void TTeleServerCore::AcceptSetting() {
       for (auto& c : settingClients_)
         if (c.Socket == s) c.LastProgress = clock_();
     });
-    QObject::connect(s, &QTcpSocket::errorOccurred, [this, s](QAbstractSocket::SocketError e) {
-      const char* kind = e == QAbstractSocket::RemoteHostClosedError ? "eeDisconnect" : "eeGeneral";
-      Memo(std::string("Error ") + kind + ": " + std::to_string(static_cast<int>(e)));
-      (void)s;
+    QObject::connect(s, &QTcpSocket::errorOccurred, [this](QAbstractSocket::SocketError e) {
+      // A viewer that closes its connection after the setting is no error.
+      if (e == QAbstractSocket::RemoteHostClosedError) return;
+      Memo("Error eeGeneral: " + std::to_string(static_cast<int>(e)));
     });
     QObject::connect(s, &QTcpSocket::disconnected, [this, s] { RemoveSettingClient(s); });
   }

@@ -1,6 +1,8 @@
 #include "live/TemplateMenu.h"
 
 #include <charconv>
+#include <filesystem>
+#include <system_error>
 
 #include "frame/ParamHandler.h"
 #include "platform/PathNames.h"
@@ -61,6 +63,21 @@ std::optional<std::string> TemplateFileName(const std::string& userDataPath, con
   std::string base = userDataPath;
   if (!base.empty() && base.back() != '/') base += '/';
   return base + "SoftDash/" + name + ".BRD";
+}
+
+std::string BoardFolder(const std::string& userDataPath) {
+  if (userDataPath.empty()) return {};
+  std::string base = userDataPath;
+  if (base.back() != '/') base += '/';
+  if (const auto found = platform::FindPathNoCase(base + "SoftDash")) return *found;
+  const std::string folder = platform::ResolvePathNoCase(base + "SoftDash");
+  std::error_code ec;
+  std::filesystem::create_directories(folder, ec);
+  if (ec) {
+    ProtError("Could not create the folder " + folder + ": " + ec.message());
+    return {};
+  }
+  return folder;
 }
 
 std::string TemplateNameFromCaption(const std::string& caption) {

@@ -33,6 +33,12 @@ TTemplateMenuPlan PlanTemplateMenu(const std::vector<std::string>& lines,
 // control byte).
 std::optional<std::string> TemplateFileName(const std::string& userDataPath, const std::string& name);
 
+// The boards' folder, UserDataPath + "SoftDash" (as it is spelt on disk),
+// created when missing: the board's file dialogs start there, and a board
+// saved there is a template. Empty when there is no user data folder or the
+// folder cannot be created (the error is logged).
+std::string BoardFolder(const std::string& userDataPath);
+
 // A menu item's caption with every "&" removed.
 std::string TemplateNameFromCaption(const std::string& caption);
 

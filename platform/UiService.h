@@ -24,7 +24,9 @@ enum class Answer { Yes, No, Cancel };
 
 // A file prompt. `filter` is in the system's own form, pairs of text and
 // patterns separated by "|" ("Settings (*.LDD)|*.LDD;*.ldd|All files|*.*");
-// `folder` and `fileName` are where the prompt starts.
+// `folder` and `fileName` are where the prompt starts. They, and the chosen
+// file or folder a prompt returns, are paths as the file system has them
+// (UTF-8), not texts of the system.
 struct FilePrompt {
   std::string caption;
   std::string folder;

@@ -12,6 +12,7 @@
 #include "frame/Translator.h"
 #include "platform/AtomicFile.h"
 #include "platform/Cp1252.h"
+#include "platform/PathNames.h"
 #include "settings/ChannelFunctions.h"
 #include "settings/FileHelpers.h"
 #include "settings/IniDatei.h"
@@ -274,8 +275,9 @@ void UpdateWeather(TIniDatei& Ini) {
   if (Translator) {
     for (const std::string& folder : {Translator->DataPath(), Translator->EventPath()}) {
       std::error_code ec;
-      if (!folder.empty() && fs::is_regular_file(SpecAsFolder(folder) + "Weather.Ini", ec)) {
-        file = SpecAsFolder(folder) + "Weather.Ini";
+      const auto found = folder.empty() ? std::nullopt : platform::FindPathNoCase(SpecAsFolder(folder) + "Weather.Ini");
+      if (found && fs::is_regular_file(*found, ec)) {
+        file = *found;
         break;
       }
     }
@@ -358,12 +360,17 @@ void WriteInfoSection(TIniDatei& Ini, const TDownloadInfo& Info) {
 
 void SpecSheetWriter(TSetting& Setting, const std::string& HedFileName, const TDownloadInfo& Info) {
   ProtWrite("Updating HED-files.");
+  // The sheets are found in any letter case, as on the data folders they
+  // were kept on.
   std::string p = PermanentFilePath(Setting.LoggerSetting.Name);
   std::error_code ec;
-  if (!fs::is_regular_file(p, ec)) {
+  if (const auto found = FindPermanentFile(Setting.LoggerSetting.Name)) {
+    p = *found;
+  } else {
     const std::string fallback = Translator ? SpecAsFolder(Translator->DataPath()) + "P_.HED" : std::string();
-    if (!fallback.empty() && fs::is_regular_file(fallback, ec)) {
-      p = fallback;
+    const auto foundFallback = fallback.empty() ? std::nullopt : platform::FindPathNoCase(fallback);
+    if (foundFallback && fs::is_regular_file(*foundFallback, ec)) {
+      p = *foundFallback;
     } else {
       ProtWarning("Error updating Spec-Sheet! Could not find file " + p);
       ProtWarning("Creating new: " + HedFileName);
@@ -383,9 +390,9 @@ void SpecSheetWriter(TSetting& Setting, const std::string& HedFileName, const TD
   WriteDownloadSection(Setting, ini, Info, km);
   UpdateWeather(ini);
   UpdateLaptimes(ini, HedFileName, Setting);
-  const std::string video = fs::path(HedFileName).parent_path().string() + "/VideoInfo.ini";
-  if (fs::is_regular_file(video, ec)) {
-    TMyMemIniFile v(video, true);
+  const auto video = platform::FindPathNoCase(fs::path(HedFileName).parent_path().string() + "/VideoInfo.ini");
+  if (video && fs::is_regular_file(*video, ec)) {
+    TMyMemIniFile v(*video, true);
     ini.WriteString("Video characteristics", "FramesPerSecond", v.ReadString("Video characteristics", "FramesPerSecond", "0"));
   }
   WriteInfoSection(ini, Info);

@@ -13,6 +13,14 @@
 #include "platform/Cp1252Case.h"
 #include "platform/LocalClock.h"
 
+// strtod in the C locale: the process locale (which the widget library
+// takes from the environment) must not change the decimal point, and strtod
+// gives the usual results on overflow and underflow.
+double StrToDoubleC(const char* text, char** end) {
+  static const locale_t cLocale = newlocale(LC_ALL_MASK, "C", nullptr);
+  return strtod_l(text, end, cLocale);
+}
+
 namespace {
 
 bool TextHelpersIsDigit(char c) { return c >= '0' && c <= '9'; }
@@ -53,11 +61,8 @@ std::size_t RealPrefixLength(std::string_view text) {
 }
 
 double ReadRealPrefix(std::string_view prefix) {
-  // strtod in the C locale: the process locale must not change the decimal
-  // point, and strtod gives the usual results on overflow and underflow.
-  static const locale_t cLocale = newlocale(LC_ALL_MASK, "C", nullptr);
   const std::string copy(prefix);
-  return strtod_l(copy.c_str(), nullptr, cLocale);
+  return StrToDoubleC(copy.c_str(), nullptr);
 }
 
 std::string TwoDigits(long long value) {

@@ -29,6 +29,8 @@ std::int32_t AnsiTextToInt(std::string_view text);
 // reading starts again ("3,25" is 3.25); otherwise the part before the first
 // unreadable character is converted ("3.25abc" is 3.25); "" and "abc" are 0.
 double TextToReal(std::string_view text);
+// std::strtod with "." as decimal point whatever the process locale.
+double StrToDoubleC(const char* text, char** end);
 
 // Fixed-point text with `decimals` places and "." as decimal point, no
 // padding; independent of the process locale.

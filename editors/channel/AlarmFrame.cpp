@@ -8,12 +8,13 @@
 #include <QSignalBlocker>
 
 #include "frame/widgets/PictureEdit.h"
+#include "frame/widgets/WidgetServices.h"
 #include "editors/channel/LedColourBox.h"
 
 namespace {
 void SetItems(QComboBox* box, const std::vector<std::string>& items, int index) {
   QStringList want;
-  for (const std::string& i : items) want << QString::fromStdString(i);
+  for (const std::string& i : items) want << WidgetText(i);
   QStringList now;
   for (int i = 0; i < box->count(); ++i) now << box->itemText(i);
   if (now != want) {
@@ -24,7 +25,7 @@ void SetItems(QComboBox* box, const std::vector<std::string>& items, int index) 
 }
 
 void SetEditText(TPictureEdit* e, const std::string& text) {
-  if (e->Text() != text) e->setText(QString::fromStdString(text));
+  if (e->Text() != text) e->SetText(text);
 }
 }  // namespace
 

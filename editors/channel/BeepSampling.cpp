@@ -50,6 +50,7 @@ bool TBeepSampler::Tick() {
   if (!Sampling || Finished) return false;
   if (MakeSound && Beeper) Beeper->BeepFor(static_cast<std::uint16_t>(Ton), 50);
   Ton = static_cast<int>(std::nearbyint(Ton * (MsgType == bmtMaximum ? 0.98 : 1.02)));
+  if (FollowValues) FollowValues();
   for (std::size_t i = 0; i < Channels.size(); ++i) {
     const double raw = static_cast<double>(SignExtendDigits(Channels[i]->Data, Channels[i]->Value()));
     MittelWert[i] = (AnzahlSamples * MittelWert[i] + raw) / (AnzahlSamples + 1);
@@ -76,20 +77,23 @@ void TBeepSampler::SetSound(bool on) {
 
 void SetBeepSamplerWindow(TBeepSamplerWindow window) { Window() = std::move(window); }
 
-bool SampleMinMaxTimed(T_Channel& aChannel, TBeepMsgType aType, double& Value, bool AutoStart) {
+bool SampleMinMaxTimed(T_Channel& aChannel, TBeepMsgType aType, double& Value, bool AutoStart,
+                       const std::function<void()>& FollowValues) {
   TbtBeeper beeper;
   TBeepSampler s({&aChannel}, aType, true, &beeper);
   s.AutoStart = AutoStart;
+  s.FollowValues = FollowValues;
   const bool ok = Window() ? Window()(s) : false;
   Value = s.MittelWert[0];
   return ok;
 }
 
 bool SampleMinMaxTimedArray(const std::vector<T_Channel*>& aChannels, TBeepMsgType aType,
-                            std::vector<double>& Values) {
+                            std::vector<double>& Values, const std::function<void()>& FollowValues) {
   TbtBeeper beeper;
   TBeepSampler s(aChannels, aType, false, &beeper);
   s.AutoStart = false;
+  s.FollowValues = FollowValues;
   const bool ok = Window() ? Window()(s) : false;
   for (std::size_t i = 0; i < Values.size() && i < s.MittelWert.size(); ++i) Values[i] = s.MittelWert[i];
   return ok;

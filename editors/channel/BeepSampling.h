@@ -29,6 +29,9 @@ class TBeepSampler {
   int Ton = 440;
   int AnzahlSamples = 0;
   std::vector<double> MittelWert;
+  // Brings the channels' values up to date before each sample when they
+  // are working copies (TMinMaxSampling::FollowValues).
+  std::function<void()> FollowValues;
 
   // OK pressed.
   void Start();
@@ -49,7 +52,8 @@ class TBeepSampler {
 using TBeepSamplerWindow = std::function<bool(TBeepSampler&)>;
 void SetBeepSamplerWindow(TBeepSamplerWindow window);
 
-bool SampleMinMaxTimed(T_Channel& aChannel, TBeepMsgType aType, double& Value, bool AutoStart);
+bool SampleMinMaxTimed(T_Channel& aChannel, TBeepMsgType aType, double& Value, bool AutoStart,
+                       const std::function<void()>& FollowValues = {});
 // Values is sized by the caller to the number of channels.
 bool SampleMinMaxTimedArray(const std::vector<T_Channel*>& aChannels, TBeepMsgType aType,
-                            std::vector<double>& Values);
+                            std::vector<double>& Values, const std::function<void()>& FollowValues = {});

@@ -16,6 +16,7 @@
 #include <memory>
 
 #include "frame/widgets/FormCentring.h"
+#include "frame/widgets/WidgetServices.h"
 #include "frame/widgets/PictureEdit.h"
 #include "frame/widgets/UniForm.h"
 #include "comm/BasicLogger.h"
@@ -250,10 +251,10 @@ class TfCanDBSelect : public TfUniForm {
     if (!model_.FilterDue(CanDbSelectClock())) return;
     Timer->stop();
     ProtWrite("Filtering...");
-    std::string text = FilterEdit->text().toStdString();
+    std::string text = SystemText(FilterEdit->text());
     int caret = 0;
     if (model_.CompleteFilter(text, caret, CanDbSelectClock())) {
-      FilterEdit->setText(QString::fromStdString(text));
+      FilterEdit->setText(WidgetText(text));
       FilterEdit->setCursorPosition(caret);
       Timer->start();
       return;

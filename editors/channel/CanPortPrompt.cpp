@@ -17,6 +17,12 @@ std::string CanPortText(int number, const std::string& p1, const std::string& p2
   return ReplaceAllText(t, "%2", p2);
 }
 
+bool AskPrompt(TCanPortPrompt& p, int& CanPort) {
+  const bool ok = CanPortPromptWindow() && CanPortPromptWindow()(p);
+  CanPort = p.Selected >= 0 && p.Selected < static_cast<int>(p.Ports.size()) ? p.Selected : -1;
+  return ok;
+}
+
 bool Ask(const TBasicLogger& listed, const std::string& text, int& CanPort, bool shortcut, int preselect) {
   TCanPortPrompt p;
   p.Ports = CanPortNames(listed);
@@ -27,14 +33,13 @@ bool Ask(const TBasicLogger& listed, const std::string& text, int& CanPort, bool
   }
   p.Text = text;
   p.Selected = preselect;
-  const bool ok = CanPortPromptWindow() && CanPortPromptWindow()(p);
-  CanPort = p.Selected >= 0 && p.Selected < static_cast<int>(p.Ports.size()) ? p.Selected : -1;
-  return ok;
+  return AskPrompt(p, CanPort);
 }
 
 }  // namespace
 
 void SetCanPortWindow(TCanPortWindow W) { CanPortPromptWindow() = std::move(W); }
+const TCanPortWindow& CurrentCanPortWindow() { return CanPortPromptWindow(); }
 
 std::vector<std::string> CanPortNames(const TBasicLogger& Logger) {
   std::vector<std::string> names;
@@ -48,9 +53,19 @@ int PreselectedCanPort(int PortCount, int CanPort) {
   return entry < PortCount ? entry : -1;
 }
 
+TCanPortPrompt CanPortPromptFor(const TBasicLogger& Logger, int CanPort) {
+  TCanPortPrompt p;
+  p.Ports = CanPortNames(Logger);
+  p.Text = CanPortText(4000802, Logger.LoggerName());
+  p.Selected = PreselectedCanPort(static_cast<int>(p.Ports.size()), CanPort);
+  return p;
+}
+
+bool AskCanPort(TCanPortPrompt& Prompt, int& CanPort) { return AskPrompt(Prompt, CanPort); }
+
 bool AskCanPort(const TBasicLogger& Logger, int& CanPort) {
-  const int n = static_cast<int>(CanPortNames(Logger).size());
-  return Ask(Logger, CanPortText(4000802, Logger.LoggerName()), CanPort, false, PreselectedCanPort(n, CanPort));
+  TCanPortPrompt p = CanPortPromptFor(Logger, CanPort);
+  return AskPrompt(p, CanPort);
 }
 
 bool AskCanPortCopySource(const TBasicLogger& Source, const TBasicLogger& Destination, int& CanPort) {

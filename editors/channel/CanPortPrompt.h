@@ -17,6 +17,7 @@ struct TCanPortPrompt {
 // True for OK.
 using TCanPortWindow = std::function<bool(TCanPortPrompt&)>;
 void SetCanPortWindow(TCanPortWindow Window);
+const TCanPortWindow& CurrentCanPortWindow();
 
 // The port names of a logger, in its interface order.
 std::vector<std::string> CanPortNames(const TBasicLogger& Logger);
@@ -27,6 +28,10 @@ int PreselectedCanPort(int PortCount, int CanPort);
 // Each writes the chosen index (-1 for none) into CanPort, also on Cancel,
 // and returns whether OK was pressed.
 bool AskCanPort(const TBasicLogger& Logger, int& CanPort);
+// The same in two steps, for a caller that may hold the logger only while
+// the prompt is made (not while the window is up).
+TCanPortPrompt CanPortPromptFor(const TBasicLogger& Logger, int CanPort);
+bool AskCanPort(TCanPortPrompt& Prompt, int& CanPort);
 bool AskCanPortCopySource(const TBasicLogger& Source, const TBasicLogger& Destination, int& CanPort);
 bool AskCanPortCopyDestination(const TBasicLogger& Source, const TBasicLogger& Destination, int& CanPort);
 bool AskCanPortForExport(const TBasicLogger& Logger, int& CanPort);

@@ -873,6 +873,13 @@ void TChannelGridData::SetSortierung(int Value) {
 
 // ---------------------------------------------------------------- selection query
 
+int GridRowsTaken(const TLoggerChannel& Source, const TLoggerChannel* Dest) {
+  const bool narrow = Source.Status.Resolution <= 16 ||
+                      ((Source.Status.Typ & (4 | 8)) && ((Source.Params.P2 >> 8) & 0x7F) < 17);
+  if (narrow || !Dest || Dest->Status.Resolution > 16) return 1;
+  return Dest->User.PosInRARecord % 8 > 4 ? 3 : 2;
+}
+
 void TChannelGridData::GetGridSelection(TChannelArray& SelectionArray, TChannelArray* SourceArray) {
   SelectionArray.clear();
   int F = 0;
@@ -890,14 +897,10 @@ void TChannelGridData::GetGridSelection(TChannelArray& SelectionArray, TChannelA
       overflow = true;
       break;
     }
-    const TLoggerChannel& s = S->Data;
-    const bool narrow = s.Status.Resolution <= 16 ||
-                        ((s.Status.Typ & (4 | 8)) && ((s.Params.P2 >> 8) & 0x7F) < 17);
     T_Channel* dest = ChannelOfRow(F + O);
     SelectionArray.push_back(dest);
-    int take = 1;
-    if (!narrow && dest && dest->Data.Status.Resolution <= 16) {
-      take = dest->Data.User.PosInRARecord % 8 > 4 ? 3 : 2;
+    const int take = GridRowsTaken(S->Data, dest ? &dest->Data : nullptr);
+    if (take > 1) {
       if (!HasRow(F + O + take - 1)) {
         overflow = true;
         O += take;
@@ -1006,8 +1009,9 @@ int TChannelGridData::UpdateGrid() {
       }
       if (valueCol > 0) SetCell(row, valueCol, r.Physical);
       if (voltCol > 0) {
-        // A channel whose value is not shown shows no voltage either.
-        if (!shown || (d.Status.Typ & 2) == 0 || (d.Status.Mode & 0x10000)) {
+        // The input voltage shows whether or not the value does: it tells
+        // what the sensor delivers even while recording is switched off.
+        if ((d.Status.Typ & 2) == 0 || (d.Status.Mode & 0x10000)) {
           SetCell(row, voltCol, "");
         } else {
           const double R = AnalogInputRange(d);

@@ -15,6 +15,7 @@
 
 class TBasicLogger;
 class T_Channel;
+struct TLoggerChannel;
 
 using TChannelArray = std::vector<T_Channel*>;
 
@@ -70,6 +71,12 @@ void QuickSortRows(std::vector<TTableRowData>& Rows, int L, int R,
                    const std::function<int(const TTableRowData&, const TTableRowData&)>& Compare);
 // The comparer of a column kind (ascending); empty for kinds that do not sort.
 std::function<int(const TTableRowData&, const TTableRowData&)> RowComparer(int Kind);
+
+// The rows a source channel takes when it is pasted or dropped onto a grid
+// row showing Dest: one; a value wider than 16 bits on a 16-bit channel two,
+// or three when Dest ends its 8-byte CAN message (the pair then lies on the
+// second and third row).
+int GridRowsTaken(const TLoggerChannel& Source, const TLoggerChannel* Dest);
 
 class TChannelGridData {
  public:

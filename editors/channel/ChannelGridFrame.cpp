@@ -252,6 +252,15 @@ void TChannelGridFrame::ReadVisibleRows() {
   VisibleRowCount = h > 0 ? std::max(1, view_->viewport()->height() / h) : 0;
 }
 
+void TChannelGridFrame::RestorePosition(int Sort, int Row, int Top) {
+  if (Sort != 0) SetSortierung(Sort);
+  if (HasRow(Top)) view_->scrollTo(model_->index(Top - 1, 0), QAbstractItemView::PositionAtTop);
+  if (HasRow(Row)) {
+    MoveCursor(Row);
+    SyncCursor();
+  }
+}
+
 void TChannelGridFrame::SyncCursor() {
   if (HasRow(CurRow)) {
     const QModelIndex i = model_->index(CurRow - 1, std::max(0, std::min(CurCol, ColumnCount() - 1)));

@@ -39,6 +39,10 @@ class TChannelGridFrame : public QFrame, public TChannelGridData {
   QTimer* TransmitListTimer() const { return timer_; }
   // The rows on screen into TopRow / VisibleRowCount.
   void ReadVisibleRows();
+  // Sorted again by `Sort` (as Sortierung gives it, 0 unsorted), with the
+  // cursor on `Row` and `Top` the first row on screen; rows the grid no
+  // longer has are ignored.
+  void RestorePosition(int Sort, int Row, int Top);
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;

@@ -32,6 +32,7 @@
 #include <QVBoxLayout>
 
 #include "frame/widgets/PictureEdit.h"
+#include "frame/widgets/WidgetServices.h"
 #include "comm/BasicLogger.h"
 #include "editors/channel/ChannelGraphData.h"
 #include "editors/channel/TempCompCharts.h"
@@ -145,6 +146,15 @@ TChannelSettFrame::TChannelSettFrame(QWidget* parent) : QFrame(parent) {
   Sync();
 }
 
+TChannelSettFrame::~TChannelSettFrame() {
+  // A focused field loses its focus when the window it is shown in goes,
+  // which is after the model: the fields and sub-frames go first, while
+  // the model is there, and report nothing as they go (the edit of a frame
+  // that goes is dropped).
+  for (QObject* child : findChildren<QObject*>()) child->removeEventFilter(this);
+  delete tabs_;
+}
+
 void TChannelSettFrame::Build() {
   auto* top = new QVBoxLayout(this);
   top->setContentsMargins(0, 0, 0, 0);
@@ -161,7 +171,7 @@ void TChannelSettFrame::Build() {
       lay->setAlignment(Qt::AlignTop);
       scroll->setWidget(page);
       scroll->setObjectName(QString::fromStdString(name));
-      tabs_->addTab(scroll, QString::fromStdString(c.Caption));
+      tabs_->addTab(scroll, WidgetText(c.Caption));
       layouts[name] = lay;
       widgets_[name] = scroll;
       continue;
@@ -172,7 +182,7 @@ void TChannelSettFrame::Build() {
     QWidget* hostWidget = host ? host->parentWidget() : widgets_[hostName];
     QWidget* w = nullptr;
     QWidget* row = nullptr;
-    const QString caption = QString::fromStdString(c.Caption);
+    const QString caption = WidgetText(c.Caption);
     switch (c.Kind) {
       case TCtlKind::Group: {
         auto* box = new QGroupBox(caption, hostWidget);
@@ -312,7 +322,7 @@ void TChannelSettFrame::Sync() {
     const QSignalBlocker block(w);
     row->setVisible(c.Visible);
     w->setEnabled(c.Enabled);
-    const QString caption = QString::fromStdString(c.Caption);
+    const QString caption = WidgetText(c.Caption);
     switch (c.Kind) {
       case TCtlKind::Group:
       case TCtlKind::Holder: static_cast<QGroupBox*>(w)->setTitle(caption); break;
@@ -347,7 +357,7 @@ void TChannelSettFrame::Sync() {
         if (l->count() != static_cast<int>(c.Items.size())) {
           l->clear();
           for (const std::string& item : c.Items) {
-            auto* it = new QListWidgetItem(QString::fromStdString(item), l);
+            auto* it = new QListWidgetItem(WidgetText(item), l);
             it->setFlags(it->flags() | Qt::ItemIsUserCheckable);
           }
         }
@@ -360,7 +370,7 @@ void TChannelSettFrame::Sync() {
       case TCtlKind::Combo: {
         auto* b = static_cast<QComboBox*>(w);
         QStringList items;
-        for (const std::string& item : c.Items) items << QString::fromStdString(item);
+        for (const std::string& item : c.Items) items << WidgetText(item);
         QStringList now;
         for (int i = 0; i < b->count(); ++i) now << b->itemText(i);
         if (now != items) {
@@ -370,12 +380,12 @@ void TChannelSettFrame::Sync() {
         if (name == "LEDColorBox") DrawLedColourItems(b);
         b->setEditable(c.Editable);
         if (c.Editable && b->lineEdit()) {
-          b->lineEdit()->setText(QString::fromStdString(c.Text));
+          b->lineEdit()->setText(WidgetText(c.Text));
           b->lineEdit()->installEventFilter(this);
           names_[b->lineEdit()] = name;
           disconnect(b->lineEdit(), &QLineEdit::textEdited, this, nullptr);
           connect(b->lineEdit(), &QLineEdit::textEdited, this,
-                  [this, name](const QString& t) { Forward([&] { Model.Select(name, -1, t.toStdString()); }); });
+                  [this, name](const QString& t) { Forward([&] { Model.Select(name, -1, SystemText(t)); }); });
         }
         b->setCurrentIndex(c.ItemIndex);
         break;
@@ -387,7 +397,7 @@ void TChannelSettFrame::Sync() {
           if (!(e->Rule() == rule)) e->SetRule(rule);
         }
         if (c.MaxLength > 0) e->setMaxLength(c.MaxLength);
-        if (e->Text() != c.Text) e->setText(QString::fromStdString(c.Text));
+        if (e->Text() != c.Text) e->SetText(c.Text);
         e->setStyleSheet(c.Red ? QStringLiteral("color: red") : QString());
         break;
       }

@@ -24,6 +24,7 @@ class T_Channel;
 class TChannelSettFrame : public QFrame {
  public:
   explicit TChannelSettFrame(QWidget* parent = nullptr);
+  ~TChannelSettFrame() override;
 
   TBasicLogger* Logger = nullptr;
   T_Channel* Channel = nullptr;

@@ -15,6 +15,7 @@
 #include "comm/ObjectIds.h"
 #include "comm/SettingReadSteps.h"
 #include "comm/SuspendStack.h"
+#include "editors/channel/ChannelDef.h"
 #include "editors/channel/ChannelEvents.h"
 #include "editors/channel/ValuePrompts.h"
 #include "frame/HelperLibraries.h"
@@ -60,8 +61,7 @@ double ToFloat(const std::string& text) {
   for (char& c : t)
     if (c == ',') c = '.';
   if (t.empty()) return 0;
-  char* end = nullptr;
-  const double v = std::strtod(t.c_str(), &end);
+  const double v = StrToDoubleC(t.c_str(), nullptr);
   return std::isfinite(v) ? v : 0;
 }
 
@@ -2245,8 +2245,20 @@ void TChannelSettModel::Press(const std::string& name) {
     TableAttachButtonClick();
   } else if (name == "RuleButton") {
     GetData(*Channel);
-    if (OpenRule) OpenRule(*Channel);
+    // A fixpoint channel takes a predefined sensor formula where there are
+    // some; otherwise the button calibrates as the fixpoint page's does.
+    if (!Channel->HasToBeCalibratedOverFixpoint() || !FixDefIniExists()) {
+      Press("FixCalibButton");
+      return;
+    }
+    if (!ShowChannelDef(*Channel)) return;
     SetData(Logger, Channel, true);
+    TObjectId id;
+    if (TLoggerSystemCollection* systems = CurrentLoggerSystems()) {
+      auto lock = systems->Lock();
+      id = ChannelObjectId(*systems, *Channel);
+    }
+    SettingsServices().PostMainWindowMessage(WM_ChannelEvent, 1000, id.ToMessageArgument());
   }
 }
 

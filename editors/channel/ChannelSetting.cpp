@@ -11,6 +11,7 @@
 #include <QVBoxLayout>
 
 #include "comm/BasicLogger.h"
+#include "frame/widgets/WidgetServices.h"
 #include "editors/channel/ChannelEvents.h"
 #include "editors/channel/ChannelSettFrame.h"
 #include "frame/MessageBoxes.h"
@@ -192,8 +193,8 @@ bool EditChannel(TBasicLogger* Logger, T_Channel* Channel, TChannelEditType Edit
   f->SetData(Logger, Channel, true);
   w->ChannelEditType = EditType;
   f->Model.SendUpdateMessages = false;
-  w->setWindowTitle(QString::fromStdString("Channel-Setting " + std::to_string(Channel->Data.User.ChannelNr) + " " +
-                                           Channel->Data.Name.Name.str()));
+  w->setWindowTitle(WidgetText("Channel-Setting " + std::to_string(Channel->Data.User.ChannelNr) + " " +
+                                Channel->Data.Name.Name.str()));
   w->First = true;
   QPointer<TfChannelSetting> guard(w);
   const bool ok = w->RunModal();

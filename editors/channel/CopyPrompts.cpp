@@ -42,6 +42,7 @@ bool AskOverwrite(TAnswer& remembered, const TOverwritePrompt& prompt) {
 
 void SetOverwriteWindow(TOverwriteWindow Window) { OverwriteWindow() = std::move(Window); }
 void SetCopyDropWindow(TCopyDropWindow Window) { CopyDropWindow() = std::move(Window); }
+const TCopyDropWindow& CurrentCopyDropWindow() { return CopyDropWindow(); }
 void SetCopyConfirmWindow(TCopyConfirmWindow Window) { CopyConfirmWindow() = std::move(Window); }
 
 std::string TempCompText(const TLoggerChannel& r) {

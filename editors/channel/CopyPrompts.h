@@ -32,6 +32,7 @@ using TCopyDropWindow = std::function<TAskCopyDropAnswer()>;
 using TCopyConfirmWindow = std::function<bool(TCopyConfirmPrompt&)>;
 void SetOverwriteWindow(TOverwriteWindow Window);
 void SetCopyDropWindow(TCopyDropWindow Window);
+const TCopyDropWindow& CurrentCopyDropWindow();
 void SetCopyConfirmWindow(TCopyConfirmWindow Window);
 
 // The label texts of the two prompts.

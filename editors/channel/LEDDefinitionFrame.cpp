@@ -12,13 +12,14 @@
 #include <QVBoxLayout>
 
 #include "frame/widgets/PictureEdit.h"
+#include "frame/widgets/WidgetServices.h"
 #include "editors/channel/AngleLabel.h"
 #include "editors/channel/LedColourBox.h"
 
 namespace {
 void LEDDefinitionFrameSetItems(QComboBox* box, const std::vector<std::string>& items, int index) {
   QStringList want;
-  for (const std::string& i : items) want << QString::fromStdString(i);
+  for (const std::string& i : items) want << WidgetText(i);
   QStringList now;
   for (int i = 0; i < box->count(); ++i) now << box->itemText(i);
   if (now != want) {
@@ -131,9 +132,9 @@ void TLEDDefinitionFrame::Sync() {
   secondLabel_->setVisible(m.ListsVisible && m.SecondVisible);
   add_->setVisible(m.ListsVisible && m.AddVisible);
   remove_->setVisible(m.ListsVisible && m.RemoveVisible);
-  channel1_->SetCaption(QString::fromStdString(m.Channel1Caption));
+  channel1_->SetCaption(WidgetText(m.Channel1Caption));
   channel1_->setVisible(m.ListsVisible);
-  channel2_->setText(QString::fromStdString(m.Channel2Caption));
+  channel2_->setText(WidgetText(m.Channel2Caption));
   channel2_->setVisible(m.ListsVisible && m.Channel2Visible);
   for (int k = 0; k < LedMaxSteps; ++k) {
     const TLedLineState& l = m.Lines[static_cast<std::size_t>(k)];
@@ -160,7 +161,7 @@ void TLEDDefinitionFrame::Sync() {
         e->setProperty("Picture", QString::fromStdString(col.Picture));
       }
       const std::string& text = f == 0 ? col.BorderText : col.Values[static_cast<std::size_t>(f - 1)];
-      if (e->Text() != text) e->setText(QString::fromStdString(text));
+      if (e->Text() != text) e->SetText(text);
     }
   }
   syncing_ = false;

@@ -58,6 +58,7 @@ void TMinMaxSampling::AddChannel(T_Channel* Channel, bool CheckCheckBox) {
 void TMinMaxSampling::Showing() { AllBox = GetSimultaneousSampling(); }
 
 void TMinMaxSampling::TimerTick() {
+  if (FollowValues) FollowValues();
   for (TRow& r : Rows) r.Row.TakeSample();
 }
 
@@ -91,12 +92,12 @@ bool TMinMaxSampling::RefreshEnd(TEnd end) {
     std::vector<T_Channel*> channels;
     for (TRow* r : chosen) channels.push_back(r->Row.Channel);
     std::vector<double> values(channels.size(), 0.0);
-    if (!channels.empty() && SampleMinMaxTimedArray(channels, type, values))
+    if (!channels.empty() && SampleMinMaxTimedArray(channels, type, values, FollowValues))
       for (std::size_t i = 0; i < chosen.size(); ++i) store(*chosen[i], values[i]);
   } else {
     for (TRow* r : chosen) {
       double value = 0;
-      if (SampleMinMaxTimed(*r->Row.Channel, type, value, Rows.size() == 1)) store(*r, value);
+      if (SampleMinMaxTimed(*r->Row.Channel, type, value, Rows.size() == 1, FollowValues)) store(*r, value);
     }
   }
   return true;
@@ -113,6 +114,7 @@ void TMinMaxSampling::InvertSelection() {
 
 void TMinMaxSampling::Ok() {
   bool apply = false;
+  const bool report = !FollowValues;
   for (TRow& r : Rows) {
     if (!r.Use) continue;
     T_Channel& ch = *r.Row.Channel;
@@ -123,7 +125,7 @@ void TMinMaxSampling::Ok() {
       const bool ok = fix ? FixpointCalibration(ch, lower, upper, true) : CalibrateChannel(ch, lower, upper, false, true);
       if (ok) {
         Changes = true;
-        PostChannelEvent(1000, &ch);
+        if (report) PostChannelEvent(1000, &ch);
         if (fix) apply = true;
       }
     } else {
@@ -135,10 +137,10 @@ void TMinMaxSampling::Ok() {
         CalibrateChannelOffsetAt(ch.Data, 0.0, zero);
       }
       Changes = true;
-      PostChannelEvent(1000, &ch);
+      if (report) PostChannelEvent(1000, &ch);
     }
   }
-  if (apply) SettingsServices().PostMainWindowMessage(WM_ChannelEvent, 4, 0);
+  if (apply && report) SettingsServices().PostMainWindowMessage(WM_ChannelEvent, 4, 0);
 }
 
 void TMinMaxSampling::Closing() {
@@ -148,9 +150,12 @@ void TMinMaxSampling::Closing() {
 void SetMinMaxWindow(TMinMaxWindow window) { MinMaxSamplingWindow() = std::move(window); }
 
 namespace {
-bool RunMinMaxSampling(const std::vector<T_Channel*>& Channels, TMinMaxType type) {
+bool RunMinMaxSampling(const std::vector<T_Channel*>& Channels, TMinMaxType type,
+                       const std::function<void()>& FollowValues) {
   if (Channels.empty()) return false;
   TMinMaxSampling s(type);
+  s.FollowValues = FollowValues;
+  if (FollowValues) FollowValues();
   s.Caption = MinMaxText(type == mmCalibrate ? 1000304 : 1000306);
   for (T_Channel* ch : Channels) s.AddChannel(ch, true);
   s.AllBoxVisible = Channels.size() > 1;
@@ -162,5 +167,9 @@ bool RunMinMaxSampling(const std::vector<T_Channel*>& Channels, TMinMaxType type
 }
 }  // namespace
 
-bool MinMaxSampleCalibrate(const std::vector<T_Channel*>& Channels) { return RunMinMaxSampling(Channels, mmCalibrate); }
-bool MinMaxSampleZeroSet(const std::vector<T_Channel*>& Channels) { return RunMinMaxSampling(Channels, mmZeroSett); }
+bool MinMaxSampleCalibrate(const std::vector<T_Channel*>& Channels, const std::function<void()>& FollowValues) {
+  return RunMinMaxSampling(Channels, mmCalibrate, FollowValues);
+}
+bool MinMaxSampleZeroSet(const std::vector<T_Channel*>& Channels, const std::function<void()>& FollowValues) {
+  return RunMinMaxSampling(Channels, mmZeroSett, FollowValues);
+}

@@ -31,6 +31,11 @@ class TMinMaxSampling {
   bool AllBoxVisible = false;
   bool AllBox = false;  // sample all selected channels at once
   bool Changes = false;
+  // Set when the rows' channels are working copies of channels the search
+  // thread may re-read meanwhile: it brings the copies' values up to date
+  // and runs before each look at them. The owner of the copies writes the
+  // changes back and reports them; nothing is reported from here.
+  std::function<void()> FollowValues;
 
   // A row for the channel; selectable only for sampled, non-calculated
   // channels that do not deliver 32-bit floats.
@@ -58,6 +63,7 @@ using TMinMaxWindow = std::function<bool(TMinMaxSampling&)>;
 void SetMinMaxWindow(TMinMaxWindow window);
 
 // True when closed with OK and some channel changed; false at once for no
-// channels.
-bool MinMaxSampleCalibrate(const std::vector<T_Channel*>& Channels);
-bool MinMaxSampleZeroSet(const std::vector<T_Channel*>& Channels);
+// channels. With FollowValues the channels are working copies (see
+// TMinMaxSampling::FollowValues).
+bool MinMaxSampleCalibrate(const std::vector<T_Channel*>& Channels, const std::function<void()>& FollowValues = {});
+bool MinMaxSampleZeroSet(const std::vector<T_Channel*>& Channels, const std::function<void()>& FollowValues = {});

@@ -119,12 +119,17 @@ bool RunChannelDef(TChannelDefModel& m) {
   layout->addRow("Step 5: Define number format  Length", length);
   layout->addRow("Digits after dot", post);
   layout->addRow("", preview);
+  // While a chosen entry fills the fields, the fields are not read back:
+  // the length's change would take the old post field over the entry's.
+  bool filling = false;
   auto showPreview = [&] {
+    if (filling) return;
     m.Length = length->text().toInt();
     m.Post = post->text().toInt();
     preview->setText(PromptQ(m.Preview()));
   };
   QObject::connect(box, &QComboBox::currentIndexChanged, &d, [&](int index) {
+    filling = true;
     m.Choose(index);
     signedButton->setChecked(m.Signed);
     unsignedButton->setChecked(!m.Signed);
@@ -136,6 +141,7 @@ bool RunChannelDef(TChannelDefModel& m) {
     dimension->setText(PromptQ(m.Dimension));
     length->setText(QString::number(m.Length));
     post->setText(QString::number(m.Post));
+    filling = false;
     showPreview();
   });
   QObject::connect(length, &QLineEdit::textChanged, &d, showPreview);

@@ -11,6 +11,7 @@
 #include <QVBoxLayout>
 
 #include "frame/widgets/PictureEdit.h"
+#include "frame/widgets/WidgetServices.h"
 #include "frame/MessageBoxes.h"
 #include "frame/Translator.h"
 #include "settings/SettingsServices.h"
@@ -189,7 +190,7 @@ void TCanFrame::ShowState() {
   panel_->setPalette(panelPalette);
   for (int tag = 1; tag <= 8; ++tag) {
     QLabel* label = bytes_[static_cast<std::size_t>(tag - 1)];
-    label->setText(QString::fromStdString(layout_.Caption(tag)));
+    label->setText(WidgetText(layout_.Caption(tag)));
     QColor colour = Qt::black;
     if (!layout_.Assigned(tag)) colour = isEnabled() ? QColor(192, 192, 192) : QColor(128, 128, 128);
     QPalette p = label->palette();

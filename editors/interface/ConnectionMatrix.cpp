@@ -42,7 +42,7 @@ void TConnectionMatrix::SetData(TLoggerSystem& System) {
 bool TConnectionMatrix::WithConverter(int Index, const std::function<void(TBasicLogger&)>& Action) const {
   if (Index < 0 || Index >= Count()) return false;
   const Entry& e = converters_[static_cast<std::size_t>(Index)];
-  std::unique_lock<std::recursive_mutex> lock;
+  TCollectionLock lock;
   TBasicLogger* l = e.Direct;
   if (TLoggerSystemCollection* systems = CurrentLoggerSystems(); systems && !e.Id.Empty()) {
     lock = systems->Lock();

@@ -8,6 +8,7 @@
 #include <QVBoxLayout>
 
 #include "comm/BasicLogger.h"
+#include "frame/widgets/WidgetServices.h"
 #include "editors/interface/InterfaceEdit.h"
 #include "editors/interface/Sio2CanDialogs.h"
 #include "frame/FrameWidgets.h"
@@ -100,7 +101,7 @@ void TfConnectionMatrix::Refresh() {
   grid_->setColumnCount(Matrix.ColumnCount());
   for (int r = 0; r < Matrix.RowCount(); ++r)
     for (int c = 0; c < Matrix.ColumnCount(); ++c) {
-      auto* item = new QTableWidgetItem(QString::fromStdString(Matrix.CellText(c, r)));
+      auto* item = new QTableWidgetItem(WidgetText(Matrix.CellText(c, r)));
       if (r < 2 || c == 0) item->setBackground(palette().color(QPalette::Button));
       grid_->setItem(r, c, item);
     }

@@ -8,6 +8,7 @@
 #include <QVBoxLayout>
 
 #include "frame/widgets/FormCentring.h"
+#include "frame/widgets/WidgetServices.h"
 #include "editors/interface/InterfaceEditModel.h"
 #include "frame/MessageBoxes.h"
 #include "frame/ParamHandler.h"
@@ -20,9 +21,9 @@ std::string HexRangeText(bool Long) {
 
 TFGetHex::TFGetHex(THexRequest& Request, QWidget* Parent) : QDialog(Parent), request_(Request) {
   setObjectName("FGetHex");
-  setWindowTitle(QString::fromStdString(Request.Caption));
+  setWindowTitle(WidgetText(Request.Caption));
   auto* layout = new QVBoxLayout(this);
-  auto* label = new QLabel(QString::fromStdString(Request.Label));
+  auto* label = new QLabel(WidgetText(Request.Label));
   label->setObjectName("InfoLabel");
   layout->addWidget(label);
   value_ = new QLineEdit(QString::fromStdString(IntToHexText(static_cast<std::int32_t>(Request.Value),

@@ -21,6 +21,7 @@
 #include <QVBoxLayout>
 
 #include "comm/BasicLogger.h"
+#include "frame/widgets/WidgetServices.h"
 #include "comm/LoggerSystemCollection.h"
 #include "comm/SuspendStack.h"
 #include "editors/interface/BtCamera.h"
@@ -48,7 +49,7 @@ std::string EditText(int id) {
   return SettingsServices().TranslatorText(id);
 }
 
-QString Q(const std::string& s) { return QString::fromStdString(s); }
+QString Q(const std::string& s) { return WidgetText(s); }
 
 // "Select channels to record in GoPro": ticks on the channel list.
 bool AskGoProChannelsDialog(QWidget* Owner, std::vector<TGoProChannelItem>& Items) {
@@ -183,7 +184,7 @@ TBasicLogger* TfInterfaceEdit::Resolve(TInterface*& Iface) {
 
 template <class F>
 bool TfInterfaceEdit::WithInterface(F&& Action) {
-  std::unique_lock<std::recursive_mutex> lock;
+  TCollectionLock lock;
   if (TLoggerSystemCollection* systems = CurrentLoggerSystems()) lock = systems->Lock();
   TInterface* iface = nullptr;
   TBasicLogger* logger = Resolve(iface);
@@ -571,7 +572,7 @@ void TfInterfaceEdit::BuildGeneralPage() {
         auto* e = new QLineEdit(Q(c.Text));
         if (c.MaxLength > 0) e->setMaxLength(c.MaxLength);
         if (c.Masked) e->setEchoMode(QLineEdit::Password);
-        connect(e, &QLineEdit::textEdited, this, [this, n](const QString& t) { Model.EditText(n, t.toStdString()); });
+        connect(e, &QLineEdit::textEdited, this, [this, n](const QString& t) { Model.EditText(n, SystemText(t)); });
         w = e;
         break;
       }
@@ -632,7 +633,7 @@ void TfInterfaceEdit::BuildBluetoothGroup(QVBoxLayout* Layout) {
   v->addLayout(buttons);
   connect(btGrid_, &QTableWidget::cellChanged, this, [this](int r, int c) {
     if (fillingBt_ || Model.Typ != 9 || c != 1) return;  // only the name column is stored
-    const std::string name = btGrid_->item(r, c)->text().toStdString();
+    const std::string name = SystemText(btGrid_->item(r, c)->text());
     WithInterface([&](TBasicLogger&, TInterface& iface) {
       if (auto* p = std::get_if<TBtPeripheralInterface>(&iface.Additional)) EditBtServiceName(*p, r, name);
     });
@@ -731,6 +732,7 @@ void StoreInterfaceEdit() {
 
 void HideInterfaceEdit() {
   if (!fInterfaceEdit || !fInterfaceEdit->Displayed) return;
-  if (!fInterfaceEdit->Stored && !fInterfaceEdit->WriteBack()) return;
+  // A change made after the last store is written too.
+  if ((!fInterfaceEdit->Stored || fInterfaceEdit->HeldChange) && !fInterfaceEdit->WriteBack()) return;
   fInterfaceEdit->Close();
 }

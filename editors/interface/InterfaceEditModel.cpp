@@ -1,4 +1,5 @@
 #include "editors/interface/InterfaceEditModel.h"
+#include "settings/TextHelpers.h"
 
 #include <algorithm>
 #include <charconv>
@@ -466,15 +467,9 @@ void TInterfaceEditModel::StoreTrigger(TSetting& Setting) const {
   const TEditControl* list = Control("TriggerChannelBox");
   const TEditControl* value = Control("TriggerValueEdit");
   if (!list || !value || !(list->Edited || value->Edited)) return;
-  double v = 0;
-  try {
-    std::size_t used = 0;
-    v = std::stod(value->Text, &used);
-    if (used != value->Text.size()) v = 0;
-  } catch (...) {
-    v = 0;  // a value that cannot be converted leaves a threshold of 0
-  }
-  StoreGoProTrigger(Setting, list->Index, v);
+  // The value is shown as the system's number texts show it (" 12,5"):
+  // read back by the same rules.
+  StoreGoProTrigger(Setting, list->Index, TextToReal(value->Text));
 }
 
 void TInterfaceEditModel::RefreshEstimate() {

@@ -9,6 +9,7 @@
 #include <QVBoxLayout>
 
 #include "frame/widgets/FormCentring.h"
+#include "frame/widgets/WidgetServices.h"
 #include "comm/BasicLogger.h"
 #include "comm/LoggerSystemCollection.h"
 #include "comm/ObjectIds.h"
@@ -28,7 +29,7 @@ bool EditInterfaceModal(TBasicLogger& Logger, int InterfaceIndex, int Index, int
     direct = &Logger;
   }
   const TSendIdPage::Access access = [id, direct, InterfaceIndex](const TSendIdPage::Action& a) {
-    std::unique_lock<std::recursive_mutex> lock;
+    TCollectionLock lock;
     TBasicLogger* logger = direct;
     if (TLoggerSystemCollection* systems = CurrentLoggerSystems()) {
       lock = systems->Lock();
@@ -55,7 +56,7 @@ bool EditInterfaceModal(TBasicLogger& Logger, int InterfaceIndex, int Index, int
 
   QDialog dialog(Owner);
   dialog.setObjectName("fInterfaceEditModal");
-  dialog.setWindowTitle(QString::fromStdString(name));
+  dialog.setWindowTitle(WidgetText(name));
   auto* layout = new QVBoxLayout(&dialog);
   auto* page = new TSendIdPage(access);
   page->LongIds = [longIds] { return longIds; };

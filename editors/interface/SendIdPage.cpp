@@ -9,6 +9,7 @@
 #include <QVBoxLayout>
 
 #include "comm/BasicLogger.h"
+#include "frame/widgets/WidgetServices.h"
 #include "comm/LoggerSystemCollection.h"
 #include "comm/ObjectIds.h"
 #include "comm/SuspendStack.h"
@@ -65,7 +66,7 @@ void TSendIdPage::Paint() {
   for (int r = 0; r < static_cast<int>(rows_.size()); ++r)
     for (int c = 0; c < 5; ++c) {
       const TSendIdCell& cell = rows_[static_cast<std::size_t>(r)].Cells[static_cast<std::size_t>(c)];
-      auto* item = new QTableWidgetItem(QString::fromStdString(cell.Text));
+      auto* item = new QTableWidgetItem(WidgetText(cell.Text));
       const bool marked = r + 1 == MarkRow && c == MarkCol;
       if (marked) item->setBackground(QColor(128, 128, 0));
       else if (cell.CanChannel) item->setBackground(QColor(255, 240, 255));

@@ -14,6 +14,7 @@
 #include <QVBoxLayout>
 
 #include "frame/widgets/FormCentring.h"
+#include "frame/widgets/WidgetServices.h"
 #include "comm/BasicLogger.h"
 #include "comm/LoggerSystem.h"
 #include "editors/interface/SendTo.h"
@@ -26,7 +27,7 @@
 
 namespace {
 
-QString SendToFormsQ(const std::string& text) { return QString::fromLatin1(text.data(), static_cast<int>(text.size())); }
+QString SendToFormsQ(const std::string& text) { return WidgetText(text); }
 
 QWidget* Owner() { return FrameWidgets() ? FrameWidgets()->MainForm() : nullptr; }
 
@@ -191,10 +192,3 @@ bool AskSamplingRate(QWidget* Owner, double& Rate, double MainSampling) {
   return accepted;
 }
 
-bool AskSamplingRate(TBasicLogger& Logger, std::vector<T_Channel*> Channels) {
-  double rate = 0;
-  if (!AskSamplingRate(Owner(), rate, Logger.LoggerMainSampling())) return false;
-  ApplySamplingRate(Channels, rate);
-  SettingsServices().PostMainWindowMessage(1046, 1007, 0);
-  return true;
-}

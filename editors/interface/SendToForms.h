@@ -20,9 +20,6 @@ bool AskSendToDestination(TLoggerSystem& System, TBasicLogger& Source, TBasicLog
 
 // The rate window: Rate is 400 or the chosen entry; true on OK.
 bool AskSamplingRate(QWidget* Owner, double& Rate, double MainSampling);
-// The main window's rate command: asks with the logger's base rate and
-// writes the chosen rate into the channels that differ.
-bool AskSamplingRate(TBasicLogger& Logger, std::vector<T_Channel*> Channels);
 
 // The copy prompts of the program: the move window is this unit's; the
 // others belong to the channel editing and interface editor windows, which

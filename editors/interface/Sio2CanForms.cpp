@@ -10,6 +10,7 @@
 #include <QVBoxLayout>
 
 #include "frame/widgets/FormCentring.h"
+#include "frame/widgets/WidgetServices.h"
 #include "frame/widgets/PictureEdit.h"
 #include "comm/LoggerSystemCollection.h"
 #include "comm/ObjectIds.h"
@@ -58,7 +59,7 @@ bool ChangeSio2CanSendId(QWidget* Owner, TBasicLogger* Converter) {
   const TObjectId id = IdOf(Converter);
   QDialog dialog(Owner);
   dialog.setObjectName("fGetNewSendIdForSioToCan");
-  dialog.setWindowTitle(QString::fromStdString(model.Caption()));
+  dialog.setWindowTitle(WidgetText(model.Caption()));
   auto* top = new QVBoxLayout(&dialog);
   auto* group = new QGroupBox(&dialog);
   auto* groupLayout = new QVBoxLayout(group);
@@ -94,7 +95,7 @@ bool ChangeSio2CanBaudRate(QWidget* Owner, TBasicLogger* Converter) {
   const TObjectId id = IdOf(Converter);
   QDialog dialog(Owner);
   dialog.setObjectName("fGetNewBaudRateForSioToCan");
-  dialog.setWindowTitle(QString::fromStdString(model.Caption()));
+  dialog.setWindowTitle(WidgetText(model.Caption()));
   auto* top = new QVBoxLayout(&dialog);
   auto* group = new QGroupBox(&dialog);
   auto* groupLayout = new QVBoxLayout(group);

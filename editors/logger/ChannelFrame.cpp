@@ -10,6 +10,7 @@
 #include <QPushButton>
 
 #include "frame/widgets/NumEdit.h"
+#include "frame/widgets/WidgetServices.h"
 #include "comm/BasicLogger.h"
 #include "comm/CommEvents.h"
 #include "comm/LoggerSystemCollection.h"
@@ -31,7 +32,7 @@ constexpr int kDigital = 0x1, kCounter = 0x10;
 constexpr int kSwitchable = 0x80;
 constexpr int kTableChannel = 0x1;
 
-QString Q(const std::string& s) { return QString::fromStdString(s); }
+QString Q(const std::string& s) { return WidgetText(s); }
 
 std::string Text(int Number) { return SettingsServices().TranslatorText(Number); }
 

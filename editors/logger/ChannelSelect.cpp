@@ -10,6 +10,7 @@
 #include <cctype>
 
 #include "frame/widgets/FormCentring.h"
+#include "frame/widgets/WidgetServices.h"
 #include "comm/BasicLogger.h"
 #include "frame/FrameWidgets.h"
 #include "frame/Translator.h"
@@ -60,13 +61,13 @@ void TfChannelSelect::SetDataAll(TBasicLogger* aLogger, const std::vector<std::s
       // Names compare as the layout file's keys do: without regard to case.
       const bool excluded = std::any_of(aExcludeList.begin(), aExcludeList.end(),
                                         [&](const std::string& x) { return SameTextNoCase(x, name); });
-      if (!excluded) ComboBox->addItem(QString::fromStdString(name));
+      if (!excluded) ComboBox->addItem(WidgetText(name));
     }
   }
   ComboBox->setCurrentIndex(0);
 }
 
-void TfChannelSelect::btnOkClick() { ResultName = ComboBox->currentText().toStdString(); }
+void TfChannelSelect::btnOkClick() { ResultName = SystemText(ComboBox->currentText()); }
 
 void SetChannelSelectRunner(TChannelSelectRunner runner) { Runner() = std::move(runner); }
 

@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "frame/widgets/NumEdit.h"
+#include "frame/widgets/WidgetServices.h"
 #include "frame/MessageBoxes.h"
 #include "frame/ParamHandler.h"
 #include "frame/Translator.h"
@@ -48,7 +49,7 @@ QCheckBox* Box(const char* name, const char* caption, QLayout* into) {
 TNumEdit* Num(const char* name, const char* caption, QFormLayout* into) {
   auto* e = new TNumEdit;
   e->setObjectName(name);
-  into->addRow(caption, e);
+  into->addRow(WidgetText(caption), e);
   return e;
 }
 
@@ -427,8 +428,8 @@ TFEditCommParams::TFEditCommParams(QWidget* parent) : TfUniForm("TFEditCommParam
     auto* page = new QWidget;
     auto* lay = new QVBoxLayout(page);
     auto* form = new QFormLayout;
-    PortSettEdit = Num("PortSettEdit", "Port für Setting", form);
-    PortDatenEdit = Num("PortDatenEdit", "Port für Daten", form);
+    PortSettEdit = Num("PortSettEdit", "Port f\xFCr Setting", form);
+    PortDatenEdit = Num("PortDatenEdit", "Port f\xFCr Daten", form);
     TeleSwitchBox = new QCheckBox("Switch to COM port");
     TeleSwitchBox->setChecked(true);
     TeleSwitchBox->setEnabled(false);

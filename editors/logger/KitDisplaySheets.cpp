@@ -269,7 +269,7 @@ void TKitDisplaySheets::SheetShow(TKitDashKind Kind) {
     services.PushSearchSuspend();
     if (TLoggerDataSource* ds = display->LoggerDataSource()) {
       TLoggerSystemCollection* c = CollectionOf(system_);
-      std::unique_lock<std::recursive_mutex> lock;
+      TCollectionLock lock;
       if (c) lock = c->Lock();
       ds->ReadRestOfIncompleteLogger(display->Setting);
     }
@@ -348,7 +348,7 @@ void TKitDisplaySheets::ScreenTimerTimer() {
   services.PushSearchSuspend();
   {
     TLoggerSystemCollection* c = CollectionOf(system_);
-    std::unique_lock<std::recursive_mutex> lock;
+    TCollectionLock lock;
     if (c) lock = c->Lock();
     switch (ScreenChange) {
       case TScreenChange::BackLight: ds->SendBackLightToDisplay(setting, s->BackLight->value()); break;

@@ -22,6 +22,7 @@
 #include <system_error>
 
 #include "comm/BasicLogger.h"
+#include "frame/widgets/WidgetServices.h"
 #include "comm/CommEvents.h"
 #include "comm/DownloadService.h"
 #include "comm/LDataSourceComm.h"
@@ -54,7 +55,7 @@ constexpr int kBottomPanelHeight = 46;
 // Where the table boxes stand while no display sheet exists.
 constexpr int kTableLeft = 10;
 
-QString KitFrameQ(const std::string& s) { return QString::fromStdString(s); }
+QString KitFrameQ(const std::string& s) { return WidgetText(s); }
 
 std::string KitUpper(std::string s) {
   for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));

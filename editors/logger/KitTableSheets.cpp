@@ -285,7 +285,7 @@ void TKitTableSheets::SetTempCompSheetFromIni() {
 void TKitTableSheets::GetTempCompDataWithIni() {
   if (!lapGps_ || !TempCompSheetVisible()) return;
   for (std::size_t i = 0; i < 16; ++i)
-    if (Lanes.Fields[i].Shown) Lanes.Fields[i].Text = TCField[i]->text().toStdString();
+    if (Lanes.Fields[i].Shown) Lanes.Fields[i].Text = SystemText(TCField[i]->text());
   TTempCorrection& t = lapGps_->Data.TempCorrection;
   TTempCompLanes::TWords words{t.M1, t.O1, t.M2, t.O2};
   Lanes.Store(words);
@@ -316,7 +316,7 @@ void TKitTableSheets::LineFileReadButtonClick() {
     return;
   }
   const std::vector<std::string> lines = SplitTextLines(bytes);
-  for (std::size_t i = 0; i < 2; ++i) Lanes.Fields[i].Text = TCField[i]->text().toStdString();
+  for (std::size_t i = 0; i < 2; ++i) Lanes.Fields[i].Text = SystemText(TCField[i]->text());
   if (!Lanes.ApplyLineFile(lines)) return;
   for (std::size_t i = 0; i < 2; ++i) TCField[i]->setText(WidgetText(Lanes.Fields[i].Text));
   TCField1Change();

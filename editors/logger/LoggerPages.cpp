@@ -1,4 +1,5 @@
 #include "editors/logger/LoggerPages.h"
+#include "settings/TextHelpers.h"
 
 #include "frame/SettingsHelpers.h"
 #include "platform/DelphiMath.h"
@@ -333,12 +334,7 @@ TDDDView DDDView(const std::string& FileName, int ChannelCount) {
   TMyMemIniFile ini(*hed, true);
   v.LoggerName = ini.ReadString("Download", "Loggername", "");
   const std::string run = Trim(ini.ReadString("Download", "Run recording [s]", "0"));
-  double seconds = 0;
-  try {
-    seconds = std::stod(run);
-  } catch (const std::exception&) {
-    seconds = 0;
-  }
+  const double seconds = TextToReal(run);
   if (seconds != 0 && std::isfinite(seconds)) {
     std::string text, unit;
     FormatDuration(seconds, 0, 1, text, unit);

@@ -570,8 +570,15 @@ void TLoggerSettingFrame::ShowLogger(TBasicLogger* aLogger, bool SetFirstPage) {
 }
 
 void TLoggerSettingFrame::StoreLogger() {
-  if (!LoggerFrameFilled) return;
   LoggerFrameFilled = false;
+  // Only a change not yet stored is written: fields the user left alone
+  // must not go over what a command or a new reading put into the setting.
+  if (HeldChange && Logger) GetData(Logger);
+  HeldChange = false;
+}
+
+void TLoggerSettingFrame::StoreChange() {
+  if (!Logger) return;
   GetData(Logger);
   HeldChange = false;
 }

@@ -52,8 +52,12 @@ class TLoggerSettingFrame : public QFrame {
 
   // Shows a logger after reading its replay state; nothing for none.
   void ShowLogger(TBasicLogger* aLogger, bool SetFirstPage = false);
-  // Writes the frame back when ShowLogger filled it.
+  // Before the selection changes and before Apply: writes the frame back
+  // when it holds a change not yet stored.
   void StoreLogger();
+  // A change the user made (event 1000): the frame is written back at once
+  // and stays filled for the next one.
+  void StoreChange();
   // Fills every page (a null logger empties the frame).
   void SetData(TBasicLogger* aLogger, bool SetFirstPage);
   // Writes every page back into the logger's setting (never a calibration

@@ -43,6 +43,9 @@ std::string TwoDecimals(double v) {
 
 bool CompressedVector(std::int32_t compression) { return compression >= 4 && compression <= 11; }
 
+// The memory kinds whose Pointer counts the recorded sectors of 512 bytes.
+bool SectorCounted(std::int32_t compression) { return compression == 0 || compression == 2; }
+
 }  // namespace
 
 TMemoryBarView ComputeMemoryBar(TLoggerSetting& Setting, const TMemoryBarInput& Input, int BarWidth) {
@@ -98,6 +101,9 @@ TMemoryBarView ComputeMemoryBar(TLoggerSetting& Setting, const TMemoryBarInput& 
   bool ok = true;
   std::int64_t total = m.AnzBank < 1 ? 0 : std::int64_t{m.BankSize} * m.AnzBank;
   std::int64_t used = std::int64_t{m.BankSize} * m.AktBank + m.Pointer;
+  // Kinds 0 and 2 count the whole recording in 512-byte sectors (the
+  // download reads Pointer sectors), so the box shows what the download gets.
+  if (SectorCounted(m.Compression)) used = std::int64_t{m.Pointer} * 512;
   if (m.Compression == 1)
     used = RoundChecked(double(m.Pointer) * m.VectorSize * 0.7 + double(m.BankSize) * m.AktBank, ok);
   if (wrap) total = std::int64_t{m.BankSize} * m.StopAdresse;

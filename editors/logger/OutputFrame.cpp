@@ -21,6 +21,7 @@
 #include "settings/ChannelValues.h"
 #include "settings/Channels.h"
 #include "settings/SettingsServices.h"
+#include "settings/TextHelpers.h"
 
 namespace {
 
@@ -93,8 +94,10 @@ void TOutputFrame::SetData(TBasicLogger* aLogger, T_Channel* aChannel) {
 
 void TOutputFrame::GetData() {
   if (!Logger || !Channel) return;
-  StoreOutput(Logger->Setting, *Channel, ChannelNrBox->currentIndex(), LowAlarmEdit->text().toFloat(),
-              HighAlarmEdit->text().toFloat(), ModeOnBox->isChecked(), !LEDColorBox->isHidden(),
+  StoreOutput(Logger->Setting, *Channel, ChannelNrBox->currentIndex(),
+              static_cast<float>(TextToReal(LowAlarmEdit->text().toStdString())),
+              static_cast<float>(TextToReal(HighAlarmEdit->text().toStdString())), ModeOnBox->isChecked(),
+              !LEDColorBox->isHidden(),
               LEDColorBox->currentIndex());
 }
 
@@ -107,4 +110,5 @@ void TOutputFrame::AnyCompoChange() {
     id = ChannelObjectId(*systems, *Channel);
   }
   SettingsServices().PostMainWindowMessage(kMsgCommEvent, 1000, id.ToMessageArgument());
+  if (AfterChange) AfterChange();
 }

@@ -4,6 +4,8 @@
 // OutputView/StoreOutput decide what it shows and stores.
 #include <QWidget>
 
+#include <functional>
+
 class QCheckBox;
 class QComboBox;
 class QLabel;
@@ -25,6 +27,9 @@ class TOutputFrame : public QWidget {
   QComboBox* ChannelNrBox;
   QCheckBox* ModeOnBox;
   QComboBox* LEDColorBox;
+  // Runs after each of the user's changes (the host keeps its other frames
+  // in step).
+  std::function<void()> AfterChange;
 
  private:
   void AnyCompoChange();

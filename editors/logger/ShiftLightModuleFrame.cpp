@@ -84,6 +84,14 @@ TShiftLightModuleFrame::TShiftLightModuleFrame(QWidget* parent) : QWidget(parent
   MoveOnto(LEDPageControl->widget(0), LEDDefinitionFrame, false);
   OutputFrame = new TOutputFrame;
   MoveOnto(StatusPageControl->widget(0), OutputFrame, true);
+  // An LED is an output too: its channel shows on the "Shift" and on the
+  // "Status" tab, and both frames store the bit 0x40 of its mode and the
+  // low half of its P3. The frame the user changed stores at once and the
+  // others show the change, so that the last action wins whatever order
+  // GetData stores them in.
+  LEDDefinitionFrame->AfterChange = [this] { KeepInStep(LEDDefinitionFrame); };
+  AlarmFrame->AfterChange = [this] { KeepInStep(AlarmFrame); };
+  OutputFrame->AfterChange = [this] { KeepInStep(OutputFrame); };
   connect(AlarmPageControl, &QTabWidget::currentChanged, this, [this](int i) {
     if (filling_) return;
     AlarmFrame->GetData();
@@ -100,6 +108,18 @@ TShiftLightModuleFrame::TShiftLightModuleFrame(QWidget* parent) : QWidget(parent
     OutputFrame->GetData();
     ShowStatusPage(i);
   });
+}
+
+void TShiftLightModuleFrame::KeepInStep(QWidget* Changed) {
+  if (filling_ || !Logger) return;
+  if (Changed == LEDDefinitionFrame) LEDDefinitionFrame->GetData();
+  else if (Changed == AlarmFrame) AlarmFrame->GetData();
+  else if (Changed == OutputFrame) OutputFrame->GetData();
+  filling_ = true;
+  if (Changed != LEDDefinitionFrame) ShowShiftPage(LEDPageControl->currentIndex());
+  if (Changed != AlarmFrame) ShowAlarmPage(AlarmPageControl->currentIndex());
+  if (Changed != OutputFrame) ShowStatusPage(StatusPageControl->currentIndex());
+  filling_ = false;
 }
 
 void TShiftLightModuleFrame::ShowAlarmPage(int Index) {

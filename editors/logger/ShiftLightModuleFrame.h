@@ -36,5 +36,8 @@ class TShiftLightModuleFrame : public QWidget {
   void ShowAlarmPage(int Index);
   void ShowShiftPage(int Index);
   void ShowStatusPage(int Index);
+  // After a user change in one sub-frame: it stores, the others show the
+  // setting again.
+  void KeepInStep(QWidget* Changed);
   bool filling_ = false;
 };

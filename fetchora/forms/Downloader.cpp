@@ -288,6 +288,9 @@ void TfDownloader::closeEvent(QCloseEvent* e) {
     Reg_WriteInteger("gbPreviewCurrent.Width", PreviewCurrentBox->width());
     TfUniForm::closeEvent(e);
     core_.Closed();
+    e->accept();
+    if (OnClosed) OnClosed();
+    return;
   }
   e->accept();
 }

@@ -3,6 +3,9 @@
 // boxes, the two previews and the buttons. It shows the state of a
 // TDownloader and forwards its events there.
 #include "frame/widgets/UniForm.h"
+
+#include <functional>
+
 #include "fetchora/Downloader.h"
 
 class QGroupBox;
@@ -39,6 +42,8 @@ class TfDownloader : public TfUniForm {
   QPushButton* CloseButton = nullptr;
   QWidget* PanelPreview = nullptr;
   QGroupBox* PreviewCurrentBox = nullptr;
+  // Runs once the window has closed (after its actions and notices).
+  std::function<void()> OnClosed;
 
  protected:
   void closeEvent(QCloseEvent* e) override;

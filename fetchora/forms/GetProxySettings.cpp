@@ -70,10 +70,10 @@ bool TfGetProxySettings::Ask(std::string& server, std::int32_t& port, std::strin
   UserEdit->setText(WidgetText(user));
   PWEdit->clear();
   const bool ok = exec() == QDialog::Accepted;
-  server = ServerEdit->text().toStdString();
+  server = SystemText(ServerEdit->text());
   port = TextToInt(PortEdit->text().toStdString());
-  user = UserEdit->text().toStdString();
-  password = Trim(PWEdit->text().toStdString());
+  user = SystemText(UserEdit->text());
+  password = Trim(SystemText(PWEdit->text()));
   PWEdit->clear();
   return ok;
 }

@@ -1,13 +1,10 @@
 // Fetchora, the update downloader. Started as "Fetchora" or "Downloader";
 // the name it was started under names its proxy settings and its log.
 #include <QApplication>
-#include <QTimer>
 
 #include "frame/widgets/WidgetServices.h"
 #include "fetchora/Downloader.h"
-#include "fetchora/forms/Downloader.h"
-#include "fetchora/forms/GetProxySettings.h"
-#include "fetchora/forms/ProgressMeter.h"
+#include "fetchora/forms/FetchoraRun.h"
 #include "frame/SettingsHelpers.h"
 #include "frame/Translator.h"
 #include "platform/PathNames.h"
@@ -49,36 +46,9 @@ int main(int argc, char** argv) {
   };
   const std::string appData = env.Folders.AppDataPath;
 
-  // 0 when the run did what it was asked (also "nothing to update"), 1
-  // when the update description or a selected file could not be fetched
-  // or installed; Telvano learns the check's result through its message.
-  int rc = 0;
-  {
-    TDownloader core(std::move(env));
-    if (core.Start()) {
-      TfProgressMeter meter;
-      TfDownloader window(core);
-      TfGetProxySettings proxy(&window);
-      core.ProxyDialog = &proxy;
-      core.OnArchiveProgress = [&meter](bool visible, int done, int count) { meter.Report(visible, done, count); };
-      core.OnTerminate = [] { QCoreApplication::exit(0); };
-      widgets.SetMainForm(&window);
-      Translator->TranslateForm(&window);
-      window.PrepareShow();
-      // A check run stays invisible; the show steps still run.
-      if (!core.CommandLine().CheckMode) window.show();
-      QTimer::singleShot(0, &window, [&core] { core.Show(); });
-      app.exec();
-      if (!core.Closing() && !core.Terminated()) {
-        core.CloseQuery();
-        core.Closed();
-      }
-      widgets.SetMainForm(nullptr);
-      core.ProxyDialog = nullptr;
-    }
-    core.SaveRunLog();
-    rc = core.Failed() ? 1 : 0;
-  }
+  // Telvano learns a check's result through its message; the exit code
+  // says whether the run did what it was asked.
+  const int rc = RunFetchora(std::move(env), widgets);
   TDownloader::EndOfProgram(appData);
   delete Translator;
   Translator = nullptr;

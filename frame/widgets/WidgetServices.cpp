@@ -152,29 +152,33 @@ std::string QtFileFilter(const std::string& systemFilter) {
   return out;
 }
 
-namespace {
-
 std::string SystemText(const QString& text) { return platform::Utf8ToCp1252(text.toStdString()); }
 
+namespace {
+
+// Folders and file names are paths, UTF-8 as the file system has them; they
+// are no texts of the system and take no Windows-1252 conversion.
+QString PromptPath(const std::string& path) { return QString::fromStdString(path); }
+
 QString StartPath(const platform::FilePrompt& prompt) {
-  if (prompt.fileName.empty()) return WidgetText(prompt.folder);
-  if (prompt.folder.empty() || prompt.fileName.front() == '/') return WidgetText(prompt.fileName);
+  if (prompt.fileName.empty()) return PromptPath(prompt.folder);
+  if (prompt.folder.empty() || prompt.fileName.front() == '/') return PromptPath(prompt.fileName);
   std::string folder = prompt.folder;
   if (folder.back() != '/') folder += '/';
-  return WidgetText(folder + prompt.fileName);
+  return PromptPath(folder + prompt.fileName);
 }
 
 std::optional<std::string> RunFileDialog(const platform::FilePrompt& prompt, QFileDialog::AcceptMode mode) {
   QFileDialog dialog(OwnerWindow(), WidgetText(prompt.caption));
   dialog.setAcceptMode(mode);
   dialog.setFileMode(mode == QFileDialog::AcceptOpen ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
-  if (!prompt.folder.empty()) dialog.setDirectory(WidgetText(prompt.folder));
+  if (!prompt.folder.empty()) dialog.setDirectory(PromptPath(prompt.folder));
   if (!prompt.fileName.empty()) dialog.selectFile(StartPath(prompt));
   const std::string filter = QtFileFilter(prompt.filter);
   if (!filter.empty()) dialog.setNameFilter(QString::fromStdString(filter));
   if (!prompt.defaultExtension.empty()) dialog.setDefaultSuffix(WidgetText(prompt.defaultExtension));
   if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
-  return SystemText(dialog.selectedFiles().front());
+  return dialog.selectedFiles().front().toStdString();
 }
 
 }  // namespace
@@ -188,9 +192,9 @@ std::optional<std::string> TQtUiService::AskSaveFileName(const platform::FilePro
 }
 
 std::optional<std::string> TQtUiService::AskFolderName(const std::string& caption, const std::string& folder) {
-  const QString chosen = QFileDialog::getExistingDirectory(OwnerWindow(), WidgetText(caption), WidgetText(folder));
+  const QString chosen = QFileDialog::getExistingDirectory(OwnerWindow(), WidgetText(caption), PromptPath(folder));
   if (chosen.isEmpty()) return std::nullopt;
-  return SystemText(chosen);
+  return chosen.toStdString();
 }
 
 std::optional<std::uint32_t> TQtUiService::AskColour(std::uint32_t colour, const std::string& caption) {

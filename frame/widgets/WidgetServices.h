@@ -52,3 +52,5 @@ TQtFrameWidgets& InstallWidgetServices();
 
 // Text of the system (Windows-1252, CR line breaks) for a widget.
 QString WidgetText(const std::string& text);
+// A widget's text as a text of the system (Windows-1252).
+std::string SystemText(const QString& text);

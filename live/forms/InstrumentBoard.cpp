@@ -24,6 +24,7 @@
 #include "comm/BasicLogger.h"
 #include "frame/ParamHandler.h"
 #include "frame/Translator.h"
+#include "frame/widgets/WidgetServices.h"
 #include "platform/UiService.h"
 #include "live/BoardCaption.h"
 #include "live/BoardEditRules.h"
@@ -55,9 +56,9 @@ int DropType(const QMimeData* m) {
 }
 
 const char* const kHints[20] = {"",
-                                "Insert a 120 ° meter",
-                                "Insert a 180 ° meter",
-                                "Insert a 270 ° meter",
+                                "Insert a 120 \xB0 meter",
+                                "Insert a 180 \xB0 meter",
+                                "Insert a 270 \xB0 meter",
                                 "Insert a horizontal bar",
                                 "Insert a vertical bar",
                                 "Insert a horizontal meter",
@@ -75,7 +76,7 @@ const char* const kHints[20] = {"",
                                 "Insert a digital clock to display time channels",
                                 "Insert a channel grid with a trend column for multiple channels"};
 
-const char* const kKindNames[20] = {"",          "120°Meter",        "180°Meter",     "270°Meter",
+const char* const kKindNames[20] = {"",          "120\xB0Meter",        "180\xB0Meter",     "270\xB0Meter",
                                     "HorizontalBar", "VerticalBar",  "Horitontal Meter", "Vertical Meter",
                                     "Thermometer", "Valueindicator", "7 segment value", "7 segment digits",
                                     "Minitrend",   "Operating Point", "7 segment digits hex", "",
@@ -86,7 +87,7 @@ class TInsertButton : public QToolButton {
 public:
   TInsertButton(int type, QWidget* parent) : QToolButton(parent), type_(type) {
     setProperty("Tag", type);
-    setToolTip(QString::fromUtf8(kHints[type]));
+    setToolTip(WidgetText(kHints[type]));
     setText(QString::number(type));
     setFixedSize(32, 32);
   }
@@ -198,7 +199,7 @@ void TfInstrumentBoard::UpdateFilterButton() {
   const bool on = GetFilterActive();
   filterButton_->setChecked(on);
   const std::string text = Translator ? Translator->GetFormString("fInstrumentBoard", on ? 10004 : 10003) : "";
-  filterButton_->setText(text.empty() ? (on ? "Deactivate Filter" : "Activate Filter") : QString::fromStdString(text));
+  filterButton_->setText(text.empty() ? (on ? "Deactivate Filter" : "Activate Filter") : WidgetText(text));
 }
 
 void TfInstrumentBoard::SwitchFilter() {
@@ -246,14 +247,13 @@ std::string UserData() {
   if (!base.empty() && base.back() != '/') base += '/';
   return base;
 }
-std::string SoftDashFolder() { return UserData() + "SoftDash"; }
 const char* const kBoardFilter = "Zorq Software Dashboard (*.brd)|*.brd";
 }  // namespace
 
 namespace {
 platform::FilePrompt BoardPrompt() {
   platform::FilePrompt p;
-  p.folder = SoftDashFolder();
+  p.folder = BoardFolder(UserData());
   p.filter = kBoardFilter;
   p.defaultExtension = "BRD";
   return p;
@@ -318,10 +318,10 @@ void TfInstrumentBoard::BuildMenus() {
     templateMenu_ = menuBar()->addMenu("Template");
     templateMenu_->setObjectName("TemplateItem");
     for (const TTemplateMenuItem& item : plan.Items) {
-      QAction* a = templateMenu_->addAction(QString::fromStdString(item.Name));
+      QAction* a = templateMenu_->addAction(WidgetText(item.Name));
       a->setObjectName(QString::fromStdString(item.ComponentName));
       a->setShortcut(ShortCutToKeySequence(item.ShortCut));
-      connect(a, &QAction::triggered, this, [this, a] { TemplateChosen(a->text().toStdString()); });
+      connect(a, &QAction::triggered, this, [this, a] { TemplateChosen(SystemText(a->text())); });
     }
   }
   startStopItem_ = menuBar()->addAction("&Start", this, [this] {
@@ -663,7 +663,7 @@ void TfInstrumentBoard::RemoveRightClicked() {
 
 namespace {
 // The kind names the edit dialogs show (they differ from the insert's).
-const char* const kEditKindNames[20] = {"",          "120°Meter",        "180°Meter",      "270°Meter",
+const char* const kEditKindNames[20] = {"",          "120\xB0Meter",        "180\xB0Meter",      "270\xB0Meter",
                                         "Horizontal Bar", "Vertical Bar", "Horizontal Meter", "Vertical Meter",
                                         "Thermometer", "Valueindicator", "7 segment",        "7 segment",
                                         "",            "",               "7 segment",        "",

@@ -11,6 +11,8 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 #include "comm/BasicLogger.h"
 #include "comm/LDataSourceComm.h"
 #include "comm/LiveValueDecoder.h"
@@ -56,13 +58,19 @@ TFTeleServer::TFTeleServer(QWidget* Owner, TBasicLogger& Logger, TLDataSourceCom
   QObject::connect(buttons_[4], &QPushButton::clicked, this, [this] { close(); });
   row->addWidget(buttons_[4]);
   row->addStretch(1);
-  okCaption_ = new QLabel("OK:", panel_);
-  badCaption_ = new QLabel("Bad:", panel_);
-  okLabel_ = new QLabel("0", panel_);
-  badLabel_ = new QLabel("0", panel_);
-  rateLabel_ = new QLabel("", panel_);
-  timeLabel_ = new QLabel("   0 sec", panel_);
-  refreshTimeLabel_ = new QLabel("? ms", panel_);
+  // The counters and times have an area of their own beside the buttons, so
+  // that no label, however long its text, lies over a button.
+  labelArea_ = new QWidget(panel_);
+  labelArea_->setObjectName("LabelArea");
+  labelArea_->installEventFilter(this);
+  row->addWidget(labelArea_);
+  okCaption_ = new QLabel("OK:", labelArea_);
+  badCaption_ = new QLabel("Bad:", labelArea_);
+  okLabel_ = new QLabel("0", labelArea_);
+  badLabel_ = new QLabel("0", labelArea_);
+  rateLabel_ = new QLabel("", labelArea_);
+  timeLabel_ = new QLabel("   0 sec", labelArea_);
+  refreshTimeLabel_ = new QLabel("? ms", labelArea_);
   refreshTimeLabel_->setToolTip("Average time between sending data to clients");
   layout->addWidget(panel_);
   setCentralWidget(central);
@@ -96,22 +104,43 @@ void TFTeleServer::UpdateLabels() {
   std::string text, unit;
   FormatDuration(static_cast<double>(seconds), 0, 1, text, unit);
   timeLabel_->setText(Text(text + " " + unit));
+  PlaceLabels();  // a longer text gets its whole width
 }
 
 void TFTeleServer::PlaceLabels() {
-  const int w = panel_->width();
-  const int h = panel_->height();
-  timeLabel_->adjustSize();
-  refreshTimeLabel_->adjustSize();
+  for (QLabel* l : {okCaption_, badCaption_, okLabel_, badLabel_, rateLabel_, timeLabel_, refreshTimeLabel_})
+    l->adjustSize();
+  // Room for every text: the rate left of the running time in the top row,
+  // the average cycle time in the middle, the counters in the bottom row.
+  const int line = fontMetrics().height();
+  const int minWidth = std::max({220, rateLabel_->width() + 8 + timeLabel_->width() + 20, refreshTimeLabel_->width() + 20,
+                                 120 + 5 + okCaption_->width()});
+  labelArea_->setMinimumSize(minWidth, 3 * line + 8);
+  // The window is never narrower than its buttons and labels need.
+  setMinimumWidth(std::max(600, minimumSizeHint().width()));
+  PositionLabels();
+}
+
+void TFTeleServer::PositionLabels() {
+  const int line = fontMetrics().height();
+  const int w = labelArea_->width();
+  const int h = labelArea_->height();
+  // Kept to the right edge: the times end 20 px before it, the bad counter
+  // starts 40 px and the good one 120 px before it, each caption 5 px left
+  // of its counter.
   timeLabel_->move(w - 20 - timeLabel_->width(), 2);
-  refreshTimeLabel_->move(w - 20 - refreshTimeLabel_->width(), h / 2);
-  badLabel_->move(w - 40, h - 20);
-  okLabel_->move(w - 120, h - 20);
-  badCaption_->adjustSize();
-  okCaption_->adjustSize();
-  badCaption_->move(badLabel_->x() - 5 - badCaption_->width(), h - 20);
-  okCaption_->move(okLabel_->x() - 5 - okCaption_->width(), h - 20);
-  rateLabel_->move(w - 220, 2);
+  rateLabel_->move(0, 2);
+  refreshTimeLabel_->move(w - 20 - refreshTimeLabel_->width(), (h - refreshTimeLabel_->height()) / 2);
+  const int bottom = h - 2 - line;
+  badLabel_->move(w - 40, bottom);
+  okLabel_->move(w - 120, bottom);
+  badCaption_->move(badLabel_->x() - 5 - badCaption_->width(), bottom);
+  okCaption_->move(okLabel_->x() - 5 - okCaption_->width(), bottom);
+}
+
+bool TFTeleServer::eventFilter(QObject* watched, QEvent* e) {
+  if (watched == labelArea_ && e->type() == QEvent::Resize) PositionLabels();
+  return TfUniForm::eventFilter(watched, e);
 }
 
 void TFTeleServer::resizeEvent(QResizeEvent* e) {

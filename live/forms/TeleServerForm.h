@@ -24,6 +24,8 @@ class TFTeleServer : public TfUniForm {
   QLabel* OKLabel() const { return okLabel_; }
   QLabel* BadLabel() const { return badLabel_; }
   QLabel* RateLabel() const { return rateLabel_; }
+  QLabel* RefreshTimeLabel() const { return refreshTimeLabel_; }
+  QLabel* TimeLabel() const { return timeLabel_; }
   // The channel setup (run by the start timer 500 ms after the window is
   // shown); false when the window closes for want of channels.
   bool SetChannels();
@@ -38,10 +40,14 @@ class TFTeleServer : public TfUniForm {
   void closeEvent(QCloseEvent* e) override;
   void keyPressEvent(QKeyEvent* e) override;
   void resizeEvent(QResizeEvent* e) override;
+  bool eventFilter(QObject* watched, QEvent* e) override;
 
  private:
   void UpdateLabels();
+  // Sizes the labels to their texts and their area to the labels.
   void PlaceLabels();
+  // Keeps the labels to the right edge of their area.
+  void PositionLabels();
   void StartRequestedViewers();
 
   std::unique_ptr<TTeleServerCore> core_;
@@ -50,6 +56,7 @@ class TFTeleServer : public TfUniForm {
   QLabel *okLabel_ = nullptr, *badLabel_ = nullptr, *okCaption_ = nullptr, *badCaption_ = nullptr;
   QLabel *rateLabel_ = nullptr, *timeLabel_ = nullptr, *refreshTimeLabel_ = nullptr;
   QWidget* panel_ = nullptr;
+  QWidget* labelArea_ = nullptr;
   QTimer* startTimer_ = nullptr;
   bool first_ = true;
   bool closing_ = false;

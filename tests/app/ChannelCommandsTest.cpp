@@ -14,6 +14,7 @@
 #include "comm/LoggerSystem.h"
 #include "comm/LoggerSystemCollection.h"
 #include "comm/SuspendStack.h"
+#include "editors/channel/CanPortPrompt.h"
 #include "frame/ParamHandler.h"
 #include "platform/UiService.h"
 #include "settings/Channel.h"
@@ -72,6 +73,7 @@ class ChannelCommandsTest : public apptest::ProcessStateTest {
     cmd.Hooks().PostEvent = [this](std::int64_t code, std::int64_t arg) { events.emplace_back(code, arg); };
     cmd.Hooks().GridLogger = [this] { return LoggerObjectId(*start.Comm.Systems(), *Logger()); };
     cmd.Hooks().GridSelection = [this] { return selection; };
+    cmd.Hooks().GridDestinations = [this](std::vector<T_Channel*>&) { return destinations; };
     cmd.Hooks().ShowLiveBars = [this](const TLiveBarRequest& r) { bars.push_back(r); };
   }
   void TearDown() override {
@@ -98,6 +100,8 @@ class ChannelCommandsTest : public apptest::ProcessStateTest {
   TMainWindowStart start{window->Handle(), {}};
   TChannelCommands cmd{start};
   std::vector<int> selection;
+  // The grid's rows from its first selected one down, as the grid shows them.
+  std::vector<int> destinations;
   std::vector<std::pair<std::int64_t, std::int64_t>> events;
   std::vector<TLiveBarRequest> bars;
 };
@@ -214,7 +218,9 @@ TEST_F(ChannelCommandsTest, GroupsAreAddedAndRemovedByTheDialogsAnswer) {
   Ch(3).Data.Diverse.InGruppen = 0b0011;
   selection = {2, 3};
   int seenOr = 0, seenAnd = 0;
+  bool locked = true;
   cmd.Hooks().EditChannelGroups = [&](int o, int a, int& add, int& remove) {
+    locked = start.Comm.Systems()->LockedByThisThread();
     seenOr = o;
     seenAnd = a;
     add = 0b1000;
@@ -224,6 +230,7 @@ TEST_F(ChannelCommandsTest, GroupsAreAddedAndRemovedByTheDialogsAnswer) {
   cmd.EditGroups();
   EXPECT_EQ(seenOr, 0b0111);
   EXPECT_EQ(seenAnd, 0b0001);
+  EXPECT_FALSE(locked) << "the dialog was up with the collection held";
   EXPECT_EQ(Ch(2).Data.Diverse.InGruppen, 0b1100);
   EXPECT_EQ(Ch(3).Data.Diverse.InGruppen, 0b1010);
   EXPECT_EQ(Events1000(), 2);
@@ -232,7 +239,13 @@ TEST_F(ChannelCommandsTest, GroupsAreAddedAndRemovedByTheDialogsAnswer) {
 TEST_F(ChannelCommandsTest, ACanChannelMovesToTheOtherOfTwoInterfacesWithoutAQuestion) {
   Make(2);
   int asked = 0;
-  cmd.Hooks().AskCanPort = [&](TBasicLogger&, int, int&) { return ++asked, false; };
+  bool locked = false;
+  std::vector<std::string> ports;
+  cmd.Hooks().AskCanPort = [&](TCanPortPrompt& p, int&) {
+    locked = locked || start.Comm.Systems()->LockedByThisThread();
+    ports = p.Ports;
+    return ++asked, false;
+  };
   start.Tree.Selected = NodeOf(2);
   ASSERT_NE(start.Tree.Selected, nullptr);
   cmd.MoveChannelToOtherCanBus();
@@ -249,6 +262,8 @@ TEST_F(ChannelCommandsTest, ACanChannelMovesToTheOtherOfTwoInterfacesWithoutAQue
   start.Tree.Selected = NodeOf(3);
   cmd.MoveChannelToOtherCanBus();
   EXPECT_EQ(asked, 1);
+  EXPECT_EQ(ports, (std::vector<std::string>{"CAN1", "CAN2", "CAN3"}));
+  EXPECT_FALSE(locked) << "the dialog was up with the collection held";
   EXPECT_EQ(Ch(3).Data.Params.P3 & 15, 0);
 }
 
@@ -258,9 +273,19 @@ TEST_F(ChannelCommandsTest, CalibrationResetsOverflowingFixFormulasFirst) {
   Ch(0).Data.FixFormula.FixDivi = 1;
   Ch(1).Data.FixFormula.FixMulti = 1000;
   Ch(1).Data.FixFormula.FixDivi = 1;
-  std::vector<std::vector<T_Channel*>> dialogs;
-  cmd.Hooks().Calibrate = [&](const std::vector<T_Channel*>& c) { return dialogs.push_back(c), true; };
-  cmd.Hooks().ZeroSet = [&](const std::vector<T_Channel*>& c) { return dialogs.push_back(c), false; };
+  // The names of the channels each window got.
+  std::vector<std::vector<std::string>> dialogs;
+  const auto names = [](const std::vector<T_Channel*>& c) {
+    std::vector<std::string> n;
+    for (const T_Channel* ch : c) n.push_back(ch->Data.Name.Name.str());
+    return n;
+  };
+  cmd.Hooks().Calibrate = [&](const std::vector<T_Channel*>& c, const std::function<void()>&) {
+    return dialogs.push_back(names(c)), true;
+  };
+  cmd.Hooks().ZeroSet = [&](const std::vector<T_Channel*>& c, const std::function<void()>&) {
+    return dialogs.push_back(names(c)), false;
+  };
   start.Tree.Selected = LoggerNode();
   cmd.CalibrateOrZero(true, false);
   ASSERT_EQ(dialogs.size(), 1u);
@@ -277,12 +302,48 @@ TEST_F(ChannelCommandsTest, CalibrationResetsOverflowingFixFormulasFirst) {
   selection = {3, 4};
   cmd.CalibrateOrZero(false, true);
   ASSERT_EQ(dialogs.size(), 2u);
-  EXPECT_EQ(dialogs[1], (std::vector<T_Channel*>{&Ch(3)}));
+  EXPECT_EQ(dialogs[1], (std::vector<std::string>{"Ch3"}));
   // Nothing editable: text 1000010.
   selection = {4};
   ui.ExpectMessage("Text 1000010");
   cmd.CalibrateOrZero(false, true);
   EXPECT_EQ(ui.Pending(), 0u);
+}
+
+// The min/max window works on copies without the collection held: their
+// values follow the channels' live values; what the window changed reaches
+// the channels as they are afterwards (a re-read's change to other parts
+// stays) and is reported as changed elsewhere (7000), so that a shown
+// editor shows it instead of storing its fields over it.
+TEST_F(ChannelCommandsTest, TheSamplingWindowWorksOnFollowingCopiesAndItsChangeReachesTheChannel) {
+  Make();
+  selection = {0};
+  Ch(0).SetValue(1234);
+  bool locked = true;
+  std::uint32_t seen = 0, followed = 0;
+  cmd.Hooks().Calibrate = [&](const std::vector<T_Channel*>& c, const std::function<void()>& follow) {
+    locked = start.Comm.Systems()->LockedByThisThread();
+    seen = c.at(0)->Value();
+    EXPECT_NE(c[0], &Ch(0));
+    // Meanwhile the device sends a new value and a re-read renames it.
+    Ch(0).SetValue(2000);
+    Ch(0).Data.Name.Name = "Reread";
+    follow();
+    followed = c[0]->Value();
+    c[0]->Data.Calc.Calibration.M2 = 5;
+    return true;
+  };
+  cmd.CalibrateOrZero(true, true);
+  EXPECT_FALSE(locked);
+  EXPECT_EQ(seen, 1234u);
+  EXPECT_EQ(followed, 2000u);
+  EXPECT_EQ(Ch(0).Data.Calc.Calibration.M2, 5.0f);
+  EXPECT_EQ(Ch(0).Data.Name.Name.str(), "Reread");
+  EXPECT_EQ(Ch(0).Value(), 2000u);
+  const std::int64_t id = ChannelObjectId(*start.Comm.Systems(), *Logger(), 0).ToMessageArgument();
+  EXPECT_EQ(std::count(events.begin(), events.end(), std::pair<std::int64_t, std::int64_t>(7000, id)), 1);
+  EXPECT_TRUE(Logger()->Setting.SettingChanged);
+  EXPECT_TRUE(start.ApplyEnabled);
 }
 
 TEST_F(ChannelCommandsTest, ExportChannelsForZeroOneAndTwoSelectedRows) {
@@ -397,6 +458,7 @@ TEST_F(ChannelCommandsTest, ARefusedCopyEndsThePaste) {
     return copies.size() != 2;
   };
   start.Tree.Selected = LoggerNode();
+  destinations = {1, 2, 3};
   cmd.PasteGridChannels();
   CopyRunState().CopyAborted = false;
   EXPECT_EQ(copies, (std::vector<int>{1, 2}));
@@ -416,6 +478,7 @@ TEST_F(ChannelCommandsTest, GridChannelsCopiedPastedAndAssignedToAPort) {
     return true;
   };
   start.Tree.Selected = LoggerNode();
+  destinations = {2, 3};
   cmd.PasteGridChannels();
   EXPECT_EQ(copies, (std::vector<std::pair<int, int>>{{16, 2}, {16, 3}}));
   EXPECT_TRUE(cmd.ChannelCopyArray.empty()) << "the clipboard is cleared";
@@ -443,18 +506,106 @@ TEST_F(ChannelCommandsTest, GridChannelsCopiedPastedAndAssignedToAPort) {
   EXPECT_EQ(cmd.GridCopyState, TGridCopyState::None);
 }
 
+// Where a paste writes: down the grid's rows as the grid shows them, from
+// its first selected row; a value wider than 16 bits on 16-bit rows takes
+// two rows, three where the first row ends its 8-byte CAN message (the pair
+// then goes onto the second). Channels: 16 bits at byte 2 * index unless
+// made 32-bit CAN values (32 bits read from bit 0).
+struct PasteCase {
+  const char* name;
+  std::vector<int> copied, wide, rows;
+  std::vector<std::pair<int, int>> expected;  // (onto, source) per copy
+};
+
+const PasteCase kPasteCases[] = {
+    {"NarrowInShownOrder", {0, 1}, {}, {3, 1, 2}, {{3, 0}, {1, 1}}},
+    {"WideTakesTwoRows", {4, 1}, {4}, {0, 1, 2, 3}, {{0, 4}, {2, 1}}},
+    // Row 1 is channel 3 at byte 6: the pair goes onto channels 0 and 1.
+    {"WideSkipsTheEndOfAMessage", {4, 1}, {4}, {3, 0, 1, 2}, {{0, 4}, {2, 1}}},
+    {"WideOntoAWideRowTakesOne", {4, 1}, {4, 2}, {2, 3}, {{2, 4}, {3, 1}}},
+    // The second wide value finds one row left where it needs two.
+    {"NoRoomForThePair", {4, 3}, {4, 3}, {0, 1, 2}, {{0, 4}}},
+    {"ARowWithoutChannelIsPassedOver", {0, 1}, {}, {-1, 3}, {{3, 1}}},
+};
+
+TEST_F(ChannelCommandsTest, APasteWalksTheGridRowsAsShown) {
+  for (const PasteCase& c : kPasteCases) {
+    SCOPED_TRACE(c.name);
+    Make(2);
+    for (int i = 0; i < 5; ++i) {
+      TLoggerChannel& d = Ch(i).Data;
+      d.Status.Resolution = 16;
+      d.Params.P2 = 0;
+      d.User.PosInRARecord = 2 * i;
+    }
+    for (int i : c.wide) {
+      Ch(i).Data.Status.Typ = 4;
+      Ch(i).Data.Status.Resolution = 32;
+      Ch(i).Data.Params.P2 = 0x2000;
+    }
+    selection = c.copied;
+    cmd.CopyGridChannels(false);
+    destinations = c.rows;
+    std::vector<std::pair<int, int>> copies;
+    cmd.Hooks().CopySetting = [&](TBasicLogger&, TBasicLogger&, int kind, bool replace, int onto, int source) {
+      EXPECT_EQ(kind, 16);
+      EXPECT_TRUE(replace) << "a pasted CAN channel keeps the target's port";
+      copies.emplace_back(onto, source);
+      return true;
+    };
+    cmd.PasteGridChannels();
+    EXPECT_EQ(copies, c.expected);
+    TearDown();
+  }
+}
+
+// Every paste is a copy run of its own: what the user answered in the
+// previous one (transfer or copy, the source's CAN port, tables, the
+// sampling note, "No all" for compensations) is asked again.
+TEST_F(ChannelCommandsTest, EveryPasteAsksTheCopyQuestionsAnew) {
+  Make(2);
+  int pastes = 0;
+  cmd.Hooks().CopySetting = [&](TBasicLogger&, TBasicLogger&, int, bool, int, int) {
+    TCopyRunState& r = CopyRunState();
+    EXPECT_FALSE(r.CopyDropAsked || r.TransferOverCan || r.CanPortChosen || r.TablesShortAnswered ||
+                 r.SamplingNoteShown)
+        << "paste " << pastes;
+    EXPECT_EQ(r.ChosenCanPort, 0);
+    EXPECT_EQ(r.TempCompAnswer, taNone);
+    ++pastes;
+    // What this paste's questions leave behind.
+    r.CopyDropAsked = r.TransferOverCan = r.CanPortChosen = r.TablesShortAnswered = r.SamplingNoteShown = true;
+    r.ChosenCanPort = 1;
+    r.TempCompAnswer = taNoall;
+    return true;
+  };
+  for (int n = 0; n < 2; ++n) {
+    selection = {2};
+    cmd.CopyGridChannels(false);
+    destinations = {3};
+    cmd.PasteGridChannels();
+  }
+  EXPECT_EQ(pastes, 2);
+  CopyRunState().ResetCopyState();
+}
+
 TEST_F(ChannelCommandsTest, TheSamplingDialogChangesTheSelectedChannels) {
   Make();
   selection = {0, 1};
-  std::size_t shown = 0;
-  cmd.Hooks().AskSamplingRate = [&](TBasicLogger&, const std::vector<T_Channel*>& c) {
-    shown = c.size();
-    for (T_Channel* ch : c) ch->Data.Status.Sampling = 10;
+  Logger()->SetLoggerMainSampling(100);
+  double offered = 0;
+  cmd.Hooks().AskSamplingRate = [&](double main, double& rate) {
+    offered = main;
+    // Asked without the collection held: the search goes on meanwhile.
+    EXPECT_FALSE(start.Comm.Systems()->LockedByThisThread());
+    rate = 25;
     return true;
   };
   cmd.ChangeSamplingRate();
-  EXPECT_EQ(shown, 2u);
-  EXPECT_EQ(Ch(0).Data.Status.Sampling, 10);
+  EXPECT_EQ(offered, 100);
+  EXPECT_EQ(Ch(0).Data.Status.Sampling, 25);
+  EXPECT_EQ(Ch(1).Data.Status.Sampling, 25);
+  EXPECT_EQ(Ch(2).Data.Status.Sampling, 50);
   EXPECT_EQ(Events1000(), 2);
 }
 
@@ -516,15 +667,16 @@ TEST_F(ChannelCommandsTest, RatesAndPastedChannelsAreCheckedAgainstTheSector) {
   std::vector<std::string> checked;
   cmd.Hooks().CheckVectorSize = [&](TBasicLogger& l) { checked.push_back(l.LoggerName()); };
   selection = {0};
-  cmd.Hooks().AskSamplingRate = [](TBasicLogger&, const std::vector<T_Channel*>&) { return false; };
+  cmd.Hooks().AskSamplingRate = [](double, double&) { return false; };
   cmd.ChangeSamplingRate();
   EXPECT_TRUE(checked.empty()) << "a cancelled rate dialog changes nothing";
-  cmd.Hooks().AskSamplingRate = [](TBasicLogger&, const std::vector<T_Channel*>&) { return true; };
+  cmd.Hooks().AskSamplingRate = [](double, double& rate) { return rate = 10, true; };
   cmd.ChangeSamplingRate();
   EXPECT_EQ(checked, (std::vector<std::string>{"Kart"}));
   cmd.CopyGridChannels(false);
   cmd.Hooks().CopySetting = [](TBasicLogger&, TBasicLogger&, int, bool, int, int) { return true; };
   start.Tree.Selected = LoggerNode();
+  destinations = {0};
   cmd.PasteGridChannels();
   EXPECT_EQ(checked, (std::vector<std::string>{"Kart", "Kart"}));
 }

@@ -71,7 +71,7 @@ class ApplyView : public TMainWindowView {
   void Terminate() override { calls.push_back("terminate"); }
   void RefreshLiveValues() override { calls.push_back("refresh grid"); }
   void SetPollingShown(bool on) override { calls.push_back(on ? "polling on" : "polling off"); }
-  void StoreEditors() override { calls.push_back("store editors"); }
+  void StoreEditors(bool) override { calls.push_back("store editors"); }
   void KitFrameGetData() override { calls.push_back("kit values"); }
   // Whether the search thread was running again when the kit frame was told.
   void SetKitReload() override {

@@ -74,7 +74,8 @@ TEST_F(MainWindowWiring, TheCanPortQuestionsAreTheChannelEditingsWindow) {
   TBasicLogger a(nullptr, 1, false), b(nullptr, 2, false);
   int port = 5;
   // The grid's command: the stand-in asks nobody and refuses.
-  EXPECT_TRUE(main.Commands().Channels.Hooks().AskCanPort(a, 0, port));
+  TCanPortPrompt prompt = CanPortPromptFor(a, 0);
+  EXPECT_TRUE(main.Commands().Channels.Hooks().AskCanPort(prompt, port));
   // The copy run's source port.
   EXPECT_TRUE(CopyPrompts().AskCanPortCopySource(a, b, port));
   SetCanPortWindow({});

@@ -208,10 +208,14 @@ class PopupCommands : public apptest::ProcessStateTest {
     h.PostEvent = [](std::int64_t, std::int64_t) {};
     h.GridLogger = [this] { return LoggerObjectId(*start.Comm.Systems(), *Logger()); };
     h.GridSelection = [this] { return selection; };
-    h.Calibrate = [this](const std::vector<T_Channel*>& c) { return reached.push_back("calibrate " + std::to_string(c.size())), false; };
-    h.ZeroSet = [this](const std::vector<T_Channel*>& c) { return reached.push_back("zero " + std::to_string(c.size())), false; };
+    h.Calibrate = [this](const std::vector<T_Channel*>& c, const std::function<void()>&) {
+      return reached.push_back("calibrate " + std::to_string(c.size())), false;
+    };
+    h.ZeroSet = [this](const std::vector<T_Channel*>& c, const std::function<void()>&) {
+      return reached.push_back("zero " + std::to_string(c.size())), false;
+    };
     h.AskRealValue = [this](const std::string&, const std::string&, double&) { return reached.push_back("value"), false; };
-    h.AskSamplingRate = [this](TBasicLogger&, const std::vector<T_Channel*>&) { return reached.push_back("sampling"), false; };
+    h.AskSamplingRate = [this](double, double&) { return reached.push_back("sampling"), false; };
     h.EditChannelGroups = [this](int, int, int&, int&) { return reached.push_back("groups"), false; };
     h.CopySetting = [this](TBasicLogger&, TBasicLogger&, int, bool, int, int source) {
       return reached.push_back("paste " + std::to_string(source)), true;

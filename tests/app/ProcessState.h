@@ -164,6 +164,7 @@ inline ProcessSnapshot TakeProcessSnapshot() {
   add("main form handle", Text(GetMainFormHandle()));
   add("port map", Text(GetPortMap().size()));
   add("layout template", Geometries[0].geoName);
+  add("application name", QCoreApplication::applicationName().toStdString());
   add("kit frame", Text(TKitFrame::KitRefreshOnly) + "," + Text(TKitFrame::KitMasterAddress));
   // What is on screen, and the program's windows that other parts find by class.
   add("top-level widgets", detail::TopLevelWidgets());
@@ -218,6 +219,8 @@ class ProcessStateGuard {
         exitCode_(ProcessExitCode()),
         mainFormHandle_(GetMainFormHandle()),
         portMap_(GetPortMap()),
+        copyDropWindow_(CurrentCopyDropWindow()),
+        canPortWindow_(CurrentCanPortWindow()),
         routingChangeable_(RoutingChangeable),
         kitRefreshOnly_(TKitFrame::KitRefreshOnly),
         kitMasterAddress_(TKitFrame::KitMasterAddress),
@@ -260,8 +263,9 @@ class ProcessStateGuard {
     SetDocumentOpener({});
     SetUpdatePageOpener(nullptr);
     SetDesktopOpener({});
-    SetCopyDropWindow({});
-    SetCanPortWindow({});
+    // The program's own prompts stay installed where the test program installed them.
+    SetCopyDropWindow(copyDropWindow_);
+    SetCanPortWindow(canPortWindow_);
     SetDeviceDefIniFile({});
     SetContextHelpViewer(nullptr);
     SetHelpPanelActive(false);
@@ -349,6 +353,8 @@ class ProcessStateGuard {
   int exitCode_;
   std::int32_t mainFormHandle_;
   std::map<int, std::string> portMap_;
+  TCopyDropWindow copyDropWindow_;
+  TCanPortWindow canPortWindow_;
   bool routingChangeable_;
   bool kitRefreshOnly_;
   int kitMasterAddress_;

@@ -585,7 +585,8 @@ TEST_F(GridTest, LivePassRewritesOnlyChangedRows) {
   EXPECT_EQ(Cell(1, VoltageCol), " 5,00");  // full scale of the 5 V range
   EXPECT_EQ(Cell(2, DigitsCol), "   100");
   EXPECT_EQ(Cell(2, ValueCol), "");
-  EXPECT_EQ(Cell(2, VoltageCol), "");
+  // Its input voltage shows all the same: 100 × 5 V / 4095 = 0,12 V.
+  EXPECT_TRUE(Cell(2, VoltageCol).ends_with(",12")) << Cell(2, VoltageCol);
   EXPECT_EQ(g.Puffer[2].Physical, "   1:00");  // 60 s, padded to 7
   EXPECT_EQ(Cell(3, DimCol), "min");
   // Nothing changed: no cell rewritten (the off row stays due for its empty

@@ -254,4 +254,48 @@ TEST_F(TypingTest, TheParameterGroupStacksItsFieldsOnScreen) {
   check(kBridge, {{"P1Edit", "P1Label"}, {"P2Edit", "P2Label"}, {"P3Edit", "P3Label"}}, 3);
 }
 
+// A frame shown as a window of its own that goes while one of its fields
+// has the focus and an edit: the field loses the focus as the window goes,
+// after the frame's model is gone, and must not report to it (this ended
+// the program); the edit is dropped. Fields of the frame, a field whose
+// typed value is outside its range (taken back on leaving), and a field of
+// the display alarm's sub-frame.
+TEST_F(TypingTest, AFrameDestroyedWhileShownWithAFocusedEditedFieldDropsTheEdit) {
+  const struct Row {
+    int channel;
+    const char* field;
+    const char* keys;
+  } rows[] = {
+      {kBridge, "P1Edit", "7"},
+      {kBridge, "NameEdit", "x"},
+      {kMux, "CalcMuxCounterEdit6", "300"},
+      {kAlarm, "AlarmTextEdit", "y"},
+  };
+  for (const Row& r : rows) {
+    const TLoggerChannel before = Ch(r.channel).Data;
+    auto* frame = new TChannelSettFrame;
+    frame->resize(700, 700);
+    frame->show();
+    frame->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(frame)) << r.field;
+    TChannelSettFrame::ShowChannel(frame, &logger, &Ch(r.channel));
+    // The alarm text is the sub-frame's: its page is the sub-frame's.
+    frame->ShowPage(frame->Model.C(frame->Model.Has(r.field) ? r.field : "AlarmFrame").Page);
+    auto* e = qobject_cast<QLineEdit*>(frame->Control(r.field));
+    ASSERT_NE(e, nullptr) << r.field;
+    ASSERT_TRUE(e->isVisible()) << r.field;
+    e->setFocus();
+    QApplication::processEvents();
+    ASSERT_TRUE(e->hasFocus()) << r.field;
+    e->selectAll();
+    QTest::keyClicks(e, r.keys);
+    QApplication::processEvents();
+    EXPECT_NO_THROW(delete frame) << r.field;
+    QApplication::processEvents();
+    EXPECT_EQ(Ch(r.channel).Data.Name.Name.str(), before.Name.Name.str()) << r.field;
+    EXPECT_EQ(Ch(r.channel).Data.Params.P1, before.Params.P1) << r.field;
+    EXPECT_EQ(Ch(r.channel).Data.Params.P3, before.Params.P3) << r.field;
+  }
+}
+
 }  // namespace ChannelSettTypingTestFile

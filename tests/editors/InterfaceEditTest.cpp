@@ -503,13 +503,15 @@ TEST_F(DockedEditor, StatesOfShowStoreAndHide) {
   EXPECT_FALSE(editor.Displayed);
   EXPECT_EQ(std::get<TCanInterface>(Edited().Additional).BaseCanId, 0x2A0);
 
-  // Show, store, edit, hide: the edit after the store is lost.
+  // Show, store, edit, hide: the edit after the store is written too (the
+  // editor stays shown after a store, so the user goes on editing).
   ShowInterfaceEdit(&parent, logger->Setting, 0);
   TypeInto("CanIDFeld", "300");
   StoreInterfaceEdit();
+  EXPECT_EQ(std::get<TCanInterface>(Edited().Additional).BaseCanId, 0x300);
   TypeInto("CanIDFeld", "301");
   HideInterfaceEdit();
-  EXPECT_EQ(std::get<TCanInterface>(Edited().Additional).BaseCanId, 0x300);
+  EXPECT_EQ(std::get<TCanInterface>(Edited().Additional).BaseCanId, 0x301);
 
   // Hidden: store and hide do nothing.
   StoreInterfaceEdit();

@@ -42,6 +42,12 @@ void DownloaderFixture::WriteVersionIni(const std::string& internetPath, const s
 }
 
 std::unique_ptr<TDownloader> DownloaderFixture::Make(std::vector<std::string> args, const std::string& programName) {
+  auto d = std::make_unique<TDownloader>(Environment(std::move(args), programName));
+  d->ProxyDialog = &proxy;
+  return d;
+}
+
+TDownloaderEnvironment DownloaderFixture::Environment(std::vector<std::string> args, const std::string& programName) {
   TDownloaderEnvironment env;
   env.Folders.AppPath = app;
   env.Folders.AppDataPath = appData;
@@ -59,9 +65,7 @@ std::unique_ptr<TDownloader> DownloaderFixture::Make(std::vector<std::string> ar
     return askPassword ? askPassword(caption, prompt, text) : false;
   };
   env.ArchivePassword = [this] { return archivePassword; };
-  auto d = std::make_unique<TDownloader>(std::move(env));
-  d->ProxyDialog = &proxy;
-  return d;
+  return env;
 }
 
 bool DownloaderFixture::Logged(const std::string& part) const {

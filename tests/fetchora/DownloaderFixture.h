@@ -7,6 +7,7 @@
 
 #include <sys/stat.h>
 
+#include <ctime>
 #include <filesystem>
 #include <memory>
 
@@ -14,6 +15,16 @@
 #include "TestServer.h"
 #include "fetchora/Downloader.h"
 #include "platform/UiService.h"
+
+// Midnight of a day, local time (file dates of the installed tree).
+inline std::time_t LocalMidnight(int y, int m, int d) {
+  std::tm tm{};
+  tm.tm_year = y - 1900;
+  tm.tm_mon = m - 1;
+  tm.tm_mday = d;
+  tm.tm_isdst = -1;
+  return std::mktime(&tm);
+}
 
 struct RunRecord {
   std::string program;
@@ -53,6 +64,8 @@ class DownloaderFixture : public ::testing::Test {
 
   // A downloader for the tree, started with the arguments.
   std::unique_ptr<TDownloader> Make(std::vector<std::string> args, const std::string& programName = "Fetchora");
+  // What Make gives the downloader (the program's run takes it whole).
+  TDownloaderEnvironment Environment(std::vector<std::string> args, const std::string& programName = "Fetchora");
   void WriteVersionIni(const std::string& internetPath, const std::string& extra = {});
   void Serve(const std::string& relative, TestAnswer answer) { server->Set("/Downloads/2017/" + relative, answer); }
   void ServeDescription(const std::string& text) { Serve("Software-Updates.txt", TestAnswer{200, text}); }

@@ -16,15 +16,6 @@
 namespace DownloaderTestFile {
 
 
-std::time_t LocalMidnight(int y, int m, int d) {
-  std::tm tm{};
-  tm.tm_year = y - 1900;
-  tm.tm_mon = m - 1;
-  tm.tm_mday = d;
-  tm.tm_isdst = -1;
-  return std::mktime(&tm);
-}
-
 std::time_t MTime(const std::string& path) {
   struct stat st {};
   ::stat(path.c_str(), &st);

@@ -1,4 +1,5 @@
 #include <QKeyEvent>
+#include <QTcpSocket>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <filesystem>
@@ -183,6 +184,98 @@ TEST_F(TeleServerRun, TheServerWindowStaysUsableWhileTheMainWindowIsDisabled) {
   EXPECT_TRUE(serverUsable);
   EXPECT_TRUE(main.isVisible());
   EXPECT_TRUE(main.isEnabled());
+  EXPECT_EQ(ui.Pending(), 0u);
+  EXPECT_TRUE(ui.Unexpected().empty());
+}
+
+// Points across a button's face, its edges included, in window coordinates.
+std::vector<QPoint> FacePoints(const QWidget& button, const QWidget& window) {
+  std::vector<QPoint> points;
+  const QRect r = button.rect().adjusted(1, 1, -1, -1);
+  for (int i = 0; i <= 8; ++i)
+    for (int j = 0; j <= 4; ++j)
+      points.push_back(button.mapTo(&window, QPoint(r.left() + r.width() * i / 8, r.top() + r.height() * j / 4)));
+  return points;
+}
+
+// A click anywhere on a button's face reaches that button, at the narrowest
+// and at a wide window and with the counters, rate and times running; the
+// average cycle time shows whole; a viewer that takes its setting and data
+// and then closes both connections leaves no error line in the memo.
+TEST_F(TeleServerRun, NoLabelCoversAButtonAndAViewerLeavingIsNoError) {
+  UseSetting(ThreeChannelSetting());
+  ScriptedUi ui;
+  ScopedUi scope(ui);
+  ui.ExpectQuestion(Answer::Yes, "4105002");
+  std::vector<std::string> covered, memo;
+  std::string refreshText, refreshPlace;
+  bool refreshWhole = false;
+  SetTeleServerWindowHook([&](TFTeleServer& w) {
+    const auto checkFaces = [&](const char* when) {
+      for (int b = 0; b < 5; ++b)
+        for (const QPoint& p : FacePoints(*w.Button(b), w))
+          if (w.childAt(p) != w.Button(b)) {
+            QWidget* at = w.childAt(p);
+            covered.push_back(std::string(when) + ": \"" + w.Button(b)->text().toStdString() + "\" at " +
+                              std::to_string(p.x()) + "," + std::to_string(p.y()) + " is under " +
+                              (at ? at->metaObject()->className() + std::string(" ") + at->objectName().toStdString()
+                                  : std::string("nothing")));
+            break;
+          }
+    };
+    checkFaces("at the start");
+    ASSERT_TRUE(PumpUntil([&] { return w.Core().SingleArray().size() == 7; }));
+    auto setting = std::make_unique<QTcpSocket>();
+    setting->connectToHost("127.0.0.1", w.Core().SettingPortInUse());
+    ASSERT_TRUE(setting->waitForConnected(5000));
+    setting->write("GetSetting 100\r\n");
+    std::string reply;
+    ASSERT_TRUE(PumpUntil([&] {
+      reply += setting->readAll().toStdString();
+      return reply.find("Supported RefreshTime: 100") != std::string::npos;
+    }));
+    auto data = std::make_unique<QTcpSocket>();
+    data->connectToHost("127.0.0.1", w.Core().DataPortInUse());
+    ASSERT_TRUE(PumpUntil([&] { return w.Core().DataClientCount() == 1; }));
+    pty.Write(RadioPackage(1, RadioVector({1, 2, 3})) + RadioPackage(2, RadioVector({1, 2, 3})));
+    ASSERT_TRUE(PumpUntil([&] { return w.Core().Radio().OKPackages == 1 && w.Core().TimerEventCounter() > 20; }));
+    // The cycle time as the window shows it while it runs, before any resize.
+    QLabel* refresh = w.RefreshTimeLabel();
+    refreshText = refresh->text().toStdString();
+    const QRect inArea = refresh->geometry();
+    refreshWhole = refresh->isVisible() && inArea.width() >= refresh->fontMetrics().horizontalAdvance(refresh->text()) &&
+                   refresh->parentWidget()->rect().contains(inArea) &&
+                   w.rect().contains(QRect(refresh->mapTo(&w, QPoint(0, 0)), inArea.size()));
+    refreshPlace = std::to_string(inArea.x()) + "," + std::to_string(inArea.y()) + " " +
+                   std::to_string(inArea.width()) + " px wide, in an area " +
+                   std::to_string(refresh->parentWidget()->width()) + " px wide";
+    checkFaces("running");
+    for (int width : {w.minimumWidth(), 1400}) {
+      w.resize(width, w.height());
+      QCoreApplication::processEvents();
+      checkFaces(("running, " + std::to_string(w.width()) + " px wide").c_str());
+    }
+    // The viewer goes: it closes both connections as a program does when it ends.
+    setting->disconnectFromHost();
+    ASSERT_TRUE(PumpUntil([&] { return w.Core().SettingClientCount() == 0; }));
+    data->disconnectFromHost();
+    ASSERT_TRUE(PumpUntil([&] { return w.Core().DataClientCount() == 0; }));
+    QCoreApplication::processEvents();
+    const QStringList lines = w.Memo()->toPlainText().split('\n');
+    for (const QString& line : lines) memo.push_back(line.toStdString());
+    w.Button(4)->click();  // "Stop Server"
+  });
+  StartTeleServer();
+  EXPECT_EQ(covered, std::vector<std::string>{});
+  EXPECT_TRUE(refreshWhole) << refreshText << " at " << refreshPlace;
+  EXPECT_NE(refreshText.find(" ms"), std::string::npos) << refreshText;
+  ASSERT_GE(memo.size(), 2u);
+  for (const std::string& line : memo) EXPECT_EQ(line.find("Error"), std::string::npos) << line;
+  // Each line begins with the time of day.
+  EXPECT_NE(memo[memo.size() - 2].find(" Client-disconnect from data connection: 127.0.0.1"), std::string::npos)
+      << memo[memo.size() - 2];
+  EXPECT_NE(memo.back().find(" Datasocket found and released! Remaining connections: 0"), std::string::npos)
+      << memo.back();
   EXPECT_EQ(ui.Pending(), 0u);
   EXPECT_TRUE(ui.Unexpected().empty());
 }

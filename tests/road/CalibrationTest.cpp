@@ -130,13 +130,7 @@ TEST_P(Calibration, TheCalibrationSurvivesAndReachesTheDeviceOnApply) {
   if (v.way == Way::RuleOfThree) {
     when("fFixCalibration", [&](QWidget* w) { road::ClickButton(road::ButtonOf(w, "Rule of Three &manual")); });
     when("fCalDlg", [&](QWidget* w) { typePhysical(w, "10", "32777.5"); });
-    auto* tabs = editor->findChild<QTabWidget*>();
-    ASSERT_NE(tabs, nullptr);
-    int analyse = -1;
-    for (int i = 0; i < tabs->count(); ++i)
-      if (tabs->widget(i)->objectName() == "AnalyseSeite") analyse = i;
-    ASSERT_GE(analyse, 0);
-    QTest::mouseClick(tabs->tabBar(), Qt::LeftButton, {}, tabs->tabBar()->tabRect(analyse).center());
+    road::ClickTabOf(editor, "AnalyseSeite");
     auto* rule = editor->findChild<QAbstractButton*>("RuleButton");
     road::ClickButton(rule);
   } else {

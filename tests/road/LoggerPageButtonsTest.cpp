@@ -195,6 +195,7 @@ class LoggerPageButtons : public ::testing::TestWithParam<testsupport::SimLink> 
     TFMsgNotModal* window = MsgNotModalWindow();
     EXPECT_TRUE(window->isVisible());
     EXPECT_EQ(window->Label1->text().toStdString(), "The work is done. Close this window with OK.");
+    EXPECT_EQ(window->windowTitle().toStdString(), "Telvano") << "the program's title";
     if (withKey) {
       program->Main().activateWindow();
       ASSERT_TRUE(QTest::qWaitForWindowActive(&program->Main()));

@@ -82,6 +82,7 @@ void CheckStandInsReplaced(HookList& l, TfMarvekMain& main) {
   const TChannelHooks& bareChannels = bare.channels.Hooks();
   REPLACED(l, channels, bareChannels, GridLogger);
   REPLACED(l, channels, bareChannels, GridSelection);
+  REPLACED(l, channels, bareChannels, GridDestinations);
   REPLACED(l, channels, bareChannels, ShowLiveBars);
   REPLACED(l, channels, bareChannels, EditChannelGroups);
   REPLACED(l, channels, bareChannels, AskCanPort);
@@ -138,6 +139,7 @@ void CheckWindowAndCommands(HookList& l, TfMarvekMain& main) {
   const TChannelHooks& channels = c.Channels.Hooks();
   HOOK(l, channels, GridLogger);
   HOOK(l, channels, GridSelection);
+  HOOK(l, channels, GridDestinations);
   HOOK(l, channels, ShowLiveBars);
   HOOK(l, channels, Calibrate);
   HOOK(l, channels, ZeroSet);

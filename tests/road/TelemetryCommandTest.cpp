@@ -50,6 +50,10 @@ class RadioPort {
 
 enum class Pending { Nothing, AppliedFirst, Dropped, Kept };
 
+// "Stop Server" with no viewer connected: the English texts of the close
+// question, two line breaks between them.
+const std::string kStopQuestion = "No telemetry viewer is connected to the server.\r\rStop the telemetry server?";
+
 struct Variant {
   const char* name;
   bool radioPresent;  // the radio port exists: the server window runs and is stopped
@@ -105,7 +109,7 @@ TEST_P(TelemetryCommand, TheSystemsAreRemovedAndFoundAgain) {
 
   auto& ui = program.Ui();
   if (v.radioPresent)
-    ui.ExpectQuestion(Answer::Yes, "4105002");  // "Stop Server": no client is connected
+    ui.ExpectQuestion(Answer::Yes, kStopQuestion);
   else
     ui.ExpectMessage("Unable to open port \\\\.\\COM9");
   const char* applyFirst = "Settings of the loggers were changed but not applied";
@@ -131,6 +135,13 @@ TEST_P(TelemetryCommand, TheSystemsAreRemovedAndFoundAgain) {
   EXPECT_TRUE(program.Main().isVisible());
   EXPECT_EQ(ui.Pending(), 0u);
   EXPECT_EQ(program.Unexpected(), "");
+  if (v.radioPresent) {
+    // The first question is the server's, and the user reads it whole.
+    std::string first;
+    for (const auto& shown : ui.History())
+      if (shown.question && first.empty()) first = shown.text;
+    EXPECT_EQ(first, kStopQuestion);
+  }
 
   if (v.edit == Pending::Kept) {
     // Cancel: nothing is removed, the edit stays pending and unsent.

@@ -11,6 +11,8 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPointer>
+#include <QTabBar>
+#include <QTabWidget>
 #include <QTest>
 #include <QTimer>
 #include <QToolBar>
@@ -52,21 +54,26 @@ inline void ClickMenuAction(QMenu* menu, const QString& text) {
   QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(a).center());
 }
 
-// Opens the item's popup menu as the right mouse button does (the platform
-// sends the widget a context-menu event) and clicks the entry `text`.
-inline void ClickPopupItem(QTreeWidget* tree, QTreeWidgetItem* item, const QString& text) {
-  ASSERT_NE(item, nullptr);
-  tree->scrollToItem(item);
-  const QPoint at = tree->visualItemRect(item).center();
-  QContextMenuEvent event(QContextMenuEvent::Mouse, at, tree->viewport()->mapToGlobal(at));
-  QApplication::sendEvent(tree->viewport(), &event);
+// Opens the popup menu of the widget at `at` as the right mouse button does
+// (the platform sends the widget a context-menu event) and clicks the entry
+// `text`.
+inline void ClickPopupAt(QWidget* widget, QPoint at, const QString& text) {
+  QContextMenuEvent event(QContextMenuEvent::Mouse, at, widget->mapToGlobal(at));
+  QApplication::sendEvent(widget, &event);
   QElapsedTimer t;
   t.start();
   QMenu* menu = nullptr;
   while (!Usable(menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) && t.elapsed() < 5000)
     QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-  ASSERT_TRUE(Usable(menu)) << "no popup menu for " << item->text(0).toStdString();
+  ASSERT_TRUE(Usable(menu)) << "no popup menu for " << text.toStdString();
   ClickMenuAction(menu, text);
+}
+
+// The same on a tree item.
+inline void ClickPopupItem(QTreeWidget* tree, QTreeWidgetItem* item, const QString& text) {
+  ASSERT_NE(item, nullptr);
+  tree->scrollToItem(item);
+  ClickPopupAt(tree->viewport(), tree->visualItemRect(item).center(), text);
 }
 
 // Opens the menu bar's menus along `path` with the mouse and clicks the
@@ -111,6 +118,17 @@ inline void ClickToolButton(QWidget* window, const QString& actionName) {
     }
   }
   FAIL() << "no toolbar button " << actionName.toStdString();
+}
+
+// Clicks the tab of the page (by its object name) of a tab widget in `parent`.
+inline void ClickTabOf(QWidget* parent, const QString& page) {
+  for (QTabWidget* tabs : parent->findChildren<QTabWidget*>())
+    for (int i = 0; i < tabs->count(); ++i)
+      if (tabs->widget(i)->objectName() == page) {
+        QTest::mouseClick(tabs->tabBar(), Qt::LeftButton, {}, tabs->tabBar()->tabRect(i).center());
+        return;
+      }
+  FAIL() << "no tab of page " << page.toStdString();
 }
 
 // Where the window is too narrow for its toolbar, the button of the

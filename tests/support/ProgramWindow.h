@@ -33,6 +33,7 @@
 #include "platform/UiService.h"
 #include "tests/app/ProcessState.h"
 #include "tests/comm/SimFixture.h"
+#include "tests/support/LockWatch.h"
 #include "tests/support/TestSupport.h"
 
 namespace testsupport {
@@ -46,6 +47,8 @@ struct ProgramWindowOptions {
   std::vector<std::string> Loggers;
   // Further lines of the program settings ("telvano.Ini"), sections included.
   std::string ExtraIni;
+  // The bus addresses the search asks ([COM] SearchAdress).
+  std::string SearchAddresses = "17,";
   // Further lines of the product family's settings ("Mivo.ini"), sections included.
   std::string ExtraMivo;
   // A data folder ("DATA_DRV") and system folder of the test's own; without
@@ -57,6 +60,9 @@ struct ProgramWindowOptions {
   // Runs once the private home and the settings files exist, before the
   // program starts (files a previous run would have left there).
   std::function<void()> BeforeStart;
+  // Runs once the simulated loggers exist, before the program starts (a
+  // memory recorded before the program first reads the logger).
+  std::function<void(loggersim::LoggerSim&)> SimReady;
 };
 
 // The first item of the tree, depth first, that `pred` picks; null if none.
@@ -122,10 +128,11 @@ class ProgramWindow {
     } else {
       ini += "Serial Communication=0\r\nTCP Communication=0\r\n";
     }
-    ini += "SearchAdress=17,\r\n";
+    ini += "SearchAdress=" + options_.SearchAddresses + "\r\n";
     WriteFile(programData + "telvano.Ini", ini + options_.ExtraIni);
 
     if (options_.BeforeStart) options_.BeforeStart();
+    if (options_.SimReady) options_.SimReady(sim_);
     // The program's own start: unit initialisation, then the windows.
     MainUnitInitialization();
     if (!pty_.empty()) simfix::MapPort(7, pty_);
@@ -216,8 +223,10 @@ class ProgramWindow {
  private:
   // Declared first: it puts back the process state last.
   apptest::ProcessStateGuard restore_;
+  // No command of the run waits with the logger collection locked.
+  LockWatch lockWatch_;
   TempHome home_;
-  platform::ScriptedUi ui_{[](const std::string&) {}};
+  LockCheckedUi ui_{[](const std::string&) {}};
   platform::UiService* programUi_ = nullptr;
   ProgramWindowOptions options_;
   loggersim::LoggerSim sim_;

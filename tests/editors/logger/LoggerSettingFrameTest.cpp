@@ -268,19 +268,39 @@ TEST_F(LoggerFrame, EditsReachTheSetting) {
   EXPECT_EQ(s.MountPos.AngleX, -150);
 }
 
-TEST_F(LoggerFrame, ShowLoggerAndStoreLoggerPair) {
+TEST_F(LoggerFrame, StoreLoggerWritesOnlyAChangeNotYetStored) {
   LoggerFrameFilled = false;
   frame->ShowLogger(logger.get());
   EXPECT_TRUE(LoggerFrameFilled);
-  frame->NameEdit->setText("Stored");
+  // A command changed the setting behind the page: the page the user left
+  // alone does not write its old fields over it.
+  logger->Setting.LoggerSetting.Name = "ByCommand";
   frame->StoreLogger();
   EXPECT_FALSE(LoggerFrameFilled);
-  EXPECT_EQ(logger->Setting.LoggerSetting.Name, "Stored");
-  frame->NameEdit->setText("Not stored");
-  frame->StoreLogger();  // not filled since: nothing
-  EXPECT_EQ(logger->Setting.LoggerSetting.Name, "Stored");
+  EXPECT_EQ(logger->Setting.LoggerSetting.Name, "ByCommand");
+  // A key whose change event the main window has not handled yet is
+  // secured by the store before the selection moves.
+  frame->ShowLogger(logger.get());
+  frame->NameEdit->setFocus();
+  QTest::keyClick(frame->NameEdit, Qt::Key_End);
+  QTest::keyClick(frame->NameEdit, Qt::Key_X);
+  frame->StoreLogger();
+  EXPECT_EQ(logger->Setting.LoggerSetting.Name, "ByCommandx");
   frame->SetData(nullptr, false);
   EXPECT_EQ(frame->Logger, nullptr);
+}
+
+TEST_F(LoggerFrame, EveryChangeIsStoredAndTheFrameStaysFilled) {
+  frame->ShowLogger(logger.get());
+  const std::string before = logger->Setting.LoggerSetting.Name;
+  frame->NameEdit->setFocus();
+  QTest::keyClick(frame->NameEdit, Qt::Key_End);
+  for (char key : std::string("xy")) {
+    QTest::keyClick(frame->NameEdit, key);
+    frame->StoreChange();  // what the main window does on each 1000
+  }
+  EXPECT_TRUE(LoggerFrameFilled);
+  EXPECT_EQ(logger->Setting.LoggerSetting.Name, before + "xy");
 }
 
 TEST_F(LoggerFrame, ACalibrationFileShowsItsPageAndIsNeverWrittenBack) {

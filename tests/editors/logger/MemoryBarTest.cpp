@@ -33,8 +33,9 @@ TMemoryBarInput Connected(std::int32_t vectorSize, double vectorTime) {
   return in;
 }
 
+// Kind 3 counts whole banks and the bytes of the bank being written.
 TEST(MemoryBar, VectorOf24BytesUncompressed) {
-  TLoggerSetting s = Setting(2, 65536, 64, 16, 0);
+  TLoggerSetting s = Setting(3, 65536, 64, 16, 0);
   s.Memory.VectorSize = 24;  // as known before this refresh
   const TMemoryBarView v = ComputeMemoryBar(s, Connected(24, 0.01), 200);
   EXPECT_EQ(Figure(v, "Akt Bank"), "16");
@@ -84,6 +85,38 @@ TEST(MemoryBar, LostSpaceRulesInOrder) {
   }
 }
 
+// The used memory in the unit the memory kind counts in: kinds 0 and 2 count
+// the whole recording in 512-byte sectors (the download reads Pointer
+// sectors), the other kinds whole banks and the bytes of the current bank.
+TEST(MemoryBar, UsedMemoryInTheUnitOfTheMemoryKind) {
+  const struct {
+    std::int32_t compression, aktBank, pointer;
+    std::int64_t used;
+    const char* usedText;
+    const char* freeText;
+    int filled;
+  } rows[] = {
+      // 42 sectors = 21504 bytes of 3 banks of 32768 (98304): 76800 free, 78.125 %.
+      {2, 0, 42, 21504, "0.02 MB", "0.07 MB <--> 78 %", 44},
+      // 100 sectors reach into the second bank: still 100 * 512 = 51200.
+      {2, 1, 100, 51200, "0.05 MB", "0.04 MB <--> 48 %", 104},
+      {0, 0, 64, 32768, "0.03 MB", "0.06 MB <--> 67 %", 67},
+      // Kind 4: one bank and 100 bytes = 32868.
+      {4, 1, 100, 32868, "0.03 MB", "0.06 MB <--> 67 %", 67},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(std::to_string(r.compression) + "/" + std::to_string(r.pointer));
+    TLoggerSetting s = Setting(r.compression, 32768, 3, r.aktBank, r.pointer);
+    const TMemoryBarView v = ComputeMemoryBar(s, Connected(7, 0.01), 200);
+    EXPECT_EQ(v.Total, 98304);
+    EXPECT_EQ(v.Used, r.used);
+    EXPECT_EQ(v.SizeText, "0.09 MB");
+    EXPECT_EQ(v.UsedText, r.usedText);
+    EXPECT_EQ(v.FreeText, r.freeText);
+    EXPECT_EQ(v.FilledWidth, r.filled);
+  }
+}
+
 TEST(MemoryBar, CompressionOneEstimatesTheUsedPart) {
   TLoggerSetting s = Setting(1, 65536, 64, 0, 1000);
   const TMemoryBarView v = ComputeMemoryBar(s, Connected(24, 0.01), 200);
@@ -92,7 +125,7 @@ TEST(MemoryBar, CompressionOneEstimatesTheUsedPart) {
 }
 
 TEST(MemoryBar, FullWrapAroundMemoryShowsGreenBarWithMark) {
-  TLoggerSetting s = Setting(2, 65536, 64, 8, 0);
+  TLoggerSetting s = Setting(3, 65536, 64, 8, 0);
   s.Status.Mode = 0x8000;
   s.Memory.SpeicherLaeufe = 2;
   s.Memory.StopAdresse = 32;

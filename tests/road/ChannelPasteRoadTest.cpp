@@ -1,0 +1,323 @@
+// Channels go from one logger of a system to another through the main
+// window: copied in the first logger's grid and pasted into the second's
+// sorted grid, or sent over the CAN bus with "Send to". After Apply the
+// second device holds what the rows the user clicked were to receive, as
+// worked out by hand below; the copy question comes on every paste.
+#include <gtest/gtest.h>
+
+#include <QComboBox>
+#include <QContextMenuEvent>
+#include <QHeaderView>
+#include <QMessageBox>
+#include <QTableView>
+
+#include <cstdio>
+#include <string>
+
+#include "comm/BasicLogger.h"
+#include "editors/channel/ChannelGridFrame.h"
+#include "frame/widgets/WidgetServices.h"
+#include "settings/SettingsServices.h"
+#include "tests/road/UserInput.h"
+#include "tests/support/ProgramWindow.h"
+
+namespace ChannelPasteRoadTestFile {
+
+using testsupport::SimLink;
+
+// A channel section of the settings text: kind, sub-kind, mode,
+// resolution, name, CAN identifier and layout word, all as the text holds them.
+std::string ChannelSection(int index, const std::string& typ, const std::string& subTyp, const std::string& mode,
+                           const std::string& resolution, const std::string& name, const std::string& p1,
+                           const std::string& p2) {
+  const std::string number = std::to_string(index + 1);
+  char section[8];
+  std::snprintf(section, sizeof section, "3%02X", index);
+  return std::string("[") + section + "]\r\n1=" + typ + "," + subTyp + "," + mode + ",0,1," + resolution +
+         ",64,0,0,0,\r\n2=" + p1 + "," + p2 + ",0,0,0,0,0,\r\n3=1,1,0,3F800000,0,0,3F800000,\r\n4=" + name +
+         ",,,0,\"\",0,,\r\n5=0,0,0,0,0,0,\r\n6=2,0,,00" + number + ",," + number + ",\r\n7=0,0,0,0,0,\r\n";
+}
+
+// The logger a name, an address and a serial number of its own, with
+// further channel sections after the fixture's four.
+std::string Logger(const std::string& name, std::uint32_t address, std::uint32_t serial, const std::string& sections,
+                   int channels) {
+  loggersim::SettingStore s;
+  s.Load(testsupport::SimkartLogger() + sections);
+  s.SetField("200", "1", 0, name);
+  s.SetHexField("200", "5", 0, address);
+  s.SetHexField("200", "4", 3, serial);
+  s.SetHexField("200", "1", 2, static_cast<std::uint32_t>(channels));
+  return s.PartText(0);
+}
+
+// "Simkart" (17) sends: its four channels, all 16 bits (Speed at byte 0,
+// Rpm 2, Temp 4, Flag 6), and three CAN inputs: Torque, 32 bits at byte 8
+// read from bit 0 of identifier 100h (layout word 2000h), Pressure, 32 bits
+// at byte 12 read from bit 32 (2020h), Gear, 16 bits at byte 16 read from
+// bit 0 of 101h (1000h). Its interface CAN1 sends the 8-byte blocks of its
+// record as 120h, 121h and 122h. The logger's byte order is Motorola (mode
+// bit 6 of [200] key 2 clear).
+std::string SourceLogger() {
+  loggersim::SettingStore s;
+  s.Load(Logger("Simkart", 0x11, 0x1A2B,
+                ChannelSection(4, "4", "8900", "C0", "20", "Torque", "100", "2000") +
+                    ChannelSection(5, "4", "8900", "C0", "20", "Pressure", "100", "2020") +
+                    ChannelSection(6, "4", "8900", "C0", "10", "Gear", "101", "1000"),
+                7));
+  s.SetField("303", "1", 5, "10");
+  s.SetField("100", "3", 0, "120");
+  s.SetField("100", "3", 1, "121");
+  s.SetField("100", "3", 2, "122");
+  return s.PartText(0);
+}
+
+// "Dashkart" (18) receives: Speed, Rpm, Temp and Flag, all 16 bits (bytes
+// 0, 2, 4, 6), then six free 16-bit CAN inputs CAN#0..CAN#5 on CAN1 at bytes
+// 8, 10, ..., 18 (sections 304 to 309).
+std::string TargetLogger() {
+  std::string sections;
+  for (int i = 0; i < 6; ++i)
+    sections += ChannelSection(4 + i, "4", "8900", "C0", "10", "CAN#" + std::to_string(i), "0", "0");
+  loggersim::SettingStore s;
+  s.Load(Logger("Dashkart", 0x12, 0x1A2C, sections, 10));
+  s.SetField("303", "1", 5, "10");
+  return s.PartText(0);
+}
+
+class ChannelPasteRoad : public ::testing::TestWithParam<SimLink> {
+ protected:
+  void SetUp() override {
+    testsupport::ProgramWindowOptions options;
+    options.Link = GetParam();
+    options.Loggers = {SourceLogger(), TargetLogger()};
+    options.SearchAddresses = "17,18,";
+    program = std::make_unique<testsupport::ProgramWindow>(options);
+    ASSERT_TRUE(testsupport::ProcessEventsUntil([&] { return ChannelsOf("Dashkart") && ChannelsOf("Simkart") && !InSearch; },
+                                                60000))
+        << TreeText();
+  }
+  std::string TreeText() {
+    std::string all;
+    program->Start().Tree.ForEach([&](TTreeNode& n) { all += n.Text + "|"; });
+    return all;
+  }
+  TfMarvekMain& Main() { return program->Main(); }
+  TChannelGridFrame* Grid() { return Main().ChannelGridFrame(); }
+  QTableView* View() { return Grid()->Grid(); }
+
+  // The "Channels" branch of a logger.
+  QTreeWidgetItem* ChannelsOf(const std::string& logger) {
+    return program->FindItem([&](QTreeWidgetItem* i) {
+      return i->text(0) == "Channels" && i->parent() && i->parent()->text(0) == QString::fromStdString(logger);
+    });
+  }
+  // A click on the branch: the grid shows the logger's channels (the
+  // window active again after a closed dialog).
+  void ShowChannelsOf(const std::string& logger) {
+    if (QApplication::activeWindow() != &Main()) {
+      Main().activateWindow();
+      ASSERT_TRUE(QTest::qWaitForWindowActive(&Main()));
+    }
+    road::ClickItem(Main().LoggerTree(), ChannelsOf(logger));
+    ASSERT_TRUE(testsupport::ProcessEventsUntil([&] {
+      return program->Start().ActivePage == "KanalGruppenSeite" && Grid()->LoggerOfGrid &&
+             Grid()->LoggerOfGrid->LoggerName() == logger && Grid()->isVisible();
+    }, 5000)) << logger;
+  }
+  // The grid row (1 = the first) whose name cell reads `name`, as on screen.
+  int RowOf(const std::string& name) {
+    QAbstractItemModel* m = View()->model();
+    for (int r = 0; r < m->rowCount(); ++r)
+      if (m->index(r, Grid()->ColOrder[NameCol]).data().toString().trimmed() == QString::fromStdString(name)) return r + 1;
+    ADD_FAILURE() << "no grid row " << name;
+    return 0;
+  }
+  // What the grid shows top down.
+  std::string GridNames() {
+    std::string all;
+    QAbstractItemModel* m = View()->model();
+    for (int r = 0; r < m->rowCount(); ++r)
+      all += m->index(r, Grid()->ColOrder[NameCol]).data().toString().trimmed().toStdString() + "|";
+    return all;
+  }
+  QPoint CellOf(int row) {
+    return View()->visualRect(View()->model()->index(row - 1, Grid()->ColOrder[NameCol])).center();
+  }
+  void ClickRow(const std::string& name, Qt::KeyboardModifiers modifiers = {}) {
+    const int row = RowOf(name);
+    ASSERT_GT(row, 0);
+    View()->scrollTo(View()->model()->index(row - 1, Grid()->ColOrder[NameCol]));
+    QTest::mouseClick(View()->viewport(), Qt::LeftButton, modifiers, CellOf(row));
+  }
+  // Clicks on the name column's title until the grid is sorted by name in
+  // the direction asked.
+  void SortByName(bool ascending) {
+    QHeaderView* header = View()->horizontalHeader();
+    const int column = Grid()->ColOrder[NameCol];
+    const int wanted = ascending ? column : -column;
+    for (int n = 0; n < 2 && Grid()->GetSortierung() != wanted; ++n)
+      QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
+                        QPoint(header->sectionViewportPosition(column) + header->sectionSize(column) / 2,
+                               header->height() / 2));
+    ASSERT_EQ(Grid()->GetSortierung(), wanted);
+  }
+  // A key on the grid, as typed.
+  void Key(Qt::Key key) {
+    ASSERT_EQ(QApplication::focusWidget(), View());
+    QTest::keyClick(View(), key, Qt::ControlModifier);
+  }
+  // Opens the grid's popup menu on the row and clicks the entry.
+  void GridPopup(const std::string& row, const QString& entry) {
+    const QPoint at = CellOf(RowOf(row));
+    QContextMenuEvent event(QContextMenuEvent::Mouse, at, View()->viewport()->mapToGlobal(at));
+    QApplication::sendEvent(View()->viewport(), &event);
+    QMenu* menu = nullptr;
+    ASSERT_TRUE(testsupport::ProcessEventsUntil(
+        [&] { return road::Usable(menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())); }, 5000));
+    road::ClickMenuAction(menu, entry);
+  }
+  // Simkart's rows from `first` to `last` (shift-clicked) copied with
+  // Ctrl+C; then Dashkart's channels shown.
+  void CopyToDashkart(const std::string& first, const std::string& last) {
+    ShowChannelsOf("Simkart");
+    ClickRow(first);
+    if (last != first) ClickRow(last, Qt::ShiftModifier);
+    Key(Qt::Key_C);
+    ShowChannelsOf("Dashkart");
+  }
+  // A click on the row, then Ctrl+V.
+  void PasteAt(const std::string& row) {
+    ClickRow(row);
+    Key(Qt::Key_V);
+  }
+  // Apply once the button is offered (the copies report their channels
+  // through posted events).
+  void Apply() {
+    ASSERT_TRUE(testsupport::ProcessEventsUntil([&] { return program->Start().ApplyEnabled; }, 5000));
+    road::ClickToolButton(&Main(), "ApplyButton");
+    ASSERT_TRUE(testsupport::ProcessEventsUntil([&] { return !program->Start().ApplyEnabled; }, 60000));
+  }
+  // The target device's channel section, key 4 (name) and key 2 (CAN
+  // identifier, layout word, port, alarms) after Apply.
+  std::string Held(const char* section) {
+    const loggersim::SettingStore s = program->Sim().Logger(1).Setting();
+    return s.Field(section, "4", 0) + " " + s.Values(section, "2").value_or("-");
+  }
+
+  std::unique_ptr<testsupport::ProgramWindow> program;
+};
+
+// Three pastes from Simkart into Dashkart:
+//  1. Speed and Rpm onto the grid sorted by name descending (Temp, Speed,
+//     Rpm, Flag, CAN#5, ..., CAN#0), pasted at row 3, Rpm: they go onto
+//     Rpm and the row below, Flag; Temp keeps its name. No CAN channel is
+//     written, so nothing is asked.
+//  2. Torque and Pressure (32 bits each) onto the grid sorted ascending
+//     (CAN#0 ... CAN#5 first), at CAN#0: the copy question, answered "Copy
+//     channel properties", then per value the question whether it may take
+//     two 16-bit channels, answered Yes on the message box. Each takes two
+//     rows: Torque onto CAN#0 (high half) and CAN#1 (low half), Pressure
+//     onto CAN#2 and CAN#3. The names are the first six characters and "Hi"
+//     or "Lo"; both halves keep identifier 100h; the layout words read 16
+//     bits, Intel order as the sources' (bit 15 clear): Torque from bit 0,
+//     so the high half from byte 2 (1010h) and the low half from byte 0
+//     (1000h); Pressure from bit 32: 1030h and 1020h.
+//  3. Gear onto CAN#4: the copy question again, a run of its own; Gear's
+//     identifier 101h and its layout word 1000h.
+TEST_P(ChannelPasteRoad, PastedChannelsLandOnTheRowsFromTheClickedOneDown) {
+  std::vector<std::unique_ptr<road::WhenShown>> hands;
+  int copyQuestions = 0;
+  const auto answerCopyQuestion = [&] {
+    hands.push_back(std::make_unique<road::WhenShown>(road::Named("fAskCopyDrop"), [&](QWidget* w) {
+      ++copyQuestions;
+      road::ClickButton(road::ButtonOf(w, "Copy channel properties"));
+    }));
+  };
+  // The pair questions on the message boxes the program shows (the widget
+  // side of its question service), answered with a click on Yes.
+  TQtUiService boxes;
+  platform::ScopedUi realBoxes(boxes);
+  int pairQuestions = 0;
+  const QString pairText = WidgetText(SettingsServices().TranslatorText(2700002));
+  for (int n = 0; n < 2; ++n)
+    hands.push_back(std::make_unique<road::WhenShown>(
+        [&, n](QWidget* w) {
+          auto* box = qobject_cast<QMessageBox*>(w);
+          return box && pairQuestions == n && box->text() == pairText;
+        },
+        [&](QWidget* w) {
+          ++pairQuestions;
+          road::ClickButton(qobject_cast<QMessageBox*>(w)->button(QMessageBox::Yes));
+        }));
+
+  CopyToDashkart("Speed", "Rpm");
+  SortByName(false);
+  ASSERT_EQ(RowOf("Rpm"), 3) << GridNames();
+  PasteAt("Rpm");
+  EXPECT_EQ(copyQuestions, 0);
+
+  CopyToDashkart("Torque", "Pressure");
+  SortByName(true);
+  ASSERT_EQ(RowOf("CAN#0"), 1) << GridNames();
+  answerCopyQuestion();
+  PasteAt("CAN#0");
+  EXPECT_EQ(copyQuestions, 1);
+  EXPECT_EQ(pairQuestions, 2);
+
+  CopyToDashkart("Gear", "Gear");
+  answerCopyQuestion();
+  PasteAt("CAN#4");
+  EXPECT_EQ(copyQuestions, 2) << "the second paste onto CAN channels asks again";
+
+  Apply();
+  const std::pair<const char*, const char*> held[] = {
+      {"300", "Speed 0,0,0,0,0,0,0,"},         {"301", "Speed 0,0,0,0,0,0,0,"},
+      {"302", "Temp 0,0,0,0,0,0,0,"},          {"303", "Rpm 0,0,0,0,0,0,0,"},
+      {"304", "TorqueHi 100,1010,0,0,0,0,0,"}, {"305", "TorqueLo 100,1000,0,0,0,0,0,"},
+      {"306", "PressuHi 100,1030,0,0,0,0,0,"}, {"307", "PressuLo 100,1020,0,0,0,0,0,"},
+      {"308", "Gear 101,1000,0,0,0,0,0,"},     {"309", "CAN#5 0,0,0,0,0,0,0,"},
+  };
+  for (const auto& [section, text] : held) EXPECT_EQ(Held(section), text) << section;
+  for (const auto& h : hands) EXPECT_TRUE(h->Done());
+  EXPECT_EQ(program->Unexpected(), "");
+}
+
+// Speed and Torque sent from Simkart's grid, sorted by name (Speed above
+// Torque), to Dashkart over the CAN bus ("Send to"): the destination asked
+// in its window; each device has one CAN port, so no port is asked. The
+// channels go onto Dashkart's free CAN inputs in the grid's order:
+//  - Speed (16 bits at byte 0, block 0: identifier 120h) onto CAN#0: 16
+//    bits from byte 0 in Motorola order (length byte 10h + 80h): 9000h.
+//  - Torque (32 bits at byte 8, block 1: 121h) needs two 16-bit channels
+//    (asked, Yes): CAN#1 and CAN#2 lie in one 8-byte block. Motorola order:
+//    the high half from byte 0 (9000h) onto CAN#1 "TorqueHi", the low half
+//    from byte 2 (9010h) onto CAN#2 "TorqueLo", both 121h.
+TEST_P(ChannelPasteRoad, ChannelsSentToTheOtherLoggerReceiveTheirCanWords) {
+  ShowChannelsOf("Simkart");
+  SortByName(true);
+  ClickRow("Speed");
+  ClickRow("Torque", Qt::ControlModifier);
+  int asked = 0;
+  road::WhenShown destination(road::Named("fAskSendToDestination"), [&](QWidget* w) {
+    ++asked;
+    auto* box = w->findChild<QComboBox*>("ComboBox");
+    EXPECT_TRUE(box && box->currentText().startsWith("Dashkart")) << (box ? box->currentText().toStdString() : "");
+    road::ClickButton(road::ButtonOf(w, "&OK"));
+  });
+  program->Ui().ExpectQuestion(platform::Answer::Yes, SettingsServices().TranslatorText(2700002));
+  GridPopup("Torque", "&Send to");
+  EXPECT_EQ(asked, 1);
+  Apply();
+  EXPECT_EQ(Held("304"), "Speed 120,9000,0,0,0,0,0,");
+  EXPECT_EQ(Held("305"), "TorqueHi 121,9000,0,0,0,0,0,");
+  EXPECT_EQ(Held("306"), "TorqueLo 121,9010,0,0,0,0,0,");
+  EXPECT_EQ(Held("307"), "CAN#3 0,0,0,0,0,0,0,");
+  EXPECT_EQ(program->Ui().Pending(), 0u);
+  EXPECT_EQ(program->Unexpected(), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Roads, ChannelPasteRoad, ::testing::Values(SimLink::Tcp, SimLink::Pty),
+                         [](const auto& info) { return std::string(info.param == SimLink::Tcp ? "Tcp" : "Pty"); });
+
+}  // namespace ChannelPasteRoadTestFile

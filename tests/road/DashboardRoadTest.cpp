@@ -1,0 +1,108 @@
+// A software dashboard opened from the main window's menu: its file
+// dialogs start in the "SoftDash" folder of the user data folder, made when
+// a fresh account has none; a board saved there is a template of the
+// dashboard menu; a meter's dialog names its kind as the program spells it.
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QMenu>
+#include <QMimeData>
+#include <QDropEvent>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "frame/Translator.h"
+#include "tests/road/UserInput.h"
+#include "tests/support/ProgramWindow.h"
+
+namespace DashboardRoadTestFile {
+
+namespace fs = std::filesystem;
+using testsupport::SimLink;
+
+class Dashboard : public ::testing::TestWithParam<SimLink> {};
+
+// The dashboard menu's items below "Create &New", "&Load last used" and the
+// separator.
+std::vector<std::string> Templates(QWidget& main) {
+  std::vector<std::string> names;
+  auto* menu = main.findChild<QMenu*>("DashboardMenu");
+  if (!menu) return {"<no dashboard menu>"};
+  const QList<QAction*> actions = menu->actions();
+  for (int i = 3; i < actions.size(); ++i) names.push_back(actions[i]->text().toStdString());
+  return names;
+}
+
+TEST_P(Dashboard, SaveAsAndLoadStartInTheBoardFolderAndASavedBoardBecomesATemplate) {
+  testsupport::ProgramWindowOptions options;
+  options.Link = GetParam();
+  testsupport::ProgramWindow program(options);
+  ASSERT_TRUE(program.WaitForLogger());
+  ASSERT_TRUE(Translator);
+  const std::string folder = Translator->UserDataPath() + "SoftDash";
+  // A fresh account: no board folder yet.
+  ASSERT_FALSE(fs::exists(folder)) << folder;
+  road::ClickItem(program.Main().LoggerTree(), program.Item("Simkart"));
+
+  QString meterCaption;
+  bool boardShown = false;
+  auto& ui = program.Ui();
+  ui.ExpectPrompt(platform::PromptKind::SaveFile, folder + "/Track.BRD");
+  ui.ExpectPrompt(platform::PromptKind::OpenFile, std::nullopt);
+  road::WhenShown board(road::Named("fInstrumentBoard"), [&](QWidget* w) {
+    boardShown = true;
+    // A 120 degree meter dropped from the toolbar; its dialog is cancelled.
+    road::WhenShown meter(road::Named("fObIns_Meter"), [&](QWidget* d) {
+      meterCaption = d->windowTitle();
+      road::ClickButton(road::ButtonOf(d, "&Cancel"));
+    });
+    // The board's panel, which takes the toolbar's drops.
+    QWidget* panel = nullptr;
+    for (QWidget* c : w->findChildren<QWidget*>("Panel"))
+      if (c->acceptDrops()) panel = c;
+    ASSERT_NE(panel, nullptr);
+    QMimeData mime;
+    mime.setData("application/x-telvano-instrument", "1");
+    // The drag enters the panel, moves and drops, as the toolbar's drag does.
+    QDragEnterEvent enter(QPoint(70, 40), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(panel, &enter);
+    ASSERT_TRUE(enter.isAccepted());
+    QDragMoveEvent move(QPoint(70, 40), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(panel, &move);
+    QDropEvent drop(QPointF(70, 40), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(panel, &drop);
+    EXPECT_TRUE(drop.isAccepted());
+    EXPECT_TRUE(meter.Done());
+    road::ClickMenuBar(w, {"&File", "Save &as"});
+    road::ClickMenuBar(w, {"&File", "&Load"});
+    w->close();
+  });
+  road::ClickMenuBar(&program.Main(), {"&View", "Software-Dashboard", "Create &New"});
+  ASSERT_TRUE(boardShown);
+
+  // "Parameters of" and the kind: one conversion, the degree sign once.
+  EXPECT_EQ(meterCaption, QString::fromUtf8("Parameters of 120\xC2\xB0Meter"));
+  // Both dialogs started in the board folder, which now exists.
+  std::vector<std::string> starts;
+  for (const auto& shown : ui.History())
+    if (shown.prompt) starts.push_back(shown.start);
+  // (a prompt's start: its folder, "|", its file name)
+  EXPECT_EQ(starts, (std::vector<std::string>{folder + "|", folder + "|"}));
+  EXPECT_TRUE(fs::is_directory(folder));
+  EXPECT_TRUE(fs::is_regular_file(folder + "/Track.BRD"));
+  // The board saved there is a template of the dashboard menu.
+  EXPECT_EQ(Templates(program.Main()), std::vector<std::string>{"Track"});
+  EXPECT_EQ(ui.Pending(), 0u);
+  EXPECT_EQ(program.Unexpected(), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Roads, Dashboard, ::testing::Values(SimLink::Tcp, SimLink::Pty),
+                         [](const ::testing::TestParamInfo<SimLink>& i) {
+                           return i.param == SimLink::Tcp ? std::string("Tcp") : std::string("Pty");
+                         });
+
+}  // namespace DashboardRoadTestFile

@@ -1,0 +1,281 @@
+// The module pages of the logger page and the action camera in the docked
+// interface editor, on the roads where a user makes several changes in a
+// row: the Brightness bar of a display moved twice, a colour and then a
+// second channel on a shift-light module's "Shift" tab, the shift light
+// switched on and off where its channel shows on two tabs, the camera's name
+// typed key by key and its trigger channel changed. Each key and click is
+// handled by the program before the next; what counts is what the device
+// holds after Apply.
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QSlider>
+#include <QTabWidget>
+#include <QTest>
+
+#include <string>
+
+#include "app/MarvekMain.h"
+#include "editors/channel/LEDDefinitionFrame.h"
+#include "editors/interface/InterfaceEdit.h"
+#include "editors/logger/LoggerSettingFrame.h"
+#include "editors/logger/OutputFrame.h"
+#include "editors/logger/ShiftLightModuleFrame.h"
+#include "tests/road/RoadSteps.h"
+#include "tests/road/UserInput.h"
+#include "tests/support/ProgramWindow.h"
+
+namespace ModulePagesRoadTestFile {
+
+using road::Apply;
+using road::ClickIndicator;
+using road::ClickTab;
+using road::DeviceField;
+using road::DeviceHexField;
+using road::KeyOnList;
+using road::Settle;
+using testsupport::SimLink;
+
+// The basic fixture logger ("Simkart": Speed, Rpm, Temp, Flag at channel
+// positions 0 to 3, CAN1) with further key lines of its own section,
+// further interface sections after CAN1 and further channel sections after
+// Flag, written as the device holds them.
+std::string SimkartWith(const std::string& loggerLines, const std::string& interfaces, const std::string& channels) {
+  loggersim::SettingStore s;
+  s.Load(testsupport::SimkartLogger());
+  return s.PartText('1') + interfaces + s.PartText('2') + loggerLines + s.PartText('3') + channels + s.PartText('4');
+}
+
+// A display (firmware type FFh, as the display fixture's) whose screen line
+// holds status 0, page 0, backlight 1, contrast 1Fh and brightness 0; its
+// two pages show one output each.
+std::string DisplayLogger() {
+  loggersim::SettingStore s;
+  s.Load(SimkartWith("7=1,1,\r\n9=0,0,1,1F,0,\r\n", "", ""));
+  s.SetField("200", "1", 0, "Dashkart");
+  s.SetHexField("200", "4", 2, 0xFF);
+  return s.PartText(0);
+}
+
+// A shift-light module: four LEDs of seven usable colours, up to eight
+// columns; its output "Shift" (position 4, on, or off when `on` is false)
+// drives them from Rpm (P3 FFFF0001h: no second channel) in one column
+// with the thresholds 1000 to 4000 (3E8h ... FA0h), every LED off.
+std::string ShiftLightLogger(bool on = false) {
+  const std::string mode = on ? "40" : "0";
+  return SimkartWith("10=4,4,7,8,1,2,4,4,\r\n", "",
+                     "[304]\r\n"
+                     "1=40,0," + mode + ",0,1,1,64,0,0,0,\r\n"
+                     "2=0,0,FFFF0001,0,0,0,0,\r\n"
+                     "3=1,1,0,3F800000,0,0,3F800000,\r\n"
+                     "4=Shift,V,,0,\"\",0,,\r\n"
+                     "5=0,0,0,0,0,0,\r\n"
+                     "6=1,0,,005,,5,\r\n"
+                     "7=0,0,0,0,0,\r\n"
+                     "B=0,0,0,0,"
+                     "0,3E8,7D0,BB8,FA0,"
+                     "0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,\r\n");
+}
+
+// The action camera "GoPro" (interface 1, Typ 10) and its trigger channel
+// "GOPRO_TRIGGER" (position 4): Speed starts the camera (P3 0) at 19h =
+// 25 digits. Speed counts half a unit per digit and shows one decimal, so
+// the threshold shows as 12,5; Rpm counts one unit per digit and shows
+// five places.
+std::string CameraLogger() {
+  loggersim::SettingStore s;
+  s.Load(SimkartWith("", "[101]\r\n"
+                         "1=A,0,0,0,0,0,0,GoPro,\r\n"
+                         "2=0,0,0,0,0,0,0,\r\n"
+                         "3=0,C1,Hero,H9,\r\n"
+                         "4=Video,Photo,\r\n"
+                         "C=AB,\r\n",
+                     "[304]\r\n"
+                     "1=1,0,0,0,1,10,64,0,0,0,\r\n"
+                     "2=19,0,0,0,0,0,0,\r\n"
+                     "3=1,1,0,3F800000,0,0,3F800000,\r\n"
+                     "4=GOPRO_TRIGGER,V,,0,\"\",0,,\r\n"
+                     "5=0,0,0,0,0,0,\r\n"
+                     "6=2,0,,005,,5,\r\n"
+                     "7=0,0,0,0,0,\r\n"));
+  s.SetField("300", "3", 1, "2");
+  s.SetField("300", "3", 3, "3F000000");
+  s.SetField("300", "5", 1, "31");
+  s.SetField("301", "5", 1, "50");
+  return s.PartText(0);
+}
+
+class ModulePagesRoad : public road::RoadTest {
+ protected:
+  TLoggerSettingFrame* LoggerPage() { return program->Main().LoggerSettingFrame(); }
+  // The logger's "LED" page with the tab of the module frame in front.
+  TShiftLightModuleFrame* ModuleTab(const char* caption) {
+    TShiftLightModuleFrame* module = LoggerPage()->ShiftLightModuleFrame;
+    ClickTab(LoggerPage()->LoggerPageControl, "LED");
+    Settle();
+    ClickTab(module->ShiftLightMainPageControl, caption);
+    Settle();
+    return module;
+  }
+  // The box of the shift light's bit on the module frame's tab.
+  QCheckBox* ShiftLightBox(const std::string& tab) {
+    TShiftLightModuleFrame* module = ModuleTab(tab.c_str());
+    return tab == "Shift" ? module->LEDDefinitionFrame->TurnOnBox() : module->OutputFrame->ModeOnBox;
+  }
+  // The camera's node clicked: the interface editor on show.
+  void OpenCamera() {
+    OpenOn(CameraLogger());
+    Click("GoPro");
+    ASSERT_NE(fInterfaceEdit, nullptr);
+    ASSERT_TRUE(fInterfaceEdit->Displayed);
+  }
+  template <class Widget>
+  Widget* CameraField(const char* name) {
+    return qobject_cast<Widget*>(fInterfaceEdit->Field(name));
+  }
+};
+
+// The bar moved twice by the keyboard: the display shows 02 at once, and
+// after Apply the device's setting holds brightness 2. The fault: only the
+// first change after the selection was stored, and Apply stored 1.
+TEST_P(ModulePagesRoad, TheBrightnessBarMovedTwiceReachesTheDevice) {
+  OpenOn(DisplayLogger());
+  Click("Dashkart");
+  ASSERT_EQ(program->Start().ActivePage, "LoggerSeite");
+  ClickTab(LoggerPage()->LoggerPageControl, "Dashboard");
+  Settle();
+  QSlider* bar = LoggerPage()->BrightnessBar;
+  ASSERT_TRUE(road::Usable(bar));
+  ASSERT_EQ(bar->value(), 0);
+  bar->setFocus();
+  for (int move = 0; move < 2; ++move) {
+    QTest::keyClick(bar, Qt::Key_Right);
+    Settle();
+  }
+  EXPECT_EQ(bar->value(), 2);
+  // The display takes the position 200 ms after the last movement.
+  EXPECT_TRUE(testsupport::ProcessEventsUntil([&] {
+    const auto shown = program->Sim().Logger(0).DisplayValues();
+    return shown.count("BR") && shown.at("BR") == "02";
+  }));
+  Apply(*program);
+  EXPECT_EQ(DeviceHexField(*program, "200", "9", 4), 2u);
+  // The rest of the screen line as it was.
+  EXPECT_EQ(DeviceHexField(*program, "200", "9", 2), 1u);
+  EXPECT_EQ(DeviceHexField(*program, "200", "9", 3), 0x1Fu);
+}
+
+// Red (colour 4) for the first LED of step 1, then Temp (position 2) as the
+// second channel: the definition gets a second column at once, with the
+// first column's thresholds and the border one digit above the first
+// column's (0). After Apply the device holds P3 = 2 << 16 | 1 and the two
+// columns. The fault: the second channel was not stored (P3 stayed
+// FFFF0001h, column 2 all zeros).
+TEST_P(ModulePagesRoad, AColourThenASecondChannelOnTheShiftTabReachTheDevice) {
+  OpenOn(ShiftLightLogger());
+  Click("Simkart");
+  TLEDDefinitionFrame* led = ModuleTab("Shift")->LEDDefinitionFrame;
+  KeyOnList(led->ColourBox(0, 0), Qt::Key_4);
+  Settle();
+  ASSERT_EQ(led->ColourBox(0, 0)->currentText(), "4");
+  KeyOnList(led->SecondChannelBox(), Qt::Key_T);
+  Settle();
+  ASSERT_EQ(led->SecondChannelBox()->currentText(), "Temp");
+  Apply(*program);
+  EXPECT_EQ(DeviceHexField(*program, "304", "2", 2), 0x00020001u);
+  // Key B: the four step patterns, then eight columns of border and four
+  // thresholds.
+  const auto b = [&](int index) { return DeviceHexField(*program, "304", "B", index); };
+  EXPECT_EQ(b(0), 4u);
+  for (int step = 1; step < 4; ++step) EXPECT_EQ(b(step), 0u) << step;
+  const std::uint32_t columns[3][5] = {{0, 1000, 2000, 3000, 4000}, {1, 1000, 2000, 3000, 4000}, {0, 0, 0, 0, 0}};
+  for (int c = 0; c < 3; ++c)
+    for (int e = 0; e < 5; ++e) EXPECT_EQ(b(4 + c * 5 + e), columns[c][e]) << "column " << c + 1 << " element " << e;
+}
+
+// The LED channel is an output: it shows on the "Shift" tab ("Shift light
+// function active") and on the "Status" tab ("Turned On"), both bit 40h of
+// its mode. A click on either box shows on the other tab, and the device
+// holds the new state after Apply; then the same back from the other tab.
+// From a module whose shift light is off and from one whose light is on.
+// The fault: the frame stored last wrote its own box, loaded before the
+// user's action.
+TEST_P(ModulePagesRoad, TheShiftLightBitFollowsTheLastActionOnEitherTab) {
+  const struct Row {
+    bool startOn;
+    const char* first;
+    const char* then;
+  } rows[] = {{false, "Shift", "Status"}, {true, "Status", "Shift"}};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.first);
+    OpenOn(ShiftLightLogger(row.startOn));
+    Click("Simkart");
+    bool on = row.startOn;
+    for (const std::string tab : {row.first, row.then}) {
+      SCOPED_TRACE("clicked on " + tab);
+      QCheckBox* box = ShiftLightBox(tab);
+      ASSERT_EQ(box->isChecked(), on);
+      ClickIndicator(box);
+      Settle();
+      on = !on;
+      EXPECT_EQ(ShiftLightBox(tab == "Shift" ? "Status" : "Shift")->isChecked(), on);
+      Apply(*program);
+      EXPECT_EQ((DeviceHexField(*program, "304", "1", 2) & 0x40u) != 0, on);
+    }
+    EXPECT_EQ(program->Unexpected(), "");
+    program.reset();
+  }
+}
+
+// "ab" typed after "GoPro" in the camera's Name field: the editor stays on
+// show through both keys and Apply, and the device's interface is named
+// "GoProab". The fault: the first key closed the editor and "GoProa" went
+// to the device.
+TEST_P(ModulePagesRoad, TheCameraNameTypedKeyByKeyReachesTheDeviceAndTheEditorStays) {
+  OpenCamera();
+  if (HasFatalFailure()) return;
+  auto* name = CameraField<QLineEdit>("GoProNameEdit");
+  ASSERT_TRUE(road::Usable(name));
+  ASSERT_EQ(name->text(), "GoPro");
+  road::TypeAtEnd(name, "ab");
+  ASSERT_TRUE(fInterfaceEdit->Displayed) << "the editor closed";
+  Apply(*program);
+  EXPECT_EQ(DeviceField(*program, "101", "1", 7), "GoProab");
+  EXPECT_TRUE(fInterfaceEdit->Displayed) << "the editor left the page after Apply";
+  auto* shown = CameraField<QLineEdit>("GoProNameEdit");
+  ASSERT_TRUE(road::Usable(shown));
+  EXPECT_EQ(shown->text(), "GoProab");
+}
+
+// Rpm picked as the trigger channel: the shown threshold 12,5 stays and is
+// read back as 12.5, which is 12.5 digits of Rpm; a half goes to the even
+// neighbour, so the device's trigger channel holds P1 = 12 and P3 = 1. The
+// fault: the decimal comma ended the number, and P1 became 0.
+TEST_P(ModulePagesRoad, AnotherTriggerChannelKeepsTheShownThreshold) {
+  OpenCamera();
+  if (HasFatalFailure()) return;
+  auto* trigger = CameraField<QComboBox>("TriggerChannelBox");
+  auto* value = CameraField<QLineEdit>("TriggerValueEdit");
+  ASSERT_TRUE(road::Usable(trigger));
+  ASSERT_TRUE(road::Usable(value));
+  ASSERT_EQ(trigger->currentIndex(), 0);
+  ASSERT_EQ(value->text().trimmed(), "12,5");
+  KeyOnList(trigger, Qt::Key_Down);
+  Settle();
+  ASSERT_TRUE(fInterfaceEdit->Displayed);
+  ASSERT_TRUE(road::Usable(CameraField<QLineEdit>("TriggerValueEdit")));
+  EXPECT_EQ(CameraField<QLineEdit>("TriggerValueEdit")->text().trimmed(), "12,5");
+  Apply(*program);
+  EXPECT_EQ(DeviceHexField(*program, "304", "2", 2), 1u);
+  EXPECT_EQ(DeviceHexField(*program, "304", "2", 0), 12u);
+  auto* shown = CameraField<QLineEdit>("TriggerValueEdit");
+  ASSERT_TRUE(road::Usable(shown));
+  EXPECT_EQ(shown->text().trimmed(), "12");
+}
+
+INSTANTIATE_TEST_SUITE_P(Roads, ModulePagesRoad, ::testing::Values(SimLink::Tcp, SimLink::Pty),
+                         [](const auto& info) { return road::LinkName(info.param); });
+
+}  // namespace ModulePagesRoadTestFile

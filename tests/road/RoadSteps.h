@@ -1,0 +1,119 @@
+#pragma once
+// The steps of the roads where a user edits the main window against the
+// simulated logger: the program handles each key and click before the next,
+// as a person's typing is; Apply is pressed and waited for; what counts is
+// what the device then holds. RoadTest opens the main window on one
+// simulated logger over the link its parameter names.
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QPointer>
+#include <QStyle>
+#include <QStyleOptionButton>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTest>
+
+#include <memory>
+#include <string>
+
+#include "tests/road/UserInput.h"
+#include "tests/support/ProgramWindow.h"
+
+namespace road {
+
+// The posted messages of what was just done are handled.
+inline void Settle() { testsupport::ProcessEventsUntil([] { return false; }, 150); }
+
+// Keys typed at the end of a field, each handled before the next; the field
+// stays usable throughout (an editor that closes or rebuilds itself on the
+// first key loses the rest).
+inline void TypeAtEnd(QWidget* field, const char* text) {
+  ASSERT_TRUE(Usable(field));
+  QPointer<QWidget> at(field);
+  QTest::mouseClick(field, Qt::LeftButton, {}, field->rect().center());
+  QTest::keyClick(field, Qt::Key_End);
+  for (const char* c = text; *c; ++c) {
+    ASSERT_TRUE(at && Usable(at)) << "the field went before the key '" << *c << "'";
+    QTest::keyClick(at, *c);
+    Settle();
+  }
+}
+
+// A click on the box of a check box, where a user ticks it (a box laid
+// out wider than its text takes no click on its empty right part).
+inline void ClickIndicator(QCheckBox* box) {
+  ASSERT_TRUE(Usable(box));
+  QStyleOptionButton option;
+  option.initFrom(box);
+  const QRect indicator = box->style()->subElementRect(QStyle::SE_CheckBoxIndicator, &option, box);
+  QTest::mouseClick(box, Qt::LeftButton, {}, indicator.center());
+}
+
+// A click on the tab with this caption.
+inline void ClickTab(QTabWidget* tabs, const QString& caption) {
+  ASSERT_TRUE(Usable(tabs)) << caption.toStdString();
+  QTabBar* bar = tabs->tabBar();
+  for (int i = 0; i < bar->count(); ++i) {
+    if (bar->tabText(i) != caption) continue;
+    ASSERT_TRUE(bar->isTabVisible(i) && bar->isTabEnabled(i)) << caption.toStdString();
+    QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(i).center());
+    ASSERT_EQ(tabs->currentIndex(), i) << caption.toStdString();
+    return;
+  }
+  FAIL() << "no tab " << caption.toStdString();
+}
+
+// A key on a drop-down list that has the focus, as a user picks an item
+// with the keyboard (an arrow, or the first letter of the item).
+inline void KeyOnList(QComboBox* list, int key) {
+  ASSERT_TRUE(Usable(list));
+  list->setFocus();
+  QTest::keyClick(list, static_cast<Qt::Key>(key));
+}
+
+inline void Apply(testsupport::ProgramWindow& program) {
+  // A change reaches the main window once a search pass on the line has
+  // ended.
+  ASSERT_TRUE(testsupport::ProcessEventsUntil([&] { return program.Main().Action("ApplyButton")->isEnabled(); }));
+  ClickToolButton(&program.Main(), "ApplyButton");
+  ASSERT_TRUE(testsupport::ProcessEventsUntil([&] { return !program.Start().ApplyEnabled; }));
+  Settle();
+}
+
+inline std::string DeviceField(testsupport::ProgramWindow& program, const char* section, const char* key, int index) {
+  return program.Sim().Logger(0).Setting().Field(section, key, index);
+}
+
+inline std::uint32_t DeviceHexField(testsupport::ProgramWindow& program, const char* section, const char* key,
+                                    int index) {
+  return program.Sim().Logger(0).Setting().HexField(section, key, index);
+}
+
+class RoadTest : public ::testing::TestWithParam<testsupport::SimLink> {
+ protected:
+  // The main window against one simulated logger with this settings text.
+  void OpenOn(const std::string& loggerText) {
+    testsupport::ProgramWindowOptions options;
+    options.Link = GetParam();
+    options.Loggers = {loggerText};
+    program = std::make_unique<testsupport::ProgramWindow>(options);
+    program->Main().resize(1280, 960);
+    ASSERT_TRUE(program->WaitForLogger());
+    Settle();
+  }
+  void TearDown() override {
+    if (program) EXPECT_EQ(program->Unexpected(), "");
+    program.reset();
+  }
+  void Click(const std::string& prefix) {
+    ClickItem(program->Main().LoggerTree(), program->Item(prefix));
+    Settle();
+  }
+  std::unique_ptr<testsupport::ProgramWindow> program;
+};
+
+inline std::string LinkName(testsupport::SimLink link) { return link == testsupport::SimLink::Tcp ? "Tcp" : "Pty"; }
+
+}  // namespace road

@@ -1,0 +1,91 @@
+// "Change sampling rate" from the channel grid's popup menu: the user picks
+// a rate in the window, OK returns at once to a window that answers (the
+// search pause the command takes does not wait out its limit), and after
+// Apply the device holds the channel's new rate.
+#include <gtest/gtest.h>
+
+#include <QComboBox>
+#include <QListView>
+#include <QTableView>
+
+#include <string>
+
+#include "comm/SuspendStack.h"
+#include "editors/channel/ChannelGridFrame.h"
+#include "tests/road/UserInput.h"
+#include "tests/settings/LogCapture.h"
+#include "tests/support/ProgramWindow.h"
+
+namespace SamplingRateRoadTestFile {
+
+using testsupport::SimLink;
+
+// The rate list's entry with this text, picked as a user does: a click
+// opens the list, the arrow keys move to the entry, Enter takes it.
+void PickRate(QWidget* window, const QString& text) {
+  auto* box = window->findChild<QComboBox*>("RateBox");
+  ASSERT_TRUE(road::Usable(box));
+  const int row = box->findText(text);
+  ASSERT_GE(row, 0) << text.toStdString();
+  QTest::mouseClick(box, Qt::LeftButton, {}, box->rect().center());
+  QAbstractItemView* list = box->view();
+  ASSERT_TRUE(testsupport::ProcessEventsUntil([&] { return road::Usable(list); }, 5000));
+  for (int n = 0; n < box->count() && list->currentIndex().row() != row; ++n) {
+    QTest::keyClick(list, Qt::Key_Down);
+    QCoreApplication::processEvents();
+  }
+  QTest::keyClick(list, Qt::Key_Return);
+  ASSERT_TRUE(testsupport::ProcessEventsUntil([&] { return !list->isVisible(); }, 5000));
+  ASSERT_EQ(box->currentText(), text);
+}
+
+class SamplingRateRoad : public ::testing::TestWithParam<SimLink> {};
+
+// The fixture logger runs at the main rate 64h = 100 Hz; "01 Speed" is
+// sampled at it (divider 1, [300] key 1 field 5). The window offers 100,
+// 50, 25, 12.5, ...; 25 Hz is the divider 100 / 25 = 4.
+TEST_P(SamplingRateRoad, TheNewRateReachesTheDeviceAndTheSearchPauseDoesNotWaitOutItsLimit) {
+  LogCapture log;
+  testsupport::ProgramWindowOptions options;
+  options.Link = GetParam();
+  testsupport::ProgramWindow program(options);
+  ASSERT_TRUE(program.WaitForLogger());
+  ASSERT_EQ(program.Sim().Logger(0).Setting().Field("300", "1", 4), "1");
+
+  road::ClickItem(program.Main().LoggerTree(), program.Item("Digital"));
+  ASSERT_EQ(program.Start().ActivePage, "KanalGruppenSeite");
+  TChannelGridFrame* grid = program.Main().ChannelGridFrame();
+  QTableView* view = grid->Grid();
+  int speedRow = 0;
+  for (int r = 1; r <= grid->Count(); ++r)
+    if (grid->ChannelOfRow(r)->Data.Name.Name.str() == "Speed") speedRow = r;
+  ASSERT_GT(speedRow, 0);
+  const QPoint cell = view->visualRect(view->model()->index(speedRow - 1, grid->ColOf(NameCol))).center();
+  QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, cell);
+
+  bool picked = false;
+  road::WhenShown answer(road::Named("fAskSampling"), [&](QWidget* w) {
+    PickRate(w, "25");
+    road::ClickButton(road::ButtonOf(w, "&OK"));
+    picked = !::testing::Test::HasFailure();
+    // A window the test could not answer goes, so that the run goes on.
+    if (!picked) w->close();
+  });
+  road::ClickPopupAt(view->viewport(), cell, "Change sampling rate");
+  ASSERT_TRUE(picked);
+  // The command has returned; the pause it took is given back.
+  EXPECT_EQ(SearchSuspendStack.SuspendCount(), 0);
+  // The channel's change is reported to the window, which offers Apply.
+  ASSERT_TRUE(testsupport::ProcessEventsUntil([&] { return program.Start().ApplyEnabled; }, 10000));
+
+  road::ClickToolButton(&program.Main(), "ApplyButton");
+  ASSERT_TRUE(testsupport::ProcessEventsUntil([&] { return !program.Start().ApplyEnabled; }));
+  EXPECT_EQ(program.Sim().Logger(0).Setting().Field("300", "1", 4), "4");
+  for (const std::string& line : log.Lines()) EXPECT_EQ(line.find("Unable to suspend thread"), std::string::npos) << line;
+  EXPECT_EQ(program.Unexpected(), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Roads, SamplingRateRoad, ::testing::Values(SimLink::Tcp, SimLink::Pty),
+                         [](const auto& info) { return std::string(info.param == SimLink::Tcp ? "Tcp" : "Pty"); });
+
+}  // namespace SamplingRateRoadTestFile
