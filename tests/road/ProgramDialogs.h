@@ -88,12 +88,10 @@ class AnswerWatch {
   bool reported_ = false;
 };
 
-// Notes what the box shows into `seen`, then answers: a key pressed on the
-// box (`key` with `modifiers`), or, when `button` is given, a click on the
-// button with that text.
-inline std::function<void(QWidget*)> AnswerBox(SeenDialog& seen, Qt::Key key, const QString& button = {},
-                                               Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
-  return [&seen, key, button, modifiers](QWidget* w) {
+// Notes what the box shows into `seen`, then answers: `key` pressed on the
+// box, or, when `button` is given, a click on the button with that text.
+inline std::function<void(QWidget*)> AnswerBox(SeenDialog& seen, Qt::Key key, const QString& button = {}) {
+  return [&seen, key, button](QWidget* w) {
     auto* box = qobject_cast<QMessageBox*>(w);
     ASSERT_NE(box, nullptr);
     seen.shown = true;
@@ -105,7 +103,7 @@ inline std::function<void(QWidget*)> AnswerBox(SeenDialog& seen, Qt::Key key, co
     if (!button.isEmpty()) {
       ClickButton(ButtonOf(box, button));
     } else {
-      QTest::keyClick(box, key, modifiers);
+      QTest::keyClick(box, key);
     }
   };
 }
