@@ -58,8 +58,7 @@ bool IsVersionLower(const std::string& Version, const std::string& Reference) {
   if (Version.empty()) return false;
   const auto v = Fields(Version);
   const auto r = Fields(Reference);
-  const std::size_t n = v.size() > r.size() ? v.size() : r.size();
-  for (std::size_t i = 0; i < n; ++i) {
+  for (std::size_t i = 0; i < v.size(); ++i) {
     const long long a = FieldValue(v, i), b = FieldValue(r, i);
     if (a < b) return true;
     if (a > b) return false;

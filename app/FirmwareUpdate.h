@@ -5,11 +5,11 @@
 #include <string>
 #include <vector>
 
-// Whether Version is lower than Reference: the dot-separated fields are
-// compared as integers from the first, over the longer of the two lists
-// (a missing or non-numeric field counts as 0); the first field that
-// differs decides. An empty Version (a program without a version note) is
-// not lower.
+// Whether Version is lower than Reference: the dot-separated fields that
+// Version has are compared as integers from the first (a field Reference
+// lacks, or a non-numeric one, counts as 0); the first field that differs
+// decides, so a Version with fewer fields that agrees so far is not lower.
+// An empty Version (a program without a version note) is not lower.
 bool IsVersionLower(const std::string& Version, const std::string& Reference);
 
 // The port argument from the data source's port name: unless it contains

@@ -6,14 +6,9 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
-#include <condition_variable>
-#include <filesystem>
-#include <fstream>
-#include <mutex>
 
+#include "SearchBench.h"
 #include "SimProcess.h"
-#include "frame/ParamHandler.h"
-#include "comm/CommEvents.h"
 #include "comm/LoggerSearchThread.h"
 #include "comm/LoggerSystemCollection.h"
 #include "comm/PortDiscovery.h"
@@ -33,43 +28,24 @@ void BM_SearchDevices(benchmark::State& state) {
     return;
   }
   SetPortMap({{7, sim.Path()}});
-  const std::string dir = std::filesystem::temp_directory_path() / ("benchsearch" + std::to_string(getpid()));
-  std::filesystem::create_directories(dir);
-  std::ofstream(dir + "/Telvano.Ini") << "[COM]\r\nSerial Communication=1\r\nWINCOM_PORT=7\r\nWINCOMBAUD7=115200\r\n"
-                                      << "CHARSENDDELAY=" << sendDelay << "\r\n";
-  ParamHandler = new TParamHandler(dir + "/Telvano.Ini");
-  std::mutex m;
-  std::condition_variable cv;
-  bool ended = false;
-  SetCommEventSink([&](std::uint32_t msg, std::int64_t w, std::int64_t) {
-    if (msg != kMsgCommEvent || w != 6005) return;
-    std::lock_guard lock(m);
-    ended = true;
-    cv.notify_all();
-  });
+  benchsim::SerialSettings settings("benchsearch", "CHARSENDDELAY=" + std::to_string(sendDelay) + "\r\n");
+  benchsim::SearchEnd searchEnd;
   int found = 0;
   for (auto _ : state) {
-    ended = false;
+    searchEnd.Reset();
     TLoggerSystemCollection collection;
     TAdressenSet search;
     search.set(0);
     TLoggerSearchThread thread(&collection, search, false);
     const auto t0 = std::chrono::steady_clock::now();
     PopSearchSuspend(&thread);
-    {
-      std::unique_lock lock(m);
-      cv.wait_for(lock, std::chrono::minutes(5), [&] { return ended; });
-    }
+    searchEnd.Wait(std::chrono::minutes(5));
     state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
     PushSearchSuspend(&thread);
     found = collection.LoggerCount();
     PopSearchSuspend(&thread);
     thread.StopUnresponsive(10000);
   }
-  SetCommEventSink({});
-  delete ParamHandler;
-  ParamHandler = nullptr;
-  std::filesystem::remove_all(dir);
   state.counters["devices_found"] = found;
 }
 BENCHMARK(BM_SearchDevices)

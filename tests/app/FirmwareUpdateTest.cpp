@@ -7,7 +7,7 @@
 namespace FirmwareUpdateTestFile {
 
 
-TEST(FirmwareUpdate, IsVersionLowerComparesFieldByFieldOverTheLongerList) {
+TEST(FirmwareUpdate, IsVersionLowerComparesTheFieldsTheVersionHas) {
   const struct {
     const char* version;
     const char* reference;
@@ -16,8 +16,14 @@ TEST(FirmwareUpdate, IsVersionLowerComparesFieldByFieldOverTheLongerList) {
       {"3.0.1.5", "3.0.1.6", true},    // last field smaller
       {"3.1", "3.0.1.6", false},       // a larger field ends the comparison
       {"3.0.1.6", "3.0.1.6", false},   // equal
-      {"3.0", "3.0.1.6", true},        // missing fields count as 0
-      {"3.0.1.6.1", "3.0.1.6", false}, // a longer version is not lower
+      {"3.0.1", "3.0.1.6", false},     // fields the version lacks are not compared
+      {"3.0", "3.0.1.6", false},
+      {"3", "3.0.1.6", false},
+      {"2", "3.0.1.6", true},          // one field, smaller
+      {"3.0.0", "3.0.1.6", true},      // third field smaller
+      {"3.0.1.5.9", "3.0.1.6", true},  // the fourth field decides before the fifth
+      {"3.0.1.6.1", "3.0.1.6", false}, // a field the reference lacks counts as 0
+      {"3.0.1.6.0", "3.0.1.6", false},
       {"", "3.0.1.6", false},          // no version note: not lower
       {"2.9.9.9", "3.0.1.6", true},    // first field decides
       {"3.0.x.7", "3.0.1.6", true},    // a non-numeric field counts as 0

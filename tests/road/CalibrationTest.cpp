@@ -51,16 +51,6 @@ const Variant kVariants[] = {
 
 void PrintTo(const Variant& v, std::ostream* os) { *os << v.name; }
 
-// The fixture logger with "01 Speed" switched on (Mode bit 7) and
-// calibrated by the program (SubTyp bit 1).
-std::string LoggerWithSpeedOn() {
-  loggersim::SettingStore s;
-  s.Load(testsupport::SimkartLogger());
-  s.SetField("300", "1", 1, "2");
-  s.SetField("300", "1", 2, "80");
-  return s.PartText(0);
-}
-
 // The editor's number field as a number.
 double FieldValue(QWidget* frame, const char* name) {
   auto* e = frame->findChild<QLineEdit*>(name);
@@ -106,7 +96,7 @@ TEST_P(Calibration, TheCalibrationSurvivesAndReachesTheDeviceOnApply) {
   const Variant v = std::get<1>(GetParam());
   testsupport::ProgramWindowOptions options;
   options.Link = link;
-  options.Loggers = {LoggerWithSpeedOn()};
+  options.Loggers = {testsupport::SimkartLoggerWithSpeedOn()};
   // One second of sampling, no tones.
   options.ExtraIni = "[Special]\r\nCalibSamplingTime=1000\r\nCalibrationBeepWanted=0\r\n";
   testsupport::ProgramWindow program(options);

@@ -12,6 +12,7 @@
 
 #include "comm/SuspendStack.h"
 #include "editors/channel/ChannelGridFrame.h"
+#include "tests/road/GridInput.h"
 #include "tests/road/UserInput.h"
 #include "tests/settings/LogCapture.h"
 #include "tests/support/ProgramWindow.h"
@@ -54,14 +55,9 @@ TEST_P(SamplingRateRoad, TheNewRateReachesTheDeviceAndTheSearchPauseDoesNotWaitO
 
   road::ClickItem(program.Main().LoggerTree(), program.Item("Digital"));
   ASSERT_EQ(program.Start().ActivePage, "KanalGruppenSeite");
-  TChannelGridFrame* grid = program.Main().ChannelGridFrame();
-  QTableView* view = grid->Grid();
-  int speedRow = 0;
-  for (int r = 1; r <= grid->Count(); ++r)
-    if (grid->ChannelOfRow(r)->Data.Name.Name.str() == "Speed") speedRow = r;
-  ASSERT_GT(speedRow, 0);
-  const QPoint cell = view->visualRect(view->model()->index(speedRow - 1, grid->ColOf(NameCol))).center();
-  QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, cell);
+  QTableView* view = program.Main().ChannelGridFrame()->Grid();
+  const QPoint cell = road::ClickGridChannel(program.Main().ChannelGridFrame(), "Speed");
+  ASSERT_FALSE(cell.isNull());
 
   bool picked = false;
   road::WhenShown answer(road::Named("fAskSampling"), [&](QWidget* w) {

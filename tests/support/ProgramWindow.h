@@ -87,6 +87,16 @@ inline std::string SimkartLogger() {
   return s.PartText(0);
 }
 
+// The same with "01 Speed" switched on (Mode bit 7) and calibrated and
+// sampled by the program (SubTyp bit 1).
+inline std::string SimkartLoggerWithSpeedOn() {
+  loggersim::SettingStore s;
+  s.Load(SimkartLogger());
+  s.SetField("300", "1", 1, "2");
+  s.SetField("300", "1", 2, "80");
+  return s.PartText(0);
+}
+
 class ProgramWindow {
  public:
   explicit ProgramWindow(ProgramWindowOptions options = {}) : options_(std::move(options)) {
