@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QLabel>
+#include <QScreen>
 #include <QPushButton>
 #include <QTableView>
 #include <QTimer>
@@ -255,9 +256,14 @@ TEST_F(PickerFormTest, TranslatedByTagsButtonsPlacedAndGeometryRemembered) {
     EXPECT_EQ(text("btnCancel"), "Abb&rechen");
     // Label1 has no tag: it keeps its text.
     EXPECT_EQ(w->findChild<QLabel*>("Label1")->text(), "Filter");
-    // The designed size, no geometry stored yet.
-    EXPECT_EQ(w->width(), 900);
-    EXPECT_EQ(w->height(), 600);
+    // The designed size, no geometry stored yet, where the screen holds it;
+    // on a smaller screen the window, frame included, fits the screen.
+    const QRect area = w->screen()->availableGeometry();
+    const QSize frame = w->frameGeometry().size() - w->size();
+    if (area.width() >= 900 + frame.width()) EXPECT_EQ(w->width(), 900);
+    else EXPECT_LE(w->frameGeometry().width(), area.width());
+    if (area.height() >= 600 + frame.height()) EXPECT_EQ(w->height(), 600);
+    else EXPECT_LE(w->frameGeometry().height(), area.height());
     ExpectButtonsPlaced(w);
     w->setGeometry(30, 40, 700, 500);
     testsupport::ProcessEventsUntil([w] { return w->findChild<QWidget*>("Panel1")->width() == 700; });
