@@ -49,11 +49,12 @@ std::string SimkartWith(const std::string& loggerLines, const std::string& inter
 }
 
 // A display (firmware type FFh, as the display fixture's) whose screen line
-// holds status 0, page 0, backlight 1, contrast 1Fh and brightness 0; its
-// two pages show one output each.
-std::string DisplayLogger() {
+// holds status 0, page `page`, backlight 1, contrast 1Fh and brightness 0;
+// `pages` is its page line (each page showing one output), or empty for a
+// display without pages.
+std::string DisplayLogger(const std::string& pages, int page) {
   loggersim::SettingStore s;
-  s.Load(SimkartWith("7=1,1,\r\n9=0,0,1,1F,0,\r\n", "", ""));
+  s.Load(SimkartWith(pages + "9=0," + std::to_string(page) + ",1,1F,0,\r\n", "", ""));
   s.SetField("200", "1", 0, "Dashkart");
   s.SetHexField("200", "4", 2, 0xFF);
   return s.PartText(0);
@@ -138,33 +139,54 @@ class ModulePagesRoad : public road::RoadTest {
 };
 
 // The bar moved twice by the keyboard: the display shows 02 at once, and
-// after Apply the device's setting holds brightness 2. The fault: only the
-// first change after the selection was stored, and Apply stored 1.
+// after Apply the device's setting holds brightness 2 and the rest of the
+// screen line as it was: the current page of a display with two pages, and
+// of one without pages (whose page list has nothing to select). The
+// faults: only the first change after the selection was stored, and Apply
+// stored 1; a display without pages got page FFFFFFFFh; on a serial line
+// the search's next exchange cleared the port and the brightness command
+// with it.
 TEST_P(ModulePagesRoad, TheBrightnessBarMovedTwiceReachesTheDevice) {
-  OpenOn(DisplayLogger());
-  Click("Dashkart");
-  ASSERT_EQ(program->Start().ActivePage, "LoggerSeite");
-  ClickTab(LoggerPage()->LoggerPageControl, "Dashboard");
-  Settle();
-  QSlider* bar = LoggerPage()->BrightnessBar;
-  ASSERT_TRUE(road::Usable(bar));
-  ASSERT_EQ(bar->value(), 0);
-  bar->setFocus();
-  for (int move = 0; move < 2; ++move) {
-    QTest::keyClick(bar, Qt::Key_Right);
+  const struct Row {
+    const char* what;
+    std::string pages;
+    int page;
+  } rows[] = {{"two pages, the second shown", "7=1,1,\r\n", 1}, {"no pages", "", 0}};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    OpenOn(DisplayLogger(row.pages, row.page));
+    Click("Dashkart");
+    ASSERT_EQ(program->Start().ActivePage, "LoggerSeite");
+    ClickTab(LoggerPage()->LoggerPageControl, "Dashboard");
     Settle();
+    QSlider* bar = LoggerPage()->BrightnessBar;
+    ASSERT_TRUE(road::Usable(bar));
+    ASSERT_EQ(bar->value(), 0);
+    bar->setFocus();
+    for (int move = 0; move < 2; ++move) {
+      QTest::keyClick(bar, Qt::Key_Right);
+      Settle();
+    }
+    EXPECT_EQ(bar->value(), 2);
+    // The display takes the position 200 ms after the last movement, sent
+    // between two exchanges of the search.
+    EXPECT_TRUE(testsupport::ProcessEventsUntil([&] {
+      const auto shown = program->Sim().Logger(0).DisplayValues();
+      return shown.count("BR") && shown.at("BR") == "02";
+    })) << [&] {
+      std::string received = "the device received:";
+      for (const auto& f : program->Sim().ReceivedFrames()) received += " " + f.Command + "(" + f.Param + ")";
+      return received;
+    }();
+    Apply(*program);
+    const auto screen = [&](int index) { return DeviceHexField(*program, "200", "9", index); };
+    EXPECT_EQ(screen(4), 2u);
+    EXPECT_EQ(screen(1), static_cast<std::uint32_t>(row.page));
+    EXPECT_EQ(screen(2), 1u);
+    EXPECT_EQ(screen(3), 0x1Fu);
+    EXPECT_EQ(program->Unexpected(), "");
+    program.reset();
   }
-  EXPECT_EQ(bar->value(), 2);
-  // The display takes the position 200 ms after the last movement.
-  EXPECT_TRUE(testsupport::ProcessEventsUntil([&] {
-    const auto shown = program->Sim().Logger(0).DisplayValues();
-    return shown.count("BR") && shown.at("BR") == "02";
-  }));
-  Apply(*program);
-  EXPECT_EQ(DeviceHexField(*program, "200", "9", 4), 2u);
-  // The rest of the screen line as it was.
-  EXPECT_EQ(DeviceHexField(*program, "200", "9", 2), 1u);
-  EXPECT_EQ(DeviceHexField(*program, "200", "9", 3), 0x1Fu);
 }
 
 // Red (colour 4) for the first LED of step 1, then Temp (position 2) as the
