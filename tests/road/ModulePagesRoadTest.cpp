@@ -15,7 +15,9 @@
 #include <QTabWidget>
 #include <QTest>
 
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "app/MarvekMain.h"
 #include "editors/channel/LEDDefinitionFrame.h"
@@ -120,11 +122,6 @@ class ModulePagesRoad : public road::RoadTest {
     Settle();
     return module;
   }
-  // The box of the shift light's bit on the module frame's tab.
-  QCheckBox* ShiftLightBox(const std::string& tab) {
-    TShiftLightModuleFrame* module = ModuleTab(tab.c_str());
-    return tab == "Shift" ? module->LEDDefinitionFrame->TurnOnBox() : module->OutputFrame->ModeOnBox;
-  }
   // The camera's node clicked: the interface editor on show.
   void OpenCamera() {
     OpenOn(CameraLogger());
@@ -217,34 +214,62 @@ TEST_P(ModulePagesRoad, AColourThenASecondChannelOnTheShiftTabReachTheDevice) {
     for (int e = 0; e < 5; ++e) EXPECT_EQ(b(4 + c * 5 + e), columns[c][e]) << "column " << c + 1 << " element " << e;
 }
 
-// The LED channel is an output: it shows on the "Shift" tab ("Shift light
-// function active") and on the "Status" tab ("Turned On"), both bit 40h of
-// its mode. A click on either box shows on the other tab, and the device
-// holds the new state after Apply; then the same back from the other tab.
-// From a module whose shift light is off and from one whose light is on.
-// The fault: the frame stored last wrote its own box, loaded before the
-// user's action.
-TEST_P(ModulePagesRoad, TheShiftLightBitFollowsTheLastActionOnEitherTab) {
+// What a user does on one tab of the module frame, what the other tab then
+// shows of the LED channel, and which bits of its device field (key, index)
+// that gives after Apply.
+struct ModuleAction {
+  const char* tab;
+  std::function<void(TShiftLightModuleFrame&)> act;
+  const char* other;
+  std::function<std::string(TShiftLightModuleFrame&)> shown;
+  std::string expected;
+  const char* key;
+  int index;
+  std::uint32_t mask, value;
+};
+
+std::string Ticked(const QCheckBox* box) { return box->isChecked() ? "ticked" : "unticked"; }
+
+// The LED channel is an output: it shows on the "Shift" tab and on the
+// "Status" tab, and two fields on both: "Shift light function active" and
+// "Turned On" are bit 40h of its mode, the first channel and the input
+// channel the low half of its P3. An action on either tab shows on the
+// other, and the device holds it after Apply; then the same back from the
+// other tab. From a module whose shift light is off and from one whose
+// light is on. The fault: the frame stored last wrote its own field,
+// loaded before the user's action.
+TEST_P(ModulePagesRoad, AnActionOnOneTabShowsOnTheOtherAndTheLastActionWins) {
+  const auto tickShift = [](TShiftLightModuleFrame& m) { ClickIndicator(m.LEDDefinitionFrame->TurnOnBox()); };
+  const auto tickStatus = [](TShiftLightModuleFrame& m) { ClickIndicator(m.OutputFrame->ModeOnBox); };
+  const auto shiftTick = [](TShiftLightModuleFrame& m) { return Ticked(m.LEDDefinitionFrame->TurnOnBox()); };
+  const auto statusTick = [](TShiftLightModuleFrame& m) { return Ticked(m.OutputFrame->ModeOnBox); };
+  const ModuleAction turnOnShift{"Shift", tickShift, "Status", statusTick, "ticked", "1", 2, 0x40, 0x40};
+  const ModuleAction turnOffStatus{"Status", tickStatus, "Shift", shiftTick, "unticked", "1", 2, 0x40, 0};
+  const ModuleAction turnOffShift{"Shift", tickShift, "Status", statusTick, "unticked", "1", 2, 0x40, 0};
+  const ModuleAction turnOnStatus{"Status", tickStatus, "Shift", shiftTick, "ticked", "1", 2, 0x40, 0x40};
+  // Temp (position 2) as the first channel; Rpm (position 1) as the input.
+  const ModuleAction firstTemp{"Shift", [](TShiftLightModuleFrame& m) { KeyOnList(m.LEDDefinitionFrame->FirstChannelBox(), Qt::Key_T); },
+                               "Status", [](TShiftLightModuleFrame& m) { return m.OutputFrame->ChannelNrBox->currentText().toStdString(); },
+                               "Temp", "2", 2, 0xFFFFFFFF, 0xFFFF0002};
+  const ModuleAction inputRpm{"Status", [](TShiftLightModuleFrame& m) { KeyOnList(m.OutputFrame->ChannelNrBox, Qt::Key_R); },
+                              "Shift", [](TShiftLightModuleFrame& m) { return m.LEDDefinitionFrame->FirstChannelBox()->currentText().toStdString(); },
+                              "Rpm", "2", 2, 0xFFFFFFFF, 0xFFFF0001};
   const struct Row {
     bool startOn;
-    const char* first;
-    const char* then;
-  } rows[] = {{false, "Shift", "Status"}, {true, "Status", "Shift"}};
+    std::vector<ModuleAction> actions;
+  } rows[] = {{false, {turnOnShift, turnOffStatus, firstTemp, inputRpm}}, {true, {turnOffStatus, turnOnShift}},
+              {true, {turnOffShift, turnOnStatus}}};
   for (const Row& row : rows) {
-    SCOPED_TRACE(row.first);
+    SCOPED_TRACE(row.startOn ? "from on" : "from off");
     OpenOn(ShiftLightLogger(row.startOn));
     Click("Simkart");
-    bool on = row.startOn;
-    for (const std::string tab : {row.first, row.then}) {
-      SCOPED_TRACE("clicked on " + tab);
-      QCheckBox* box = ShiftLightBox(tab);
-      ASSERT_EQ(box->isChecked(), on);
-      ClickIndicator(box);
+    for (const ModuleAction& a : row.actions) {
+      SCOPED_TRACE(std::string("on the tab ") + a.tab + ", shown on " + a.other + " as " + a.expected);
+      a.act(*ModuleTab(a.tab));
       Settle();
-      on = !on;
-      EXPECT_EQ(ShiftLightBox(tab == "Shift" ? "Status" : "Shift")->isChecked(), on);
+      EXPECT_EQ(a.shown(*ModuleTab(a.other)), a.expected);
       Apply(*program);
-      EXPECT_EQ((DeviceHexField(*program, "304", "1", 2) & 0x40u) != 0, on);
+      EXPECT_EQ(DeviceHexField(*program, "304", a.key, a.index) & a.mask, a.value);
     }
     EXPECT_EQ(program->Unexpected(), "");
     program.reset();
