@@ -151,8 +151,11 @@ bool TComm::SetTimeOut(std::uint32_t ReadIntervalTimeout, std::uint32_t ReadTota
 bool TComm::ClearComm() {
   std::lock_guard lock(ioMutex_);
   if (!CommOK || hComm < 0) return false;
+  // Stale input goes; the output queue stays, as in WriteComm: a command
+  // that waits for no answer may still be on its way to the device when
+  // the next exchange clears the port.
   DropInput();
-  return serialline::FlushBoth(hComm);
+  return serialline::FlushInput(hComm);
 }
 
 bool TComm::PullInput() {

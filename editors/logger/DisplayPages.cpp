@@ -37,7 +37,9 @@ TDashboardView DashboardView(TLoggerSetting& s) {
 
 void StoreDashboard(TLoggerSetting& s, int CurrentPage, int BackLight, int ContrastMatrix, int ContrastSegment,
                     int Brightness) {
-  s.Display.AktPage = CurrentPage;
+  // No page selected (a display without pages, or a page beyond its list):
+  // the device's page stays rather than becoming -1.
+  if (CurrentPage >= 0) s.Display.AktPage = CurrentPage;
   s.Display.BackLight = BackLight;
   s.Display.Contrast = ContrastMatrix + (IsSegmentDisplay(s) ? (ContrastSegment & 0xFF) * 256 : 0);
   s.Display.Brightness = Brightness;

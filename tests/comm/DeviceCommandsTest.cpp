@@ -7,6 +7,7 @@
 #include "SettingFixtures.h"
 #include "comm/LinkHelpers.h"
 #include "comm/BasicLogger.h"
+#include "comm/DataSourceForwarders.h"
 
 namespace DeviceCommandsTestFile {
 
@@ -114,6 +115,20 @@ TEST_P(DeviceCommands, DisplaysAndTables) {
   ASSERT_TRUE(ds->SendTableSetCommand(setting, -1));
   ASSERT_TRUE(ds->SendTableSetCommand(setting, 12));
   EXPECT_EQ(Sent(), (std::vector<std::string>{Frame(0x11, "TS"), Frame(0x11, "TS", "12")}));
+}
+
+// A plain command waits for no answer, and the search thread's next
+// exchange starts by clearing the port: the command still on its way out
+// reaches the device all the same, however late the device reads it.
+TEST_P(DeviceCommands, APlainCommandOutlivesTheClearingOfThePortAfterIt) {
+  Start();
+  for (int brightness = 1; brightness <= 5; ++brightness) {
+    ds->SendBrightnessToDisplay(setting, brightness);
+    EXPECT_TRUE(DataSourceClearComm(ds.get()));
+  }
+  ASSERT_TRUE(sim.WaitUntil([&] { return sim.ReceivedFrames().size() == 5; })) << sim.ReceivedFrames().size();
+  EXPECT_EQ(Sent(), (std::vector<std::string>{Frame(0x11, "BR", "01"), Frame(0x11, "BR", "02"), Frame(0x11, "BR", "03"),
+                                              Frame(0x11, "BR", "04"), Frame(0x11, "BR", "05")}));
 }
 
 TEST_P(DeviceCommands, QuickListReplayAndBluetooth) {

@@ -15,7 +15,9 @@
 #include <QTabWidget>
 #include <QTest>
 
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "app/MarvekMain.h"
 #include "editors/channel/LEDDefinitionFrame.h"
@@ -49,11 +51,12 @@ std::string SimkartWith(const std::string& loggerLines, const std::string& inter
 }
 
 // A display (firmware type FFh, as the display fixture's) whose screen line
-// holds status 0, page 0, backlight 1, contrast 1Fh and brightness 0; its
-// two pages show one output each.
-std::string DisplayLogger() {
+// holds status 0, page `page`, backlight 1, contrast 1Fh and brightness 0;
+// `pages` is its page line (each page showing one output), or empty for a
+// display without pages.
+std::string DisplayLogger(const std::string& pages, int page) {
   loggersim::SettingStore s;
-  s.Load(SimkartWith("7=1,1,\r\n9=0,0,1,1F,0,\r\n", "", ""));
+  s.Load(SimkartWith(pages + "9=0," + std::to_string(page) + ",1,1F,0,\r\n", "", ""));
   s.SetField("200", "1", 0, "Dashkart");
   s.SetHexField("200", "4", 2, 0xFF);
   return s.PartText(0);
@@ -119,11 +122,6 @@ class ModulePagesRoad : public road::RoadTest {
     Settle();
     return module;
   }
-  // The box of the shift light's bit on the module frame's tab.
-  QCheckBox* ShiftLightBox(const std::string& tab) {
-    TShiftLightModuleFrame* module = ModuleTab(tab.c_str());
-    return tab == "Shift" ? module->LEDDefinitionFrame->TurnOnBox() : module->OutputFrame->ModeOnBox;
-  }
   // The camera's node clicked: the interface editor on show.
   void OpenCamera() {
     OpenOn(CameraLogger());
@@ -138,33 +136,54 @@ class ModulePagesRoad : public road::RoadTest {
 };
 
 // The bar moved twice by the keyboard: the display shows 02 at once, and
-// after Apply the device's setting holds brightness 2. The fault: only the
-// first change after the selection was stored, and Apply stored 1.
+// after Apply the device's setting holds brightness 2 and the rest of the
+// screen line as it was: the current page of a display with two pages, and
+// of one without pages (whose page list has nothing to select). The
+// faults: only the first change after the selection was stored, and Apply
+// stored 1; a display without pages got page FFFFFFFFh; on a serial line
+// the search's next exchange cleared the port and the brightness command
+// with it.
 TEST_P(ModulePagesRoad, TheBrightnessBarMovedTwiceReachesTheDevice) {
-  OpenOn(DisplayLogger());
-  Click("Dashkart");
-  ASSERT_EQ(program->Start().ActivePage, "LoggerSeite");
-  ClickTab(LoggerPage()->LoggerPageControl, "Dashboard");
-  Settle();
-  QSlider* bar = LoggerPage()->BrightnessBar;
-  ASSERT_TRUE(road::Usable(bar));
-  ASSERT_EQ(bar->value(), 0);
-  bar->setFocus();
-  for (int move = 0; move < 2; ++move) {
-    QTest::keyClick(bar, Qt::Key_Right);
+  const struct Row {
+    const char* what;
+    std::string pages;
+    int page;
+  } rows[] = {{"two pages, the second shown", "7=1,1,\r\n", 1}, {"no pages", "", 0}};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    OpenOn(DisplayLogger(row.pages, row.page));
+    Click("Dashkart");
+    ASSERT_EQ(program->Start().ActivePage, "LoggerSeite");
+    ClickTab(LoggerPage()->LoggerPageControl, "Dashboard");
     Settle();
+    QSlider* bar = LoggerPage()->BrightnessBar;
+    ASSERT_TRUE(road::Usable(bar));
+    ASSERT_EQ(bar->value(), 0);
+    bar->setFocus();
+    for (int move = 0; move < 2; ++move) {
+      QTest::keyClick(bar, Qt::Key_Right);
+      Settle();
+    }
+    EXPECT_EQ(bar->value(), 2);
+    // The display takes the position 200 ms after the last movement, sent
+    // between two exchanges of the search.
+    EXPECT_TRUE(testsupport::ProcessEventsUntil([&] {
+      const auto shown = program->Sim().Logger(0).DisplayValues();
+      return shown.count("BR") && shown.at("BR") == "02";
+    })) << [&] {
+      std::string received = "the device received:";
+      for (const auto& f : program->Sim().ReceivedFrames()) received += " " + f.Command + "(" + f.Param + ")";
+      return received;
+    }();
+    Apply(*program);
+    const auto screen = [&](int index) { return DeviceHexField(*program, "200", "9", index); };
+    EXPECT_EQ(screen(4), 2u);
+    EXPECT_EQ(screen(1), static_cast<std::uint32_t>(row.page));
+    EXPECT_EQ(screen(2), 1u);
+    EXPECT_EQ(screen(3), 0x1Fu);
+    EXPECT_EQ(program->Unexpected(), "");
+    program.reset();
   }
-  EXPECT_EQ(bar->value(), 2);
-  // The display takes the position 200 ms after the last movement.
-  EXPECT_TRUE(testsupport::ProcessEventsUntil([&] {
-    const auto shown = program->Sim().Logger(0).DisplayValues();
-    return shown.count("BR") && shown.at("BR") == "02";
-  }));
-  Apply(*program);
-  EXPECT_EQ(DeviceHexField(*program, "200", "9", 4), 2u);
-  // The rest of the screen line as it was.
-  EXPECT_EQ(DeviceHexField(*program, "200", "9", 2), 1u);
-  EXPECT_EQ(DeviceHexField(*program, "200", "9", 3), 0x1Fu);
 }
 
 // Red (colour 4) for the first LED of step 1, then Temp (position 2) as the
@@ -195,34 +214,62 @@ TEST_P(ModulePagesRoad, AColourThenASecondChannelOnTheShiftTabReachTheDevice) {
     for (int e = 0; e < 5; ++e) EXPECT_EQ(b(4 + c * 5 + e), columns[c][e]) << "column " << c + 1 << " element " << e;
 }
 
-// The LED channel is an output: it shows on the "Shift" tab ("Shift light
-// function active") and on the "Status" tab ("Turned On"), both bit 40h of
-// its mode. A click on either box shows on the other tab, and the device
-// holds the new state after Apply; then the same back from the other tab.
-// From a module whose shift light is off and from one whose light is on.
-// The fault: the frame stored last wrote its own box, loaded before the
-// user's action.
-TEST_P(ModulePagesRoad, TheShiftLightBitFollowsTheLastActionOnEitherTab) {
+// What a user does on one tab of the module frame, what the other tab then
+// shows of the LED channel, and which bits of its device field (key, index)
+// that gives after Apply.
+struct ModuleAction {
+  const char* tab;
+  std::function<void(TShiftLightModuleFrame&)> act;
+  const char* other;
+  std::function<std::string(TShiftLightModuleFrame&)> shown;
+  std::string expected;
+  const char* key;
+  int index;
+  std::uint32_t mask, value;
+};
+
+std::string Ticked(const QCheckBox* box) { return box->isChecked() ? "ticked" : "unticked"; }
+
+// The LED channel is an output: it shows on the "Shift" tab and on the
+// "Status" tab, and two fields on both: "Shift light function active" and
+// "Turned On" are bit 40h of its mode, the first channel and the input
+// channel the low half of its P3. An action on either tab shows on the
+// other, and the device holds it after Apply; then the same back from the
+// other tab. From a module whose shift light is off and from one whose
+// light is on. The fault: the frame stored last wrote its own field,
+// loaded before the user's action.
+TEST_P(ModulePagesRoad, AnActionOnOneTabShowsOnTheOtherAndTheLastActionWins) {
+  const auto tickShift = [](TShiftLightModuleFrame& m) { ClickIndicator(m.LEDDefinitionFrame->TurnOnBox()); };
+  const auto tickStatus = [](TShiftLightModuleFrame& m) { ClickIndicator(m.OutputFrame->ModeOnBox); };
+  const auto shiftTick = [](TShiftLightModuleFrame& m) { return Ticked(m.LEDDefinitionFrame->TurnOnBox()); };
+  const auto statusTick = [](TShiftLightModuleFrame& m) { return Ticked(m.OutputFrame->ModeOnBox); };
+  const ModuleAction turnOnShift{"Shift", tickShift, "Status", statusTick, "ticked", "1", 2, 0x40, 0x40};
+  const ModuleAction turnOffStatus{"Status", tickStatus, "Shift", shiftTick, "unticked", "1", 2, 0x40, 0};
+  const ModuleAction turnOffShift{"Shift", tickShift, "Status", statusTick, "unticked", "1", 2, 0x40, 0};
+  const ModuleAction turnOnStatus{"Status", tickStatus, "Shift", shiftTick, "ticked", "1", 2, 0x40, 0x40};
+  // Temp (position 2) as the first channel; Rpm (position 1) as the input.
+  const ModuleAction firstTemp{"Shift", [](TShiftLightModuleFrame& m) { KeyOnList(m.LEDDefinitionFrame->FirstChannelBox(), Qt::Key_T); },
+                               "Status", [](TShiftLightModuleFrame& m) { return m.OutputFrame->ChannelNrBox->currentText().toStdString(); },
+                               "Temp", "2", 2, 0xFFFFFFFF, 0xFFFF0002};
+  const ModuleAction inputRpm{"Status", [](TShiftLightModuleFrame& m) { KeyOnList(m.OutputFrame->ChannelNrBox, Qt::Key_R); },
+                              "Shift", [](TShiftLightModuleFrame& m) { return m.LEDDefinitionFrame->FirstChannelBox()->currentText().toStdString(); },
+                              "Rpm", "2", 2, 0xFFFFFFFF, 0xFFFF0001};
   const struct Row {
     bool startOn;
-    const char* first;
-    const char* then;
-  } rows[] = {{false, "Shift", "Status"}, {true, "Status", "Shift"}};
+    std::vector<ModuleAction> actions;
+  } rows[] = {{false, {turnOnShift, turnOffStatus, firstTemp, inputRpm}}, {true, {turnOffStatus, turnOnShift}},
+              {true, {turnOffShift, turnOnStatus}}};
   for (const Row& row : rows) {
-    SCOPED_TRACE(row.first);
+    SCOPED_TRACE(row.startOn ? "from on" : "from off");
     OpenOn(ShiftLightLogger(row.startOn));
     Click("Simkart");
-    bool on = row.startOn;
-    for (const std::string tab : {row.first, row.then}) {
-      SCOPED_TRACE("clicked on " + tab);
-      QCheckBox* box = ShiftLightBox(tab);
-      ASSERT_EQ(box->isChecked(), on);
-      ClickIndicator(box);
+    for (const ModuleAction& a : row.actions) {
+      SCOPED_TRACE(std::string("on the tab ") + a.tab + ", shown on " + a.other + " as " + a.expected);
+      a.act(*ModuleTab(a.tab));
       Settle();
-      on = !on;
-      EXPECT_EQ(ShiftLightBox(tab == "Shift" ? "Status" : "Shift")->isChecked(), on);
+      EXPECT_EQ(a.shown(*ModuleTab(a.other)), a.expected);
       Apply(*program);
-      EXPECT_EQ((DeviceHexField(*program, "304", "1", 2) & 0x40u) != 0, on);
+      EXPECT_EQ(DeviceHexField(*program, "304", a.key, a.index) & a.mask, a.value);
     }
     EXPECT_EQ(program->Unexpected(), "");
     program.reset();
