@@ -20,25 +20,25 @@ int FromRelative(int relative, int origin, int size, long long reference) {
   return static_cast<int>(std::nearbyint(static_cast<double>(relative) * size / reference)) + origin;
 }
 
-bool HorizontallyVisible(const TRect& w, const std::vector<TRect>& monitors) {
+bool HorizontallyVisible(const TScreenRect& w, const std::vector<TScreenRect>& monitors) {
   for (const auto& m : monitors) {
     if (w.Left <= m.Right - 4 && w.Right >= m.Left + 24) return true;
   }
   return false;
 }
 
-bool VerticallyVisible(const TRect& w, const std::vector<TRect>& monitors) {
+bool VerticallyVisible(const TScreenRect& w, const std::vector<TScreenRect>& monitors) {
   for (const auto& m : monitors) {
     if (w.Top >= m.Top - 4 && w.Top <= m.Bottom - 4) return true;
   }
   return false;
 }
 
-std::size_t WorkAreaOfWindow(const TRect& frame, const std::vector<TRect>& workAreas) {
+std::size_t WorkAreaOfWindow(const TScreenRect& frame, const std::vector<TScreenRect>& workAreas) {
   std::size_t best = 0;
   long long bestArea = 0;
   for (std::size_t i = 0; i < workAreas.size(); ++i) {
-    const TRect& a = workAreas[i];
+    const TScreenRect& a = workAreas[i];
     const long long w = std::min(frame.Right, a.Right) - std::max(frame.Left, a.Left);
     const long long h = std::min(frame.Bottom, a.Bottom) - std::max(frame.Top, a.Top);
     if (w > 0 && h > 0 && w * h > bestArea) {
@@ -49,7 +49,7 @@ std::size_t WorkAreaOfWindow(const TRect& frame, const std::vector<TRect>& workA
   return best;
 }
 
-TRect PlaceWhollyInside(const TRect& client, const TFrameMargins& frame, const TRect& workArea, int minWidth,
+TScreenRect PlaceWhollyInside(const TScreenRect& client, const TFrameMargins& frame, const TScreenRect& workArea, int minWidth,
                         int minHeight) {
   const int spareW = frame.Left + frame.Right;
   const int spareH = frame.Top + frame.Bottom;

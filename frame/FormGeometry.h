@@ -30,14 +30,14 @@ std::string UniFormKey(const std::string& program, const std::string& templateNa
 int ToRelative(int value, int origin, int size, long long reference);
 int FromRelative(int relative, int origin, int size, long long reference);
 
-struct TRect {
+struct TScreenRect {
   int Left = 0, Top = 0, Right = 0, Bottom = 0;
 };
 
 // Horizontally visible: left ≤ some monitor's right − 4 and right ≥ its
 // left + 24; vertically: top between its top − 4 and bottom − 4.
-bool HorizontallyVisible(const TRect& window, const std::vector<TRect>& monitors);
-bool VerticallyVisible(const TRect& window, const std::vector<TRect>& monitors);
+bool HorizontallyVisible(const TScreenRect& window, const std::vector<TScreenRect>& monitors);
+bool VerticallyVisible(const TScreenRect& window, const std::vector<TScreenRect>& monitors);
 
 // What the window system puts around a window's client area: the title bar
 // (mostly at the top) and the border.
@@ -50,12 +50,12 @@ constexpr TFrameMargins kFrameGuess{4, 30, 4, 4};
 
 // Of the screens' work areas (the primary screen's first), the one the
 // window's frame overlaps most; the first when it overlaps none.
-std::size_t WorkAreaOfWindow(const TRect& frame, const std::vector<TRect>& workAreas);
+std::size_t WorkAreaOfWindow(const TScreenRect& frame, const std::vector<TScreenRect>& workAreas);
 
 // The client area of a window placed wholly inside the work area, its frame
 // included: a window larger than the area is made smaller, down to its
 // minimum size; then it is moved in from the right and the bottom, then
 // from the left and the top, so that a window that is larger even so keeps
 // its title bar and its left edge on the screen.
-TRect PlaceWhollyInside(const TRect& client, const TFrameMargins& frame, const TRect& workArea, int minWidth,
+TScreenRect PlaceWhollyInside(const TScreenRect& client, const TFrameMargins& frame, const TScreenRect& workArea, int minWidth,
                         int minHeight);

@@ -157,9 +157,9 @@ void TfUniForm::LoadGeometry() {
     }
   }
   // Somewhere on a monitor that still exists.
-  std::vector<TRect> monitors;
+  std::vector<TScreenRect> monitors;
   for (QScreen* s : QGuiApplication::screens()) monitors.push_back(ToTRect(s->geometry()));
-  const TRect me{geometry().x(), geometry().y(), geometry().x() + width(), geometry().y() + height()};
+  const TScreenRect me{geometry().x(), geometry().y(), geometry().x() + width(), geometry().y() + height()};
   int newLeft = geometry().x(), newTop = geometry().y();
   if (!HorizontallyVisible(me, monitors)) newLeft = 0;
   if (!VerticallyVisible(me, monitors)) newTop = 0;

@@ -35,8 +35,8 @@ std::optional<TFrameMargins> KnownFrame(const QWidget* w) {
 }
 
 // The primary screen's first.
-std::vector<TRect> WorkAreas() {
-  std::vector<TRect> areas;
+std::vector<TScreenRect> WorkAreas() {
+  std::vector<TScreenRect> areas;
   QScreen* primary = QGuiApplication::primaryScreen();
   if (primary) areas.push_back(ToTRect(primary->availableGeometry()));
   for (QScreen* s : QGuiApplication::screens())
@@ -56,13 +56,13 @@ QSize ShownSize(QWidget* w) {
 // kept wholly inside the work area the frame lies on most; `always`: also
 // when the window is there already, so that it keeps the place when shown.
 void PlaceFrameAt(QWidget* w, QPoint frame, QSize size, const TFrameMargins& m, bool always) {
-  const std::vector<TRect> areas = WorkAreas();
+  const std::vector<TScreenRect> areas = WorkAreas();
   if (areas.empty()) return;
-  const TRect client{frame.x() + m.Left, frame.y() + m.Top, frame.x() + m.Left + size.width(),
+  const TScreenRect client{frame.x() + m.Left, frame.y() + m.Top, frame.x() + m.Left + size.width(),
                      frame.y() + m.Top + size.height()};
-  const TRect outer{frame.x(), frame.y(), client.Right + m.Right, client.Bottom + m.Bottom};
+  const TScreenRect outer{frame.x(), frame.y(), client.Right + m.Right, client.Bottom + m.Bottom};
   const QSize min = w->minimumSize();
-  const TRect placed =
+  const TScreenRect placed =
       PlaceWhollyInside(client, m, areas[WorkAreaOfWindow(outer, areas)], min.width(), min.height());
   const QRect now = w->geometry();
   const QRect want(placed.Left, placed.Top, placed.Right - placed.Left, placed.Bottom - placed.Top);
@@ -105,7 +105,7 @@ std::unique_ptr<TWindowPlacementWatch> gWatch;
 
 }  // namespace
 
-TRect ToTRect(const QRect& r) { return {r.left(), r.top(), r.left() + r.width(), r.top() + r.height()}; }
+TScreenRect ToTRect(const QRect& r) { return {r.left(), r.top(), r.left() + r.width(), r.top() + r.height()}; }
 
 TFrameMargins FrameMarginsOf(const QWidget* window) {
   if (!window || Frameless(window)) return {};

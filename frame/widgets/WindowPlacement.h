@@ -13,7 +13,7 @@
 class QWidget;
 
 // A rectangle of the screen in the rules' form (right and bottom exclusive).
-TRect ToTRect(const QRect& r);
+TScreenRect ToTRect(const QRect& r);
 
 // The frame around the window: its own once it is framed, else that of a
 // shown, framed window of the program, else a usual one; none for a window

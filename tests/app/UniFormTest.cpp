@@ -37,7 +37,7 @@ TEST(FormGeometry, KeysAndRelativeCoordinates) {
   EXPECT_EQ(ToRelative(400, 0, 800, kReferenceWidth), 409600);
   EXPECT_EQ(FromRelative(409600, 0, 1600, kReferenceWidth), 800) << "keeps the proportional place";
   EXPECT_EQ(ToRelative(50, 0, 0, kReferenceWidth), 0) << "no division by a zero work area";
-  std::vector<TRect> monitors = {{0, 0, 800, 600}};
+  std::vector<TScreenRect> monitors = {{0, 0, 800, 600}};
   EXPECT_FALSE(HorizontallyVisible({5000, 10, 5300, 200}, monitors));
   EXPECT_TRUE(HorizontallyVisible({-280, 10, 24, 200}, monitors));
   EXPECT_FALSE(VerticallyVisible({10, 597, 300, 700}, monitors));

@@ -26,26 +26,26 @@
 
 namespace WindowPlacementTestFile {
 
-std::string Text(const TRect& r) {
+std::string Text(const TScreenRect& r) {
   return "{" + std::to_string(r.Left) + "," + std::to_string(r.Top) + "," + std::to_string(r.Right) + "," +
          std::to_string(r.Bottom) + "}";
 }
-bool Same(const TRect& a, const TRect& b) {
+bool Same(const TScreenRect& a, const TScreenRect& b) {
   return a.Left == b.Left && a.Top == b.Top && a.Right == b.Right && a.Bottom == b.Bottom;
 }
 
 // A 1920 x 1000 work area; a frame of 1 pixel with a title bar of 29
 // (margins 1, 30, 1, 1), so a frame is 2 wider and 31 higher than its client.
 TEST(WindowPlacementRule, TheFrameLiesWhollyInTheWorkArea) {
-  const TRect screen{0, 0, 1920, 1000};
+  const TScreenRect screen{0, 0, 1920, 1000};
   const TFrameMargins frame{1, 30, 1, 1};
   const struct Row {
     const char* what;
-    TRect area;
+    TScreenRect area;
     TFrameMargins frame;
-    TRect client;
+    TScreenRect client;
     int minWidth, minHeight;
-    TRect expected;
+    TScreenRect expected;
   } rows[] = {
       // Frame at (-1, -30): moved right by 1 and down by 30.
       {"stored 0/0", screen, frame, {0, 0, 400, 300}, 0, 0, {1, 30, 401, 330}},
@@ -70,15 +70,15 @@ TEST(WindowPlacementRule, TheFrameLiesWhollyInTheWorkArea) {
       {"without a frame", screen, {0, 0, 0, 0}, {0, 0, 400, 300}, 0, 0, {0, 0, 400, 300}},
   };
   for (const Row& r : rows) {
-    const TRect placed = PlaceWhollyInside(r.client, r.frame, r.area, r.minWidth, r.minHeight);
+    const TScreenRect placed = PlaceWhollyInside(r.client, r.frame, r.area, r.minWidth, r.minHeight);
     EXPECT_TRUE(Same(placed, r.expected)) << r.what << ": " << Text(placed) << " instead of " << Text(r.expected);
   }
 }
 
 TEST(WindowPlacementRule, TheScreenAWindowIsMostlyOn) {
-  const std::vector<TRect> areas = {{0, 0, 1920, 1040}, {1920, 0, 3840, 1040}};
+  const std::vector<TScreenRect> areas = {{0, 0, 1920, 1040}, {1920, 0, 3840, 1040}};
   const struct Row {
-    TRect frame;
+    TScreenRect frame;
     std::size_t expected;
   } rows[] = {
       {{1800, 100, 2200, 400}, 1},  // 120 x 300 on the first, 280 x 300 on the second
