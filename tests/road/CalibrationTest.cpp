@@ -117,6 +117,8 @@ TEST_P(Calibration, TheCalibrationSurvivesAndReachesTheDeviceOnApply) {
     road::TypeInto(dialog->findChild<QLineEdit*>("UpperPhysEdit"), upper);
     road::ClickButton(road::ButtonOf(dialog, "&OK"));
   };
+  // How many samplings the hands below started; it lives as long as they.
+  int started = 0;
   if (v.way == Way::RuleOfThree) {
     when("fFixCalibration", [&](QWidget* w) { road::ClickButton(road::ButtonOf(w, "Rule of Three &manual")); });
     when("fCalDlg", [&](QWidget* w) { typePhysical(w, "10", "32777.5"); });
@@ -139,7 +141,6 @@ TEST_P(Calibration, TheCalibrationSurvivesAndReachesTheDeviceOnApply) {
     if (v.way == Way::BarCalibrate) {
       // The two samplings (low at 100, then high at 1100; a prompt is new
       // while its OK is enabled) and the rule of three with the sampled digits.
-      int started = 0;
       for (int n = 0; n < 2; ++n)
         hands.push_back(std::make_unique<road::WhenShown>(
             [&, n](QWidget* w) {
