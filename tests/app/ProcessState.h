@@ -38,6 +38,7 @@
 #include "comm/DeviceProtocol.h"
 #include "comm/DeviceSettingText.h"
 #include "comm/DownloadService.h"
+#include "comm/PermanentFile.h"
 #include "comm/LinkHelpers.h"
 #include "comm/LiveValueDecoder.h"
 #include "comm/LoggerSearchThread.h"
@@ -272,6 +273,9 @@ class ProcessStateGuard {
     SetRenamedChannelsReport("");
     SetLastShadowFileName("");
     SetLastErrorDetail("");
+    // A cancelled permanent-sheet question is not asked again in the run it
+    // was cancelled in; the next test is another run.
+    ForgetCancelledPermanentFile();
     SetApplicationTitle("");
     for (auto which : {TMainWindowText::InterfaceEditMessage, TMainWindowText::PictureElement,
                        TMainWindowText::DecompressorText})

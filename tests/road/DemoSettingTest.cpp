@@ -1,9 +1,10 @@
 // The demo logger that scripts/run starts (tests/fixtures/loggersim/demo.LDD
-// with a recorded memory), in the program's main window: what the README
-// tells a new user to try is there to try.
+// with a recorded memory), in the program's main window with the program's
+// own windows: what the README tells a new user to try is there to try.
 #include <gtest/gtest.h>
 
 #include <QLabel>
+#include <QPushButton>
 #include <QTableView>
 
 #include <cmath>
@@ -11,7 +12,9 @@
 
 #include "app/MainCommands.h"
 #include "comm/LoggerSystemCollection.h"
+#include "comm/MessageNotModal.h"
 #include "editors/channel/ChannelGridFrame.h"
+#include "editors/channel/MsgNotModalForm.h"
 #include "editors/interface/DbcSlots.h"
 #include "editors/logger/LoggerSettingFrame.h"
 #include "settings/Channel.h"
@@ -56,10 +59,14 @@ TEST(DemoSetting, TheDemoLoggerShowsLiveValuesHasAMemoryToDownloadAndFreeCanInpu
   // The download: a measurement folder with a file of 3000 values per
   // switched-on channel (2 bytes for 16 and 12 bits, 1 byte for 1 bit; the
   // flag is channel 8).
-  tree->setCurrentItem(program.Item("Demo Logger"));
-  // The first download asks for the name template of the measurements.
+  // The first download, from the logger page's button through the
+  // program's download window, asks for the name template of the
+  // measurements.
+  road::ClickItem(tree, program.Item("Demo Logger"));
+  ASSERT_TRUE(testsupport::ProcessEventsUntil([&] { return program.Start().ActivePage == "LoggerSeite"; }));
   program.Ui().ExpectPrompt(platform::PromptKind::Text, "DEMO##", "Name of the measurement");
-  program.Main().Commands().Device.DownloadButtonClick();
+  road::WhenShown downloadWindow(road::Named("frmDownload"), [](QWidget*) {});
+  road::ClickButton(program.Main().LoggerSettingFrame()->DownloadButton);
   const std::string folder = program.DataFolder() + "DEMO01.MES/";
   const std::vector<std::pair<std::string, std::uintmax_t>> files = {
       {"DEMO01.A01", 6000}, {"DEMO01.A02", 6000}, {"DEMO01.A03", 6000}, {"DEMO01.A08", 3000}};
@@ -69,6 +76,11 @@ TEST(DemoSetting, TheDemoLoggerShowsLiveValuesHasAMemoryToDownloadAndFreeCanInpu
       if (fs::file_size(folder + name, ec) != size || ec) return false;
     return true;
   }, 60000)) << folder;
+  EXPECT_TRUE(downloadWindow.Done()) << "the download went without the program's download window";
+  // The message window of the download says it is done; OK closes it.
+  ASSERT_TRUE(testsupport::ProcessEventsUntil([] { return MsgNotModalWindow() && MessageNotModalOkVisible(); }));
+  road::ClickButton(MsgNotModalWindow()->btnOk);
+  EXPECT_TRUE(testsupport::ProcessEventsUntil([] { return !MsgNotModalWindow(); }));
   EXPECT_EQ(program.Unexpected(), "");
 }
 
