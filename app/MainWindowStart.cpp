@@ -1,6 +1,7 @@
 #include "app/MainWindowStart.h"
 
 #include "app/ProgramStart.h"
+#include "app/SettingFiles.h"
 #include "app/StartValues.h"
 #include "app/StatusTexts.h"
 #include "comm/AddressDialogs.h"
@@ -238,7 +239,17 @@ bool TMainWindowStart::OpenQueuedFiles(std::size_t count) {
 
 bool TMainWindowStart::OpenSettingFile(const std::string& file) {
   const std::string key = platform::Cp1252UpperText(file);
-  if (openedKeys_.count(key)) return false;
+  if (openedKeys_.count(key)) {
+    // Open as long as its file logger is there: one removed from the tree
+    // opens again.
+    TLoggerSystemCollection* systems = Comm.Systems();
+    if (systems) {
+      auto lock = systems->Lock();
+      if (!FileLoggerOfFile(*systems, file).Empty()) return false;
+    }
+    openedKeys_.erase(key);
+    std::erase_if(OpenedFiles, [&](const std::string& f) { return platform::Cp1252UpperText(f) == key; });
+  }
   if (!FileExistsText(file)) {
     ShowMessageHidingStatus(TextWithFile(4000600, file));
     return false;

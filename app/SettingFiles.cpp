@@ -92,6 +92,17 @@ std::string NodeKindWord(int Kind) {
   }
 }
 
+TObjectId FileLoggerOfFile(const TLoggerSystemCollection& Systems, const std::string& File) {
+  const std::string key = platform::Cp1252UpperText(File);
+  for (int s = 1; s <= Systems.Count(); ++s) {
+    TLoggerSystem* system = Systems.GetLoggerSystem(s);
+    auto* file = system ? dynamic_cast<TLDataSourceFile*>(system->LoggerDataSource()) : nullptr;
+    if (!file || platform::Cp1252UpperText(file->FileName()) != key) continue;
+    if (const TBasicLogger* main = system->GetLogger(-1)) return LoggerObjectId(Systems, *main);
+  }
+  return {};
+}
+
 TSettingFiles::TSettingFiles(TMainWindowStart& Window) : w_(Window) {
   hooks_.AskOpenFileName = hooks_.AskSaveFileName = [](const std::string&, const std::string&, const std::string&,
                                                        std::string&) { return false; };
@@ -114,6 +125,19 @@ void TSettingFiles::AddToUpdateFileHistory(const std::string& FileName) {
 }
 
 bool TSettingFiles::OpenSettingFile(const std::string& FileName, bool AddToHistoryList) {
+  // A file open already is not opened twice: its logger is shown.
+  TObjectId open;
+  if (TLoggerSystemCollection* systems = w_.Comm.Systems()) {
+    auto lock = systems->Lock();
+    open = FileLoggerOfFile(*systems, FileName);
+  }
+  if (TTreeNode* node = open.Empty() ? nullptr : w_.Tree.FindNodeByData(open)) {
+    w_.Tree.Selected = node;
+    if (w_.View()) w_.View()->SelectNode(node);
+    w_.LoggerTreeChange();
+    if (AddToHistoryList) AddToFileHistory(FileName);
+    return true;
+  }
   SettingFilesTStatusWindowGuard status(SettingFilesT(4000601), 1);
   ShowStatusLine(1, FileName);
   if (!w_.OpenSettingFile(FileName)) return false;
@@ -124,21 +148,17 @@ bool TSettingFiles::OpenSettingFile(const std::string& FileName, bool AddToHisto
 bool TSettingFiles::ReloadOpenFile(const std::string& FileName) {
   TLoggerSystemCollection* systems = w_.Comm.Systems();
   if (!systems) return false;
-  const std::string key = platform::Cp1252UpperText(FileName);
   int found = 0;
   TObjectId loggerId;
   {
     auto lock = systems->Lock();
-    for (int s = 1; s <= systems->Count() && !found; ++s) {
-      TLoggerSystem* system = systems->GetLoggerSystem(s);
-      auto* file = system ? dynamic_cast<TLDataSourceFile*>(system->LoggerDataSource()) : nullptr;
-      if (!file || platform::Cp1252UpperText(file->FileName()) != key) continue;
-      TBasicLogger* main = system->GetLogger(-1);
-      if (!main) continue;
+    loggerId = FileLoggerOfFile(*systems, FileName);
+    TBasicLogger* main = ResolveLogger(*systems, loggerId);
+    auto* file = main ? dynamic_cast<TLDataSourceFile*>(main->LoggerDataSource()) : nullptr;
+    if (file) {
       file->ReadCompleteSetting(main->Setting);
       main->Setting.SettingChanged = false;
-      loggerId = LoggerObjectId(*systems, *main);
-      found = s;
+      found = systems->LoggerToSystemID(main);
     }
   }
   if (!found) return false;

@@ -7,8 +7,11 @@
 #include <string>
 #include <vector>
 
+#include "comm/ObjectIds.h"
+
 class TApplyCommands;
 class TBasicLogger;
+class TLoggerSystemCollection;
 class TMainWindowStart;
 struct TTreeNode;
 
@@ -17,6 +20,10 @@ struct TTreeNode;
 void AddToHistory(std::vector<std::string>& List, const std::string& FileName);
 // The kind word of a node kind in proposed file names.
 std::string NodeKindWord(int Kind);
+// The main logger of the first system whose file data source reads File
+// (names compared in upper case), as an id; empty when the file is not open
+// as a file logger. The caller holds the collection's lock.
+TObjectId FileLoggerOfFile(const TLoggerSystemCollection& Systems, const std::string& File);
 
 struct TSettingFileHooks {
   std::function<bool(const std::string& Caption, const std::string& Filter, const std::string& InitialDir,
