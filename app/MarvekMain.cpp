@@ -136,8 +136,10 @@ class TfMarvekMain::View : public TMainWindowView {
   void PrevChannel(int field) override { w_.grid_->PrevChannel(field); }
   // The live values of the page on show: the single channel's or the grid's.
   void RefreshLiveValues() override {
+    // A grid behind another page is not updated: it may still list channels
+    // a new reading of the setting has replaced.
     if (w_.pages_->currentWidget() == w_.channel_) w_.channel_->SetAktualValues();
-    else w_.grid_->UpdateGrid();
+    else if (w_.pages_->currentWidget() == w_.grid_) w_.grid_->UpdateGrid();
   }
   void ShowFormulaError(int ErrorPos) override { w_.channel_->PutFormulaCaretAt(ErrorPos); }
   void StartUpdateCheck() override { w_.commands_->Siblings.StartUpdateCheck(w_.Handle()); }
