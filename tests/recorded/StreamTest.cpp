@@ -504,7 +504,9 @@ TEST(StreamStore, EveryEdgeOfTheIntervalTableOnBothSides) {
     s.AddEntry(gap, 1);
     s.AddEntry(2 * gap, 2);
     EXPECT_EQ(s.FrequencyField[static_cast<std::size_t>(r.counter)], 2) << r.f << " Hz";
-    if (r.f >= 1 && r.f <= 4800) EXPECT_EQ(StreamFrequencyCounter(static_cast<int>(r.f)), r.counter) << r.f << " Hz";
+    if (r.f >= 1 && r.f <= 4800) {
+      EXPECT_EQ(StreamFrequencyCounter(static_cast<int>(r.f)), r.counter) << r.f << " Hz";
+    }
     s.ReleaseMemory();
   }
 }
