@@ -29,9 +29,11 @@ testsupport::ProgramWindowOptions Options(const std::string& ini) {
 }
 
 TEST(MarvekMainFloating, AFloatingToolbarComesBackWhereItWas) {
-  // The stored layout applies when the window shows.
+  // The stored layout applies when the window shows. The toolbar fits on
+  // the smallest screen a test meets (800 px): a window system may push a
+  // window that does not fit back onto the screen.
   testsupport::ProgramWindowOptions options =
-      Options("[Appearance]\r\nToolbarDocked=0\r\nToolbarTop=40\r\nToolbarLeft=30\r\nToolbarWidth=900\r\n");
+      Options("[Appearance]\r\nToolbarDocked=0\r\nToolbarTop=40\r\nToolbarLeft=30\r\nToolbarWidth=420\r\n");
   options.Show = true;
   testsupport::ProgramWindow program(options);
   TfMarvekMain& main = program.Main();
@@ -42,13 +44,13 @@ TEST(MarvekMainFloating, AFloatingToolbarComesBackWhereItWas) {
   EXPECT_FALSE(now.Main.Docked);
   EXPECT_EQ(now.Main.Top, 40);
   EXPECT_EQ(now.Main.Left, 30);
-  EXPECT_EQ(now.Main.Width, 900);
+  EXPECT_EQ(now.Main.Width, 420);
   EXPECT_TRUE(now.Var.Docked);
   main.Start().SaveLayout(now, false);
   EXPECT_FALSE(ParamHandler->IniFile->ReadBool("Appearance", "ToolbarDocked", true));
   EXPECT_EQ(ParamHandler->IniFile->ReadInteger("Appearance", "ToolbarTop", 0), 40);
   EXPECT_EQ(ParamHandler->IniFile->ReadInteger("Appearance", "ToolbarLeft", 0), 30);
-  EXPECT_EQ(ParamHandler->IniFile->ReadInteger("Appearance", "ToolbarWidth", 0), 900);
+  EXPECT_EQ(ParamHandler->IniFile->ReadInteger("Appearance", "ToolbarWidth", 0), 420);
   EXPECT_TRUE(ParamHandler->IniFile->ReadBool("Appearance", "VarToolbarDocked", false));
   // Docked again.
   TWindowLayout docked = now;

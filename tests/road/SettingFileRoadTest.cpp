@@ -69,24 +69,25 @@ TEST_P(SettingFileRoad, SavedOpenedListedAndKeptOverARestart) {
     file->menu()->close();
   }
 
-  // The user makes the window wide and the tree 300 wide, and ends the
-  // program.
-  program.Main().resize(1200, 700);
+  // The user makes the tree 180 wide in a window that fits on the smallest
+  // screen a test meets (800 px; the pages keep their minimum width beside
+  // the tree), and ends the program.
+  program.Main().resize(780, 560);
   QCoreApplication::processEvents();
   auto* splitter = program.Main().findChild<QSplitter*>();
   ASSERT_NE(splitter, nullptr);
   QList<int> sizes = splitter->sizes();
   const int total = sizes[0] + sizes[1];
-  sizes[0] = 300;
-  sizes[1] = total - 300;
+  sizes[0] = 180;
+  sizes[1] = total - 180;
   splitter->setSizes(sizes);
-  ASSERT_EQ(splitter->sizes().value(0), 300);
+  ASSERT_EQ(splitter->sizes().value(0), 180);
   // The opened file logger is unchanged: nothing to ask at the close.
   program.Restart();
   ASSERT_TRUE(program.WaitForLogger());
   ASSERT_TRUE(testsupport::ProcessEventsUntil([&] { return !program.Start().First; }));
   QCoreApplication::processEvents();
-  EXPECT_EQ(program.Main().findChild<QSplitter*>()->sizes().value(0), 300);
+  EXPECT_EQ(program.Main().findChild<QSplitter*>()->sizes().value(0), 180);
   EXPECT_EQ(FileLoggerItem(program), nullptr);
 
   // The recent entry is still there and opens the file.

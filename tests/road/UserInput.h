@@ -16,6 +16,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QToolBar>
+#include <QToolButton>
 #include <QTreeWidget>
 #include <QTreeWidgetItem>
 #include <QWidget>
@@ -26,6 +27,8 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+
+#include "tests/support/TestSupport.h"
 
 namespace road {
 
@@ -112,6 +115,14 @@ inline void ClickToolButton(QWidget* window, const QString& actionName) {
     for (QAction* a : bar->actions()) {
       if (a->objectName() != actionName) continue;
       QWidget* button = bar->widgetForAction(a);
+      // A toolbar wider than its window keeps its last buttons behind the
+      // extension button, as a user sees it with wide fonts or a narrow
+      // window: that button shows them.
+      auto* more = bar->findChild<QToolButton*>("qt_toolbar_ext_button");
+      if (!Usable(button) && a->isVisible() && Usable(more)) {
+        QTest::mouseClick(more, Qt::LeftButton, {}, more->rect().center());
+        testsupport::ProcessEventsUntil([&] { return Usable(button); }, 2000);
+      }
       ASSERT_TRUE(Usable(button)) << actionName.toStdString();
       QTest::mouseClick(button, Qt::LeftButton, {}, button->rect().center());
       return;
