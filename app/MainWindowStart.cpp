@@ -917,6 +917,9 @@ void TMainWindowStart::LoggerTreeChange() {
   TTreeNode* node = Tree.Selected;
   lastShownNode_ = node;
   TLoggerSystemCollection* systems = Comm.Systems();
+  // Only a page of live values keeps a logger active (the search reads its
+  // values instead of making its pass): any other selection ends that.
+  if (systems) systems->SetActiveLogger(nullptr);
   std::string page = "LeerSeite";
   // A logger that replays has its replay state read when its page shows,
   // with the search paused: the pause comes before the collection is held,

@@ -7,6 +7,7 @@
 #include <optional>
 #include <filesystem>
 #include <mutex>
+#include <utility>
 
 #include "comm/BasicLogger.h"
 #include "comm/LoggerSearchThread.h"
@@ -87,11 +88,16 @@ bool IsMaster(int a) { return a == 17 || a == 33 || a == 49 || a == 65 || a == 8
 
 // The setting as the decompressor reads it: kind-4 memory channels with
 // their stored element size, kind 7 with its statistic channels and the
-// stream rate. The logger's own setting is restored afterwards.
+// stream rate. The changes are made to a copy that stands in for the
+// logger's own setting meanwhile; the own one is put aside whole and comes
+// back whole, so its channel objects, which the windows show, stay what
+// they are (a copy assigned back would replace every one of them).
 bool WriteDownloadSetting(TBasicLogger& Logger, const std::vector<std::string>& Files) {
   TLoggerDataSource* ds = Logger.LoggerDataSource();
   if (!ds) return false;
-  const TSetting kept = Logger.Setting;
+  // The copy stands in; the own setting waits aside.
+  TSetting aside = Logger.Setting;
+  std::swap(Logger.Setting, aside);
   const int kind = Logger.Setting.LoggerSetting.Memory.Compression;
   if (kind == 4 && Logger.Setting.ChannelSetting) {
     T_Channels& c = *Logger.Setting.ChannelSetting;
@@ -109,7 +115,7 @@ bool WriteDownloadSetting(TBasicLogger& Logger, const std::vector<std::string>& 
   }
   bool ok = true;
   for (const std::string& f : Files) ok = ds->WriteSettingToFile(Logger.Setting, f) && ok;
-  Logger.Setting = kept;
+  std::swap(Logger.Setting, aside);
   return ok;
 }
 

@@ -14,6 +14,7 @@
 #include <QToolBar>
 
 #include <QLabel>
+#include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTest>
@@ -25,6 +26,7 @@
 #include <vector>
 
 #include "comm/MessageNotModal.h"
+#include "editors/channel/ChannelSettFrame.h"
 #include "editors/channel/MsgNotModalForm.h"
 #include "editors/logger/LoggerSettingFrame.h"
 #include "platform/WindowMessages.h"
@@ -231,6 +233,11 @@ struct DownloadWindowWatch {
 
 // Each way to the download, one after the other: the device records again
 // in between, and "(F5)" shows the page that there is something to download.
+// F9 is pressed while the grid of a channel group is on show (its live
+// values read), whose channels the download reads again; "(F5)" on the
+// logger page then reads the logger, no longer the grid's live values.
+// Event 8100 comes while a channel is shown; afterwards a name typed into
+// that channel reaches the device.
 // The first download asks for the name template (typed into the program's
 // prompt); the later ones take it from the settings.
 TEST_P(LoggerPageButtons, DownloadButtonF9AndEvent8100DownloadTheMemoryAndTheRefreshButtonShowsNewData) {
@@ -241,15 +248,24 @@ TEST_P(LoggerPageButtons, DownloadButtonF9AndEvent8100DownloadTheMemoryAndTheRef
     bool closeWithKey;
   } ways[] = {
       {"the page's Download button", [&] { Click(frame->DownloadButton); }, false},
-      {"F9",
+      {"F9 on a channel group's grid",
        [&] {
-         // The key goes to the main window, back in front after the message window.
+         // The user looks at the grid of the logger's channels; the key goes
+         // to the main window, back in front after the message window.
+         road::ClickItem(program->Main().LoggerTree(), program->Item("Digital"));
+         ASSERT_TRUE(testsupport::ProcessEventsUntil([&] { return program->Start().ActivePage == "KanalGruppenSeite"; }));
          program->Main().activateWindow();
          ASSERT_TRUE(QTest::qWaitForWindowActive(&program->Main()));
          QTest::keyClick(program->Main().LoggerTree(), Qt::Key_F9);
        },
        true},
-      {"event 8100", [&] { platform::PostWindowMessage(program->Main().Handle(), 1046, 8100, 0); }, false},
+      {"event 8100 on a channel's page",
+       [&] {
+         road::ClickItem(program->Main().LoggerTree(), program->Item("01 "));
+         ASSERT_TRUE(testsupport::ProcessEventsUntil([&] { return program->Start().ActivePage == "EinzelKanalSeite"; }));
+         platform::PostWindowMessage(program->Main().Handle(), 1046, 8100, 0);
+       },
+       false},
   };
   int number = 0;
   for (const Way& way : ways) {
@@ -257,6 +273,7 @@ TEST_P(LoggerPageButtons, DownloadButtonF9AndEvent8100DownloadTheMemoryAndTheRef
     const std::string name = "ROAD0" + std::to_string(++number);
     if (number > 1) {
       // Emptied by the last download; the page knows it.
+      if (program->Start().ActivePage != "LoggerSeite") SelectItem("Simkart");
       EXPECT_TRUE(testsupport::ProcessEventsUntil([&] { return !frame->DownloadButton->isEnabled(); }));
       Record();
       program->Sim().ClearReceivedFrames();
@@ -293,6 +310,20 @@ TEST_P(LoggerPageButtons, DownloadButtonF9AndEvent8100DownloadTheMemoryAndTheRef
     EXPECT_LT((bank.base() - 1) - c.begin(), cleared - c.begin());
     EXPECT_EQ(DeviceMemory(), (std::pair<std::uint32_t, std::uint32_t>{0, 0}));
     CloseMessageWindow(way.closeWithKey);
+    if (program->Start().ActivePage == "EinzelKanalSeite") {
+      // The channel shown through the download is still the logger's: a
+      // name typed into it reaches the device on Apply.
+      auto* field = qobject_cast<QLineEdit*>(program->Main().ChannelSettFrame()->Control("NameEdit"));
+      ASSERT_TRUE(road::Usable(field));
+      QTest::mouseClick(field, Qt::LeftButton, {}, field->rect().center());
+      QTest::keyClick(field, Qt::Key_End);
+      QTest::keyClicks(field, "Max", Qt::NoModifier, 20);
+      ASSERT_TRUE(testsupport::ProcessEventsUntil([&] { return program->Start().ApplyEnabled; }, 5000));
+      road::ClickToolButton(&program->Main(), "ApplyButton");
+      EXPECT_TRUE(testsupport::ProcessEventsUntil([&] {
+        return program->Sim().Logger(0).Setting().Field("300", "4", 0) == "SpeedMax";
+      }, 20000)) << program->Sim().Logger(0).Setting().Field("300", "4", 0);
+    }
   }
   EXPECT_EQ(program->Ui().Pending(), 0u);
   EXPECT_EQ(program->Unexpected(), "");
