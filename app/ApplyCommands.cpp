@@ -404,11 +404,15 @@ void TApplyCommands::ResetToDefaults(bool ToMakerDefault) {
   }
   if (!read) {
     platform::Ui().ShowMessage(Fill(4000100, name, "0x" + Hex2(address)), platform::MessageKind::Warning);
-    auto lock = systems->Lock();
-    TBasicLogger* l = ResolveLogger(*systems, id);
-    TLoggerDataSource* ds = l ? l->LoggerDataSource() : nullptr;
-    if (ds && ds->FixLoggerAdress(IntToHexText(l->Setting.LoggerSetting.Version.SerienNr, 8), address) &&
-        ds->ReadCompleteSetting(l->Setting))
+    bool repaired = false;
+    {
+      auto lock = systems->Lock();
+      TBasicLogger* l = ResolveLogger(*systems, id);
+      TLoggerDataSource* ds = l ? l->LoggerDataSource() : nullptr;
+      repaired = ds && ds->FixLoggerAdress(IntToHexText(l->Setting.LoggerSetting.Version.SerienNr, 8), address) &&
+                 ds->ReadCompleteSetting(l->Setting);
+    }
+    if (repaired)
       platform::Ui().ShowMessage(Fill(4000101, name, "0x" + Hex2(address)));
     else
       platform::Ui().ShowMessage(Fill(4000102, name), platform::MessageKind::Warning);
@@ -469,11 +473,14 @@ void TApplyCommands::DealerOrFactoryCommand(bool Factory) {
                               "Setting files|*.LDD;*.CSF|All files|*.*", GetFactoryDealerpath(), file))
     return;
   SetFactoryDealerpath(FolderOf(file));
-  // The search thread pauses before the collection is locked: a thread
-  // waiting for the lock could not pause.
+  // The search stands still while the device is written, so that the
+  // logger stays what it is; its boxes come without the collection held.
   TSuspendGuard suspend;
-  auto lock = systems->Lock();
-  TBasicLogger* l = ResolveLogger(*systems, id);
+  TBasicLogger* l = nullptr;
+  {
+    auto lock = systems->Lock();
+    l = ResolveLogger(*systems, id);
+  }
   if (!l) return;
   if (UpperExtension(file) == ".CSF" && !CheckCodedSettingFile(*l, file)) {
     platform::Ui().ShowMessage(Factory ? "Coded factory setting file does not fit to device!"
@@ -527,7 +534,14 @@ bool TApplyCommands::SendStoredSetting(TBasicLogger& Logger, const std::string& 
       ShowStatusLine(1, "Device reset...");
       ds->Reset(Logger.LoggerAdresse(), -1);
       ds->ReadCompleteSetting(Logger.Setting);
-      if (TLoggerSystemCollection* systems = w_.Comm.Systems()) RebuildSystemOf(LoggerObjectId(*systems, Logger));
+      if (TLoggerSystemCollection* systems = w_.Comm.Systems()) {
+        TObjectId id;
+        {
+          auto lock = systems->Lock();
+          id = LoggerObjectId(*systems, Logger);
+        }
+        RebuildSystemOf(id);
+      }
     }
   }
   if (ok)
@@ -578,10 +592,12 @@ void TApplyCommands::SendSingleParameter() {
   p.Row = row;
   p.Entry = entry;
   p.Value = value;
-  if (::SendSingleParameter(*l->LoggerDataSource(), l->LoggerAdresse(), p))
-    platform::Ui().ShowMessage("Parameter sent!");
-  else
+  if (!::SendSingleParameter(*l->LoggerDataSource(), l->LoggerAdresse(), p)) {
     ProtWarning("The single parameter was not taken by " + l->LoggerName());
+    return;
+  }
+  lock.unlock();
+  platform::Ui().ShowMessage("Parameter sent!");
 }
 
 void TApplyCommands::LoadFileAndSend() {
@@ -760,15 +776,22 @@ void TApplyCommands::UploadToDevice(const TObjectId& Id, const std::string& File
   TSuspendGuard suspend;
   TLDataSourceFile fileSource(FileName);
   TBasicLogger fileLogger(&fileSource, 0, false);
+  bool recorded = false;
   {
     auto lock = systems->Lock();
     TBasicLogger* l = ResolveLogger(*systems, Id);
     TLoggerDataSource* ds = l ? l->LoggerDataSource() : nullptr;
     if (!ds) return;
     ds->ReadCompleteSetting(l->Setting);
-    if (HasRecordedData(*l) &&
-        !platform::Ui().AskYesNo("This function will destroy data stored in the device!\r\rContinue?", false))
-      return;
+    recorded = HasRecordedData(*l);
+  }
+  if (recorded && !platform::Ui().AskYesNo("This function will destroy data stored in the device!\r\rContinue?", false))
+    return;
+  {
+    auto lock = systems->Lock();
+    TBasicLogger* l = ResolveLogger(*systems, Id);
+    TLoggerDataSource* ds = l ? l->LoggerDataSource() : nullptr;
+    if (!ds) return;
     if (!fileSource.ReadCompleteSetting(fileLogger.Setting)) {
       ProtError("The setting of " + FileName + " could not be read for the upload");
       return;
@@ -779,8 +802,13 @@ void TApplyCommands::UploadToDevice(const TObjectId& Id, const std::string& File
   }
   ApplyButtonClick();
   {
-    auto lock = systems->Lock();
-    TBasicLogger* l = ResolveLogger(*systems, Id);
+    // The upload window works on the logger while the search stands still
+    // (nothing else frees it meanwhile); the collection is not held.
+    TBasicLogger* l = nullptr;
+    {
+      auto lock = systems->Lock();
+      l = ResolveLogger(*systems, Id);
+    }
     if (!l) return;
     hooks_.ShowUpload(*l, FileName);
   }

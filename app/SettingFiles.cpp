@@ -181,17 +181,31 @@ void TSettingFiles::LoadLoggerFromFile() {
   OpenSettingFile(file, true);
 }
 
-bool TSettingFiles::SaveOne(TBasicLogger& Logger, const std::string& File) {
-  TLoggerDataSource* ds = Logger.LoggerDataSource();
-  if (!ds) return false;
-  if (!Logger.Setting.LoggerRead || !Logger.Setting.ChannelRead || !Logger.Setting.InterfaceRead)
-    ds->ReadRestOfIncompleteLogger(Logger.Setting);
-  const bool tablesComplete = ds->ReadTablesContentWhenNeeded(Logger.Setting);
-  bool proceed = Logger.Setting.ChannelRead;
-  if (!proceed) proceed = platform::Ui().AskYesNo(Fill1(4009100, Logger.LoggerName()), false);
+bool TSettingFiles::SaveOne(const TObjectId& Logger, const std::string& File) {
+  TLoggerSystemCollection* systems = w_.Comm.Systems();
+  if (!systems) return false;
+  std::string name;
+  bool channelRead = false, tablesComplete = false;
+  {
+    auto lock = systems->Lock();
+    TBasicLogger* l = ResolveLogger(*systems, Logger);
+    TLoggerDataSource* ds = l ? l->LoggerDataSource() : nullptr;
+    if (!ds) return false;
+    if (!l->Setting.LoggerRead || !l->Setting.ChannelRead || !l->Setting.InterfaceRead)
+      ds->ReadRestOfIncompleteLogger(l->Setting);
+    tablesComplete = ds->ReadTablesContentWhenNeeded(l->Setting);
+    channelRead = l->Setting.ChannelRead;
+    name = l->LoggerName();
+  }
+  bool proceed = channelRead;
+  if (!proceed) proceed = platform::Ui().AskYesNo(Fill1(4009100, name), false);
   else if (!tablesComplete) proceed = platform::Ui().AskYesNo(SettingFilesT(4009101), false);
   if (!proceed) return false;
-  if (T_Channels* channels = Logger.Channels()) {
+  auto lock = systems->Lock();
+  TBasicLogger* l = ResolveLogger(*systems, Logger);
+  TLoggerDataSource* ds = l ? l->LoggerDataSource() : nullptr;
+  if (!ds) return false;
+  if (T_Channels* channels = l->Channels()) {
     channels->NumberChannels();
     if (T_Channel* trigger = channels->FindByNameAndTyp("Trigger", 16)) {
       const int index = trigger->Data.Params.P3;
@@ -202,7 +216,7 @@ bool TSettingFiles::SaveOne(TBasicLogger& Logger, const std::string& File) {
       }
     }
   }
-  return ds->WriteSettingToFile(Logger.Setting, File);
+  return ds->WriteSettingToFile(l->Setting, File);
 }
 
 void TSettingFiles::SaveLoggerToFile() {
@@ -223,12 +237,18 @@ void TSettingFiles::SaveLoggerToFile() {
   SetSaveSettingPath(SettingFilesFolderOf(file));
   {
     TSuspendGuard suspend;
-    auto lock = systems->Lock();
-    TBasicLogger* l = w_.Tree.GetLoggerFromNode(w_.Tree.Selected);
-    if (!l) return;
+    TObjectId id;
+    int address = 0;
+    {
+      auto lock = systems->Lock();
+      TBasicLogger* l = w_.Tree.GetLoggerFromNode(w_.Tree.Selected);
+      if (!l) return;
+      id = LoggerObjectId(*systems, *l);
+      address = l->LoggerAdresse();
+    }
     SettingFilesTStatusWindowGuard status(SettingFilesT(1000003), 1);
-    ShowStatusLine(1, SettingFilesT(1000004) + " 0x" + SettingFilesHex2(l->LoggerAdresse()));
-    SaveOne(*l, file);
+    ShowStatusLine(1, SettingFilesT(1000004) + " 0x" + SettingFilesHex2(address));
+    SaveOne(id, file);
   }
   AddToFileHistory(file);
 }
@@ -242,21 +262,31 @@ void TSettingFiles::SaveWholeSystem() {
   if (!folder.empty() && folder.back() != '/') folder += '/';
   TSuspendGuard suspend;
   SettingFilesTStatusWindowGuard status(SettingFilesT(1000003), 1);
-  auto lock = systems->Lock();
-  TBasicLogger* selected = w_.Tree.GetLoggerFromNode(w_.Tree.Selected);
-  TLoggerSystem* system = nullptr;
-  for (int s = 1; s <= systems->Count() && !system; ++s)
-    if (TLoggerSystem* candidate = systems->GetLoggerSystem(s); candidate && candidate->Holds(selected)) system = candidate;
-  if (!system) return;
-  for (const auto& l : system->LoggerImSystem) {
-    ShowStatusLine(1, SettingFilesT(1000004) + " 0x" + SettingFilesHex2(l->LoggerAdresse()));
+  struct TMember {
+    TObjectId Id;
+    int Address = 0;
+    std::string Name;
+  };
+  std::vector<TMember> members;
+  {
+    auto lock = systems->Lock();
+    TBasicLogger* selected = w_.Tree.GetLoggerFromNode(w_.Tree.Selected);
+    TLoggerSystem* system = nullptr;
+    for (int s = 1; s <= systems->Count() && !system; ++s)
+      if (TLoggerSystem* candidate = systems->GetLoggerSystem(s); candidate && candidate->Holds(selected)) system = candidate;
+    if (!system) return;
+    for (const auto& l : system->LoggerImSystem)
+      members.push_back({LoggerObjectId(*systems, *l), l->LoggerAdresse(), l->LoggerName()});
+  }
+  for (const TMember& m : members) {
+    ShowStatusLine(1, SettingFilesT(1000004) + " 0x" + SettingFilesHex2(m.Address));
     // The device's name becomes part of a file name: one path component.
-    const auto name = platform::MakePathComponent(prefix + " - " + SettingFilesHex2(l->LoggerAdresse()) + " " + l->LoggerName() + ".LDD");
+    const auto name = platform::MakePathComponent(prefix + " - " + SettingFilesHex2(m.Address) + " " + m.Name + ".LDD");
     if (!name) {
-      ProtError("No file name can be made for " + l->LoggerName());
+      ProtError("No file name can be made for " + m.Name);
       continue;
     }
-    SaveOne(*l, folder + platform::PathFromText(*name));
+    SaveOne(m.Id, folder + platform::PathFromText(*name));
   }
 }
 

@@ -61,8 +61,10 @@ class TSettingFiles {
 
  private:
   // Reads what is missing and decides (4009100 / 4009101) whether to save;
-  // writes the file when it goes ahead.
-  bool SaveOne(TBasicLogger& Logger, const std::string& File);
+  // writes the file when it goes ahead. The caller has paused the search;
+  // the collection is held while the logger is read and written, not while
+  // the user is asked.
+  bool SaveOne(const TObjectId& Logger, const std::string& File);
 
   TMainWindowStart& w_;
   TSettingFileHooks hooks_;

@@ -14,6 +14,7 @@
 #include "comm/LDataSourceFile.h"
 #include "comm/LoggerSystem.h"
 #include "comm/LoggerSystemCollection.h"
+#include "comm/SuspendStack.h"
 #include "frame/ParamHandler.h"
 #include "platform/ProcessService.h"
 #include "platform/UiService.h"
@@ -29,6 +30,18 @@
 
 namespace SettingFilesTestFile {
 
+// The scripted answers, noting a question asked while the collection was
+// held (the search would wait for it as long as the user takes).
+struct HeldCheckUi : platform::ScriptedUi {
+  using platform::ScriptedUi::ScriptedUi;
+  platform::Answer Ask(const std::string& text, platform::QuestionKind kind, platform::Answer defaultAnswer,
+                       const std::string& caption) override {
+    const TLoggerSystemCollection* systems = CurrentLoggerSystems();
+    askedHeld = askedHeld || (systems && systems->LockedByThisThread());
+    return ScriptedUi::Ask(text, kind, defaultAnswer, caption);
+  }
+  bool askedHeld = false;
+};
 
 class SettingFilesTest : public apptest::ProcessStateTest {
  protected:
@@ -66,7 +79,7 @@ class SettingFilesTest : public apptest::ProcessStateTest {
   TTreeNode* LoggerNode(int s = 1) { return start.Tree.FindNodeByData(LoggerObjectId(*start.Comm.Systems(), *Logger(s))); }
 
   testsupport::TempHome home;
-  platform::ScriptedUi ui{[](const std::string&) {}};
+  HeldCheckUi ui{[](const std::string&) {}};
   TMainWindowView view;
   std::unique_ptr<platform::MessageWindow> window =
       std::make_unique<platform::MessageWindow>("TestSettingFiles", [](const platform::WindowMessage&) { return 0; });
@@ -154,6 +167,7 @@ TEST_F(SettingFilesTest, SaveLoggerAsksForMissingChannelsAndCopiesTheTriggersRef
   EXPECT_FALSE(std::filesystem::exists(target));
   EXPECT_EQ(files.FileHistoryList.front(), target);
   EXPECT_EQ(ui.Pending(), 0u);
+  EXPECT_FALSE(ui.askedHeld) << "the question was asked with the collection held";
 }
 
 TEST_F(SettingFilesTest, ProposedNamesByNodeKind) {

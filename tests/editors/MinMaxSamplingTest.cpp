@@ -162,6 +162,41 @@ TEST_F(MinMaxTest, ZeroWithoutRefreshUsesTheSmallestValueSeenAndEachChannelItsOw
   EXPECT_EQ(Posted(4), 0) << "no fix-formula channel: nothing to apply";
 }
 
+// On working copies: each tick and each sample of the timed prompt brings
+// the copies' values up first; the copies' owner reports the change, so the
+// window posts nothing (not even Apply for a fix-formula channel).
+TEST_F(MinMaxTest, OnCopiesTheValuesFollowBeforeEachLookAndNothingIsReported) {
+  T_Channel live = Sampled(1), copy = Sampled(1);
+  live.Data.FixFormula.GotFixFormula = copy.Data.FixFormula.GotFixFormula = true;
+  live.Data.FixFormula.FixMulti = live.Data.FixFormula.FixDivi = 1;
+  copy.Data.FixFormula = live.Data.FixFormula;
+  int follows = 0;
+  const auto follow = [&] {
+    ++follows;
+    copy.SetValue(live.Value());
+  };
+  AnswerSamplingWithPresentValues();
+  SetMinMaxWindow([&](TMinMaxSampling& s) {
+    for (std::uint32_t v : {300u, 120u}) {
+      live.SetValue(v);
+      s.TimerTick();
+    }
+    EXPECT_EQ(s.Rows[0].Row.Minimum, 120);
+    EXPECT_EQ(s.Rows[0].Row.Maximum, 300);
+    live.SetValue(150);
+    s.RefreshZero();
+    EXPECT_EQ(s.Rows[0].Row.Minimum, 150) << "the timed prompt sampled the followed value";
+    s.Ok();
+    return true;
+  });
+  EXPECT_TRUE(MinMaxSampleZeroSet({&copy}, follow));
+  EXPECT_GE(follows, 4);
+  EXPECT_EQ(copy.Data.FixFormula.FixOffset, -150);
+  EXPECT_EQ(live.Data.FixFormula.FixOffset, 0) << "the window works on the copy";
+  EXPECT_EQ(Posted(1000), 0);
+  EXPECT_EQ(Posted(4), 0);
+}
+
 TEST_F(MinMaxTest, FixChannelZeroAppliesAndAFailedAdjustmentStillReportsTheChange) {
   T_Channel good = Sampled(1), bad = Sampled(2);
   for (T_Channel* ch : {&good, &bad}) {
