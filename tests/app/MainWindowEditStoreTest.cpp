@@ -156,7 +156,9 @@ class EditStoreRoad : public ::testing::TestWithParam<testsupport::SimLink> {
     Settle();
   }
   void TearDown() override {
-    if (program) EXPECT_EQ(program->Unexpected(), "");
+    if (program) {
+      EXPECT_EQ(program->Unexpected(), "");
+    }
     program.reset();
   }
 

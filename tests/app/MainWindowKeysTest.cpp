@@ -123,7 +123,9 @@ class Keys : public ::testing::TestWithParam<KeyRow> {
     testsupport::ProgramWindowOptions options;
     if (!GetParam().item) options.Link = testsupport::SimLink::None;
     program = std::make_unique<testsupport::ProgramWindow>(options);
-    if (GetParam().item) ASSERT_TRUE(program->WaitForLogger());
+    if (GetParam().item) {
+      ASSERT_TRUE(program->WaitForLogger());
+    }
   }
   void TearDown() override {
     program.reset();
@@ -253,7 +255,9 @@ TEST_P(Keys, DoWhatTheKeyTableSays) {
   row.check(*this);
   EXPECT_EQ(ui.Pending(), 0u) << "a dialog the key should have shown did not come";
   const auto unexpected = ui.Unexpected();
-  if (!row.commandsDialogs) EXPECT_TRUE(unexpected.empty()) << unexpected.front();
+  if (!row.commandsDialogs) {
+    EXPECT_TRUE(unexpected.empty()) << unexpected.front();
+  }
 }
 
 const Qt::KeyboardModifiers kNone = Qt::NoModifier;

@@ -89,9 +89,10 @@ class LoggerPageButtons : public ::testing::TestWithParam<testsupport::SimLink> 
   }
   ~LoggerPageButtons() override {
     // Every pause the commands asked of the search was granted.
-    if (log)
+    if (log) {
       for (const std::string& line : log->Lines())
         EXPECT_EQ(line.find("Unable to suspend thread"), std::string::npos) << line;
+    }
   }
 
   // The measurement folders are named "ROAD01", "ROAD02", ... unless the

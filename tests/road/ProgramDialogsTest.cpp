@@ -90,7 +90,9 @@ TEST_P(ClosingWithChanges, TheQuestionAppliesClosesOrKeepsTheWindow) {
   EXPECT_TRUE(testsupport::ProcessEventsUntil([&] { return program.Main().IsClosed() == row.closed; }, 10000));
   EXPECT_EQ(program.Main().isVisible(), !row.closed);
   EXPECT_EQ(program.Sim().Logger(0).Setting().Field("300", "4", 0), row.deviceName);
-  if (!row.closed) EXPECT_TRUE(program.Start().ApplyEnabled) << "the change is still to apply";
+  if (!row.closed) {
+    EXPECT_TRUE(program.Start().ApplyEnabled) << "the change is still to apply";
+  }
   EXPECT_EQ(program.Ui().Pending(), 0u);
   EXPECT_EQ(program.Unexpected(), "");
 }

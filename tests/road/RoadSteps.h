@@ -104,7 +104,9 @@ class RoadTest : public ::testing::TestWithParam<testsupport::SimLink> {
     Settle();
   }
   void TearDown() override {
-    if (program) EXPECT_EQ(program->Unexpected(), "");
+    if (program) {
+      EXPECT_EQ(program->Unexpected(), "");
+    }
     program.reset();
   }
   void Click(const std::string& prefix) {
