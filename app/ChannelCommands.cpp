@@ -13,6 +13,7 @@
 #include "editors/channel/ChannelGridData.h"
 #include "editors/channel/CanPortPrompt.h"
 #include "editors/channel/MinMaxSampling.h"
+#include "editors/interface/CopySett.h"
 #include "editors/interface/SendTo.h"
 #include "editors/channel/ValuePrompts.h"
 #include "frame/StatusWindow.h"
@@ -870,6 +871,10 @@ void TChannelCommands::PasteGridChannels() {
     TBasicLogger* source = ResolveLogger(*systems, LoggerToCopyFrom);
     if (target) targetId = LoggerObjectId(*systems, *target);
     if (target && source && target->Channels()) {
+      // A paste is undone whole: a copy cancelled or refused part-way puts
+      // back the channels pasted before it as well.
+      TSettingBackup backup(target->Setting);
+      bool aborted = false;
       std::vector<T_Channel*> sources;
       std::vector<int> sourceIndexes;
       for (const TObjectId& id : ChannelCopyArray)
@@ -896,10 +901,15 @@ void TChannelCommands::PasteGridChannels() {
         // A copy refused or cancelled ends the paste: one answer, one
         // message. A pasted CAN channel keeps the target's CAN port.
         if (onto >= 0 && !hooks_.CopySetting(*source, *target, 16, true, onto, sourceIndexes[k]) &&
-            CopyRunState().CopyAborted)
+            CopyRunState().CopyAborted) {
+          aborted = true;
           break;
+        }
       }
-      target->Setting.SettingChanged = true;
+      if (aborted)
+        backup.RestoreInto(target->Setting);
+      else
+        target->Setting.SettingChanged = true;
       target->Channels()->UpdateRaPositions();
       for (int s = 1; s <= systems->Count(); ++s)
         if (TLoggerSystem* candidate = systems->GetLoggerSystem(s); candidate && candidate->Holds(target)) system = s;

@@ -9,6 +9,7 @@
 #include "comm/LoggerSystem.h"
 #include "comm/LoggerSystemCollection.h"
 #include "comm/SuspendStack.h"
+#include "editors/interface/CopySett.h"
 #include "frame/StatusWindow.h"
 #include "platform/UiService.h"
 #include "settings/Channel.h"
@@ -470,8 +471,12 @@ bool TTreeEditing::ExecuteDrop(TTreeNode* Source, TTreeNode* Target) {
     } else if (kind.Kind == 21) {
       const std::size_t count = std::min(Source->Children.size(), Target->Children.size());
       result = true;
+      // The page is copied whole or not at all: a copy that fails part-way
+      // puts back the channels copied before it.
+      TSettingBackup backup(tl->Setting);
       for (std::size_t i = 0; i < count && result; ++i)
         result = hooks_.CopySetting(*sl, *tl, 16, false, Target->Children[i]->Data.Index, Source->Children[i]->Data.Index);
+      if (!result) backup.RestoreInto(tl->Setting);
     } else {
       const bool replace = !Target->HasChildren() && !w_.Tree.ActAsKitSystem;
       result = hooks_.CopySetting(*sl, *tl, kind.Kind, replace, kind.TargetIndex, kind.SourceIndex);

@@ -446,14 +446,20 @@ TEST_F(ChannelCommandsTest, AChannelIsAddedToASensorFileAndNumberedThere) {
 }
 
 // A copy the run refuses or cancels (its run state aborted) ends the paste:
-// the channels behind it are not copied, so one refusal shows one message.
-TEST_F(ChannelCommandsTest, ARefusedCopyEndsThePaste) {
+// the channels behind it are not copied, so one refusal shows one message,
+// and the channel pasted before it is put back in its own object (the grid
+// and the channel editor show that object).
+TEST_F(ChannelCommandsTest, ARefusedCopyEndsThePasteAndUndoesIt) {
   Make(2);
   selection = {1, 2, 3};
   cmd.CopyGridChannels(false);
+  const std::string before = Ch(1).Data.Name.Name.str();
+  const T_Channel* shown = &Ch(1);
+  Logger()->Setting.SettingChanged = false;
   std::vector<int> copies;
-  cmd.Hooks().CopySetting = [&](TBasicLogger&, TBasicLogger&, int, bool, int, int source) {
+  cmd.Hooks().CopySetting = [&](TBasicLogger&, TBasicLogger& target, int, bool, int onto, int source) {
     copies.push_back(source);
+    if (copies.size() == 1) target.Channels()->GetObject(onto)->Data.Name.Name = "Pasted";
     CopyRunState().CopyAborted = copies.size() == 2;
     return copies.size() != 2;
   };
@@ -462,6 +468,9 @@ TEST_F(ChannelCommandsTest, ARefusedCopyEndsThePaste) {
   cmd.PasteGridChannels();
   CopyRunState().CopyAborted = false;
   EXPECT_EQ(copies, (std::vector<int>{1, 2}));
+  EXPECT_EQ(&Ch(1), shown);
+  EXPECT_EQ(Ch(1).Data.Name.Name.str(), before);
+  EXPECT_FALSE(Logger()->Setting.SettingChanged) << "nothing is left to apply";
 }
 
 TEST_F(ChannelCommandsTest, GridChannelsCopiedPastedAndAssignedToAPort) {

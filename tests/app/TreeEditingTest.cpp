@@ -195,6 +195,39 @@ TEST_F(TreeEditingTest, ACanInChannelDroppedOnTheOtherInterfaceMovesThereInNumbe
   EXPECT_FALSE(edit.InExecuteDrag);
 }
 
+// A display page dropped onto another copies channel by channel and stops at
+// the first failure; the channels copied before it are put back in their own
+// objects, so the page is copied whole or not at all.
+TEST_F(TreeEditingTest, APageDropThatFailsPartWayLeavesTheTargetPageAsItWas) {
+  Make(2);
+  auto page = [&](int s) {
+    TTreeNode* p = LoggerNode(s)->AddChild(nodekind::Page, "Page 1");
+    p->Number = 1;
+    for (int i = 0; i < 3; ++i) p->AddChild(3, "channel")->Data = ChannelObjectId(*start.Comm.Systems(), *Logger(s), i);
+    return p;
+  };
+  TTreeNode* source = page(1);
+  TTreeNode* target = page(2);
+  const T_Channel* shown = (*Logger(2)->Channels())[0];
+  Logger(2)->Setting.SettingChanged = false;
+  int calls = 0;
+  edit.Hooks().CopySetting = [&](TBasicLogger&, TBasicLogger& to, int kind, bool, int onto, int) {
+    EXPECT_EQ(kind, 16);
+    if (++calls == 1) {
+      to.Channels()->GetObject(onto)->Data.Name.Name = "Copied";
+      to.Setting.SettingChanged = true;
+      return true;
+    }
+    return false;
+  };
+  EXPECT_FALSE(edit.ExecuteDrop(source, target));
+  EXPECT_EQ(calls, 2) << "the third channel is not copied";
+  EXPECT_EQ((*Logger(2)->Channels())[0], shown);
+  EXPECT_EQ(shown->Data.Name.Name.str(), "L10");
+  EXPECT_FALSE(Logger(2)->Setting.SettingChanged);
+  EXPECT_FALSE(edit.InExecuteDrag);
+}
+
 TEST_F(TreeEditingTest, PasteWithoutANodeNamesTheGridClipboard) {
   Make();
   start.Tree.Selected = LoggerNode();

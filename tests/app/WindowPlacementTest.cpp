@@ -156,12 +156,24 @@ TEST_F(WindowPlacement, AStoredGeometryComesUpWhollyOnTheScreen) {
     ShowAndWait(w);
     ExpectWhollyOnScreen(w, r.what);
     const QRect frame = w.frameGeometry();
-    if (r.atLeft) EXPECT_EQ(frame.left(), area.left()) << r.what;
-    if (r.atTop) EXPECT_EQ(frame.top(), area.top()) << r.what;
-    if (r.atRight) EXPECT_EQ(frame.right(), area.right()) << r.what;
-    if (r.atBottom) EXPECT_EQ(frame.bottom(), area.bottom()) << r.what;
-    if (!r.atLeft && !r.atRight) EXPECT_EQ(w.geometry().left(), r.left) << r.what << ": not moved sideways";
-    if (r.growTo > 0) EXPECT_GE(w.height(), r.growTo) << r.what;
+    if (r.atLeft) {
+      EXPECT_EQ(frame.left(), area.left()) << r.what;
+    }
+    if (r.atTop) {
+      EXPECT_EQ(frame.top(), area.top()) << r.what;
+    }
+    if (r.atRight) {
+      EXPECT_EQ(frame.right(), area.right()) << r.what;
+    }
+    if (r.atBottom) {
+      EXPECT_EQ(frame.bottom(), area.bottom()) << r.what;
+    }
+    if (!r.atLeft && !r.atRight) {
+      EXPECT_EQ(w.geometry().left(), r.left) << r.what << ": not moved sideways";
+    }
+    if (r.growTo > 0) {
+      EXPECT_GE(w.height(), r.growTo) << r.what;
+    }
   }
 }
 
