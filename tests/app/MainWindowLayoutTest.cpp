@@ -82,32 +82,34 @@ class MainWindowLayout : public ::testing::Test {
 // tree grew at every start.
 TEST_F(MainWindowLayout, TheTreeWidthStaysAsStoredOverRestartsNotGrowingWithTheStoredGeometry) {
   Start([](TfMarvekMain& main) {
-    // A wide window (stored as its geometry) with a tree the user made 300 wide.
-    main.resize(1200, 700);
+    // A window wider than its first size (stored as its geometry) with a
+    // tree the user made 180 wide; both fit on the smallest screen a test
+    // meets (800 px), and the pages keep their minimum width beside the tree.
+    main.resize(760, 540);
     QCoreApplication::processEvents();
     auto* splitter = main.findChild<QSplitter*>();
     QList<int> sizes = splitter->sizes();
     const int total = sizes[0] + sizes[1];
-    sizes[0] = 300;
-    sizes[1] = total - 300;
+    sizes[0] = 180;
+    sizes[1] = total - 180;
     splitter->setSizes(sizes);
-    ASSERT_EQ(splitter->sizes().value(0), 300);
+    ASSERT_EQ(splitter->sizes().value(0), 180);
   });
   for (int start = 2; start <= 4; ++start) {
     int width = 0;
     const int shown = Start([&](TfMarvekMain& main) { width = main.width(); });
-    EXPECT_EQ(width, 1200) << "start " << start;
-    EXPECT_EQ(shown, 300) << "start " << start;
+    EXPECT_EQ(width, 760) << "start " << start;
+    EXPECT_EQ(shown, 180) << "start " << start;
   }
   // Maximised later (the stored state, or by the user), the window gives
   // its new width to the pages; the tree keeps its width, and so does the
   // next start.
   Start([](TfMarvekMain& main) {
-    main.resize(1500, 800);
+    main.resize(790, 580);
     QCoreApplication::processEvents();
-    EXPECT_EQ(main.findChild<QSplitter*>()->sizes().value(0), 300);
+    EXPECT_EQ(main.findChild<QSplitter*>()->sizes().value(0), 180);
   });
-  EXPECT_EQ(Start([](TfMarvekMain&) {}), 300);
+  EXPECT_EQ(Start([](TfMarvekMain&) {}), 180);
 }
 
 }  // namespace MainWindowLayoutTestFile
