@@ -139,7 +139,7 @@ bool TSettingFiles::OpenSettingFile(const std::string& FileName, bool AddToHisto
     return true;
   }
   SettingFilesTStatusWindowGuard status(SettingFilesT(4000601), 1);
-  ShowStatusLine(1, FileName);
+  ShowStatusLine(1, platform::PathToText(FileName));
   if (!w_.OpenSettingFile(FileName)) return false;
   if (AddToHistoryList) AddToFileHistory(FileName);
   return true;

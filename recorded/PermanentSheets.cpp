@@ -5,6 +5,7 @@
 
 #include "comm/PermanentFile.h"
 #include "frame/Translator.h"
+#include "platform/PathNames.h"
 #include "platform/UiService.h"
 #include "settings/IniDatei.h"
 #include "settings/SettingsServices.h"
@@ -92,7 +93,7 @@ TAskPermanent::TAction TAskPermanent::OkClick() {
   if (!PermanentExists(chosen)) return TAction::Stay;
   if (!PermanentExists("P_" + NewName)) return TAction::CloseOk;
   if (!platform::Ui().AskYesNo(SheetsText(1400002), false)) return TAction::Stay;
-  if (!platform::Ui().AskYesNo(chosen + " --> P_" + NewName + "\r\r" + SheetsText(1400003), false)) return TAction::Stay;
+  if (!platform::Ui().AskYesNo(platform::PathToText(chosen) + " --> P_" + NewName + "\r\r" + SheetsText(1400003), false)) return TAction::Stay;
   return TAction::CloseOk;
 }
 
