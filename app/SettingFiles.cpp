@@ -445,8 +445,9 @@ void TSettingFiles::SaveNodeAsText() {
   const std::string text = NodeText(&table);
   std::string error;
   if (!platform::WriteFileAtomic(file, text, &error)) {
-    ProtError("Writing " + file + " failed: " + error);
-    platform::Ui().ShowMessage(error, platform::MessageKind::Error);
+    // The reason names the file: a path, not yet a text of the system.
+    ProtError("Writing " + LogPath(file) + " failed: " + platform::PathToText(error));
+    platform::Ui().ShowMessage(platform::PathToText(error), platform::MessageKind::Error);
     return;
   }
   AddToFileHistory(file);

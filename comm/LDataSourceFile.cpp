@@ -110,7 +110,7 @@ bool TLDataSourceFile::ReadCompleteSetting(TSetting& Setting) {
   if (!IsFile(fFileName)) return false;
   try {
     std::string text, error;
-    if (!platform::ReadWholeFile(fFileName, text, &error)) throw std::runtime_error(error);
+    if (!platform::ReadWholeFile(fFileName, text, &error)) throw std::runtime_error(platform::PathToText(error));
     const std::vector<std::string> lines = SplitSettingLines(text);
     // Random bytes or an empty file would read as an empty setting: without
     // one known section the file is refused and nothing is opened.

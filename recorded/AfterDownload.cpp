@@ -129,7 +129,7 @@ void StartAfterDownloadPrograms(const std::string& MesPath, const std::string& M
                                 TWaitClock* Clock) {
   std::string name = MesName;
   if (const std::size_t dot = name.rfind('.'); dot != std::string::npos && dot > 0) name = name.substr(0, dot);
-  if (Translator && Translator->IniFile) Translator->IniFile->WriteString("Start", "Data", name);
+  if (Translator && Translator->IniFile) Translator->IniFile->WriteString("Start", "Data", platform::PathToText(name));
   TSiblingWindows windows;
   std::function<void(const std::string&)> info;
   {

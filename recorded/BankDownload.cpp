@@ -345,7 +345,7 @@ bool RunDownloadDialog(TBasicLogger& Logger, int Start, int Count, TDownloadInfo
     else download.PortLabel = std::to_string(MapAliasedBaud(rate)) + " baud at COM" + std::to_string(n);
     std::string folder = MeasurementPath;
     while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
-    download.Caption += " " + fs::path(folder).filename().string();
+    download.Caption += " " + platform::PathToText(fs::path(folder).filename().string());
     if (!download.InitDownload(Start, Count)) {
       platform::Ui().ShowMessage(Text(3050004), platform::MessageKind::Warning);
     } else {

@@ -388,7 +388,7 @@ bool DownloadLoggerSystem(TLoggerSystem* System, bool KeepSearchSuspended) {
 
       ProtSetKeep(true);
       if (ok) {
-        if (Translator && Translator->IniFile) Translator->IniFile->WriteString("Start", "Data", mesName);
+        if (Translator && Translator->IniFile) Translator->IniFile->WriteString("Start", "Data", platform::PathToText(mesName));
         if (h.CalFileWriter) h.CalFileWriter(*System, mes + mesName);
         if (h.RunHobrin) h.RunHobrin(mesPath);
         if (!(h.RunJastel && h.RunJastel(mesPath)) && h.RunHobrinWithJastelCCF) h.RunHobrinWithJastelCCF(mesPath);

@@ -112,7 +112,7 @@ void TManualDecompress::UseSystemSteps() {
         CalFileWriter(system, folder + "/" + name);
         SpecSheetWriter(own->Setting, folder + "/" + name + ".HED", info);
       }
-      if (Translator && Translator->IniFile) Translator->IniFile->WriteString("Start", "Data", name);
+      if (Translator && Translator->IniFile) Translator->IniFile->WriteString("Start", "Data", platform::PathToText(name));
       RunHobrin(folder);
       if (!RunJastel(folder)) RunHobrinWithJastelCCF(folder);
     };

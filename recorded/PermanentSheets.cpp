@@ -130,8 +130,8 @@ void SaveQuickInfo(const std::string& HedFile, const std::vector<std::string>& L
 std::string QuickInfoFile(const std::string& FileName) {
   if (!FileName.empty()) return FileName;
   if (!Translator || !Translator->IniFile) return {};
-  const std::string data = Translator->IniFile->ReadString("Start", "Data", "");
-  const std::string event = Translator->IniFile->ReadString("Start", "Event", "");
+  const std::string data = platform::PathFromText(Translator->IniFile->ReadString("Start", "Data", ""));
+  const std::string event = platform::PathFromText(Translator->IniFile->ReadString("Start", "Event", ""));
   if (data.empty()) return {};
   const std::string base = fs::path(data).stem().string();
   std::string folder = SheetsDataFolder() + event;

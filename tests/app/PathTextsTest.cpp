@@ -3,14 +3,16 @@
 // message box as the user named it, not as "MÃ¼ller".
 #include <gtest/gtest.h>
 
+#include <QLabel>
+
 #include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
 
-#include "app/LoggerTree.h"
 #include "app/SiblingPrograms.h"
 #include "comm/LDataSourceFile.h"
+#include "comm/LoggerDataSource.h"
 #include "frame/widgets/WidgetServices.h"
 #include "live/TeleServerRun.h"
 #include "platform/UiService.h"
@@ -86,6 +88,20 @@ TEST_F(PathTexts, APathInAShownTextComesOutAsTheUserNamedIt) {
        [](const std::string& folder) {
          return std::vector<std::string>{"Error writing file: " + folder + "/No such folder/Kart.LDD!"};
        }},
+      // The reason a helper gives names the file as a path.
+      {"setting that cannot be saved, with the reason",
+       [](const std::string& folder) {
+         return ShownBy(
+             [](const std::string& f) {
+               TLoggerDataSource source;
+               TSetting setting;
+               EXPECT_FALSE(source.WriteSettingToFile(setting, f + "/No such folder/Kart.LDD"));
+             },
+             folder);
+       },
+       [](const std::string& folder) {
+         return std::vector<std::string>{"cannot create a temporary file in " + folder + "/No such folder/"};
+       }},
       // The real main window: File > Load logger from file with a file
       // that holds no setting.
       {"file that is no setting, opened through the File menu",
@@ -113,6 +129,21 @@ TEST_F(PathTexts, APathInAShownTextComesOutAsTheUserNamedIt) {
          return std::vector<std::string>{"Can not load file " + folder + "/Noise.LDD!",
                                          "The setting file " + folder + "/Noise.LDD could not be read!"};
        }},
+      // The real main window started with an event folder: its status bar.
+      {"event folder in the status bar",
+       [](const std::string& folder) {
+         testsupport::ProgramWindowOptions options;
+         options.Link = testsupport::SimLink::None;
+         options.Args = {"/EVENT:" + folder + "/Race", "/MASTERNAME:Road"};
+         testsupport::ProgramWindow program(options);
+         EXPECT_TRUE(testsupport::ProcessEventsUntil([&] { return program.Start().Initialized; }));
+         std::string shown;
+         for (QLabel* label : program.Main().findChildren<QLabel*>())
+           if (label->text().startsWith("Event:")) shown = label->text().toStdString();
+         EXPECT_EQ(program.Unexpected(), "");
+         return shown;
+       },
+       [](const std::string& folder) { return std::vector<std::string>{"Event: " + folder + "/Race"}; }},
   };
   // "ü" and "é" as the file system has them (UTF-8).
   const std::string folder = home.Path("M\xC3\xBCller/Caf\xC3\xA9");
