@@ -514,7 +514,7 @@ bool TApplyCommands::SendStoredSetting(TBasicLogger& Logger, const std::string& 
   }
   std::string text;
   if (!ReadApplyFile(source, text)) {
-    platform::Ui().ShowMessage(Fill(4000600, FileName), platform::MessageKind::Warning);
+    platform::Ui().ShowMessage(Fill(4000600, platform::PathToText(FileName)), platform::MessageKind::Warning);
     return false;
   }
   const long long size = static_cast<long long>(text.size()) + 10;
@@ -767,10 +767,10 @@ void TApplyCommands::UploadToDevice(const TObjectId& Id, const std::string& File
   TLoggerSystemCollection* systems = w_.Comm.Systems();
   if (!systems) return;
   TStatusWindowGuard status(T(4000601), 1);
-  ShowStatusLine(1, FileName);
+  ShowStatusLine(1, platform::PathToText(FileName));
   std::error_code ec;
   if (!std::filesystem::is_regular_file(FileName, ec)) {
-    platform::Ui().ShowMessage(Fill(4000600, FileName), platform::MessageKind::Warning);
+    platform::Ui().ShowMessage(Fill(4000600, platform::PathToText(FileName)), platform::MessageKind::Warning);
     return;
   }
   TSuspendGuard suspend;

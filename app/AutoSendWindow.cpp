@@ -2,6 +2,7 @@
 
 #include "frame/ParamHandler.h"
 #include "frame/Translator.h"
+#include "platform/PathNames.h"
 #include "settings/SettingsServices.h"
 
 std::string AutoSendText(const std::vector<std::string>& Keys) {
@@ -9,7 +10,7 @@ std::string AutoSendText(const std::vector<std::string>& Keys) {
   bool first = true;
   for (const std::string& k : Keys) {
     if (k.find("Name") != std::string::npos) continue;
-    const std::string args[5] = {GetSendSettingNameOfKey(k), k, GetSendSettingOfKey(k), {}, {}};
+    const std::string args[5] = {GetSendSettingNameOfKey(k), k, platform::PathToText(GetSendSettingOfKey(k)), {}, {}};
     text += FillPlaceHolders(SettingsServices().TranslatorText(first ? 4040000 : 4040001), args);
     text += first ? "\r\r" : "\r";
     first = false;

@@ -15,6 +15,7 @@
 #include "frame/MessageBoxes.h"
 #include "frame/ParamHandler.h"
 #include "frame/Translator.h"
+#include "platform/PathNames.h"
 
 namespace {
 
@@ -61,7 +62,7 @@ bool DbcImportCommand(const TCanDbCommandHooks& Hooks) {
   if (!AskDbcFileName(dbc)) return false;
   std::error_code ec;
   if (!std::filesystem::is_regular_file(dbc, ec)) {
-    ShowMessageHidingStatus(dbc + " not found!");
+    ShowMessageHidingStatus(platform::PathToText(dbc) + " not found!");
     return false;
   }
   // Into the private working folder: a setting file of the same name in the

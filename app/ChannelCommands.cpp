@@ -19,6 +19,7 @@
 #include "frame/StatusWindow.h"
 #include "frame/ParamHandler.h"
 #include "platform/AtomicFile.h"
+#include "platform/PathNames.h"
 #include "platform/UiService.h"
 #include "settings/Channel.h"
 #include "settings/ChannelFunctions.h"
@@ -594,8 +595,9 @@ void TChannelCommands::AddChannelToFile(const std::string& FileName) {
   WriteChannelsToStrings(channels, out);
   std::string error;
   if (!platform::WriteFileAtomic(FileName, JoinCrLf(out), &error)) {
-    ProtError("Writing " + FileName + " failed: " + error);
-    platform::Ui().ShowMessage(error, platform::MessageKind::Error);
+    // The reason names the file: a path, not yet a text of the system.
+    ProtError("Writing " + LogPath(FileName) + " failed: " + platform::PathToText(error));
+    platform::Ui().ShowMessage(platform::PathToText(error), platform::MessageKind::Error);
     return;
   }
   // Open file loggers of that file read it again.

@@ -191,7 +191,7 @@ bool TFirmwareUpdate::UpdateFirmware(const std::string& GivenFile) {
     if (folder.empty() || !component || !ds->WriteSettingToFile(l->Setting, backup = folder + platform::PathFromText(*component))) {
       lock.unlock();
       platform::Ui().ShowMessage("The backup of the setting of " + name + " could not be written" +
-                                     (backup.empty() ? std::string("!") : ": " + backup),
+                                     (backup.empty() ? std::string("!") : ": " + platform::PathToText(backup)),
                                  platform::MessageKind::Error);
       return false;
     }
@@ -216,7 +216,7 @@ bool TFirmwareUpdate::UpdateFirmware(const std::string& GivenFile) {
     file = *chosen;
   }
   const std::string question = FirmwareText(3030103) + " " + firmware + " [" + date + " " + time + "]\r\r" + FirmwareText(3030100) + " " +
-                               name + " (0x" + Hex2Text(address) + ")\r" + FirmwareText(3030101) + " " + file + "  [" +
+                               name + " (0x" + Hex2Text(address) + ")\r" + FirmwareText(3030101) + " " + platform::PathToText(file) + "  [" +
                                FileDateText(file) + "]\r\r" + FirmwareText(3030102);
   if (!platform::Ui().AskYesNo(question, false)) return false;
   SetUpdatePath(std::filesystem::path(file).parent_path().string() + "/");

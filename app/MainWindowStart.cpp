@@ -338,7 +338,7 @@ void TMainWindowStart::UpdateStatusBar() {
       PortStatusText(ParamHandler && ParamHandler->IniFile ? ParamHandler->IniFile->ReadString("COM", "WINCOM_PORT", "") : "",
                      PresentPorts(), GetSerialCommunication(), GetTCPCommunication());
   StatusPanels[0] = FirstPanelText(GetFullLogIn(), ports, mode);
-  StatusPanels[2] = EventPanelText(EventFolder, {});
+  StatusPanels[2] = EventPanelText(platform::PathToText(EventFolder), {});
   StatusPanels[3] = "Mastername: " + MasterName;
   view_->SetStatusPanel(0, StatusPanels[0]);
   view_->SetStatusPanel(2, StatusPanels[2]);
@@ -1227,7 +1227,7 @@ void TMainWindowStart::HandleMainEvent(std::int64_t code, std::int64_t arg) {
     }
     case 8010: {
       RememberedStatusLines.assign(StatusWindowState().Lines.begin(), StatusWindowState().Lines.end());
-      ShowStatusLine(1, std::string(arg == 0 ? "Reading file " : "Writing file ") + LastShadowFileName());
+      ShowStatusLine(1, std::string(arg == 0 ? "Reading file " : "Writing file ") + platform::PathToText(LastShadowFileName()));
       break;
     }
     case 8011:

@@ -139,7 +139,7 @@ bool TSettingFiles::OpenSettingFile(const std::string& FileName, bool AddToHisto
     return true;
   }
   SettingFilesTStatusWindowGuard status(SettingFilesT(4000601), 1);
-  ShowStatusLine(1, FileName);
+  ShowStatusLine(1, platform::PathToText(FileName));
   if (!w_.OpenSettingFile(FileName)) return false;
   if (AddToHistoryList) AddToFileHistory(FileName);
   return true;
@@ -445,8 +445,9 @@ void TSettingFiles::SaveNodeAsText() {
   const std::string text = NodeText(&table);
   std::string error;
   if (!platform::WriteFileAtomic(file, text, &error)) {
-    ProtError("Writing " + file + " failed: " + error);
-    platform::Ui().ShowMessage(error, platform::MessageKind::Error);
+    // The reason names the file: a path, not yet a text of the system.
+    ProtError("Writing " + LogPath(file) + " failed: " + platform::PathToText(error));
+    platform::Ui().ShowMessage(platform::PathToText(error), platform::MessageKind::Error);
     return;
   }
   AddToFileHistory(file);

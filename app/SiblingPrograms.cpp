@@ -14,6 +14,7 @@
 #include "frame/Translator.h"
 #include "platform/Cp1252Case.h"
 #include "platform/HelperLibraryAbi.h"
+#include "platform/PathNames.h"
 #include "platform/UiService.h"
 #include "settings/FileHelpers.h"
 #include "settings/LogClient.h"
@@ -210,8 +211,9 @@ bool TSiblingPrograms::StartDownloader() {
   const std::string link = FindSiblingProgram(folder, "Downloader.exe");
   const std::string program = link.empty() ? std::string() : hooks_.Resolve(link);
   if (program.empty()) {
-    platform::Ui().ShowMessage("The update program Downloader is not in the program folder " + folder + "!",
-                               platform::MessageKind::Error);
+    platform::Ui().ShowMessage(
+        "The update program Downloader is not in the program folder " + platform::PathToText(folder) + "!",
+        platform::MessageKind::Error);
     return false;
   }
   auto fail = [](const std::string& text) {
@@ -221,7 +223,7 @@ bool TSiblingPrograms::StartDownloader() {
   };
   auto start = [&](const std::string& exe, const std::vector<std::string>& args) {
     const platform::ProcessResult r = hooks_.Start(exe, args);
-    if (!r.started) return fail(r.errorText.empty() ? exe + " could not be started" : r.errorText);
+    if (!r.started) return fail(r.errorText.empty() ? platform::PathToText(exe) + " could not be started" : r.errorText);
     return true;
   };
   // Nothing needs administrator rights when the user may replace the files.
@@ -230,11 +232,12 @@ bool TSiblingPrograms::StartDownloader() {
   for (const std::string& path : {program, SiblingFolderOf(program), SiblingFolderOf(link)}) {
     const auto st = hooks_.Status(path);
     if (!st || st->Owner != 0 || (st->Mode & (S_IWGRP | S_IWOTH)))
-      return fail("The update program " + program + " is not started with administrator rights: " + path +
+      return fail("The update program " + platform::PathToText(program) +
+                  " is not started with administrator rights: " + platform::PathToText(path) +
                   " could be changed by other users.");
   }
   if (!hooks_.ElevationPolicyFor(program))
-    return fail("The update program " + program +
+    return fail("The update program " + platform::PathToText(program) +
                 " needs administrator rights, and no polkit action allows starting it (install "
                 "com.zorq.telvano.downloader.policy into /usr/share/polkit-1/actions).");
   return start("pkexec", {program, "/Telvano"});

@@ -395,11 +395,11 @@ bool ChoosePreviousSettingRows(QWidget* Owner, TPrevSettingChooser& Chooser, int
   QDialog* dlg = d.get();
   auto* top = new QGridLayout(dlg);
   top->addWidget(Tagged(new QLabel("Datenverzeichnis", dlg), "Label1", 1004), 0, 0);
-  auto* data = Tagged(new QLabel(WidgetText(Chooser.DataFolder), dlg), "DatenLabel", 0);
+  auto* data = Tagged(new QLabel(QString::fromStdString(Chooser.DataFolder), dlg), "DatenLabel", 0);
   data->setTextFormat(Qt::PlainText);
   top->addWidget(data, 0, 1);
   top->addWidget(Tagged(new QLabel("Systemverzeichnis", dlg), "Label2", 1005), 1, 0);
-  auto* system = Tagged(new QLabel(WidgetText(Chooser.SystemFolder), dlg), "SystemLabel", 0);
+  auto* system = Tagged(new QLabel(QString::fromStdString(Chooser.SystemFolder), dlg), "SystemLabel", 0);
   system->setTextFormat(Qt::PlainText);
   top->addWidget(system, 1, 1);
   const int rows = static_cast<int>(Chooser.Entries.size());

@@ -12,6 +12,7 @@
 #include "frame/SupportMail.h"
 #include "frame/Translator.h"
 #include "platform/Cp1252Case.h"
+#include "platform/PathNames.h"
 #include "platform/UiService.h"
 #include "settings/LogClient.h"
 #include "settings/TextHelpers.h"
@@ -85,7 +86,8 @@ bool TSupportMail::Send(TLoggerSystemCollection* Systems) {
   std::error_code ec;
   fs::create_directories(mailFolder, ec);
   if (!fs::is_directory(mailFolder, ec)) {
-    platform::Ui().ShowMessage("Error creating directory " + mailFolder + " !", platform::MessageKind::Error);
+    platform::Ui().ShowMessage("Error creating directory " + platform::PathToText(mailFolder) + " !"
+, platform::MessageKind::Error);
     return false;
   }
   std::vector<std::string> files;

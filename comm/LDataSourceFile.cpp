@@ -90,8 +90,8 @@ bool TLDataSourceFile::SaveSettingFile(TSetting& Setting) {
     if (ok && !Trim(Setting.DealerSetting).empty()) ok = platform::WriteFileAtomic(dealer, Setting.DealerSetting, &error);
   }
   if (!ok) {
-    ProtError("Error writing file: " + fFileName + "! " + error);
-    platform::Ui().ShowMessage("Error writing file: " + fFileName + "!\rWrite-protected?", platform::MessageKind::Error);
+    ProtError("Error writing file: " + LogPath(fFileName) + "! " + error);
+    platform::Ui().ShowMessage("Error writing file: " + platform::PathToText(fFileName) + "!\rWrite-protected?", platform::MessageKind::Error);
   }
   return ok;
 }
@@ -110,7 +110,7 @@ bool TLDataSourceFile::ReadCompleteSetting(TSetting& Setting) {
   if (!IsFile(fFileName)) return false;
   try {
     std::string text, error;
-    if (!platform::ReadWholeFile(fFileName, text, &error)) throw std::runtime_error(error);
+    if (!platform::ReadWholeFile(fFileName, text, &error)) throw std::runtime_error(platform::PathToText(error));
     const std::vector<std::string> lines = SplitSettingLines(text);
     // Random bytes or an empty file would read as an empty setting: without
     // one known section the file is refused and nothing is opened.
@@ -140,7 +140,8 @@ bool TLDataSourceFile::ReadCompleteSetting(TSetting& Setting) {
     return true;
   } catch (const std::exception& e) {
     ProtError("Can not load file " + LogPath(fFileName) + "! Exception: " + e.what());
-    platform::Ui().ShowMessage("Can not load file " + fFileName + "!\r\rException: " + e.what(),
+    platform::Ui().ShowMessage("Can not load file " + platform::PathToText(fFileName) + "!\r\rException: "
+ + e.what(),
                                platform::MessageKind::Error);
     return false;
   }

@@ -12,6 +12,7 @@
 #include "comm/ShadowSetting.h"
 #include "settings/ChannelValues.h"
 #include "platform/AtomicFile.h"
+#include "platform/PathNames.h"
 #include "platform/UiService.h"
 #include "settings/Channels.h"
 #include "settings/LogClient.h"
@@ -318,8 +319,9 @@ bool TLoggerDataSource::WriteSettingToFile(TSetting& Setting, const std::string&
   if (ok && !factory) std::filesystem::remove(factoryFile, ec);
   if (ok && !dealer) std::filesystem::remove(dealerFile, ec);
   if (!ok) {
-    ProtError("Writing " + FileName + " failed: " + error);
-    platform::Ui().ShowMessage(error, platform::MessageKind::Error);
+    // The reason names the file: a path, not yet a text of the system.
+    ProtError("Writing " + LogPath(FileName) + " failed: " + platform::PathToText(error));
+    platform::Ui().ShowMessage(platform::PathToText(error), platform::MessageKind::Error);
   }
   return ok;
 }

@@ -207,7 +207,7 @@ bool TDownloader::Start() {
   cl_ = ParseFetchoraCommandLine(env_.Arguments);
   if (cl_.UpdateByFile && !FileExistsText(cl_.ArchivePath)) {
     failed_ = true;
-    const std::string text = "Updatefile " + cl_.ArchivePath + " not Found!";
+    const std::string text = "Updatefile " + platform::PathToText(cl_.ArchivePath) + " not Found!";
     logFile_.push_back(text);
     platform::Ui().ShowMessage(text);
     return false;
@@ -296,7 +296,7 @@ bool TDownloader::RetrieveUpdateList() {
   if (OnBusy) OnBusy(true);
   bool result = false;
   try {
-    mainUpdateDir_ = DatedFolder(versionFolder_);
+    mainUpdateDir_ = DatedFolder(platform::PathFromText(versionFolder_));
     ForceFolder(mainUpdateDir_);
     LogLine("Trying to retrieve update list.");
     std::string text, error;
@@ -646,7 +646,7 @@ bool TDownloader::DownloadSelectedFiles() {
   replaceList_.clear();
   filesFetched_ = 0;
   filesInstalled_ = 0;
-  if (mainUpdateDir_.empty()) mainUpdateDir_ = DatedFolder(versionFolder_);
+  if (mainUpdateDir_.empty()) mainUpdateDir_ = DatedFolder(platform::PathFromText(versionFolder_));
 
   struct Pending {
     std::size_t index;
@@ -735,7 +735,7 @@ void TDownloader::CloseQuery() {
 }
 
 void TDownloader::Closed() {
-  if (backupMade_) Message("Some files were updated! The original version of these files can be found in " + backupFolder_);
+  if (backupMade_) Message("Some files were updated! The original version of these files can be found in " + platform::PathToText(backupFolder_));
 }
 
 void TDownloader::SaveRunLog() {

@@ -168,7 +168,7 @@ void HelpForwarder(int helpId) {
   if (auto help = reinterpret_cast<HelpEntry>(LoadHelperDll("ForwardHelpId", "Help", false))) {
     help(CurrentLanguageIndex, helpId);
   } else {
-    ShowMessageHidingStatus(std::string("Help dll missing:") + "\r\n" + "[" + ProgramFolder() + "HELP.DLL]");
+    ShowMessageHidingStatus(std::string("Help dll missing:") + "\r\n" + "[" + platform::PathToText(ProgramFolder()) + "HELP.DLL]");
   }
 }
 

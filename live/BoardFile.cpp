@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <limits>
 
+#include "platform/PathNames.h"
 #include "settings/TextHelpers.h"
 
 namespace {
@@ -351,7 +352,7 @@ TBoardFileContent ReadBoardFile(std::string_view text, const std::string& fileNa
       for (std::size_t j = 0; j < cols.size() && j < b.ColWidths.size(); ++j) b.ColWidths[j] = IntOrThrow(cols[j]);
       ReadParams(s, b.Params, find);
     } catch (const TBadInteger& bad) {
-      content.Error = "Error in board file " + fileName + ", section [" + s.Name + "]: '" + bad.Value +
+      content.Error = "Error in board file " + platform::PathToText(fileName) + ", section [" + s.Name + "]: '" + bad.Value +
                       "' is not a valid integer value";
       content.LastSectionIsInstrument = false;
       return content;

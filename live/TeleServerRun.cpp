@@ -9,6 +9,7 @@
 #include "frame/ParamHandler.h"
 #include "frame/Translator.h"
 #include "platform/Cp1252Case.h"
+#include "platform/PathNames.h"
 #include "settings/AnalyzerChannels.h"
 #include "settings/LogClient.h"
 #include "settings/ProcessHelpers.h"
@@ -70,7 +71,7 @@ bool StartViewer(int Index, const std::string& Folder) {
   if (path.empty()) {
     std::string shown = Folder;
     if (!shown.empty() && shown.back() != '/') shown += '/';
-    ShowMessageHidingStatus("File " + shown + v.Program + ".exe not found!");
+    ShowMessageHidingStatus("File " + platform::PathToText(shown) + v.Program + ".exe not found!");
     return false;
   }
   TViewerRunner runner;
@@ -108,14 +109,14 @@ bool LoadTelemetrySetting(TLDataSourceComm& DataSource, TBasicLogger& Logger) {
   std::error_code ec;
   if (path.empty() || !std::filesystem::is_regular_file(path, ec)) {
     ShowMessageHidingStatus(path.empty() ? "No default setting for telemetry entered in options!"
-                                         : "Default setting for telemetry not found! " + path);
+                                         : "Default setting for telemetry not found! " + platform::PathToText(path));
     return false;
   }
   std::ifstream in(path, std::ios::binary);
   std::ostringstream bytes;
   bytes << in.rdbuf();
   if (!in) {
-    ShowMessageHidingStatus("Default setting for telemetry not found! " + path);
+    ShowMessageHidingStatus("Default setting for telemetry not found! " + platform::PathToText(path));
     return false;
   }
   std::vector<std::string> lines = SplitSettingLines(bytes.str());

@@ -129,7 +129,7 @@ void StartAfterDownloadPrograms(const std::string& MesPath, const std::string& M
                                 TWaitClock* Clock) {
   std::string name = MesName;
   if (const std::size_t dot = name.rfind('.'); dot != std::string::npos && dot > 0) name = name.substr(0, dot);
-  if (Translator && Translator->IniFile) Translator->IniFile->WriteString("Start", "Data", name);
+  if (Translator && Translator->IniFile) Translator->IniFile->WriteString("Start", "Data", platform::PathToText(name));
   TSiblingWindows windows;
   std::function<void(const std::string&)> info;
   {
@@ -197,17 +197,17 @@ void AfterGoodDownload(TLoggerSystem& System, bool KeepSearchSuspended) {
     OpenStatusWindow("Auto send setting", 1);
     const std::string file = GetSendSettingAfterDownload(serial);
     const std::string name = logger->LoggerName();
-    ProtWrite("Auto send setting after download: Trying to send " + file + " to device " + name);
-    ShowStatusLine(1, "Sending file " + file + " to device " + name);
+    ProtWrite("Auto send setting after download: Trying to send " + LogPath(file) + " to device " + name);
+    ShowStatusLine(1, "Sending file " + platform::PathToText(file) + " to device " + name);
     TLoggerDataSource* ds = logger->LoggerDataSource();
     std::error_code ec;
     if (std::filesystem::is_regular_file(file, ec)) {
       const bool ok = ds && ds->LoadSettingFromFile(logger->Setting, file, false) &&
                       ds->WriteCompleteSetting(logger->Setting, true);
-      if (ok) ProtWrite("Auto send setting after download: " + file + " successfully sent");
-      else ProtError("Auto send setting after download: Failed to send " + file);
+      if (ok) ProtWrite("Auto send setting after download: " + LogPath(file) + " successfully sent");
+      else ProtError("Auto send setting after download: Failed to send " + LogPath(file));
     } else {
-      ProtError("Auto send setting after download: " + file + " not found!");
+      ProtError("Auto send setting after download: " + LogPath(file) + " not found!");
     }
     // Dropped from the queue however it went: a failing file is not sent
     // after every download again.

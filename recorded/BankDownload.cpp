@@ -19,6 +19,7 @@
 #include "frame/Translator.h"
 #include "platform/AtomicFile.h"
 #include "platform/LocalClock.h"
+#include "platform/PathNames.h"
 #include "platform/UiService.h"
 #include "recorded/MeasurementFolders.h"
 #include "recorded/TableFile.h"
@@ -173,8 +174,8 @@ void TBankDownload::WriteTableFiles() {
     for (const std::string& t : targets) {
       std::string reason;
       if (SaveValuesToFile(table.Values, t, rate, &reason)) continue;
-      ProtError("Unable to write " + t + ": " + reason);
-      platform::Ui().ShowMessage(Text(1000905) + t, platform::MessageKind::Warning, Text(2000011));
+      ProtError("Unable to write " + LogPath(t) + ": " + reason);
+      platform::Ui().ShowMessage(Text(1000905) + platform::PathToText(t), platform::MessageKind::Warning, Text(2000011));
     }
   }
 }
@@ -204,15 +205,15 @@ int TBankDownload::ReadOneBank(int Bank, std::int64_t& Elapsed) {
 }
 
 bool TBankDownload::WriteBankFile(const std::string& FileName, const std::uint8_t* Data, std::size_t Size) {
-  view_->SetFileLabel(Text(1000602) + " " + FileName);
+  view_->SetFileLabel(Text(1000602) + " " + platform::PathToText(FileName));
   view_->ProcessMessages();
   BankBeingWritten = AktBank;
   std::string error;
   const bool ok = Writer(FileName, std::string_view(reinterpret_cast<const char*>(Data), Size), &error);
   BankBeingWritten = -1;
   if (!ok) {
-    ProtError("Unable to write " + FileName + ": " + error);
-    platform::Ui().ShowMessage(Text(1000905) + FileName, platform::MessageKind::Warning, Text(2000011));
+    ProtError("Unable to write " + LogPath(FileName) + ": " + error);
+    platform::Ui().ShowMessage(Text(1000905) + platform::PathToText(FileName), platform::MessageKind::Warning, Text(2000011));
   }
   return ok;
 }
@@ -344,7 +345,7 @@ bool RunDownloadDialog(TBasicLogger& Logger, int Start, int Count, TDownloadInfo
     else download.PortLabel = std::to_string(MapAliasedBaud(rate)) + " baud at COM" + std::to_string(n);
     std::string folder = MeasurementPath;
     while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
-    download.Caption += " " + fs::path(folder).filename().string();
+    download.Caption += " " + platform::PathToText(fs::path(folder).filename().string());
     if (!download.InitDownload(Start, Count)) {
       platform::Ui().ShowMessage(Text(3050004), platform::MessageKind::Warning);
     } else {

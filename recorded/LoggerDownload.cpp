@@ -24,6 +24,7 @@
 #include "frame/SettingsHelpers.h"
 #include "frame/StatusWindow.h"
 #include "frame/Translator.h"
+#include "platform/PathNames.h"
 #include "platform/UiService.h"
 #include "recorded/AfterDownload.h"
 #include "recorded/BankDownload.h"
@@ -387,7 +388,7 @@ bool DownloadLoggerSystem(TLoggerSystem* System, bool KeepSearchSuspended) {
 
       ProtSetKeep(true);
       if (ok) {
-        if (Translator && Translator->IniFile) Translator->IniFile->WriteString("Start", "Data", mesName);
+        if (Translator && Translator->IniFile) Translator->IniFile->WriteString("Start", "Data", platform::PathToText(mesName));
         if (h.CalFileWriter) h.CalFileWriter(*System, mes + mesName);
         if (h.RunHobrin) h.RunHobrin(mesPath);
         if (!(h.RunJastel && h.RunJastel(mesPath)) && h.RunHobrinWithJastelCCF) h.RunHobrinWithJastelCCF(mesPath);
@@ -409,11 +410,11 @@ bool DownloadLoggerSystem(TLoggerSystem* System, bool KeepSearchSuspended) {
 
       const std::int64_t t0 = GuiClock().NowMs();
       while (!SetFileHiddenResult(mesPath, false)) {
-        const std::string msg = "Unable to set directory " + mesPath + " unhidden! Errorcode: " + std::to_string(errno);
+        const std::string msg = "Unable to set directory " + LogPath(mesPath) + " unhidden! Errorcode: " + std::to_string(errno);
         if (GuiClock().NowMs() - t0 >= 2500) {
           result = false;
           ProtError(msg);
-          platform::Ui().ShowMessage("Timed out trying to set directory " + mesPath + " unhidden! Errorcode: " +
+          platform::Ui().ShowMessage("Timed out trying to set directory " + platform::PathToText(mesPath) + " unhidden! Errorcode: " +
                                      std::to_string(errno), platform::MessageKind::Error);
           break;
         }

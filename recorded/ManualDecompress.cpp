@@ -112,7 +112,7 @@ void TManualDecompress::UseSystemSteps() {
         CalFileWriter(system, folder + "/" + name);
         SpecSheetWriter(own->Setting, folder + "/" + name + ".HED", info);
       }
-      if (Translator && Translator->IniFile) Translator->IniFile->WriteString("Start", "Data", name);
+      if (Translator && Translator->IniFile) Translator->IniFile->WriteString("Start", "Data", platform::PathToText(name));
       RunHobrin(folder);
       if (!RunJastel(folder)) RunHobrinWithJastelCCF(folder);
     };
@@ -236,7 +236,7 @@ bool TManualDecompress::Decompress() {
   std::error_code ec;
   if (!fs::is_directory(folder, ec)) {
     if (!fs::create_directory(folder, ec) || ec) {
-      ShowMessageHidingStatus(ManualDecompressText(2000001) + " " + folder);
+      ShowMessageHidingStatus(ManualDecompressText(2000001) + " " + platform::PathToText(folder));
       return false;
     }
     ProtWrite("Manual decompress: Directory for measurement created: " + folder);

@@ -216,7 +216,7 @@ void TMeasurementDivider::Divide() {
     return;
   }
   name_ = DividerWithoutExtension(LastComponent(folder_));
-  OpenStatusWindow("Deviding measurement " + LastComponent(folder_) + " by table!", 1);
+  OpenStatusWindow("Deviding measurement " + platform::PathToText(LastComponent(folder_)) + " by table!", 1);
   ShowStatusLine(1, "Importing channels...");
   if (!LoadChannels()) {
     ProtError("Deviding failed! DDD-file not usable!");
@@ -297,16 +297,16 @@ std::string TMeasurementDivider::CreateDivisionFolder() {
       break;
     }
   }
-  ProtWrite("Destination path for Divide by stop table: " + target);
+  ProtWrite("Destination path for Divide by stop table: " + LogPath(target));
   if (!reused) {
     std::error_code ec;
     if (!fs::create_directories(target, ec) || ec) {
-      ShowMessageHidingStatus(SettingsServices().TranslatorText(2000001) + " " + target);
+      ShowMessageHidingStatus(SettingsServices().TranslatorText(2000001) + " " + platform::PathToText(target));
       return {};
     }
   }
   if (!WriteDividedFrom(target, source)) {
-    ShowMessageHidingStatus(SettingsServices().TranslatorText(2000001) + " " + target);
+    ShowMessageHidingStatus(SettingsServices().TranslatorText(2000001) + " " + platform::PathToText(target));
     return {};
   }
   return target;

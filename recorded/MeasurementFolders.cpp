@@ -16,6 +16,7 @@
 #include "frame/SettingsHelpers.h"
 #include "frame/Translator.h"
 #include "platform/LocalClock.h"
+#include "platform/PathNames.h"
 #include "platform/UiService.h"
 #include "recorded/Zerteiler.h"
 #include "settings/FileHelpers.h"
@@ -255,24 +256,24 @@ bool PrepareMeasurementFolders(TBasicLogger& Logger, bool Continue, const std::s
     if (!RawFolderIsFree(raw)) continue;
     std::error_code ec;
     if (!fs::create_directory(folder, ec) || ec) {
-      ProtError("Unable to create " + folder);
-      ShowMessageHidingStatus(FolderText(2000001) + " " + folder);
+      ProtError("Unable to create " + LogPath(folder));
+      ShowMessageHidingStatus(FolderText(2000001) + " " + platform::PathToText(folder));
       return false;
     }
     SetFileHidden(folder, true);
-    ProtWrite("Path for measurement: " + folder);
+    ProtWrite("Path for measurement: " + LogPath(folder));
     MesPath = folder;
     MesName = FolderWithoutExtension(FolderFilePart(folder));
     RawPath = MeasurementFoldersAsFolder(GetRawDataPath(Template, folder, number));
     fs::create_directories(RawPath, ec);
-    ProtWrite("Path for RAW-data: " + RawPath);
+    ProtWrite("Path for RAW-data: " + LogPath(RawPath));
     const bool temp = FolderUpper(MeasurementFoldersIniString("COM", "LocalDownload", "NO")) == "TEMP";
     std::string own = GetMainFileName(Logger, "");
     ClearRawFolder(RawPath, own, temp);
     return true;
   }
   ProtError("No free measurement number for " + Template);
-  ShowMessageHidingStatus(FolderText(2000001) + " " + event + f.Prefix);
+  ShowMessageHidingStatus(FolderText(2000001) + " " + platform::PathToText(event) + f.Prefix);
   return false;
 }
 
@@ -283,15 +284,15 @@ void AskContinuePreviousDownload(TBasicLogger& Logger, int& Start, bool& Continu
   if (Start > 0 && Start < Logger.Setting.LoggerSetting.Memory.AktBank) {
     std::string raw, name, folder;
     PrepareMeasurementFolders(Logger, true, "", raw, name, folder);
-    const std::string question = FolderText(2500002) + ": " + Logger.LoggerName() + "\r\r" + folder;
+    const std::string question = FolderText(2500002) + ": " + Logger.LoggerName() + "\r\r" + platform::PathToText(folder);
     if (platform::Ui().AskYesNo(question, true)) {
       Continue = true;
       ProtWrite("Continuing previous download!");
-      ProtWrite("Path for raw data: " + raw);
-      ProtWrite("Path for measurement: " + folder);
+      ProtWrite("Path for raw data: " + LogPath(raw));
+      ProtWrite("Path for measurement: " + LogPath(folder));
       const std::string ixr = MeasurementFoldersAsFolder(folder) + name + ".IXR";
       std::error_code ec;
-      if (fs::remove(ixr, ec)) ProtWrite("Laptime file " + folder + " deleted!");
+      if (fs::remove(ixr, ec)) ProtWrite("Laptime file " + LogPath(folder) + " deleted!");
       return;
     }
   }

@@ -5,6 +5,7 @@
 
 #include "comm/PermanentFile.h"
 #include "frame/Translator.h"
+#include "platform/PathNames.h"
 #include "platform/UiService.h"
 #include "settings/IniDatei.h"
 #include "settings/SettingsServices.h"
@@ -92,7 +93,7 @@ TAskPermanent::TAction TAskPermanent::OkClick() {
   if (!PermanentExists(chosen)) return TAction::Stay;
   if (!PermanentExists("P_" + NewName)) return TAction::CloseOk;
   if (!platform::Ui().AskYesNo(SheetsText(1400002), false)) return TAction::Stay;
-  if (!platform::Ui().AskYesNo(chosen + " --> P_" + NewName + "\r\r" + SheetsText(1400003), false)) return TAction::Stay;
+  if (!platform::Ui().AskYesNo(platform::PathToText(chosen) + " --> P_" + NewName + "\r\r" + SheetsText(1400003), false)) return TAction::Stay;
   return TAction::CloseOk;
 }
 
@@ -129,8 +130,8 @@ void SaveQuickInfo(const std::string& HedFile, const std::vector<std::string>& L
 std::string QuickInfoFile(const std::string& FileName) {
   if (!FileName.empty()) return FileName;
   if (!Translator || !Translator->IniFile) return {};
-  const std::string data = Translator->IniFile->ReadString("Start", "Data", "");
-  const std::string event = Translator->IniFile->ReadString("Start", "Event", "");
+  const std::string data = platform::PathFromText(Translator->IniFile->ReadString("Start", "Data", ""));
+  const std::string event = platform::PathFromText(Translator->IniFile->ReadString("Start", "Event", ""));
   if (data.empty()) return {};
   const std::string base = fs::path(data).stem().string();
   std::string folder = SheetsDataFolder() + event;

@@ -53,7 +53,7 @@ std::string TStreamOptions::Caption(const std::string& FileName) {
   for (char& c : name)
     if (c == '\\') c = '/';
   const std::string stem = fs::path(name).stem().string();
-  return "Decompress options for stream logger   " + stem;
+  return "Decompress options for stream logger   " + platform::PathToText(stem);
 }
 
 TGridColumns TStreamOptions::StreamGridColumns() {

@@ -96,7 +96,7 @@ void TUpload::FirstShow() {
     ProtWrite("Starting upload of logger " + name + " with " + std::to_string(displayedRate_) + " baud.");
     PortLabel = std::to_string(displayedRate_) + " baud at COM" + std::to_string(port);
   }
-  Caption += " " + MainFileName;
+  Caption += " " + platform::PathToText(MainFileName);
   StartTime = TimeForBank = clock_();
 }
 

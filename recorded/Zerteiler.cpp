@@ -16,6 +16,7 @@
 #include "comm/LoggerSystem.h"
 #include "frame/ParamHandler.h"
 #include "frame/StatusWindow.h"
+#include "platform/PathNames.h"
 #include "recorded/EventTrigger.h"
 #include "recorded/FileRewrite.h"
 #include "recorded/ParallelJobs.h"
@@ -828,8 +829,8 @@ bool TZerteiler::DecodeEventTrigger() {
   // In the worker the failure becomes a report to the main window; in the
   // GUI thread the reporter shows it.
   events.TableFailed = [this](const std::string& file) {
-    ProtError(ZerteilerText(1000905) + file);
-    Report(10, 0, ZerteilerText(1000905) + file);
+    ProtError(ZerteilerText(1000905) + platform::PathToText(file));
+    Report(10, 0, ZerteilerText(1000905) + platform::PathToText(file));
   };
   events.Decode();
   return true;

@@ -166,7 +166,7 @@ void SetChannelDefWindow(TChannelDefWindow window) { DefWindow() = std::move(win
 bool ShowChannelDefFrom(const std::string& FileName, T_Channel& Channel) {
   std::ifstream in(FileName, std::ios::binary);
   if (!in) {
-    ShowInfoOverMainForm("FixDef.ini could not be read: " + FileName);
+    ShowInfoOverMainForm("FixDef.ini could not be read: " + platform::PathToText(FileName));
     return false;
   }
   std::ostringstream s;

@@ -267,6 +267,6 @@ bool WriteDbcFile(const std::string& path, const std::vector<std::string>& lines
   for (const std::string& line : lines) text += line + "\r\n";
   std::string error;
   if (platform::WriteFileAtomic(path, text, &error)) return true;
-  message = "Error writing file " + platform::PathToText(path) + " :" + error;
+  message = "Error writing file " + platform::PathToText(path) + " :" + platform::PathToText(error);
   return false;
 }

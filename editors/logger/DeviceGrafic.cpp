@@ -266,7 +266,7 @@ bool ShowDeviceGrafic(TBasicLogger* Logger, const TDeviceGraficNode& Node) {
   std::string error;
   QImage picture = LoadJpegPicture(file, error);
   if (picture.isNull()) {
-    const std::string text = "Error loading file " + file + "  : " + error;
+    const std::string text = "Error loading file " + platform::PathToText(file) + "  : " + error;
     ProtError(text);
     platform::Ui().ShowMessage(text, platform::MessageKind::Error);
     w->FileFound = false;

@@ -26,6 +26,7 @@
 #include "frame/MessageBoxes.h"
 #include "frame/ParamHandler.h"
 #include "frame/Translator.h"
+#include "platform/PathNames.h"
 #include "platform/UiService.h"
 #include "settings/CustomIniFile.h"
 #include "settings/TextHelpers.h"
@@ -548,7 +549,8 @@ void TFEditCommParams::DeleteBoardClick() {
   const int row = SoftDashGrid->currentRow();
   if (row < 0 || row >= static_cast<int>(Model.SoftDash.size())) return;
   const std::string name = Model.SoftDash[row].Name;
-  const std::string question = Translator ? Translator->GetStringConstantWithPlaceHolders(4006010, name) : name;
+  const std::string shown = platform::PathToText(name);
+  const std::string question = Translator ? Translator->GetStringConstantWithPlaceHolders(4006010, shown) : shown;
   QPointer<TFEditCommParams> self(this);
   const bool yes = AskYesNoOverForm(this, question);
   if (!self || !yes) return;

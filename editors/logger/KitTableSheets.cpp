@@ -310,9 +310,10 @@ void TKitTableSheets::LineFileReadButtonClick() {
   if (!self || !chosen) return;
   std::string bytes, error;
   if (!platform::ReadWholeFile(*chosen, bytes, &error)) {
-    ProtError("Reading line file " + *chosen + " failed: " + error);
+    ProtError("Reading line file " + LogPath(*chosen) + " failed: " + error);
     // The user chose the file: the failure is said, not only logged.
-    ShowMessageHidingStatus("Unable to read the line file " + *chosen + "!");
+    ShowMessageHidingStatus("Unable to read the line file " + platform::PathToText(*chosen) + "!"
+);
     return;
   }
   const std::vector<std::string> lines = SplitTextLines(bytes);

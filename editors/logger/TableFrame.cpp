@@ -218,7 +218,7 @@ void TTableFrame::ShowButtonClick() {
     std::error_code ec;
     if (!file.empty()) std::filesystem::create_directories(std::filesystem::path(file).parent_path(), ec);
     if (file.empty() || !platform::WriteFileAtomic(file, TableFileText(*Table), &error)) {
-      const std::string text = "Error saving file " + file + ": " + error;
+      const std::string text = "Error saving file " + platform::PathToText(file) + ": " + platform::PathToText(error);
       ProtError(text);
       platform::Ui().ShowMessage(text, platform::MessageKind::Error);
       return;
@@ -281,7 +281,7 @@ void TTableFrame::SaveButtonClick() {
   }
   std::string error;
   if (!platform::WriteFileAtomic(*chosen, TableFileText(*Table), &error)) {
-    const std::string text = "Error saving file " + *chosen + ": " + error;
+    const std::string text = "Error saving file " + platform::PathToText(*chosen) + ": " + platform::PathToText(error);
     ProtError(text);
     platform::Ui().ShowMessage(text, platform::MessageKind::Error);
   }

@@ -64,7 +64,7 @@ bool TVehicleTableList::CopyTable(int Index, const std::string& TablePath, std::
   const auto source = SourceOf(e.Value);
   Source = source ? *source : folder_ + e.Value;
   if (!source || TablePath.empty()) {
-    Error = "Unable to copy " + Source + " to " + Target + "!";
+    Error = "Unable to copy " + platform::PathToText(Source) + " to " + platform::PathToText(Target) + "!";
     return false;
   }
   std::error_code ec;
@@ -78,7 +78,7 @@ bool TVehicleTableList::CopyTable(int Index, const std::string& TablePath, std::
   }
   if (!ok) {
     std::filesystem::remove(part, ec);
-    Error = "Unable to copy " + Source + " to " + Target + "!";
+    Error = "Unable to copy " + platform::PathToText(Source) + " to " + platform::PathToText(Target) + "!";
   }
   return ok;
 }

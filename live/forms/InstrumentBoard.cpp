@@ -360,7 +360,8 @@ void TfInstrumentBoard::LoadFile(const std::string& name) {
 bool TfInstrumentBoard::SaveFile(const std::string& fileName) {
   std::string error;
   if (!SaveBoardFile(this, fileName, instruments_, &error)) {
-    platform::Ui().ShowMessage(error, platform::MessageKind::Error);
+    // The reason names the file: a path, not yet a text of the system.
+    platform::Ui().ShowMessage(platform::PathToText(error), platform::MessageKind::Error);
     return false;
   }
   SetCurrentFile(fileName);

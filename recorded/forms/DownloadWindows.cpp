@@ -240,7 +240,7 @@ TfAskPermanent::TfAskPermanent(QWidget* parent) : QDialog(parent) {
       platform::Ui().ShowMessage("Quillet.exe not found!");
       return;
     }
-    RunProgram(quillet, {PermanentSheetOfEntry(FromWidget(item->text()))}, false);
+    RunProgram(quillet, {PermanentSheetOfEntry(item->text().toStdString())}, false);
   });
 }
 
@@ -248,7 +248,8 @@ void TfAskPermanent::showEvent(QShowEvent* e) {
   QDialog::showEvent(e);
   if (!ListBox->count()) {
     Ask.FirstActivation();
-    for (const std::string& n : Ask.Entries) ListBox->addItem(WidgetText(n));
+    // The entries are file names, not texts of the system.
+    for (const std::string& n : Ask.Entries) ListBox->addItem(QString::fromStdString(n));
     ListBox->setCurrentRow(Ask.Selected);
   }
 }

@@ -12,7 +12,6 @@
 #include "frame/widgets/WidgetServices.h"
 #include "frame/FrameWidgets.h"
 #include "frame/Translator.h"
-#include "platform/Cp1252.h"
 
 TfStreamUpload::TfStreamUpload(QWidget* parent) : QDialog(parent) {
   setObjectName("fStreamUpload");
@@ -21,7 +20,8 @@ TfStreamUpload::TfStreamUpload(QWidget* parent) : QDialog(parent) {
   auto* grid = new QGridLayout(group);
   DDDEdit = new QLineEdit(group);
   LddEdit = new QLineEdit(group);
-  DestDirEdit = new QLineEdit(WidgetText(logic_.DestDirEdit), group);
+  // The fields hold paths as the file system has them, not texts of the system.
+  DestDirEdit = new QLineEdit(QString::fromStdString(logic_.DestDirEdit), group);
   const char* labels[] = {"Calibration file (DDD file)", "Logger setting file (LDD file)", "Destination directory"};
   QLineEdit* edits[] = {DDDEdit, LddEdit, DestDirEdit};
   for (int i = 0; i < 3; ++i) {
@@ -51,15 +51,15 @@ TfStreamUpload::TfStreamUpload(QWidget* parent) : QDialog(parent) {
 }
 
 void TfStreamUpload::TakeFields() {
-  logic_.DDDEdit = platform::Utf8ToCp1252(DDDEdit->text().toStdString());
-  logic_.LddEdit = platform::Utf8ToCp1252(LddEdit->text().toStdString());
-  logic_.DestDirEdit = platform::Utf8ToCp1252(DestDirEdit->text().toStdString());
+  logic_.DDDEdit = DDDEdit->text().toStdString();
+  logic_.LddEdit = LddEdit->text().toStdString();
+  logic_.DestDirEdit = DestDirEdit->text().toStdString();
 }
 
 void TfStreamUpload::ShowFields() {
-  DDDEdit->setText(WidgetText(logic_.DDDEdit));
-  LddEdit->setText(WidgetText(logic_.LddEdit));
-  DestDirEdit->setText(WidgetText(logic_.DestDirEdit));
+  DDDEdit->setText(QString::fromStdString(logic_.DDDEdit));
+  LddEdit->setText(QString::fromStdString(logic_.LddEdit));
+  DestDirEdit->setText(QString::fromStdString(logic_.DestDirEdit));
 }
 
 void TfStreamUpload::ChooseDDD() {
