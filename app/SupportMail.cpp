@@ -86,8 +86,8 @@ bool TSupportMail::Send(TLoggerSystemCollection* Systems) {
   std::error_code ec;
   fs::create_directories(mailFolder, ec);
   if (!fs::is_directory(mailFolder, ec)) {
-    platform::Ui().ShowMessage("Error creating directory " + platform::PathToText(mailFolder) + " !"
-, platform::MessageKind::Error);
+    platform::Ui().ShowMessage("Error creating directory " + platform::PathToText(mailFolder) + " !",
+                               platform::MessageKind::Error);
     return false;
   }
   std::vector<std::string> files;

@@ -140,8 +140,7 @@ bool TLDataSourceFile::ReadCompleteSetting(TSetting& Setting) {
     return true;
   } catch (const std::exception& e) {
     ProtError("Can not load file " + LogPath(fFileName) + "! Exception: " + e.what());
-    platform::Ui().ShowMessage("Can not load file " + platform::PathToText(fFileName) + "!\r\rException: "
- + e.what(),
+    platform::Ui().ShowMessage("Can not load file " + platform::PathToText(fFileName) + "!\r\rException: " + e.what(),
                                platform::MessageKind::Error);
     return false;
   }

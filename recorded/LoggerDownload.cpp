@@ -96,9 +96,15 @@ bool IsMaster(int a) { return a == 17 || a == 33 || a == 49 || a == 65 || a == 8
 bool WriteDownloadSetting(TBasicLogger& Logger, const std::vector<std::string>& Files) {
   TLoggerDataSource* ds = Logger.LoggerDataSource();
   if (!ds) return false;
-  // The copy stands in; the own setting waits aside.
+  // The copy stands in; the own setting waits aside and comes back on
+  // every way out.
   TSetting aside = Logger.Setting;
   std::swap(Logger.Setting, aside);
+  struct TPutBack {
+    TSetting& Live;
+    TSetting& Aside;
+    ~TPutBack() { std::swap(Live, Aside); }
+  } putBack{Logger.Setting, aside};
   const int kind = Logger.Setting.LoggerSetting.Memory.Compression;
   if (kind == 4 && Logger.Setting.ChannelSetting) {
     T_Channels& c = *Logger.Setting.ChannelSetting;
@@ -116,7 +122,6 @@ bool WriteDownloadSetting(TBasicLogger& Logger, const std::vector<std::string>& 
   }
   bool ok = true;
   for (const std::string& f : Files) ok = ds->WriteSettingToFile(Logger.Setting, f) && ok;
-  std::swap(Logger.Setting, aside);
   return ok;
 }
 

@@ -312,8 +312,7 @@ void TKitTableSheets::LineFileReadButtonClick() {
   if (!platform::ReadWholeFile(*chosen, bytes, &error)) {
     ProtError("Reading line file " + LogPath(*chosen) + " failed: " + error);
     // The user chose the file: the failure is said, not only logged.
-    ShowMessageHidingStatus("Unable to read the line file " + platform::PathToText(*chosen) + "!"
-);
+    ShowMessageHidingStatus("Unable to read the line file " + platform::PathToText(*chosen) + "!");
     return;
   }
   const std::vector<std::string> lines = SplitTextLines(bytes);
