@@ -55,9 +55,10 @@ TEST_P(MinMaxCalibrationRoad, TheWindowFollowsTheLiveValuesAndItsCalibrationReac
   testsupport::ProgramWindowOptions options;
   options.Link = GetParam();
   options.Loggers = {testsupport::SimkartLoggerWithSpeedOn()};
-  testsupport::ProgramWindow program(options);
-  // Read by the simulator's thread.
+  // Read by the simulator's thread: it lives longer than the program and
+  // its simulator.
   std::atomic<std::uint32_t> raw{100};
+  testsupport::ProgramWindow program(options);
   program.Sim().Logger(0).SetSignal([&raw](int position, std::uint64_t) { return position == 0 ? raw.load() : 0u; });
   ASSERT_TRUE(program.WaitForLogger());
 
