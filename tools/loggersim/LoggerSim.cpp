@@ -485,12 +485,19 @@ void LoggerSim::WriteOutput() {
     }
     std::size_t remaining = item.Data.size() - item.Pos;
     int rate = 0;
+    // Pseudo-terminal: the line has carried this answer since it was free
+    // and the answer was ready.
+    std::int64_t lineFrom = now;
     if (!tcp_) {
       rate = item.From ? item.From->LineRate() : PortRateLocked();
       if (rate <= 0) rate = 38400;
       if (lineFreeUs_ > now) return;  // the wire is still busy
-      // About 2 ms of line time per write.
-      std::size_t chunk = std::max<std::size_t>(16, static_cast<std::size_t>(rate) / 5000);
+      lineFrom = std::max(lineFreeUs_, item.NotBeforeUs);
+      // About 2 ms of line time per write, and what the line carried while
+      // the thread waited for the processor: a device's line keeps its rate
+      // however busy the machine that plays it is.
+      const auto owed = static_cast<std::size_t>((now - lineFrom) * rate / 10'000'000);
+      std::size_t chunk = std::max<std::size_t>({16, static_cast<std::size_t>(rate) / 5000, owed});
       remaining = std::min(remaining, chunk);
     }
     if (item.Options.DropAfter >= 0) {
@@ -521,9 +528,8 @@ void LoggerSim::WriteOutput() {
       continue;
     }
     if (!tcp_) {
-      // Keep the long-run rate exact when the thread wakes a little late.
-      std::int64_t base = lineFreeUs_ >= now - 5000 ? lineFreeUs_ : now;
-      lineFreeUs_ = base + static_cast<std::int64_t>(n) * 10'000'000 / rate;
+      // The long-run rate stays exact when the thread wakes late.
+      lineFreeUs_ = lineFrom + static_cast<std::int64_t>(n) * 10'000'000 / rate;
     }
     item.Pos += static_cast<std::size_t>(n);
     if (item.Pos >= item.Data.size()) {
