@@ -912,6 +912,9 @@ void TMainWindowStart::LoggerTreeChange() {
   }
   // The interface editor stays when its node is selected again (after a
   // re-read or Apply), else it closes with its data stored.
+  // The pages are filled from the collection while the search runs: what
+  // they find to say is shown once the collection is let go.
+  platform::HeldMessages held;
   view_->StoreEditors(Tree.Selected != nullptr && Tree.Selected == lastShownNode_);
   Tree.RefreshNodeTexts();
   TTreeNode* node = Tree.Selected;
@@ -1014,6 +1017,7 @@ void TMainWindowStart::ReloadChannelEditor() {
   TTreeNode* node = Tree.Selected;
   TLoggerSystemCollection* systems = Comm.Systems();
   if (!node || !systems || node->Data.Kind != TObjectKind::Channel) return;
+  platform::HeldMessages held;
   auto lock = systems->Lock();
   if (TBasicLogger* logger = Tree.GetLoggerFromNode(node))
     if (T_Channel* channel = ResolveChannel(*systems, node->Data)) view_->ShowChannel(logger, channel);
