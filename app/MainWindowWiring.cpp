@@ -25,6 +25,7 @@
 #include "recorded/MeasurementFolders.h"
 #include "recorded/forms/DownloadDialog.h"
 #include "recorded/forms/DownloadWindows.h"
+#include "recorded/forms/StreamOptions.h"
 #include "recorded/forms/Upload.h"
 
 namespace {
@@ -151,6 +152,7 @@ void WireCommandHooks(TMainCommands& Commands) {
 void InstallDownloadForms() {
   InstallBankDownloadDialog();
   InstallDownloadWindows();
+  InstallStreamOptionsWindow();
 }
 
 void InstallDownloadSeams(QWidget* Owner, TMainWindowStart& Window, TMainCommands& Commands) {
