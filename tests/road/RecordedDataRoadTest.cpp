@@ -10,6 +10,7 @@
 // rates the test makes.
 #include <gtest/gtest.h>
 
+#include <QCheckBox>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QLineEdit>
@@ -216,6 +217,14 @@ TEST_F(StreamDownload, TheStatisticChannelsAreOnTheStreamGridAndTheQuickInfoEdit
   EXPECT_TRUE(options.hand.Done()) << "the stream options window was not shown before the decompression";
   EXPECT_TRUE(options.timeChannelsTicked);
 
+  EXPECT_TRUE(quickInfo.Done()) << "the quick info was not shown";
+  EXPECT_EQ(caption, "ROAD01.HED / [Comment]");
+  {
+    TIniDatei hed(Mes() + "ROAD01.HED", true);
+    EXPECT_EQ(hed.ReadString("Comment", "0", ""), "Dry track");
+    EXPECT_EQ(hed.ReadString("Comment", "1", ""), "New tyres");
+  }
+
   // The grid by hand.
   const std::size_t samples = static_cast<std::size_t>(std::nearbyint(12.8 * kFrames)) + 1;
   std::vector<std::uint32_t> stamps(samples, 0), ids(samples, 0);
@@ -240,11 +249,6 @@ TEST_F(StreamDownload, TheStatisticChannelsAreOnTheStreamGridAndTheQuickInfoEdit
   for (const auto& e : fs::directory_iterator(Mes()))
     EXPECT_EQ(e.path().filename().string().find(".."), std::string::npos) << e.path();
 
-  EXPECT_TRUE(quickInfo.Done()) << "the quick info was not shown";
-  EXPECT_EQ(caption, "ROAD01.HED / [Comment]");
-  TIniDatei hed(Mes() + "ROAD01.HED", true);
-  EXPECT_EQ(hed.ReadString("Comment", "0", ""), "Dry track");
-  EXPECT_EQ(hed.ReadString("Comment", "1", ""), "New tyres");
 }
 
 // Cancel in the options window ends the decompression: the banks arrive,
