@@ -35,6 +35,7 @@
 #include "comm/MainThreadPump.h"
 #include "comm/PortDiscovery.h"
 #include "comm/SuspendStack.h"
+#include "comm/TcpSearch.h"
 #include "platform/Cp1252Case.h"
 #include "platform/PathNames.h"
 #include "settings/FileHelpers.h"
@@ -606,6 +607,8 @@ void TMainWindowStart::ScanTimerTick() {
   if (ParamHandler && ParamHandler->IniFile) ParamHandler->IniFile->WriteString("COM", "WINCOM_PORT", "");
   StopCommunication();
   if (!Comm.PollingRunning()) Comm.ThreadButtonClick();
+  // The scan runs even when one ran at the start.
+  ComPortScanCount = 0;
   StartCommunication(true);
   PopSearchSuspend(CurrentSearchThread());
   view_->SetPollingShown(Comm.PollingRunning());
@@ -731,6 +734,42 @@ void TMainWindowStart::SearchTCPButtonClick() {
     ini->WriteString("COM", "TCP Usage", usage);
     ini->WriteString("COM", "SearchAdress", address);
   }
+}
+
+bool TMainWindowStart::AskDropSystems() {
+  TLoggerSystemCollection* systems = Comm.Systems();
+  return !systems || systems->Count() == 0 || platform::Ui().AskYesNo(MainWindowStartT(3050003));
+}
+
+void TMainWindowStart::ScanComPortsCommand() {
+  if (!AskDropSystems()) return;
+  PushSearchSuspend(CurrentSearchThread());
+  StopCommunication();
+  Tree.Clear();
+  view_->TreeChanged();
+  if (ParamHandler && ParamHandler->IniFile) ParamHandler->IniFile->WriteString("COM", "WINCOM_PORT", "");
+  // A scan at the start counted already; this one must run all the same.
+  ComPortScanCount = 0;
+  StartCommunication(true);
+  PopSearchSuspend(CurrentSearchThread());
+  view_->SetPollingShown(Comm.PollingRunning());
+}
+
+void TMainWindowStart::SearchTcpCommand() {
+  if (!AskDropSystems()) return;
+  PushSearchSuspend(CurrentSearchThread());
+  const bool wasPolling = Comm.PollingRunning();
+  if (wasPolling) Comm.ThreadButtonClick();
+  view_->SetPollingShown(Comm.PollingRunning());
+  ShowTCPSearch();
+  if (wasPolling && !Comm.PollingRunning()) Comm.ThreadButtonClick();
+  StopCommunication();
+  Tree.Clear();
+  view_->TreeChanged();
+  ComPortScanCount = 0;
+  StartCommunication(true);
+  PopSearchSuspend(CurrentSearchThread());
+  view_->SetPollingShown(Comm.PollingRunning());
 }
 
 void TMainWindowStart::SettingsCommand() {
@@ -1273,6 +1312,8 @@ void TMainWindowStart::Event14() {
       if (serial || tcp) {
         PushSearchSuspend(CurrentSearchThread());
         StopCommunication();
+        // The devices found over TCP become addresses of the communication.
+        if (tcp) ShowTCPSearch();
         if (serial && ParamHandler && ParamHandler->IniFile) {
           ParamHandler->IniFile->WriteString("COM", "WINCOM_PORTTemporary", ports);
           ParamHandler->IniFile->WriteString("COM", "WINCOM_PORT", "");

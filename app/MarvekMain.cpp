@@ -266,6 +266,10 @@ class TfMarvekMain::View : public TMainWindowView {
     if (order != 0 && w_.grid_->Sortierung() != order) w_.grid_->SetSortierung(order);
   }
   void RemoveAllSystems() override { w_.commands_->Tree.RemoveAllSystems(); }
+  // Events 1001 (zero setting) and 1008 (CAN statistics reset).
+  void ExecuteEmptyButtonClick(bool AskUser, bool ClearSelected, bool IsDownloadClear, bool ClearAnyDevice) override {
+    w_.commands_->Device.ExecuteEmptyButtonClick(AskUser, ClearSelected, IsDownloadClear, ClearAnyDevice);
+  }
   void ShowAutoSendWindow() override { ::ShowAutoSendWindow(&w_); }
   void Terminate() override {
     QTimer::singleShot(0, &w_, [w = &w_] { w->Terminate(); });
@@ -451,7 +455,8 @@ TfMarvekMain::TfMarvekMain(std::vector<std::string> args)
     if (send) ExportDbc(logger, onlySelected);
     else ExportCanChannelsDbc(logger, onlySelected);
   };
-  BuildMainMenuBar(menuBar(), MainMenuItems(), [this](int tag) { commands_->Menu.MenuCommand(tag); });
+  BuildMainMenuBar(menuBar(), MainMenuItems(), [this](int tag) { commands_->Menu.MenuCommand(tag); },
+                   {{kRemoteDesktopItemName, [this] { commands_->Siblings.RemoteDesktop(); }}});
   // The popups of the tree and the grid: items from their tables, shown
   // as the selection decides when they open.
   const std::map<std::string, std::function<void()>> popupHandlers{
@@ -789,6 +794,8 @@ void TfMarvekMain::TreeSelectionChanged() {
 
 void TfMarvekMain::showEvent(QShowEvent* e) {
   TfUniForm::showEvent(e);
+  // A setting still queued to be sent after a download is told at once.
+  view_->ShowAutoSendWindow();
   if (start_.First) {
     QTimer::singleShot(0, this, [this] {
       if (!start_.First) return;
