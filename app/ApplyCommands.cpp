@@ -174,8 +174,11 @@ void TApplyCommands::RebuildSystemOf(const TObjectId& LoggerId) {
   if (id > 0 && w_.Tree.UpdateLoggerTree(id) && w_.View()) w_.View()->TreeChanged();
 }
 
-void TApplyCommands::ReportFailedWrite(const std::string& Name) {
-  const std::string text = T(2000100) + " " + Name;
+void TApplyCommands::ReportFailedWrite(const std::string& Name, bool NotConfirmed) {
+  const std::string text = NotConfirmed ? "The setting was written into the device " + Name +
+                                              ", but it could not be read back: it is not confirmed. "
+                                              "Apply again to complete it."
+                                        : T(2000100) + " " + Name;
   ProtWarning(text);
   platform::Ui().ShowMessage(text, platform::MessageKind::Warning);
 }
@@ -247,6 +250,7 @@ void TApplyCommands::ApplyButtonClick() {
     std::unique_ptr<TSetting> duplicate;
     std::string name;
     bool written = false;
+    bool notConfirmed = false;
     bool bluetooth = false;
     {
       auto lock = systems->Lock();
@@ -273,6 +277,7 @@ void TApplyCommands::ApplyButtonClick() {
       ShowStatusLine(1, T(1000002));
       ShowStatusLine(2, "Logger: " + name);
       written = ds && ds->WriteCompleteSetting(l->Setting, true);
+      notConfirmed = !written && ds && ds->LastWriteNotConfirmed;
       bluetooth = written && l->IsBluetoothLogger();
     }
     if (bluetooth && hooks_.WaitForBluetooth) {
@@ -284,7 +289,7 @@ void TApplyCommands::ApplyButtonClick() {
       if (l) hooks_.WaitForBluetooth(*l);
     }
     if (!written) {
-      ReportFailedWrite(name);
+      ReportFailedWrite(name, notConfirmed);
       ++failed_;
     }
     {
@@ -616,6 +621,7 @@ void TApplyCommands::LoadFileAndSend() {
   SetLoadSettingPath(FolderOf(file));
   std::string name;
   bool ok = false;
+  bool notConfirmed = false;
   {
     TSuspendGuard suspend;
     auto lock = systems->Lock();
@@ -623,13 +629,15 @@ void TApplyCommands::LoadFileAndSend() {
     TLoggerDataSource* ds = l ? l->LoggerDataSource() : nullptr;
     if (!ds) return;
     name = l->LoggerName();
+    ds->LastWriteNotConfirmed = false;
     ok = ds->LoadSettingFromFile(l->Setting, file, true) && ds->WriteCompleteSetting(l->Setting, true);
+    notConfirmed = !ok && ds->LastWriteNotConfirmed;
     if (w_.View() && w_.ActivePage == "LoggerSeite") w_.View()->ShowLogger(l);
   }
   RebuildSystemOf(id);
   if (!ok) {
     // The loaded setting is not the device's: it stays marked for Apply.
-    ReportFailedWrite(name);
+    ReportFailedWrite(name, notConfirmed);
     w_.MarkChanged(id);
   }
 }

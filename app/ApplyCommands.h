@@ -100,7 +100,8 @@ class TApplyCommands {
   TBasicLogger* SelectedLogger() const;
   int SystemIdOf(const TObjectId& LoggerId) const;
   void RebuildSystemOf(const TObjectId& LoggerId);
-  void ReportFailedWrite(const std::string& Name);
+  // NotConfirmed: the device took the setting, its read-back failed.
+  void ReportFailedWrite(const std::string& Name, bool NotConfirmed = false);
   std::string TempFolder() const;
   void Pump() const;
 

@@ -232,6 +232,8 @@ void TChannelCommands::ShowLiveBars() {
   TLiveBarRequest r;
   bool notEditable = false;
   {
+    // The channel's page is filled with the collection held.
+    platform::HeldMessages held;
     auto lock = systems->Lock();
     TBasicLogger* logger = w_.Tree.GetLoggerFromNode(node);
     if (node->Kind == nodekind::System)
@@ -371,6 +373,7 @@ void TChannelCommands::SetToValue() {
   }
   if (!hooks_.AskRealValue(ChannelText(1040002), ChannelText(1040001) + " " + name, value)) return;
   {
+    platform::HeldMessages held;
     auto lock = systems->Lock();
     logger = ResolveLogger(*systems, node->Data);
     channel = ResolveChannel(*systems, node->Data);
@@ -515,6 +518,7 @@ void TChannelCommands::MoveChannelToOtherCanBus() {
   const int port = TargetCanPort(count, current, prompt);
   if (port < 0) return;
   {
+    platform::HeldMessages held;
     auto lock = systems->Lock();
     TBasicLogger* logger = ResolveLogger(*systems, id);
     T_Channel* c = ResolveChannel(*systems, id);

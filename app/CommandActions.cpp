@@ -5,6 +5,8 @@
 #include <QWidget>
 
 #include "app/MainCommands.h"
+#include "app/MarvekMain.h"
+#include "frame/SettingsHelpers.h"
 
 void InstallCommandActions(QWidget* Window, QToolBar* Toolbar, TMainCommands& Commands) {
   TMainCommands* c = &Commands;
@@ -37,6 +39,22 @@ void InstallCommandActions(QWidget* Window, QToolBar* Toolbar, TMainCommands& Co
   tire->setVisible(false);
   add("Toggle between smart and normal login", QKeySequence(), [c] { c->Device.LoginButtonClick(); })
       ->setIconText("Login");
+  // The search and remove buttons.
+  if (auto* main = dynamic_cast<TfMarvekMain*>(Window)) {
+    TMainWindowStart* w = &main->Start();
+    add("Search", QKeySequence(), [w] {
+      w->Comm.RestartSearch(true);
+      if (w->View()) w->View()->SetPollingShown(w->Comm.PollingRunning());
+    })->setObjectName("SearchButton");
+    add("Remove system", QKeySequence(), [c] { c->Tree.RemoveSystem(); })->setObjectName("RemoveSystemButton");
+    add("Remove all", QKeySequence(), [c] { c->Tree.RemoveAllSystems(); })->setObjectName("RemoveAllButton");
+    add("Serial search", QKeySequence(), [w] { w->SearchSerialButtonClick(); })->setObjectName("SearchSerialButton");
+    QAction* tcp = add("TCP search", QKeySequence(), [w] { w->SearchTCPButtonClick(); });
+    tcp->setObjectName("SearchTCPButton");
+    tcp->setToolTip(QString::fromStdString(
+        "Tries to find Zorq devices over TCP using all ip-adresses entered in the options. Activates ethernet and "
+        "deactivates serial communication.\r Adresses: " + GetTCPSearchAddressText()));
+  }
   // Keys without a button.
   auto key = [&](const QKeySequence& k, auto fn) {
     auto* a = new QAction(Window);

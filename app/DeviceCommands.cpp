@@ -200,6 +200,12 @@ void TDeviceCommands::UpdateAllLoggers() {
         if (TLoggerSystem* system = systems->GetLoggerSystem(s))
           for (const auto& l : system->LoggerImSystem)
             if (TLoggerDataSource* ds = l->LoggerDataSource()) {
+              // Edits not yet applied are not read over: such a logger
+              // has only its memory read.
+              if (l->Setting.SettingChanged) {
+                ds->ReadLoggerMemoryPointer(l->Setting);
+                continue;
+              }
               ds->ReadLoggerSetting(l->Setting);
               ds->ReadInterfaceSetting(l->Setting);
             }
@@ -265,6 +271,81 @@ void TDeviceCommands::CompleteSelectedLogger(bool WithStatusWindow) {
   }
   if (status) CloseStatusWindow();
   if (missing) SetWaitCursor(false);
+}
+
+void TDeviceCommands::RefreshLogger(const TObjectId& Logger, bool WithStatusWindow) {
+  TLoggerSystemCollection* systems = w_.Comm.Systems();
+  if (!systems || Logger.Empty()) return;
+  int address = 0;
+  {
+    auto lock = systems->Lock();
+    const TBasicLogger* l = ResolveLogger(*systems, Logger);
+    if (!l) return;
+    const TSetting& s = l->Setting;
+    if (s.InterfaceRead && s.ChannelRead && s.TableRead) return;
+    address = l->LoggerAdresse();
+  }
+  SetWaitCursor(true);
+  if (WithStatusWindow) {
+    OpenStatusWindow(DeviceCommandsT(1000003), 1);
+    ShowStatusLine(1, DeviceCommandsT(1000004) + " 0x" + IntToHexText(address & 0xFF, 2));
+  }
+  {
+    TSuspendGuard suspend;
+    int index = 0;
+    {
+      auto lock = systems->Lock();
+      // Looked up again: the logger may have gone before the pause.
+      if (TBasicLogger* l = ResolveLogger(*systems, Logger)) {
+        TLoggerDataSource* ds = l->LoggerDataSource();
+        if (ds && ds->ReadRestOfIncompleteLogger(l->Setting)) {
+          // The search named the device it could not read whole after its
+          // address; read whole now, it has its own name again (the marker
+          // would otherwise reach the device with the next Apply).
+          const std::string marker = "_0x" + IntToHexText(address & 0xFF, 2);
+          const std::string name = l->LoggerName();
+          if (name.size() > marker.size() &&
+              platform::Cp1252UpperText(name.substr(name.size() - marker.size())) == platform::Cp1252UpperText(marker))
+            l->SetLoggerName(name.substr(0, name.size() - marker.size()));
+        }
+        index = SystemIndexOf(*systems, l);
+      }
+    }
+    if (index > 0 && w_.Tree.UpdateLoggerTree(index) && w_.View()) w_.View()->TreeChanged();
+  }
+  if (WithStatusWindow) CloseStatusWindow();
+  SetWaitCursor(false);
+}
+
+bool TDeviceCommands::BranchOfLoggerReadInPart(const TTreeNode* Node) const {
+  TLoggerSystemCollection* systems = w_.Comm.Systems();
+  if (!Node || !systems || (Node->Kind != nodekind::Channels && Node->Kind != nodekind::Interfaces)) return false;
+  auto lock = systems->Lock();
+  const TBasicLogger* l = w_.Tree.GetLoggerFromNode(Node);
+  return l && !(l->Setting.InterfaceRead && l->Setting.ChannelRead);
+}
+
+bool TDeviceCommands::LoggerTreeChanging(const TTreeNode* Node) {
+  if (w_.Tree.IgnoreChange || !BranchOfLoggerReadInPart(Node)) return false;
+  RefreshLogger(w_.Tree.LoggerIdOfNode(Node), true);
+  return true;
+}
+
+TTreeNode* TDeviceCommands::LoggerTreeExpanding(TTreeNode* Node) {
+  if (!Node || Node->Children.size() != 1) return nullptr;
+  const int k = Node->Kind;
+  TTreeNode* only = Node->Children.front().get();
+  if (k == 13 || k == 14 || k == 15 || k == 18 || (k >= 39 && k <= 44) || k == 47 || k == 48) {
+    if (w_.Tree.Selected && w_.Tree.Selected->Kind == nodekind::Channels) return nullptr;
+    RefreshLogger(w_.Tree.LoggerIdOfNode(Node), true);
+    return Node;
+  }
+  if (k == nodekind::Interfaces || k == nodekind::FileLogger) return only;
+  if (k == nodekind::CanIn) {
+    only->Expanded = true;
+    return w_.Tree.Selected == Node ? only : nullptr;
+  }
+  return nullptr;
 }
 
 TLoggerSystem* TDeviceCommands::ConnectionMatrixSystem() {

@@ -13,6 +13,7 @@ class TApplyCommands;
 class TBasicLogger;
 class TLoggerSystem;
 class TMainWindowStart;
+struct TTreeNode;
 
 struct TDeviceHooks {
   // The local wall clock (the clock command).
@@ -43,6 +44,22 @@ class TDeviceCommands {
   // the wait cursor; WithStatusWindow: under the status window "reading"
   // with the logger's address.
   void CompleteSelectedLogger(bool WithStatusWindow = false);
+  // A logger whose interfaces, channels or tables were not read has the
+  // rest read (the search paused, the wait cursor, the status window when
+  // asked) and its system drawn again; nothing for a logger read whole.
+  void RefreshLogger(const TObjectId& Logger, bool WithStatusWindow);
+  // The node about to be selected: a channels or interfaces branch of a
+  // logger whose interfaces or channels were not read has the rest read
+  // first. True when the tree was built again.
+  bool LoggerTreeChanging(const TTreeNode* Node);
+  // Node is a channels or interfaces branch of a logger whose interfaces
+  // or channels were not read.
+  bool BranchOfLoggerReadInPart(const TTreeNode* Node) const;
+  // The node about to be expanded: a device node with one child only
+  // (the selection not on a channels branch) has its logger read whole;
+  // the node to select then (null: none). An interfaces branch, a CAN-In
+  // group (expanded too) or a file logger with one child selects it.
+  TTreeNode* LoggerTreeExpanding(TTreeNode* Node);
   // "Matrix": the system whose data source is the selected logger's (the
   // last one found), each of its loggers read completely; null without one.
   TLoggerSystem* ConnectionMatrixSystem();

@@ -132,7 +132,14 @@ void TFrameEvents::TireTabButtonClick() {
     auto lock = systems->Lock();
     logger = w_.Tree.GetLoggerFromNode(w_.Tree.Selected);
     if (!logger) return;
-    if (TLoggerDataSource* ds = logger->LoggerDataSource()) ds->ReadTablesContentWhenNeeded(logger->Setting);
+    // The wheels' lists are the first four tables: their identifiers are
+    // read whatever their kind says of being needed.
+    if (TLoggerDataSource* ds = logger->LoggerDataSource()) {
+      std::vector<std::int32_t> unread;
+      for (std::size_t t = 0; t < logger->Setting.TableSetting.size() && t < 4; ++t)
+        if (!logger->Setting.TableSetting[t].ContentsRead) unread.push_back(logger->Setting.TableSetting[t].Number);
+      for (std::int32_t number : unread) ds->ReadTablesContent(logger->Setting, number);
+    }
   }
   if (hooks_.TireTableEditor) hooks_.TireTableEditor(*logger);
 }

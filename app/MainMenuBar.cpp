@@ -43,7 +43,7 @@ void AddItems(QMenu* Menu, const std::vector<TMenuItemDef>& Items, const std::fu
       }
       sub->menuAction()->setData(i.Tag);
       sub->menuAction()->setProperty("Tag", i.Tag);
-      AddItems(sub, i.Items, run);
+      AddItems(sub, i.Items, run, handlers);
     } else {
       QAction* a = AddItem(Menu, QString::fromStdString(i.Caption), i.Tag, run);
       // The language file's entry of the tag is the item's caption (the
@@ -87,13 +87,14 @@ void TrimMenu(QMenu* Menu, int Keep) {
 
 }  // namespace
 
-void BuildMainMenuBar(QMenuBar* Bar, const std::vector<TMenuItemDef>& Items, std::function<void(int Tag)> Run) {
+void BuildMainMenuBar(QMenuBar* Bar, const std::vector<TMenuItemDef>& Items, std::function<void(int Tag)> Run,
+                      const THandlers& Handlers) {
   for (const TMenuItemDef& top : Items) {
     QMenu* menu = Bar->addMenu(QString::fromStdString(top.Caption));
     menu->menuAction()->setData(top.Tag);
     menu->menuAction()->setProperty("Tag", top.Tag);
     if (!top.Name.empty()) menu->setObjectName(QString::fromStdString(top.Name));
-    AddItems(menu, top.Items, Run);
+    AddItems(menu, top.Items, Run, Handlers);
   }
 }
 

@@ -16,8 +16,10 @@ class QWidget;
 struct TMenuStates;
 
 // Items are QActions named "MenuItem" + tag; sub-menus with a name are
-// QMenus of that object name.
-void BuildMainMenuBar(QMenuBar* Bar, const std::vector<TMenuItemDef>& Items, std::function<void(int Tag)> Run);
+// QMenus of that object name; a named item with a handler in Handlers runs
+// that handler.
+void BuildMainMenuBar(QMenuBar* Bar, const std::vector<TMenuItemDef>& Items, std::function<void(int Tag)> Run,
+                      const std::map<std::string, std::function<void()>>& Handlers = {});
 // "&Poll communication port(s)", "&Autoupdate" and "Auto-&Download"
 // checked, the ASAP2 import shown.
 void ApplyMainMenuStates(QWidget* Window, const TMenuStates& States);

@@ -85,7 +85,8 @@ std::vector<TMenuItemDef> MakeMainMenu() {
                   Item("&Japanese", 5305), Item("French", 5306)}),
             Item("&Settings", 5004)}),
       Menu("&Help", 9000,
-           {Item("&Help", 9001), Item("&Keyboard-commands", 9003), Item("&Send supportmail to Zorq", 9005), Item("&About", 9002)}),
+           {Item("&Help", 9001), Item("&Keyboard-commands", 9003), Item("&Send supportmail to Zorq", 9005),
+            Named("Remote desktop for Zorq", 0, kRemoteDesktopItemName), Item("&About", 9002)}),
   };
 }
 

@@ -27,6 +27,8 @@ const std::vector<TMenuItemDef>& GridPopupItems();
 // does nothing in the dispatcher) and the spreadsheet upload (no tag).
 constexpr const char* kApplyItemName = "ApplyItem";
 constexpr const char* kSendExcelItemName = "SendExcelItem";
+// The Help menu's remote-desktop item (no tag) starts Sultrip.
+constexpr const char* kRemoteDesktopItemName = "RemoteDesktopItem";
 
 // How a popup item shows for the selection: Caption empty keeps the table's.
 struct TPopupItemState {

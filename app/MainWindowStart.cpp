@@ -35,6 +35,7 @@
 #include "comm/MainThreadPump.h"
 #include "comm/PortDiscovery.h"
 #include "comm/SuspendStack.h"
+#include "comm/TcpSearch.h"
 #include "platform/Cp1252Case.h"
 #include "platform/PathNames.h"
 #include "settings/FileHelpers.h"
@@ -606,6 +607,8 @@ void TMainWindowStart::ScanTimerTick() {
   if (ParamHandler && ParamHandler->IniFile) ParamHandler->IniFile->WriteString("COM", "WINCOM_PORT", "");
   StopCommunication();
   if (!Comm.PollingRunning()) Comm.ThreadButtonClick();
+  // The scan runs even when one ran at the start.
+  ComPortScanCount = 0;
   StartCommunication(true);
   PopSearchSuspend(CurrentSearchThread());
   view_->SetPollingShown(Comm.PollingRunning());
@@ -731,6 +734,42 @@ void TMainWindowStart::SearchTCPButtonClick() {
     ini->WriteString("COM", "TCP Usage", usage);
     ini->WriteString("COM", "SearchAdress", address);
   }
+}
+
+bool TMainWindowStart::AskDropSystems() {
+  TLoggerSystemCollection* systems = Comm.Systems();
+  return !systems || systems->Count() == 0 || platform::Ui().AskYesNo(MainWindowStartT(3050003));
+}
+
+void TMainWindowStart::ScanComPortsCommand() {
+  if (!AskDropSystems()) return;
+  PushSearchSuspend(CurrentSearchThread());
+  StopCommunication();
+  Tree.Clear();
+  view_->TreeChanged();
+  if (ParamHandler && ParamHandler->IniFile) ParamHandler->IniFile->WriteString("COM", "WINCOM_PORT", "");
+  // A scan at the start counted already; this one must run all the same.
+  ComPortScanCount = 0;
+  StartCommunication(true);
+  PopSearchSuspend(CurrentSearchThread());
+  view_->SetPollingShown(Comm.PollingRunning());
+}
+
+void TMainWindowStart::SearchTcpCommand() {
+  if (!AskDropSystems()) return;
+  PushSearchSuspend(CurrentSearchThread());
+  const bool wasPolling = Comm.PollingRunning();
+  if (wasPolling) Comm.ThreadButtonClick();
+  view_->SetPollingShown(Comm.PollingRunning());
+  ShowTCPSearch();
+  if (wasPolling && !Comm.PollingRunning()) Comm.ThreadButtonClick();
+  StopCommunication();
+  Tree.Clear();
+  view_->TreeChanged();
+  ComPortScanCount = 0;
+  StartCommunication(true);
+  PopSearchSuspend(CurrentSearchThread());
+  view_->SetPollingShown(Comm.PollingRunning());
 }
 
 void TMainWindowStart::SettingsCommand() {
@@ -912,6 +951,9 @@ void TMainWindowStart::LoggerTreeChange() {
   }
   // The interface editor stays when its node is selected again (after a
   // re-read or Apply), else it closes with its data stored.
+  // The pages are filled from the collection while the search runs: what
+  // they find to say is shown once the collection is let go.
+  platform::HeldMessages held;
   view_->StoreEditors(Tree.Selected != nullptr && Tree.Selected == lastShownNode_);
   Tree.RefreshNodeTexts();
   TTreeNode* node = Tree.Selected;
@@ -1014,6 +1056,7 @@ void TMainWindowStart::ReloadChannelEditor() {
   TTreeNode* node = Tree.Selected;
   TLoggerSystemCollection* systems = Comm.Systems();
   if (!node || !systems || node->Data.Kind != TObjectKind::Channel) return;
+  platform::HeldMessages held;
   auto lock = systems->Lock();
   if (TBasicLogger* logger = Tree.GetLoggerFromNode(node))
     if (T_Channel* channel = ResolveChannel(*systems, node->Data)) view_->ShowChannel(logger, channel);
@@ -1273,6 +1316,8 @@ void TMainWindowStart::Event14() {
       if (serial || tcp) {
         PushSearchSuspend(CurrentSearchThread());
         StopCommunication();
+        // The devices found over TCP become addresses of the communication.
+        if (tcp) ShowTCPSearch();
         if (serial && ParamHandler && ParamHandler->IniFile) {
           ParamHandler->IniFile->WriteString("COM", "WINCOM_PORTTemporary", ports);
           ParamHandler->IniFile->WriteString("COM", "WINCOM_PORT", "");

@@ -172,6 +172,14 @@ class TMainWindowStart {
   void ToggleGroupView(bool GroupDown);
   void SearchSerialButtonClick();
   void SearchTCPButtonClick();
+  // "&Scan COM-ports" (5007): after question 3050003 when systems exist,
+  // communication starts again with an empty port list, so the port scan
+  // runs and keeps the ports it found.
+  void ScanComPortsCommand();
+  // "Search devices over &TCP" (5014): after the same question, the TCP
+  // search dialog (polling paused meanwhile); then communication starts
+  // again with the addresses it may have added.
+  void SearchTcpCommand();
   // "&Settings" (5004): the program settings dialog; when it stored
   // changes, communication restarts with the new settings.
   void SettingsCommand();
@@ -246,6 +254,8 @@ class TMainWindowStart {
  private:
   void ScheduleQueuedFiles();
 
+  // True when no system exists or the user lets them go (3050003).
+  bool AskDropSystems();
   void Event14();
   void Event6001(std::int64_t Port);
   void Event6005();

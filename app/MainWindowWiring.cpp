@@ -25,6 +25,7 @@
 #include "recorded/MeasurementFolders.h"
 #include "recorded/forms/DownloadDialog.h"
 #include "recorded/forms/DownloadWindows.h"
+#include "recorded/forms/StreamOptions.h"
 #include "recorded/forms/Upload.h"
 
 namespace {
@@ -151,6 +152,7 @@ void WireCommandHooks(TMainCommands& Commands) {
 void InstallDownloadForms() {
   InstallBankDownloadDialog();
   InstallDownloadWindows();
+  InstallStreamOptionsWindow();
 }
 
 void InstallDownloadSeams(QWidget* Owner, TMainWindowStart& Window, TMainCommands& Commands) {
@@ -173,7 +175,23 @@ void InstallDownloadSeams(QWidget* Owner, TMainWindowStart& Window, TMainCommand
   };
   TMainWindowStart* window = &Window;
   TMainCommands* commands = &Commands;
-  hooks.UnmarkAllNodes = [window] { window->Tree.UnmarkAllNodes(); };
+  // A logger whose edits were not applied keeps them through the download,
+  // and its marks with them: only the others' marks go.
+  hooks.UnmarkAllNodes = [window] {
+    TLoggerSystemCollection* systems = window->Comm.Systems();
+    if (!systems) {
+      window->Tree.UnmarkAllNodes();
+      return;
+    }
+    {
+      auto lock = systems->Lock();
+      window->Tree.ForEach([&](TTreeNode& n) {
+        const TBasicLogger* l = n.Changed ? window->Tree.GetLoggerFromNode(&n) : nullptr;
+        if (n.Changed && !(l && l->Setting.SettingChanged)) n.Changed = false;
+      });
+    }
+    if (window->View()) window->View()->TreeChanged();
+  };
   hooks.SwitchMemoryDump = [commands](bool Message) { commands->Device.SwitchMemoryDump(Message); };
   SetDownloadHooks(std::move(hooks));
 

@@ -266,6 +266,10 @@ class TfMarvekMain::View : public TMainWindowView {
     if (order != 0 && w_.grid_->Sortierung() != order) w_.grid_->SetSortierung(order);
   }
   void RemoveAllSystems() override { w_.commands_->Tree.RemoveAllSystems(); }
+  // Events 1001 (zero setting) and 1008 (CAN statistics reset).
+  void ExecuteEmptyButtonClick(bool AskUser, bool ClearSelected, bool IsDownloadClear, bool ClearAnyDevice) override {
+    w_.commands_->Device.ExecuteEmptyButtonClick(AskUser, ClearSelected, IsDownloadClear, ClearAnyDevice);
+  }
   void ShowAutoSendWindow() override { ::ShowAutoSendWindow(&w_); }
   void Terminate() override {
     QTimer::singleShot(0, &w_, [w = &w_] { w->Terminate(); });
@@ -451,7 +455,8 @@ TfMarvekMain::TfMarvekMain(std::vector<std::string> args)
     if (send) ExportDbc(logger, onlySelected);
     else ExportCanChannelsDbc(logger, onlySelected);
   };
-  BuildMainMenuBar(menuBar(), MainMenuItems(), [this](int tag) { commands_->Menu.MenuCommand(tag); });
+  BuildMainMenuBar(menuBar(), MainMenuItems(), [this](int tag) { commands_->Menu.MenuCommand(tag); },
+                   {{kRemoteDesktopItemName, [this] { commands_->Siblings.RemoteDesktop(); }}});
   // The popups of the tree and the grid: items from their tables, shown
   // as the selection decides when they open.
   const std::map<std::string, std::function<void()>> popupHandlers{
@@ -499,6 +504,7 @@ TfMarvekMain::TfMarvekMain(std::vector<std::string> args)
     statusBar()->addWidget(panel, 1);
   }
   connect(tree_, &QTreeWidget::currentItemChanged, this, [this] { TreeSelectionChanged(); });
+  connect(tree_, &QTreeWidget::itemExpanded, this, [this](QTreeWidgetItem* item) { TreeItemExpanded(item); });
   messageStackTimer_ = new QTimer(this);
   messageStackTimer_->setInterval(250);
   connect(messageStackTimer_, &QTimer::timeout, this, [this] { start_.MessageStackTick(); });
@@ -784,11 +790,46 @@ void TfMarvekMain::TreeSelectionChanged() {
   QTreeWidgetItem* item = tree_->currentItem();
   TTreeNode* node = item ? reinterpret_cast<TTreeNode*>(item->data(0, Qt::UserRole).value<quintptr>()) : nullptr;
   start_.Tree.Selected = node;
+  if (commands_->Device.BranchOfLoggerReadInPart(node)) {
+    // The branch of a logger read in part is read whole before its page
+    // shows; the tree it rebuilds replaces the items of this very handler,
+    // so that runs once the item view has finished with them.
+    QTimer::singleShot(0, this, [this, node] {
+      // Another selection meanwhile was evaluated itself.
+      if (start_.Tree.Selected != node) return;
+      commands_->Device.LoggerTreeChanging(node);
+      start_.LoggerTreeChange();
+    });
+    return;
+  }
   start_.LoggerTreeChange();
+}
+
+void TfMarvekMain::TreeItemExpanded(QTreeWidgetItem* Item) {
+  if (mirroring_ || !Item) return;
+  auto* node = reinterpret_cast<TTreeNode*>(Item->data(0, Qt::UserRole).value<quintptr>());
+  if (!node) return;
+  if (start_.Tree.CodedExpand || node->Children.size() != 1) return;
+  node->Expanded = true;
+  QTimer::singleShot(0, this, [this, node] {
+    // Gone with a rebuild meanwhile: nothing to do.
+    bool present = false;
+    start_.Tree.ForEach([&](TTreeNode& n) { present = present || &n == node; });
+    if (!present) return;
+    if (TTreeNode* select = commands_->Device.LoggerTreeExpanding(node)) {
+      start_.Tree.Selected = select;
+      MirrorTree();
+      start_.LoggerTreeChange();
+    } else {
+      MirrorTree();
+    }
+  });
 }
 
 void TfMarvekMain::showEvent(QShowEvent* e) {
   TfUniForm::showEvent(e);
+  // A setting still queued to be sent after a download is told at once.
+  view_->ShowAutoSendWindow();
   if (start_.First) {
     QTimer::singleShot(0, this, [this] {
       if (!start_.First) return;

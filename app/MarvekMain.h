@@ -92,6 +92,7 @@ class TfMarvekMain : public TfUniForm {
   void WireGrid();
   void ShowOpenedFiles();
   void TreeSelectionChanged();
+  void TreeItemExpanded(QTreeWidgetItem* Item);
   void ShowPageByName(const std::string& page);
 
   TMainWindowStart start_;

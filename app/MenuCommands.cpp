@@ -70,8 +70,8 @@ void TMainCommands::RegisterMenuCommands(TMainWindowStart& Window) {
     w->SettingsCommand();
     if (Targets.RebuildDashboardMenu) Targets.RebuildDashboardMenu();
   });
-  Menu.Register(5007, [w](int) { w->SearchSerialButtonClick(); });
-  Menu.Register(5014, [w](int) { w->SearchTCPButtonClick(); });
+  Menu.Register(5007, [w](int) { w->ScanComPortsCommand(); });
+  Menu.Register(5014, [w](int) { w->SearchTcpCommand(); });
   Menu.Register(1001, [this](int) { Files.LoadLoggerFromFile(); });
   Menu.Register(1002, [this](int) { Files.SaveLoggerToFile(); });
   Menu.Register(1009, [this](int) { Files.SaveWholeSystem(); });

@@ -229,11 +229,6 @@ void InstallServiceKeys(TfMarvekMain& Main) {
     QObject::connect(picture, &QAction::triggered, m, [m, picture](bool down) {
       picture->setChecked(m->Commands().Frames.DevicePictureButtonClick(down));
     });
-  // The quick info of a new measurement over this window, while it exists.
-  SetQuickInfoFunction([m](const std::string& MesPath) { ShowQuickInfo(m, MesPath); });
-  struct TQuickInfoGuard : QObject {
-    using QObject::QObject;
-    ~TQuickInfoGuard() override { SetQuickInfoFunction({}); }
-  };
-  new TQuickInfoGuard(&Main);
+  // The quick info of a new measurement is the download windows' own
+  // (its spec sheet in the measurement folder, over the main window).
 }

@@ -110,6 +110,23 @@ QString ColourSheet(int c) {
   return QString("background-color: rgb(%1, %2, %3);").arg(c & 0xFF).arg((c >> 8) & 0xFF).arg((c >> 16) & 0xFF);
 }
 
+// A group box of the membership dialog: a click on an unchecked box checks
+// it, the next makes it grey ("no change"), the next unchecks it again, as
+// the dialog's lines say (Qt's own order would go grey first).
+class TGroupMembershipBox : public QCheckBox {
+ public:
+  using QCheckBox::QCheckBox;
+
+ protected:
+  void nextCheckState() override {
+    switch (checkState()) {
+      case Qt::Unchecked: setCheckState(Qt::Checked); break;
+      case Qt::Checked: setCheckState(Qt::PartiallyChecked); break;
+      default: setCheckState(Qt::Unchecked); break;
+    }
+  }
+};
+
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -363,7 +380,7 @@ bool EditChannelGroups(QWidget* Owner, std::uint32_t& Add, std::uint32_t& Remove
   auto* grid = new QGridLayout;
   std::array<QCheckBox*, 32> boxes{};
   for (int i = 0; i < 32; ++i) {
-    auto* box = Tagged(new QCheckBox(WidgetText(GetGroupName(i + 1)), d.get()),
+    auto* box = Tagged(new TGroupMembershipBox(WidgetText(GetGroupName(i + 1)), d.get()),
                        ("CheckBox" + std::to_string(i + 1)).c_str(), 0);
     box->setTristate(true);
     const TBoxState s = model.Boxes[static_cast<std::size_t>(i)];

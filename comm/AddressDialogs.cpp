@@ -289,10 +289,18 @@ void SetFixAdressWindow(std::function<void(TFixAdress&)> window) {
   std::lock_guard lock(gWindowLock);
   gFixWindow = std::move(window);
 }
+std::function<void(TFixAdress&)> CurrentFixAdressWindow() {
+  std::lock_guard lock(gWindowLock);
+  return gFixWindow;
+}
 
 void SetUserAdressChangeWindow(std::function<void(TUserAdressChange&)> window) {
   std::lock_guard lock(gWindowLock);
   gUserWindow = std::move(window);
+}
+std::function<void(TUserAdressChange&)> CurrentUserAdressChangeWindow() {
+  std::lock_guard lock(gWindowLock);
+  return gUserWindow;
 }
 
 void ShowFixAdress(TLoggerSystemCollection* Collection, TBasicLogger* SelectedLogger) {

@@ -91,4 +91,6 @@ class TFixAdress {
 void ShowFixAdress(TLoggerSystemCollection* Collection, TBasicLogger* SelectedLogger);
 void ShowUserAdressChange(TLoggerSystem* Sys);
 void SetFixAdressWindow(std::function<void(TFixAdress&)> window);
+std::function<void(TFixAdress&)> CurrentFixAdressWindow();
 void SetUserAdressChangeWindow(std::function<void(TUserAdressChange&)> window);
+std::function<void(TUserAdressChange&)> CurrentUserAdressChangeWindow();

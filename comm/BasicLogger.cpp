@@ -85,6 +85,10 @@ void SetVectorSizeFunction(TVectorSizeFunction fn) {
   std::lock_guard lock(g_vectorSizeMutex);
   g_vectorSize = std::move(fn);
 }
+TVectorSizeFunction CurrentVectorSizeFunction() {
+  std::lock_guard lock(g_vectorSizeMutex);
+  return g_vectorSize;
+}
 
 TBasicLogger::TBasicLogger(TLoggerDataSource* aLoggerDataSource, int aAdress, bool ReadLogger) {
   {

@@ -28,6 +28,7 @@ class TBasicLogger;
 // block count is left as the memory gives it.
 using TVectorSizeFunction = std::function<int(TBasicLogger& Logger)>;
 void SetVectorSizeFunction(TVectorSizeFunction fn);
+TVectorSizeFunction CurrentVectorSizeFunction();
 
 class TBasicLogger {
  public:

@@ -72,3 +72,4 @@ class TBluetoothTestWindow {
 bool CheckBluetoothPort(const std::string& ComName);
 bool CheckBluetoothPort(const std::string& ComName, TPortOpener opener, int limitMs);
 void SetBluetoothCheckWindow(std::function<void(TBluetoothTestWindow& check)> window);
+std::function<void(TBluetoothTestWindow&)> CurrentBluetoothCheckWindow();

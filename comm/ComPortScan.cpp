@@ -99,6 +99,10 @@ void SetAskBaudChangeDialog(std::function<std::uint8_t()> dialog) {
   std::lock_guard lock(gHooksLock);
   gBaudDialog = std::move(dialog);
 }
+std::function<std::uint8_t()> CurrentAskBaudChangeDialog() {
+  std::lock_guard lock(gHooksLock);
+  return gBaudDialog;
+}
 
 std::uint8_t AskBaudChange() {
   std::function<std::uint8_t()> dialog;

@@ -78,6 +78,7 @@ class TComPortScan {
 
 // The baud question as a modal dialog; installed by the program's widgets.
 void SetAskBaudChangeDialog(std::function<std::uint8_t()> dialog);
+std::function<std::uint8_t()> CurrentAskBaudChangeDialog();
 std::uint8_t AskBaudChange();
 
 // Shows the scan window modally when serial communication is on (and

@@ -301,6 +301,7 @@ bool TLDataSourceComm::SendOneSingleParameter(int Adresse, int Group, int GroupI
 }
 
 bool TLDataSourceComm::WriteCompleteSetting(TSetting& Setting, bool Minimize) {
+  LastWriteNotConfirmed = false;
   ProtWrite("Using buffersize " + IntToText(LoggerBufferSize));
   TLoggerSetting& l = Setting.LoggerSetting;
   const int address = l.Comm.Adresse;
@@ -345,6 +346,13 @@ bool TLDataSourceComm::WriteCompleteSetting(TSetting& Setting, bool Minimize) {
     for (TLoggerTable& t : Setting.TableSetting) {
       if (!t.HasToBeSend) continue;
       t.HasToBeSend = false;
+      // What the program does not know of a table it must not write over
+      // what the device holds.
+      if (!t.ContentsRead) {
+        ProtError("Table " + std::string(t.Name.view()) + " of device " + l.Name +
+                  " not sent: its contents were not read!");
+        continue;
+      }
       tables = true;
       ok = WriteTableSetting(Setting, t.Number) && SendTableSetCommand(Setting, -1);
       if (!ok) break;
@@ -381,13 +389,19 @@ bool TLDataSourceComm::WriteCompleteSetting(TSetting& Setting, bool Minimize) {
   } else {
     readBack = ReadCompleteSetting(scratch);
   }
-  if (!readBack) ok = false;
-  if (!scratch.SettingAsText.empty()) {
+  // The device took the setting but did not let it be read back: what it
+  // holds is not confirmed. The edits stay in the program, marked changed,
+  // and are compared with the text last read, so the next write sends them
+  // again; a part read before the link dropped replaces nothing.
+  if (!readBack) {
+    ok = false;
+    LastWriteNotConfirmed = true;
+    ProtWarning("Setting of device " + l.Name + " was written but could not be read back!");
+  } else if (!scratch.SettingAsText.empty()) {
     Setting.SettingAsText = scratch.SettingAsText;
     TSettingTextContext ctx;
     ctx.ShadowMergeActive = true;
     ReadSettingText(Setting.SettingAsText, Setting, ctx);
-    Setting.SettingChanged = false;
     SettingToText(Setting, Setting.SettingAsText, true);
   }
   FreeSetting(scratch);

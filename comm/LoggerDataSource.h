@@ -88,6 +88,9 @@ class TLoggerDataSource {
   virtual bool ReadTablesContent(TSetting& Setting, int Number);
   virtual bool ReadTablesContentWhenNeeded(TSetting& Setting);
   virtual bool WriteCompleteSetting(TSetting& Setting, bool Minimize);
+  // The last complete write was taken by the device but could not be read
+  // back: it failed, yet the device may hold the setting written.
+  bool LastWriteNotConfirmed = false;
   virtual bool SetDTXRate(int Adresse, int Rate);
   virtual bool ReadLaps(TSetting& Setting);
   virtual bool ReadLoggerName(int Adresse, std::string& Name);

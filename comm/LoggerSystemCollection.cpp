@@ -64,6 +64,10 @@ void SetBluetoothPortCheck(TBluetoothPortCheck check) {
   std::lock_guard lock(g_btMutex);
   g_btCheck = std::move(check);
 }
+TBluetoothPortCheck CurrentBluetoothPortCheck() {
+  std::lock_guard lock(g_btMutex);
+  return g_btCheck;
+}
 
 TLoggerSystemCollection::TLoggerSystemCollection(Empty) {
   ProtWrite("SystemCollection.Create " + IntToText(++g_instances));

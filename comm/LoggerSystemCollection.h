@@ -133,3 +133,4 @@ int NextDataSourceId();
 // communication dialogs); without one a Bluetooth port is used as it is.
 using TBluetoothPortCheck = std::function<bool(const std::string& PortName)>;
 void SetBluetoothPortCheck(TBluetoothPortCheck check);
+TBluetoothPortCheck CurrentBluetoothPortCheck();

@@ -15,6 +15,10 @@ void SetMainThreadMessagePump(std::function<void()> pump) {
   g_pump = std::move(pump);
   g_pumpThread = std::this_thread::get_id();
 }
+std::function<void()> CurrentMainThreadMessagePump() {
+  std::lock_guard lock(g_mutex);
+  return g_pump;
+}
 
 std::function<void()> MainThreadMessagePump() {
   std::lock_guard lock(g_mutex);

@@ -6,6 +6,7 @@
 #include <functional>
 
 void SetMainThreadMessagePump(std::function<void()> pump);
+std::function<void()> CurrentMainThreadMessagePump();
 // Handles the GUI thread's pending events when called on the GUI thread
 // with a pump installed; otherwise nothing.
 void ProcessMainThreadMessages();

@@ -67,6 +67,11 @@ void SetChoosePermanentFile(TChoosePermanentFile chooser) {
   g_chooser = chooser ? std::make_shared<TChoosePermanentFile>(std::move(chooser)) : nullptr;
 }
 
+TChoosePermanentFile CurrentChoosePermanentFile() {
+  std::lock_guard lock(gPermanentFileMutex);
+  return g_chooser ? *g_chooser : TChoosePermanentFile();
+}
+
 void ForgetCancelledPermanentFile() {
   std::lock_guard lock(gPermanentFileMutex);
   g_cancelledIdentifier.clear();

@@ -29,6 +29,7 @@ std::optional<std::string> FindPermanentFile(const std::string& LoggerName);
 using TChoosePermanentFile =
     std::function<bool(const std::string& OldName, const std::string& NewName, std::string& Chosen)>;
 void SetChoosePermanentFile(TChoosePermanentFile chooser);
+TChoosePermanentFile CurrentChoosePermanentFile();
 
 // Before a download and when settings are applied: makes sure the logger's
 // permanent data sheet exists under its current name.

@@ -37,6 +37,7 @@ TSingleParameter SingleParameterOf(const TSingleParameterFields& fields);
 bool AskSingleParameter(QWidget* Owner, int& Group, int& GroupIndex, int& Row, int& Entry, std::string& Value);
 // The dialog as the program's widgets show it: edits the fields, true on OK.
 void SetSingleParameterDialog(std::function<bool(QWidget* owner, TSingleParameterFields& fields)> dialog);
+std::function<bool(QWidget*, TSingleParameterFields&)> CurrentSingleParameterDialog();
 
 // Sends the parameter to the device at Adresse.
 bool SendSingleParameter(TLoggerDataSource& DataSource, int Adresse, const TSingleParameter& Parameter);

@@ -93,6 +93,10 @@ void SetTcpSearchWindow(std::function<void()> window) {
   std::lock_guard lock(gTcpSearchWindowLock);
   gWindow = std::move(window);
 }
+std::function<void()> CurrentTcpSearchWindow() {
+  std::lock_guard lock(gTcpSearchWindowLock);
+  return gWindow;
+}
 
 void ShowTCPSearch() {
   std::function<void()> window;

@@ -44,3 +44,4 @@ class TTcpSearch {
 // Shows the dialog (installed by the program's widgets) modally.
 void ShowTCPSearch();
 void SetTcpSearchWindow(std::function<void()> window);
+std::function<void()> CurrentTcpSearchWindow();

@@ -40,6 +40,9 @@ std::string PeerAddress(const QTcpSocket* s) {
 }  // namespace
 
 void SetTeleServerVectorSize(std::function<int(TBasicLogger&)> Fn) { g_vectorSize = std::move(Fn); }
+std::function<int(TBasicLogger&)> CurrentTeleServerVectorSize() {
+  return g_vectorSize;
+}
 
 TTeleServerSettings ReadTeleServerSettings() {
   TTeleServerSettings s = g_unitSettings;

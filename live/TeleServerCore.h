@@ -66,6 +66,7 @@ std::string BuildDataPackage(const std::vector<float>& Values);
 // installed by the recorded-data layer; a new server core starts with it.
 // Without one the channels' own layout gives the size.
 void SetTeleServerVectorSize(std::function<int(TBasicLogger&)> Fn);
+std::function<int(TBasicLogger&)> CurrentTeleServerVectorSize();
 
 constexpr int kMaxServedRadioChannels = 251;
 constexpr int kMemoLines = 2000;

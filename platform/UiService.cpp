@@ -29,6 +29,52 @@ UiService& Ui() {
 
 UiService* SetUi(UiService* service) { return gService.exchange(service); }
 
+HeldMessages::HeldMessages() : installed_(gService.load()), previous_(Ui()) { SetUi(this); }
+
+HeldMessages::~HeldMessages() {
+  SetUi(installed_);
+  std::vector<Held> held;
+  {
+    std::lock_guard lock(mutex_);
+    held.swap(held_);
+  }
+  for (const Held& h : held) previous_.ShowMessage(h.text, h.kind, h.caption);
+}
+
+void HeldMessages::ShowMessage(const std::string& text, MessageKind kind, const std::string& caption) {
+  std::lock_guard lock(mutex_);
+  held_.push_back({text, kind, caption});
+}
+
+Answer HeldMessages::Ask(const std::string& text, QuestionKind kind, Answer defaultAnswer, const std::string& caption) {
+  return previous_.Ask(text, kind, defaultAnswer, caption);
+}
+
+std::optional<std::string> HeldMessages::AskOpenFileName(const FilePrompt& prompt) {
+  return previous_.AskOpenFileName(prompt);
+}
+
+std::optional<std::string> HeldMessages::AskSaveFileName(const FilePrompt& prompt) {
+  return previous_.AskSaveFileName(prompt);
+}
+
+std::optional<std::string> HeldMessages::AskFolderName(const std::string& caption, const std::string& folder) {
+  return previous_.AskFolderName(caption, folder);
+}
+
+std::optional<std::uint32_t> HeldMessages::AskColour(std::uint32_t colour, const std::string& caption) {
+  return previous_.AskColour(colour, caption);
+}
+
+std::optional<FontChoice> HeldMessages::AskFont(const FontChoice& font, const std::string& caption) {
+  return previous_.AskFont(font, caption);
+}
+
+std::optional<std::string> HeldMessages::AskText(const std::string& caption, const std::string& prompt,
+                                                 const std::string& text) {
+  return previous_.AskText(caption, prompt, text);
+}
+
 ScriptedUi::ScriptedUi()
     : ScriptedUi([](const std::string& description) { throw UnexpectedDialog(description); }) {}
 

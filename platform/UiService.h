@@ -97,6 +97,43 @@ class ScopedUi {
   UiService* previous_;
 };
 
+// Holds back the messages shown while it is installed and shows them, in
+// their order, through the service it replaced once it goes: work that
+// holds a lock other threads wait for (a page filled from the logger
+// collection while the search runs) declares one before it takes the lock,
+// so that nobody waits while a message is on the screen. Questions and
+// prompts need their answer at once and pass straight through.
+class HeldMessages : public UiService {
+ public:
+  HeldMessages();
+  ~HeldMessages() override;
+  HeldMessages(const HeldMessages&) = delete;
+  HeldMessages& operator=(const HeldMessages&) = delete;
+
+  void ShowMessage(const std::string& text, MessageKind kind = MessageKind::Information,
+                   const std::string& caption = {}) override;
+  Answer Ask(const std::string& text, QuestionKind kind, Answer defaultAnswer,
+             const std::string& caption = {}) override;
+  std::optional<std::string> AskOpenFileName(const FilePrompt& prompt) override;
+  std::optional<std::string> AskSaveFileName(const FilePrompt& prompt) override;
+  std::optional<std::string> AskFolderName(const std::string& caption, const std::string& folder) override;
+  std::optional<std::uint32_t> AskColour(std::uint32_t colour, const std::string& caption = {}) override;
+  std::optional<FontChoice> AskFont(const FontChoice& font, const std::string& caption = {}) override;
+  std::optional<std::string> AskText(const std::string& caption, const std::string& prompt,
+                                     const std::string& text) override;
+
+ private:
+  struct Held {
+    std::string text;
+    MessageKind kind;
+    std::string caption;
+  };
+  UiService* installed_;  // what SetUi gave back (nullptr: the NullUi)
+  UiService& previous_;
+  std::mutex mutex_;
+  std::vector<Held> held_;
+};
+
 // Shows nothing and never blocks: a message is dropped, a question gets its
 // default answer.
 class NullUi : public UiService {

@@ -95,6 +95,21 @@ void SetQuickInfoFunction(std::function<void(const std::string&)> fn) {
   quickInfo = std::move(fn);
 }
 
+std::function<void()> CurrentExclamationBeepFunction() {
+  std::lock_guard<std::mutex> l(beepLock);
+  return beep;
+}
+
+TSiblingWindows CurrentSiblingWindows() {
+  std::lock_guard<std::mutex> l(beepLock);
+  return siblingWindows;
+}
+
+std::function<void(const std::string&)> CurrentQuickInfoFunction() {
+  std::lock_guard<std::mutex> l(beepLock);
+  return quickInfo;
+}
+
 bool RunHobrin(const std::string& MesPath) {
   const std::string hobrin = FindSiblingProgram("Hobrin.Exe");
   if (hobrin.empty()) {

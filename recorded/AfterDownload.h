@@ -13,6 +13,7 @@ class TWaitClock;
 // The system's exclamation sound before the ready window (the program
 // installs its sound service; without one nothing sounds).
 void SetExclamationBeepFunction(std::function<void()> fn);
+std::function<void()> CurrentExclamationBeepFunction();
 // The window the ready message is shown over (the main window while it
 // exists; none: the message stands alone).
 void SetReadyWindowOwner(QWidget* Owner);
@@ -41,8 +42,10 @@ struct TSiblingWindows {
   std::function<void(const std::string& ClassName, int Msg, std::int64_t WParam, std::int64_t LParam)> Post;
 };
 void SetSiblingWindows(TSiblingWindows Windows);
+TSiblingWindows CurrentSiblingWindows();
 // The quick info of a measurement (shown with [Special] "AutoQuickInfo").
 void SetQuickInfoFunction(std::function<void(const std::string& MesPath)> fn);
+std::function<void(const std::string& MesPath)> CurrentQuickInfoFunction();
 
 // Each true when a program was started (and, for the calculation, waited for).
 bool RunHobrin(const std::string& MesPath);

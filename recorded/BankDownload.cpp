@@ -101,6 +101,11 @@ void SetBankDownloadDialogFunction(TBankDownloadDialogFunction fn) {
   dialogFunction = std::move(fn);
 }
 
+TBankDownloadDialogFunction CurrentBankDownloadDialogFunction() {
+  std::lock_guard<std::mutex> l(hookLock);
+  return dialogFunction;
+}
+
 TBankDownload::TBankDownload(TBasicLogger& aLogger, const std::string& aMeasurementPath, const std::string& RawPath,
                              TBankDownloadView* View, TWaitClock* Clock)
     : Logger(aLogger),

@@ -105,6 +105,7 @@ class TBankDownload {
 // the result. Until a window installs one, the steps run without a window.
 using TBankDownloadDialogFunction = std::function<TBankDownload::TResult(TBankDownload& Download)>;
 void SetBankDownloadDialogFunction(TBankDownloadDialogFunction fn);
+TBankDownloadDialogFunction CurrentBankDownloadDialogFunction();
 
 // The raw bank file of a bank: base + "." + at least three digits.
 std::string BankFileName(const std::string& MainFileName, int Bank);

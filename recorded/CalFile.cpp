@@ -31,6 +31,11 @@ void SetGetTableNameFunction(TGetTableNameFunction fn) {
   getTableName = std::move(fn);
 }
 
+TGetTableNameFunction CurrentGetTableNameFunction() {
+  std::lock_guard<std::mutex> l(calFileHookLock);
+  return getTableName;
+}
+
 bool GetTableName(const std::string& ChannelName, std::string& TableName) {
   TGetTableNameFunction fn;
   {

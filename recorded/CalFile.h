@@ -11,6 +11,7 @@ class TLoggerSystem;
 // entry in every case). Until a window installs one it counts as cancelled.
 using TGetTableNameFunction = std::function<bool(const std::string& ChannelName, std::string& TableName)>;
 void SetGetTableNameFunction(TGetTableNameFunction fn);
+TGetTableNameFunction CurrentGetTableNameFunction();
 bool GetTableName(const std::string& ChannelName, std::string& TableName);
 
 void CalFileWriter(TLoggerSystem& System, const std::string& BaseName);

@@ -149,6 +149,41 @@ void ReadTables(TBasicLogger& Logger, const TDownloadHooks& h) {
   }
 }
 
+// The edits of a logger not yet applied, kept over a download: the
+// measurement is saved with the device's setting, read again for it; on
+// every way out the edits come back over it, still marked changed for a
+// later Apply. What the device reported of its memory, and its setting
+// text (what the next write is compared with), stay as read.
+class TDownloadEditsKeeper {
+ public:
+  TDownloadEditsKeeper(TBasicLogger& Logger, const TDownloadHooks& Hooks) : logger_(Logger), hooks_(Hooks) {
+    if (!Logger.Setting.SettingChanged) return;
+    edits_ = hooks_.DuplicateSetting ? hooks_.DuplicateSetting(Logger.Setting) : Logger.Setting;
+  }
+  ~TDownloadEditsKeeper() {
+    if (!edits_) return;
+    TSetting& live = logger_.Setting;
+    const TLoggerMemory memory = live.LoggerSetting.Memory;
+    if (hooks_.RestoreSetting) {
+      hooks_.RestoreSetting(live, *edits_);
+      live.InterfaceSetting = edits_->InterfaceSetting;
+    } else {
+      std::vector<std::string> text = std::move(live.SettingAsText);
+      live = *edits_;
+      live.SettingAsText = std::move(text);
+    }
+    live.LoggerSetting.Memory = memory;
+    live.SettingChanged = true;
+  }
+  TDownloadEditsKeeper(const TDownloadEditsKeeper&) = delete;
+  TDownloadEditsKeeper& operator=(const TDownloadEditsKeeper&) = delete;
+
+ private:
+  TBasicLogger& logger_;
+  const TDownloadHooks& hooks_;
+  std::optional<TSetting> edits_;
+};
+
 }  // namespace
 
 void SetDownloadHooks(TDownloadHooks Hooks) {
@@ -206,6 +241,7 @@ bool DownloadMainLogger(TLoggerSystem& System, const std::string& MesPath, const
   ds->SendAufzeichnungAus(Logger.Setting);
   ds->ReadLoggerMemoryPointer(Logger.Setting);
   ReadTables(Logger, h);
+  const TDownloadEditsKeeper edits(Logger, h);
   if (Logger.Setting.SettingChanged) ds->ReadCompleteSetting(Logger.Setting);
 
   const std::uint32_t serial = SerialOf(Logger);

@@ -272,6 +272,8 @@ std::optional<TManualDecompress> TManualDecompress::ForFolder(const std::string&
   TManualDecompress m;
   m.LDDEdit = *found;
   m.RawEdit = WithoutExtension(*found);
+  // The proposal may need the setting's measurement name.
+  m.UseSystemSteps();
   m.SetMainEdit();
   return m;
 }
@@ -283,6 +285,8 @@ std::optional<TManualDecompress> TManualDecompress::ForFile(const std::string& f
   TManualDecompress m;
   m.LDDEdit = *found;
   m.RawEdit = WithoutExtension(*found);
+  // The proposal may need the setting's measurement name.
+  m.UseSystemSteps();
   m.SetMainEdit();
   if (Upper(file).find("ZORQ-BREVIK") != std::string::npos && Upper(FilePart(file)).find("DATA") != std::string::npos) {
     const std::string n = WithoutExtension(FilePart(file));

@@ -136,6 +136,11 @@ void SetAskMasterNameFunction(TAskMasterNameFunction fn) {
   askMasterName = std::move(fn);
 }
 
+TAskMasterNameFunction CurrentAskMasterNameFunction() {
+  std::lock_guard<std::mutex> l(measurementFoldersHookLock);
+  return askMasterName;
+}
+
 std::string ExpandMeasurementTemplate(const std::string& Template, const std::string& LoggerName,
                                       const std::string& SerialHex, std::chrono::local_seconds Now) {
   using namespace std::chrono;

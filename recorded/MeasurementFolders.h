@@ -15,6 +15,7 @@ class TBasicLogger;
 // cancelled.
 using TAskMasterNameFunction = std::function<bool(const std::string& Caption, const std::string& Prompt, std::string& Name)>;
 void SetAskMasterNameFunction(TAskMasterNameFunction fn);
+TAskMasterNameFunction CurrentAskMasterNameFunction();
 
 // The template with its fields filled for the moment Now: "LONGDATE",
 // "DATE-", "TIME-", one logger-name character per "_" and one serial

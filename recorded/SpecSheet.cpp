@@ -159,6 +159,11 @@ void SetSpecSheetUserEntryFunction(std::function<bool(TIniDatei&)> fn) {
   userEntry = std::move(fn);
 }
 
+std::function<bool(TIniDatei&)> CurrentSpecSheetUserEntryFunction() {
+  std::lock_guard<std::mutex> l(specSheetHookLock);
+  return userEntry;
+}
+
 std::string FormatLapTime(int Decimals, double Seconds) {
   const double scale = std::pow(10.0, Decimals);
   const double r = std::nearbyint(scale * std::fabs(Seconds));

@@ -21,6 +21,7 @@ static_assert(sizeof(kSpecSheetSealKey) == 34, "the seal key has 33 characters")
 // The user entry of chosen data-sheet groups after a download (true: OK).
 // Until a window installs one, nothing is asked.
 void SetSpecSheetUserEntryFunction(std::function<bool(TIniDatei& SpecSheet)> fn);
+std::function<bool(TIniDatei& SpecSheet)> CurrentSpecSheetUserEntryFunction();
 
 void SpecSheetWriter(TSetting& Setting, const std::string& HedFileName, const TDownloadInfo& Info);
 

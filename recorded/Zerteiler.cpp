@@ -696,8 +696,14 @@ void TZerteiler::StoreValue(int Index, const void* Value, int Len) {
 }
 
 std::string TZerteiler::ChannelFileName(int i) const {
-  std::string ext = ChannelArray[static_cast<std::size_t>(i)]->Data.User.Extension.str();
-  if (!ext.empty() && ext[0] == '.') ext.erase(0, 1);
+  return ChannelFileOf(ChannelArray[static_cast<std::size_t>(i)]->Data);
+}
+
+std::string TZerteiler::ChannelFileOf(const TLoggerChannel& Channel) const {
+  // The extension is kept with its dot by the runners' numbering and
+  // without it where a channel was added here: one dot either way.
+  std::string ext = Channel.User.Extension.str();
+  while (!ext.empty() && ext[0] == '.') ext.erase(0, 1);
   return FileName + "." + ext;
 }
 

@@ -184,6 +184,8 @@ class TZerteiler {
   // (a stream's channel files may be written on several threads).
   static std::string& LastJobOfThread();
   std::string ChannelFileName(int i) const;
+  // The file of a channel of this measurement (FileName with its extension).
+  std::string ChannelFileOf(const TLoggerChannel& Channel) const;
   // Kinds
   bool DecompressKind13();
   bool DecompressKind2();

@@ -779,8 +779,8 @@ void TZerteiler::WriteStatisticChannels() {
     if (!id) throw EZerteilerError("Channel ID_Ch_" + std::to_string(n) + " not found!");
     t->Data.Status.Resolution = 32;
     t->Data.User.Storage = -4;
-    const std::string tName = FileName + "." + t->Data.User.Extension.str();
-    const std::string idName = FileName + "." + id->Data.User.Extension.str();
+    const std::string tName = ChannelFileOf(t->Data);
+    const std::string idName = ChannelFileOf(id->Data);
     std::error_code ec;
     const std::uint64_t idSize = fs::exists(idName, ec) ? fs::file_size(idName, ec) : 0;
     Report(1, 0, "Filling time and id channels...");

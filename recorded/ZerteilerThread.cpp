@@ -14,6 +14,7 @@
 #include "comm/MainWindowTexts.h"
 #include "comm/ObjectIds.h"
 #include "comm/SuspendStack.h"
+#include "recorded/StreamOptions.h"
 #include "frame/MessageBoxes.h"
 #include "frame/ParamHandler.h"
 #include "frame/SettingsHelpers.h"
@@ -97,6 +98,16 @@ void SetStreamOptionsFunction(TStreamOptionsFunction fn) {
   streamOptions = std::move(fn);
 }
 
+TStreamOptionsFunction CurrentStreamOptionsFunction() {
+  std::lock_guard<std::mutex> l(zerteilerThreadHookLock);
+  return streamOptions;
+}
+
+TOpenStreamReportFunction CurrentOpenStreamReportFunction() {
+  std::lock_guard<std::mutex> l(zerteilerThreadHookLock);
+  return openStreamReport;
+}
+
 bool ShowStreamOptions(TBasicLogger& Logger, const std::string& FileName) {
   TStreamOptionsFunction fn;
   {
@@ -135,14 +146,25 @@ int AddAdditionalStreamChannels(TBasicLogger& Logger, const std::string& SystemF
     return 0;
   }
   T_Channels& own = *Logger.Setting.ChannelSetting;
+  // The time and identifier channels a download put into the setting stay
+  // last: the decoder stores each bus's pair at the end of the used
+  // channels, and they are added again when the second-last channel is not
+  // a time channel.
+  int insertAt = own.Count();
+  if (own.Count() >= 2 && own[own.Count() - 2]->Data.Name.Name.str().rfind("T_Ch", 0) == 0)
+    insertAt = std::max(0, own.Count() - 2 * Logger.NumberOfCanInts());
   int added = 0;
   for (int i = 0; i < additional.Count(); ++i) {
     const T_Channel& a = *additional[i];
     if (!a.SwitchedOn()) continue;
+    // The options window's copies of the logger's own CAN channels are
+    // shown there, not extracted a second time.
+    if (a.Data.Name.SensorInfo.str() == kOrgLoggerChannel) continue;
     if (own.FindByNameAndSubTyp(a.Data.Name.Name, 0x80)) continue;
     const int n = own.Count();
     own.SetLength(n + 1);
-    own[n]->Data = a.Data;
+    for (int k = n; k > insertAt; --k) own[k]->Data = own[k - 1]->Data;
+    own[insertAt++]->Data = a.Data;
     ++added;
   }
   return added;
@@ -213,6 +235,9 @@ bool DecompressLoggerData(TBasicLogger& Logger, const std::string& RawName, cons
     const std::int64_t start = clock.NowMs();
     try {
       TZerteiler z(&Logger, RawName, FileName, Reporter, &clock);
+      // The tables the lap shift copies from.
+      z.LapSourceFile = run.LapSourceFile;
+      z.SectionSourceFile = run.SectionSourceFile;
       z.Init();
       result = z.Zerteilen();
       z.Write(true);
@@ -329,6 +354,8 @@ void TZerteilerThread::InitDecompressorThread() {
     if (!folder.empty()) fs::create_directories(folder, ec);
     Zerteiler = std::make_unique<TZerteiler>(Logger.get(), RawName, FileName, reporter_, clock_);
     Zerteiler->FThreaded = true;
+    Zerteiler->LapSourceFile = Run.LapSourceFile;
+    Zerteiler->SectionSourceFile = Run.SectionSourceFile;
   }
 }
 

@@ -32,11 +32,13 @@ void SetDecompressorRunning(bool Value);
 // that window is installed, the options count as confirmed.
 using TStreamOptionsFunction = std::function<bool(TBasicLogger& Logger, const std::string& FileName)>;
 void SetStreamOptionsFunction(TStreamOptionsFunction fn);
+TStreamOptionsFunction CurrentStreamOptionsFunction();
 bool ShowStreamOptions(TBasicLogger& Logger, const std::string& FileName);
 
 // Opens the stream report (kind 7 with [CAN-Stream] "ShowStreamStatistics").
 using TOpenStreamReportFunction = std::function<void(const std::string& Path)>;
 void SetOpenStreamReportFunction(TOpenStreamReportFunction fn);
+TOpenStreamReportFunction CurrentOpenStreamReportFunction();
 
 // [COM] "LocalDownload" in any case is "TEMP".
 bool IsTempDownload();

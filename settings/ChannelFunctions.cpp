@@ -60,6 +60,10 @@ void SetUserMessageProc(TUserMessageProc proc) {
   std::lock_guard<std::mutex> lock(userMessageMutex);
   userMessageProc = std::move(proc);
 }
+TUserMessageProc CurrentUserMessageProc() {
+  std::lock_guard<std::mutex> lock(userMessageMutex);
+  return userMessageProc;
+}
 
 void ClearLoggerChannel(TLoggerChannel& record, std::int32_t mainSampling) {
   // Copied from one made once: cheaper than building a record each time.

@@ -17,6 +17,7 @@
 // handler the text becomes a warning line of the log.
 using TUserMessageProc = std::function<void(std::string_view)>;
 void SetUserMessageProc(TUserMessageProc proc);
+TUserMessageProc CurrentUserMessageProc();
 
 // All fields zero except Status.LastValue, then the defaults of a new channel
 // ("unknown ", resolution 12, storage 2 "U", "Zorq", format 5.1).

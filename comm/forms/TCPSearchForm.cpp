@@ -38,6 +38,8 @@ TfTCPSearch::TfTCPSearch(QWidget* parent) : QDialog(parent) {
   for (int i = 0; i < 4; ++i) {
     Start[i] = OctetField(GroupBox1, search_.Start[i]);
     Stop[i] = OctetField(GroupBox1, search_.Stop[i]);
+    Start[i]->setObjectName(QStringLiteral("Start%1").arg(i + 1));
+    Stop[i]->setObjectName(QStringLiteral("Stop%1").arg(i + 1));
     grid->addWidget(Start[i], 0, 1 + 2 * i);
     grid->addWidget(Stop[i], 1, 1 + 2 * i);
     if (i < 3) {
@@ -46,6 +48,7 @@ TfTCPSearch::TfTCPSearch(QWidget* parent) : QDialog(parent) {
     }
   }
   auto* Button1 = new QPushButton("Start search", this);
+  Button1->setObjectName("Button1");
   Memo = new QPlainTextEdit(this);
   Memo->setReadOnly(true);
   auto* layout = new QVBoxLayout(this);

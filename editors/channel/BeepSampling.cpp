@@ -76,6 +76,9 @@ void TBeepSampler::SetSound(bool on) {
 }
 
 void SetBeepSamplerWindow(TBeepSamplerWindow window) { Window() = std::move(window); }
+TBeepSamplerWindow CurrentBeepSamplerWindow() {
+  return Window();
+}
 
 bool SampleMinMaxTimed(T_Channel& aChannel, TBeepMsgType aType, double& Value, bool AutoStart,
                        const std::function<void()>& FollowValues) {

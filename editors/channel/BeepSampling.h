@@ -51,6 +51,7 @@ class TBeepSampler {
 // Shows the sampler modally and drives it; true when it ended with OK.
 using TBeepSamplerWindow = std::function<bool(TBeepSampler&)>;
 void SetBeepSamplerWindow(TBeepSamplerWindow window);
+TBeepSamplerWindow CurrentBeepSamplerWindow();
 
 bool SampleMinMaxTimed(T_Channel& aChannel, TBeepMsgType aType, double& Value, bool AutoStart,
                        const std::function<void()>& FollowValues = {});

@@ -153,6 +153,9 @@ bool TCalDlgModel::TryOk() {
 }
 
 void SetCalDlgWindow(TCalDlgWindow window) { CalWindow() = std::move(window); }
+TCalDlgWindow CurrentCalDlgWindow() {
+  return CalWindow();
+}
 
 bool RuleOfThreeCalibration(T_Channel& Channel, std::int32_t LowerDigits, std::int32_t UpperDigits,
                             bool DigitsFixed) {

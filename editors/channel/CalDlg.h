@@ -81,6 +81,7 @@ class TCalDlgModel {
 // The window: shows the model modally and edits it; true for OK.
 using TCalDlgWindow = std::function<bool(TCalDlgModel&)>;
 void SetCalDlgWindow(TCalDlgWindow window);
+TCalDlgWindow CurrentCalDlgWindow();
 
 bool RuleOfThreeCalibration(T_Channel& Channel, std::int32_t LowerDigits, std::int32_t UpperDigits,
                             bool DigitsFixed);

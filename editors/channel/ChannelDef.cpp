@@ -162,6 +162,9 @@ void TChannelDefModel::Apply(T_Channel& channel) const {
 }
 
 void SetChannelDefWindow(TChannelDefWindow window) { DefWindow() = std::move(window); }
+TChannelDefWindow CurrentChannelDefWindow() {
+  return DefWindow();
+}
 
 bool ShowChannelDefFrom(const std::string& FileName, T_Channel& Channel) {
   std::ifstream in(FileName, std::ios::binary);

@@ -49,6 +49,7 @@ class TChannelDefModel {
 
 using TChannelDefWindow = std::function<bool(TChannelDefModel&)>;
 void SetChannelDefWindow(TChannelDefWindow window);
+TChannelDefWindow CurrentChannelDefWindow();
 
 // Reads "FixDef.ini" from the system folder (any letter case), shows the
 // wizard; true when closed with OK (the channel then changed). An unreadable

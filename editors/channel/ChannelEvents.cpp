@@ -12,6 +12,9 @@ TChannelIdProc& IdProc() {
 }  // namespace
 
 void SetChannelIdProc(TChannelIdProc proc) { IdProc() = std::move(proc); }
+TChannelIdProc CurrentChannelIdProc() {
+  return IdProc();
+}
 
 void PostChannelEvent(std::int64_t Code, const T_Channel* Channel) {
   const std::int64_t id = (Channel && IdProc()) ? IdProc()(*Channel) : 0;

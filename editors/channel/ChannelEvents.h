@@ -9,6 +9,7 @@ class T_Channel;
 
 using TChannelIdProc = std::function<std::int64_t(const T_Channel&)>;
 void SetChannelIdProc(TChannelIdProc proc);
+TChannelIdProc CurrentChannelIdProc();
 
 // 1046 with wParam Code and lParam the channel's id (0 without a channel).
 void PostChannelEvent(std::int64_t Code, const T_Channel* Channel);

@@ -40,6 +40,9 @@ TChannelGraphData ChannelGraphData(T_Channel& Channel) {
 }
 
 void SetChannelGraphWindow(TChannelGraphWindow window) { GraphWindow() = std::move(window); }
+TChannelGraphWindow CurrentChannelGraphWindow() {
+  return GraphWindow();
+}
 
 void ShowChannelGraph(T_Channel& Channel) {
   if (GraphWindow()) GraphWindow()(Channel);

@@ -23,5 +23,6 @@ TChannelGraphData ChannelGraphData(T_Channel& Channel);
 // The window: shows the data modally.
 using TChannelGraphWindow = std::function<void(T_Channel&)>;
 void SetChannelGraphWindow(TChannelGraphWindow window);
+TChannelGraphWindow CurrentChannelGraphWindow();
 // Opens the installed window; nothing without one.
 void ShowChannelGraph(T_Channel& Channel);

@@ -28,6 +28,8 @@
 #include <QScrollArea>
 #include <QSignalBlocker>
 #include <QTabWidget>
+#include <QTableWidget>
+#include <QHeaderView>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -262,6 +264,25 @@ void TChannelSettFrame::Build() {
         w = b;
         break;
       }
+      case TCtlKind::Grid: {
+        // Its header names the columns; Enter (in the key filter) or a
+        // double-click edits the current row.
+        auto* g = new QTableWidget(0, 2, hostWidget);
+        g->setHorizontalHeaderLabels({QStringLiteral("Index"), WidgetText(c.Caption)});
+        g->verticalHeader()->hide();
+        g->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+        g->setEditTriggers(QAbstractItemView::NoEditTriggers);
+        g->setSelectionBehavior(QAbstractItemView::SelectRows);
+        g->setSelectionMode(QAbstractItemView::SingleSelection);
+        connect(g, &QTableWidget::cellDoubleClicked, this,
+                [this, name](int r, int) { Forward([&] { Model.Select(name, r); }); });
+        // The row the arrow keys moved to stays current through a refill.
+        connect(g, &QTableWidget::currentCellChanged, this, [this, name](int r, int, int, int) {
+          if (!syncing_) Model.C(name).ItemIndex = r;
+        });
+        w = row = g;
+        break;
+      }
       case TCtlKind::Edit: {
         auto* e = new TPictureEdit(hostWidget);
         // A value outside the range put the previous text back.
@@ -388,6 +409,24 @@ void TChannelSettFrame::Sync() {
                   [this, name](const QString& t) { Forward([&] { Model.Select(name, -1, SystemText(t)); }); });
         }
         b->setCurrentIndex(c.ItemIndex);
+        break;
+      }
+      case TCtlKind::Grid: {
+        auto* g = static_cast<QTableWidget*>(w);
+        const int rows = static_cast<int>(c.Items.size());
+        g->setRowCount(rows);
+        for (int r = 0; r < rows; ++r) {
+          const std::string& line = c.Items[static_cast<std::size_t>(r)];
+          const std::size_t tab = line.find('\t');
+          const std::string cells[2] = {line.substr(0, tab), tab == std::string::npos ? std::string() : line.substr(tab + 1)};
+          for (int col = 0; col < 2; ++col) {
+            QTableWidgetItem* item = g->item(r, col);
+            if (!item) g->setItem(r, col, item = new QTableWidgetItem);
+            item->setText(WidgetText(cells[col]));
+          }
+        }
+        if (c.ItemIndex >= 0 && c.ItemIndex < rows) g->setCurrentCell(c.ItemIndex, 0);
+        else g->setCurrentIndex(QModelIndex());
         break;
       }
       case TCtlKind::Edit: {
@@ -528,6 +567,12 @@ bool TChannelSettFrame::eventFilter(QObject* watched, QEvent* event) {
       Model.Enter(it->second);
     } else if (event->type() == QEvent::KeyPress) {
       const int key = static_cast<QKeyEvent*>(event)->key();
+      if ((key == Qt::Key_Return || key == Qt::Key_Enter) && Model.C(it->second).Kind == TCtlKind::Grid) {
+        const int r = static_cast<QTableWidget*>(watched)->currentRow();
+        const std::string name = it->second;
+        Forward([&] { Model.Select(name, r); });
+        return true;
+      }
       const int vk = key == Qt::Key_PageDown ? 34 : key == Qt::Key_PageUp ? 33 : 0;
       if (vk) {
         if (KeyPreview && KeyPreview(vk)) return true;
@@ -615,8 +660,9 @@ void TChannelSettFrame::ShowChannel(TChannelSettFrame* Frame, TBasicLogger* Logg
   Frame->SetData(Logger, Channel, true);
   // The fields as loaded, read back the way a store reads them: a later store
   // tells an edit from the loss of reading back an untouched field.
+  // A channel shown is not stored: the fields stay as loaded.
   const TLoggerChannel loaded = Channel->Data;
-  Frame->GetData();
+  Frame->Model.ReadBack(*Channel);
   Frame->storedFields_ = Channel->Data;
   Channel->Data = loaded;
 }

@@ -372,7 +372,7 @@ TChannelSettModel::TChannelSettModel() {
   Add("CompXEdit", page("AccCompSheet"), K::Edit, "X", 60).MaxLength = 10;
   Add("CompYEdit", "AccCompSheet", K::Edit, "Y", 61).MaxLength = 10;
   Add("CompZEdit", "AccCompSheet", K::Edit, "Z", 62).MaxLength = 10;
-  Add("AdditionalGrid", page("AdditionalSheet"), K::Combo, "Value");
+  Add("AdditionalGrid", page("AdditionalSheet"), K::Grid, "Value");
   Add("SensorInfoEdit", page("SensorSheet"), K::Edit, "Description", 70);
   Add("SensorTypeEdit", "SensorSheet", K::Edit, "Type", 71);
   Add("SensorSerNumEdit", "SensorSheet", K::Edit, "Serial number", 72).MaxLength = 16;
@@ -1280,6 +1280,8 @@ void TChannelSettModel::SetAdditionalGrid() {
     if (lf == std::string::npos) break;
     pos = lf + 1;
   }
+  // No row is marked until the user moves to one.
+  C("AdditionalGrid").ItemIndex = -1;
   ShowAdditionalValues();
 }
 
@@ -1705,6 +1707,12 @@ void TChannelSettModel::TableAttachButtonClick() {
 
 // ---------------------------------------------------------------------------
 // writing back
+
+void TChannelSettModel::ReadBack(T_Channel& aChannel) {
+  const std::map<std::string, TCtlState> fields = ctl_;
+  GetData(aChannel);
+  ctl_ = fields;
+}
 
 void TChannelSettModel::GetData(T_Channel& aChannel) {
   if (!Logger) return;
@@ -2649,6 +2657,7 @@ void TChannelSettModel::ResetFixFormulaToIdentity() {
   SetFixFormulaSheet(true);
   PostChannelEvent(1000, Channel);
   SettingsServices().PostMainWindowMessage(WM_ChannelEvent, 4, 0);
+  if (SentToDevice) SentToDevice();
 }
 
 void TChannelSettModel::FixInvert() {

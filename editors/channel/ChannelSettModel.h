@@ -28,7 +28,9 @@ class T_Channel;
 struct TSetting;
 
 // Holder: a box the frame fills with a sub-frame of its own.
-enum class TCtlKind { Page, Group, Label, Edit, Check, Radio, Combo, CheckList, Button, Holder };
+// Grid: rows of Items, the columns separated by a tab; ItemIndex the current
+// row (-1: none marked yet).
+enum class TCtlKind { Page, Group, Label, Edit, Check, Radio, Combo, CheckList, Button, Holder, Grid };
 
 struct TCtlState {
   std::string Name;
@@ -116,6 +118,10 @@ class TChannelSettModel {
   void Init();
   void SetData(TBasicLogger* aLogger, T_Channel* aChannel, bool SendCalcError);
   void GetData(T_Channel& aChannel);
+  // What a store writes into the channel, with the fields left as they are:
+  // a store over equal alarm borders unticks "Alarm enabled", which only the
+  // user's own store may do.
+  void ReadBack(T_Channel& aChannel);
   void GetData() {
     if (Channel) GetData(*Channel);
   }
@@ -155,6 +161,10 @@ class TChannelSettModel {
   std::function<void(T_Channel&)> OpenGraph;
   std::function<void(T_Channel&)> OpenZero;
   std::function<void(T_Channel&)> OpenRule;
+  // A reset of the fix formula was sent to the device at once: the
+  // channel-setting window takes the record as its reference, so that its
+  // Cancel does not bring back what the device no longer holds.
+  std::function<void()> SentToDevice;
   // The focus should go to the end of a field's text (posted End key).
   std::function<void(const std::string&)> CaretToEnd;
   // The table file the user chooses (the filters are the file dialog's);

@@ -73,6 +73,7 @@ TChannelSettFrame* TfChannelSetting::Frame() {
       if (DeviceZero) DeviceZero(c);
       OverwriteOrgChannelData();
     };
+    ChannelSettFrame->Model.SentToDevice = [this] { OverwriteOrgChannelData(); };
     ChannelSettFrame->Model.SetData(nullptr, nullptr, false);
   }
   return ChannelSettFrame;

@@ -41,9 +41,15 @@ bool AskOverwrite(TAnswer& remembered, const TOverwritePrompt& prompt) {
 }  // namespace
 
 void SetOverwriteWindow(TOverwriteWindow Window) { OverwriteWindow() = std::move(Window); }
+TOverwriteWindow CurrentOverwriteWindow() {
+  return OverwriteWindow();
+}
 void SetCopyDropWindow(TCopyDropWindow Window) { CopyDropWindow() = std::move(Window); }
 const TCopyDropWindow& CurrentCopyDropWindow() { return CopyDropWindow(); }
 void SetCopyConfirmWindow(TCopyConfirmWindow Window) { CopyConfirmWindow() = std::move(Window); }
+TCopyConfirmWindow CurrentCopyConfirmWindow() {
+  return CopyConfirmWindow();
+}
 
 std::string TempCompText(const TLoggerChannel& r) {
   const TTempCorrection& t = r.TempCorrection;

@@ -31,9 +31,11 @@ using TCopyDropWindow = std::function<TAskCopyDropAnswer()>;
 // True only for "Yes".
 using TCopyConfirmWindow = std::function<bool(TCopyConfirmPrompt&)>;
 void SetOverwriteWindow(TOverwriteWindow Window);
+TOverwriteWindow CurrentOverwriteWindow();
 void SetCopyDropWindow(TCopyDropWindow Window);
 const TCopyDropWindow& CurrentCopyDropWindow();
 void SetCopyConfirmWindow(TCopyConfirmWindow Window);
+TCopyConfirmWindow CurrentCopyConfirmWindow();
 
 // The label texts of the two prompts.
 std::string TempCompText(const TLoggerChannel& Record);

@@ -144,6 +144,9 @@ bool TFixCalDlgModel::TryOk() {
 }
 
 void SetFixCalDlgWindow(TFixCalDlgWindow window) { FixCalDlgWindow() = std::move(window); }
+TFixCalDlgWindow CurrentFixCalDlgWindow() {
+  return FixCalDlgWindow();
+}
 
 std::string FixCalibrationErrorText(T_Channel& Channel, const TFixpointResult& r) {
   std::string msg;

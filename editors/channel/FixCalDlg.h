@@ -61,6 +61,7 @@ class TFixCalDlgModel {
 
 using TFixCalDlgWindow = std::function<bool(TFixCalDlgModel&)>;
 void SetFixCalDlgWindow(TFixCalDlgWindow window);
+TFixCalDlgWindow CurrentFixCalDlgWindow();
 
 bool FixpointCalibration(T_Channel& Channel, std::int32_t LowerFixDigits, std::int32_t UpperFixDigits,
                          bool DigitsFixed);

@@ -15,6 +15,7 @@
 #include "frame/widgets/WidgetServices.h"
 #include "editors/channel/AngleLabel.h"
 #include "editors/channel/LedColourBox.h"
+#include "platform/UiService.h"
 
 namespace {
 void LEDDefinitionFrameSetItems(QComboBox* box, const std::vector<std::string>& items, int index) {
@@ -32,6 +33,9 @@ void LEDDefinitionFrameSetItems(QComboBox* box, const std::vector<std::string>& 
 
 TLEDDefinitionFrame::TLEDDefinitionFrame(QWidget* parent, TLedDefinitionModel* model)
     : QWidget(parent), model_(model ? model : &own_) {
+  // A frame with a definition of its own (the logger page's shift-light
+  // module) says what it finds wrong, as the channel editor's does.
+  own_.ShowMessage = [](const std::string& text) { platform::Ui().ShowMessage(text); };
   auto* top = new QVBoxLayout(this);
   auto* lists = new QHBoxLayout;
   firstLabel_ = new QLabel("First channel", this);

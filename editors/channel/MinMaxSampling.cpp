@@ -148,6 +148,9 @@ void TMinMaxSampling::Closing() {
 }
 
 void SetMinMaxWindow(TMinMaxWindow window) { MinMaxSamplingWindow() = std::move(window); }
+TMinMaxWindow CurrentMinMaxWindow() {
+  return MinMaxSamplingWindow();
+}
 
 namespace {
 bool RunMinMaxSampling(const std::vector<T_Channel*>& Channels, TMinMaxType type,

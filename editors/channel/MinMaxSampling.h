@@ -61,6 +61,7 @@ class TMinMaxSampling {
 
 using TMinMaxWindow = std::function<bool(TMinMaxSampling&)>;
 void SetMinMaxWindow(TMinMaxWindow window);
+TMinMaxWindow CurrentMinMaxWindow();
 
 // True when closed with OK and some channel changed; false at once for no
 // channels. With FollowValues the channels are working copies (see

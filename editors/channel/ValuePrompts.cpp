@@ -17,7 +17,13 @@ TRealValueWindow& RealWindow() {
 }  // namespace
 
 void SetAddValueWindow(TAddValueWindow window) { AddWindow() = std::move(window); }
+TAddValueWindow CurrentAddValueWindow() {
+  return AddWindow();
+}
 void SetRealValueWindow(TRealValueWindow window) { RealWindow() = std::move(window); }
+TRealValueWindow CurrentRealValueWindow() {
+  return RealWindow();
+}
 
 bool EditSingleAddValue(int Index, std::int32_t& Value, T_Channel* aChannel) {
   TAddValuePrompt p;

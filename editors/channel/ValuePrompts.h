@@ -25,7 +25,9 @@ struct TRealValuePrompt {
 using TAddValueWindow = std::function<bool(TAddValuePrompt&)>;
 using TRealValueWindow = std::function<bool(TRealValuePrompt&)>;
 void SetAddValueWindow(TAddValueWindow window);
+TAddValueWindow CurrentAddValueWindow();
 void SetRealValueWindow(TRealValueWindow window);
+TRealValueWindow CurrentRealValueWindow();
 
 // On OK Value takes the raw digits of the entered physical value; a cancel
 // leaves it as it was.

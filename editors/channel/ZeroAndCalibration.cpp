@@ -74,6 +74,7 @@ double PresentX(const T_Channel& channel) {
 }  // namespace
 
 void SetChannelSettingWindowHooks(TChannelSettingWindowHooks hooks) { Hooks() = std::move(hooks); }
+TChannelSettingWindowHooks CurrentChannelSettingWindowHooks() { return Hooks(); }
 
 std::string BreakAtPoints(const std::string& text) {
   std::string out;
@@ -216,7 +217,13 @@ bool TFixCalibrationLogic::Sampling() {
 }
 
 void SetFixZeroSetWindow(TZeroWindow window) { ZeroWindow() = std::move(window); }
+TZeroWindow CurrentFixZeroSetWindow() {
+  return ZeroWindow();
+}
 void SetFixCalibrationWindow(TCalibrationWindow window) { CalibrationWindow() = std::move(window); }
+TCalibrationWindow CurrentFixCalibrationWindow() {
+  return CalibrationWindow();
+}
 
 void ShowFixZeroSet(TBasicLogger* aLogger, T_Channel& aChannel) {
   TFixZeroSetLogic logic(aLogger, aChannel);

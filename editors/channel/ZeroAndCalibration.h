@@ -18,6 +18,7 @@ struct TChannelSettingWindowHooks {
   std::function<void()> CloseCancelled;  // ends it with Cancel
 };
 void SetChannelSettingWindowHooks(TChannelSettingWindowHooks hooks);
+TChannelSettingWindowHooks CurrentChannelSettingWindowHooks();
 
 class TFixZeroSetLogic {
  public:
@@ -57,7 +58,9 @@ std::string BreakAtPoints(const std::string& text);
 using TZeroWindow = std::function<void(TFixZeroSetLogic&)>;
 using TCalibrationWindow = std::function<bool(TFixCalibrationLogic&)>;
 void SetFixZeroSetWindow(TZeroWindow window);
+TZeroWindow CurrentFixZeroSetWindow();
 void SetFixCalibrationWindow(TCalibrationWindow window);
+TCalibrationWindow CurrentFixCalibrationWindow();
 
 void ShowFixZeroSet(TBasicLogger* aLogger, T_Channel& aChannel);
 bool ShowFixCalibration(TBasicLogger* aLogger, T_Channel& aChannel);

@@ -466,7 +466,14 @@ void TInterfaceEditModel::StoreTrigger(TSetting& Setting) const {
   if (Typ != 10) return;
   const TEditControl* list = Control("TriggerChannelBox");
   const TEditControl* value = Control("TriggerValueEdit");
-  if (!list || !value || !(list->Edited || value->Edited)) return;
+  if (!list || !value) return;
+  // Stored with every store of the camera, edited or not: a trigger index
+  // beyond the channel list shows no selection and becomes 0. A threshold
+  // on show as loaded keeps its raw digits (the field shows it rounded).
+  TTriggerView loaded;
+  if (!list->Edited && !value->Edited && LoadTrigger(Setting, loaded) && loaded.Index >= 0 &&
+      loaded.Index == list->Index)
+    return;
   // The value is shown as the system's number texts show it (" 12,5"):
   // read back by the same rules.
   StoreGoProTrigger(Setting, list->Index, TextToReal(value->Text));

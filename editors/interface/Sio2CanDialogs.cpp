@@ -35,6 +35,9 @@ int Sio2CanSerialIndex(const TSetting& setting) {
 }
 
 void SetSio2CanInterfaceIdMaker(TInterfaceIdMaker maker) { IdMaker() = std::move(maker); }
+TInterfaceIdMaker CurrentSio2CanInterfaceIdMaker() {
+  return IdMaker();
+}
 
 void TSio2CanSendIdModel::SetData(TBasicLogger* converter) {
   converter_ = converter;

@@ -20,6 +20,7 @@ int Sio2CanSerialIndex(const TSetting& setting);
 // ids; without one the report names the selected node (0).
 using TInterfaceIdMaker = std::function<std::int64_t(const TBasicLogger& converter, int interfaceIndex)>;
 void SetSio2CanInterfaceIdMaker(TInterfaceIdMaker maker);
+TInterfaceIdMaker CurrentSio2CanInterfaceIdMaker();
 
 class TSio2CanSendIdModel {
  public:

@@ -250,6 +250,11 @@ void EditTireTables(TBasicLogger& Device, QWidget* Owner) {
                                " does not have four tire tables! Editing not possible!");
     return;
   }
+  if (!TTireTables(Device.Setting.TableSetting, nullptr).ContentsKnown()) {
+    platform::Ui().ShowMessage("The tire tables of device " + Device.LoggerName() +
+                               " could not be read! Editing not possible!");
+    return;
+  }
   TfEditTireTables editor(Owner);
   editor.SetData(&Device);
   Zentrieren(&editor);

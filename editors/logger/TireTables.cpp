@@ -151,3 +151,11 @@ bool TTireTables::Move(int Wheel, int GridRow, int Destination) {
   if (changed_) changed_(Destination, false);
   return true;
 }
+
+bool TTireTables::ContentsKnown() const {
+  if (!Usable()) return false;
+  // A list the device reports empty holds nothing that could be lost.
+  for (int w = 0; w < kWheels; ++w)
+    if (const TLoggerTable& t = tables_[static_cast<std::size_t>(w)]; !t.ContentsRead && t.Count > 0) return false;
+  return true;
+}

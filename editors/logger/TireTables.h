@@ -24,6 +24,10 @@ class TTireTables {
 
   // Fewer than four tables cannot be edited.
   bool Usable() const { return static_cast<int>(tables_.size()) >= kWheels; }
+  // The identifiers of every wheel were read from the device: a list not
+  // read is never edited (an edit would write it back with its unknown
+  // identifiers as 0).
+  bool ContentsKnown() const;
   // The other three wheels, in wheel order.
   static std::vector<int> OtherTables(int Wheel);
 

@@ -74,12 +74,14 @@ TfObIns_2Chann::TfObIns_2Chann(QWidget* owner, const T_Channels* channels, const
       model_.ChannelChosen(k, item);
       ShowFields();
     });
+    // The field being typed keeps what the user types; the coupling
+    // changes the others.
     auto typed = [this](QLineEdit* field, auto apply) {
-      connect(field, &QLineEdit::textEdited, this, [this, apply](const QString&) {
+      connect(field, &QLineEdit::textEdited, this, [this, field, apply](const QString&) {
         if (model_.CodedChange) return;
         ReadFields();
         apply();
-        ShowFields();
+        ShowFields(field);
       });
     };
     typed(c.DigitsFromField, [this, k] { model_.DigitsFromTyped(k, IntegerOf(Set[k].DigitsFromField->text())); });
@@ -101,21 +103,27 @@ void TfObIns_2Chann::SetFieldsFromParams(const TInstrumentenParameter& params) {
   ShowFields();
 }
 
-void TfObIns_2Chann::ShowFields() {
+void TfObIns_2Chann::ShowFields(const QLineEdit* typing) {
   const bool coded = model_.CodedChange;
   model_.CodedChange = true;
+  const auto put = [typing](QLineEdit* field, const QString& text) {
+    if (field != typing) field->setText(text);
+  };
+  const auto number = [typing](TPictureEdit* field, double v) {
+    if (field != typing) field->SetAsDouble(v);
+  };
   for (int k = 0; k < 2; ++k) {
     const TChannelSet& s = model_.Sets[k];
     TSetControls& c = Set[k];
     c.ChannelBox->setCurrentIndex(s.ChannelItem);
-    c.DigitsFromField->setText(QString::number(s.DigitsFrom));
-    c.DigitsToField->setText(QString::number(s.DigitsTo));
-    c.ValueFromField->SetAsDouble(s.ValueFrom);
-    c.ValueToField->SetAsDouble(s.ValueTo);
-    c.Name1Field->setText(ChannQ(s.Name1));
-    c.Name2Field->setText(ChannQ(s.Name2));
-    c.UnitField->setText(ChannQ(s.Unit));
-    c.ValueFormatField->setText(ChannQ(s.Format));
+    put(c.DigitsFromField, QString::number(s.DigitsFrom));
+    put(c.DigitsToField, QString::number(s.DigitsTo));
+    number(c.ValueFromField, s.ValueFrom);
+    number(c.ValueToField, s.ValueTo);
+    put(c.Name1Field, ChannQ(s.Name1));
+    put(c.Name2Field, ChannQ(s.Name2));
+    put(c.UnitField, ChannQ(s.Unit));
+    put(c.ValueFormatField, ChannQ(s.Format));
   }
   model_.CodedChange = coded;
 }

@@ -34,7 +34,8 @@ class TfObIns_2Chann : public QDialog {
   void done(int r) override;
 
  private:
-  void ShowFields();
+  // All fields from the model but the one being typed.
+  void ShowFields(const QLineEdit* typing = nullptr);
   void ReadFields();
 
   TTwoChannelModel model_;

@@ -150,12 +150,14 @@ TfObIns_Meter::TfObIns_Meter(QWidget* owner, const T_Channels* channels, const s
     model_.ChannelChosen(item);
     ShowFields();
   });
+  // The field being typed keeps what the user types (a rewrite would move
+  // the caret and refuse the next key); the coupling changes the others.
   auto typed = [this](QLineEdit* field, auto apply) {
-    connect(field, &QLineEdit::textEdited, this, [this, apply](const QString&) {
+    connect(field, &QLineEdit::textEdited, this, [this, field, apply](const QString&) {
       if (filling_) return;
       ReadFields();
       apply();
-      ShowFields();
+      ShowFields(field);
     });
   };
   typed(DigitsFromField, [this] { model_.DigitsFromTyped(MeterIntegerOf(DigitsFromField->text())); });
@@ -219,28 +221,34 @@ void TfObIns_Meter::SetFieldsFromParams(const TInstrumentenParameter& params) {
   ShowFields();
 }
 
-void TfObIns_Meter::ShowFields() {
+void TfObIns_Meter::ShowFields(const QLineEdit* typing) {
   filling_ = true;
   const TSingleChannelFields& f = model_.F;
+  const auto put = [typing](QLineEdit* field, const QString& text) {
+    if (field != typing) field->setText(text);
+  };
+  const auto number = [typing](TPictureEdit* field, double v) {
+    if (field != typing) field->SetAsDouble(v);
+  };
   ChannelBox->setCurrentIndex(f.ChannelItem);
-  DigitsFromField->setText(QString::number(f.DigitsFrom));
-  DigitsToField->setText(QString::number(f.DigitsTo));
-  ValueFromField->SetAsDouble(f.ValueFrom);
-  ValueToField->SetAsDouble(f.ValueTo);
-  WarnFromField->SetAsDouble(f.WarnFrom);
-  WarnToField->SetAsDouble(f.WarnTo);
-  AlarmFromField->SetAsDouble(f.AlarmFrom);
-  AlarmToField->SetAsDouble(f.AlarmTo);
+  put(DigitsFromField, QString::number(f.DigitsFrom));
+  put(DigitsToField, QString::number(f.DigitsTo));
+  number(ValueFromField, f.ValueFrom);
+  number(ValueToField, f.ValueTo);
+  number(WarnFromField, f.WarnFrom);
+  number(WarnToField, f.WarnTo);
+  number(AlarmFromField, f.AlarmFrom);
+  number(AlarmToField, f.AlarmTo);
   (f.UseWarnForLimits ? WarnBorderItem : AlarmBorderItem)->setChecked(true);
-  Name1Field->setText(MeterQ(f.Name1));
-  Name2Field->setText(MeterQ(f.Name2));
-  UnitField->setText(MeterQ(f.Unit));
-  ValueFormatField->setText(MeterQ(f.Format));
+  put(Name1Field, MeterQ(f.Name1));
+  put(Name2Field, MeterQ(f.Name2));
+  put(UnitField, MeterQ(f.Unit));
+  put(ValueFormatField, MeterQ(f.Format));
   NamesBox->setChecked(f.DrawNames);
-  LowSoundEdit->setText(MeterQ(f.LowSound));
-  HighSoundEdit->setText(MeterQ(f.HighSound));
-  MinAlarmTimeField->setText(QString::number(f.MinAlarmTime));
-  CalcLineEdit->setText(MeterQ(f.CalcLine));
+  put(LowSoundEdit, MeterQ(f.LowSound));
+  put(HighSoundEdit, MeterQ(f.HighSound));
+  put(MinAlarmTimeField, QString::number(f.MinAlarmTime));
+  put(CalcLineEdit, MeterQ(f.CalcLine));
   CalcLinePanel->setVisible(model_.FormulaShown);
   EnableParamFields(model_.ParamFieldsEnabled);
   if (model_.ParamFieldsEnabled) {

@@ -55,7 +55,8 @@ class TfObIns_Meter : public QDialog {
   void done(int r) override;
 
  private:
-  void ShowFields();
+  // All fields from the model but the one being typed.
+  void ShowFields(const QLineEdit* typing = nullptr);
   void ReadFields();
   void EnableParamFields(bool enable);
   void ChooseSound(QLineEdit* field);

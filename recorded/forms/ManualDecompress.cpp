@@ -123,11 +123,7 @@ void ShowModal(TManualDecompress fields) {
 void ShowManualDecompress() { ShowModal(TManualDecompress()); }
 
 void ManualDecompressFolder(const std::string& Folder) {
-  if (auto f = TManualDecompress::ForFolder(Folder)) {
-    f->UseSystemSteps();
-    f->SetMainEdit();  // the proposal may need the setting's name
-    ShowModal(*f);
-  }
+  if (auto f = TManualDecompress::ForFolder(Folder)) ShowModal(*f);
 }
 
 void ManualDecompressFile(const std::string& FileName) {

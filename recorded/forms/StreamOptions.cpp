@@ -18,6 +18,7 @@
 #include "frame/FrameWidgets.h"
 #include "frame/Translator.h"
 #include "platform/UiService.h"
+#include "recorded/ZerteilerThread.h"
 
 TfStreamOptions::TfStreamOptions(TBasicLogger* Logger, const std::string& FileName, QWidget* parent)
     : QDialog(parent), list_(std::make_unique<TBasicLogger>(nullptr, 0, false)) {
@@ -154,4 +155,10 @@ bool ShowStreamOptionsWindow(TBasicLogger* Logger, const std::string& FileName) 
   TfStreamOptions form(Logger, FileName, FrameWidgets() ? FrameWidgets()->MainForm() : nullptr);
   Zentrieren(&form);
   return form.exec() == QDialog::Accepted;
+}
+
+void InstallStreamOptionsWindow() {
+  SetStreamOptionsFunction([](TBasicLogger& Logger, const std::string& FileName) {
+    return ShowStreamOptionsWindow(&Logger, FileName);
+  });
 }

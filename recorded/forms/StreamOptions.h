@@ -46,3 +46,6 @@ class TfStreamOptions : public QDialog {
 // Shown before a stream decompression and by the menu: true when closed
 // with OK.
 bool ShowStreamOptionsWindow(TBasicLogger* Logger, const std::string& FileName);
+// Installs the window where both decompressor runners ask for the options
+// of a stream logger.
+void InstallStreamOptionsWindow();

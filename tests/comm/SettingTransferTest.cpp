@@ -215,6 +215,70 @@ TEST_P(SettingTransfer, WriteSendsOnlyTheChangeThenResetsAndReadsBack) {
   EXPECT_FALSE(logger->Setting.SettingChanged);
 }
 
+// The device takes the write, then refuses the three reads of its logger
+// part that check it: the write fails, says it is not confirmed, and the
+// edit stays in the setting marked changed; the next write sends it again
+// (compared with the text last read) and clears the mark. The fault: the
+// failed check cleared the mark, so the edit was never sent again.
+TEST_P(SettingTransfer, AFailedReadBackKeepsTheChangeMarkedForTheNextWrite) {
+  TSetting device = WithTableZero(setfix::LiveSetting(0x11, 2, 0, {16, 16, 16}));
+  SimLogger& lg = Start(device);
+  auto logger = Found(0x11);
+  ASSERT_TRUE(ds->ReadCompleteSetting(logger->Setting));
+  logger->Setting.ChannelSetting->GetObject(1)->Data.Name.Name = "Oil";
+  logger->Setting.SettingChanged = true;
+  Fault f;
+  f.Kind = FaultKind::Refuse;
+  f.Command = "LR";
+  f.Times = 3;
+  lg.AddFault(f);
+  EXPECT_FALSE(ds->WriteCompleteSetting(logger->Setting, true));
+  EXPECT_TRUE(ds->LastWriteNotConfirmed);
+  EXPECT_TRUE(logger->Setting.SettingChanged);
+  EXPECT_EQ(logger->Setting.ChannelSetting->GetObject(1)->Data.Name.Name, "Oil");
+  EXPECT_EQ(Held().ChannelSetting->GetObject(1)->Data.Name.Name, "Oil");
+  sim.ClearReceivedFrames();
+  EXPECT_TRUE(ds->WriteCompleteSetting(logger->Setting, true));
+  EXPECT_FALSE(ds->LastWriteNotConfirmed);
+  const auto cw = Frames("CW");
+  ASSERT_EQ(cw.size(), 1u);
+  EXPECT_EQ(cw[0].Param, "[301]\r\n4=Oil,,,,,,,\r\n");
+  EXPECT_FALSE(logger->Setting.SettingChanged);
+}
+
+// A table marked to be sent whose contents the program never read is not
+// written (its unknown entries would go to the device as 0); a read one
+// is. The fault: the header went to the device without its entries.
+TEST_P(SettingTransfer, ATableWhoseContentsWereNotReadIsNeverWritten) {
+  TSetting device = WithTableZero(setfix::LiveSetting(0x11, 2, 0, {16, 16}));
+  SimLogger& lg = Start(device);
+  lg.EditSetting([](loggersim::SettingStore& st) {
+    st.SetField("401", "1", 0, "10");
+    st.SetField("401", "1", 1, "2");
+    st.SetField("401", "1", 2, "10");
+    st.SetField("401", "1", 3, "Ids");
+    st.SetField("401", "1", 4, "0");
+    st.SetField("401", "2", 0, "1A2B");
+    st.SetField("401", "2", 1, "3C4D");
+  });
+  auto logger = Found(0x11);
+  ASSERT_TRUE(ds->ReadCompleteSetting(logger->Setting));
+  ASSERT_EQ(logger->Setting.TableSetting.size(), 2u);
+  TLoggerTable& ids = logger->Setting.TableSetting[1];
+  ASSERT_FALSE(ids.ContentsRead);
+  ids.HasToBeSend = true;
+  sim.ClearReceivedFrames();
+  EXPECT_TRUE(ds->WriteCompleteSetting(logger->Setting, true));
+  EXPECT_TRUE(Frames("CW").empty());
+  EXPECT_EQ(lg.Setting().Field("401", "2", 1), "3C4D");
+  ASSERT_TRUE(ds->ReadTablesContent(logger->Setting, 1));
+  ASSERT_TRUE(ids.ContentsRead);
+  ids.HasToBeSend = true;
+  EXPECT_TRUE(ds->WriteCompleteSetting(logger->Setting, true));
+  EXPECT_EQ(Frames("CW").size(), 1u);
+  EXPECT_EQ(lg.Setting().Field("401", "2", 1), "3C4D");
+}
+
 TEST_P(SettingTransfer, NothingChangedSendsNothing) {
   TSetting device = WithTableZero(setfix::LiveSetting(0x11, 2, 0, {16, 16}));
   Start(device);

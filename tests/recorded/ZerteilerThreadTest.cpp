@@ -8,6 +8,7 @@
 #include "comm/ObjectIds.h"
 #include "frame/ParamHandler.h"
 #include "recorded/ZerteilerThread.h"
+#include "settings/SettingTextWriter.h"
 #include "settings/SettingsServices.h"
 #include "tests/recorded/DecoderFixture.h"
 #include "tests/recorded/ProgramRun.h"
@@ -324,6 +325,91 @@ TEST(TempDownload, RawFilesGoAfterAGoodRunOnlyAndStayAfterAFailedOne) {
   EXPECT_FALSE(run.TempFilesDeleted);
   EXPECT_TRUE(fs::exists(ldd));
   EXPECT_FALSE(GetDecompressorRunning());
+}
+
+// 32-bit integers, least significant byte first (the table files).
+std::vector<std::uint8_t> TableBytes(const std::vector<std::int32_t>& values) {
+  std::vector<std::uint8_t> b;
+  for (std::int32_t v : values)
+    for (int i = 0; i < 4; ++i) b.push_back(static_cast<std::uint8_t>(static_cast<std::uint32_t>(v) >> (8 * i)));
+  return b;
+}
+
+void WriteTable(const std::string& file, const std::vector<std::int32_t>& values) {
+  const std::vector<std::uint8_t> b = TableBytes(values);
+  std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(b.data()), static_cast<std::streamsize>(b.size()));
+}
+
+// Kind 4 at 100 values per second, channels at 100 and 25: the fast one
+// drops 4 / 1 - 1 = 3 values to align, a shift of 1 x 3 = 3 ticks. Both
+// runners hand the setting's tables to the decompressor, which copies them
+// over the measurement's (which the manual decompression, or the event
+// channel, made before) shifted: the header stays, 500 becomes 497, a
+// value below the shift 0, and 0 stays 0.
+TEST(DecompressRun, BothRunnersShiftTheLapAndSectionTablesByTheDroppedValues) {
+  for (const bool threaded : {false, true}) {
+    SCOPED_TRACE(threaded ? "thread" : "synchronous");
+    IniScope ini("NO");
+    Recording r(Layout(4, {Ch(1, 16), Ch(4, 16)}), Vectors(3000));
+    r.WriteBanks();
+    const std::string ldd = WriteSettingFile(r);
+    WriteTable(r.RawName() + ".LAP", {3, 100, 0, 500, 1000, 1502});
+    WriteTable(r.RawName() + ".SEC", {3, 100, 0, 2, 0, 250});
+    WriteTable(r.MeasName() + ".LAP", {0, 100, 0});
+    WriteTable(r.MeasName() + ".SEC", {0, 100, 0});
+    TDownloadInfo info;
+    dec::RecordingReporter reporter(false);
+    if (threaded) {
+      TManualWaitClock threadClock;
+      DownloadFormActive = false;
+      ASSERT_TRUE(StartThreadedDecompression(ldd, r.RawName(), r.MeasName(), info, &reporter, &threadClock));
+      JoinDecompressorThread();
+      EXPECT_TRUE(DecompressorSucceeded);
+    } else {
+      ASSERT_TRUE(DecompressFromSettingFile(ldd, r.RawName(), r.MeasName(), info, nullptr, &reporter, &r.clock));
+    }
+    EXPECT_EQ(ReadAll(r.MeasName() + ".LAP"), TableBytes({3, 100, 0, 497, 997, 1499}));
+    EXPECT_EQ(ReadAll(r.MeasName() + ".SEC"), TableBytes({3, 100, 0, 0, 0, 247}));
+  }
+}
+
+// The additional stream channels: the options window's marked copies of
+// the logger's own CAN channels and the switched-off ones are not added;
+// the others go in before the time and identifier channels a download put
+// at the end of the setting, which stay last (the decoder's place for them).
+TEST(AdditionalStreamChannels, MarkedCopiesStayOutAndTheStatisticChannelsStayLast) {
+  testsupport::TempHome home;
+  Recording r(Layout(7, {Can(16, 16)}), Vectors(0));
+  TBasicLogger& logger = *r.logger;
+  ASSERT_EQ(logger.NumberOfCanInts(), 0);
+  // One CAN interface, as the stream logger has.
+  AddInterface(logger.Setting.InterfaceSetting, 1);
+  ASSERT_EQ(logger.NumberOfCanInts(), 1);
+  AddStatisticChannels(logger);
+  T_Channels list;
+  list.SetLength(3);
+  const char* names[] = {"Ch1", "Extra", "Off"};
+  for (int i = 0; i < 3; ++i) {
+    ClearChannel(*list[i], 100);
+    list[i]->Data.Status.Typ = ChTypCanIn;
+    list[i]->Data.Params.P1 = 0x200 + i;
+    list[i]->Data.Name.Name = names[i];
+    list[i]->SetSwitchedOn(i < 2);
+  }
+  list[0]->Data.Name.SensorInfo = "OrgLoggerChannel";
+  std::vector<std::string> lines;
+  WriteChannelsToStrings(list, lines);
+  fs::create_directories(home.Path("sys/LddFiles"));
+  std::ofstream out(home.Path("sys/LddFiles/AdditionalStreamChannels.LDD"), std::ios::binary);
+  for (const std::string& line : lines) out << line << "\r\n";
+  out.close();
+  EXPECT_EQ(AddAdditionalStreamChannels(logger, home.Path("sys/")), 1);
+  std::vector<std::string> got;
+  for (int i = 0; i < logger.Channels()->Count(); ++i) got.push_back((*logger.Channels())[i]->Data.Name.Name.str());
+  EXPECT_EQ(got, (std::vector<std::string>{"Ch1", "Extra", "T_Ch_1", "ID_Ch_1"}));
+  // The decompressor's own step finds its channels there and adds none.
+  AddStatisticChannels(logger);
+  EXPECT_EQ(logger.Channels()->Count(), 4);
 }
 
 TEST(DecompressRun, ACancelledStreamOptionsAnswerLeavesNoChannelFiles) {

@@ -32,6 +32,7 @@
 #include "platform/WindowMessages.h"
 #include "settings/IniDatei.h"
 #include "tests/road/ProgramDialogs.h"
+#include "tests/road/RoadSteps.h"
 #include "tests/road/UserInput.h"
 #include "tests/settings/LogCapture.h"
 #include "tests/support/ProgramWindow.h"
@@ -506,6 +507,50 @@ TEST_P(LoggerPageButtons, ARatePickedInTheRateBoxIsMarkedAndSentOnApply) {
   ASSERT_TRUE(testsupport::ProcessEventsUntil([&] { return !program->Start().ApplyEnabled; }, 20000))
       << program->Unexpected();
   EXPECT_EQ(program->Sim().Logger(0).Setting().Field("200", "1", 1), "32");
+  EXPECT_EQ(program->Unexpected(), "");
+}
+
+// "Max" typed after the first channel's name, not applied, and F9 pressed
+// on that channel's page: the measurement is saved with the device's
+// setting (the channel still "Speed"), while the edit stays in the
+// program, shown in the tree, marked and with Apply lit; Apply afterwards
+// sends it. The faults: the download read the device's setting over the
+// edit and cleared every mark, so the tree showed a name the setting no
+// longer held and Apply sent nothing.
+TEST_P(LoggerPageButtons, ADownloadKeepsTheEditsNotYetApplied) {
+  Start();
+  road::ClickItem(program->Main().LoggerTree(), program->Item("01 "));
+  ASSERT_TRUE(testsupport::ProcessEventsUntil([&] { return program->Start().ActivePage == "EinzelKanalSeite"; }));
+  auto* field = qobject_cast<QLineEdit*>(program->Main().ChannelSettFrame()->Control("NameEdit"));
+  ASSERT_TRUE(road::Usable(field));
+  QTest::mouseClick(field, Qt::LeftButton, {}, field->rect().center());
+  QTest::keyClick(field, Qt::Key_End);
+  QTest::keyClicks(field, "Max", Qt::NoModifier, 20);
+  ASSERT_TRUE(testsupport::ProcessEventsUntil([&] { return program->Start().ApplyEnabled; }, 5000));
+  program->Main().activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&program->Main()));
+  QTest::keyClick(program->Main().LoggerTree(), Qt::Key_F9);
+  ASSERT_TRUE(testsupport::ProcessEventsUntil([] { return MessageNotModalOkVisible(); }, 60000));
+  ExpectMeasurement("ROAD01");
+  std::ifstream in(EventFolder() + "ROAD01.MES/11Simkart.LDD", std::ios::binary);
+  loggersim::SettingStore saved;
+  saved.Load(std::string(std::istreambuf_iterator<char>(in), {}));
+  EXPECT_EQ(saved.Field("300", "4", 0), "Speed") << "the measurement's setting is the device's";
+  CloseMessageWindow(false);
+  road::Settle();
+
+  EXPECT_NE(program->Item("01 SpeedMax"), nullptr);
+  EXPECT_TRUE(program->Start().ApplyEnabled);
+  EXPECT_TRUE(program->Main().Action("ApplyButton")->isEnabled());
+  bool marked = false;
+  program->Start().Tree.ForEach([&](TTreeNode& n) { marked = marked || (n.Changed && n.Text == "01 SpeedMax"); });
+  EXPECT_TRUE(marked) << "the edited channel lost its mark";
+  EXPECT_EQ(program->Sim().Logger(0).Setting().Field("300", "4", 0), "Speed");
+  road::ClickToolButton(&program->Main(), "ApplyButton");
+  EXPECT_TRUE(testsupport::ProcessEventsUntil([&] {
+    return program->Sim().Logger(0).Setting().Field("300", "4", 0) == "SpeedMax";
+  }, 20000)) << program->Sim().Logger(0).Setting().Field("300", "4", 0);
+  EXPECT_EQ(program->Ui().Pending(), 0u);
   EXPECT_EQ(program->Unexpected(), "");
 }
 

@@ -322,6 +322,60 @@ TEST_P(ModulePagesRoad, AnotherTriggerChannelKeepsTheShownThreshold) {
   EXPECT_EQ(shown->text().trimmed(), "12");
 }
 
+// The first channel of a shift-light definition set to "- none -" on the
+// logger's LED page: shown again, the definition has no first channel and
+// says so, on the logger's page (its LED page is filled with it) and on
+// the LED channel's own page, each time after the page was filled and the
+// collection let go (the tests' lock watch fails a message shown while the
+// collection is held and the search runs). The faults: the logger page's
+// definition said nothing; the channel page said it with the collection
+// held.
+TEST_P(ModulePagesRoad, AnLedDefinitionWithoutItsFirstChannelIsToldWithTheCollectionLetGo) {
+  OpenOn(ShiftLightLogger());
+  Click("Simkart");
+  TLEDDefinitionFrame* led = ModuleTab("Shift")->LEDDefinitionFrame;
+  KeyOnList(led->FirstChannelBox(), Qt::Key_Home);
+  Settle();
+  ASSERT_EQ(led->FirstChannelBox()->currentText(), "- none -");
+  Click("01 ");
+  QTreeWidgetItem* shift = program->FindItem([](QTreeWidgetItem* i) { return i->text(0).endsWith(" Shift"); });
+  ASSERT_NE(shift, nullptr);
+  const std::string shiftText = shift->text(0).toStdString();
+  for (const std::string& item : {std::string("Simkart"), shiftText}) {
+    SCOPED_TRACE(item);
+    program->Ui().ExpectMessage("Error setting LED-Sheet! Invalid first channel number!");
+    Click(item);
+    EXPECT_EQ(program->Ui().Pending(), 0u) << "the message was not shown";
+    // Another page between, so that the next click fills its page anew.
+    Click("01 ");
+  }
+  EXPECT_EQ(program->Unexpected(), "");
+}
+
+// A camera whose trigger channel points past the channel list (P3 63h):
+// its list shows no channel, and Apply after another change of the camera
+// (its name) stores the trigger as none chosen, P3 0. The fault: the
+// trigger was stored only when its own fields were edited, so the index
+// beyond the list survived.
+TEST_P(ModulePagesRoad, ATriggerBeyondTheChannelListIsStoredAsNoneOnApply) {
+  loggersim::SettingStore s;
+  s.Load(CameraLogger());
+  s.SetHexField("304", "2", 2, 0x63);
+  OpenOn(s.PartText(0));
+  Click("GoPro");
+  ASSERT_NE(fInterfaceEdit, nullptr);
+  ASSERT_TRUE(fInterfaceEdit->Displayed);
+  auto* trigger = CameraField<QComboBox>("TriggerChannelBox");
+  ASSERT_NE(trigger, nullptr);
+  EXPECT_EQ(trigger->currentIndex(), -1);
+  auto* name = CameraField<QLineEdit>("GoProNameEdit");
+  road::TypeAtEnd(name, "x");
+  Apply(*program);
+  EXPECT_EQ(DeviceField(*program, "101", "1", 7), "GoProx");
+  EXPECT_EQ(DeviceHexField(*program, "304", "2", 2), 0u);
+  EXPECT_EQ(DeviceHexField(*program, "304", "2", 0), 0x19u) << "the threshold stays";
+}
+
 INSTANTIATE_TEST_SUITE_P(Roads, ModulePagesRoad, ::testing::Values(SimLink::Tcp, SimLink::Pty),
                          [](const auto& info) { return road::LinkName(info.param); });
 

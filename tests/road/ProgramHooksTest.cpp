@@ -4,12 +4,50 @@
 // step that only a test ever performed.
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QDialog>
+
+#include <filesystem>
 #include <functional>
 #include <string>
+#include <typeinfo>
 #include <vector>
 
 #include "app/MainCommands.h"
 #include "app/MainWindowWiring.h"
+#include "comm/AddressDialogs.h"
+#include "comm/BasicLogger.h"
+#include "comm/BluetoothPortTest.h"
+#include "comm/ComPortScan.h"
+#include "comm/DownloadService.h"
+#include "comm/LDataSourceFile.h"
+#include "comm/LoggerSystemCollection.h"
+#include "comm/MainThreadPump.h"
+#include "comm/PermanentFile.h"
+#include "comm/SingleParameter.h"
+#include "comm/TcpSearch.h"
+#include "editors/channel/BeepSampling.h"
+#include "editors/channel/CalDlg.h"
+#include "editors/channel/CanPortPrompt.h"
+#include "editors/channel/ChannelDef.h"
+#include "editors/channel/ChannelEvents.h"
+#include "editors/channel/ChannelGraphData.h"
+#include "editors/channel/CopyPrompts.h"
+#include "editors/channel/FixCalDlg.h"
+#include "editors/channel/MinMaxSampling.h"
+#include "editors/channel/ValuePrompts.h"
+#include "editors/channel/ZeroAndCalibration.h"
+#include "editors/interface/Sio2CanDialogs.h"
+#include "live/TeleServerCore.h"
+#include "recorded/AfterDownload.h"
+#include "recorded/BankDownload.h"
+#include "recorded/CalFile.h"
+#include "recorded/MeasurementFolders.h"
+#include "recorded/SpecSheet.h"
+#include "recorded/ZerteilerThread.h"
+#include "settings/ChannelFunctions.h"
+#include "tests/road/UserInput.h"
+#include "tests/support/TestSupport.h"
 #include "editors/channel/ChannelGridFrame.h"
 #include "editors/channel/ChannelSettFrame.h"
 #include "editors/logger/EditCommParams.h"
@@ -287,6 +325,104 @@ void CheckServices(HookList& l) {
   HOOK(l, d, SwitchMemoryDump);
 }
 
+// The functions the lower layers offer and the program installs at its
+// start: its windows, questions and services. The ones the test's program
+// window answers itself (the port scan, the search's "Nothing found", the
+// port list) are not among them.
+void CheckInstalledServices(HookList& l) {
+  l.Check("MainThreadMessagePump", CurrentMainThreadMessagePump());
+  l.Check("BluetoothCheckWindow", CurrentBluetoothCheckWindow());
+  l.Check("BluetoothPortCheck", CurrentBluetoothPortCheck());
+  l.Check("FixAdressWindow", CurrentFixAdressWindow());
+  l.Check("UserAdressChangeWindow", CurrentUserAdressChangeWindow());
+  l.Check("AskBaudChangeDialog", CurrentAskBaudChangeDialog());
+  l.Check("TcpSearchWindow", CurrentTcpSearchWindow());
+  l.Check("SingleParameterDialog", CurrentSingleParameterDialog());
+  l.Check("VectorSizeFunction", CurrentVectorSizeFunction());
+  l.Check("ChoosePermanentFile", CurrentChoosePermanentFile());
+  ++l.checked;
+  if (typeid(DownloadService()) == typeid(TDownloadService)) l.empty.push_back("DownloadService(stand-in)");
+
+  l.Check("ChannelDefWindow", CurrentChannelDefWindow());
+  l.Check("ChannelGraphWindow", CurrentChannelGraphWindow());
+  l.Check("FixCalDlgWindow", CurrentFixCalDlgWindow());
+  l.Check("CalDlgWindow", CurrentCalDlgWindow());
+  l.Check("MinMaxWindow", CurrentMinMaxWindow());
+  l.Check("ChannelIdProc", CurrentChannelIdProc());
+  l.Check("BeepSamplerWindow", CurrentBeepSamplerWindow());
+  l.Check("OverwriteWindow", CurrentOverwriteWindow());
+  l.Check("CopyDropWindow", CurrentCopyDropWindow());
+  l.Check("CopyConfirmWindow", CurrentCopyConfirmWindow());
+  l.Check("CanPortWindow", CurrentCanPortWindow());
+  const TChannelSettingWindowHooks channelWindow = CurrentChannelSettingWindowHooks();
+  HOOK(l, channelWindow, Shown);
+  HOOK(l, channelWindow, Apply);
+  HOOK(l, channelWindow, CloseCancelled);
+  l.Check("FixZeroSetWindow", CurrentFixZeroSetWindow());
+  l.Check("FixCalibrationWindow", CurrentFixCalibrationWindow());
+  l.Check("AddValueWindow", CurrentAddValueWindow());
+  l.Check("RealValueWindow", CurrentRealValueWindow());
+  l.Check("Sio2CanInterfaceIdMaker", CurrentSio2CanInterfaceIdMaker());
+  l.Check("TeleServerVectorSize", CurrentTeleServerVectorSize());
+  l.Check("UserMessageProc", CurrentUserMessageProc());
+
+  l.Check("StreamOptionsFunction", CurrentStreamOptionsFunction());
+  l.Check("OpenStreamReportFunction", CurrentOpenStreamReportFunction());
+  l.Check("QuickInfoFunction", CurrentQuickInfoFunction());
+  l.Check("ExclamationBeepFunction", CurrentExclamationBeepFunction());
+  const TSiblingWindows siblings = CurrentSiblingWindows();
+  HOOK(l, siblings, Exists);
+  HOOK(l, siblings, Post);
+  l.Check("AskMasterNameFunction", CurrentAskMasterNameFunction());
+  l.Check("GetTableNameFunction", CurrentGetTableNameFunction());
+  l.Check("BankDownloadDialogFunction", CurrentBankDownloadDialogFunction());
+  l.Check("SpecSheetUserEntryFunction", CurrentSpecSheetUserEntryFunction());
+  ++l.checked;
+  if (!ReadyWindowOwner()) l.empty.push_back("ReadyWindowOwner");
+}
+
+// What the window the hook opened showed: its object name and caption;
+// Cancel closes it.
+struct ShownWindow {
+  ShownWindow()
+      : hand([](QWidget* w) { return qobject_cast<QDialog*>(w) != nullptr; },
+             [this](QWidget* w) {
+               name = w->objectName().toStdString();
+               caption = w->windowTitle().toStdString();
+               static_cast<QDialog*>(w)->reject();
+             }) {}
+  road::WhenShown hand;
+  std::string name, caption;
+};
+
+// The hooks that lead to a window of their own: the one the Part names,
+// with what it is to show.
+std::string WrongWindows(testsupport::ProgramWindow& program) {
+  std::string wrong;
+  {
+    // The quick info of a new measurement edits its spec sheet.
+    const std::string mes = program.DataFolder() + "Hooks01.MES";
+    std::filesystem::create_directories(mes);
+    testsupport::WriteFile(mes + "/Hooks01.HED", "[Comment]\r\n0=Dry\r\n");
+    ShownWindow shown;
+    if (auto fn = CurrentQuickInfoFunction()) fn(mes);
+    if (shown.name != "FQuickInfo" || shown.caption != "Hooks01.HED / [Comment]")
+      wrong += "QuickInfoFunction(" + shown.name + " \"" + shown.caption + "\") ";
+  }
+  {
+    // The options of a stream logger's decompression: its window; Cancel
+    // there is a No.
+    TLDataSourceFile source(program.DataFolder() + "Hooks.LDD");
+    TBasicLogger logger(&source, 0, false);
+    logger.Setting.LoggerSetting.Memory.Compression = 7;
+    ShownWindow shown;
+    bool result = true;
+    if (auto fn = CurrentStreamOptionsFunction()) result = fn(logger, program.DataFolder() + "Hooks01.MES/Hooks01");
+    if (shown.name != "fStreamOptions" || result) wrong += "StreamOptionsFunction(" + shown.name + ") ";
+  }
+  return wrong;
+}
+
 TEST(ProgramHooks, NoHookOfTheMainWindowItsCommandsFramesAndServicesIsLeftEmpty) {
   testsupport::ProgramWindowOptions options;
   options.Link = testsupport::SimLink::None;
@@ -296,8 +432,10 @@ TEST(ProgramHooks, NoHookOfTheMainWindowItsCommandsFramesAndServicesIsLeftEmpty)
   CheckFrames(hooks, program.Main());
   CheckServices(hooks);
   CheckStandInsReplaced(hooks, program.Main());
-  EXPECT_GT(hooks.checked, 160);
+  CheckInstalledServices(hooks);
+  EXPECT_GE(hooks.checked, 210);
   EXPECT_EQ(hooks.Empty(), "");
+  EXPECT_EQ(WrongWindows(program), "");
 }
 
 }  // namespace ProgramHooksTestFile

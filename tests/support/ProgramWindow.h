@@ -25,6 +25,7 @@
 #include "comm/ComPortScan.h"
 #include "comm/LoggerSystemCollection.h"
 #include "comm/PortDiscovery.h"
+#include "comm/forms/CommForms.h"
 #include "comm/SuspendStack.h"
 #include "editors/logger/ReSearch.h"
 #include "frame/ParamHandler.h"
@@ -102,6 +103,9 @@ class ProgramWindow {
   explicit ProgramWindow(ProgramWindowOptions options = {}) : options_(std::move(options)) {
     platform::SetExecutablePathForTesting(std::string(TELVANO_BIN_DIR) + "/telvano");
     programUi_ = platform::SetUi(&ui_);
+    // The program's communication dialogs, as its start installs them (the
+    // state guard of an earlier window took them away again).
+    InstallCommForms();
     SetPortEnumerator([] { return std::vector<TFoundPort>{}; });
     SetComPortScanWindow([](TComPortScan&) {});
     // "Nothing found" is a question to the user: here a failure of the

@@ -112,7 +112,7 @@ std::size_t LoggerSim::LoggerCount() const {
   return loggers_.size();
 }
 
-int LoggerSim::StartTcp(int port) {
+int LoggerSim::StartTcp(int port, const std::string& address) {
   std::lock_guard lock(mutex_);
   if (running_) throw std::runtime_error("the link runs already");
   listenFd_ = socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
@@ -121,7 +121,11 @@ int LoggerSim::StartTcp(int port) {
   setsockopt(listenFd_, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
   sockaddr_in addr{};
   addr.sin_family = AF_INET;
-  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  if (inet_pton(AF_INET, address.c_str(), &addr.sin_addr) != 1) {
+    close(listenFd_);
+    listenFd_ = -1;
+    throw std::runtime_error("not an address: " + address);
+  }
   addr.sin_port = htons(static_cast<std::uint16_t>(port));
   if (bind(listenFd_, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 || listen(listenFd_, 8) != 0) {
     int err = errno;

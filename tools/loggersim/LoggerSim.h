@@ -48,8 +48,9 @@ class LoggerSim : private SimLink {
   SimLogger& Logger(std::size_t index);
   std::size_t LoggerCount() const;
 
-  // Serves on 127.0.0.1; port 0 chooses one. Returns the port.
-  int StartTcp(int port = 0);
+  // Serves on 127.0.0.1 (or another loopback address, where a test needs
+  // a device at a fixed port); port 0 chooses one. Returns the port.
+  int StartTcp(int port = 0, const std::string& address = "127.0.0.1");
   // Opens a pseudo-terminal (slave set raw). Returns the slave's path.
   std::string StartPty();
   void Stop();

@@ -1,0 +1,293 @@
+// Every numeric field of the program's dialogs and pages, typed as a user
+// types: a value (with a fraction where the field holds one, with the point
+// or comma the field itself shows) typed over the field key by key, each key
+// handled by the program; the field left with Tab; then what the setting or
+// the dialog's result holds is read back. A field that refuses a key,
+// rewrites what was typed, or truncates it fails with the dialog's and the
+// field's names.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QMimeData>
+#include <QPushButton>
+#include <QTest>
+
+#include <cmath>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "comm/LoggerSystemCollection.h"
+#include "editors/channel/ChannelSettFrame.h"
+#include "editors/logger/LoggerSettingFrame.h"
+#include "frame/widgets/PictureEdit.h"
+#include "settings/Channel.h"
+#include "settings/Channels.h"
+#include "tests/road/RoadSteps.h"
+#include "tests/road/UserInput.h"
+#include "tests/support/ProgramWindow.h"
+
+// The instrument dialogs name their screen rectangle as the frame's window
+// geometry (included by the program window) does; here it takes a name of
+// its own.
+#define TScreenRect InstrumentDialogScreenRect
+#include "live/forms/InstPropEdit.h"
+#include "live/forms/InstrumentBoard.h"
+#include "live/forms/Instruments.h"
+#include "live/forms/ObIns2Chann.h"
+#include "live/forms/ObInsMeter.h"
+#undef TScreenRect
+
+namespace NumericFieldsRoadTestFile {
+
+using road::Settle;
+using testsupport::SimLink;
+
+enum class Place { ChannelPage, LoggerPage, Meter, TwoChannel, ListEntry };
+
+using Entry = TInstrumentenParameterOneChannel;
+
+struct FieldRow {
+  Place place;
+  const char* dialog;  // as the failure names it
+  const char* page;    // the tab (channel and logger pages)
+  const char* field;   // the field's object name, or the dialog member's name
+  const char* typed;
+  double value;  // what the setting or result then holds, worked out by hand
+  // The value held: from the entry of an instrument dialog's result (the
+  // entry `set` for the two-channel dialog), or, for a page, nothing: the
+  // page is left and shown again from the setting.
+  double (*held)(const Entry&) = nullptr;
+  int set = 0;
+};
+
+// "01 Speed" here: 16 bits, calibrated 0.5 units a digit (Multi 1, Divi 2,
+// M1 0.5), shown with 5 places before and 2 after the point, offering
+// alarm borders (SubTyp bit 4) and holding a fix formula (key 9).
+std::string Logger() {
+  loggersim::SettingStore s;
+  s.Load(testsupport::SimkartLogger());
+  s.SetHexField("300", "1", 1, 0x12);
+  s.SetField("300", "3", 0, "1");
+  s.SetField("300", "3", 1, "2");
+  s.SetField("300", "3", 3, "3F000000");
+  s.SetField("300", "5", 1, "52");
+  s.SetField("300", "9", 0, "1");
+  s.SetField("300", "9", 1, "1");
+  s.SetField("300", "9", 2, "0");
+  return s.PartText(0);
+}
+
+double ValueFrom(const Entry& e) { return e.ValueFrom; }
+double ValueTo(const Entry& e) { return e.ValueTo; }
+double DigitsFrom(const Entry& e) { return e.DigitsFrom; }
+double DigitsTo(const Entry& e) { return e.DigitsTo; }
+double WarnFrom(const Entry& e) { return e.WarnFrom; }
+double WarnTo(const Entry& e) { return e.WarnTo; }
+double AlarmFrom(const Entry& e) { return e.AlarmFrom; }
+double AlarmTo(const Entry& e) { return e.AlarmTo; }
+double MinAlarmTime(const Entry& e) { return e.MinAlarmTime; }
+
+// Alarm borders are held as digits: 12.5 and 250.5 units are 25 and 501
+// digits, shown again as the same values. The fix formula page edits whole
+// numbers; its copy of the calibration the multiplicator and offset.
+const FieldRow kRows[] = {
+    {Place::ChannelPage, "Channel editor", "AnalyseSeite", "MultiplicatorEdit", "0.25", 0.25},
+    {Place::ChannelPage, "Channel editor", "AnalyseSeite", "OffSetEdit", "-1.5", -1.5},
+    {Place::ChannelPage, "Channel editor", "AnalyseSeite", "LowerBorderEdit", "12.5", 12.5},
+    {Place::ChannelPage, "Channel editor", "AnalyseSeite", "UpperBorderEdit", "300.25", 300.25},
+    {Place::ChannelPage, "Channel editor", "ParameterSeite", "LowAlarmEdit", "12.5", 12.5},
+    {Place::ChannelPage, "Channel editor", "ParameterSeite", "HighAlarmEdit", "250.5", 250.5},
+    {Place::ChannelPage, "Channel editor", "ParameterSeite", "BeforeEdit", "6", 6},
+    {Place::ChannelPage, "Channel editor", "ParameterSeite", "AfterEdit", "3", 3},
+    {Place::ChannelPage, "Channel editor", "FixFormulaSheet", "FixMultiEdit", "-12", -12},
+    {Place::ChannelPage, "Channel editor", "FixFormulaSheet", "FixDiviEdit", "7", 7},
+    {Place::ChannelPage, "Channel editor", "FixFormulaSheet", "FixOffsetEdit", "100", 100},
+    {Place::ChannelPage, "Channel editor", "FixFormulaSheet", "FixMultiplicatorEdit", "0.25", 0.25},
+    {Place::ChannelPage, "Channel editor", "FixFormulaSheet", "FixAnaOffSetEdit", "-1.5", -1.5},
+    {Place::Meter, "Single-channel instrument dialog", "", "ValueFromField", "-12.5", -12.5, ValueFrom},
+    {Place::Meter, "Single-channel instrument dialog", "", "ValueToField", "12,5", 12.5, ValueTo},
+    {Place::Meter, "Single-channel instrument dialog", "", "DigitsFromField", "-40", -40, DigitsFrom},
+    {Place::Meter, "Single-channel instrument dialog", "", "DigitsToField", "4000", 4000, DigitsTo},
+    {Place::Meter, "Single-channel instrument dialog", "", "WarnFromField", "10.25", 10.25, WarnFrom},
+    {Place::Meter, "Single-channel instrument dialog", "", "WarnToField", "90.75", 90.75, WarnTo},
+    {Place::Meter, "Single-channel instrument dialog", "", "AlarmFromField", "5.5", 5.5, AlarmFrom},
+    {Place::Meter, "Single-channel instrument dialog", "", "AlarmToField", "95.5", 95.5, AlarmTo},
+    {Place::Meter, "Single-channel instrument dialog", "", "MinAlarmTimeField", "250", 250, MinAlarmTime},
+    {Place::TwoChannel, "Two-channel instrument dialog", "", "ValueFromField", "-12.5", -12.5, ValueFrom, 0},
+    {Place::TwoChannel, "Two-channel instrument dialog", "", "ValueToField", "12,5", 12.5, ValueTo, 0},
+    {Place::TwoChannel, "Two-channel instrument dialog", "", "DigitsToField", "4000", 4000, DigitsTo, 0},
+    {Place::TwoChannel, "Two-channel instrument dialog", "", "ValueToField", "7.25", 7.25, ValueTo, 1},
+    {Place::TwoChannel, "Two-channel instrument dialog", "", "DigitsFromField", "-40", -40, DigitsFrom, 1},
+    {Place::ListEntry, "Multi-channel list entry", "", "ValueFromField", "-12.5", -12.5, ValueFrom},
+    {Place::ListEntry, "Multi-channel list entry", "", "ValueToField", "12,5", 12.5, ValueTo},
+    {Place::ListEntry, "Multi-channel list entry", "", "DigitsToField", "4000", 4000, DigitsTo},
+};
+
+// The field's number, read as a user reads it (a decimal comma is a point).
+double Shown(const QLineEdit* field) { return field->text().trimmed().replace(',', '.').toDouble(); }
+
+// Types over the field key by key and leaves it with Tab; a failure names
+// the dialog and the field when a key was refused, rewrote or cut the text.
+void TypeAndLeave(const FieldRow& row, QLineEdit* field) {
+  const std::string where = std::string(row.dialog) + ": " + row.field;
+  ASSERT_TRUE(road::Usable(field)) << where << " is not there to type into";
+  QPointer<QLineEdit> at(field);
+  QTest::mouseClick(field, Qt::LeftButton, {}, field->rect().center());
+  QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
+  std::string sofar;
+  for (const char* c = row.typed; *c; ++c) {
+    ASSERT_TRUE(at && road::Usable(at)) << where << " went before the key '" << *c << "'";
+    QTest::keyClick(at, *c);
+    Settle();
+    sofar += *c;
+    ASSERT_TRUE(at) << where << " went after the key '" << *c << "'";
+    EXPECT_EQ(at->text().toStdString(), sofar) << where << " after the key '" << *c << "'";
+  }
+  QTest::keyClick(at, Qt::Key_Tab);
+  Settle();
+  if (at) {
+    EXPECT_EQ(at->text().toStdString(), row.typed) << where << " once left";
+  }
+}
+
+QLineEdit* MeterField(TfObIns_Meter* d, const std::string& name) {
+  const std::pair<const char*, QLineEdit*> fields[] = {
+      {"ValueFromField", d->ValueFromField}, {"ValueToField", d->ValueToField},   {"DigitsFromField", d->DigitsFromField},
+      {"DigitsToField", d->DigitsToField},   {"WarnFromField", d->WarnFromField}, {"WarnToField", d->WarnToField},
+      {"AlarmFromField", d->AlarmFromField}, {"AlarmToField", d->AlarmToField},   {"MinAlarmTimeField", d->MinAlarmTimeField}};
+  for (const auto& [n, f] : fields)
+    if (name == n) return f;
+  return nullptr;
+}
+
+QLineEdit* TwoChannelField(TfObIns_2Chann::TSetControls& c, const std::string& name) {
+  const std::pair<const char*, QLineEdit*> fields[] = {{"ValueFromField", c.ValueFromField},
+                                                       {"ValueToField", c.ValueToField},
+                                                       {"DigitsFromField", c.DigitsFromField},
+                                                       {"DigitsToField", c.DigitsToField}};
+  for (const auto& [n, f] : fields)
+    if (name == n) return f;
+  return nullptr;
+}
+
+void DropInstrument(QWidget* board, int type) {
+  QWidget* panel = nullptr;
+  for (QWidget* c : board->findChildren<QWidget*>("Panel"))
+    if (c->acceptDrops()) panel = c;
+  ASSERT_NE(panel, nullptr);
+  QMimeData mime;
+  mime.setData("application/x-telvano-instrument", QByteArray::number(type));
+  QDragEnterEvent enter(QPoint(70, 40), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(panel, &enter);
+  QDragMoveEvent move(QPoint(70, 40), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(panel, &move);
+  QDropEvent drop(QPointF(70, 40), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(panel, &drop);
+}
+
+class NumericFields : public road::RoadTest {
+ protected:
+  // The channel and logger pages: each field typed, left, the page left for
+  // another node and shown again; the field shows what the setting holds.
+  void PageRows(Place place) {
+    const char* node = place == Place::ChannelPage ? "01 " : "Simkart";
+    for (const FieldRow& row : kRows) {
+      if (row.place != place) continue;
+      SCOPED_TRACE(std::string(row.dialog) + ": " + row.field);
+      const auto field = [&]() -> QLineEdit* {
+        Click(node);
+        QWidget* root = place == Place::ChannelPage ? static_cast<QWidget*>(program->Main().ChannelSettFrame())
+                                                    : program->Main().LoggerSettingFrame();
+        road::ClickTabOf(root, row.page);
+        Settle();
+        return root->findChild<QLineEdit*>(row.field);
+      };
+      TypeAndLeave(row, field());
+      Click("Channels");
+      QLineEdit* again = field();
+      ASSERT_NE(again, nullptr);
+      EXPECT_DOUBLE_EQ(Shown(again), row.value)
+          << row.dialog << ": " << row.field << " shows \"" << again->text().toStdString() << "\" from the setting";
+    }
+  }
+
+  // The instrument dialogs: a new instrument per row, the channel "01
+  // Speed" chosen, the field typed and left, OK; the instrument's record is
+  // read.
+  void DialogRows(Place place) {
+    program->Ui().ExpectQuestion(platform::Answer::No);  // the changed board is not saved
+    std::vector<std::unique_ptr<road::WhenShown>> hands;
+    bool boardShown = false;
+    road::WhenShown board(road::Named("fInstrumentBoard"), [&](QWidget* w) {
+      boardShown = true;
+      for (const FieldRow& row : kRows) {
+        if (row.place != place) continue;
+        SCOPED_TRACE(std::string(row.dialog) + ": " + row.field);
+        const auto meter = [&row](QWidget* dw) {
+          auto* d = dynamic_cast<TfObIns_Meter*>(dw);
+          ASSERT_NE(d, nullptr);
+          road::KeyOnList(d->ChannelBox, Qt::Key_Down);
+          Settle();
+          TypeAndLeave(row, MeterField(d, row.field));
+          road::ClickButton(d->OkButton);
+        };
+        if (place == Place::Meter) {
+          hands.push_back(std::make_unique<road::WhenShown>(road::Named("fObIns_Meter"), meter));
+          DropInstrument(w, 1);
+        } else if (place == Place::TwoChannel) {
+          hands.push_back(std::make_unique<road::WhenShown>(road::Named("fObIns_2Chann"), [&row](QWidget* dw) {
+            auto* d = dynamic_cast<TfObIns_2Chann*>(dw);
+            ASSERT_NE(d, nullptr);
+            for (TfObIns_2Chann::TSetControls& c : d->Set) road::KeyOnList(c.ChannelBox, Qt::Key_Down);
+            Settle();
+            TypeAndLeave(row, TwoChannelField(d->Set[row.set], row.field));
+            road::ClickButton(d->OkButton);
+          }));
+          DropInstrument(w, 12);
+        } else {
+          hands.push_back(std::make_unique<road::WhenShown>(road::Named("fInstPropEdit"), [&, meter](QWidget* lw) {
+            auto* list = dynamic_cast<TfInstPropEdit*>(lw);
+            ASSERT_NE(list, nullptr);
+            hands.push_back(std::make_unique<road::WhenShown>(road::Named("fObIns_Meter"), meter));
+            road::ClickButton(list->AddButton);
+            road::ClickButton(list->OkButton);
+          }));
+          DropInstrument(w, 15);
+        }
+        Settle();
+        const TInstrumentArray& all = static_cast<TfInstrumentBoard*>(w)->Instruments();
+        TInstrumentRecord* rec = all.empty() ? nullptr : RecordOf(all.back().Instrument);
+        ASSERT_TRUE(rec && static_cast<int>(rec->Params.ParamArray.size()) > row.set) << "no instrument was placed";
+        EXPECT_DOUBLE_EQ(row.held(rec->Params.ParamArray[static_cast<std::size_t>(row.set)]), row.value)
+            << row.dialog << ": " << row.field << " in the dialog's result";
+      }
+      w->close();
+    });
+    road::ClickMenuBar(&program->Main(), {"&View", "Software-Dashboard", "Create &New"});
+    ASSERT_TRUE(boardShown);
+    for (const auto& h : hands) EXPECT_TRUE(h->Done());
+  }
+};
+
+TEST_P(NumericFields, TheChannelEditorPagesKeepWhatIsTyped) {
+  OpenOn(Logger());
+  PageRows(Place::ChannelPage);
+}
+
+TEST_P(NumericFields, TheInstrumentDialogsKeepWhatIsTyped) {
+  OpenOn(Logger());
+  for (Place p : {Place::Meter, Place::TwoChannel, Place::ListEntry}) {
+    DialogRows(p);
+    if (HasFatalFailure()) return;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Roads, NumericFields, ::testing::Values(SimLink::Tcp),
+                         [](const auto& info) { return road::LinkName(info.param); });
+
+}  // namespace NumericFieldsRoadTestFile
