@@ -540,6 +540,15 @@ TEST_P(LoggerPageButtons, ADownloadKeepsTheEditsNotYetApplied) {
   road::Settle();
 
   EXPECT_NE(program->Item("01 SpeedMax"), nullptr);
+  {
+    // The tree shows what the program's setting holds.
+    auto lock = program->Start().Comm.Systems()->Lock();
+    const TTreeNode* node = program->Start().Tree.Selected;
+    const TBasicLogger* logger = program->Start().Tree.GetLoggerFromNode(node);
+    ASSERT_NE(logger, nullptr);
+    ASSERT_NE(logger->Channels(), nullptr);
+    EXPECT_EQ(logger->Channels()->GetObject(0)->Data.Name.Name.str(), "SpeedMax");
+  }
   EXPECT_TRUE(program->Start().ApplyEnabled);
   EXPECT_TRUE(program->Main().Action("ApplyButton")->isEnabled());
   bool marked = false;
