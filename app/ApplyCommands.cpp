@@ -259,9 +259,15 @@ void TApplyCommands::ApplyButtonClick() {
       name = l->LoggerName();
       TLoggerDataSource* ds = l->LoggerDataSource();
       if (IsRecordingLocked(*l)) {
+        // Said with the collection let go; the lock is looked at again
+        // after the user's OK (the recording may have stopped meanwhile).
+        lock.unlock();
         platform::Ui().ShowMessage(T(4090000) + "\r\r" + T(4090001), platform::MessageKind::Warning);
+        lock.lock();
+        l = ResolveLogger(*systems, id);
+        ds = l ? l->LoggerDataSource() : nullptr;
         if (ds) ds->ReadLoggerMemoryPointer(l->Setting);
-        if (!IsRecordingLocked(*l) && hooks_.PostApplyAgain) hooks_.PostApplyAgain();
+        if (l && !IsRecordingLocked(*l) && hooks_.PostApplyAgain) hooks_.PostApplyAgain();
         ++failed_;
         continue;
       }

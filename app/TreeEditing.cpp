@@ -449,6 +449,7 @@ bool TTreeEditing::ExecuteDrop(TTreeNode* Source, TTreeNode* Target) {
     if (kind.Kind == 16 && tl->IsDisplay() && kind.TargetIndex >= 0 && tl->Channels() && sl->Channels() &&
         (tl->Channels()->GetObject(kind.TargetIndex)->Data.Status.Typ & 64) &&
         kind.SourceIndex >= 0 && !(sl->Channels()->GetObject(kind.SourceIndex)->Data.Status.Typ & 64)) {
+      lock.unlock();
       platform::Ui().ShowMessage(TreeEditingT(1070001) + "\r\r" + TreeEditingT(1070002));
       return false;
     }

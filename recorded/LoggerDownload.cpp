@@ -151,7 +151,7 @@ void ReadTables(TBasicLogger& Logger, const TDownloadHooks& h) {
 
 // The edits of a logger not yet applied, kept over a download: the
 // measurement is saved with the device's setting, read again for it; on
-// every way out the edits come back over it, still marked changed for a
+// every way out of the download the edits come back over it, still marked changed for a
 // later Apply. What the device reported of its memory, and its setting
 // text (what the next write is compared with), stay as read.
 class TDownloadEditsKeeper {
@@ -241,7 +241,6 @@ bool DownloadMainLogger(TLoggerSystem& System, const std::string& MesPath, const
   ds->SendAufzeichnungAus(Logger.Setting);
   ds->ReadLoggerMemoryPointer(Logger.Setting);
   ReadTables(Logger, h);
-  const TDownloadEditsKeeper edits(Logger, h);
   if (Logger.Setting.SettingChanged) ds->ReadCompleteSetting(Logger.Setting);
 
   const std::uint32_t serial = SerialOf(Logger);
@@ -388,6 +387,9 @@ bool DownloadLoggerSystem(TLoggerSystem* System, bool KeepSearchSuspended) {
       rawDataPath = Folder(raw);
       connectionLost = false;
       TDownloadInfo info;
+      // The whole measurement (setting files, spec sheet, calculation file)
+      // is made with the device's setting; the edits come back afterwards.
+      const TDownloadEditsKeeper edits(Logger, h);
       bool ok = DownloadMainLogger(*System, mesPath, mesName, info);
       if (ok) AfterGoodDownload(*System, KeepSearchSuspended);
       else ProtWarning("Memory not cleared because of false result of download function!");

@@ -195,13 +195,24 @@ TEST(BtCamera, CameraGroupInTheEditorModel) {
   EXPECT_EQ(s.ChannelSetting->GetObject(2)->Data.Params.P3, 0);
   EXPECT_EQ(s.ChannelSetting->GetObject(2)->Data.Params.P1, 5);
 
-  // Viewing alone leaves the trigger channel as it was.
-  TSetting fresh = CameraSetting();
-  TInterfaceEditModel view;
-  view.Load(fresh, fresh.InterfaceSetting[0].Data);
-  view.StoreTrigger(fresh);
-  EXPECT_EQ(fresh.ChannelSetting->GetObject(2)->Data.Params.P3, 7);
-  EXPECT_EQ(fresh.ChannelSetting->GetObject(2)->Data.Params.P1, 123456);
+  // A store without an edit: a trigger beyond the list (7) shows no channel
+  // and is stored as none chosen, P3 0, its threshold kept; one in the list
+  // (1, Rpm) stays with its threshold as it was, not the rounded shown one.
+  const struct Row {
+    std::int32_t p3, p1;
+    std::int32_t storedP3;
+  } rows[] = {{7, 123456, 0}, {1, 12345, 1}};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.p3);
+    TSetting fresh = CameraSetting();
+    fresh.ChannelSetting->GetObject(2)->Data.Params.P3 = row.p3;
+    fresh.ChannelSetting->GetObject(2)->Data.Params.P1 = row.p1;
+    TInterfaceEditModel view;
+    view.Load(fresh, fresh.InterfaceSetting[0].Data);
+    view.StoreTrigger(fresh);
+    EXPECT_EQ(fresh.ChannelSetting->GetObject(2)->Data.Params.P3, row.storedP3);
+    EXPECT_EQ(fresh.ChannelSetting->GetObject(2)->Data.Params.P1, row.p1);
+  }
 }
 
 TEST(BtCamera, CentralNameIsWrittenCut) {

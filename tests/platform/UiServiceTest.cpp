@@ -61,6 +61,35 @@ TEST(UiService, ScopedUiRestoresThePreviousService) {
   EXPECT_NE(&Ui(), &outer);
 }
 
+// Messages wait for the end of the hold and come in their order through
+// the service it replaced; a question is answered at once; holds nest.
+TEST(UiService, HeldMessagesComeAfterTheHoldAndQuestionsPassAtOnce) {
+  ScriptedUi ui;
+  ScopedUi scoped(ui);
+  ui.ExpectQuestion(Answer::No, "Q").ExpectMessage("A").ExpectMessage("B").ExpectMessage("C");
+  {
+    HeldMessages outer;
+    EXPECT_EQ(&Ui(), &outer);
+    Ui().ShowMessage("A");
+    {
+      HeldMessages inner;
+      Ui().ShowMessage("B");
+      EXPECT_FALSE(Ui().AskYesNo("Q"));
+      EXPECT_EQ(ui.History().size(), 1u) << "only the question so far";
+    }
+    EXPECT_EQ(&Ui(), &outer);
+    Ui().ShowMessage("C");
+    EXPECT_EQ(ui.History().size(), 1u);
+  }
+  EXPECT_EQ(&Ui(), &ui);
+  const auto h = ui.History();
+  ASSERT_EQ(h.size(), 4u);
+  EXPECT_EQ(h[1].text, "A");
+  EXPECT_EQ(h[2].text, "B");
+  EXPECT_EQ(h[3].text, "C");
+  EXPECT_TRUE(ui.Unexpected().empty());
+}
+
 TEST(UiServicePrompts, WithoutInstalledServiceEveryPromptCancels) {
   EXPECT_FALSE(Ui().AskOpenFileName({"Open", "/tmp", "", "", ""}));
   EXPECT_FALSE(Ui().AskSaveFileName({"Save", "/tmp", "a.LDD", "", "LDD"}));

@@ -510,15 +510,18 @@ TEST_P(LoggerPageButtons, ARatePickedInTheRateBoxIsMarkedAndSentOnApply) {
   EXPECT_EQ(program->Unexpected(), "");
 }
 
-// "Max" typed after the first channel's name, not applied, and F9 pressed
-// on that channel's page: the measurement is saved with the device's
-// setting (the channel still "Speed"), while the edit stays in the
-// program, shown in the tree, marked and with Apply lit; Apply afterwards
-// sends it. The faults: the download read the device's setting over the
-// edit and cleared every mark, so the tree showed a name the setting no
-// longer held and Apply sent nothing.
+// "Z" typed after the logger's name and "Max" after the first channel's,
+// not applied, and F9 pressed on that channel's page: the measurement is
+// saved with the device's setting (the logger still "Simkart", the channel
+// "Speed"), while the edits stay in the program, shown in the tree, marked
+// and with Apply lit; Apply afterwards sends them. The faults: the
+// download read the device's setting over the edits and cleared every
+// mark, so the tree showed a name the setting no longer held and Apply
+// sent nothing; the logger part read before the download went over the
+// logger's name.
 TEST_P(LoggerPageButtons, ADownloadKeepsTheEditsNotYetApplied) {
   Start();
+  road::TypeAtEnd(frame->NameEdit, "Z");
   road::ClickItem(program->Main().LoggerTree(), program->Item("01 "));
   ASSERT_TRUE(testsupport::ProcessEventsUntil([&] { return program->Start().ActivePage == "EinzelKanalSeite"; }));
   auto* field = qobject_cast<QLineEdit*>(program->Main().ChannelSettFrame()->Control("NameEdit"));
@@ -540,6 +543,17 @@ TEST_P(LoggerPageButtons, ADownloadKeepsTheEditsNotYetApplied) {
   road::Settle();
 
   EXPECT_NE(program->Item("01 SpeedMax"), nullptr);
+  EXPECT_NE(program->Item("SimkartZ"), nullptr);
+  {
+    // The tree shows what the program's setting holds.
+    auto lock = program->Start().Comm.Systems()->Lock();
+    const TTreeNode* node = program->Start().Tree.Selected;
+    const TBasicLogger* logger = program->Start().Tree.GetLoggerFromNode(node);
+    ASSERT_NE(logger, nullptr);
+    ASSERT_NE(logger->Channels(), nullptr);
+    EXPECT_EQ(logger->Channels()->GetObject(0)->Data.Name.Name.str(), "SpeedMax");
+    EXPECT_EQ(logger->LoggerName(), "SimkartZ");
+  }
   EXPECT_TRUE(program->Start().ApplyEnabled);
   EXPECT_TRUE(program->Main().Action("ApplyButton")->isEnabled());
   bool marked = false;
@@ -550,6 +564,7 @@ TEST_P(LoggerPageButtons, ADownloadKeepsTheEditsNotYetApplied) {
   EXPECT_TRUE(testsupport::ProcessEventsUntil([&] {
     return program->Sim().Logger(0).Setting().Field("300", "4", 0) == "SpeedMax";
   }, 20000)) << program->Sim().Logger(0).Setting().Field("300", "4", 0);
+  EXPECT_EQ(program->Sim().Logger(0).Setting().Field("200", "1", 0), "SimkartZ");
   EXPECT_EQ(program->Ui().Pending(), 0u);
   EXPECT_EQ(program->Unexpected(), "");
 }

@@ -16,14 +16,15 @@ using testsupport::ProgramWindowOptions;
 
 class LoggerReadInPart : public ::testing::TestWithParam<testsupport::SimLink> {
  protected:
-  // The program finds the logger while it refuses every channel read.
-  void OpenWithChannelsRefused() {
+  // The program finds the logger while it refuses every read of its
+  // channels (or of its interfaces, after which the channels are not asked).
+  void OpenWithChannelsRefused(const char* refused = "CR") {
     ProgramWindowOptions options;
     options.Link = GetParam();
-    options.SimReady = [](loggersim::LoggerSim& sim) {
+    options.SimReady = [refused](loggersim::LoggerSim& sim) {
       loggersim::Fault f;
       f.Kind = loggersim::FaultKind::Refuse;
-      f.Command = "CR";
+      f.Command = refused;
       f.Times = -1;
       sim.Logger(0).AddFault(f);
     };
@@ -91,6 +92,26 @@ TEST_P(LoggerReadInPart, RefreshReadsTheLoggerPartOnlyAndTheBranchStillCompletes
   EXPECT_EQ(program->Sim().Logger(0).CommandCount("CR"), channelReads);
   road::ClickItem(program->Main().LoggerTree(), ChannelsBranch());
   ASSERT_TRUE(ProcessEventsUntil([&] { return program->Item("01 ") != nullptr; }, 20000));
+}
+
+// Neither interfaces nor channels read: the logger's node has the empty
+// channels branch as its only child. The user collapses the node and
+// expands it again: the rest is read and the channels show below it.
+TEST_P(LoggerReadInPart, ExpandingItsNodeWithItsOnlyBranchReadsTheRest) {
+  OpenWithChannelsRefused("IR");
+  QTreeWidget* tree = program->Main().LoggerTree();
+  QTreeWidgetItem* logger = program->Item("Simkart_0x11");
+  ASSERT_NE(logger, nullptr);
+  ASSERT_EQ(logger->childCount(), 1);
+  road::ClickItem(tree, logger);
+  road::Settle();
+  QTest::keyClick(tree, Qt::Key_Left);
+  ASSERT_FALSE(program->Item("Simkart_0x11")->isExpanded());
+  QTest::keyClick(tree, Qt::Key_Right);
+  ASSERT_TRUE(ProcessEventsUntil([&] { return program->Item("01 ") != nullptr; }, 20000))
+      << "expanding read nothing";
+  EXPECT_NE(program->Item("Simkart"), nullptr);
+  EXPECT_TRUE(program->Item("Simkart")->isExpanded());
 }
 
 INSTANTIATE_TEST_SUITE_P(Links, LoggerReadInPart,
