@@ -222,6 +222,12 @@ class ProcessStateGuard {
         portMap_(GetPortMap()),
         copyDropWindow_(CurrentCopyDropWindow()),
         canPortWindow_(CurrentCanPortWindow()),
+        baudDialog_(CurrentAskBaudChangeDialog()),
+        bluetoothWindow_(CurrentBluetoothCheckWindow()),
+        tcpSearchWindow_(CurrentTcpSearchWindow()),
+        singleParameterDialog_(CurrentSingleParameterDialog()),
+        fixAdressWindow_(CurrentFixAdressWindow()),
+        userAdressWindow_(CurrentUserAdressChangeWindow()),
         routingChangeable_(RoutingChangeable),
         kitRefreshOnly_(TKitFrame::KitRefreshOnly),
         kitMasterAddress_(TKitFrame::KitMasterAddress),
@@ -250,12 +256,14 @@ class ProcessStateGuard {
     SetPortMap(portMap_);
     SetFtdiFastPorts({});
     SetComPortScanWindow({});
-    SetAskBaudChangeDialog({});
-    SetBluetoothCheckWindow({});
-    SetTcpSearchWindow({});
-    SetSingleParameterDialog({});
-    SetFixAdressWindow({});
-    SetUserAdressChangeWindow({});
+    // The program's own windows stay installed where the test program
+    // installed them (as its start does), a test's own go.
+    SetAskBaudChangeDialog(baudDialog_);
+    SetBluetoothCheckWindow(bluetoothWindow_);
+    SetTcpSearchWindow(tcpSearchWindow_);
+    SetSingleParameterDialog(singleParameterDialog_);
+    SetFixAdressWindow(fixAdressWindow_);
+    SetUserAdressChangeWindow(userAdressWindow_);
     SetAskReSearchAnswer({});
     SetCommParamsDialog({});
     SetCommEventSink({});
@@ -359,6 +367,12 @@ class ProcessStateGuard {
   std::map<int, std::string> portMap_;
   TCopyDropWindow copyDropWindow_;
   TCanPortWindow canPortWindow_;
+  std::function<std::uint8_t()> baudDialog_;
+  std::function<void(TBluetoothTestWindow&)> bluetoothWindow_;
+  std::function<void()> tcpSearchWindow_;
+  std::function<bool(QWidget*, TSingleParameterFields&)> singleParameterDialog_;
+  std::function<void(TFixAdress&)> fixAdressWindow_;
+  std::function<void(TUserAdressChange&)> userAdressWindow_;
   bool routingChangeable_;
   bool kitRefreshOnly_;
   int kitMasterAddress_;
