@@ -47,14 +47,14 @@ namespace NumericFieldsRoadTestFile {
 using road::Settle;
 using testsupport::SimLink;
 
-enum class Place { ChannelPage, LoggerPage, Meter, TwoChannel, ListEntry };
+enum class Place { ChannelPage, Meter, TwoChannel, ListEntry };
 
 using Entry = TInstrumentenParameterOneChannel;
 
 struct FieldRow {
   Place place;
   const char* dialog;  // as the failure names it
-  const char* page;    // the tab (channel and logger pages)
+  const char* page;    // the tab of a channel editor page
   const char* field;   // the field's object name, or the dialog member's name
   const char* typed;
   double value;  // what the setting or result then holds, worked out by hand
@@ -66,8 +66,9 @@ struct FieldRow {
 };
 
 // "01 Speed" here: 16 bits, calibrated 0.5 units a digit (Multi 1, Divi 2,
-// M1 0.5), shown with 5 places before and 2 after the point, offering
-// alarm borders (SubTyp bit 4) and holding a fix formula (key 9).
+// M1 0.5), shown with 5 places before and 2 after the point, with its alarm
+// enabled (SubTyp and Mode bit 4) between 16 and 4096 digits, and holding a
+// fix formula (key 9).
 std::string Logger() {
   loggersim::SettingStore s;
   s.Load(testsupport::SimkartLogger());
@@ -79,6 +80,9 @@ std::string Logger() {
   s.SetField("300", "9", 0, "1");
   s.SetField("300", "9", 1, "1");
   s.SetField("300", "9", 2, "0");
+  s.SetHexField("300", "1", 2, 0x10);
+  s.SetHexField("300", "2", 3, 0x10);
+  s.SetHexField("300", "2", 4, 0x1000);
   return s.PartText(0);
 }
 
@@ -96,12 +100,12 @@ double MinAlarmTime(const Entry& e) { return e.MinAlarmTime; }
 // digits, shown again as the same values. The fix formula page edits whole
 // numbers; its copy of the calibration the multiplicator and offset.
 const FieldRow kRows[] = {
+    {Place::ChannelPage, "Channel editor", "ParameterSeite", "LowAlarmEdit", "12.5", 12.5},
+    {Place::ChannelPage, "Channel editor", "ParameterSeite", "HighAlarmEdit", "250.5", 250.5},
     {Place::ChannelPage, "Channel editor", "AnalyseSeite", "MultiplicatorEdit", "0.25", 0.25},
     {Place::ChannelPage, "Channel editor", "AnalyseSeite", "OffSetEdit", "-1.5", -1.5},
     {Place::ChannelPage, "Channel editor", "AnalyseSeite", "LowerBorderEdit", "12.5", 12.5},
     {Place::ChannelPage, "Channel editor", "AnalyseSeite", "UpperBorderEdit", "300.25", 300.25},
-    {Place::ChannelPage, "Channel editor", "ParameterSeite", "LowAlarmEdit", "12.5", 12.5},
-    {Place::ChannelPage, "Channel editor", "ParameterSeite", "HighAlarmEdit", "250.5", 250.5},
     {Place::ChannelPage, "Channel editor", "ParameterSeite", "BeforeEdit", "6", 6},
     {Place::ChannelPage, "Channel editor", "ParameterSeite", "AfterEdit", "3", 3},
     {Place::ChannelPage, "Channel editor", "FixFormulaSheet", "FixMultiEdit", "-12", -12},
@@ -192,17 +196,16 @@ void DropInstrument(QWidget* board, int type) {
 
 class NumericFields : public road::RoadTest {
  protected:
-  // The channel and logger pages: each field typed, left, the page left for
+  // The channel editor's pages: each field typed, left, the page left for
   // another node and shown again; the field shows what the setting holds.
   void PageRows(Place place) {
-    const char* node = place == Place::ChannelPage ? "01 " : "Simkart";
+    const char* node = "01 ";
     for (const FieldRow& row : kRows) {
       if (row.place != place) continue;
       SCOPED_TRACE(std::string(row.dialog) + ": " + row.field);
       const auto field = [&]() -> QLineEdit* {
         Click(node);
-        QWidget* root = place == Place::ChannelPage ? static_cast<QWidget*>(program->Main().ChannelSettFrame())
-                                                    : program->Main().LoggerSettingFrame();
+        QWidget* root = program->Main().ChannelSettFrame();
         road::ClickTabOf(root, row.page);
         Settle();
         return root->findChild<QLineEdit*>(row.field);
