@@ -13,6 +13,8 @@
 #include <QDropEvent>
 #include <QMimeData>
 #include <QPushButton>
+#include <QTabBar>
+#include <QTabWidget>
 #include <QTest>
 
 #include <cmath>
@@ -47,7 +49,7 @@ namespace NumericFieldsRoadTestFile {
 using road::Settle;
 using testsupport::SimLink;
 
-enum class Place { ChannelPage, Meter, TwoChannel, ListEntry };
+enum class Place { ChannelPage, Meter, TwoChannel, ListEntry, Options };
 
 using Entry = TInstrumentenParameterOneChannel;
 
@@ -113,6 +115,11 @@ const FieldRow kRows[] = {
     {Place::ChannelPage, "Channel editor", "FixFormulaSheet", "FixOffsetEdit", "100", 100},
     {Place::ChannelPage, "Channel editor", "FixFormulaSheet", "FixMultiplicatorEdit", "0.25", 0.25},
     {Place::ChannelPage, "Channel editor", "FixFormulaSheet", "FixAnaOffSetEdit", "-1.5", -1.5},
+    // The options hold whole numbers: backup copies 0 to 99, search loops
+    // at most 10, the ping time-out 100 to 60000 ms.
+    {Place::Options, "Options", "", "BackupEdit", "7", 7},
+    {Place::Options, "Options", "", "SearchLoopEdit", "4", 4},
+    {Place::Options, "Options", "", "PingTimeoutEdit", "2500", 2500},
     {Place::Meter, "Single-channel instrument dialog", "", "ValueFromField", "-12.5", -12.5, ValueFrom},
     {Place::Meter, "Single-channel instrument dialog", "", "ValueToField", "12,5", 12.5, ValueTo},
     {Place::Meter, "Single-channel instrument dialog", "", "DigitsFromField", "-40", -40, DigitsFrom},
@@ -177,6 +184,16 @@ QLineEdit* TwoChannelField(TfObIns_2Chann::TSetControls& c, const std::string& n
   for (const auto& [n, f] : fields)
     if (name == n) return f;
   return nullptr;
+}
+
+// Clicks the tab of the page that holds the field.
+void ShowPageOf(QWidget* dialog, QWidget* field) {
+  for (QTabWidget* tabs : dialog->findChildren<QTabWidget*>())
+    for (int i = 0; i < tabs->count(); ++i)
+      if (tabs->widget(i)->isAncestorOf(field)) {
+        QTest::mouseClick(tabs->tabBar(), Qt::LeftButton, {}, tabs->tabBar()->tabRect(i).center());
+        Settle();
+      }
 }
 
 void DropInstrument(QWidget* board, int type) {
@@ -276,6 +293,35 @@ class NumericFields : public road::RoadTest {
     for (const auto& h : hands) EXPECT_TRUE(h->Done());
   }
 };
+
+// The options dialog (Device > Settings): every field typed and left, OK;
+// opened again, each shows what the program's settings now hold.
+TEST_P(NumericFields, TheOptionsKeepWhatIsTyped) {
+  OpenOn(Logger());
+  for (bool typing : {true, false}) {
+    bool shown = false;
+    road::WhenShown options(road::Named("FEditCommParams"), [&](QWidget* d) {
+      shown = true;
+      for (const FieldRow& row : kRows) {
+        if (row.place != Place::Options) continue;
+        auto* field = d->findChild<QLineEdit*>(row.field);
+        ASSERT_NE(field, nullptr) << row.field;
+        ShowPageOf(d, field);
+        if (typing) {
+          TypeAndLeave(row, field);
+        } else {
+          EXPECT_DOUBLE_EQ(Shown(field), row.value)
+              << row.dialog << ": " << row.field << " shows \"" << field->text().toStdString() << "\" when opened again";
+        }
+      }
+      road::ClickButton(road::ButtonOf(d, typing ? "&OK" : "&Cancel"));
+    });
+    road::ClickMenuBar(&program->Main(), {"&Device", "&Settings"});
+    ASSERT_TRUE(testsupport::ProcessEventsUntil([&] { return options.Done(); }));
+    ASSERT_TRUE(shown);
+    Settle();
+  }
+}
 
 TEST_P(NumericFields, TheChannelEditorPagesKeepWhatIsTyped) {
   OpenOn(Logger());
