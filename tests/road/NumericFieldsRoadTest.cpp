@@ -26,6 +26,7 @@
 #include "comm/LoggerSystemCollection.h"
 #include "editors/channel/ChannelSettFrame.h"
 #include "editors/logger/LoggerSettingFrame.h"
+#include "frame/widgets/NumEdit.h"
 #include "frame/widgets/PictureEdit.h"
 #include "settings/Channel.h"
 #include "settings/Channels.h"
@@ -49,7 +50,7 @@ namespace NumericFieldsRoadTestFile {
 using road::Settle;
 using testsupport::SimLink;
 
-enum class Place { ChannelPage, Meter, TwoChannel, ListEntry, Options };
+enum class Place { ChannelPage, LoggerPage, Meter, TwoChannel, ListEntry, Options };
 
 using Entry = TInstrumentenParameterOneChannel;
 
@@ -88,6 +89,18 @@ std::string Logger() {
   return s.PartText(0);
 }
 
+// The same logger with starting conditions (its last channel, "04", is the
+// "TRIGGER" counting from "01 Speed") and a mounting position (angles in
+// hundredths of a degree, the regression in samples at 100 Hz).
+std::string LoggerWithStartAndMounting() {
+  loggersim::SettingStore s;
+  s.Load(Logger());
+  s.SetField("303", "4", 0, "TRIGGER");
+  s.SetField("303", "2", 2, "0");
+  for (int i = 0; i < 4; ++i) s.SetField("200", "E", i, "0");
+  return s.PartText(0);
+}
+
 double ValueFrom(const Entry& e) { return e.ValueFrom; }
 double ValueTo(const Entry& e) { return e.ValueTo; }
 double DigitsFrom(const Entry& e) { return e.DigitsFrom; }
@@ -115,6 +128,14 @@ const FieldRow kRows[] = {
     {Place::ChannelPage, "Channel editor", "FixFormulaSheet", "FixOffsetEdit", "100", 100},
     {Place::ChannelPage, "Channel editor", "FixFormulaSheet", "FixMultiplicatorEdit", "0.25", 0.25},
     {Place::ChannelPage, "Channel editor", "FixFormulaSheet", "FixAnaOffSetEdit", "-1.5", -1.5},
+    // The start value is a value of "01 Speed" (0.5 units a digit, 12.5 is
+    // 25 digits); angles are held in hundredths of a degree, the regression
+    // in samples at 100 Hz (1.25 s is 125).
+    {Place::LoggerPage, "Logger page", "General", "StartValueEdit", "12.5", 12.5},
+    {Place::LoggerPage, "Logger page", "Mounting position", "AngleX", "-12.5", -12.5},
+    {Place::LoggerPage, "Logger page", "Mounting position", "AngleY", "7.25", 7.25},
+    {Place::LoggerPage, "Logger page", "Mounting position", "AngleZ", "180", 180},
+    {Place::LoggerPage, "Logger page", "Mounting position", "RegressionEdit", "1.25", 1.25},
     // The options hold whole numbers: backup copies 0 to 99, search loops
     // at most 10, the ping time-out 100 to 60000 ms.
     {Place::Options, "Options", "", "BackupEdit", "7", 7},
@@ -186,6 +207,17 @@ QLineEdit* TwoChannelField(TfObIns_2Chann::TSetControls& c, const std::string& n
   return nullptr;
 }
 
+QLineEdit* LoggerPageField(TLoggerSettingFrame* f, const std::string& name) {
+  const std::pair<const char*, QLineEdit*> fields[] = {{"StartValueEdit", f->StartValueEdit},
+                                                       {"AngleX", f->AngleEdits[0]},
+                                                       {"AngleY", f->AngleEdits[1]},
+                                                       {"AngleZ", f->AngleEdits[2]},
+                                                       {"RegressionEdit", f->RegressionEdit}};
+  for (const auto& [n, e] : fields)
+    if (name == n) return e;
+  return nullptr;
+}
+
 // Clicks the tab of the page that holds the field.
 void ShowPageOf(QWidget* dialog, QWidget* field) {
   for (QTabWidget* tabs : dialog->findChildren<QTabWidget*>())
@@ -215,13 +247,20 @@ class NumericFields : public road::RoadTest {
  protected:
   // The channel editor's pages: each field typed, left, the page left for
   // another node and shown again; the field shows what the setting holds.
+  // The logger page likewise, its tab clicked by caption.
   void PageRows(Place place) {
-    const char* node = "01 ";
+    const char* node = place == Place::LoggerPage ? "Simkart" : "01 ";
     for (const FieldRow& row : kRows) {
       if (row.place != place) continue;
       SCOPED_TRACE(std::string(row.dialog) + ": " + row.field);
       const auto field = [&]() -> QLineEdit* {
         Click(node);
+        if (place == Place::LoggerPage) {
+          TLoggerSettingFrame* frame = program->Main().LoggerSettingFrame();
+          road::ClickTab(frame->LoggerPageControl, row.page);
+          Settle();
+          return LoggerPageField(frame, row.field);
+        }
         QWidget* root = program->Main().ChannelSettFrame();
         road::ClickTabOf(root, row.page);
         Settle();
@@ -326,6 +365,11 @@ TEST_P(NumericFields, TheOptionsKeepWhatIsTyped) {
 TEST_P(NumericFields, TheChannelEditorPagesKeepWhatIsTyped) {
   OpenOn(Logger());
   PageRows(Place::ChannelPage);
+}
+
+TEST_P(NumericFields, TheLoggerPageKeepsWhatIsTyped) {
+  OpenOn(LoggerWithStartAndMounting());
+  PageRows(Place::LoggerPage);
 }
 
 TEST_P(NumericFields, TheInstrumentDialogsKeepWhatIsTyped) {
