@@ -1980,7 +1980,7 @@ void TChannelSettModel::LowAlarmCheckBoxClick() {
   PostChannelEvent(999, Channel);
 }
 
-void TChannelSettModel::CanIdChanged(const std::string& shortIdText) {
+void TChannelSettModel::CanIdChanged(const std::string& /*shortIdText*/) {
   if (CodedChange || !Channel) return;
   // Reported as the low alarm border field reports its changes.
   PostChannelEvent(999, Channel);
@@ -2314,6 +2314,8 @@ bool TChannelSettModel::KeyDown(const std::string&, int key) {
 void TChannelSettModel::PageChanged(const std::string& page) {
   ActivePage = page;
   LastChannelSettPage = page;
+  // Entering the additional values walks them downwards again.
+  if (page == "AdditionalSheet") GridGoDown = true;
   if (page != "FixFormulaSheet" || !Channel) return;
   ReadFormulaEdits();
   SetFixFormulaSheet(true);

@@ -1202,6 +1202,10 @@ TEST_F(ModelFixture, GridEditsGoThroughThePromptAndTheRowMovesOn) {
   // After the last row the selection moves up one row.
   EXPECT_FALSE(m.GridGoDown);
   EXPECT_EQ(m.AdditionalRow, 2);
+  EXPECT_EQ(m.C("AdditionalGrid").ItemIndex, 1);
+  // Entering the page again walks downwards.
+  m.PageChanged("AdditionalSheet");
+  EXPECT_TRUE(m.GridGoDown);
   m.GetData();
   EXPECT_EQ(c.Data.Additional.str(), "A=000F,0014,\nB=000F,");
   EXPECT_EQ(std::get<1>(services.Posted.back()), 1000);

@@ -13,6 +13,8 @@
 #include <QDropEvent>
 #include <QMimeData>
 #include <QPushButton>
+#include <QTabBar>
+#include <QTabWidget>
 #include <QTest>
 
 #include <cmath>
@@ -24,6 +26,7 @@
 #include "comm/LoggerSystemCollection.h"
 #include "editors/channel/ChannelSettFrame.h"
 #include "editors/logger/LoggerSettingFrame.h"
+#include "frame/widgets/NumEdit.h"
 #include "frame/widgets/PictureEdit.h"
 #include "settings/Channel.h"
 #include "settings/Channels.h"
@@ -47,14 +50,14 @@ namespace NumericFieldsRoadTestFile {
 using road::Settle;
 using testsupport::SimLink;
 
-enum class Place { ChannelPage, LoggerPage, Meter, TwoChannel, ListEntry };
+enum class Place { ChannelPage, LoggerPage, Meter, TwoChannel, ListEntry, Options };
 
 using Entry = TInstrumentenParameterOneChannel;
 
 struct FieldRow {
   Place place;
   const char* dialog;  // as the failure names it
-  const char* page;    // the tab (channel and logger pages)
+  const char* page;    // the tab of a channel editor page
   const char* field;   // the field's object name, or the dialog member's name
   const char* typed;
   double value;  // what the setting or result then holds, worked out by hand
@@ -66,8 +69,9 @@ struct FieldRow {
 };
 
 // "01 Speed" here: 16 bits, calibrated 0.5 units a digit (Multi 1, Divi 2,
-// M1 0.5), shown with 5 places before and 2 after the point, offering
-// alarm borders (SubTyp bit 4) and holding a fix formula (key 9).
+// M1 0.5), shown with 5 places before and 2 after the point, with its alarm
+// enabled (SubTyp and Mode bit 4) between 16 and 4096 digits, and holding a
+// fix formula (key 9).
 std::string Logger() {
   loggersim::SettingStore s;
   s.Load(testsupport::SimkartLogger());
@@ -79,6 +83,21 @@ std::string Logger() {
   s.SetField("300", "9", 0, "1");
   s.SetField("300", "9", 1, "1");
   s.SetField("300", "9", 2, "0");
+  s.SetHexField("300", "1", 2, 0x10);
+  s.SetHexField("300", "2", 3, 0x10);
+  s.SetHexField("300", "2", 4, 0x1000);
+  return s.PartText(0);
+}
+
+// The same logger with starting conditions (its last channel, "04", is the
+// "TRIGGER" counting from "01 Speed") and a mounting position (angles in
+// hundredths of a degree, the regression in samples at 100 Hz).
+std::string LoggerWithStartAndMounting() {
+  loggersim::SettingStore s;
+  s.Load(Logger());
+  s.SetField("303", "4", 0, "TRIGGER");
+  s.SetField("303", "2", 2, "0");
+  for (int i = 0; i < 4; ++i) s.SetField("200", "E", i, "0");
   return s.PartText(0);
 }
 
@@ -96,12 +115,12 @@ double MinAlarmTime(const Entry& e) { return e.MinAlarmTime; }
 // digits, shown again as the same values. The fix formula page edits whole
 // numbers; its copy of the calibration the multiplicator and offset.
 const FieldRow kRows[] = {
+    {Place::ChannelPage, "Channel editor", "ParameterSeite", "LowAlarmEdit", "12.5", 12.5},
+    {Place::ChannelPage, "Channel editor", "ParameterSeite", "HighAlarmEdit", "250.5", 250.5},
     {Place::ChannelPage, "Channel editor", "AnalyseSeite", "MultiplicatorEdit", "0.25", 0.25},
     {Place::ChannelPage, "Channel editor", "AnalyseSeite", "OffSetEdit", "-1.5", -1.5},
     {Place::ChannelPage, "Channel editor", "AnalyseSeite", "LowerBorderEdit", "12.5", 12.5},
     {Place::ChannelPage, "Channel editor", "AnalyseSeite", "UpperBorderEdit", "300.25", 300.25},
-    {Place::ChannelPage, "Channel editor", "ParameterSeite", "LowAlarmEdit", "12.5", 12.5},
-    {Place::ChannelPage, "Channel editor", "ParameterSeite", "HighAlarmEdit", "250.5", 250.5},
     {Place::ChannelPage, "Channel editor", "ParameterSeite", "BeforeEdit", "6", 6},
     {Place::ChannelPage, "Channel editor", "ParameterSeite", "AfterEdit", "3", 3},
     {Place::ChannelPage, "Channel editor", "FixFormulaSheet", "FixMultiEdit", "-12", -12},
@@ -109,6 +128,19 @@ const FieldRow kRows[] = {
     {Place::ChannelPage, "Channel editor", "FixFormulaSheet", "FixOffsetEdit", "100", 100},
     {Place::ChannelPage, "Channel editor", "FixFormulaSheet", "FixMultiplicatorEdit", "0.25", 0.25},
     {Place::ChannelPage, "Channel editor", "FixFormulaSheet", "FixAnaOffSetEdit", "-1.5", -1.5},
+    // The start value is a value of "01 Speed" (0.5 units a digit, 12.5 is
+    // 25 digits); angles are held in hundredths of a degree, the regression
+    // in samples at 100 Hz (1.25 s is 125).
+    {Place::LoggerPage, "Logger page", "General", "StartValueEdit", "12.5", 12.5},
+    {Place::LoggerPage, "Logger page", "Mounting position", "AngleX", "-12.5", -12.5},
+    {Place::LoggerPage, "Logger page", "Mounting position", "AngleY", "7.25", 7.25},
+    {Place::LoggerPage, "Logger page", "Mounting position", "AngleZ", "180", 180},
+    {Place::LoggerPage, "Logger page", "Mounting position", "RegressionEdit", "1.25", 1.25},
+    // The options hold whole numbers: backup copies 0 to 99, search loops
+    // at most 10, the ping time-out 100 to 60000 ms.
+    {Place::Options, "Options", "", "BackupEdit", "7", 7},
+    {Place::Options, "Options", "", "SearchLoopEdit", "4", 4},
+    {Place::Options, "Options", "", "PingTimeoutEdit", "2500", 2500},
     {Place::Meter, "Single-channel instrument dialog", "", "ValueFromField", "-12.5", -12.5, ValueFrom},
     {Place::Meter, "Single-channel instrument dialog", "", "ValueToField", "12,5", 12.5, ValueTo},
     {Place::Meter, "Single-channel instrument dialog", "", "DigitsFromField", "-40", -40, DigitsFrom},
@@ -175,6 +207,27 @@ QLineEdit* TwoChannelField(TfObIns_2Chann::TSetControls& c, const std::string& n
   return nullptr;
 }
 
+QLineEdit* LoggerPageField(TLoggerSettingFrame* f, const std::string& name) {
+  const std::pair<const char*, QLineEdit*> fields[] = {{"StartValueEdit", f->StartValueEdit},
+                                                       {"AngleX", f->AngleEdits[0]},
+                                                       {"AngleY", f->AngleEdits[1]},
+                                                       {"AngleZ", f->AngleEdits[2]},
+                                                       {"RegressionEdit", f->RegressionEdit}};
+  for (const auto& [n, e] : fields)
+    if (name == n) return e;
+  return nullptr;
+}
+
+// Clicks the tab of the page that holds the field.
+void ShowPageOf(QWidget* dialog, QWidget* field) {
+  for (QTabWidget* tabs : dialog->findChildren<QTabWidget*>())
+    for (int i = 0; i < tabs->count(); ++i)
+      if (tabs->widget(i)->isAncestorOf(field)) {
+        QTest::mouseClick(tabs->tabBar(), Qt::LeftButton, {}, tabs->tabBar()->tabRect(i).center());
+        Settle();
+      }
+}
+
 void DropInstrument(QWidget* board, int type) {
   QWidget* panel = nullptr;
   for (QWidget* c : board->findChildren<QWidget*>("Panel"))
@@ -192,17 +245,23 @@ void DropInstrument(QWidget* board, int type) {
 
 class NumericFields : public road::RoadTest {
  protected:
-  // The channel and logger pages: each field typed, left, the page left for
+  // The channel editor's pages: each field typed, left, the page left for
   // another node and shown again; the field shows what the setting holds.
+  // The logger page likewise, its tab clicked by caption.
   void PageRows(Place place) {
-    const char* node = place == Place::ChannelPage ? "01 " : "Simkart";
+    const char* node = place == Place::LoggerPage ? "Simkart" : "01 ";
     for (const FieldRow& row : kRows) {
       if (row.place != place) continue;
       SCOPED_TRACE(std::string(row.dialog) + ": " + row.field);
       const auto field = [&]() -> QLineEdit* {
         Click(node);
-        QWidget* root = place == Place::ChannelPage ? static_cast<QWidget*>(program->Main().ChannelSettFrame())
-                                                    : program->Main().LoggerSettingFrame();
+        if (place == Place::LoggerPage) {
+          TLoggerSettingFrame* frame = program->Main().LoggerSettingFrame();
+          road::ClickTab(frame->LoggerPageControl, row.page);
+          Settle();
+          return LoggerPageField(frame, row.field);
+        }
+        QWidget* root = program->Main().ChannelSettFrame();
         road::ClickTabOf(root, row.page);
         Settle();
         return root->findChild<QLineEdit*>(row.field);
@@ -274,9 +333,43 @@ class NumericFields : public road::RoadTest {
   }
 };
 
+// The options dialog (Device > Settings): every field typed and left, OK;
+// opened again, each shows what the program's settings now hold.
+TEST_P(NumericFields, TheOptionsKeepWhatIsTyped) {
+  OpenOn(Logger());
+  for (bool typing : {true, false}) {
+    bool shown = false;
+    road::WhenShown options(road::Named("FEditCommParams"), [&](QWidget* d) {
+      shown = true;
+      for (const FieldRow& row : kRows) {
+        if (row.place != Place::Options) continue;
+        auto* field = d->findChild<QLineEdit*>(row.field);
+        ASSERT_NE(field, nullptr) << row.field;
+        ShowPageOf(d, field);
+        if (typing) {
+          TypeAndLeave(row, field);
+        } else {
+          EXPECT_DOUBLE_EQ(Shown(field), row.value)
+              << row.dialog << ": " << row.field << " shows \"" << field->text().toStdString() << "\" when opened again";
+        }
+      }
+      road::ClickButton(road::ButtonOf(d, typing ? "&OK" : "&Cancel"));
+    });
+    road::ClickMenuBar(&program->Main(), {"&Device", "&Settings"});
+    ASSERT_TRUE(testsupport::ProcessEventsUntil([&] { return options.Done(); }));
+    ASSERT_TRUE(shown);
+    Settle();
+  }
+}
+
 TEST_P(NumericFields, TheChannelEditorPagesKeepWhatIsTyped) {
   OpenOn(Logger());
   PageRows(Place::ChannelPage);
+}
+
+TEST_P(NumericFields, TheLoggerPageKeepsWhatIsTyped) {
+  OpenOn(LoggerWithStartAndMounting());
+  PageRows(Place::LoggerPage);
 }
 
 TEST_P(NumericFields, TheInstrumentDialogsKeepWhatIsTyped) {
