@@ -89,6 +89,12 @@ std::vector<SettingCase> SettingCases() {
        std::string("The setting file % is damaged: it ends in the middle of a line of section [302] and its checksum "
                    "line is missing") + kAfterDamage,
        {"Speed", "Rpm", "unknown "}},
+      // Without interfaces, cut as above.
+      {"cut, without interfaces", UpTo(sound.substr(sound.find("[200]")), "4=Temp", 4),
+       std::string("The setting file % is damaged: it ends in the middle of a line of section [302] and its checksum "
+                   "line is missing") +
+           kAfterDamage,
+       {"Speed", "Rpm", "unknown "}},
       // Cut just after a whole line: only the checksum line says it.
       {"cut after a line", UpTo(sound, "[303]"),
        std::string("The setting file % is damaged: its checksum line is missing") + kAfterDamage,
@@ -129,6 +135,12 @@ TEST(DamagedFiles, ASettingFileIsToldOnceAndReadAsFarAsItGoes) {
       // The user looks at the logger and its channels: nothing is told again.
       road::ClickItem(program.Main().LoggerTree(), program.Item("Sim Logger"));
       if (QTreeWidgetItem* first = program.Item("01 ")) road::ClickItem(program.Main().LoggerTree(), first);
+      // Saved under another name: nothing is told again.
+      const std::string copy = program.Home().Path("Copy.LDD");
+      ui.ExpectPrompt(platform::PromptKind::SaveFile, copy, "Save");
+      road::ClickItem(program.Main().LoggerTree(), program.Item("Sim Logger"));
+      road::ClickMenuBar(&program.Main(), {"&File", "&Save logger to file"});
+      EXPECT_TRUE(testsupport::ProcessEventsUntil([&] { return std::filesystem::is_regular_file(copy); }));
       // Opened once more from the menu: it is open already.
       ui.ExpectPrompt(platform::PromptKind::OpenFile, file, "Open");
       road::ClickMenuBar(&program.Main(), {"&File", "&Load logger from file"});
