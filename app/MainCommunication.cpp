@@ -97,7 +97,8 @@ void TMainCommunication::ThreadButtonClick() {
   }
 }
 
-int TMainCommunication::OpenFileLogger(const std::string& File) {
+int TMainCommunication::OpenFileLogger(const std::string& File, bool* FailureShown) {
+  if (FailureShown) *FailureShown = false;
   if (!systems_) Start(false);
   auto ds = std::make_unique<TLDataSourceFile>(File);
   auto logger = std::make_unique<TBasicLogger>(ds.get(), 0, true);
@@ -110,6 +111,7 @@ int TMainCommunication::OpenFileLogger(const std::string& File) {
   logger->Setting.LoggerSetting.Name = stem;
   if (logger->Connected() != TConnected::Via_File || !ds->ReadCompleteSetting(logger->Setting)) {
     ProtError("Setting file " + platform::PathToText(File) + " could not be read!");
+    if (FailureShown) *FailureShown = ds->FailureShown();
     return 0;
   }
   logger->Setting.PointerToLogger = logger.get();

@@ -46,8 +46,9 @@ class TMainCommunication {
   void ReAssignPorts();
 
   // Opens a setting file as a file logger of its own system; the system's
-  // id, 0 when the file cannot be read (logged).
-  int OpenFileLogger(const std::string& File);
+  // id, 0 when the file cannot be read (logged). FailureShown: the reading
+  // already told the user why.
+  int OpenFileLogger(const std::string& File, bool* FailureShown = nullptr);
 
   // Drops the devices found but not identified ("unknown", "_0X" in their
   // name), starts polling when it is stopped, and asks the search thread

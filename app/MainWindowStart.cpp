@@ -255,8 +255,10 @@ bool TMainWindowStart::OpenSettingFile(const std::string& file) {
     ShowMessageHidingStatus(TextWithFile(4000600, file));
     return false;
   }
-  if (Comm.OpenFileLogger(file) == 0) {
-    ShowMessageHidingStatus("The setting file " + platform::PathToText(file) + " could not be read!");
+  bool told = false;
+  if (Comm.OpenFileLogger(file, &told) == 0) {
+    // One box: the reading may have said why already.
+    if (!told) ShowMessageHidingStatus("The setting file " + platform::PathToText(file) + " could not be read!");
     return false;
   }
   ProtWrite("Opening setting file " + LogPath(file));

@@ -2,6 +2,7 @@
 // TLDataSourceComm: the data source of a real device. It owns one transport
 // and speaks the device command protocol over it: frames, packets of long
 // settings texts, acknowledges, framed answers and fixed-length blocks.
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <string>
@@ -131,6 +132,11 @@ class TLDataSourceComm : public TLoggerDataSource {
   }
 
  private:
+  // The address the last start of automatic transmission went to, −1 when
+  // none streams: the records on the line do not say whose they are, so
+  // only that logger's reads take them.
+  std::atomic<int> streamingAddress_{-1};
+
   void Purge();
   void Drain();
   bool SendSettingPackets(int Adresse, const std::string& Cmd, int Limit, const std::string& Text,

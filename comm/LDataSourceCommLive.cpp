@@ -56,7 +56,11 @@ bool TLDataSourceComm::StartAutoReadChannels(TSetting& Setting) {
     written = fComm->WriteText(frame);
     if (!written) ShortDelay(10);
   }
-  if (written) fError = 0;
+  if (written) {
+    fError = 0;
+    // From now on the records on the line are this logger's.
+    streamingAddress_ = Setting.LoggerSetting.Comm.Adresse;
+  }
   ProtWrite("Started channel value transmission!");
   return written;
 }
@@ -68,6 +72,8 @@ void TLDataSourceComm::StopAutoReadChannels(TSetting& Setting) {
     Purge();
     if (fComm->WriteText(frame)) break;
   }
+  int streaming = Setting.LoggerSetting.Comm.Adresse;
+  streamingAddress_.compare_exchange_strong(streaming, -1);
   ProtWrite("Stopped channel value transmission!");
   ShortDelay(250);
   // Records still in flight must not reach the next command.
@@ -78,6 +84,8 @@ void TLDataSourceComm::StopAutoReadChannels(TSetting& Setting) {
 void TLDataSourceComm::GetAutoReadResults(TSetting& Setting, bool& SomethingReceived) {
   SomethingReceived = false;
   if (!fComm) return;
+  // Another logger of the line streams: its records are not this one's.
+  if (const int streaming = streamingAddress_; streaming >= 0 && streaming != Setting.LoggerSetting.Comm.Adresse) return;
   const std::uint32_t queued = fComm->BytesInQueue();
   if (queued == 0) return;
   std::string bytes(queued, '\0');

@@ -1,5 +1,7 @@
 #include "comm/LDataSourceFile.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <filesystem>
 #include <stdexcept>
 
@@ -18,6 +20,7 @@
 #include "settings/ChannelValues.h"
 #include "settings/LogClient.h"
 #include "settings/SettingTextWriter.h"
+#include "settings/TextHelpers.h"
 #include "settings/TextTrim.h"
 
 namespace {
@@ -48,7 +51,93 @@ bool IsSettingSectionLine(const std::string& line) {
   return true;
 }
 
+// A line of a settings text: a section header or key "=" values, the key
+// in hex (table keys in decimal), perhaps with ":" and a start position.
+bool IsSettingTextLine(const std::string& line) {
+  if (IsSettingSectionLine(line)) return true;
+  const std::size_t eq = line.find('=');
+  if (eq == 0 || eq == std::string::npos) return false;
+  std::size_t i = 0;
+  while (i < eq && IsHexDigit(line[i])) ++i;
+  if (i == 0) return false;
+  if (i < eq && line[i] == ':') {
+    ++i;
+    if (i == eq) return false;
+    while (i < eq && line[i] >= '0' && line[i] <= '9') ++i;
+  }
+  return i == eq;
+}
+
+// The start of a setting line: a whole one, or "[" and hex digits, or a
+// key with perhaps ":" and digits.
+bool IsSettingLineStart(const std::string& line) {
+  if (IsSettingTextLine(line)) return true;
+  std::size_t i = 0;
+  if (!line.empty() && line[0] == '[') {
+    for (i = 1; i < line.size(); ++i)
+      if (!IsHexDigit(line[i])) return false;
+    return true;
+  }
+  while (i < line.size() && IsHexDigit(line[i])) ++i;
+  if (i == 0) return false;
+  if (i < line.size() && line[i] == ':')
+    for (++i; i < line.size(); ++i)
+      if (line[i] < '0' || line[i] > '9') return false;
+  return i == line.size();
+}
+
+std::string TrimmedSection(const std::string& line) {
+  std::string s = line;
+  while (!s.empty() && static_cast<unsigned char>(s.back()) <= ' ') s.pop_back();
+  return s;
+}
+
 }  // namespace
+
+std::string SettingFileDamage(std::string_view text) {
+  std::string_view body = text;
+  while (!body.empty() && (body.back() == '\n' || body.back() == '\r')) body.remove_suffix(1);
+  const std::vector<std::string> lines = SplitSettingLines(body);
+  if (!lines.empty()) {
+    const std::string& last = lines.back();
+    const bool trailer = last.size() == 4 && std::all_of(last.begin(), last.end(), IsHexDigit);
+    if (trailer) {
+      // The sum over every line before it, each followed by CR LF.
+      std::uint32_t sum = 0;
+      for (std::size_t i = 0; i + 1 < lines.size(); ++i) {
+        for (unsigned char c : lines[i]) sum += c;
+        sum += '\r' + '\n';
+      }
+      if ((sum & 0xFFFF) == static_cast<std::uint32_t>(HexTextToInt(last))) return {};
+      return "its checksum does not fit its content (it was changed after it was saved)";
+    }
+  }
+  // No checksum line: say where the readable text ends. A last line
+  // without line end that begins like a setting line was cut off.
+  const bool ended = !text.empty() && (text.back() == '\n' || text.back() == '\r');
+  const bool cut = !ended && !lines.empty() && IsSettingLineStart(lines.back());
+  std::string section, garbageIn;
+  bool garbage = false;
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    const std::string& line = lines[i];
+    if (IsSettingSectionLine(line)) {
+      section = TrimmedSection(line);
+    } else if (!garbage && !(cut && i + 1 == lines.size()) && !IsSettingTextLine(line)) {
+      garbage = true;
+      garbageIn = section;
+    }
+  }
+  std::string what;
+  if (garbage) {
+    what = garbageIn.empty() ? std::string("it starts with bytes that are no setting text")
+                             : "it holds bytes that are no setting text after section " + garbageIn;
+  } else if (cut) {
+    what = section.empty() ? std::string("it ends in the middle of a line")
+                           : "it ends in the middle of a line of section " + section;
+  }
+  if (!what.empty()) what += " and ";
+  return what + "its checksum line is missing";
+}
 
 bool HoldsSettingSection(const std::vector<std::string>& lines) {
   for (const auto& line : lines)
@@ -107,6 +196,7 @@ bool TLDataSourceFile::WriteChannelSetting(TSetting& Setting) { return WriteLogg
 bool TLDataSourceFile::ReadRestOfIncompleteLogger(TSetting&) { return true; }
 
 bool TLDataSourceFile::ReadCompleteSetting(TSetting& Setting) {
+  failureShown_ = false;
   if (!IsFile(fFileName)) return false;
   try {
     std::string text, error;
@@ -118,9 +208,11 @@ bool TLDataSourceFile::ReadCompleteSetting(TSetting& Setting) {
       ProtError("Can not load file " + LogPath(fFileName) + "! It is not a setting file.");
       platform::Ui().ShowMessage("Can not load file " + platform::PathToText(fFileName) + "!\rIt is not a setting file.",
                                  platform::MessageKind::Error);
+      failureShown_ = true;
       return false;
     }
     TextToSetting(lines, Setting);
+    TellDamage(text);
     std::string companion;
     if (IsFile(Companion(fFileName, ".FLDD")) && platform::ReadWholeFile(Companion(fFileName, ".FLDD"), companion))
       Setting.FactorySetting = companion;
@@ -142,8 +234,21 @@ bool TLDataSourceFile::ReadCompleteSetting(TSetting& Setting) {
     ProtError("Can not load file " + LogPath(fFileName) + "! Exception: " + e.what());
     platform::Ui().ShowMessage("Can not load file " + platform::PathToText(fFileName) + "!\r\rException: " + e.what(),
                                platform::MessageKind::Error);
+    failureShown_ = true;
     return false;
   }
+}
+
+void TLDataSourceFile::TellDamage(const std::string& text) {
+  const std::string damage = SettingFileDamage(text);
+  if (damage.empty() || damageTold_) return;
+  // Read as far as it goes, as any setting text; the user learns it is not
+  // whole before it can reach a logger.
+  damageTold_ = true;
+  ProtWarning("The setting file " + LogPath(fFileName) + " is damaged: " + damage);
+  platform::Ui().ShowMessage("The setting file " + platform::PathToText(fFileName) + " is damaged: " + damage +
+                                 ".\rWhat could be read is shown; check it before you send it to a logger.",
+                             platform::MessageKind::Warning);
 }
 
 bool TLDataSourceFile::ReadTablesContentWhenNeeded(TSetting& Setting) {

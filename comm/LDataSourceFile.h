@@ -6,6 +6,7 @@
 // device succeed without doing anything, so editors and menus need no
 // special cases.
 #include <string>
+#include <string_view>
 
 #include "comm/LoggerDataSource.h"
 
@@ -14,6 +15,13 @@
 // True when the lines hold at least one section the setting reader knows
 // ("[1..]" to "[4..]" with a hex number); anything else is not a setting.
 bool HoldsSettingSection(const std::vector<std::string>& lines);
+
+// What a setting file's text lacks to be whole, in words for the user
+// ("it ends in the middle of a line of section [303] and its checksum line
+// is missing"); empty when its checksum line is there and fits. A whole
+// file ends in the sum of its bytes as four hex digits; a line end after
+// them is taken as an editor's.
+std::string SettingFileDamage(std::string_view text);
 
 class TLDataSourceFile : public TLoggerDataSource {
  public:
@@ -49,7 +57,15 @@ class TLDataSourceFile : public TLoggerDataSource {
   // settings as companions (a companion whose text is empty is deleted).
   // A failure is shown ("Write-protected?") and gives false.
   bool SaveSettingFile(TSetting& Setting);
+  // The last failed read told the user why (a file that is no setting, a
+  // read error); one that did not exist told nothing.
+  bool FailureShown() const { return failureShown_; }
 
  private:
+  // Tells the user once per source that the file is damaged.
+  void TellDamage(const std::string& text);
+
   std::string fFileName;
+  bool damageTold_ = false;
+  bool failureShown_ = false;
 };

@@ -371,6 +371,15 @@ TBoardFileContent ReadBoardFile(std::string_view text, const std::string& fileNa
   return content;
 }
 
+bool IsBoardFileText(std::string_view text) {
+  for (const TIniSection& s : ParseIni(text)) {
+    if (Upper(s.Name) == "WINDOW") return true;
+    const int type = IntDef(s, "InstrumentType", 0);
+    if (type >= 1 && type <= kInstrumentTypes) return true;
+  }
+  return false;
+}
+
 TBoardRect ClampBoardWindow(TBoardRect w, const TBoardRect& d) {
   if (w.Left < d.Left) w.Left = d.Left;
   if (w.Top < d.Top) w.Top = d.Top;

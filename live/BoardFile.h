@@ -66,6 +66,10 @@ std::string WriteBoardFile(const std::vector<TBoardSection>& instruments, const 
                            const TChannelNameOf& nameOf);
 // Reads the text; fileName only names the file in the error message.
 TBoardFileContent ReadBoardFile(std::string_view text, const std::string& fileName, const TChannelByName& find);
+// A board file holds a "[WINDOW]" section or a section of a known
+// instrument type; anything else (empty, random bytes, another ini file)
+// would open as an empty board.
+bool IsBoardFileText(std::string_view text);
 
 // The window rectangle held on the desktop as the board places it.
 TBoardRect ClampBoardWindow(TBoardRect w, const TBoardRect& desktop);

@@ -325,11 +325,11 @@ TSingleChannelLayout SingleChannelLayout(int type) {
 
 // --- placement -------------------------------------------------------------------
 
-TScreenRect PlaceInstrumentDialog(int boardLeft, int boardTop, int offsetX, int offsetY, int width, int height,
-                                  const TScreenRect& firstMonitor, const TScreenRect& workArea,
-                                  const TScreenRect& desktop) {
-  TScreenRect r{boardLeft + offsetX, boardTop + offsetY, width, height};
-  const TScreenRect& keep = r.Left > firstMonitor.Width ? desktop : workArea;
+TDialogRect PlaceInstrumentDialog(int boardLeft, int boardTop, int offsetX, int offsetY, int width, int height,
+                                  const TDialogRect& firstMonitor, const TDialogRect& workArea,
+                                  const TDialogRect& desktop) {
+  TDialogRect r{boardLeft + offsetX, boardTop + offsetY, width, height};
+  const TDialogRect& keep = r.Left > firstMonitor.Width ? desktop : workArea;
   if (r.Left + r.Width > keep.Left + keep.Width) r.Left = keep.Left + keep.Width - r.Width;
   if (r.Top + r.Height > keep.Top + keep.Height) r.Top = keep.Top + keep.Height - r.Height;
   return r;

@@ -118,15 +118,15 @@ TSingleChannelLayout SingleChannelLayout(int type);
 
 // --- placement ---------------------------------------------------------------
 
-struct TScreenRect {
+struct TDialogRect {
   int Left = 0, Top = 0, Width = 0, Height = 0;
-  bool operator==(const TScreenRect&) const = default;
+  bool operator==(const TDialogRect&) const = default;
 };
 // The dialog at the board's corner plus the offsets, kept on the desktop
 // when it starts beyond the first monitor, else in that monitor's work area.
-TScreenRect PlaceInstrumentDialog(int boardLeft, int boardTop, int offsetX, int offsetY, int width, int height,
-                                  const TScreenRect& firstMonitor, const TScreenRect& workArea,
-                                  const TScreenRect& desktop);
+TDialogRect PlaceInstrumentDialog(int boardLeft, int boardTop, int offsetX, int offsetY, int width, int height,
+                                  const TDialogRect& firstMonitor, const TDialogRect& workArea,
+                                  const TDialogRect& desktop);
 
 // --- channel list editor -------------------------------------------------------
 

@@ -14,6 +14,7 @@
 #include <chrono>
 #include <filesystem>
 #include <memory>
+#include <utility>
 
 #include "frame/widgets/FormCentring.h"
 #include "frame/widgets/WidgetServices.h"
@@ -219,6 +220,14 @@ class TfCanDBSelect : public TfUniForm {
                                static_cast<QAbstractButton*>(UnselectMarkedButton),
                                static_cast<QAbstractButton*>(OkButton), static_cast<QAbstractButton*>(CancelButton)})
       fit(b);
+    // A "marked" button stands under its "all" button: each pair as wide as
+    // the wider of the two, so that neither is cut nor covers the other.
+    for (auto [all, marked] : {std::pair<QAbstractButton*, QAbstractButton*>{SelectAllButton, SelectMarkedButton},
+                               std::pair<QAbstractButton*, QAbstractButton*>{UnSelectAllButton, UnselectMarkedButton}}) {
+      const int w = std::max(all->width(), marked->width());
+      all->resize(w, kButtonHeight);
+      marked->resize(w, kButtonHeight);
+    }
     const TCanDbSelectButtonPlaces p =
         CanDbSelectButtonPlaces(Panel->width(), OkButton->width(), SelectAllButton->width(), UnSelectAllButton->width());
     LoadButton->move(p.Load, 5);

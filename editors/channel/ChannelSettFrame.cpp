@@ -313,8 +313,8 @@ void TChannelSettFrame::Build() {
     names_[w] = name;
   }
   connect(tabs_, &QTabWidget::currentChanged, this, [this](int index) {
-    if (syncing_ || index < 0 || index >= 11) return;
-    Model.PageChanged(ChannelSettPages[index]);
+    if (syncing_ || index < 0) return;
+    Model.PageChanged(tabs_->widget(index)->objectName().toStdString());
   });
 }
 
@@ -334,7 +334,24 @@ QWidget* TChannelSettFrame::Control(const std::string& name) const {
 
 void TChannelSettFrame::Sync() {
   syncing_ = true;
-  for (int i = 0; i < 11; ++i) tabs_->setTabVisible(i, Model.PageVisible(ChannelSettPages[i]));
+  // A page the channel lacks leaves the tab bar, one it has comes back in
+  // its place among the others.
+  for (int i = 0, at = 0; i < 11; ++i) {
+    QWidget* page = widgets_[ChannelSettPages[i]];
+    const int index = tabs_->indexOf(page);
+    if (Model.PageVisible(ChannelSettPages[i])) {
+      if (index < 0) {
+        // With the caption it had (a translated one stays).
+        const auto kept = removedCaptions_.find(page);
+        tabs_->insertTab(at, page, kept != removedCaptions_.end() ? kept->second
+                                                                  : WidgetText(Model.C(ChannelSettPages[i]).Caption));
+      }
+      ++at;
+    } else if (index >= 0) {
+      removedCaptions_[page] = tabs_->tabText(index);
+      tabs_->removeTab(index);
+    }
+  }
   for (const std::string& name : Model.Order()) {
     const TCtlState& c = Model.C(name);
     if (c.Kind == TCtlKind::Page) continue;
@@ -498,8 +515,8 @@ void TChannelSettFrame::Sync() {
   }
   if (tempCharts_ && Model.PageVisible("TempCompSheet") && Model.C("NewTempCompBox").Visible)
     tempCharts_->Show(Model.TempCharts);
-  for (int i = 0; i < 11; ++i)
-    if (Model.ActivePage == ChannelSettPages[i] && tabs_->isTabVisible(i)) tabs_->setCurrentIndex(i);
+  if (const auto page = widgets_.find(Model.ActivePage); page != widgets_.end() && tabs_->indexOf(page->second) >= 0)
+    tabs_->setCurrentWidget(page->second);
   syncing_ = false;
 }
 
@@ -612,6 +629,15 @@ void TChannelSettFrame::SetAnalyseEnabled(bool value) {
 void TChannelSettFrame::SetZeroSettEnabled(bool value) {
   Model.SetZeroSettEnabled(value);
   Sync();
+}
+
+bool TChannelSettFrame::PageShown(const std::string& page) const {
+  const auto it = widgets_.find(page);
+  return it != widgets_.end() && tabs_->indexOf(it->second) >= 0;
+}
+
+std::string TChannelSettFrame::CurrentPage() const {
+  return tabs_->currentWidget() ? tabs_->currentWidget()->objectName().toStdString() : std::string();
 }
 
 void TChannelSettFrame::ShowPage(const std::string& Page) {

@@ -60,7 +60,12 @@ class TChannelSettFrame : public QFrame {
   // The widget of a control of the model (nullptr for none); also
   // "AlarmTextEdit", the display alarm sub-frame's text field.
   QWidget* Control(const std::string& name) const;
+  // The tab bar holds the pages the channel has, nothing hidden (Qt 6.4
+  // paints the neighbours of hidden tabs wrongly).
   QTabWidget* PageControl() const { return tabs_; }
+  bool PageShown(const std::string& page) const;
+  // The object name of the page shown; empty when none.
+  std::string CurrentPage() const;
   TCanFrame* CanFrame() const { return canFrame_; }
   TTAlarmFrame* AlarmFrame() const { return alarmFrame_; }
   TLEDDefinitionFrame* LEDFrame() const { return ledFrame_; }
@@ -90,6 +95,7 @@ class TChannelSettFrame : public QFrame {
   std::map<std::string, QWidget*> widgets_;  // the control
   std::map<std::string, QWidget*> rows_;     // what is shown or hidden for it
   std::map<QObject*, std::string> names_;
+  std::map<QWidget*, QString> removedCaptions_;  // of the pages out of the tab bar
   bool syncing_ = false;
   bool loadedByShow_ = false;
   // What GetData gave at the load or the last store.

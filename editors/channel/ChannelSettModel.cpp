@@ -879,6 +879,10 @@ void TChannelSettModel::SetData(TBasicLogger* aLogger, T_Channel* aChannel, bool
   // 33
   for (const char* n : {"ModeBox9", "ModeBox10", "ModeBox11", "ModeBox12"})
     if (C(n).Caption.empty()) C(n).Enabled = false;
+  // A type-dependent box without a caption for this channel's type means
+  // nothing to the user: it is not shown, and read back as before.
+  for (const char* n : {"ModeBox9", "ModeBox10", "ModeBox11", "ModeBox12", "ModeBox13", "ModeBox14", "ModeBox15"})
+    C(n).Visible = !C(n).Caption.empty();
   // 34 sensor page, cross compensation, output colour
   C("SensorSheet").Visible = !(typ & ChTypAlarm);
   if (C("SensorSheet").Visible) {

@@ -7,6 +7,7 @@
 #include "editors/logger/EditCommParams.h"
 #include "frame/FrameWidgets.h"
 #include "frame/ParamHandler.h"
+#include "frame/widgets/FormCentring.h"
 #include "platform/WindowMessages.h"
 
 namespace {
@@ -21,6 +22,8 @@ bool RunOptionsWindow() {
   QPointer<TFEditCommParams> window = new TFEditCommParams(owner);
   window->setAttribute(Qt::WA_DeleteOnClose, false);
   window->SetData(*ParamHandler->IniFile);
+  // Where the user last left it, else centred over the main window.
+  if (window->UseDefaultGeometry) Zentrieren(window);
   const bool ok = window->RunModal();
   if (!window) return false;
   window->GetData();

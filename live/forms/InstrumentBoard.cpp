@@ -35,6 +35,7 @@
 #include "live/LoggerBoard.h"
 #include "live/ShortcutConversion.h"
 #include "live/TemplateMenu.h"
+#include "platform/AtomicFile.h"
 #include "platform/PathNames.h"
 #include "live/forms/BoardRefresh.h"
 #include "live/forms/InstPropEdit.h"
@@ -332,6 +333,17 @@ void TfInstrumentBoard::BuildMenus() {
 
 void TfInstrumentBoard::LoadFile(const std::string& name) {
   const std::string fileName = name;  // the name may be the current file's, which the clearing empties
+  if (!fileName.empty() && std::filesystem::exists(fileName)) {
+    // A file that holds no board is told and leaves the board as it is.
+    std::string text;
+    if (!platform::ReadWholeFile(fileName, text) || !IsBoardFileText(text)) {
+      platform::Ui().ShowMessage("The file " + platform::PathToText(fileName) + " is not a board file!",
+                                 platform::MessageKind::Error);
+      // A board opened on it is not saved over it without a name asked.
+      if (fileName == fileName_ && instruments_.empty()) SetCurrentFile(std::string());
+      return;
+    }
+  }
   Stop();
   sounds_.SetDisabled(true);
   if (!fileName.empty() && std::filesystem::exists(fileName)) {

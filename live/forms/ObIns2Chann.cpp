@@ -32,7 +32,7 @@ void Label(QWidget* parent, const char* text, int x, int y) {
   l->move(x, y + 3);
   l->adjustSize();
 }
-TScreenRect ChannRect(const QRect& r) { return TScreenRect{r.left(), r.top(), r.width(), r.height()}; }
+TDialogRect ChannRect(const QRect& r) { return TDialogRect{r.left(), r.top(), r.width(), r.height()}; }
 }  // namespace
 
 TfObIns_2Chann::TfObIns_2Chann(QWidget* owner, const T_Channels* channels, const std::vector<std::string>& names)
@@ -156,7 +156,7 @@ bool EditTwoChannelParams(QWidget* board, int offsetX, int offsetY, bool havePar
   d.setWindowTitle(ChannQ(SettingsServices().TranslatorText(1060001) + " " + kindName));
   const QPoint corner = board ? board->mapToGlobal(QPoint(0, 0)) : QPoint(0, 0);
   if (QScreen* first = QGuiApplication::primaryScreen()) {
-    const TScreenRect placed =
+    const TDialogRect placed =
         PlaceInstrumentDialog(corner.x(), corner.y(), offsetX, offsetY, d.width(), d.height(), ChannRect(first->geometry()),
                               ChannRect(first->availableGeometry()), ChannRect(first->virtualGeometry()));
     d.move(placed.Left, placed.Top);

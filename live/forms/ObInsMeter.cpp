@@ -320,7 +320,7 @@ bool RunSingle(TfObIns_Meter& d, bool haveParams, TInstrumentenParameter& params
   return true;
 }
 
-TScreenRect MeterRect(const QRect& r) { return TScreenRect{r.left(), r.top(), r.width(), r.height()}; }
+TDialogRect MeterRect(const QRect& r) { return TDialogRect{r.left(), r.top(), r.width(), r.height()}; }
 }  // namespace
 
 bool EditSingleChannelParams(QWidget* board, int offsetX, int offsetY, bool haveParams, TInstrumentenParameter& params,
@@ -331,7 +331,7 @@ bool EditSingleChannelParams(QWidget* board, int offsetX, int offsetY, bool have
   d.ApplyLayout();
   const QPoint corner = board ? board->mapToGlobal(QPoint(0, 0)) : QPoint(0, 0);
   if (QScreen* first = QGuiApplication::primaryScreen()) {
-    const TScreenRect placed =
+    const TDialogRect placed =
         PlaceInstrumentDialog(corner.x(), corner.y(), offsetX, offsetY, d.width(), d.height(), MeterRect(first->geometry()),
                               MeterRect(first->availableGeometry()), MeterRect(first->virtualGeometry()));
     d.move(placed.Left, placed.Top);

@@ -115,19 +115,17 @@ TEST_F(PathTexts, APathInAShownTextComesOutAsTheUserNamedIt) {
          platform::ScriptedUi& ui = program.Ui();
          ui.ExpectPrompt(platform::PromptKind::OpenFile, file, "Open");
          ui.ExpectMessage("Can not load file");
-         ui.ExpectMessage("could not be read");
          road::ClickMenuBar(&program.Main(), {"&File", "&Load logger from file"});
          EXPECT_TRUE(testsupport::ProcessEventsUntil([&] { return ui.Pending() == 0; }));
          EXPECT_EQ(program.Unexpected(), "");
-         // Both messages, one after the other.
+         // One message, which says why.
          std::string shown;
          for (const auto& s : ui.History())
            if (!s.prompt) shown += WidgetText(s.text).toStdString() + "\n";
          return shown;
        },
        [](const std::string& folder) {
-         return std::vector<std::string>{"Can not load file " + folder + "/Noise.LDD!",
-                                         "The setting file " + folder + "/Noise.LDD could not be read!"};
+         return std::vector<std::string>{"Can not load file " + folder + "/Noise.LDD!"};
        }},
       // The real main window started with an event folder: its status bar.
       {"event folder in the status bar",

@@ -336,7 +336,7 @@ TEST_F(AlarmFixture, TheDockedFrameBindsTheSubFrames) {
     EXPECT_EQ(frame.CanFrame()->ByteCaption(3), "SID");
     EXPECT_EQ(frame.Model.C("MuxIDFeld").Text, "123");
     frame.SetData(&logger, &led, false);
-    EXPECT_TRUE(frame.PageControl()->isTabVisible(10));
+    EXPECT_TRUE(frame.PageShown("LEDSheet"));
     EXPECT_TRUE(frame.LEDFrame()->ColourBox(3, 3)->isVisibleTo(frame.LEDFrame()));
   }
   ResetSheetInis();

@@ -98,8 +98,8 @@ TEST_F(ChannelWindowTest, TheDockedFrameShowsEveryKind) {
     TChannelSettFrame::ShowChannel(&frame, &logger, &c);
     QApplication::processEvents();
     for (int i = 0; i < 11; ++i)
-      EXPECT_EQ(frame.PageControl()->isTabVisible(i), frame.Model.PageVisible(ChannelSettPages[i])) << typ;
-    EXPECT_EQ(frame.Control("CanFrame")->isVisibleTo(&frame), (typ & 0xC) != 0 && frame.PageControl()->currentIndex() == 3);
+      EXPECT_EQ(frame.PageShown(ChannelSettPages[i]), frame.Model.PageVisible(ChannelSettPages[i])) << typ;
+    EXPECT_EQ(frame.Control("CanFrame")->isVisibleTo(&frame), (typ & 0xC) != 0 && frame.CurrentPage() == "ParameterSeite");
     EXPECT_FALSE(TChannelSettFrame::ChannelChanged(&frame)) << typ;
   }
   EXPECT_TRUE(services.Posted.empty());
@@ -183,7 +183,8 @@ TEST_F(ChannelWindowTest, PageDownEndsLikeOkAndTheFieldIsFocusedAgain) {
     testsupport::ProcessEventsUntil([&] { return w.isActiveWindow(); }, 5000);
     focused = p2->hasFocus();
     Type(p2, "7");
-    w.ChannelSettFrame->PageControl()->setCurrentIndex(1);  // the user's choice of page
+    // The user's choice of page.
+    w.ChannelSettFrame->PageControl()->setCurrentWidget(w.ChannelSettFrame->Control("AnalyseSeite"));
     Key(p2, Qt::Key_PageDown);
   }));
   EXPECT_TRUE(focused);
@@ -192,12 +193,12 @@ TEST_F(ChannelWindowTest, PageDownEndsLikeOkAndTheFieldIsFocusedAgain) {
   EXPECT_EQ(services.Posted.back(), (std::tuple<std::uint32_t, std::int64_t, std::int64_t>{1046, 7, 32}));
   // The page chosen last is shown again.
   EXPECT_EQ(LastChannelSettPage, "AnalyseSeite");
-  int page = -1;
+  std::string page;
   Edit(c, cetNormal, 0, [&](TfChannelSetting& w) {
-    page = w.ChannelSettFrame->PageControl()->currentIndex();
+    page = w.ChannelSettFrame->CurrentPage();
     w.PrevButton()->click();
   });
-  EXPECT_EQ(page, 1);
+  EXPECT_EQ(page, "AnalyseSeite");
   EXPECT_EQ(std::get<1>(services.Posted.back()), 8);
 }
 

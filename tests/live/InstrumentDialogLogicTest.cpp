@@ -280,11 +280,11 @@ TEST(SingleChannelDialog, LayoutByType) {
 }
 
 TEST(InstrumentDialogPlacement, HeldOnTheDesktopOrTheWorkArea) {
-  const TScreenRect monitor{0, 0, 1920, 1080}, work{0, 0, 1920, 1040};
-  const TScreenRect desktop{0, 0, 3840, 1080};
+  const TDialogRect monitor{0, 0, 1920, 1080}, work{0, 0, 1920, 1040};
+  const TDialogRect desktop{0, 0, 3840, 1080};
   struct Row {
     int boardLeft, boardTop, ox, oy;
-    TScreenRect placed;
+    TDialogRect placed;
   } rows[] = {
       {100, 100, 16, 32, {116, 132, 400, 500}},     // fits
       {1700, 100, 0, 0, {1520, 100, 400, 500}},     // right edge beyond the work area

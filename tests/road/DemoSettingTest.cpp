@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTableView>
 
@@ -19,6 +20,7 @@
 #include "editors/logger/LoggerSettingFrame.h"
 #include "settings/Channel.h"
 #include "settings/Channels.h"
+#include "tests/road/RoadSteps.h"
 #include "tests/road/UserInput.h"
 #include "tests/support/ProgramWindow.h"
 #include "tools/loggersim/BankEncoder.h"
@@ -200,6 +202,51 @@ TEST(DemoSetting, MemoryBoxShowsTheRecordedSectorsAsTheDownloadReadsThem) {
       << page->MemoryUsedLabel->text().toStdString();
   EXPECT_EQ(page->MemorySizeLabel->text().toStdString(), "0.09 MB");
   EXPECT_EQ(page->MemoryFreeLabel->text().toStdString(), "0.07 MB <--> 78 %");
+  EXPECT_EQ(program.Unexpected(), "");
+}
+
+// The README's "DBC import" as a user follows it: the free CAN inputs are
+// in the tree under "Channels", "CAN-In", "CAN1"; File, Import, CAN-DB
+// with tests/fixtures/dbc/Kart.dbc, every signal picked, OK; the inputs
+// then carry the signals' names, as the README lists them.
+TEST(DemoSetting, TheReadmesDbcImportFillsTheFreeCanInputsAsItSays) {
+  testsupport::ProgramWindow program(DemoWithMemory());
+  ASSERT_TRUE(program.WaitForLogger());
+  // The tree path of an item, from the logger down.
+  const auto pathOf = [](QTreeWidgetItem* item) {
+    std::string path;
+    for (; item && item->parent(); item = item->parent())
+      path = " > " + item->text(0).toStdString() + path;
+    return item ? item->text(0).toStdString() + path : path;
+  };
+  // The CAN inputs as the tree shows them: "nn name" under CAN1.
+  const auto canInputs = [&] {
+    std::vector<std::string> shown;
+    QTreeWidgetItem* can1 = program.FindItem([](QTreeWidgetItem* i) {
+      return i->text(0) == "CAN1" && i->parent() && i->parent()->text(0) == "CAN-In";
+    });
+    for (int i = 0; can1 && i < can1->childCount(); ++i) shown.push_back(can1->child(i)->text(0).toStdString());
+    return shown;
+  };
+  ASSERT_NE(program.Item("04 "), nullptr);
+  EXPECT_EQ(pathOf(program.Item("04 ")), "Demo Logger > Channels > CAN-In > CAN1 > 04 CAN#0");
+  EXPECT_EQ(canInputs(), (std::vector<std::string>{"04 CAN#0", "05 CAN#1", "06 CAN#2", "07 CAN#3"}));
+
+  road::ClickItem(program.Main().LoggerTree(), program.Item("Demo Logger"));
+  const std::string dbc = std::string(TELVANO_FIXTURES) + "/dbc/Kart.dbc";
+  road::WhenShown prompt(road::Named("fGetDBCName"), [&](QWidget* w) {
+    road::TypeInto(w->findChild<QLineEdit*>("Edit"), QString::fromStdString(dbc));
+    road::ClickButton(road::ButtonOf(w, "&OK"));
+  });
+  road::WhenShown picker(road::Named("fCanDBSelect"), [&](QWidget* w) {
+    road::ClickButton(road::ButtonOf(w, "Select &all"));
+    road::ClickButton(road::ButtonOf(w, "&OK"));
+  });
+  road::ClickMenuBar(&program.Main(), {"&File", "&Import", "&CAN-DB"});
+  ASSERT_TRUE(picker.Done());
+  ASSERT_TRUE(testsupport::ProcessEventsUntil([&] { return program.Start().ApplyEnabled; }));
+  road::Settle();
+  EXPECT_EQ(canInputs(), (std::vector<std::string>{"04 Rpm", "05 Lambda", "06 Gear", "07 Water"}));
   EXPECT_EQ(program.Unexpected(), "");
 }
 

@@ -1,0 +1,259 @@
+// What a user sees of the channel page, the CAN-DB picker and the Options
+// dialog, through the real window: the channel page's tab bar holds the
+// pages the channel has and marks the page shown; a mode box shows a
+// caption or is not there; the picker's buttons show their whole text; the
+// Options dialog opened for the first time stands centred over the main
+// window.
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QProxyStyle>
+#include <QStyleOptionTab>
+#include <QTabBar>
+#include <QTabWidget>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "editors/channel/ChannelSettFrame.h"
+#include "tests/road/RoadSteps.h"
+#include "tests/road/UserInput.h"
+#include "tests/support/ProgramWindow.h"
+
+namespace WhatAUserSeesRoadTestFile {
+
+using testsupport::SimLink;
+
+// The tabs a style paints, in the order painted, and which it paints as
+// the selected one.
+class PaintedTabs : public QProxyStyle {
+ public:
+  using QProxyStyle::QProxyStyle;
+  struct Tab {
+    QString text;
+    QRect rect;
+    bool selected;
+  };
+  mutable std::vector<Tab> painted;
+  void drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,
+                   const QWidget* widget) const override {
+    if (element == CE_TabBarTabShape)
+      if (const auto* tab = qstyleoption_cast<const QStyleOptionTab*>(option))
+        painted.push_back({tab->text, tab->rect, (tab->state & State_Selected) != 0});
+    QProxyStyle::drawControl(element, option, painter, widget);
+  }
+};
+
+// "01 Speed" as the fixture has it (digital, type 1); "02 Rpm" with its
+// parameters hidden (Mode bit 14 and SubTyp bit 14): no Analyse and
+// Parameter pages; "03 Temp" analog (type 2).
+std::string LoggerOfThreeKinds() {
+  loggersim::SettingStore s;
+  s.Load(testsupport::SimkartLogger());
+  s.SetField("301", "1", 1, "4000");
+  s.SetField("301", "1", 2, "4000");
+  s.SetField("302", "1", 0, "2");
+  return s.PartText(0);
+}
+
+TEST(WhatAUserSees, TheChannelPagesTabBarMarksThePageShown) {
+  testsupport::ProgramWindowOptions options;
+  options.Loggers = {LoggerOfThreeKinds()};
+  testsupport::ProgramWindow program(options);
+  ASSERT_TRUE(program.WaitForLogger());
+  QTreeWidget* tree = program.Main().LoggerTree();
+  road::ClickItem(tree, program.Item("01 "));
+  TChannelSettFrame* frame = program.Main().ChannelSettFrame();
+  ASSERT_NE(frame, nullptr);
+  QTabWidget* tabs = frame->PageControl();
+  QTabBar* bar = tabs->tabBar();
+  auto style = std::make_unique<PaintedTabs>(QApplication::style()->name());
+  bar->setStyle(style.get());
+  struct Restore {
+    QTabBar* bar;
+    ~Restore() { bar->setStyle(nullptr); }
+  } restore{bar};
+
+  // Each step: a channel, then perhaps a tab the user clicks; the page the
+  // user then sees (the pages of a channel with hidden parameters lack
+  // Analyse and Parameter, so the General page shows).
+  struct Step {
+    const char* channel;
+    const char* tab;  // "" none
+    const char* shown;
+    std::vector<const char*> bar;
+  };
+  const std::vector<const char*> all = {"General", "Analyse", "Parameter", "Telemetric System", "Sensor"};
+  const std::vector<const char*> hidden = {"General", "Telemetric System", "Sensor"};
+  const Step steps[] = {
+      {"01 ", "Parameter", "Parameter", all},
+      {"02 ", "", "General", hidden},
+      {"01 ", "Parameter", "Parameter", all},
+      {"01 ", "Sensor", "Sensor", all},
+      {"02 ", "", "Sensor", hidden},
+      {"03 ", "", "Sensor", all},
+      {"02 ", "Telemetric System", "Telemetric System", hidden},
+      {"01 ", "", "Telemetric System", all},
+  };
+  for (const Step& s : steps) {
+    SCOPED_TRACE(std::string(s.channel) + " " + s.tab);
+    road::ClickItem(tree, program.Item(s.channel));
+    if (*s.tab) road::ClickTab(tabs, s.tab);
+    road::Settle();
+    // The bar holds the channel's pages and nothing hidden.
+    std::vector<std::string> inBar, expected;
+    for (int i = 0; i < bar->count(); ++i)
+      inBar.push_back(bar->tabText(i).toStdString() + (bar->isTabVisible(i) ? "" : " (hidden)"));
+    for (const char* t : s.bar) expected.push_back(t);
+    EXPECT_EQ(inBar, expected);
+    // The page shown is the one the tab marks.
+    ASSERT_NE(tabs->currentWidget(), nullptr);
+    EXPECT_TRUE(tabs->currentWidget()->isVisible());
+    EXPECT_EQ(bar->tabText(bar->currentIndex()).toStdString(), s.shown);
+    style->painted.clear();
+    bar->repaint();
+    std::vector<std::string> marked;
+    int right = 0;
+    for (const auto& t : style->painted) {
+      if (t.selected) marked.push_back(t.text.toStdString());
+      right = std::max(right, t.rect.right());
+    }
+    EXPECT_EQ(marked, std::vector<std::string>{s.shown});
+    // Each tab painted where the bar has it, side by side.
+    std::sort(style->painted.begin(), style->painted.end(),
+              [](const auto& a, const auto& b) { return a.rect.left() < b.rect.left(); });
+    std::vector<std::string> painted;
+    for (const auto& t : style->painted) painted.push_back(t.text.toStdString());
+    EXPECT_EQ(painted, expected);
+    for (std::size_t i = 1; i < style->painted.size(); ++i)
+      EXPECT_LE(style->painted[i - 1].rect.right(), style->painted[i].rect.left() + 2) << painted[i];
+  }
+  EXPECT_EQ(program.Unexpected(), "");
+}
+
+// The captions of the visible check boxes of the channel page's mode group,
+// in their order.
+std::vector<std::string> ModeBoxCaptions(QWidget* frame) {
+  std::vector<std::string> captions;
+  QWidget* group = static_cast<TChannelSettFrame*>(frame)->Control("ModeBox");
+  if (!group) return {"<no mode group>"};
+  for (QCheckBox* box : group->findChildren<QCheckBox*>())
+    if (box->isVisibleTo(frame)) captions.push_back(box->text().toStdString());
+  return captions;
+}
+
+// The captions between two captions (exclusive).
+std::vector<std::string> Between(const std::vector<std::string>& all, const std::string& from, const std::string& to) {
+  std::vector<std::string> part;
+  bool in = false;
+  for (const std::string& c : all) {
+    if (c == to) break;
+    if (in) part.push_back(c);
+    if (c == from) in = true;
+  }
+  return part;
+}
+
+TEST(WhatAUserSees, EveryModeBoxOfTheChannelPageHasItsCaption) {
+  testsupport::ProgramWindowOptions options;
+  options.Loggers = {LoggerOfThreeKinds()};
+  testsupport::ProgramWindow program(options);
+  ASSERT_TRUE(program.WaitForLogger());
+  // By type: the last caption of the type boxes 9 to 12, what follows up
+  // to "Hide parameters" (boxes 13 to 15 with a caption for the type).
+  struct Row {
+    const char* channel;
+    const char* from;
+    std::vector<std::string> then;
+  } rows[] = {
+      {"01 ", "Frequency", {"Period"}},          // digital: box 14
+      {"03 ", "Bipolar", {"Sensor supply on"}},  // analog: box 15
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.channel);
+    road::ClickItem(program.Main().LoggerTree(), program.Item(r.channel));
+    road::Settle();
+    const std::vector<std::string> captions = ModeBoxCaptions(program.Main().ChannelSettFrame());
+    for (const std::string& c : captions) EXPECT_FALSE(c.empty()) << "a mode box without caption";
+    std::string all;
+    for (const std::string& c : captions) all += "|" + c;
+    EXPECT_EQ(Between(captions, r.from, "Hide parameters"), r.then) << all;
+  }
+  EXPECT_EQ(program.Unexpected(), "");
+}
+
+// Buttons and boxes under `root` whose text does not show whole: narrower
+// than their text, partly under a shown sibling, or beyond their parent.
+std::vector<std::string> CutTexts(QWidget* root) {
+  std::vector<std::string> cut;
+  for (QAbstractButton* b : root->findChildren<QAbstractButton*>()) {
+    if (!b->isVisibleTo(root) || b->text().isEmpty() || !b->parentWidget()) continue;
+    const std::string name = b->text().toStdString();
+    if (b->width() < b->sizeHint().width()) cut.push_back(name + ": narrower than its text");
+    if (!b->parentWidget()->rect().contains(b->geometry())) cut.push_back(name + ": beyond its parent");
+    for (QObject* o : b->parentWidget()->children()) {
+      auto* sibling = qobject_cast<QWidget*>(o);
+      if (!sibling || sibling == b || !sibling->isVisibleTo(root) || sibling->isWindow()) continue;
+      if (sibling->geometry().intersects(b->geometry()))
+        cut.push_back(name + ": under " + sibling->objectName().toStdString());
+    }
+  }
+  return cut;
+}
+
+TEST(WhatAUserSees, TheCanDbPickersButtonsShowTheirWholeText) {
+  const std::string dbc = std::string(TELVANO_FIXTURES) + "/dbc/Kart.dbc";
+  testsupport::ProgramWindowOptions options;
+  options.Loggers = {simfix::Ldd("demo.LDD")};
+  testsupport::ProgramWindow program(options);
+  ASSERT_TRUE(program.WaitForLogger());
+  road::ClickItem(program.Main().LoggerTree(), program.Item("Demo Logger"));
+  road::WhenShown prompt(road::Named("fGetDBCName"), [&](QWidget* w) {
+    road::TypeInto(w->findChild<QLineEdit*>("Edit"), QString::fromStdString(dbc));
+    road::ClickButton(road::ButtonOf(w, "&OK"));
+  });
+  std::vector<std::string> cut;
+  road::WhenShown picker(road::Named("fCanDBSelect"), [&](QWidget* w) {
+    road::Settle();
+    cut = CutTexts(w);
+    road::ClickButton(road::ButtonOf(w, "&Cancel"));
+  });
+  road::ClickMenuBar(&program.Main(), {"&File", "&Import", "&CAN-DB"});
+  ASSERT_TRUE(picker.Done());
+  EXPECT_EQ(cut, std::vector<std::string>{});
+  EXPECT_EQ(program.Unexpected(), "");
+}
+
+TEST(WhatAUserSees, TheOptionsDialogOpensCentredOverTheMainWindow) {
+  testsupport::ProgramWindowOptions options;
+  options.Link = SimLink::None;
+  testsupport::ProgramWindow program(options);
+  ASSERT_TRUE(testsupport::ProcessEventsUntil([&] { return program.Start().Initialized; }));
+  const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+  program.Main().setGeometry(area.left() + 60, area.top() + 80, area.width() - 100, area.height() - 120);
+  road::Settle();
+  const QPoint mainCentre = program.Main().frameGeometry().center();
+  QRect seen;
+  road::WhenShown dialog(road::Named("FEditCommParams"), [&](QWidget* w) {
+    road::Settle();
+    seen = w->frameGeometry();
+    road::ClickButton(road::FindButton(w, "&Cancel"));
+  });
+  road::ClickMenuBar(&program.Main(), {"&Device", "&Settings"});
+  ASSERT_TRUE(dialog.Done());
+  // Centred, unless the screen's edge holds it back.
+  const QRect centred(mainCentre - QPoint(seen.width() / 2, seen.height() / 2), seen.size());
+  const QRect expected = centred.translated(std::max(0, area.left() - centred.left()) -
+                                                std::max(0, centred.right() - area.right()),
+                                            std::max(0, area.top() - centred.top()) -
+                                                std::max(0, centred.bottom() - area.bottom()));
+  EXPECT_LE(std::abs(seen.left() - expected.left()), 2) << seen.left() << " " << expected.left();
+  EXPECT_LE(std::abs(seen.top() - expected.top()), 2) << seen.top() << " " << expected.top();
+  EXPECT_EQ(program.Unexpected(), "");
+}
+
+}  // namespace WhatAUserSeesRoadTestFile
