@@ -295,6 +295,16 @@ void SetUserAdressChangeWindow(std::function<void(TUserAdressChange&)> window) {
   gUserWindow = std::move(window);
 }
 
+std::function<void(TFixAdress&)> CurrentFixAdressWindow() {
+  std::lock_guard lock(gWindowLock);
+  return gFixWindow;
+}
+
+std::function<void(TUserAdressChange&)> CurrentUserAdressChangeWindow() {
+  std::lock_guard lock(gWindowLock);
+  return gUserWindow;
+}
+
 void ShowFixAdress(TLoggerSystemCollection* Collection, TBasicLogger* SelectedLogger) {
   if (!Collection || !SelectedLogger) return;
   std::function<void(TFixAdress&)> window;

@@ -92,3 +92,7 @@ void ShowFixAdress(TLoggerSystemCollection* Collection, TBasicLogger* SelectedLo
 void ShowUserAdressChange(TLoggerSystem* Sys);
 void SetFixAdressWindow(std::function<void(TFixAdress&)> window);
 void SetUserAdressChangeWindow(std::function<void(TUserAdressChange&)> window);
+// The installed windows (empty when none), so that whoever replaces one can
+// put it back.
+std::function<void(TFixAdress&)> CurrentFixAdressWindow();
+std::function<void(TUserAdressChange&)> CurrentUserAdressChangeWindow();

@@ -91,6 +91,11 @@ void SetBluetoothCheckWindow(std::function<void(TBluetoothTestWindow&)> window) 
   gWindow = std::move(window);
 }
 
+std::function<void(TBluetoothTestWindow&)> CurrentBluetoothCheckWindow() {
+  std::lock_guard lock(gBluetoothWindowLock);
+  return gWindow;
+}
+
 bool CheckBluetoothPort(const std::string& ComName, TPortOpener opener, int limitMs) {
   const std::uint32_t t0 = GetMilliseconds();
   bool available = false;

@@ -72,3 +72,6 @@ class TBluetoothTestWindow {
 bool CheckBluetoothPort(const std::string& ComName);
 bool CheckBluetoothPort(const std::string& ComName, TPortOpener opener, int limitMs);
 void SetBluetoothCheckWindow(std::function<void(TBluetoothTestWindow& check)> window);
+// The installed window (empty when none), so that whoever replaces it can
+// put it back.
+std::function<void(TBluetoothTestWindow& check)> CurrentBluetoothCheckWindow();

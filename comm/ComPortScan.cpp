@@ -114,6 +114,16 @@ void SetComPortScanWindow(std::function<void(TComPortScan&)> window) {
   gScanWindow = std::move(window);
 }
 
+std::function<void(TComPortScan&)> CurrentComPortScanWindow() {
+  std::lock_guard lock(gHooksLock);
+  return gScanWindow;
+}
+
+std::function<std::uint8_t()> CurrentAskBaudChangeDialog() {
+  std::lock_guard lock(gHooksLock);
+  return gBaudDialog;
+}
+
 void RunComPortScan() {
   if (GetSerialCommunication()) {
     std::function<void(TComPortScan&)> window;

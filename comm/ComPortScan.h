@@ -78,6 +78,9 @@ class TComPortScan {
 
 // The baud question as a modal dialog; installed by the program's widgets.
 void SetAskBaudChangeDialog(std::function<std::uint8_t()> dialog);
+// The installed question (empty when none), so that whoever replaces it can
+// put it back.
+std::function<std::uint8_t()> CurrentAskBaudChangeDialog();
 std::uint8_t AskBaudChange();
 
 // Shows the scan window modally when serial communication is on (and
@@ -85,3 +88,4 @@ std::uint8_t AskBaudChange();
 // afterwards. Without an installed window the scan runs without one.
 void RunComPortScan();
 void SetComPortScanWindow(std::function<void(TComPortScan& scan)> window);
+std::function<void(TComPortScan& scan)> CurrentComPortScanWindow();

@@ -32,6 +32,11 @@ void SetSingleParameterDialog(std::function<bool(QWidget*, TSingleParameterField
   gDialog = std::move(dialog);
 }
 
+std::function<bool(QWidget*, TSingleParameterFields&)> CurrentSingleParameterDialog() {
+  std::lock_guard lock(gDialogLock);
+  return gDialog;
+}
+
 bool AskSingleParameter(QWidget* Owner, int& Group, int& GroupIndex, int& Row, int& Entry, std::string& Value) {
   std::function<bool(QWidget*, TSingleParameterFields&)> dialog;
   {

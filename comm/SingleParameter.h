@@ -37,6 +37,9 @@ TSingleParameter SingleParameterOf(const TSingleParameterFields& fields);
 bool AskSingleParameter(QWidget* Owner, int& Group, int& GroupIndex, int& Row, int& Entry, std::string& Value);
 // The dialog as the program's widgets show it: edits the fields, true on OK.
 void SetSingleParameterDialog(std::function<bool(QWidget* owner, TSingleParameterFields& fields)> dialog);
+// The installed dialog (empty when none), so that whoever replaces it can
+// put it back.
+std::function<bool(QWidget* owner, TSingleParameterFields& fields)> CurrentSingleParameterDialog();
 
 // Sends the parameter to the device at Adresse.
 bool SendSingleParameter(TLoggerDataSource& DataSource, int Adresse, const TSingleParameter& Parameter);

@@ -94,6 +94,11 @@ void SetTcpSearchWindow(std::function<void()> window) {
   gWindow = std::move(window);
 }
 
+std::function<void()> CurrentTcpSearchWindow() {
+  std::lock_guard lock(gTcpSearchWindowLock);
+  return gWindow;
+}
+
 void ShowTCPSearch() {
   std::function<void()> window;
   {

@@ -44,3 +44,6 @@ class TTcpSearch {
 // Shows the dialog (installed by the program's widgets) modally.
 void ShowTCPSearch();
 void SetTcpSearchWindow(std::function<void()> window);
+// The installed dialog (empty when none), so that whoever replaces it can
+// put it back.
+std::function<void()> CurrentTcpSearchWindow();

@@ -10,6 +10,13 @@
 
 #include "app/MainCommands.h"
 #include "app/MainWindowWiring.h"
+#include "comm/AddressDialogs.h"
+#include "comm/BluetoothPortTest.h"
+#include "comm/ComPortScan.h"
+#include "comm/SingleParameter.h"
+#include "comm/TcpSearch.h"
+#include "editors/channel/CanPortPrompt.h"
+#include "editors/channel/CopyPrompts.h"
 #include "editors/channel/ChannelGridFrame.h"
 #include "editors/channel/ChannelSettFrame.h"
 #include "editors/logger/EditCommParams.h"
@@ -285,6 +292,16 @@ void CheckServices(HookList& l) {
   HOOK(l, d, ShowTableAt);
   HOOK(l, d, UnmarkAllNodes);
   HOOK(l, d, SwitchMemoryDump);
+  // The program's own dialogs, installed once at its start: every test of
+  // the program meets them, whichever ran before it.
+  l.Check("AskBaudChangeDialog", CurrentAskBaudChangeDialog());
+  l.Check("BluetoothCheckWindow", CurrentBluetoothCheckWindow());
+  l.Check("TcpSearchWindow", CurrentTcpSearchWindow());
+  l.Check("SingleParameterDialog", CurrentSingleParameterDialog());
+  l.Check("FixAdressWindow", CurrentFixAdressWindow());
+  l.Check("UserAdressChangeWindow", CurrentUserAdressChangeWindow());
+  l.Check("CopyDropWindow", CurrentCopyDropWindow());
+  l.Check("CanPortWindow", CurrentCanPortWindow());
 }
 
 TEST(ProgramHooks, NoHookOfTheMainWindowItsCommandsFramesAndServicesIsLeftEmpty) {
