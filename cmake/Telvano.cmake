@@ -171,7 +171,9 @@ function(telvano_test name)
     return()
   endif()
   # Every test program runs with a private HOME and XDG folders of its own.
-  add_executable(test_${name} ${sources} ${CMAKE_SOURCE_DIR}/tests/support/PrivateHome.cpp)
+  # Each takes the locale of its environment, as the programs do.
+  add_executable(test_${name} ${sources} ${CMAKE_SOURCE_DIR}/tests/support/PrivateHome.cpp
+                 ${CMAKE_SOURCE_DIR}/tests/support/EnvironmentLocale.cpp)
   target_link_libraries(test_${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gmock)
   if(NOT ARG_OWN_MAIN)
     target_link_libraries(test_${name} PRIVATE GTest::gtest_main)

@@ -118,6 +118,11 @@ void SetComPortScanWindow(std::function<void(TComPortScan&)> window) {
   gScanWindow = std::move(window);
 }
 
+std::function<void(TComPortScan&)> CurrentComPortScanWindow() {
+  std::lock_guard lock(gHooksLock);
+  return gScanWindow;
+}
+
 void RunComPortScan() {
   if (GetSerialCommunication()) {
     std::function<void(TComPortScan&)> window;

@@ -86,3 +86,4 @@ std::uint8_t AskBaudChange();
 // afterwards. Without an installed window the scan runs without one.
 void RunComPortScan();
 void SetComPortScanWindow(std::function<void(TComPortScan& scan)> window);
+std::function<void(TComPortScan& scan)> CurrentComPortScanWindow();

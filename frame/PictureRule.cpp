@@ -127,8 +127,7 @@ std::string TPictureRule::Text(double value) const {
     default: {
       const std::size_t point = Mask.find('.');
       const int decimals = point == std::string::npos ? 0 : static_cast<int>(Mask.size() - point - 1);
-      std::snprintf(buf, sizeof buf, "%.*f", decimals, value);
-      break;
+      return FormatC("%.*f", decimals, value);
     }
   }
   return buf;

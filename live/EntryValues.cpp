@@ -59,9 +59,7 @@ std::vector<TCalcLineRef> CalcLineRefs(std::string_view line) {
 }
 
 std::string CalcLineNumber(double v) {
-  char buf[64];
-  std::snprintf(buf, sizeof buf, "%.6E", v);
-  std::string s = buf;
+  std::string s = FormatC("%.6E", v);
   const std::size_t e = s.find('E');
   if (e == std::string::npos || e + 2 > s.size()) return s;  // INF, NAN: the evaluator refuses them
   // The exponent with its sign and at least four digits.

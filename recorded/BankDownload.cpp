@@ -29,6 +29,7 @@
 #include "settings/FileHelpers.h"
 #include "settings/LogClient.h"
 #include "settings/SettingsServices.h"
+#include "settings/TextHelpers.h"
 
 namespace fs = std::filesystem;
 
@@ -62,10 +63,7 @@ int ToInt(std::string s, int def) {
 // Minutes and seconds with one decimal.
 std::string Duration(std::int64_t ms) {
   if (ms < 0) ms = 0;
-  char text[32];
-  std::snprintf(text, sizeof text, "%lld:%04.1f", static_cast<long long>(ms / 60000),
-                static_cast<double>(ms % 60000) / 1000.0);
-  return text;
+  return FormatC("%lld:%04.1f", static_cast<long long>(ms / 60000), static_cast<double>(ms % 60000) / 1000.0);
 }
 
 std::string UserLevelName() {

@@ -172,9 +172,7 @@ std::string FormatLapTime(int Decimals, double Seconds) {
   std::string text = std::to_string(m) + ":";
   const double s = f - 60.0 * static_cast<double>(m);
   if (s < 10) text += "0";
-  char num[64];
-  std::snprintf(num, sizeof num, "%.*f", Decimals, s);
-  text += num;
+  text += FormatC("%.*f", Decimals, s);
   return Seconds < 0 ? "-" + text : text;
 }
 

@@ -24,6 +24,7 @@
 #include "settings/ChannelFunctions.h"
 #include "settings/LogClient.h"
 #include "settings/SettingsServices.h"
+#include "settings/TextHelpers.h"
 
 namespace fs = std::filesystem;
 
@@ -60,11 +61,7 @@ std::string StreamHexText(std::uint32_t v, int digits) {
   return buf;
 }
 
-std::string Rate3(double v) {
-  char buf[64];
-  std::snprintf(buf, sizeof buf, "%.3f", v);
-  return buf;
-}
+std::string Rate3(double v) { return FormatC("%.3f", v); }
 
 // Rate with trailing zeros and a trailing point removed.
 std::string RateShort(double v) {

@@ -60,10 +60,9 @@ std::string FormatFloat(double Value) {
   if (Value == 0.0) return "0";
   // 15 significant digits, rounded as printf rounds; the exponent is the one
   // of the rounded value, so 999999999999999.9 becomes 1E15.
-  char buf[40];
-  std::snprintf(buf, sizeof buf, "%.14e", std::fabs(Value));
+  const std::string text = FormatC("%.14e", std::fabs(Value));
   std::string digits;
-  const char* p = buf;
+  const char* p = text.c_str();
   for (; *p && *p != 'e'; ++p)
     if (*p != '.') digits.push_back(*p);
   int exponent = std::atoi(p + 1);

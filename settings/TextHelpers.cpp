@@ -3,6 +3,8 @@
 #include <charconv>
 #include <clocale>
 #include <cmath>
+#include <cstdarg>
+#include <cstdio>
 #include <cstdlib>
 #include <limits>
 #include <locale.h>
@@ -19,6 +21,30 @@
 double StrToDoubleC(const char* text, char** end) {
   static const locale_t cLocale = newlocale(LC_ALL_MASK, "C", nullptr);
   return strtod_l(text, end, cLocale);
+}
+
+std::string FormatC(const char* format, ...) {
+  static const locale_t cLocale = newlocale(LC_ALL_MASK, "C", nullptr);
+  // The C locale for this thread only, for the length of the call.
+  const locale_t previous = uselocale(cLocale);
+  va_list args;
+  va_start(args, format);
+  va_list again;
+  va_copy(again, args);
+  char buffer[128];
+  const int n = std::vsnprintf(buffer, sizeof buffer, format, args);
+  std::string out;
+  if (n >= static_cast<int>(sizeof buffer)) {
+    out.resize(static_cast<std::size_t>(n) + 1);
+    std::vsnprintf(out.data(), out.size(), format, again);
+    out.resize(static_cast<std::size_t>(n));
+  } else if (n > 0) {
+    out.assign(buffer, static_cast<std::size_t>(n));
+  }
+  va_end(again);
+  va_end(args);
+  uselocale(previous);
+  return out;
 }
 
 namespace {

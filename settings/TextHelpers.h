@@ -35,6 +35,10 @@ double StrToDoubleC(const char* text, char** end);
 // Fixed-point text with `decimals` places and "." as decimal point, no
 // padding; independent of the process locale.
 std::string RealToText(double value, int decimals);
+// std::snprintf into a string with "." as decimal point whatever the
+// process locale (which the widget library takes from the user's
+// environment): the numbers the system shows and writes are its own.
+std::string FormatC(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
 namespace text_helpers_detail {
 std::string HexDigits(std::uint64_t value, int digits);

@@ -38,9 +38,7 @@ std::int32_t Clamp32(std::int64_t v) {
 
 std::string NumText(double v) {
   if (!std::isfinite(v)) v = 0;
-  char buf[64];
-  std::snprintf(buf, sizeof buf, "%.7g", v);
-  return buf;
+  return FormatC("%.7g", v);
 }
 
 std::string Hex8(std::int32_t v) { return IntToHexText(static_cast<std::uint32_t>(v), 8); }

@@ -89,9 +89,7 @@ std::int32_t ChannelSettModelRoundEven(double v) {
 // Seven significant digits, as the calibration number edits show them.
 std::string ChannelSettModelNumText(double v) {
   if (!std::isfinite(v)) v = 0;
-  char buf[64];
-  std::snprintf(buf, sizeof buf, "%.7g", v);
-  return buf;
+  return FormatC("%.7g", v);
 }
 
 }  // namespace
@@ -104,11 +102,7 @@ std::string SingleFieldText(double v) {
 }
 
 namespace {
-std::string GeneralFloat(double v) {
-  char buf[64];
-  std::snprintf(buf, sizeof buf, "%.15g", v);
-  return buf;
-}
+std::string GeneralFloat(double v) { return FormatC("%.15g", v); }
 
 std::string StripZeros(std::string s) {
   for (char sep : {'.', ','}) {
@@ -1330,9 +1324,8 @@ void TChannelSettModel::ShowAdditionalValues() {
   grid.Items.clear();
   T_Channel* conv = AdditionalConversionChannel();
   for (std::size_t i = 0; i < AdditionalArray.size(); ++i) {
-    char buf[64];
-    std::snprintf(buf, sizeof buf, "%.5g", static_cast<double>(GetChannelValueOfDigits(conv, AdditionalArray[i])));
-    grid.Items.push_back(" " + std::to_string(i + 1) + "\t" + buf);
+    grid.Items.push_back(" " + std::to_string(i + 1) + "\t" +
+                         FormatC("%.5g", static_cast<double>(GetChannelValueOfDigits(conv, AdditionalArray[i]))));
   }
 }
 

@@ -17,9 +17,7 @@
 namespace {
 std::string LedDefinitionModelNumText(double v) {
   if (!std::isfinite(v)) v = 0;
-  char buf[64];
-  std::snprintf(buf, sizeof buf, "%.7g", v);
-  return buf;
+  return FormatC("%.7g", v);
 }
 
 std::string ValueOf(const T_Channel* c, std::int32_t digits) { return LedDefinitionModelNumText(GetChannelValueOfDigits(c, digits)); }

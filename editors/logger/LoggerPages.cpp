@@ -56,11 +56,7 @@ std::string Two(int v) { return (v < 10 && v >= 0 ? "0" : "") + std::to_string(v
 
 // The shortest text that gives the value back, as the system writes a
 // floating value (at most 15 significant digits).
-std::string FloatText(double v) {
-  char buf[40];
-  std::snprintf(buf, sizeof buf, "%.15g", v);
-  return buf;
-}
+std::string FloatText(double v) { return FormatC("%.15g", v); }
 
 }  // namespace
 

@@ -35,11 +35,7 @@ std::string PictureText(std::string_view picture, double v) {
   return s;
 }
 
-std::string TwoDecimals(double v) {
-  char buf[64];
-  std::snprintf(buf, sizeof buf, "%.2f", v);
-  return buf;
-}
+std::string TwoDecimals(double v) { return FormatC("%.2f", v); }
 
 bool CompressedVector(std::int32_t compression) { return compression >= 4 && compression <= 11; }
 

@@ -3,6 +3,7 @@
 #include "platform/PathNames.h"
 #include "settings/KanalWertePtr.h"
 #include "settings/TableFiles.h"
+#include "settings/TextHelpers.h"
 
 #include <cctype>
 #include <cstdio>
@@ -21,10 +22,7 @@ bool HasEntries(const TLoggerTable& t) { return t.Count > 0; }
 
 // Five significant digits, shown with four decimals.
 std::string Fixed(double v, int decimals) {
-  char buf[64];
-  std::snprintf(buf, sizeof buf, "%.5g", v);
-  std::snprintf(buf, sizeof buf, "%.*f", decimals, std::strtod(buf, nullptr));
-  return buf;
+  return FormatC("%.*f", decimals, StrToDoubleC(FormatC("%.5g", v).c_str(), nullptr));
 }
 
 std::string TableFrameModelWithSlash(std::string f) {

@@ -31,8 +31,9 @@
 
 namespace MainWindowEditStoreTestFile {
 
-// The posted messages of what was just done are handled.
-void Settle() { testsupport::ProcessEventsUntil([] { return false; }, 150); }
+// The posted messages of what was just done are handled, and what they post
+// in turn (no fixed wait, which a slow machine could cut short).
+void Settle() { testsupport::DrainPostedEvents(); }
 
 using testsupport::FindTreeItem;
 

@@ -11,8 +11,10 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <initializer_list>
 #include <map>
 #include <optional>
@@ -96,6 +98,18 @@ inline std::string Env(const char* name) {
   const char* v = std::getenv(name);
   return v ? v : "(unset)";
 }
+// A hook as the snapshot shows it: none, the function it calls when that is
+// a plain function, or "installed" for a closure.
+template <typename R, typename... A>
+std::string HookText(const std::function<R(A...)>& hook) {
+  if (!hook) return "none";
+  if (auto* f = hook.template target<R (*)(A...)>()) {
+    std::ostringstream s;
+    s << std::hex << reinterpret_cast<std::uintptr_t>(*f);
+    return s.str();
+  }
+  return "installed";
+}
 // Top-level widgets still alive; deleteLater() of the test's end counts as gone.
 inline std::string TopLevelWidgets() {
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -122,6 +136,14 @@ inline ProcessSnapshot TakeProcessSnapshot() {
   add("settings services", Text(&SettingsServices()));
   add("download service", Text(&DownloadService()));
   add("frame widgets", Text(FrameWidgets()));
+  // The communication dialogs the program installs once at its start.
+  add("communication dialogs", detail::HookText(CurrentComPortScanWindow()) + " " +
+                                   detail::HookText(CurrentAskBaudChangeDialog()) + " " +
+                                   detail::HookText(CurrentBluetoothCheckWindow()) + " " +
+                                   detail::HookText(CurrentTcpSearchWindow()) + " " +
+                                   detail::HookText(CurrentSingleParameterDialog()) + " " +
+                                   detail::HookText(CurrentFixAdressWindow()) + " " +
+                                   detail::HookText(CurrentUserAdressChangeWindow()));
   // The running communication and the objects of a program's run.
   add("logger collection", Text(CurrentLoggerSystems()));
   add("search thread", Text(CurrentSearchThread()));
@@ -192,9 +214,12 @@ inline std::vector<std::string> ProcessSnapshotDifferences(const ProcessSnapshot
 // Puts back, when it goes, what a test may change of the process: the
 // services and hooks it installed, the objects it left installed (the
 // program settings and the translator it made are deleted), the program
-// folders and program-wide switches. Hooks that cannot be read back are
-// emptied, as no test program installs them for good. Declared before
-// anything the test installs, so that it goes last.
+// folders and program-wide switches. The program's own dialogs (the
+// communication dialogs, the copy prompts) are put back as they were, so
+// that a later test meets the dialogs the test program installed; hooks
+// that cannot be read back are emptied, as no test program installs them
+// for good. Declared before anything the test installs, so that it goes
+// last.
 class ProcessStateGuard {
  public:
   ProcessStateGuard()
@@ -220,14 +245,15 @@ class ProcessStateGuard {
         exitCode_(ProcessExitCode()),
         mainFormHandle_(GetMainFormHandle()),
         portMap_(GetPortMap()),
-        copyDropWindow_(CurrentCopyDropWindow()),
-        canPortWindow_(CurrentCanPortWindow()),
+        scanWindow_(CurrentComPortScanWindow()),
         baudDialog_(CurrentAskBaudChangeDialog()),
         bluetoothWindow_(CurrentBluetoothCheckWindow()),
         tcpSearchWindow_(CurrentTcpSearchWindow()),
         singleParameterDialog_(CurrentSingleParameterDialog()),
         fixAdressWindow_(CurrentFixAdressWindow()),
         userAdressWindow_(CurrentUserAdressChangeWindow()),
+        copyDropWindow_(CurrentCopyDropWindow()),
+        canPortWindow_(CurrentCanPortWindow()),
         routingChangeable_(RoutingChangeable),
         kitRefreshOnly_(TKitFrame::KitRefreshOnly),
         kitMasterAddress_(TKitFrame::KitMasterAddress),
@@ -255,15 +281,16 @@ class ProcessStateGuard {
     SetPortEnumerator({});
     SetPortMap(portMap_);
     SetFtdiFastPorts({});
-    SetComPortScanWindow({});
-    // The program's own windows stay installed where the test program
-    // installed them (as its start does), a test's own go.
+    // The program's own dialogs stay installed where the test program installed them.
+    SetComPortScanWindow(scanWindow_);
     SetAskBaudChangeDialog(baudDialog_);
     SetBluetoothCheckWindow(bluetoothWindow_);
     SetTcpSearchWindow(tcpSearchWindow_);
     SetSingleParameterDialog(singleParameterDialog_);
     SetFixAdressWindow(fixAdressWindow_);
     SetUserAdressChangeWindow(userAdressWindow_);
+    SetCopyDropWindow(copyDropWindow_);
+    SetCanPortWindow(canPortWindow_);
     SetAskReSearchAnswer({});
     SetCommParamsDialog({});
     SetCommEventSink({});
@@ -272,9 +299,6 @@ class ProcessStateGuard {
     SetDocumentOpener({});
     SetUpdatePageOpener(nullptr);
     SetDesktopOpener({});
-    // The program's own prompts stay installed where the test program installed them.
-    SetCopyDropWindow(copyDropWindow_);
-    SetCanPortWindow(canPortWindow_);
     SetDeviceDefIniFile({});
     SetContextHelpViewer(nullptr);
     SetHelpPanelActive(false);
@@ -365,14 +389,15 @@ class ProcessStateGuard {
   int exitCode_;
   std::int32_t mainFormHandle_;
   std::map<int, std::string> portMap_;
-  TCopyDropWindow copyDropWindow_;
-  TCanPortWindow canPortWindow_;
+  std::function<void(TComPortScan&)> scanWindow_;
   std::function<std::uint8_t()> baudDialog_;
   std::function<void(TBluetoothTestWindow&)> bluetoothWindow_;
   std::function<void()> tcpSearchWindow_;
   std::function<bool(QWidget*, TSingleParameterFields&)> singleParameterDialog_;
   std::function<void(TFixAdress&)> fixAdressWindow_;
   std::function<void(TUserAdressChange&)> userAdressWindow_;
+  TCopyDropWindow copyDropWindow_;
+  TCanPortWindow canPortWindow_;
   bool routingChangeable_;
   bool kitRefreshOnly_;
   int kitMasterAddress_;

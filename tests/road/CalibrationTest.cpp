@@ -158,7 +158,7 @@ TEST_P(Calibration, TheCalibrationSurvivesAndReachesTheDeviceOnApply) {
   EXPECT_EQ(program.Unexpected(), "");
 
   // Let every event the calibration posted run, then look at the editor.
-  testsupport::ProcessEventsUntil([] { return false; }, 500);
+  testsupport::DrainPostedEvents();
   ASSERT_EQ(program.Start().ActivePage, "EinzelKanalSeite");
   EXPECT_DOUBLE_EQ(FieldValue(editor, "MultiplicatorEdit"), v.multiplicator);
   EXPECT_DOUBLE_EQ(FieldValue(editor, "OffSetEdit"), v.offset);

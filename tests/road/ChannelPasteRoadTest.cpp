@@ -18,6 +18,7 @@
 #include "editors/channel/ChannelGridFrame.h"
 #include "frame/widgets/WidgetServices.h"
 #include "settings/SettingsServices.h"
+#include "tests/road/ProgramDialogs.h"
 #include "tests/road/UserInput.h"
 #include "tests/support/ProgramWindow.h"
 
@@ -290,7 +291,8 @@ TEST_P(ChannelPasteRoad, PastedChannelsLandOnTheRowsFromTheClickedOneDown) {
 //  - Speed (16 bits at byte 0, block 0: identifier 120h) onto CAN#0: 16
 //    bits from byte 0 in Motorola order (length byte 10h + 80h): 9000h.
 //  - Torque (32 bits at byte 8, block 1: 121h) needs two 16-bit channels
-//    (asked, Yes): CAN#1 and CAN#2 lie in one 8-byte block. Motorola order:
+//    (asked in the program's own question box, answered with its Yes
+//    button): CAN#1 and CAN#2 lie in one 8-byte block. Motorola order:
 //    the high half from byte 0 (9000h) onto CAN#1 "TorqueHi", the low half
 //    from byte 2 (9010h) onto CAN#2 "TorqueLo", both 121h.
 TEST_P(ChannelPasteRoad, ChannelsSentToTheOtherLoggerReceiveTheirCanWords) {
@@ -305,9 +307,16 @@ TEST_P(ChannelPasteRoad, ChannelsSentToTheOtherLoggerReceiveTheirCanWords) {
     EXPECT_TRUE(box && box->currentText().startsWith("Dashkart")) << (box ? box->currentText().toStdString() : "");
     road::ClickButton(road::ButtonOf(w, "&OK"));
   });
-  program->Ui().ExpectQuestion(platform::Answer::Yes, SettingsServices().TranslatorText(2700002));
+  road::SeenDialog pair;
+  program->Ui().ExpectShownQuestion(program->ProgramUi(), SettingsServices().TranslatorText(2700002));
+  road::WhenShown pairQuestion(road::MessageBoxWith("two 16-bit destination channels"),
+                               road::AnswerBox(pair, Qt::Key_unknown, "&Yes"));
   GridPopup("Torque", "&Send to");
   EXPECT_EQ(asked, 1);
+  EXPECT_TRUE(pairQuestion.Done());
+  EXPECT_EQ(pair.text,
+            "The value is wider than 16 bits and needs two 16-bit destination channels (Hi and Lo). Continue?");
+  EXPECT_EQ(pair.icon, QMessageBox::Question);
   Apply();
   EXPECT_EQ(Held("304"), "Speed 120,9000,0,0,0,0,0,");
   EXPECT_EQ(Held("305"), "TorqueHi 121,9000,0,0,0,0,0,");

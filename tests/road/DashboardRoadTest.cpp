@@ -1,7 +1,10 @@
 // A software dashboard opened from the main window's menu: its file
-// dialogs start in the "SoftDash" folder of the user data folder, made when
-// a fresh account has none; a board saved there is a template of the
-// dashboard menu; a meter's dialog names its kind as the program spells it.
+// dialogs (the program's own, answered by typing a name) start in the
+// "SoftDash" folder of the user data folder, made when a fresh account has
+// none; a name typed without extension is saved as a board file, and Load
+// opens a board typed by its name; a board saved there is a template of
+// the dashboard menu; a meter's dialog names its kind as the program spells
+// it.
 #include <gtest/gtest.h>
 
 #include <QAction>
@@ -16,6 +19,7 @@
 #include <vector>
 
 #include "frame/Translator.h"
+#include "tests/road/ProgramDialogs.h"
 #include "tests/road/UserInput.h"
 #include "tests/support/ProgramWindow.h"
 
@@ -51,8 +55,12 @@ TEST_P(Dashboard, SaveAsAndLoadStartInTheBoardFolderAndASavedBoardBecomesATempla
   QString meterCaption;
   bool boardShown = false;
   auto& ui = program.Ui();
-  ui.ExpectPrompt(platform::PromptKind::SaveFile, folder + "/Track.BRD");
-  ui.ExpectPrompt(platform::PromptKind::OpenFile, std::nullopt);
+  // Saved as "Track", then as "Track2"; "Track.BRD" loaded again.
+  road::SeenDialog saved, savedAgain, loaded;
+  QString titleSaved, titleLoaded;
+  ui.ExpectShownPrompt(program.ProgramUi(), platform::PromptKind::SaveFile);
+  ui.ExpectShownPrompt(program.ProgramUi(), platform::PromptKind::SaveFile);
+  ui.ExpectShownPrompt(program.ProgramUi(), platform::PromptKind::OpenFile);
   road::WhenShown board(road::Named("fInstrumentBoard"), [&](QWidget* w) {
     boardShown = true;
     // A 120 degree meter dropped from the toolbar; its dialog is cancelled.
@@ -77,8 +85,18 @@ TEST_P(Dashboard, SaveAsAndLoadStartInTheBoardFolderAndASavedBoardBecomesATempla
     QApplication::sendEvent(panel, &drop);
     EXPECT_TRUE(drop.isAccepted());
     EXPECT_TRUE(meter.Done());
-    road::ClickMenuBar(w, {"&File", "Save &as"});
-    road::ClickMenuBar(w, {"&File", "&Load"});
+    const struct Step {
+      const char* item;
+      road::SeenDialog& seen;
+      const char* typed;
+    } steps[] = {{"Save &as", saved, "Track"}, {"Save &as", savedAgain, "Track2"}, {"&Load", loaded, "Track.BRD"}};
+    for (const Step& step : steps) {
+      SCOPED_TRACE(std::string(step.item) + " " + step.typed);
+      road::WhenShown dialog(road::AFileDialog(), road::TypeFileName(step.seen, step.typed));
+      road::ClickMenuBar(w, {"&File", step.item});
+      EXPECT_TRUE(dialog.Done());
+      (&step.seen == &loaded ? titleLoaded : titleSaved) = w->windowTitle();
+    }
     w->close();
   });
   road::ClickMenuBar(&program.Main(), {"&View", "Software-Dashboard", "Create &New"});
@@ -86,16 +104,25 @@ TEST_P(Dashboard, SaveAsAndLoadStartInTheBoardFolderAndASavedBoardBecomesATempla
 
   // "Parameters of" and the kind: one conversion, the degree sign once.
   EXPECT_EQ(meterCaption, QString::fromUtf8("Parameters of 120\xC2\xB0Meter"));
-  // Both dialogs started in the board folder, which now exists.
+  // The dialogs were asked to start in the board folder, which now exists,
+  // and showed it.
   std::vector<std::string> starts;
   for (const auto& shown : ui.History())
     if (shown.prompt) starts.push_back(shown.start);
   // (a prompt's start: its folder, "|", its file name)
-  EXPECT_EQ(starts, (std::vector<std::string>{folder + "|", folder + "|"}));
+  EXPECT_EQ(starts, (std::vector<std::string>{folder + "|", folder + "|", folder + "|"}));
+  for (const road::SeenDialog* seen : {&saved, &savedAgain, &loaded}) {
+    EXPECT_TRUE(seen->shown);
+    EXPECT_EQ(seen->text, folder);
+  }
   EXPECT_TRUE(fs::is_directory(folder));
   EXPECT_TRUE(fs::is_regular_file(folder + "/Track.BRD"));
-  // The board saved there is a template of the dashboard menu.
-  EXPECT_EQ(Templates(program.Main()), std::vector<std::string>{"Track"});
+  EXPECT_TRUE(fs::is_regular_file(folder + "/Track2.BRD"));
+  // The window's title names the board last saved, then the board loaded.
+  EXPECT_TRUE(titleSaved.endsWith("-  Track2")) << titleSaved.toStdString();
+  EXPECT_TRUE(titleLoaded.endsWith("-  Track")) << titleLoaded.toStdString();
+  // The boards saved there are templates of the dashboard menu.
+  EXPECT_EQ(Templates(program.Main()), (std::vector<std::string>{"Track", "Track2"}));
   EXPECT_EQ(ui.Pending(), 0u);
   EXPECT_EQ(program.Unexpected(), "");
 }

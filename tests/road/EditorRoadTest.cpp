@@ -14,6 +14,7 @@
 #include <QTableView>
 #include <QTest>
 
+#include <cstdio>
 #include <ctime>
 #include <string>
 #include <vector>
@@ -27,6 +28,7 @@
 #include "editors/logger/LoggerSettingFrame.h"
 #include "settings/Channel.h"
 #include "settings/Channels.h"
+#include "tests/road/GridInput.h"
 #include "tests/road/RoadSteps.h"
 #include "tests/road/UserInput.h"
 #include "tests/support/ProgramWindow.h"
@@ -142,11 +144,38 @@ TEST_P(EditorRoad, TwoChangesInTheInterfaceEditorBothReachTheDeviceAndTheEditorS
   EXPECT_TRUE(qobject_cast<QCheckBox*>(fInterfaceEdit->Field("TerminateBox"))->isChecked());
 }
 
+// The fixture logger's four channels and `extra` more, "C00", "C01", ...,
+// sampled like Speed.
+void AddChannels(loggersim::SettingStore& s, int extra) {
+  std::string sections;
+  for (int i = 0; i < extra; ++i) {
+    char section[16], name[16];
+    std::snprintf(section, sizeof section, "3%02X", 4 + i);
+    std::snprintf(name, sizeof name, "C%02d", i);
+    const std::string number = std::to_string(5 + i);
+    sections += std::string("[") + section + "]\r\n1=1,0,0,0,1,10,64,0,0,0,\r\n2=0,0,0,0,0,0,0,\r\n"
+                "3=1,1,0,3F800000,0,0,3F800000,\r\n4=" + name + ",V,,0,\"\",0,,\r\n5=0,0,0,0,0,0,\r\n"
+                "6=2,0,,0" + number + ",," + number + ",\r\n7=0,0,0,0,0,\r\n";
+  }
+  s.Load(s.PartText(0) + sections);
+  s.SetHexField("200", "1", 2, static_cast<std::uint32_t>(4 + extra));
+}
+
 // The grid on show when Apply runs shows the setting as it is afterwards,
-// sorted as the user sorted it. The fault: the grid kept the names it was
-// filled with until another node was selected.
+// sorted as the user sorted it, with the current row and the top row where
+// the user left them: 60 channels sorted by name ("C00" ... "C55", "Flag",
+// "Rpm", "Speed", "Temp") in a low window, the grid scrolled by the
+// keyboard to the middle (End, then up to a row above the view, which
+// scrolls it to the top, then three rows down). "Rpm" becomes "Arpm5" (first in the sort) on another
+// way; after Apply the rows show the new sort, and the same row numbers
+// are current and on top. The faults: the grid kept the names it was
+// filled with until another node was selected; the grid came back at its
+// first row.
 TEST_P(EditorRoad, TheGridShowsTheNewNamesAfterApplyInItsSortOrder) {
-  Open();
+  Open([](loggersim::SettingStore& s) { AddChannels(s, 56); });
+  // A window of 600 pixels shows less than half of the rows.
+  program->Main().resize(1280, 600);
+  Settle();
   Click("Channels");
   ASSERT_EQ(program->Start().ActivePage, "KanalGruppenSeite");
   TChannelGridFrame* grid = program->Main().ChannelGridFrame();
@@ -166,7 +195,37 @@ TEST_P(EditorRoad, TheGridShowsTheNewNamesAfterApplyInItsSortOrder) {
       shown.push_back(view->model()->index(r, nameColumn).data().toString().trimmed().toStdString());
     return shown;
   };
-  ASSERT_EQ(names(), (std::vector<std::string>{"Flag", "Rpm", "Speed", "Temp"}));
+  // The names in sort order with the four fixture channels after the 56
+  // numbered ones (and `first` before them, when given).
+  auto sorted = [](const std::vector<std::string>& first, const std::vector<std::string>& last) {
+    std::vector<std::string> all = first;
+    for (int i = 0; i < 56; ++i) {
+      char name[16];
+      std::snprintf(name, sizeof name, "C%02d", i);
+      all.push_back(name);
+    }
+    all.insert(all.end(), last.begin(), last.end());
+    return all;
+  };
+  ASSERT_EQ(names(), sorted({}, {"Flag", "Rpm", "Speed", "Temp"}));
+  // The row shown at the top of the grid and the current row (1 is the
+  // first channel).
+  auto topRow = [&] { return view->rowAt(0) + 1; };
+  auto currentRow = [&] { return view->currentIndex().row() + 1; };
+  road::ClickGridChannel(grid, "C02");
+  Settle();
+  view->setFocus();
+  QTest::keyClick(view, Qt::Key_End);
+  const int bottomTop = topRow();
+  ASSERT_GT(bottomTop, 25) << "the grid shows most of its rows";
+  for (int up = 0; up < 45; ++up) QTest::keyClick(view, Qt::Key_Up);
+  for (int down = 0; down < 3; ++down) QTest::keyClick(view, Qt::Key_Down);
+  Settle();
+  const int top = topRow();
+  const int current = currentRow();
+  ASSERT_EQ(top, 15);
+  ASSERT_EQ(current, 18);
+  ASSERT_EQ(grid->Row(), current);
   // Another window renames "Rpm" and reports the change (1046/999).
   TObjectId rpm;
   {
@@ -181,7 +240,10 @@ TEST_P(EditorRoad, TheGridShowsTheNewNamesAfterApplyInItsSortOrder) {
   Apply(*program);
   EXPECT_EQ(DeviceField(*program, "301", "4", 0), "Arpm5");
   EXPECT_EQ(program->Start().ActivePage, "KanalGruppenSeite");
-  EXPECT_EQ(names(), (std::vector<std::string>{"Arpm5", "Flag", "Speed", "Temp"}));
+  EXPECT_EQ(names(), sorted({"Arpm5"}, {"Flag", "Speed", "Temp"}));
+  EXPECT_EQ(grid->Row(), current);
+  EXPECT_EQ(currentRow(), current);
+  EXPECT_EQ(topRow(), top);
 }
 
 INSTANTIATE_TEST_SUITE_P(Roads, EditorRoad, ::testing::Values(SimLink::Tcp, SimLink::Pty),

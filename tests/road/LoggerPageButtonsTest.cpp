@@ -1,6 +1,7 @@
 // The logger page's buttons in the program's main window, with the
 // program's own windows, against the simulated logger over TCP and a
-// pseudo-terminal: "Download (F9)", the F9 key and event 8100 download the
+// pseudo-terminal: "Download (F9)" and the F9 key (on the logger's page, a
+// channel group's grid and a channel's page) download the
 // logger's memory of several banks through the program's download window
 // into a measurement folder of the event, named after the template the
 // name prompt asked for, after which the message window closes with OK;
@@ -29,7 +30,6 @@
 #include "editors/channel/ChannelSettFrame.h"
 #include "editors/channel/MsgNotModalForm.h"
 #include "editors/logger/LoggerSettingFrame.h"
-#include "platform/WindowMessages.h"
 #include "settings/IniDatei.h"
 #include "tests/road/ProgramDialogs.h"
 #include "tests/road/RoadSteps.h"
@@ -238,11 +238,12 @@ struct DownloadWindowWatch {
 // F9 is pressed while the grid of a channel group is on show (its live
 // values read), whose channels the download reads again; "(F5)" on the
 // logger page then reads the logger, no longer the grid's live values.
-// Event 8100 comes while a channel is shown; afterwards a name typed into
-// that channel reaches the device.
+// F9 is pressed again while a channel's page is on show, typed in the
+// channel editor's name field where the user's focus is; afterwards a name
+// typed into that channel reaches the device.
 // The first download asks for the name template (typed into the program's
 // prompt); the later ones take it from the settings.
-TEST_P(LoggerPageButtons, DownloadButtonF9AndEvent8100DownloadTheMemoryAndTheRefreshButtonShowsNewData) {
+TEST_P(LoggerPageButtons, DownloadButtonAndF9DownloadTheMemoryAndTheRefreshButtonShowsNewData) {
   Start(false);
   struct Way {
     const char* name;
@@ -261,11 +262,17 @@ TEST_P(LoggerPageButtons, DownloadButtonF9AndEvent8100DownloadTheMemoryAndTheRef
          QTest::keyClick(program->Main().LoggerTree(), Qt::Key_F9);
        },
        true},
-      {"event 8100 on a channel's page",
+      {"F9 on a channel's page",
        [&] {
          road::ClickItem(program->Main().LoggerTree(), program->Item("01 "));
          ASSERT_TRUE(testsupport::ProcessEventsUntil([&] { return program->Start().ActivePage == "EinzelKanalSeite"; }));
-         platform::PostWindowMessage(program->Main().Handle(), 1046, 8100, 0);
+         program->Main().activateWindow();
+         ASSERT_TRUE(QTest::qWaitForWindowActive(&program->Main()));
+         auto* field = qobject_cast<QLineEdit*>(program->Main().ChannelSettFrame()->Control("NameEdit"));
+         ASSERT_TRUE(road::Usable(field));
+         QTest::mouseClick(field, Qt::LeftButton, {}, field->rect().center());
+         ASSERT_TRUE(field->hasFocus());
+         QTest::keyClick(field, Qt::Key_F9);
        },
        false},
   };
@@ -345,7 +352,9 @@ TEST_P(LoggerPageButtons, AMissingEventFolderIsSaidAndNothingIsDownloaded) {
   EXPECT_EQ(seen.text, "The event folder does not exist.");
   EXPECT_EQ(seen.icon, QMessageBox::Critical);
   EXPECT_EQ(seen.buttons, "OK");
-  testsupport::ProcessEventsUntil([] { return false; }, 300);
+  // What the click set going has run, and the device saw all it was sent.
+  road::Settle();
+  ASSERT_TRUE(road::DeviceSawAllSent(*program));
   EXPECT_FALSE(fs::exists(EventFolder()));
   EXPECT_EQ(BankRequests(), 0);
   EXPECT_EQ(Count("RP"), 0);

@@ -82,11 +82,20 @@ std::string ShiftLightLogger(bool on = false) {
                      "0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,\r\n");
 }
 
+// Speed (position 0) counts half a unit per digit and shows one decimal;
+// Rpm (position 1) counts one unit per digit and shows five places.
+void CalibrateSpeedAndRpm(loggersim::SettingStore& s) {
+  s.SetField("300", "3", 1, "2");
+  s.SetField("300", "3", 3, "3F000000");
+  s.SetField("300", "5", 1, "31");
+  s.SetField("301", "5", 1, "50");
+}
+
 // The action camera "GoPro" (interface 1, Typ 10) and its trigger channel
-// "GOPRO_TRIGGER" (position 4): Speed starts the camera (P3 0) at 19h =
-// 25 digits. Speed counts half a unit per digit and shows one decimal, so
-// the threshold shows as 12,5; Rpm counts one unit per digit and shows
-// five places.
+// "GOPRO_TRIGGER" (position 4): Speed starts the camera (P3 0) at 1Bh =
+// 27 digits, so the threshold shows as 13,5. A reader that stops at the
+// comma reads 13, one that reads it whole 13.5: two numbers that stay
+// apart in whole digits of Rpm.
 std::string CameraLogger() {
   loggersim::SettingStore s;
   s.Load(SimkartWith("", "[101]\r\n"
@@ -97,16 +106,26 @@ std::string CameraLogger() {
                          "C=AB,\r\n",
                      "[304]\r\n"
                      "1=1,0,0,0,1,10,64,0,0,0,\r\n"
-                     "2=19,0,0,0,0,0,0,\r\n"
+                     "2=1B,0,0,0,0,0,0,\r\n"
                      "3=1,1,0,3F800000,0,0,3F800000,\r\n"
                      "4=GOPRO_TRIGGER,V,,0,\"\",0,,\r\n"
                      "5=0,0,0,0,0,0,\r\n"
                      "6=2,0,,005,,5,\r\n"
                      "7=0,0,0,0,0,\r\n"));
-  s.SetField("300", "3", 1, "2");
-  s.SetField("300", "3", 3, "3F000000");
-  s.SetField("300", "5", 1, "31");
-  s.SetField("301", "5", 1, "50");
+  CalibrateSpeedAndRpm(s);
+  return s.PartText(0);
+}
+
+// The shift-light module whose output "Shift" (position 4, on) takes Speed
+// (P3 FFFF0000h: input 0) as its input, with the switching values 1Bh and
+// 51h digits: 13.5 and 40.5 units of Speed.
+std::string StatusLogger() {
+  loggersim::SettingStore s;
+  s.Load(ShiftLightLogger(true));
+  s.SetField("304", "2", 2, "FFFF0000");
+  s.SetField("304", "2", 3, "1B");
+  s.SetField("304", "2", 4, "51");
+  CalibrateSpeedAndRpm(s);
   return s.PartText(0);
 }
 
@@ -296,10 +315,11 @@ TEST_P(ModulePagesRoad, TheCameraNameTypedKeyByKeyReachesTheDeviceAndTheEditorSt
   EXPECT_EQ(shown->text(), "GoProab");
 }
 
-// Rpm picked as the trigger channel: the shown threshold 12,5 stays and is
-// read back as 12.5, which is 12.5 digits of Rpm; a half goes to the even
-// neighbour, so the device's trigger channel holds P1 = 12 and P3 = 1. The
-// fault: the decimal comma ended the number, and P1 became 0.
+// Rpm picked as the trigger channel: the shown threshold 13,5 stays and is
+// read back as 13.5, which is 13.5 digits of Rpm; a half goes to the even
+// neighbour, so the device's trigger channel holds P1 = 14 (Eh) and P3 = 1.
+// The faults: the decimal comma ended the number (P1 0, or 13 from a reader
+// that stops at the comma).
 TEST_P(ModulePagesRoad, AnotherTriggerChannelKeepsTheShownThreshold) {
   OpenCamera();
   if (HasFatalFailure()) return;
@@ -308,18 +328,49 @@ TEST_P(ModulePagesRoad, AnotherTriggerChannelKeepsTheShownThreshold) {
   ASSERT_TRUE(road::Usable(trigger));
   ASSERT_TRUE(road::Usable(value));
   ASSERT_EQ(trigger->currentIndex(), 0);
-  ASSERT_EQ(value->text().trimmed(), "12,5");
+  ASSERT_EQ(value->text().trimmed(), "13,5");
   KeyOnList(trigger, Qt::Key_Down);
   Settle();
   ASSERT_TRUE(fInterfaceEdit->Displayed);
   ASSERT_TRUE(road::Usable(CameraField<QLineEdit>("TriggerValueEdit")));
-  EXPECT_EQ(CameraField<QLineEdit>("TriggerValueEdit")->text().trimmed(), "12,5");
+  EXPECT_EQ(CameraField<QLineEdit>("TriggerValueEdit")->text().trimmed(), "13,5");
   Apply(*program);
   EXPECT_EQ(DeviceHexField(*program, "304", "2", 2), 1u);
-  EXPECT_EQ(DeviceHexField(*program, "304", "2", 0), 12u);
+  EXPECT_EQ(DeviceHexField(*program, "304", "2", 0), 14u);
   auto* shown = CameraField<QLineEdit>("TriggerValueEdit");
   ASSERT_TRUE(road::Usable(shown));
-  EXPECT_EQ(shown->text().trimmed(), "12");
+  EXPECT_EQ(shown->text().trimmed(), "14");
+}
+
+// The Status tab of the shift-light module shows the output's switching
+// values in units of its input channel (Speed: 13.5 and 40.5); a user types
+// new ones with a decimal comma, "7,5" and "22,5", and after Apply the
+// device holds them in digits of Speed: 15 (Fh) and 45 (2Dh), the window
+// bit (Mode 10h) set as the two differ. The faults: a reader that fails on
+// the comma stored 0, one that stops at it 14 and 44.
+TEST_P(ModulePagesRoad, TheStatusTabReadsSwitchingValuesTypedWithADecimalComma) {
+  OpenOn(StatusLogger());
+  Click("Simkart");
+  TOutputFrame* output = ModuleTab("Status")->OutputFrame;
+  ASSERT_TRUE(road::Usable(output->LowAlarmEdit));
+  ASSERT_TRUE(road::Usable(output->HighAlarmEdit));
+  EXPECT_EQ(output->ChannelNrBox->currentText(), "Speed");
+  EXPECT_EQ(output->LowAlarmEdit->text(), "13.5");
+  EXPECT_EQ(output->HighAlarmEdit->text(), "40.5");
+  const struct Row {
+    QLineEdit* field;
+    const char* typed;
+  } rows[] = {{output->LowAlarmEdit, "7,5"}, {output->HighAlarmEdit, "22,5"}};
+  for (const Row& row : rows) {
+    road::TypeInto(row.field, row.typed);
+    Settle();
+  }
+  Apply(*program);
+  const auto p = [&](int index) { return DeviceHexField(*program, "304", "2", index); };
+  EXPECT_EQ(p(3), 0xFu);
+  EXPECT_EQ(p(4), 0x2Du);
+  EXPECT_EQ(p(2), 0xFFFF0000u) << "the input stays Speed";
+  EXPECT_EQ(DeviceHexField(*program, "304", "1", 2) & 0x50u, 0x50u) << "turned on, switching window";
 }
 
 // The first channel of a shift-light definition set to "- none -" on the

@@ -23,8 +23,10 @@
 
 namespace road {
 
-// The posted messages of what was just done are handled.
-inline void Settle() { testsupport::ProcessEventsUntil([] { return false; }, 150); }
+// The posted messages of what was just done are handled, and what they
+// post in turn: the program has done all it does for the last key or click
+// (no fixed wait, so a slow machine cannot cut it short).
+inline void Settle() { testsupport::DrainPostedEvents(); }
 
 // Keys typed at the end of a field, each handled before the next; the field
 // stays usable throughout (an editor that closes or rebuilds itself on the
@@ -80,6 +82,14 @@ inline void Apply(testsupport::ProgramWindow& program) {
   ClickToolButton(&program.Main(), "ApplyButton");
   ASSERT_TRUE(testsupport::ProcessEventsUntil([&] { return !program.Start().ApplyEnabled; }));
   Settle();
+}
+
+// Every frame the program sent so far has reached the device: the program
+// waits for the answer of each exchange, so the device sees two more of its
+// frames (the search's next exchanges) only after all that came before.
+inline bool DeviceSawAllSent(testsupport::ProgramWindow& program, int limitMs = 20000) {
+  const std::size_t seen = program.Sim().ReceivedFrames().size();
+  return testsupport::ProcessEventsUntil([&] { return program.Sim().ReceivedFrames().size() >= seen + 2; }, limitMs);
 }
 
 inline std::string DeviceField(testsupport::ProgramWindow& program, const char* section, const char* key, int index) {

@@ -2,9 +2,14 @@
 // ("P_" + logger name + ".HED" in the data folder). Its name is found in any
 // letter case, as on the Windows data folders the sheets come from; only
 // when there is none in any case is the user asked which sheet to take.
+// The download starts as a user starts it, by the logger page's Download
+// button or F9, and the measurement's name comes from the program's own
+// prompt, typed there.
 #include <gtest/gtest.h>
 
 #include <QListWidget>
+#include <QPushButton>
+#include <QTest>
 
 #include <algorithm>
 #include <filesystem>
@@ -12,6 +17,8 @@
 
 #include "app/MainCommands.h"
 #include "comm/PermanentFile.h"
+#include "editors/logger/LoggerSettingFrame.h"
+#include "tests/road/ProgramDialogs.h"
 #include "tests/road/UserInput.h"
 #include "tests/support/ProgramWindow.h"
 #include "tools/loggersim/BankEncoder.h"
@@ -24,12 +31,13 @@ struct Variant {
   const char* name;
   const char* sheetOnDisk;  // the one permanent sheet in the data folder
   bool asked;               // the choice of a sheet comes (and the user takes it)
+  bool byKey;               // the download starts by F9, else by the page's button
 };
 
 const Variant kVariants[] = {
-    {"OtherLetterCase", "P_DEMO LOGGER.HED", false},
-    {"LowerCase", "p_demo logger.hed", false},
-    {"OnlyAnotherLoggersSheet", "P_OTHER.HED", true},
+    {"OtherLetterCase", "P_DEMO LOGGER.HED", false, false},
+    {"LowerCase", "p_demo logger.hed", false, true},
+    {"OnlyAnotherLoggersSheet", "P_OTHER.HED", true, false},
 };
 
 void PrintTo(const Variant& v, std::ostream* os) { *os << v.name; }
@@ -62,12 +70,25 @@ TEST_P(SpecSheet, ThePermanentSheetIsFoundInAnyLetterCaseAndOnlyAMissingOneIsAsk
     list->setCurrentRow(0);
     road::ClickButton(road::ButtonOf(d, "&OK"));
   });
-  program.Ui().ExpectPrompt(platform::PromptKind::Text, "DEMO##", "Name of the measurement");
-  program.Main().Commands().Device.DownloadButtonClick();
+  road::SeenDialog prompt;
+  program.Ui().ExpectShownPrompt(program.ProgramUi(), platform::PromptKind::Text, "Name of the measurement");
+  road::WhenShown typing(road::AnInputDialog(), road::TypeIntoPrompt(prompt, "DEMO##"));
+  ASSERT_TRUE(testsupport::ProcessEventsUntil([&] { return program.Start().ActivePage == "LoggerSeite"; }));
+  TLoggerSettingFrame* page = program.Main().LoggerSettingFrame();
+  if (v.byKey) {
+    program.Main().activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&program.Main()));
+    QTest::keyClick(program.Main().LoggerTree(), Qt::Key_F9);
+  } else {
+    ASSERT_TRUE(testsupport::ProcessEventsUntil([&] { return road::Usable(page->DownloadButton); }));
+    road::ClickButton(page->DownloadButton);
+  }
   const std::string hed = program.DataFolder() + "DEMO01.MES/DEMO01.HED";
   ASSERT_TRUE(testsupport::ProcessEventsUntil([&] {
     return testsupport::ReadFile(hed).find("[INFO_ZORQ]") != std::string::npos;
   }, 60000)) << hed;
+  EXPECT_TRUE(typing.Done());
+  EXPECT_EQ(prompt.title, "Name of the measurement");
   EXPECT_EQ(asked, v.asked);
   // The measurement's sheet carries the permanent sheet's sections; the
   // demo has no distance channel, so the kilometres stay as they were.

@@ -1,7 +1,10 @@
 // The telemetry command from the View menu: the program lets go of its
 // ports while the telemetry server runs on the radio port, and afterwards
 // removes every logger system (asking first about settings not applied) and
-// takes the ports again, so that the search finds the loggers anew.
+// takes the ports again, so that the search finds the loggers anew. Both
+// questions come in the program's own boxes and are answered there: the
+// server's stop question with its Yes button, the question about settings
+// not applied with Yes, N or Escape.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -9,9 +12,13 @@
 #include <unistd.h>
 
 #include <QLineEdit>
+#include <QMessageBox>
+
+#include <optional>
 
 #include "comm/PortDiscovery.h"
 #include "editors/channel/ChannelSettFrame.h"
+#include "tests/road/ProgramDialogs.h"
 #include "tests/road/UserInput.h"
 #include "tests/support/ProgramWindow.h"
 #include "tests/support/TempFolder.h"
@@ -54,11 +61,28 @@ enum class Pending { Nothing, AppliedFirst, Dropped, Kept };
 // question, two line breaks between them.
 const std::string kStopQuestion = "No telemetry viewer is connected to the server.\r\rStop the telemetry server?";
 
+// "Settings of the loggers were changed but not applied", as the box shows it.
+const std::string kApplyFirst = "Settings of the loggers were changed but not applied. Apply them before closing?";
+
 struct Variant {
   const char* name;
   bool radioPresent;  // the radio port exists: the server window runs and is stopped
   Pending edit;       // a name edit not yet applied, and the answer to question 1300002
 };
+
+// How the user answers the question about settings not applied: the Yes
+// button clicked, N, Escape.
+struct BoxAnswer {
+  Qt::Key key;
+  const char* button;
+};
+BoxAnswer AnswerFor(Pending edit) {
+  switch (edit) {
+    case Pending::AppliedFirst: return {Qt::Key_unknown, "&Yes"};
+    case Pending::Dropped: return {Qt::Key_N, nullptr};
+    default: return {Qt::Key_Escape, nullptr};
+  }
+}
 
 const Variant kVariants[] = {
     {"ServerRunsAndIsStopped", true, Pending::Nothing},
@@ -108,14 +132,21 @@ TEST_P(TelemetryCommand, TheSystemsAreRemovedAndFoundAgain) {
   }
 
   auto& ui = program.Ui();
-  if (v.radioPresent)
-    ui.ExpectQuestion(Answer::Yes, kStopQuestion);
-  else
+  road::SeenDialog stopBox, applyBox;
+  std::optional<road::WhenShown> stopHand, applyHand;
+  if (v.radioPresent) {
+    ui.ExpectShownQuestion(program.ProgramUi(), kStopQuestion);
+    stopHand.emplace(road::MessageBoxWith("Stop the telemetry server?"),
+                     road::AnswerBox(stopBox, Qt::Key_unknown, "&Yes"));
+  } else {
     ui.ExpectMessage("Unable to open port \\\\.\\COM9");
-  const char* applyFirst = "Settings of the loggers were changed but not applied";
-  if (v.edit == Pending::AppliedFirst) ui.ExpectQuestion(Answer::Yes, applyFirst);
-  if (v.edit == Pending::Dropped) ui.ExpectQuestion(Answer::No, applyFirst);
-  if (v.edit == Pending::Kept) ui.ExpectQuestion(Answer::Cancel, applyFirst);
+  }
+  if (v.edit != Pending::Nothing) {
+    ui.ExpectShownQuestion(program.ProgramUi(), kApplyFirst);
+    const BoxAnswer a = AnswerFor(v.edit);
+    applyHand.emplace(road::MessageBoxWith("Apply them before closing?"),
+                      road::AnswerBox(applyBox, a.key, a.button ? QString(a.button) : QString()));
+  }
 
   bool mainHiddenMeanwhile = false;
   road::WhenShown server(road::Named("FTeleServer"), [&](QWidget* window) {
@@ -144,11 +175,22 @@ TEST_P(TelemetryCommand, TheSystemsAreRemovedAndFoundAgain) {
   EXPECT_EQ(ui.Pending(), 0u);
   EXPECT_EQ(program.Unexpected(), "");
   if (v.radioPresent) {
-    // The first question is the server's, and the user reads it whole.
+    // The first question is the server's, and the user reads it whole, in
+    // three lines.
     std::string first;
     for (const auto& shown : ui.History())
       if (shown.question && first.empty()) first = shown.text;
     EXPECT_EQ(first, kStopQuestion);
+    EXPECT_TRUE(stopHand->Done());
+    EXPECT_EQ(stopBox.text, "No telemetry viewer is connected to the server.\n\nStop the telemetry server?");
+    EXPECT_EQ(stopBox.buttons, "&Yes &No");
+    EXPECT_EQ(stopBox.icon, QMessageBox::Question);
+  }
+  if (v.edit != Pending::Nothing) {
+    EXPECT_TRUE(applyHand->Done());
+    EXPECT_EQ(applyBox.text, kApplyFirst);
+    EXPECT_EQ(applyBox.title, "Telvano");
+    EXPECT_EQ(applyBox.icon, QMessageBox::Question);
   }
 
   if (v.edit == Pending::Kept) {

@@ -50,6 +50,12 @@ TEST(TextHelpers, CaseTable) {
       {"RealToText no decimals", [] { return RealToText(-12.7, 0); }, "-13"},
       {"RealToText pads decimals", [] { return RealToText(2, 3); }, "2.000"},
       {"RealToText large", [] { return RealToText(1e20, 1); }, "100000000000000000000.0"},
+      // printf forms with "." whatever the process locale (CI runs them
+      // once more under a locale with a decimal comma)
+      {"FormatC fixed", [] { return FormatC("%.2f", 2.5); }, "2.50"},
+      {"FormatC general", [] { return FormatC("%.7g", 12.5); }, "12.5"},
+      {"FormatC exponent", [] { return FormatC("%.6E", -0.00125); }, "-1.250000E-03"},
+      {"FormatC longer than a line", [] { return FormatC("%0200.1f", 1.5); }, std::string(196, '0') + "01.5"},
       // hexadecimal
       {"IntToHexText width", [] { return IntToHexText(255, 4); }, "00FF"},
       {"IntToHexText longer than width", [] { return IntToHexText(0x12345, 2); }, "12345"},

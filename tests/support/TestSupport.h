@@ -3,7 +3,10 @@
 // own temporary folder tree and XDG folders inside it.
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QEvent>
+#include <QObject>
 
+#include <climits>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -79,6 +82,61 @@ bool ProcessEventsUntil(F&& done, int limitMs = 20000) {
     QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
   }
   return true;
+}
+
+namespace detail {
+
+// Notes when its marker event arrives.
+class QueueMarker : public QObject {
+ public:
+  static QEvent::Type Type() {
+    static const QEvent::Type type = static_cast<QEvent::Type>(QEvent::registerEventType());
+    return type;
+  }
+  bool event(QEvent* e) override {
+    if (e->type() != Type()) return QObject::event(e);
+    seen = true;
+    return true;
+  }
+  bool seen = false;
+};
+
+// Counts the posted events the program handles: queued calls and the
+// program's own messages (timers, painting and layout are none of them).
+class PostedEventCount : public QObject {
+ public:
+  bool eventFilter(QObject*, QEvent* e) override {
+    if (e->type() == QEvent::MetaCall || (e->type() >= QEvent::User && e->type() != QueueMarker::Type())) ++count;
+    return false;
+  }
+  int count = 0;
+};
+
+}  // namespace detail
+
+// Handles every event posted so far and the events their handling posts in
+// turn, until a pass over the queue finds none of the program's own: what
+// the last key or click set going inside the program (a posted message, a
+// store it causes, the reports of that store) has run before the test
+// looks. It waits for no fixed time, so a slow machine makes it slower,
+// never shorter; what a thread or a device does later is waited for by a
+// condition of its own. A marker posted at the lowest priority comes after
+// every event queued before it; events posted meanwhile wait for the next
+// pass. A stream of messages from a thread (live values) never stops: the
+// passes end after `passes` of them.
+inline void DrainPostedEvents(int passes = 20) {
+  detail::QueueMarker marker;
+  detail::PostedEventCount handled;
+  QCoreApplication::instance()->installEventFilter(&handled);
+  for (int pass = 0; pass < passes; ++pass) {
+    marker.seen = false;
+    handled.count = 0;
+    QCoreApplication::postEvent(&marker, new QEvent(detail::QueueMarker::Type()), INT_MIN);
+    if (!ProcessEventsUntil([&] { return marker.seen; }, 60000)) break;
+    if (handled.count == 0) break;
+  }
+  QCoreApplication::instance()->removeEventFilter(&handled);
+  QCoreApplication::removePostedEvents(&marker, detail::QueueMarker::Type());
 }
 
 }  // namespace testsupport
