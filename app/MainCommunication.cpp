@@ -101,6 +101,7 @@ int TMainCommunication::OpenFileLogger(const std::string& File, bool* FailureSho
   if (FailureShown) *FailureShown = false;
   if (!systems_) Start(false);
   auto ds = std::make_unique<TLDataSourceFile>(File);
+  ds->SetTellDamage(true);
   auto logger = std::make_unique<TBasicLogger>(ds.get(), 0, true);
   // Named after its file (without folder and extension) unless the file's
   // own logger section names it, as for a sensor list of channels only.

@@ -240,8 +240,9 @@ bool TLDataSourceFile::ReadCompleteSetting(TSetting& Setting) {
 }
 
 void TLDataSourceFile::TellDamage(const std::string& text) {
+  if (!tellDamage_ || damageTold_) return;
   const std::string damage = SettingFileDamage(text);
-  if (damage.empty() || damageTold_) return;
+  if (damage.empty()) return;
   // Read as far as it goes, as any setting text; the user learns it is not
   // whole before it can reach a logger.
   damageTold_ = true;

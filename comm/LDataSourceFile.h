@@ -60,12 +60,16 @@ class TLDataSourceFile : public TLoggerDataSource {
   // The last failed read told the user why (a file that is no setting, a
   // read error); one that did not exist told nothing.
   bool FailureShown() const { return failureShown_; }
+  // A file the user opens as a logger: a damaged one is told (once); the
+  // program's own reads of files it made keep quiet.
+  void SetTellDamage(bool tell) { tellDamage_ = tell; }
 
  private:
   // Tells the user once per source that the file is damaged.
   void TellDamage(const std::string& text);
 
   std::string fFileName;
+  bool tellDamage_ = false;
   bool damageTold_ = false;
   bool failureShown_ = false;
 };

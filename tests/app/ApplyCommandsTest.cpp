@@ -304,7 +304,7 @@ TEST_F(ApplyCommandsTest, DealerAndFactorySettingsBySizeFeatureAndSerialNumber) 
   ui.ExpectMessage("Select a device first!");
   apply.DealerOrFactoryCommand(false);
   EXPECT_EQ(ui.Pending(), 0u);
-  EXPECT_TRUE(ui.Unexpected().empty());
+  EXPECT_TRUE(ui.Unexpected().empty()) << (ui.Unexpected().empty() ? std::string() : ui.Unexpected().front());
 }
 
 TEST_F(ApplyCommandsTest, LoadFileAndSendWritesTheFileAndAReusedWriteLeavesItMarked) {

@@ -34,6 +34,10 @@
 
 namespace ProgramStartTestFile {
 
+// The smallest whole setting file: one section and its checksum line
+// (the byte sum of "[100]" CR LF is 0x160).
+constexpr const char* kWholeSetting = "[100]\r\n0160";
+
 
 TEST(HandOver, ArgumentsAreJoinedWithSemicolonsAndTheClosingZeroCounts) {
   const std::string bytes = JoinHandOverArguments({"abcde", "fghij"});
@@ -176,8 +180,8 @@ TEST_F(MainStartTest, WithoutFilesTheFirstActivationStartsCommunication) {
 }
 
 TEST_F(MainStartTest, FilesOnTheCommandLineOpenAndKeepTheSearchPaused) {
-  testsupport::WriteFile(home.Path("m/Run1.MES/Run1.DDD"), "[100]\r\n");
-  testsupport::WriteFile(home.Path("a.LDD"), "[100]\r\n");
+  testsupport::WriteFile(home.Path("m/Run1.MES/Run1.DDD"), kWholeSetting);
+  testsupport::WriteFile(home.Path("a.LDD"), kWholeSetting);
   TMainWindowStart start(window->Handle(), {home.Path("m/Run1.MES"), "/DL", home.Path("a.LDD")});
   ASSERT_TRUE(start.Create());
   start.Activate();
@@ -198,8 +202,8 @@ TEST_F(MainStartTest, FilesOnTheCommandLineOpenAndKeepTheSearchPaused) {
 }
 
 TEST_F(MainStartTest, HandedOverFilesOpenOnceAndAMissingOneIsReported) {
-  testsupport::WriteFile(home.Path("a.LDD"), "[100]\r\n");
-  testsupport::WriteFile(home.Path("b.LDD"), "[100]\r\n");
+  testsupport::WriteFile(home.Path("a.LDD"), kWholeSetting);
+  testsupport::WriteFile(home.Path("b.LDD"), kWholeSetting);
   TMainWindowStart start(window->Handle(), {});
   const std::string text = home.Path("a.LDD") + ";" + home.Path("b.LDD") + ";";
   HandOver(start, std::string(text + '\0'));
@@ -216,7 +220,7 @@ TEST_F(MainStartTest, HandedOverFilesOpenOnceAndAMissingOneIsReported) {
   EXPECT_EQ(ui.Pending(), 0u);
 
   // While a download runs the hand-over is ignored.
-  testsupport::WriteFile(home.Path("d.LDD"), "[100]\r\n");
+  testsupport::WriteFile(home.Path("d.LDD"), kWholeSetting);
   DownloadRunning = true;
   HandOver(start, home.Path("d.LDD") + ";");
   DownloadRunning = false;
@@ -224,7 +228,7 @@ TEST_F(MainStartTest, HandedOverFilesOpenOnceAndAMissingOneIsReported) {
 }
 
 TEST_F(MainStartTest, RelativeNamesAreTakenInTheSendersWorkingFolder) {
-  testsupport::WriteFile(home.Path("sender/x.LDD"), "[100]\r\n");
+  testsupport::WriteFile(home.Path("sender/x.LDD"), kWholeSetting);
   int ready[2];
   ASSERT_EQ(::pipe(ready), 0);
   const pid_t sender = ::fork();

@@ -19,6 +19,10 @@
 
 namespace SingleInstanceTestFile {
 
+// The smallest whole setting file: one section and its checksum line
+// (the byte sum of "[100]" CR LF is 0x160).
+constexpr const char* kWholeSetting = "[100]\r\n0160";
+
 
 class SingleInstanceTest : public apptest::ProcessStateTest {
  protected:
@@ -175,7 +179,7 @@ TEST_F(SingleInstanceTest, HandOverInARuntimeFolderDeeperThanASocketAddressReach
 }
 
 TEST_F(SingleInstanceTest, TwoInstancesTheSecondHandsItsFileToTheFirst) {
-  testsupport::WriteFile(home.Path("files/a.LDD"), "[100]\r\n");
+  testsupport::WriteFile(home.Path("files/a.LDD"), kWholeSetting);
   QProcess& first = Start({});
   ASSERT_TRUE(testsupport::ProcessEventsUntil([&] { return LogHas("Program block: message loop"); }, 30000));
   QProcess& second = Start({QString::fromStdString(home.Path("files/a.LDD")), "/DL"});

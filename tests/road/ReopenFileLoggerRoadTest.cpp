@@ -20,6 +20,7 @@
 #include "frame/widgets/WidgetServices.h"
 #include "platform/InstanceGuard.h"
 #include "tests/road/UserInput.h"
+#include "settings/SettingTextWriter.h"
 #include "tests/support/ProgramWindow.h"
 
 namespace ReopenFileLoggerRoadTestFile {
@@ -87,7 +88,10 @@ TEST_P(ReopenFileLoggerRoad, ARemovedFileLoggerOpensAgainByLoadRecentAndAFurther
     loggersim::SettingStore s;
     s.Load(testsupport::SimkartLogger());
     s.SetField("200", "1", 0, "Filekart");
-    testsupport::WriteFile(file, s.PartText(0));
+    // A whole file, with its checksum line, as the program saves one.
+    std::string text = s.PartText(0);
+    AppendSettingChecksum(text);
+    testsupport::WriteFile(file, text);
   }
 
   // File > Load through the program's own open-file dialog.

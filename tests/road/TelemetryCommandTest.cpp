@@ -20,6 +20,7 @@
 #include "editors/channel/ChannelSettFrame.h"
 #include "tests/road/ProgramDialogs.h"
 #include "tests/road/UserInput.h"
+#include "settings/SettingTextWriter.h"
 #include "tests/support/ProgramWindow.h"
 #include "tests/support/TempFolder.h"
 
@@ -105,7 +106,9 @@ TEST_P(TelemetryCommand, TheSystemsAreRemovedAndFoundAgain) {
   loggersim::SettingStore radio;
   radio.Load(simfix::Ldd("basic.LDD"));
   radio.SetField("300", "1", 2, "80");
-  testsupport::WriteFile(files.File("Radio.LDD"), radio.PartText(0));
+  std::string radioText = radio.PartText(0);
+  AppendSettingChecksum(radioText);  // a whole file, as the program saves one
+  testsupport::WriteFile(files.File("Radio.LDD"), radioText);
 
   testsupport::ProgramWindowOptions options;
   options.Link = link;
