@@ -31,6 +31,7 @@
 #include "editors/channel/MsgNotModalForm.h"
 #include "editors/logger/LoggerSettingFrame.h"
 #include "settings/IniDatei.h"
+#include "settings/SettingTextWriter.h"
 #include "tests/road/ProgramDialogs.h"
 #include "tests/road/RoadSteps.h"
 #include "tests/road/UserInput.h"
@@ -438,6 +439,7 @@ TEST_P(LoggerPageButtons, UploadSendsTheBanksOfADownloadBackIntoTheDevice) {
   ASSERT_EQ(program->Sim().Logger(0).Setting().Field("100", "1", 4), "7A120");
   text.replace(text.find("1=1,0,0,0,7A120,"), 16, "1=1,0,0,0,3D090,");
   text.replace(text.find("4=Speed,"), 8, "4=Upl,");
+  AppendSettingChecksum(text);  // a whole file, as the program saves one
   testsupport::WriteFile(folder + "11Simkart.LDD", text);
   for (std::size_t b = 0; b < memory.Files.size(); ++b)
     testsupport::WriteFile(folder + "11Simkart.00" + std::to_string(b),
