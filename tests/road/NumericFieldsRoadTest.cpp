@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDragEnterEvent>
 #include <QDropEvent>
@@ -365,6 +366,33 @@ TEST_P(NumericFields, TheOptionsKeepWhatIsTyped) {
 TEST_P(NumericFields, TheChannelEditorPagesKeepWhatIsTyped) {
   OpenOn(Logger());
   PageRows(Place::ChannelPage);
+}
+
+// The multiplicator typed key by key passes through "0" and "0.", each
+// stored as typed: the alarm of "01 Speed" (16 and 4096 digits, shown as 8
+// and 2048 units) stays enabled, its borders the values shown (32 and 8192
+// digits at 0.25 units a digit).
+TEST_P(NumericFields, AMultiplicatorTypedKeepsTheAlarm) {
+  OpenOn(Logger());
+  const FieldRow multiplicator{Place::ChannelPage, "Channel editor", "AnalyseSeite", "MultiplicatorEdit", "0.25", 0.25};
+  Click("01 ");
+  QWidget* root = program->Main().ChannelSettFrame();
+  road::ClickTabOf(root, "AnalyseSeite");
+  Settle();
+  TypeAndLeave(multiplicator, root->findChild<QLineEdit*>("MultiplicatorEdit"));
+  Click("Channels");
+  Click("01 ");
+  road::ClickTabOf(root, "ParameterSeite");
+  Settle();
+  auto* alarm = root->findChild<QCheckBox*>("AlarmCheckBox");
+  ASSERT_NE(alarm, nullptr);
+  EXPECT_TRUE(alarm->isChecked()) << "the alarm was switched off";
+  for (const auto& [name, value] : {std::pair{"LowAlarmEdit", 8.0}, std::pair{"HighAlarmEdit", 2048.0}}) {
+    auto* field = root->findChild<QLineEdit*>(name);
+    ASSERT_NE(field, nullptr) << name;
+    EXPECT_TRUE(road::Usable(field)) << name << " is disabled";
+    EXPECT_DOUBLE_EQ(Shown(field), value) << name << " shows \"" << field->text().toStdString() << "\"";
+  }
 }
 
 TEST_P(NumericFields, TheLoggerPageKeepsWhatIsTyped) {
