@@ -1798,13 +1798,20 @@ void TChannelSettModel::GetData(T_Channel& aChannel) {
       T_Channel* conv = ((typ & ChTypOutput) && CompressionIn5To11())
                             ? (Logger->Channels() ? Logger->Channels()->GetObject(d.Params.P3 & 0xFFFF) : nullptr)
                             : &aChannel;
-      if (conv) {
+      // A calibration that gives every digit the same value (a multiplicator
+      // of 0 on the way to 0.25, typed key by key and stored with each key)
+      // converts no border: the borders and the alarm stay until the next
+      // store, not switched off for good.
+      const bool flat =
+          conv && !ChannelUsesTable(conv) && GetChannelValueOfDigits(conv, 0) == GetChannelValueOfDigits(conv, 1);
+      if (conv && !flat) {
         d.Params.MinAlarm = GetDigitsOfChannelValue(conv, static_cast<float>(ToFloat(C("LowAlarmEdit").Text)));
         d.Params.MaxAlarm = GetDigitsOfChannelValue(conv, static_cast<float>(ToFloat(C("HighAlarmEdit").Text)));
       }
       if (C("LowAlarmCheckBox").Visible && !C("LowAlarmCheckBox").Checked) d.Params.MinAlarm = 0;
       if (!C("AlarmCheckBox").Checked) d.Params.MaxAlarm = 0;
-      if (d.Params.MinAlarm == d.Params.MaxAlarm || d.Params.MaxAlarm == 0) C("ModeAlarmBox").Checked = false;
+      if (!flat && (d.Params.MinAlarm == d.Params.MaxAlarm || d.Params.MaxAlarm == 0))
+        C("ModeAlarmBox").Checked = false;
     }
   }
   // 12

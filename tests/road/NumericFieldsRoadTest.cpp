@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDragEnterEvent>
 #include <QDropEvent>
@@ -25,6 +26,7 @@
 
 #include "comm/LoggerSystemCollection.h"
 #include "editors/channel/ChannelSettFrame.h"
+#include "editors/interface/InterfaceEdit.h"
 #include "editors/logger/LoggerSettingFrame.h"
 #include "frame/widgets/NumEdit.h"
 #include "frame/widgets/PictureEdit.h"
@@ -50,7 +52,7 @@ namespace NumericFieldsRoadTestFile {
 using road::Settle;
 using testsupport::SimLink;
 
-enum class Place { ChannelPage, LoggerPage, Meter, TwoChannel, ListEntry, Options };
+enum class Place { ChannelPage, LoggerPage, Interface, Meter, TwoChannel, ListEntry, Options };
 
 using Entry = TInstrumentenParameterOneChannel;
 
@@ -101,6 +103,20 @@ std::string LoggerWithStartAndMounting() {
   return s.PartText(0);
 }
 
+// The same logger with the action camera "GoPro" (interface 1, Typ 10)
+// and its trigger channel "GOPRO_TRIGGER" (position 4): "01 Speed" starts
+// the camera (P3 0) at 19h = 25 digits.
+std::string CameraLogger() {
+  loggersim::SettingStore s;
+  s.Load(Logger());
+  return s.PartText('1') +
+         "[101]\r\n1=A,0,0,0,0,0,0,GoPro,\r\n2=0,0,0,0,0,0,0,\r\n3=0,C1,Hero,H9,\r\n4=Video,Photo,\r\nC=AB,\r\n" +
+         s.PartText('2') + s.PartText('3') +
+         "[304]\r\n1=1,0,0,0,1,10,64,0,0,0,\r\n2=19,0,0,0,0,0,0,\r\n3=1,1,0,3F800000,0,0,3F800000,\r\n"
+         "4=GOPRO_TRIGGER,V,,0,\"\",0,,\r\n5=0,0,0,0,0,0,\r\n6=2,0,,005,,5,\r\n7=0,0,0,0,0,\r\n" +
+         s.PartText('4');
+}
+
 double ValueFrom(const Entry& e) { return e.ValueFrom; }
 double ValueTo(const Entry& e) { return e.ValueTo; }
 double DigitsFrom(const Entry& e) { return e.DigitsFrom; }
@@ -136,6 +152,9 @@ const FieldRow kRows[] = {
     {Place::LoggerPage, "Logger page", "Mounting position", "AngleY", "7.25", 7.25},
     {Place::LoggerPage, "Logger page", "Mounting position", "AngleZ", "180", 180},
     {Place::LoggerPage, "Logger page", "Mounting position", "RegressionEdit", "1.25", 1.25},
+    // The camera's trigger value is a value of "01 Speed", shown with a
+    // decimal comma as the system's number texts show it: 7,5 is 15 digits.
+    {Place::Interface, "Interface editor", "", "TriggerValueEdit", "7,5", 7.5},
     // The options hold whole numbers: backup copies 0 to 99, search loops
     // at most 10, the ping time-out 100 to 60000 ms.
     {Place::Options, "Options", "", "BackupEdit", "7", 7},
@@ -249,12 +268,13 @@ class NumericFields : public road::RoadTest {
   // another node and shown again; the field shows what the setting holds.
   // The logger page likewise, its tab clicked by caption.
   void PageRows(Place place) {
-    const char* node = place == Place::LoggerPage ? "Simkart" : "01 ";
+    const char* node = place == Place::LoggerPage ? "Simkart" : place == Place::Interface ? "GoPro" : "01 ";
     for (const FieldRow& row : kRows) {
       if (row.place != place) continue;
       SCOPED_TRACE(std::string(row.dialog) + ": " + row.field);
       const auto field = [&]() -> QLineEdit* {
         Click(node);
+        if (place == Place::Interface) return fInterfaceEdit ? qobject_cast<QLineEdit*>(fInterfaceEdit->Field(row.field)) : nullptr;
         if (place == Place::LoggerPage) {
           TLoggerSettingFrame* frame = program->Main().LoggerSettingFrame();
           road::ClickTab(frame->LoggerPageControl, row.page);
@@ -367,9 +387,41 @@ TEST_P(NumericFields, TheChannelEditorPagesKeepWhatIsTyped) {
   PageRows(Place::ChannelPage);
 }
 
+// The multiplicator typed key by key passes through "0" and "0.", each
+// stored as typed: the alarm of "01 Speed" (16 and 4096 digits, shown as 8
+// and 2048 units) stays enabled, its borders the values shown (32 and 8192
+// digits at 0.25 units a digit).
+TEST_P(NumericFields, AMultiplicatorTypedKeepsTheAlarm) {
+  OpenOn(Logger());
+  const FieldRow multiplicator{Place::ChannelPage, "Channel editor", "AnalyseSeite", "MultiplicatorEdit", "0.25", 0.25};
+  Click("01 ");
+  QWidget* root = program->Main().ChannelSettFrame();
+  road::ClickTabOf(root, "AnalyseSeite");
+  Settle();
+  TypeAndLeave(multiplicator, root->findChild<QLineEdit*>("MultiplicatorEdit"));
+  Click("Channels");
+  Click("01 ");
+  road::ClickTabOf(root, "ParameterSeite");
+  Settle();
+  auto* alarm = root->findChild<QCheckBox*>("AlarmCheckBox");
+  ASSERT_NE(alarm, nullptr);
+  EXPECT_TRUE(alarm->isChecked()) << "the alarm was switched off";
+  for (const auto& [name, value] : {std::pair{"LowAlarmEdit", 8.0}, std::pair{"HighAlarmEdit", 2048.0}}) {
+    auto* field = root->findChild<QLineEdit*>(name);
+    ASSERT_NE(field, nullptr) << name;
+    EXPECT_TRUE(road::Usable(field)) << name << " is disabled";
+    EXPECT_DOUBLE_EQ(Shown(field), value) << name << " shows \"" << field->text().toStdString() << "\"";
+  }
+}
+
 TEST_P(NumericFields, TheLoggerPageKeepsWhatIsTyped) {
   OpenOn(LoggerWithStartAndMounting());
   PageRows(Place::LoggerPage);
+}
+
+TEST_P(NumericFields, TheInterfaceEditorKeepsWhatIsTyped) {
+  OpenOn(CameraLogger());
+  PageRows(Place::Interface);
 }
 
 TEST_P(NumericFields, TheInstrumentDialogsKeepWhatIsTyped) {
