@@ -34,6 +34,7 @@
 #include "editors/channel/ChannelGridFrame.h"
 #include "editors/logger/ReSearch.h"
 #include "frame/HelperLibraries.h"
+#include "settings/SettingTextWriter.h"
 #include "settings/SettingsServices.h"
 #include "tests/road/RoadSteps.h"
 #include "tests/road/UserInput.h"
@@ -447,7 +448,10 @@ TEST(CommandTableWithoutConnection, CommandsNeedingAConnectedSystemSayTheLoggerI
     loggersim::SettingStore s;
     s.Load(testsupport::SimkartLogger());
     s.SetField("200", "1", 0, "Filekart");
-    std::ofstream(file, std::ios::binary) << s.PartText(0);
+    // A whole file, with its checksum line, as the program saves one.
+    std::string text = s.PartText(0);
+    AppendSettingChecksum(text);
+    std::ofstream(file, std::ios::binary) << text;
   }
   testsupport::ProgramWindowOptions options;
   options.Link = SimLink::None;

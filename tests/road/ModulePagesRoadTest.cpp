@@ -424,7 +424,7 @@ TEST_P(ModulePagesRoad, ATriggerBeyondTheChannelListIsStoredAsNoneOnApply) {
   Apply(*program);
   EXPECT_EQ(DeviceField(*program, "101", "1", 7), "GoProx");
   EXPECT_EQ(DeviceHexField(*program, "304", "2", 2), 0u);
-  EXPECT_EQ(DeviceHexField(*program, "304", "2", 0), 0x19u) << "the threshold stays";
+  EXPECT_EQ(DeviceHexField(*program, "304", "2", 0), 27u) << "the threshold stays (its 27 digits, shown as 13,5)";
 }
 
 INSTANTIATE_TEST_SUITE_P(Roads, ModulePagesRoad, ::testing::Values(SimLink::Tcp, SimLink::Pty),
