@@ -79,8 +79,8 @@ struct Row {
   SimLink Link = SimLink::Tcp;
   const char* Why = "";
   std::string Ini = {};  // further lines of the program settings
-  bool SearchAgain = false;
-  bool SpeedOn = false;  // the logger's "01 Speed" is switched on and switchable  // a search that finds nothing new asks "Nothing found" (answered Cancel)
+  bool SearchAgain = false;  // a search that finds nothing new asks "Nothing found" (answered Cancel)
+  int SpeedMode = -1;        // "01 Speed" switchable, with these switch bits (-1: as it is)
 };
 
 // A numbered text of the language file, looked up when the row runs (the
@@ -130,11 +130,27 @@ class ModalWatch {
   std::string closed_;
 };
 
+std::string SimkartLoggerWithSpeedSwitchable(int mode) {
+  loggersim::SettingStore s;
+  s.Load(testsupport::SimkartLogger());
+  s.SetHexField("300", "1", 1, 0xC2);
+  s.SetHexField("300", "1", 2, mode);
+  return s.PartText(0);
+}
 bool TreeEmpty(ProgramWindow& p) { return p.Main().LoggerTree()->topLevelItemCount() == 0; }
 bool SimkartGone(ProgramWindow& p) { return p.Item("Simkart") == nullptr; }
 bool Checked(ProgramWindow& p, const char* action) {
   QAction* a = p.Main().Action(action);
   return a && a->isChecked();
+}
+// The switch bits (Mode bits 7 and 6) of the channel of the grid's
+// selected first row, -1 without exactly one.
+int FirstRowSwitches(ProgramWindow& p) {
+  TChannelArray rows;
+  TLoggerSystemCollection* systems = p.Start().Comm.Systems();
+  auto lock = systems->Lock();
+  p.Main().ChannelGridFrame()->GetGridSelection(rows, nullptr);
+  return rows.size() == 1 ? rows[0]->Data.Status.Mode & 0xC0 : -1;
 }
 bool HelpShown(ProgramWindow& p) { return p.Main().HelpBrowser()->isVisible(); }
 
@@ -149,8 +165,14 @@ Row WithIni(Row r, std::string ini) {
   r.Ini = std::move(ini);
   return r;
 }
-Row SpeedOn(Row r) {
-  r.SpeedOn = true;
+// "01 Speed" can be switched and recorded or not (SubTyp bits 7 and 6);
+// Mode holds its switch bits before the row, After those expected after.
+Row SwitchState(Row r, int mode, int after) {
+  r.SpeedMode = mode;
+  r.Holds = [after](ProgramWindow& p) {
+    QAction* apply = p.Main().Action("ApplyButton");
+    return FirstRowSwitches(p) == after && p.Start().ApplyEnabled && apply && apply->isEnabled();
+  };
   return r;
 }
 Row Searching(Row r) {
@@ -282,9 +304,14 @@ std::vector<Row> Rows() {
       Popup("GridSamplingRate_8027", Way::GridPopup, "Change sampling rate", "Simkart", W, "fAskSampling"),
       Popup("GridGroupMembership_8019", Way::GridPopup, "Change group membership", "Simkart", W,
             "fChangeChannelGroups"),
-      NotHere("GridSwitchChannelAndRecording_8025_8029",
-              "still open: switching the first grid row's channel or recording off left Apply unlit on this road "
-              "and the cause is not found yet (named in the closing note of issue 65)"),
+      // "01 Speed" made switchable (channel and recording) in the state
+      // given; the first effect is its new state and Apply lit.
+      SwitchState(Popup("GridSwitchChannelOff_8029", Way::GridPopup, "Switch channel off", "Simkart", S), 0xC0, 0x40),
+      SwitchState(Popup("GridSwitchChannelOn_8028", Way::GridPopup, "Switch channel on", "Simkart", S), 0x00, 0x80),
+      SwitchState(Popup("GridSwitchRecordingOff_8026", Way::GridPopup, "Switch recording off", "Simkart", S), 0xC0,
+                  0x00),
+      SwitchState(Popup("GridSwitchRecordingOn_8025", Way::GridPopup, "Switch recording on", "Simkart", S), 0x80,
+                  0xC0),
       Popup("GridCalibrationAutomatic_8012", Way::GridPopup, "Calibration automatic", "Simkart", W, "fMinMax"),
       Holding(Popup("GridCopyText_8015", Way::GridPopup, "Copy Text to clipboard", "Simkart", S),
               [](ProgramWindow&) { return !QApplication::clipboard()->text().isEmpty(); }),
@@ -341,8 +368,11 @@ class CommandTable : public ::testing::TestWithParam<Row> {
     road::ClickItem(program->Main().LoggerTree(), channels);
     road::Settle();
     ASSERT_EQ(program->Start().ActivePage, "KanalGruppenSeite");
-    QTableView* view = program->Main().ChannelGridFrame()->Grid();
-    const QPoint first = view->visualRect(view->model()->index(0, 1)).center();
+    // The row is chosen on its name: a click on the recording or on/off
+    // column would switch the channel itself.
+    TChannelGridFrame* grid = program->Main().ChannelGridFrame();
+    QTableView* view = grid->Grid();
+    const QPoint first = view->visualRect(view->model()->index(0, grid->ColOf(NameCol))).center();
     QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, first);
     road::ClickPopupAt(view->viewport(), first, r.Path[0]);
   }
@@ -377,7 +407,7 @@ TEST_P(CommandTable, TheCommandHasItsFirstEffect) {
   testsupport::ProgramWindowOptions options;
   options.Link = r.Link;
   options.ExtraIni = r.Ini;
-  if (r.SpeedOn) options.Loggers = {testsupport::SimkartLoggerWithSpeedOn()};
+  if (r.SpeedMode >= 0) options.Loggers = {SimkartLoggerWithSpeedSwitchable(r.SpeedMode)};
   if (r.Link == SimLink::Pty) options.BeforeStart = [] { SetComPortScanWindow(ShowScanWindow); };
   program = std::make_unique<ProgramWindow>(options);
   if (r.SearchAgain)
