@@ -301,8 +301,11 @@ TEST(WiredCommandsRoad, OneClickOnAGroupBoxChecksItAndTheChannelJoins) {
   road::ClickItem(program.Main().LoggerTree(), channels);
   road::Settle();
   ASSERT_EQ(program.Start().ActivePage, "KanalGruppenSeite");
-  QTableView* view = program.Main().ChannelGridFrame()->Grid();
-  const QPoint first = view->visualRect(view->model()->index(0, 1)).center();
+  // The row is chosen on its name: a click on the recording or on/off
+  // column would switch the channel itself and light Apply on its own.
+  TChannelGridFrame* grid = program.Main().ChannelGridFrame();
+  QTableView* view = grid->Grid();
+  const QPoint first = view->visualRect(view->model()->index(0, grid->ColOf(NameCol))).center();
   QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, first);
   struct {
     const char* box;
