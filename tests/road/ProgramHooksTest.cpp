@@ -341,7 +341,8 @@ void CheckInstalledServices(HookList& l) {
   l.Check("VectorSizeFunction", CurrentVectorSizeFunction());
   l.Check("ChoosePermanentFile", CurrentChoosePermanentFile());
   ++l.checked;
-  if (typeid(DownloadService()) == typeid(TDownloadService)) l.empty.push_back("DownloadService(stand-in)");
+  const auto& download = DownloadService();
+  if (typeid(download) == typeid(TDownloadService)) l.empty.push_back("DownloadService(stand-in)");
 
   l.Check("ChannelDefWindow", CurrentChannelDefWindow());
   l.Check("ChannelGraphWindow", CurrentChannelGraphWindow());
