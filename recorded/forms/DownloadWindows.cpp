@@ -234,7 +234,7 @@ TfAskPermanent::TfAskPermanent(QWidget* parent) : QDialog(parent) {
   connect(ListBox, &QListWidget::currentRowChanged, this, [this](int row) { Ask.Selected = row; });
   connect(ok, &QPushButton::clicked, this, [this, act] { act(Ask.OkClick()); });
   connect(cancel, &QPushButton::clicked, this, [this, act] { act(Ask.CancelClick()); });
-  connect(ListBox, &QListWidget::itemDoubleClicked, this, [this](QListWidgetItem* item) {
+  connect(ListBox, &QListWidget::itemDoubleClicked, this, [](QListWidgetItem* item) {
     const std::string quillet = FindSiblingProgram("Quillet.exe");
     if (quillet.empty()) {
       platform::Ui().ShowMessage("Quillet.exe not found!");
