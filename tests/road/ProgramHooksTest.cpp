@@ -396,7 +396,7 @@ struct ShownWindow {
   std::string name, caption;
 };
 
-// The hooks that lead to a window of their own: the one the Part names,
+// The hooks that lead to a window of their own: the one the program means them to open,
 // with what it is to show.
 std::string WrongWindows(testsupport::ProgramWindow& program) {
   std::string wrong;

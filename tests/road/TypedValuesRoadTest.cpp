@@ -31,16 +31,11 @@
 #include "tests/road/UserInput.h"
 #include "tests/support/ProgramWindow.h"
 
-// The instrument dialogs name their screen rectangle as the frame's window
-// geometry (included by the program window) does; here it takes a name of
-// its own.
-#define TScreenRect InstrumentDialogScreenRect
 #include "live/forms/InstPropEdit.h"
 #include "live/forms/InstrumentBoard.h"
 #include "live/forms/Instruments.h"
 #include "live/forms/ObIns2Chann.h"
 #include "live/forms/ObInsMeter.h"
-#undef TScreenRect
 
 namespace TypedValuesRoadTestFile {
 
