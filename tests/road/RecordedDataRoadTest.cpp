@@ -264,6 +264,18 @@ TEST_F(StreamDownload, CancelInTheStreamOptionsWindowEndsTheDecompression) {
   EXPECT_FALSE(fs::exists(Mes() + "ROAD01.A01"));
 }
 
+// With the options window's "Show options before decompress" unticked
+// ([CAN-Stream] "ShowStreamOptions" = 0) the download decompresses at once:
+// no window, and the channel file is made. The fault: the window showed
+// whatever the box said.
+TEST_F(StreamDownload, WithTheOptionsBoxUntickedNoWindowShowsAndTheChannelsAreMade) {
+  Start("[CAN-Stream]\r\nShowStreamOptions=0\r\n");
+  OptionsWindowHand options(true);
+  Download();
+  EXPECT_FALSE(options.hand.Done()) << "the stream options window showed although its box is unticked";
+  EXPECT_TRUE(fs::exists(Mes() + "ROAD01.A01"));
+}
+
 // ---------------------------------------------------------------- manual decompression
 
 class ManualDecompression : public ::testing::Test {
@@ -360,6 +372,22 @@ TEST_F(ManualDecompression, TheStreamOptionsWindowShowsBeforeAStreamDecompressio
   EXPECT_FALSE(fs::exists(folder + "Stream.A01"));
 }
 
+// The same with the box unticked: no window, the channel file is made.
+TEST_F(ManualDecompression, WithTheOptionsBoxUntickedAStreamDecompressesWithoutTheWindow) {
+  Open("[CAN-Stream]\r\nShowStreamOptions=0\r\n");
+  StreamMemory m = RecordedStream();
+  const std::string folder = EventFolder() + "Stream.MES/";
+  fs::create_directories(folder);
+  std::ofstream(folder + "11Recorder.LDD", std::ios::binary) << loggersim::WithSumTrailer(m.setting.PartText(0));
+  for (std::size_t b = 0; b < m.memory.Files.size(); ++b)
+    WriteBytes(folder + "11Recorder" + BankExtension(static_cast<int>(b)), m.memory.Files[b]);
+  OptionsWindowHand options(true);
+  std::string proposed;
+  DecompressThroughTheMenu(folder + "11Recorder.LDD", proposed);
+  EXPECT_FALSE(options.hand.Done()) << "the stream options window showed although its box is unticked";
+  EXPECT_TRUE(testsupport::ProcessEventsUntil([&] { return fs::exists(folder + "Stream.A01"); }, 30000));
+}
+
 // A ".000" dropped on the main window with [COM] "LocalDownload" = TEMP:
 // the measurement name is the template's ("Run", [Start] "Mastername")
 // with the first number whose folder (Run01.MES) and parameter file
@@ -380,6 +408,34 @@ TEST_F(ManualDecompression, ADroppedRawFileWithTemporaryDownloadsProposesTheTemp
   });
   QMimeData data;
   data.setUrls({QUrl::fromLocalFile(QString::fromStdString(raw + "11Recorder.000"))});
+  QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(&program->Main(), &enter);
+  ASSERT_TRUE(enter.isAccepted());
+  QDropEvent drop(QPointF(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(&program->Main(), &drop);
+  EXPECT_TRUE(form.Done()) << "the manual decompression was not opened";
+  EXPECT_EQ(proposed, EventFolder() + "Run03.MES/Run03");
+}
+
+// The ".DL" folder that holds the raw files dropped instead of one of
+// them, with "LocalDownload" = TEMP: the same template name, Run03.MES/Run03. The
+// fault: the folder's road proposed a name from the folder ("01.MES/01").
+TEST_F(ManualDecompression, ADroppedRawFolderWithTemporaryDownloadsProposesTheTemplatesName) {
+  Open("LocalDownload=TEMP\r\n", "Mastername=Run\r\n");
+  dec::Recording r(dec::Layout(4, 100, {dec::Ch(1, 16)}), dec::Vectors(100));
+  const std::string raw = program->Home().Path("temp/Raw.DL/");
+  PutRecording(r, raw);
+  fs::create_directories(EventFolder() + "Run01.MES");
+  testsupport::WriteFile(EventFolder() + "Run02.Par", "");
+  std::string proposed;
+  road::WhenShown form(road::Named("fManualDecompress"), [&](QWidget* w) {
+    auto* dialog = static_cast<TfManualDecompress*>(w);
+    proposed = dialog->MainEdit->text().toStdString();
+    road::AnswerWatch watch(w, "Exit");
+    road::ClickButton(dialog->Button2);
+  });
+  QMimeData data;
+  data.setUrls({QUrl::fromLocalFile(QString::fromStdString(raw.substr(0, raw.size() - 1)))});
   QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
   QApplication::sendEvent(&program->Main(), &enter);
   ASSERT_TRUE(enter.isAccepted());
