@@ -171,6 +171,85 @@ INSTANTIATE_TEST_SUITE_P(Roads, InstrumentValueTo,
                          ::testing::Combine(::testing::Values(SimLink::Tcp), ::testing::ValuesIn(kValueCases)),
                          [](const auto& info) { return std::string(std::get<1>(info.param).name); });
 
+// A two-channel instrument placed with "01 Speed" as its first channel
+// and the next channel as its second, both ranges left as the channels
+// give them; a double-click on the instrument opens its dialog again: the
+// second channel's box, digits and values show what the instrument holds,
+// and OK keeps them. The fault: the dialog showed only the first channel's
+// fields, so the second channel came back empty and OK lost its range.
+TEST(TwoChannelInstrument, ItsDialogShowsTheSecondChannelAgainAndOkKeepsIt) {
+  testsupport::ProgramWindowOptions options;
+  options.Link = SimLink::Tcp;
+  testsupport::ProgramWindow program(options);
+  ASSERT_TRUE(program.WaitForLogger());
+  road::ClickItem(program.Main().LoggerTree(), program.Item("Simkart"));
+  program.Ui().ExpectQuestion(platform::Answer::No);  // the changed board is not saved
+  struct Shown {
+    int channel[2] = {-1, -1};
+    QString digitsTo[2], valueTo[2];
+  };
+  const auto read = [](TfObIns_2Chann& d, Shown& out) {
+    for (int k = 0; k < 2; ++k) {
+      out.channel[k] = d.Set[k].ChannelBox->currentIndex();
+      out.digitsTo[k] = d.Set[k].DigitsToField->text();
+      out.valueTo[k] = d.Set[k].ValueToField->text();
+    }
+  };
+  Shown placed, again;
+  TInstrumentenParameter before, after;
+  std::unique_ptr<road::WhenShown> first, second;
+  bool boardShown = false;
+  road::WhenShown board(road::Named("fInstrumentBoard"), [&](QWidget* w) {
+    boardShown = true;
+    first = std::make_unique<road::WhenShown>(road::Named("fObIns_2Chann"), [&](QWidget* dw) {
+      auto* d = dynamic_cast<TfObIns_2Chann*>(dw);
+      ASSERT_NE(d, nullptr);
+      road::KeyOnList(d->Set[0].ChannelBox, Qt::Key_Down);
+      Settle();
+      road::KeyOnList(d->Set[1].ChannelBox, Qt::Key_Down);
+      road::KeyOnList(d->Set[1].ChannelBox, Qt::Key_Down);
+      Settle();
+      read(*d, placed);
+      road::ClickButton(d->OkButton);
+    });
+    DropInstrument(w, 12);
+    Settle();
+    const TInstrumentArray& all = static_cast<TfInstrumentBoard*>(w)->Instruments();
+    ASSERT_FALSE(all.empty()) << "no instrument was placed";
+    QWidget* instrument = all.back().Instrument;
+    if (TInstrumentRecord* rec = RecordOf(instrument)) before = rec->Params;
+    second = std::make_unique<road::WhenShown>(road::Named("fObIns_2Chann"), [&](QWidget* dw) {
+      auto* d = dynamic_cast<TfObIns_2Chann*>(dw);
+      ASSERT_NE(d, nullptr);
+      read(*d, again);
+      road::ClickButton(d->OkButton);
+    });
+    QTest::mouseDClick(instrument, Qt::LeftButton, {}, instrument->rect().center());
+    Settle();
+    if (TInstrumentRecord* rec = RecordOf(instrument)) after = rec->Params;
+    w->close();
+  });
+  road::ClickMenuBar(&program.Main(), {"&View", "Software-Dashboard", "Create &New"});
+  ASSERT_TRUE(boardShown);
+  ASSERT_TRUE(first && first->Done());
+  ASSERT_TRUE(second && second->Done()) << "the double-click opened no dialog";
+  // Placed: two different channels, each with a range.
+  ASSERT_GE(placed.channel[0], 0);
+  ASSERT_GT(placed.channel[1], placed.channel[0]);
+  ASSERT_FALSE(placed.digitsTo[1].isEmpty());
+  for (int k = 0; k < 2; ++k) {
+    EXPECT_EQ(again.channel[k], placed.channel[k]) << "channel box of set " << k + 1;
+    EXPECT_EQ(again.digitsTo[k], placed.digitsTo[k]) << "\"Digits to\" of set " << k + 1;
+    EXPECT_EQ(again.valueTo[k], placed.valueTo[k]) << "\"Value to\" of set " << k + 1;
+  }
+  ASSERT_EQ(before.ParamArray.size(), 2u);
+  ASSERT_EQ(after.ParamArray.size(), 2u);
+  EXPECT_EQ(after.ParamArray[1].NameOfChannel, before.ParamArray[1].NameOfChannel);
+  EXPECT_EQ(after.ParamArray[1].DigitsTo, before.ParamArray[1].DigitsTo);
+  EXPECT_FLOAT_EQ(after.ParamArray[1].ValueTo, before.ParamArray[1].ValueTo);
+  EXPECT_EQ(program.Unexpected(), "");
+}
+
 class ChannelRoad : public road::RoadTest {
  protected:
   void Open(const std::function<void(loggersim::SettingStore&)>& edit) {
