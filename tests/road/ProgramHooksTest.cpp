@@ -26,6 +26,7 @@
 #include "comm/PermanentFile.h"
 #include "comm/SingleParameter.h"
 #include "comm/TcpSearch.h"
+#include "comm/forms/ScanAdd.h"
 #include "editors/channel/BeepSampling.h"
 #include "editors/channel/CalDlg.h"
 #include "editors/channel/CanPortPrompt.h"
@@ -437,6 +438,50 @@ TEST(ProgramHooks, NoHookOfTheMainWindowItsCommandsFramesAndServicesIsLeftEmpty)
   EXPECT_GE(hooks.checked, 210);
   EXPECT_EQ(hooks.Empty(), "");
   EXPECT_EQ(WrongWindows(program), "");
+}
+
+// The communication windows as the program's start installs them
+// (InstallProgramServices, which the program runs before its first window):
+// from nothing, every one is there afterwards, and the port scan shows its
+// own window. The fault: the test's program window puts them in place for
+// every road itself (the port scan as a stand-in), so a start that
+// installed none of them, or no scan window, passed every road.
+TEST(ProgramHooks, TheProgramsStartInstallsTheCommunicationWindowsAndThePortScansWindow) {
+  const auto scan = CurrentComPortScanWindow();
+  const auto baud = CurrentAskBaudChangeDialog();
+  const auto bluetooth = CurrentBluetoothCheckWindow();
+  const auto tcp = CurrentTcpSearchWindow();
+  const auto single = CurrentSingleParameterDialog();
+  const auto fix = CurrentFixAdressWindow();
+  const auto user = CurrentUserAdressChangeWindow();
+  SetComPortScanWindow({});
+  SetAskBaudChangeDialog({});
+  SetBluetoothCheckWindow({});
+  SetTcpSearchWindow({});
+  SetSingleParameterDialog({});
+  SetFixAdressWindow({});
+  SetUserAdressChangeWindow({});
+  InstallProgramServices();
+  HookList l;
+  l.Check("ComPortScanWindow", CurrentComPortScanWindow());
+  l.Check("AskBaudChangeDialog", CurrentAskBaudChangeDialog());
+  l.Check("BluetoothCheckWindow", CurrentBluetoothCheckWindow());
+  l.Check("TcpSearchWindow", CurrentTcpSearchWindow());
+  l.Check("SingleParameterDialog", CurrentSingleParameterDialog());
+  l.Check("FixAdressWindow", CurrentFixAdressWindow());
+  l.Check("UserAdressChangeWindow", CurrentUserAdressChangeWindow());
+  const auto installed = CurrentComPortScanWindow();
+  const auto* shows = installed.target<void (*)(TComPortScan&)>();
+  const bool scanWindow = shows && *shows == &ShowScanWindow;
+  SetComPortScanWindow(scan);
+  SetAskBaudChangeDialog(baud);
+  SetBluetoothCheckWindow(bluetooth);
+  SetTcpSearchWindow(tcp);
+  SetSingleParameterDialog(single);
+  SetFixAdressWindow(fix);
+  SetUserAdressChangeWindow(user);
+  EXPECT_EQ(l.Empty(), "");
+  EXPECT_TRUE(scanWindow) << "the port scan runs without its window";
 }
 
 }  // namespace ProgramHooksTestFile
