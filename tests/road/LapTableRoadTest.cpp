@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -39,33 +40,52 @@ std::vector<std::int32_t> Int32s(const std::string& file) {
 const char kLapTable[] =
     "[4FF]\r\n1=40,3,20,Laptime,0,0,0,\r\n2=1F4,3E8,5DE,0#3C,\r\n3=1,1,0,3C23D70A,0,0,3F800000,0,\r\n";
 
-// A kind-4 logger at 100 values per second: the measurement's laps are
-// the table's 500, 1000, 1502 ticks, its lap times 500 / 100 = 5.00 s,
-// 500 / 100 = 5.00 s and 502 / 100 = 5.02 s, and there is no fourth lap.
-TEST(LapTableRoad, TheDownloadWritesTheLapsTheTableHoldsNotItsRoom) {
-  dec::Recording r(dec::Layout(4, 100, {dec::Ch(1, 16), dec::Ch(1, 16)}), dec::Vectors(3000));
-  loggersim::SettingStore setting;
-  setting.Load(r.store.PartText(0) + kLapTable);
-  testsupport::ProgramWindowOptions options;
-  options.Link = testsupport::SimLink::Tcp;
-  options.Loggers = {setting.PartText(0)};
-  options.ExtraMivo = "[START]\r\nEVENT=Hockenheim\r\nMastername=Road##\r\n";
-  const loggersim::EncodedMemory memory = r.memory;
-  options.SimReady = [memory](loggersim::LoggerSim& sim) { loggersim::PutMemory(sim.Logger(0), memory); };
-  testsupport::ProgramWindow program(options);
-  const std::string mes = program.DataFolder() + "Hockenheim/ROAD01.MES/";
-  fs::create_directories(program.DataFolder() + "Hockenheim");
-  ASSERT_TRUE(program.WaitForLogger());
+// A download through the logger page's Download button of a kind-4 logger
+// at 100 values per second with two channels and 3000 values, whose
+// setting holds these table sections; the measurement is ROAD01.
+class LapTableRoad : public ::testing::Test {
+ protected:
+  void Download(const std::string& tables, const std::string& extraIni = {}) {
+    dec::Recording r(dec::Layout(4, 100, {dec::Ch(1, 16), dec::Ch(1, 16)}), dec::Vectors(3000));
+    loggersim::SettingStore setting;
+    setting.Load(r.store.PartText(0) + tables);
+    testsupport::ProgramWindowOptions options;
+    options.Link = testsupport::SimLink::Tcp;
+    options.Loggers = {setting.PartText(0)};
+    options.ExtraMivo = "[START]\r\nEVENT=Hockenheim\r\nMastername=Road##\r\n";
+    options.ExtraIni = extraIni;
+    const loggersim::EncodedMemory memory = r.memory;
+    options.SimReady = [memory](loggersim::LoggerSim& sim) { loggersim::PutMemory(sim.Logger(0), memory); };
+    program = std::make_unique<testsupport::ProgramWindow>(options);
+    fs::create_directories(program->DataFolder() + "Hockenheim");
+    ASSERT_TRUE(program->WaitForLogger());
 
-  road::ClickItem(program.Main().LoggerTree(), program.Item("Recorder"));
-  ASSERT_TRUE(testsupport::ProcessEventsUntil([&] { return program.Start().ActivePage == "LoggerSeite"; }));
-  QPushButton* button = program.Main().LoggerSettingFrame()->DownloadButton;
-  ASSERT_TRUE(testsupport::ProcessEventsUntil([&] { return road::Usable(button); }));
-  QTest::mouseClick(button, Qt::LeftButton);
-  ASSERT_TRUE(testsupport::ProcessEventsUntil([] { return MsgNotModalWindow() && MessageNotModalOkVisible(); }, 60000));
-  road::ClickButton(MsgNotModalWindow()->btnOk);
-  EXPECT_TRUE(testsupport::ProcessEventsUntil([] { return !MsgNotModalWindow(); }));
+    road::ClickItem(program->Main().LoggerTree(), program->Item("Recorder"));
+    ASSERT_TRUE(testsupport::ProcessEventsUntil([&] { return program->Start().ActivePage == "LoggerSeite"; }));
+    QPushButton* button = program->Main().LoggerSettingFrame()->DownloadButton;
+    ASSERT_TRUE(testsupport::ProcessEventsUntil([&] { return road::Usable(button); }));
+    QTest::mouseClick(button, Qt::LeftButton);
+    ASSERT_TRUE(
+        testsupport::ProcessEventsUntil([] { return MsgNotModalWindow() && MessageNotModalOkVisible(); }, 60000));
+    road::ClickButton(MsgNotModalWindow()->btnOk);
+    EXPECT_TRUE(testsupport::ProcessEventsUntil([] { return !MsgNotModalWindow(); }));
+  }
+  std::string Mes(const char* name) const { return program->DataFolder() + "Hockenheim/" + name + ".MES/"; }
+  void TearDown() override {
+    if (program) {
+      EXPECT_EQ(program->Unexpected(), "");
+    }
+    program.reset();
+  }
+  std::unique_ptr<testsupport::ProgramWindow> program;
+};
 
+// The measurement's laps are the table's 500, 1000, 1502 ticks, its lap
+// times 500 / 100 = 5.00 s, 500 / 100 = 5.00 s and 502 / 100 = 5.02 s, and
+// there is no fourth lap.
+TEST_F(LapTableRoad, TheDownloadWritesTheLapsTheTableHoldsNotItsRoom) {
+  Download(kLapTable);
+  const std::string mes = Mes("ROAD01");
   const std::vector<std::int32_t> laps{3, 100, 0, 500, 1000, 1502};
   EXPECT_EQ(Int32s(mes + "ROAD01.LAP"), laps);
   EXPECT_EQ(Int32s(mes + "11Recorder.LAP"), laps);
@@ -75,7 +95,6 @@ TEST(LapTableRoad, TheDownloadWritesTheLapsTheTableHoldsNotItsRoom) {
   EXPECT_EQ(hed.ReadString("Laptimes", "2", ""), "0:05.000");
   EXPECT_EQ(hed.ReadString("Laptimes", "3", ""), "0:05.020");
   EXPECT_EQ(hed.ReadString("Laptimes", "4", "none"), "none");
-  EXPECT_EQ(program.Unexpected(), "");
 }
 
 }  // namespace LapTableRoadTestFile
