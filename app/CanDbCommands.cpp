@@ -117,7 +117,9 @@ bool DbcExportCommand(const TCanDbCommandHooks& Hooks, int kind, bool onlySelect
     ShowMessageHidingStatus(Translator ? Translator->GetStringConstant(2500001) : "2500001");
     return false;
   }
-  return kind == 0 ? ExportDbc(*logger, onlySelected) : ExportCanChannelsDbc(*logger, onlySelected);
+  if (kind == 0) return ExportDbc(*logger, onlySelected);
+  if (Hooks.ExportChannels) return ExportCanChannelsDbc(logger->LoggerName(), Hooks.ExportChannels(onlySelected));
+  return ExportCanChannelsDbc(*logger, onlySelected);
 }
 
 void InstallCanDbActions(QWidget* Window, TCanDbCommandHooks Hooks) {

@@ -4,6 +4,9 @@
 // update through the sibling converters, and the four DBC exports.
 #include <functional>
 #include <string>
+#include <vector>
+
+#include "settings/LoggerChannel.h"
 
 class QAction;
 class QWidget;
@@ -16,6 +19,9 @@ struct TCanDbCommandHooks {
   // After the picked signals were placed: editor, grid and tree shown anew.
   std::function<void()> Refresh;
   std::function<bool(const std::string& file)> OpenSettingFile;
+  // Copies of the channels the receive export writes: all qualifying ones,
+  // or (Selection) those the shown page picks.
+  std::function<std::vector<TLoggerChannel>(bool Selection)> ExportChannels;
 };
 
 // True when signals were placed.

@@ -642,7 +642,7 @@ void TChannelCommands::RemoveChannelFromFile() {
     }
 }
 
-std::vector<T_Channel*> TChannelCommands::CollectExportChannels() {
+std::vector<T_Channel*> TChannelCommands::CollectExportChannels(bool Selection) {
   std::vector<T_Channel*> out;
   TLoggerSystemCollection* systems = w_.Comm.Systems();
   if (!systems) return out;
@@ -671,7 +671,9 @@ std::vector<T_Channel*> TChannelCommands::CollectExportChannels() {
       if (T_Channel* d = channels.GetObject(i); (i == index || qualifies(d, false)) && CanPortOf(d->Data) == port)
         out.push_back(d);
   };
-  if (w_.ActivePage == "EinzelKanalSeite" && w_.Tree.Selected && w_.Tree.Selected->Data.Kind == TObjectKind::Channel) {
+  if (!Selection) {
+    allQualifying();
+  } else if (w_.ActivePage == "EinzelKanalSeite" && w_.Tree.Selected && w_.Tree.Selected->Data.Kind == TObjectKind::Channel) {
     fromChannel(w_.Tree.Selected->Data.Index);
   } else if (w_.ActivePage == "KanalGruppenSeite") {
     const std::vector<int> selection = hooks_.GridSelection();

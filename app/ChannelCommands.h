@@ -121,8 +121,9 @@ class TChannelCommands {
   void SendChannelsTo(bool FromGrid);
   void AddChannelToFile(const std::string& FileName);
   void RemoveChannelFromFile();
-  // Channels of an identifier export for the page the notebook shows.
-  std::vector<T_Channel*> CollectExportChannels();
+  // Channels of an identifier export: all qualifying ones, or (Selection)
+  // those the page the notebook shows picks.
+  std::vector<T_Channel*> CollectExportChannels(bool Selection);
 
   TTreePopupItems TreePopupMenuPopup() const;
   TGridPopupItems GridMenuPopup();

@@ -432,9 +432,19 @@ TfMarvekMain::TfMarvekMain(std::vector<std::string> args)
   QAction* asap2 = new QAction("ASAP2 (A2L)", this);
   asap2->setObjectName("Asap2Import");
   addAction(asap2);
-  InstallCanDbActions(this, {[this] { return start_.Tree.GetLoggerFromNode(start_.Tree.Selected); }, [this] { return grid_; },
-                             [this] { grid_->RefreshData(); },
-                             [this](const std::string& file) { return start_.OpenSettingFile(file); }});
+  TCanDbCommandHooks canDb{[this] { return start_.Tree.GetLoggerFromNode(start_.Tree.Selected); }, [this] { return grid_; },
+                           [this] { grid_->RefreshData(); },
+                           [this](const std::string& file) { return start_.OpenSettingFile(file); },
+                           [this](bool Selection) {
+                             std::vector<TLoggerChannel> copies;
+                             TLoggerSystemCollection* systems = start_.Comm.Systems();
+                             if (!systems) return copies;
+                             auto lock = systems->Lock();
+                             for (const T_Channel* c : commands_->Channels.CollectExportChannels(Selection))
+                               copies.push_back(c->Data);
+                             return copies;
+                           }};
+  InstallCanDbActions(this, canDb);
   InstallCommandActions(this, toolbar, *commands_);
   // The import items run the window's import actions; each pauses the
   // search itself where it must and opens what it made, so the menu target
@@ -449,11 +459,11 @@ TfMarvekMain::TfMarvekMain(std::vector<std::string> args)
   commands_->Targets.ImportAsap2 = importAction("Asap2Import");
   commands_->Targets.ImportCcp = importAction("CcpImport");
   commands_->Targets.UpdateAsap2 = importAction("A2LUpdate");
-  // The identifier exports write the sent messages or the received CAN
-  // channels.
-  commands_->Targets.ExportIdentifiers = [](TBasicLogger& logger, bool send, bool onlySelected) {
+  // The identifier exports write the sent messages (every channel with a
+  // send identifier) or the received CAN channels the window collects.
+  commands_->Targets.ExportIdentifiers = [canDb](TBasicLogger& logger, bool send, bool onlySelected) {
     if (send) ExportDbc(logger, onlySelected);
-    else ExportCanChannelsDbc(logger, onlySelected);
+    else DbcExportCommand(canDb, 1, onlySelected);
   };
   BuildMainMenuBar(menuBar(), MainMenuItems(), [this](int tag) { commands_->Menu.MenuCommand(tag); },
                    {{kRemoteDesktopItemName, [this] { commands_->Siblings.RemoteDesktop(); }}});

@@ -31,6 +31,8 @@
 namespace {
 
 constexpr int kTries = 4;
+// Fetchora's boxes carry its own name, not the main program's.
+constexpr char kFetchoraCaption[] = "Fetchora";
 
 std::string Upper(const std::string& text) {
   std::string out(text);
@@ -175,7 +177,7 @@ void TDownloader::Warning(const std::string& text) { env_.Protocol('A', text); }
 
 void TDownloader::Message(const std::string& text) {
   if (terminated_) return;  // the program is ending: no box can be seen
-  platform::Ui().ShowMessage(text);
+  platform::Ui().ShowMessage(text, platform::MessageKind::Information, kFetchoraCaption);
 }
 
 void TDownloader::Terminate() {
@@ -209,7 +211,7 @@ bool TDownloader::Start() {
     failed_ = true;
     const std::string text = "Updatefile " + platform::PathToText(cl_.ArchivePath) + " not Found!";
     logFile_.push_back(text);
-    platform::Ui().ShowMessage(text);
+    platform::Ui().ShowMessage(text, platform::MessageKind::Information, kFetchoraCaption);
     return false;
   }
   const std::string iniPath = VersionIniPath(env_.Folders.AppPath, &developIni_);
@@ -229,7 +231,7 @@ bool TDownloader::Start() {
       failed_ = true;
       const std::string text = "Version of update file does not fit to software version! Update not possible!";
       logFile_.push_back(text);
-      platform::Ui().ShowMessage(text);
+      platform::Ui().ShowMessage(text, platform::MessageKind::Information, kFetchoraCaption);
       return false;
     }
   }
@@ -267,7 +269,14 @@ void TDownloader::UpdateSelectionCount() {
 }
 
 void TDownloader::TakeDescription(const std::string& text) {
-  TParsedDescription parsed = ParseUpdateDescription(text, env_.Folders, description_);
+  TParsedDescription parsed;
+  try {
+    parsed = ParseUpdateDescription(text, env_.Folders, description_);
+  } catch (...) {
+    // A refused description runs none of its closing actions.
+    description_.SetStrings({});
+    throw;
+  }
   for (std::string& line : parsed.LogLines) logFile_.push_back(std::move(line));
   for (const std::string& refused : parsed.Refused) {
     Error(refused);
@@ -654,6 +663,7 @@ bool TDownloader::DownloadSelectedFiles() {
     std::string temp;
   };
   std::vector<Pending> passed;
+  std::vector<std::string> notUpdated;
   int selected = 0;
   // First every selected file is fetched into a temporary file beside its
   // target and checked; nothing installed is touched yet.
@@ -673,6 +683,7 @@ bool TDownloader::DownloadSelectedFiles() {
     const int fd = ::mkstemp(temp.data());
     if (fd < 0) {
       Error("Error: Couldn't create a temporary file in " + folder);
+      notUpdated.push_back(e.uiFileName);
       continue;
     }
     ::close(fd);
@@ -681,17 +692,25 @@ bool TDownloader::DownloadSelectedFiles() {
     } else {
       ::unlink(temp.c_str());
       Error("File " + target + " could not be fetched; " + e.uiLocalPath + " not updated.");
+      notUpdated.push_back(e.uiFileName);
     }
   }
   // Then the files that passed are put in place, in the list's order.
   for (const Pending& p : passed) {
-    if (!InstallFetched(list_[p.index], p.target, p.temp)) ::unlink(p.temp.c_str());
+    if (InstallFetched(list_[p.index], p.target, p.temp)) continue;
+    ::unlink(p.temp.c_str());
+    notUpdated.push_back(list_[p.index].uiFileName);
   }
 
   if (OnBusy) OnBusy(false);
   if (OnStatusFile) OnStatusFile("");
   if (!cl_.SilentMode && !cl_.UpdateByFile && filesInstalled_ > 0)
     Message("Files updated: " + std::to_string(filesInstalled_));
+  if (!cl_.SilentMode && !notUpdated.empty()) {
+    std::string text = "These files could not be updated:\r";
+    for (const std::string& name : notUpdated) text += "\r" + name;
+    Message(text);
+  }
   LogLine("Downloaded " + std::to_string(filesFetched_) + " files.");
 
   // The replacer list names only the parked files this run installed.

@@ -174,9 +174,10 @@ void TBankDownload::WriteTableFiles() {
     const std::int32_t rate = TableFileRate(table, s.LoggerSetting.SamplingRate);
     std::vector<std::string> targets = {folder + "/" + name + row.Extension, MainFileName + row.Extension};
     if (row.AlsoFolderName) targets.push_back(folder + "/" + folderName + row.Extension);
+    const Kanal_Werte_Ptr entries = TableEntries(table);
     for (const std::string& t : targets) {
       std::string reason;
-      if (SaveValuesToFile(table.Values, t, rate, &reason)) continue;
+      if (SaveValuesToFile(entries, t, rate, &reason)) continue;
       ProtError("Unable to write " + LogPath(t) + ": " + reason);
       platform::Ui().ShowMessage(Text(1000905) + platform::PathToText(t), platform::MessageKind::Warning, Text(2000011));
     }

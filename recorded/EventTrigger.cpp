@@ -255,18 +255,38 @@ void TEventTrigger::Decode() {
   if (Tables) {
     const struct {
       int number;
+      const char* name;
       const std::vector<std::int32_t>* values;
-    } refill[] = {{255, &Laps}, {254, &Sections}, {253, &OnOff}, {252, &StartStop}};
-    for (const auto& t : refill)
+    } refill[] = {{255, "Laptime", &Laps}, {254, "Sectime", &Sections}, {253, "OnOff", &OnOff}, {252, "StartStop", &StartStop}};
+    for (const auto& t : refill) {
+      const bool known = std::any_of(Tables->begin(), Tables->end(), [&](const TLoggerTable& x) { return x.Number == t.number; });
+      if (!known) {
+        TLoggerTable own;
+        own.Number = t.number;
+        own.Name = t.name;
+        own.Calc.M1 = M1;
+        own.Calc.CalcRead = true;
+        Tables->push_back(own);
+      }
+      const std::int32_t n = static_cast<std::int32_t>(t.values->size());
       for (TLoggerTable& table : *Tables) {
         if (table.Number != t.number) continue;
-        KP_Alloc(table.Values, static_cast<std::int64_t>(t.values->size()), -4);
+        // 32-bit entries, as the setting text writes them and reads them
+        // back; the table's count and room follow what it now holds.
+        const Kanal_Werte_Ptr header = table.Values;
+        KP_Alloc(table.Values, n, 4);
+        table.Values.SampleRate = header.SampleRate;
         for (std::size_t i = 0; i < t.values->size(); ++i)
           for (int b = 0; b < 4; ++b)
             table.Values.Buffer[4 * i + static_cast<std::size_t>(b)] =
                 static_cast<std::uint8_t>(static_cast<std::uint32_t>((*t.values)[i]) >> (8 * b));
-        table.Count = static_cast<std::int32_t>(t.values->size());
+        table.Count = n;
+        table.Values.Count = n;
+        table.Resolution = 32;
+        table.MaxEntries = std::max(table.MaxEntries, n);
+        table.ContentsRead = true;
       }
+    }
   }
 }
 

@@ -1,6 +1,8 @@
 #include "recorded/TableFile.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
 
 #include "settings/ChannelFunctions.h"
 #include "settings/TextHelpers.h"
@@ -29,7 +31,19 @@ std::int32_t TableFileRate(const TLoggerTable& Table, std::int32_t LoggerRate) {
   return LoggerRate;
 }
 
-int TableValueCount(const TLoggerTable& Table) { return KP_Count(Table.Values); }
+int TableValueCount(const TLoggerTable& Table) {
+  return std::clamp(Table.Count, 0, static_cast<std::int32_t>(KP_Count(Table.Values)));
+}
+
+Kanal_Werte_Ptr TableEntries(const TLoggerTable& Table) {
+  Kanal_Werte_Ptr k = Table.Values;
+  const int size = std::abs(static_cast<int>(k.ElementSize));
+  const int n = TableValueCount(Table);
+  k.Buffer.resize(static_cast<std::size_t>(n) * static_cast<std::size_t>(size));
+  k.ByteSize = static_cast<std::int32_t>(k.Buffer.size());
+  k.Count = n;
+  return k;
+}
 
 std::string TableColumnTitle(int Number, int Column) {
   switch (Number) {

@@ -15,5 +15,8 @@ std::int32_t TableFileRate(const TLoggerTable& Table, std::int32_t LoggerRate);
 // one from the start) through the window's calibration.
 std::string TableColumnTitle(int Number, int Column);
 std::string TableRowDuration(const TLoggerTable& Table, int Row);
-// Number of values of the table's buffer.
+// Number of values the table holds: its count, not the room its buffer
+// has (a lap table with room for 64 laps may hold 3).
 int TableValueCount(const TLoggerTable& Table);
+// The table's values, cut to that count, as a table file holds them.
+Kanal_Werte_Ptr TableEntries(const TLoggerTable& Table);

@@ -79,12 +79,22 @@ bool ExportDbc(const TBasicLogger& Logger, bool OnlySelected) {
 }
 
 bool ExportCanChannelsDbc(const TBasicLogger& Logger, bool OnlySelected) {
+  std::vector<TLoggerChannel> channels;
+  const T_Channels& all = ChannelsOf(Logger);
+  for (int i = 0; i < all.Count(); ++i)
+    if (const T_Channel* c = all.GetObject(i); c && (!OnlySelected || c->Data.Selected)) channels.push_back(c->Data);
+  return ExportCanChannelsDbc(Logger.LoggerName(), channels);
+}
+
+bool ExportCanChannelsDbc(const std::string& LoggerName, const std::vector<TLoggerChannel>& Channels) {
   std::vector<std::string> templateLines;
   if (!TemplateLines(templateLines)) return false;
   std::string file;
   if (!AskDbcExportFileName(file)) return false;
-  OpenStatusWindow("DBC export of device " + Logger.LoggerName(), 2);
-  const auto lines = BuildCanChannelsDbc(ChannelsOf(Logger), OnlySelected, templateLines);
+  OpenStatusWindow("DBC export of device " + LoggerName, 2);
+  std::vector<const TLoggerChannel*> picked;
+  for (const TLoggerChannel& c : Channels) picked.push_back(&c);
+  const auto lines = BuildCanChannelsDbc(picked, templateLines);
   if (!lines) {
     CloseStatusWindow();
     ShowMessageHidingStatus(kNoCanChannelsForExport);

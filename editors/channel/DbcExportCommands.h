@@ -3,6 +3,9 @@
 // CAN input and output channels, all or only the marked ones, written from
 // the template into a file the user names.
 #include <string>
+#include <vector>
+
+#include "settings/LoggerChannel.h"
 
 class TBasicLogger;
 
@@ -13,3 +16,6 @@ bool AskDbcExportFileName(std::string& FileName);
 // Each returns true when a file was written.
 bool ExportDbc(const TBasicLogger& Logger, bool OnlySelected);
 bool ExportCanChannelsDbc(const TBasicLogger& Logger, bool OnlySelected);
+// The receive export of the channels the window collected: copies, so that
+// no channel is held across the file prompt.
+bool ExportCanChannelsDbc(const std::string& LoggerName, const std::vector<TLoggerChannel>& Channels);

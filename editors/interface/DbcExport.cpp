@@ -214,21 +214,27 @@ std::vector<std::string> BuildSendMessagesDbc(const T_Channels& channels, const 
 
 std::optional<std::vector<std::string>> BuildCanChannelsDbc(const T_Channels& channels, bool onlySelected,
                                                             const std::vector<std::string>& templateLines) {
-  std::vector<const T_Channel*> can;
+  std::vector<const TLoggerChannel*> picked;
   for (int i = 0; i < channels.Count(); ++i) {
     const T_Channel* channel = channels.GetObject(i);
-    if (!channel || !(channel->Data.Status.Typ & (ChTypCanIn | ChTypCanOut)) || channel->Data.Params.P1 == 0) continue;
-    if (onlySelected && !channel->Data.Selected) continue;
-    can.push_back(channel);
+    if (!channel || (onlySelected && !channel->Data.Selected)) continue;
+    picked.push_back(&channel->Data);
   }
+  return BuildCanChannelsDbc(picked, templateLines);
+}
+
+std::optional<std::vector<std::string>> BuildCanChannelsDbc(const std::vector<const TLoggerChannel*>& channels,
+                                                            const std::vector<std::string>& templateLines) {
+  std::vector<const TLoggerChannel*> can;
+  for (const TLoggerChannel* c : channels)
+    if (c && (c->Status.Typ & (ChTypCanIn | ChTypCanOut)) && c->Params.P1 != 0) can.push_back(c);
   if (can.empty()) return std::nullopt;
   std::stable_sort(can.begin(), can.end(),
-                   [](const T_Channel* a, const T_Channel* b) { return a->Data.Params.P1 < b->Data.Params.P1; });
+                   [](const TLoggerChannel* a, const TLoggerChannel* b) { return a->Params.P1 < b->Params.P1; });
   DbcWriter writer(templateLines);
-  for (const T_Channel* channel : can) {
-    const TLoggerChannel& c = channel->Data;
-    if (c.Params.P1 <= 0) continue;
-    writer.Add(Signal{&c, c.Params.P1, (c.Status.Mode & 0x800) != 0, (c.Params.P2 & 0x8000) == 0, true});
+  for (const TLoggerChannel* c : can) {
+    if (c->Params.P1 <= 0) continue;
+    writer.Add(Signal{c, c->Params.P1, (c->Status.Mode & 0x800) != 0, (c->Params.P2 & 0x8000) == 0, true});
   }
   return writer.Finish();
 }

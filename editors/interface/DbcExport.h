@@ -54,6 +54,9 @@ std::vector<std::string> BuildSendMessagesDbc(const T_Channels& channels, const 
 // for export!").
 std::optional<std::vector<std::string>> BuildCanChannelsDbc(const T_Channels& channels, bool onlySelected,
                                                             const std::vector<std::string>& templateLines);
+// The same for a list of channels the caller picked (in index order).
+std::optional<std::vector<std::string>> BuildCanChannelsDbc(const std::vector<const TLoggerChannel*>& channels,
+                                                            const std::vector<std::string>& templateLines);
 
 extern const char kNoCanChannelsForExport[];
 

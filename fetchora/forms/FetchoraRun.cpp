@@ -11,6 +11,13 @@
 #include "frame/widgets/WidgetServices.h"
 
 int RunFetchora(TDownloaderEnvironment env, TQtFrameWidgets& widgets) {
+  // Every box of the run carries the program's own name, also those of the
+  // shared helpers that give no caption.
+  struct TCaption {
+    std::string before = TQtUiService::DefaultCaption();
+    TCaption() { TQtUiService::SetDefaultCaption("Fetchora"); }
+    ~TCaption() { TQtUiService::SetDefaultCaption(before); }
+  } caption;
   TDownloader core(std::move(env));
   if (core.Start()) {
     TfProgressMeter meter;

@@ -59,11 +59,21 @@ int RunPlaced(QMessageBox& box) {
 
 }  // namespace
 
+namespace {
+std::string& QtUiDefaultCaption() {
+  static std::string caption = "Telvano";
+  return caption;
+}
+}  // namespace
+
+const std::string& TQtUiService::DefaultCaption() { return QtUiDefaultCaption(); }
+void TQtUiService::SetDefaultCaption(const std::string& caption) { QtUiDefaultCaption() = caption; }
+
 void TQtUiService::ShowMessage(const std::string& text, platform::MessageKind kind, const std::string& caption) {
   QMessageBox::Icon icon = kind == platform::MessageKind::Error     ? QMessageBox::Critical
                            : kind == platform::MessageKind::Warning ? QMessageBox::Warning
                                                                     : QMessageBox::Information;
-  QMessageBox box(icon, WidgetText(caption.empty() ? std::string("Telvano") : caption), WidgetText(text),
+  QMessageBox box(icon, WidgetText(caption.empty() ? DefaultCaption() : caption), WidgetText(text),
                   QMessageBox::Ok, OwnerWindow());
   RunPlaced(box);
 }
@@ -72,7 +82,7 @@ platform::Answer TQtUiService::Ask(const std::string& text, platform::QuestionKi
                                    platform::Answer defaultAnswer, const std::string& caption) {
   QMessageBox::StandardButtons buttons = QMessageBox::Yes | QMessageBox::No;
   if (kind == platform::QuestionKind::YesNoCancel) buttons |= QMessageBox::Cancel;
-  QMessageBox box(QMessageBox::Question, WidgetText(caption.empty() ? std::string("Telvano") : caption),
+  QMessageBox box(QMessageBox::Question, WidgetText(caption.empty() ? DefaultCaption() : caption),
                   WidgetText(text), buttons, OwnerWindow());
   box.setDefaultButton(defaultAnswer == platform::Answer::Yes  ? QMessageBox::Yes
                        : defaultAnswer == platform::Answer::No ? QMessageBox::No

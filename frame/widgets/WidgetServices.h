@@ -23,6 +23,10 @@ class TQtUiService : public platform::UiService {
   std::optional<platform::FontChoice> AskFont(const platform::FontChoice& font, const std::string& caption) override;
   std::optional<std::string> AskText(const std::string& caption, const std::string& prompt,
                                      const std::string& text) override;
+  // The title of a box shown without a caption: the running program's name
+  // ("Telvano" unless the program sets its own).
+  static const std::string& DefaultCaption();
+  static void SetDefaultCaption(const std::string& caption);
 };
 
 // The system's file filter ("Text|*.a;*.b|All|*.*") in Qt's form

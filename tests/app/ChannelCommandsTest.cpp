@@ -365,7 +365,7 @@ TEST_F(ChannelCommandsTest, ExportChannelsForZeroOneAndTwoSelectedRows) {
     selection = r.rows;
     std::vector<T_Channel*> want;
     for (int i : r.want) want.push_back(&Ch(i));
-    EXPECT_EQ(cmd.CollectExportChannels(), want) << r.rows.size();
+    EXPECT_EQ(cmd.CollectExportChannels(true), want) << r.rows.size();
   }
 }
 

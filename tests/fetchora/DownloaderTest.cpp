@@ -240,6 +240,8 @@ TEST_F(Fetchora, OversizeBodiesAreSizeMismatchesNotFailedTransfers) {
   auto d = Make({});
   ASSERT_TRUE(d->Start());
   ASSERT_TRUE(d->RetrieveUpdateList());
+  // The user learns which files stayed as they were.
+  ui->ExpectMessage("These files could not be updated:\r\ra.txt\rb.txt");
   EXPECT_FALSE(d->DownloadSelectedFiles());
   EXPECT_EQ(Count("a.txt"), 4);
   EXPECT_EQ(Count("b.txt"), 4);

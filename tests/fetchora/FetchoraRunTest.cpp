@@ -7,6 +7,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QMessageBox>
+#include <QDialog>
 #include <QPushButton>
 #include <QTimer>
 
@@ -33,6 +34,85 @@ std::vector<std::string> RunLogsBelow(const std::string& folder) {
   return found;
 }
 
+// A box the program showed: its title and text.
+struct Box {
+  std::string title;
+  std::string text;
+};
+
+// What a run as the program's main runs it brought.
+struct RunResult {
+  int rc = -1;
+  std::vector<Box> boxes;
+  bool updateClicked = false;
+  bool closeClicked = false;
+  bool timedOut = false;
+};
+
+// Runs the program with the widget side of the UI service; a user's hands
+// answer each message box by its first button, cancel the proxy dialog,
+// and click "Update" as soon as it can be clicked (clickUpdate) or "Close"
+// once a box with the text closeAfter was answered.
+RunResult RunWithHands(TDownloaderEnvironment env, bool clickUpdate, const std::string& closeAfter = {}) {
+  RunResult r;
+  platform::UiService* scripted = platform::SetUi(nullptr);
+  TFrameWidgets* frameBefore = FrameWidgets();
+  TQtFrameWidgets& widgets = InstallWidgetServices();
+
+  bool closeDue = false;
+  QTimer hands;
+  hands.setInterval(20);
+  QObject::connect(&hands, &QTimer::timeout, [&] {
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+      if (!w->isVisible()) continue;
+      if (auto* box = qobject_cast<QMessageBox*>(w)) {
+        if (box->buttons().isEmpty()) continue;
+        r.boxes.push_back({box->windowTitle().toStdString(), box->text().toStdString()});
+        if (!closeAfter.empty() && r.boxes.back().text == closeAfter) closeDue = true;
+        box->buttons().front()->click();
+        return;
+      }
+      if (auto* proxy = qobject_cast<QDialog*>(w)) {
+        for (QPushButton* b : proxy->findChildren<QPushButton*>())
+          if (b->text() == "Cancel") {
+            b->click();
+            return;
+          }
+      }
+      auto* window = dynamic_cast<TfDownloader*>(w);
+      if (window && clickUpdate && !r.updateClicked && window->UpdateButton->isEnabled()) {
+        r.updateClicked = true;
+        // Clicked from a timer of its own: the click's message boxes run
+        // nested loops in which this timer answers them.
+        QTimer::singleShot(0, window->UpdateButton, [b = window->UpdateButton] { b->click(); });
+        return;
+      }
+      if (window && closeDue && !r.closeClicked) {
+        r.closeClicked = true;
+        QTimer::singleShot(0, window->CloseButton, [b = window->CloseButton] { b->click(); });
+        return;
+      }
+    }
+  });
+  hands.start();
+  // A run that does not end is a failure, not a hanging test.
+  QTimer watchdog;
+  watchdog.setSingleShot(true);
+  QObject::connect(&watchdog, &QTimer::timeout, [&] {
+    r.timedOut = true;
+    for (QWidget* w : QApplication::topLevelWidgets()) w->close();
+    QCoreApplication::exit(1);
+  });
+  watchdog.start(60000);
+
+  r.rc = RunFetchora(std::move(env), widgets);
+  watchdog.stop();
+  hands.stop();
+  platform::SetUi(scripted);
+  InstallFrameWidgets(frameBefore);
+  return r;
+}
+
 using FetchoraRun = DownloaderFixture;
 
 TEST_F(FetchoraRun, EndsThroughItsClosedWindowWhenTheReplacerCannotBeStartedAndWritesItsRunLog) {
@@ -47,51 +127,11 @@ TEST_F(FetchoraRun, EndsThroughItsClosedWindowWhenTheReplacerCannotBeStartedAndW
   // Programs start for real: there is no Wendrop to start.
   realPrograms = true;
 
-  // Message boxes as the program shows them, answered by a click.
-  platform::UiService* scripted = platform::SetUi(nullptr);
-  TFrameWidgets* frameBefore = FrameWidgets();
-  TQtFrameWidgets& widgets = InstallWidgetServices();
-
+  const RunResult run = RunWithHands(Environment({}), true);
+  const bool timedOut = run.timedOut, updateClicked = run.updateClicked;
+  const int rc = run.rc;
   std::vector<std::string> boxes;
-  bool updateClicked = false;
-  QTimer hands;
-  hands.setInterval(20);
-  QObject::connect(&hands, &QTimer::timeout, [&] {
-    for (QWidget* w : QApplication::topLevelWidgets()) {
-      if (!w->isVisible()) continue;
-      if (auto* box = qobject_cast<QMessageBox*>(w)) {
-        if (box->buttons().isEmpty()) continue;
-        boxes.push_back(box->text().toStdString());
-        box->buttons().front()->click();
-        return;
-      }
-      auto* window = dynamic_cast<TfDownloader*>(w);
-      if (window && !updateClicked && window->UpdateButton->isEnabled()) {
-        updateClicked = true;
-        // Clicked from a timer of its own: the click's message boxes run
-        // nested loops in which this timer answers them.
-        QTimer::singleShot(0, window->UpdateButton, [b = window->UpdateButton] { b->click(); });
-        return;
-      }
-    }
-  });
-  hands.start();
-  // A run that does not end is a failure, not a hanging test.
-  bool timedOut = false;
-  QTimer watchdog;
-  watchdog.setSingleShot(true);
-  QObject::connect(&watchdog, &QTimer::timeout, [&] {
-    timedOut = true;
-    for (QWidget* w : QApplication::topLevelWidgets()) w->close();
-    QCoreApplication::exit(1);
-  });
-  watchdog.start(60000);
-
-  const int rc = RunFetchora(Environment({}), widgets);
-  watchdog.stop();
-  hands.stop();
-  platform::SetUi(scripted);
-  InstallFrameWidgets(frameBefore);
+  for (const Box& b : run.boxes) boxes.push_back(b.text);
 
   EXPECT_FALSE(timedOut) << "the program ran on after its window had closed";
   EXPECT_TRUE(updateClicked);
@@ -100,6 +140,8 @@ TEST_F(FetchoraRun, EndsThroughItsClosedWindowWhenTheReplacerCannotBeStartedAndW
   EXPECT_EQ(boxes[0], "Files updated: 1");
   EXPECT_EQ(boxes[1].rfind("Some files were updated!", 0), 0u) << boxes[1];
   EXPECT_NE(boxes[2].find("Wendrop"), std::string::npos) << boxes[2];
+  // Every box carries the program's own name.
+  for (const Box& b : run.boxes) EXPECT_EQ(b.title, "Fetchora") << b.text;
   EXPECT_EQ(ReadBytes(app + "Telvano.ex_"), "new telvano");
   // The run log, in the protocol folder and in this run's update folder.
   const std::vector<std::string> protocolLog = RunLogsBelow(appData + "Protocol");
@@ -109,6 +151,58 @@ TEST_F(FetchoraRun, EndsThroughItsClosedWindowWhenTheReplacerCannotBeStartedAndW
   for (const std::string& log : {protocolLog[0], updateLog[0]})
     EXPECT_NE(ReadBytes(log).find("Starting executable replacer to update program files."), std::string::npos) << log;
   for (QWidget* w : QApplication::topLevelWidgets()) EXPECT_FALSE(dynamic_cast<TfDownloader*>(w)) << "window left";
+}
+
+// A list the program refuses (an entry's date 31.02.2017 is no date) runs
+// none of its closing actions: the user sees the failure, clicks Close,
+// and the file the list's [_Delete_] names is still there.
+TEST_F(FetchoraRun, ARefusedListRunsNoClosingActionWhenTheUserCloses) {
+  WriteBytes(app + "Keep.dat", "kept");
+  ServeDescription("[_Delete_]\r\n1=Keep.dat\r\n[Telvano.exe]\r\nDate=31.02.2017\r\nLocation=Bin\r\n");
+
+  const RunResult run = RunWithHands(Environment({}), false, "Unable to connect to Zorq-Brevik homepage");
+  EXPECT_FALSE(run.timedOut);
+  EXPECT_TRUE(run.closeClicked);
+  ASSERT_EQ(run.boxes.size(), 1u);
+  EXPECT_EQ(run.boxes[0].text, "Unable to connect to Zorq-Brevik homepage");
+  EXPECT_EQ(run.boxes[0].title, "Fetchora");
+  EXPECT_EQ(ReadBytes(app + "Keep.dat"), "kept");
+  EXPECT_EQ(run.rc, 1);
+}
+
+// A file whose size never fits the list's FileSize (11) in four tries is
+// not installed, and the user is told which file was not updated; no
+// "Files updated" box counts it, and the exit code says the run failed.
+TEST_F(FetchoraRun, AFileWhoseSizeNeverFitsIsNamedToTheUser) {
+  TestAnswer huge(200, std::string(1 << 20, 'x'));
+  huge.Chunked = true;
+  const struct {
+    const char* name;
+    TestAnswer answer;
+  } rows[] = {
+      {"another file", {200, "another file, not the one listed"}},
+      {"short Content-Length", {200, "short"}},
+      {"huge body", huge},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    WriteBytes(app + "Notes.txt", "; Version=1.0\r\nold notes");
+    ServeDescription("[Notes.txt]\r\nVersion=2.0\r\nFileSize=11\r\n");
+    Serve("Notes.txt", row.answer);
+
+    const int before = Count("Notes.txt");
+    const RunResult run = RunWithHands(Environment({}), true);
+    EXPECT_FALSE(run.timedOut);
+    EXPECT_TRUE(run.updateClicked);
+    // One request for the preview of the first row, then the four tries.
+    EXPECT_EQ(Count("Notes.txt") - before, 1 + 4);
+    ASSERT_EQ(run.boxes.size(), 1u);
+    EXPECT_EQ(run.boxes[0].text, "These files could not be updated:\n\nNotes.txt");
+    EXPECT_EQ(run.boxes[0].title, "Fetchora");
+    EXPECT_EQ(ReadBytes(app + "Notes.txt"), "; Version=1.0\r\nold notes");
+    EXPECT_EQ(run.rc, 1);
+    server->Set("/Downloads/2017/Notes.txt", {404, ""});
+  }
 }
 
 }  // namespace FetchoraRunTestFile

@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include "recorded/EventTrigger.h"
+#include "settings/KanalWertePtr.h"
+#include "settings/SettingTextWriter.h"
 #include "tests/support/TempFolder.h"
 
 namespace EventTriggerTestFile {
@@ -181,6 +183,33 @@ TEST(EventTrigger, TablesOfTheSettingAreRefilled) {
   EXPECT_EQ(tables[0].Values.ByteSize, 8);
   EXPECT_EQ(tables[0].Values.Buffer[4], 9);
   EXPECT_EQ(tables[1].Count, 0);
+}
+
+// The refilled tables reach the measurement's setting text with their
+// entries (a lap table with room for 64 16-bit laps now holds the two laps
+// 3 and 9 as 32-bit entries), and the tables the setting lacks are made:
+// section times (254), on/off (253) and start/stop (252), each empty, with
+// the event channel's M1 0.01 (3C23D70A).
+TEST(EventTrigger, RefilledAndMadeTablesReachTheSettingText) {
+  EventRun r;
+  TSetting s;
+  s.TableRead = true;
+  TLoggerTable lap;
+  lap.Number = 255;
+  lap.Name = "Laptime";
+  lap.MaxEntries = 64;
+  lap.Count = 3;
+  lap.Resolution = 16;
+  KP_Alloc(lap.Values, 64, 2);
+  lap.Values.Buffer[0] = 1;
+  lap.ContentsRead = true;
+  s.TableSetting.push_back(lap);
+  r.ev.Tables = &s.TableSetting;
+  r.Run({511, 3, 0, Not(511), 511, 9, 0, Not(511)});
+  EXPECT_EQ(TablesText(s, 255), "[4FF]\r\n1=40,2,20,Laptime,0,0,0,\r\n2=3,9,\r\n");
+  EXPECT_EQ(TablesText(s, 254), "[4FE]\r\n1=0,0,20,Sectime,0,0,0,\r\n2=\r\n3=0,0,0,3C23D70A,0,0,0,0,\r\n");
+  EXPECT_EQ(TablesText(s, 253), "[4FD]\r\n1=0,0,20,OnOff,0,0,0,\r\n2=\r\n3=0,0,0,3C23D70A,0,0,0,0,\r\n");
+  EXPECT_EQ(TablesText(s, 252), "[4FC]\r\n1=0,0,20,StartStop,0,0,0,\r\n2=\r\n3=0,0,0,3C23D70A,0,0,0,0,\r\n");
 }
 
 TEST(EventTrigger, UnwritableTableIsReportedOnce) {

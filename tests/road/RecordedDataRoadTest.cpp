@@ -353,6 +353,42 @@ TEST_F(ManualDecompression, TheLapTableAndTheSpecSheetsLapTimesAreShiftedByTheDr
   EXPECT_EQ(hed.ReadString("Laptimes", "3", ""), "0:05.020");
 }
 
+// A recording whose second channel is the event channel EVENTTRG: its
+// words give the laps 600 and 1200 (entry 511, V low and high word, the
+// check word) and one start/stop value 7 (entry 508). The setting's lap
+// table has room for 64 laps and held 500, 1000, 1502 at the download. The
+// measurement's setting file holds the two laps as 32-bit entries (258h,
+// 4B0h, count 2) and the start/stop table the setting lacked, with the
+// value 7 and the event channel's M1 1.0 (3F800000).
+TEST_F(ManualDecompression, TheMeasurementsSettingKeepsTheEventTablesEntries) {
+  Open();
+  const std::vector<std::uint16_t> words = {0, 511, 600, 0, static_cast<std::uint16_t>(~511u), 0, 511, 1200, 0,
+                                            static_cast<std::uint16_t>(~511u), 508, 7, 0,
+                                            static_cast<std::uint16_t>(~508u)};
+  dec::Recording r(dec::Layout(4, 100, {dec::Ch(1, 16), dec::Ch(1, 16)}), dec::Vectors(3000),
+                   [&words](int position, std::int64_t sample) -> std::uint64_t {
+                     if (position != 1) return dec::DefaultSignal(position, sample);
+                     return static_cast<std::size_t>(sample) < words.size() ? words[static_cast<std::size_t>(sample)] : 0;
+                   });
+  r.store.SetField("301", "4", 0, "EVENTTRG");
+  loggersim::SettingStore withTable;
+  withTable.Load(r.store.PartText(0) +
+                 "[4FF]\r\n1=40,3,20,Laptime,0,0,0,\r\n2=1F4,3E8,5DE,0#3C,\r\n3=1,1,0,3C23D70A,0,0,3F800000,0,\r\n");
+  r.store = withTable;
+  const std::string folder = EventFolder() + "Run8.MES/";
+  const std::string ldd = PutRecording(r, folder);
+  std::string proposed;
+  DecompressThroughTheMenu(ldd, proposed);
+  ASSERT_EQ(proposed, folder + "Run8");
+  loggersim::SettingStore written;
+  written.Load(testsupport::ReadFile(folder + "Run8.LDD"));
+  EXPECT_EQ(written.Values("4FF", "1").value_or(""), "40,2,20,Laptime,0,0,0,");
+  EXPECT_EQ(written.Values("4FF", "2").value_or(""), "258,4B0,");
+  EXPECT_EQ(written.Values("4FC", "1").value_or(""), "1,1,20,StartStop,0,0,0,");
+  EXPECT_EQ(written.Values("4FC", "2").value_or(""), "7,");
+  EXPECT_EQ(written.Values("4FC", "3").value_or(""), "0,0,0,3F800000,0,0,0,0,");
+}
+
 // A stream logger's banks: the options window shows before the
 // decompression ([CAN-Stream] "ShowStreamOptions" is on by default) and
 // Cancel there ends it: no channel file is made.
