@@ -229,9 +229,9 @@ TEST_F(ExcelImportTest, RowsThatCannotBeTakenEndTheImport) {
        "is not a valid integer value"},
       {"a line feed in the value", With(Heading(), 2, "Rpm", "1", "1", "v\n[200]"), "Control character in row 2"},
       {"a control byte in the channel", With(Heading(), 2, "Rp_x0001_m", "1", "1", "v"), "Control character in row 2"},
-      {"an unknown channel", With(Heading(), 2, "Boost", "1", "1", "v"), "Channel Boost not found in logger!"},
-      {"#0", With(Heading(), 2, "#0", "1", "1", "v"), "Channel #0 not found in logger!"},
-      {"# beyond the channels", With(Heading(), 2, "#7", "1", "1", "v"), "Channel #7 not found in logger!"},
+      {"an unknown channel", With(Heading(), 2, "Boost", "1", "1", "v"), "Channel Boost (channel in row 2) not found in logger!"},
+      {"#0", With(Heading(), 2, "#0", "1", "1", "v"), "Channel #0 (channel in row 2) not found in logger!"},
+      {"# beyond the channels", With(Heading(), 2, "#7", "1", "1", "v"), "Channel #7 (channel in row 2) not found in logger!"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
