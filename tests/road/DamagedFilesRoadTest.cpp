@@ -332,7 +332,9 @@ struct Road {
   std::string ini;
   // The file's place when the road does not ask for it (empty: anywhere).
   std::string place;
-  std::function<void(testsupport::ProgramWindow&, const std::string& file)> take;
+  // `told` scripts the answer to what the file makes the program say,
+  // after the road's own dialogs.
+  std::function<void(testsupport::ProgramWindow&, const std::string& file, const std::function<void()>& told)> take;
   // Dialogs of the road itself before the file is read.
   std::size_t ownDialogs = 0;
 };
@@ -342,24 +344,28 @@ const char* const kOpenedDamaged = "\rWhat could be read is shown; check it befo
 std::vector<Road> Roads() {
   return {
       {"File > Load logger from file", false, "", "",
-       [](testsupport::ProgramWindow& p, const std::string& file) {
+       [](testsupport::ProgramWindow& p, const std::string& file, const std::function<void()>& told) {
          p.Ui().ExpectPrompt(platform::PromptKind::OpenFile, file, "Open");
+         told();
          road::ClickMenuBar(&p.Main(), {"&File", "&Load logger from file"});
        }},
       {"File > Load Standardsystem", false, "", "",
-       [](testsupport::ProgramWindow& p, const std::string& file) {
+       [](testsupport::ProgramWindow& p, const std::string& file, const std::function<void()>& told) {
          p.Ui().ExpectPrompt(platform::PromptKind::OpenFile, file, "Standardsystem");
+         told();
          road::ClickMenuBar(&p.Main(), {"&File", "Load St&andardsystem"});
        }},
       {"File > Load Sensorlist", false, "", "system/LddFiles/Sensors.LDD",
-       [](testsupport::ProgramWindow& p, const std::string&) {
+       [](testsupport::ProgramWindow& p, const std::string&, const std::function<void()>& told) {
+         told();
          road::ClickMenuBar(&p.Main(), {"&File", "L&oad Sensorlist"});
        }},
       {"Load file and send to device", true, "[Special]\r\nLoadFileAndSendWanted=1\r\n", "",
-       [](testsupport::ProgramWindow& p, const std::string& file) {
+       [](testsupport::ProgramWindow& p, const std::string& file, const std::function<void()>& told) {
          road::ClickItem(p.Main().LoggerTree(), p.Item("Simkart"));
          p.Ui().ExpectQuestion(platform::Answer::Yes, "");
          p.Ui().ExpectPrompt(platform::PromptKind::OpenFile, file, "Load setting");
+         told();
          road::ClickPopupItem(p.Main().LoggerTree(), p.Item("Simkart"), "&Load file and send to device");
        },
        1},
@@ -384,22 +390,22 @@ TEST(DamagedFiles, EveryRoadThatReadsASettingFileTellsTheDamageOnceAndSendsNothi
       const std::string file = program.Home().Path(r.place.empty() ? "Kart.LDD" : r.place);
       std::filesystem::create_directories(std::filesystem::path(file).parent_path());
       testsupport::WriteFile(file, d.text);
-      const std::string deviceBefore = program.Sim().Logger(0).SettingText();
+      const std::string deviceBefore = r.device ? program.Sim().Logger(0).SettingText() : std::string();
       const Held before = DeviceLoggerHeld(program);
       const std::string path = platform::PathToText(file);
       std::string told;
+      std::function<void()> expect;
       if (d.damage.empty()) {
         told = "Can not load file " + path + "!\rIt is not a setting file.";
-        program.Ui().ExpectMessage("It is not a setting file");
+        expect = [&] { program.Ui().ExpectMessage("It is not a setting file"); };
       } else if (r.device) {
         told = "The setting file " + path + " is damaged: " + d.damage + ".\rSend what could be read to Simkart anyway?";
-        program.Ui().ExpectQuestion(platform::Answer::No, "is damaged");
+        expect = [&] { program.Ui().ExpectQuestion(platform::Answer::No, "is damaged"); };
       } else {
         told = "The setting file " + path + " is damaged: " + d.damage + "." + kOpenedDamaged;
-        program.Ui().ExpectMessage("is damaged");
+        expect = [&] { program.Ui().ExpectMessage("is damaged"); };
       }
-      // The road asks its own questions first: they are scripted in order.
-      r.take(program, file);
+      r.take(program, file, expect);
       ASSERT_TRUE(testsupport::ProcessEventsUntil([&] { return program.Ui().Pending() == 0; }));
       road::Settle();
       EXPECT_EQ(Told(program.Ui(), r.ownDialogs), std::vector<std::string>{told});
