@@ -5,7 +5,11 @@
 // box; a file that is no board leaves the board as it was, with one box.
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QDropEvent>
+#include <QMimeData>
 #include <QTimer>
+#include <QUrl>
 #include <QWidget>
 
 #include <filesystem>
@@ -21,6 +25,7 @@
 #include "settings/SettingTextWriter.h"
 #include "tests/road/UserInput.h"
 #include "tests/support/ProgramWindow.h"
+#include "tests/support/TempFolder.h"
 #include "tests/support/Workbook.h"
 
 namespace DamagedFilesRoadTestFile {
@@ -329,8 +334,10 @@ std::vector<Damage> Damages() {
 struct Road {
   const char* name;
   bool device;
-  std::string ini;
-  // The file's place when the road does not ask for it (empty: anywhere).
+  // Lines of the program settings, given where the file lies.
+  std::function<std::string(const std::string& file)> ini;
+  // The file's place in the program's home when the road does not ask for
+  // it (empty: a folder of the test's own).
   std::string place;
   // `told` scripts the answer to what the file makes the program say,
   // after the road's own dialogs.
@@ -343,24 +350,42 @@ const char* const kOpenedDamaged = "\rWhat could be read is shown; check it befo
 
 std::vector<Road> Roads() {
   return {
-      {"File > Load logger from file", false, "", "",
+      {"File > Load logger from file", false, {}, "",
        [](testsupport::ProgramWindow& p, const std::string& file, const std::function<void()>& told) {
          p.Ui().ExpectPrompt(platform::PromptKind::OpenFile, file, "Open");
          told();
          road::ClickMenuBar(&p.Main(), {"&File", "&Load logger from file"});
        }},
-      {"File > Load Standardsystem", false, "", "",
+      {"File > Recent files", false,
+       [](const std::string& file) { return "[FileHistory]\r\n1=" + platform::PathToText(file) + "\r\n"; }, "",
+       [](testsupport::ProgramWindow& p, const std::string& file, const std::function<void()>& told) {
+         told();
+         road::ClickMenuBar(&p.Main(), {"&File", "Recent &files", "&1 " + QString::fromStdString(file)});
+       }},
+      {"A file dropped on the main window", false, {}, "",
+       [](testsupport::ProgramWindow& p, const std::string& file, const std::function<void()>& told) {
+         told();
+         QMimeData data;
+         data.setUrls({QUrl::fromLocalFile(QString::fromStdString(file))});
+         QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+         QApplication::sendEvent(&p.Main(), &enter);
+         ASSERT_TRUE(enter.isAccepted());
+         QDropEvent drop(QPointF(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+         QApplication::sendEvent(&p.Main(), &drop);
+       }},
+      {"File > Load Standardsystem", false, {}, "",
        [](testsupport::ProgramWindow& p, const std::string& file, const std::function<void()>& told) {
          p.Ui().ExpectPrompt(platform::PromptKind::OpenFile, file, "Standardsystem");
          told();
          road::ClickMenuBar(&p.Main(), {"&File", "Load St&andardsystem"});
        }},
-      {"File > Load Sensorlist", false, "", "system/LddFiles/Sensors.LDD",
+      {"File > Load Sensorlist", false, {}, "system/LddFiles/Sensors.LDD",
        [](testsupport::ProgramWindow& p, const std::string&, const std::function<void()>& told) {
          told();
          road::ClickMenuBar(&p.Main(), {"&File", "L&oad Sensorlist"});
        }},
-      {"Load file and send to device", true, "[Special]\r\nLoadFileAndSendWanted=1\r\n", "",
+      {"Load file and send to device", true, [](const std::string&) { return "[Special]\r\nLoadFileAndSendWanted=1\r\n"; },
+       "",
        [](testsupport::ProgramWindow& p, const std::string& file, const std::function<void()>& told) {
          road::ClickItem(p.Main().LoggerTree(), p.Item("Simkart"));
          p.Ui().ExpectQuestion(platform::Answer::Yes, "");
@@ -381,13 +406,14 @@ TEST(DamagedFiles, EveryRoadThatReadsASettingFileTellsTheDamageOnceAndSendsNothi
   for (const Road& r : Roads()) {
     for (const Damage& d : Damages()) {
       SCOPED_TRACE(std::string(r.name) + ": " + d.name);
+      TempFolder own;
       testsupport::ProgramWindowOptions options;
       options.Link = r.device ? SimLink::Tcp : SimLink::None;
-      options.ExtraIni = r.ini;
+      if (r.ini) options.ExtraIni = r.ini(own.File("Kart.LDD"));
       testsupport::ProgramWindow program(options);
       if (r.device) ASSERT_TRUE(program.WaitForLogger());
       else ASSERT_TRUE(testsupport::ProcessEventsUntil([&] { return program.Start().Initialized; }));
-      const std::string file = program.Home().Path(r.place.empty() ? "Kart.LDD" : r.place);
+      const std::string file = r.place.empty() ? own.File("Kart.LDD") : program.Home().Path(r.place);
       std::filesystem::create_directories(std::filesystem::path(file).parent_path());
       testsupport::WriteFile(file, d.text);
       const std::string deviceBefore = r.device ? program.Sim().Logger(0).SettingText() : std::string();
