@@ -12,6 +12,7 @@
 #include <QUrl>
 #include <QWidget>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <stdexcept>
@@ -71,6 +72,16 @@ std::vector<std::string> FileLoggerChannels(testsupport::ProgramWindow& program)
     }
   }
   return {"<none>"};
+}
+
+// The dialogs shown that were no prompt, but for the first `skip` of them
+// (a road's own questions).
+std::vector<std::string> Told(const platform::ScriptedUi& ui, std::size_t skip = 0) {
+  std::vector<std::string> shown;
+  for (const auto& s : ui.History())
+    if (!s.prompt) shown.push_back(s.text);
+  shown.erase(shown.begin(), shown.begin() + static_cast<std::ptrdiff_t>(std::min(skip, shown.size())));
+  return shown;
 }
 
 struct SettingCase {
@@ -157,10 +168,7 @@ TEST(DamagedFiles, ASettingFileIsToldOnceAndReadAsFarAsItGoes) {
       road::ClickMenuBar(&program.Main(), {"&File", "&Load logger from file"});
       testsupport::ProcessEventsUntil([] { return false; }, 200);
     }
-    std::vector<std::string> shown;
-    for (const auto& s : ui.History())
-      if (!s.prompt) shown.push_back(s.text);
-    EXPECT_EQ(shown, std::vector<std::string>{WithPath(c.message, file)});
+    EXPECT_EQ(Told(ui), std::vector<std::string>{WithPath(c.message, file)});
     EXPECT_EQ(FileLoggerChannels(program), c.channels.empty() ? std::vector<std::string>{"<none>"} : c.channels);
     // The file stays as it was.
     EXPECT_EQ(testsupport::ReadFile(file), c.text);
@@ -236,12 +244,9 @@ TEST(DamagedFiles, AFileThatIsNoBoardIsToldAndTheBoardStaysAsItWas) {
   ASSERT_EQ(titles.size(), std::size(cases) + 1);
   EXPECT_TRUE(titles.front().contains("Good")) << titles.front().toStdString();
   for (const QString& t : titles) EXPECT_EQ(t, titles.front());
-  std::vector<std::string> shown;
-  for (const auto& s : ui.History())
-    if (!s.prompt) shown.push_back(s.text);
   std::vector<std::string> expected;
   for (const BoardCase& c : cases) expected.push_back("The file " + program.Home().Path(c.name) + " is not a board file!");
-  EXPECT_EQ(shown, expected);
+  EXPECT_EQ(Told(ui), expected);
   EXPECT_EQ(ui.Pending(), 0u);
   EXPECT_EQ(program.Unexpected(), "");
 }
@@ -293,16 +298,6 @@ Held DeviceLoggerHeld(testsupport::ProgramWindow& program) {
     }
   }
   return held;
-}
-
-// The dialogs shown that were no prompt, but for the road's own first
-// question (`skip` of them).
-std::vector<std::string> Told(const platform::ScriptedUi& ui, std::size_t skip = 0) {
-  std::vector<std::string> shown;
-  for (const auto& s : ui.History())
-    if (!s.prompt) shown.push_back(s.text);
-  shown.erase(shown.begin(), shown.begin() + static_cast<std::ptrdiff_t>(std::min(skip, shown.size())));
-  return shown;
 }
 
 // One damaged file: its text and the damage in the user's words (what
