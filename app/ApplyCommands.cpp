@@ -626,7 +626,18 @@ void TApplyCommands::LoadFileAndSend() {
     return;
   SetLoadSettingPath(FolderOf(file));
   std::string name;
+  {
+    auto lock = systems->Lock();
+    TBasicLogger* l = ResolveLogger(*systems, id);
+    if (!l) return;
+    name = l->LoggerName();
+  }
+  // Checked before anything of the logger is cleared, and asked without
+  // the collection held: a file that is no setting is refused, a damaged
+  // one is sent only when the user says so.
+  if (!SettingFileFitToSend(file, name)) return;
   bool ok = false;
+  bool loaded = false;
   bool notConfirmed = false;
   {
     TSuspendGuard suspend;
@@ -634,13 +645,22 @@ void TApplyCommands::LoadFileAndSend() {
     TBasicLogger* l = ResolveLogger(*systems, id);
     TLoggerDataSource* ds = l ? l->LoggerDataSource() : nullptr;
     if (!ds) return;
-    name = l->LoggerName();
     ds->LastWriteNotConfirmed = false;
-    ok = ds->LoadSettingFromFile(l->Setting, file, true) && ds->WriteCompleteSetting(l->Setting, true);
+    loaded = ds->LoadSettingFromFile(l->Setting, file, true);
+    ok = loaded && ds->WriteCompleteSetting(l->Setting, true);
     notConfirmed = !ok && ds->LastWriteNotConfirmed;
     if (w_.View() && w_.ActivePage == "LoggerSeite") w_.View()->ShowLogger(l);
   }
+  // The loaded setting may name and sort its channels anew: the logger's
+  // branch is built again from what it holds now.
+  w_.Tree.DeleteChildren(w_.Tree.FindNodeByData(id));
   RebuildSystemOf(id);
+  if (!loaded) {
+    // Nothing of the logger was touched; the file could not be read.
+    platform::Ui().ShowMessage("The setting file " + platform::PathToText(file) + " could not be read!",
+                               platform::MessageKind::Error);
+    return;
+  }
   if (!ok) {
     // The loaded setting is not the device's: it stays marked for Apply.
     ReportFailedWrite(name, notConfirmed);
@@ -668,7 +688,18 @@ void TApplyCommands::SendExcelItemClick() {
     logger = ResolveLogger(*systems, id);
   }
   if (!logger) return;
-  const std::vector<std::string> lines = hooks_.ExcelSheetToSetting(*logger, sheet);
+  std::vector<std::string> lines;
+  try {
+    lines = hooks_.ExcelSheetToSetting(*logger, sheet);
+  } catch (const std::exception& e) {
+    // A row that cannot be taken ends the import before anything is sent;
+    // the user learns which row and field.
+    ProtError("The spreadsheet " + LogPath(sheet) + " was not sent: " + e.what());
+    platform::Ui().ShowMessage("The spreadsheet " + platform::PathToText(sheet) + " was not sent to the device:\r" +
+                                   e.what(),
+                               platform::MessageKind::Error);
+    return;
+  }
   if (lines.empty()) return;
   std::string name;
   bool ok = false;
@@ -691,9 +722,14 @@ void TApplyCommands::SendExcelItemClick() {
       ok = out.good() && ds->LoadSettingFromFile(l->Setting, temp.path, false) &&
            ds->WriteCompleteSetting(l->Setting, true);
     }
-    if (w_.View() && w_.ActivePage == "LoggerSeite") w_.View()->ShowLogger(l);
+  }
+  // The editors and the tree show what the logger holds now.
+  if (w_.View()) {
+    w_.View()->ReloadShownEditors();
+    w_.View()->RefreshGrid();
   }
   w_.Tree.RefreshNodeTexts();
+  if (w_.View()) w_.View()->TreeChanged();
   if (!ok) {
     ReportFailedWrite(name);
     w_.MarkChanged(id);

@@ -206,8 +206,7 @@ bool TLDataSourceFile::ReadCompleteSetting(TSetting& Setting) {
     // one known section the file is refused and nothing is opened.
     if (!HoldsSettingSection(lines)) {
       ProtError("Can not load file " + LogPath(fFileName) + "! It is not a setting file.");
-      platform::Ui().ShowMessage("Can not load file " + platform::PathToText(fFileName) + "!\rIt is not a setting file.",
-                                 platform::MessageKind::Error);
+      platform::Ui().ShowMessage(NotASettingFileMessage(fFileName), platform::MessageKind::Error);
       failureShown_ = true;
       return false;
     }
@@ -247,9 +246,42 @@ void TLDataSourceFile::TellDamage(const std::string& text) {
   // whole before it can reach a logger.
   damageTold_ = true;
   ProtWarning("The setting file " + LogPath(fFileName) + " is damaged: " + damage);
-  platform::Ui().ShowMessage("The setting file " + platform::PathToText(fFileName) + " is damaged: " + damage +
-                                 ".\rWhat could be read is shown; check it before you send it to a logger.",
+  platform::Ui().ShowMessage(DamagedSettingFileMessage(fFileName, damage) +
+                                 "\rWhat could be read is shown; check it before you send it to a logger.",
                              platform::MessageKind::Warning);
+}
+
+std::string NotASettingFileMessage(const std::string& FileName) {
+  return "Can not load file " + platform::PathToText(FileName) + "!\rIt is not a setting file.";
+}
+
+std::string DamagedSettingFileMessage(const std::string& FileName, const std::string& Damage) {
+  return "The setting file " + platform::PathToText(FileName) + " is damaged: " + Damage + ".";
+}
+
+bool SettingFileFitToSend(const std::string& FileName, const std::string& LoggerName) {
+  std::string text;
+  if (!IsFile(FileName) || !platform::ReadWholeFile(FileName, text)) {
+    ProtError("The setting file " + LogPath(FileName) + " could not be read!");
+    platform::Ui().ShowMessage("The setting file " + platform::PathToText(FileName) + " could not be read!",
+                               platform::MessageKind::Error);
+    return false;
+  }
+  if (!HoldsSettingSection(SplitSettingLines(text))) {
+    ProtError("Can not load file " + LogPath(FileName) + "! It is not a setting file.");
+    platform::Ui().ShowMessage(NotASettingFileMessage(FileName), platform::MessageKind::Error);
+    return false;
+  }
+  const std::string damage = SettingFileDamage(text);
+  if (damage.empty()) return true;
+  ProtWarning("The setting file " + LogPath(FileName) + " is damaged: " + damage);
+  // Sent as it is, a partial setting would overwrite the device's whole
+  // one: only the user decides that.
+  const bool send = platform::Ui().AskYesNo(DamagedSettingFileMessage(FileName, damage) +
+                                                "\rSend what could be read to " + LoggerName + " anyway?",
+                                            false);
+  ProtWrite(send ? "The damaged setting file is sent as the user confirmed" : "The damaged setting file is not sent");
+  return send;
 }
 
 bool TLDataSourceFile::ReadTablesContentWhenNeeded(TSetting& Setting) {

@@ -23,6 +23,19 @@ bool HoldsSettingSection(const std::vector<std::string>& lines);
 // them is taken as an editor's.
 std::string SettingFileDamage(std::string_view text);
 
+// The user's words for a file that is no setting ("Can not load file …!
+// It is not a setting file.") and for a damaged one ("The setting file …
+// is damaged: …"), the same on every road that reads a setting file.
+std::string NotASettingFileMessage(const std::string& FileName);
+std::string DamagedSettingFileMessage(const std::string& FileName, const std::string& Damage);
+
+// Before a setting file is loaded into a logger that goes to a device: a
+// file that is no setting is refused (told, false) before anything of the
+// logger is touched; a damaged one is told with the words above and goes
+// on only when the user answers Yes (default No); a whole one goes on
+// without a word. A missing or unreadable file is told as such.
+bool SettingFileFitToSend(const std::string& FileName, const std::string& LoggerName);
+
 class TLDataSourceFile : public TLoggerDataSource {
  public:
   explicit TLDataSourceFile(const std::string& FileName);

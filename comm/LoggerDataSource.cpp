@@ -7,6 +7,7 @@
 #include "comm/BasicLogger.h"
 #include "comm/CommEvents.h"
 #include "comm/DeviceProtocol.h"
+#include "comm/LDataSourceFile.h"
 #include "comm/SettingChecker.h"
 #include "comm/SettingReadSteps.h"
 #include "comm/ShadowSetting.h"
@@ -330,13 +331,20 @@ bool TLoggerDataSource::LoadSettingFromFile(TSetting& Setting, const std::string
                                             bool ClearAllObjectsBefore) {
   std::string text;
   if (!std::filesystem::is_regular_file(FileName) || !platform::ReadWholeFile(FileName, text)) return false;
+  const std::vector<std::string> lines = SplitSettingLines(text);
+  // A file that is no setting would read as an empty one: refused before
+  // anything the logger holds is cleared.
+  if (!HoldsSettingSection(lines)) {
+    ProtError("Can not load file " + LogPath(FileName) + "! It is not a setting file.");
+    return false;
+  }
   if (ClearAllObjectsBefore) {
     if (Setting.ChannelSetting) Setting.ChannelSetting->FreeAllChannels();
     Setting.TableSetting.clear();
     Setting.InterfaceSetting.clear();
     Setting.LoggerSetting = TLoggerSetting();
   }
-  TextToSetting(SplitSettingLines(text), Setting);
+  TextToSetting(lines, Setting);
   std::string companion;
   if (platform::ReadWholeFile(WithExtension(FileName, ".FLDD"), companion)) Setting.FactorySetting = companion;
   if (platform::ReadWholeFile(WithExtension(FileName, ".DLDD"), companion)) Setting.DealerSetting = companion;

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cctype>
 
+#include "comm/LDataSourceFile.h"
 #include "comm/LoggerSystem.h"
 #include "frame/Translator.h"
 #include "platform/PathNames.h"
@@ -216,7 +217,11 @@ void AfterGoodDownload(TLoggerSystem& System, bool KeepSearchSuspended) {
     ShowStatusLine(1, "Sending file " + platform::PathToText(file) + " to device " + name);
     TLoggerDataSource* ds = logger->LoggerDataSource();
     std::error_code ec;
-    if (std::filesystem::is_regular_file(file, ec)) {
+    if (std::filesystem::is_regular_file(file, ec) && !SettingFileFitToSend(file, name)) {
+      // No setting, or a damaged one the user did not want sent: the
+      // logger keeps what it holds.
+      ProtError("Auto send setting after download: " + LogPath(file) + " not sent");
+    } else if (std::filesystem::is_regular_file(file, ec)) {
       const bool ok = ds && ds->LoadSettingFromFile(logger->Setting, file, false) &&
                       ds->WriteCompleteSetting(logger->Setting, true);
       if (ok) ProtWrite("Auto send setting after download: " + LogPath(file) + " successfully sent");

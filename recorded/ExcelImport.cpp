@@ -40,11 +40,12 @@ struct ClearOnExit {
 
 }  // namespace
 
-void AddChannelChange(const std::string& ChName, std::int32_t LineNr, std::int32_t FieldIndex, const std::string& Value) {
+void AddChannelChange(const std::string& ChName, std::int32_t LineNr, std::int32_t FieldIndex, const std::string& Value,
+                      int Row) {
   auto entry = std::find_if(ChannelChanges.begin(), ChannelChanges.end(),
                             [&](const TChannelChangeEntry& e) { return e.ChName == ChName; });
   if (entry == ChannelChanges.end()) {
-    ChannelChanges.push_back({ChName, {{LineNr, NewLine(FieldIndex, Value)}}});
+    ChannelChanges.push_back({ChName, {{LineNr, NewLine(FieldIndex, Value)}}, Row});
     return;
   }
   auto line = std::find_if(entry->Lines.begin(), entry->Lines.end(), [&](const TLine& l) { return l.Nr == LineNr; });
@@ -69,6 +70,8 @@ void ChannelChangesToList(TBasicLogger* Logger, std::vector<std::string>& List) 
   T_Channels* channels = Logger ? Logger->Channels() : nullptr;
   const int count = channels ? channels->Count() : 0;
   for (const auto& e : ChannelChanges) {
+    const std::string notFound =
+        "Channel " + e.ChName + (e.Row > 0 ? " (channel in row " + std::to_string(e.Row) + ")" : "") + " not found in logger!";
     std::int64_t number = 0;
     if (!e.ChName.empty() && e.ChName[0] == '#') {
       std::string digits;
@@ -82,10 +85,10 @@ void ChannelChangesToList(TBasicLogger* Logger, std::vector<std::string>& List) 
       }
       // "#0" would name the section [3FFFFFFFF]; a number beyond the
       // logger's channels names none of them.
-      if (number < 1 || number > count) throw EExcelImportError("Channel " + e.ChName + " not found in logger!");
+      if (number < 1 || number > count) throw EExcelImportError(notFound);
     } else {
       T_Channel* channel = channels ? channels->FindByName(e.ChName, false) : nullptr;
-      if (!channel) throw EExcelImportError("Channel " + e.ChName + " not found in logger!");
+      if (!channel) throw EExcelImportError(notFound);
       number = channel->Data.User.ChannelNr;
     }
     List.push_back("[3" + IntToHexText(static_cast<std::int32_t>(number - 1), 2) + "]");
@@ -109,7 +112,7 @@ bool ExcelSheetToSetting(TBasicLogger* Logger, const std::string& FileName, std:
     CheckNoControl(value, row);
     const std::int32_t lineNr = CellInteger(excel.Cells(row, 2), row, "line");
     const std::int32_t field = CellInteger(excel.Cells(row, 3), row, "field");
-    AddChannelChange(Trim(first), lineNr, field, Trim(value));
+    AddChannelChange(Trim(first), lineNr, field, Trim(value), row);
   }
   std::vector<std::string> lines;
   ChannelChangesToList(Logger, lines);

@@ -19,6 +19,7 @@ struct TLine {
 struct TChannelChangeEntry {
   std::string ChName;
   std::vector<TLine> Lines;
+  int Row = 0;  // the spreadsheet row that first named the channel (0: none)
 };
 
 using TChannelChangeArray = std::vector<TChannelChangeEntry>;
@@ -34,9 +35,10 @@ class EExcelImportError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-void AddChannelChange(const std::string& ChName, std::int32_t LineNr, std::int32_t FieldIndex, const std::string& Value);
+void AddChannelChange(const std::string& ChName, std::int32_t LineNr, std::int32_t FieldIndex, const std::string& Value,
+                      int Row = 0);
 // Appends the lines of all changes; throws EExcelImportError for a channel
-// the logger does not have.
+// the logger does not have (naming the row that named it).
 void ChannelChangesToList(TBasicLogger* Logger, std::vector<std::string>& List);
 // Fills List from the workbook; false when the file is no readable
 // workbook. A missing file gives true and no lines. Throws

@@ -6,6 +6,8 @@
 // parameter, permanent storing, reset to defaults).
 #include "tests/app/CommandFixture.h"
 
+#include "settings/SettingTextWriter.h"
+
 namespace ApplyCommandsTestFile {
 
 using namespace cmdtest;
@@ -312,7 +314,12 @@ TEST_F(ApplyCommandsTest, LoadFileAndSendWritesTheFileAndAReusedWriteLeavesItMar
   std::string text = sim.Logger(0).SettingText();
   const auto at = text.find("Speed");
   text.replace(at, 5, "Boost");
-  testsupport::WriteFile(home.Path("sets/boost.LDD"), text);
+  // Whole files, as the program saves them: with their checksum line.
+  const auto whole = [](std::string t) {
+    AppendSettingChecksum(t);
+    return t;
+  };
+  testsupport::WriteFile(home.Path("sets/boost.LDD"), whole(text));
   apply.Hooks().AskOpenFileName = [&](const std::string&, const std::string& filter, const std::string&,
                                       std::string& f) {
     EXPECT_NE(filter.find("*.LDD"), std::string::npos);
@@ -330,7 +337,7 @@ TEST_F(ApplyCommandsTest, LoadFileAndSendWritesTheFileAndAReusedWriteLeavesItMar
 
   // A refused write: reported as Apply reports it, the logger marked.
   text.replace(at, 5, "Turbo");
-  testsupport::WriteFile(home.Path("sets/boost.LDD"), text);
+  testsupport::WriteFile(home.Path("sets/boost.LDD"), whole(text));
   sim.Logger(0).AddFault({loggersim::FaultKind::Refuse, "CW", 0, -1});
   ui.ExpectQuestion(platform::Answer::Yes, "Text 1090010");
   ui.ExpectMessage("Text 2000100 Simkart");

@@ -92,6 +92,28 @@ TEST(DataSourceFiles, SettingFileWithCompanionsRoundTrips) {
   EXPECT_FALSE(ds.LoadSettingFromFile(back, (dir.Path() / "missing.LDD").string(), true));
 }
 
+// A file that is no setting (random bytes, an empty file) is refused before
+// the setting it was to replace is cleared: name, address and channels stay.
+TEST(DataSourceFiles, AFileThatIsNoSettingLeavesTheSettingAsItWas) {
+  TempDir dir;
+  fs::path ldd = dir.Path() / "Logger.LDD";
+  std::ofstream(ldd, std::ios::binary) << simfix::Ldd("basic.LDD");
+  BareSource ds;
+  TSetting s;
+  ASSERT_TRUE(ds.LoadSettingFromFile(s, ldd.string(), true));
+  std::string noise;
+  for (int i = 0; i < 400; ++i) noise.push_back(static_cast<char>(0x80 | ((i * 37) & 0x7F)));
+  for (const std::string& text : {noise, std::string()}) {
+    fs::path bad = dir.Path() / "Bad.LDD";
+    std::ofstream(bad, std::ios::binary | std::ios::trunc) << text;
+    EXPECT_FALSE(ds.LoadSettingFromFile(s, bad.string(), true));
+    EXPECT_EQ(s.LoggerSetting.Name, "Sim Logger");
+    ASSERT_TRUE(s.ChannelSetting);
+    EXPECT_EQ(s.ChannelSetting->Count(), 4);
+    EXPECT_EQ((*s.ChannelSetting)[2]->Data.Name.Name.str(), "Temp");
+  }
+}
+
 // What stands beside "Copy.LDD" before and after a save: absent (null), a
 // folder in the way of a write ("<folder>"), or a file's text.
 struct CompanionCase {

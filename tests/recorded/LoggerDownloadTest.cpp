@@ -37,6 +37,8 @@
 #include "tests/recorded/DecoderFixture.h"
 #include "platform/AtomicFile.h"
 #include "settings/SettingTextReader.h"
+#include "settings/SettingTextWriter.h"
+#include "platform/PathNames.h"
 #include "settings/IniDatei.h"
 #include "tests/settings/LogCapture.h"
 
@@ -717,6 +719,65 @@ TEST_P(DownloadFaults, AQueuedSettingThatIsMissingIsReportedOnceAndDropped) {
   ASSERT_TRUE(DownloadLoggerSystem(system, false));
   EXPECT_FALSE(HasSendSettingAfterDownload(Serial(system)));
   EXPECT_EQ(dsfix::LinesWith(log, "missing.LDD not found!").size(), 1u);
+}
+
+// A queued setting file is checked as any setting file the user opens: one
+// that is no setting is refused, a damaged one is sent only when the user
+// confirms; either way the user is told once, the device keeps its setting
+// unconfirmed and the entry leaves the queue.
+TEST_P(DownloadFaults, AQueuedSettingThatIsDamagedIsToldAndSentOnlyWhenConfirmed) {
+  loggersim::EncodeOptions o;
+  o.Vectors = 5000;
+  dec::Recording r(DownloadLayout(5), o);
+  TLoggerSystem* system = Connect(r);
+  loggersim::SettingStore renamed = r.store;
+  renamed.SetField("200", "1", 0, "Queued");
+  std::string sound = renamed.PartText(0);
+  AppendSettingChecksum(sound);
+  std::string wrongSum = sound;
+  wrongSum.back() = wrongSum.back() == '0' ? '1' : '0';
+  const std::string file = folders.File("queued.LDD");
+  const std::string path = platform::PathToText(file);
+  std::string noise;
+  for (int i = 0; i < 300; ++i) noise.push_back(static_cast<char>(0x80 | ((i * 53) & 0x7F)));
+  struct Case {
+    const char* name;
+    std::string text;
+    std::string told;
+    std::optional<platform::Answer> answer;  // a question; nothing: a message
+    std::string deviceName;
+  } cases[] = {
+      {"random bytes", noise, "Can not load file " + path + "!\rIt is not a setting file.", std::nullopt, "Recorder"},
+      {"without its checksum line, not confirmed", sound.substr(0, sound.size() - 4),
+       "The setting file " + path + " is damaged: its checksum line is missing.\rSend what could be read to Recorder anyway?",
+       platform::Answer::No, "Recorder"},
+      {"a checksum that does not fit, confirmed", wrongSum,
+       "The setting file " + path +
+           " is damaged: its checksum does not fit its content (it was changed after it was saved).\rSend what could be "
+           "read to Recorder anyway?",
+       platform::Answer::Yes, "Queued"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    // Recorded again: the program reads where the memory stands now.
+    loggersim::PutMemory(sim.Logger(0), r.memory);
+    TBasicLogger* logger = system->GetLogger(-1);
+    logger->LoggerDataSource()->ReadLoggerMemoryPointer(logger->Setting);
+    std::ofstream(file, std::ios::binary | std::ios::trunc) << c.text;
+    SetSendSettingAfterDownload(Serial(system), file, "Recorder");
+    const std::size_t before = ui.History().size();
+    if (c.answer) ui.ExpectQuestion(*c.answer, "is damaged");
+    else ui.ExpectMessage("It is not a setting file");
+    ASSERT_TRUE(DownloadLoggerSystem(system, false));
+    CloseMessageNotModal();
+    EXPECT_EQ(ui.Pending(), 0u);
+    const auto history = ui.History();
+    ASSERT_EQ(history.size(), before + 1);
+    EXPECT_EQ(history.back().text, c.told);
+    EXPECT_FALSE(HasSendSettingAfterDownload(Serial(system)));
+    EXPECT_EQ(sim.Logger(0).Setting().Field("200", "1", 0), c.deviceName);
+    EXPECT_EQ(system->GetLogger(-1)->LoggerName(), c.deviceName);
+  }
 }
 
 TEST_P(DownloadFaults, TempModeDeletesTheRawBanksOnlyAfterAGoodDownload) {

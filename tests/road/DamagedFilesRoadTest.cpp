@@ -5,17 +5,29 @@
 // box; a file that is no board leaves the board as it was, with one box.
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QDropEvent>
+#include <QMimeData>
+#include <QTimer>
+#include <QUrl>
 #include <QWidget>
 
+#include <algorithm>
 #include <filesystem>
+#include <functional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "comm/LoggerSystemCollection.h"
 #include "gauges/AbGraphicControl.h"
+#include "platform/PathNames.h"
 #include "settings/Channels.h"
+#include "settings/SettingTextWriter.h"
 #include "tests/road/UserInput.h"
 #include "tests/support/ProgramWindow.h"
+#include "tests/support/TempFolder.h"
+#include "tests/support/Workbook.h"
 
 namespace DamagedFilesRoadTestFile {
 
@@ -60,6 +72,16 @@ std::vector<std::string> FileLoggerChannels(testsupport::ProgramWindow& program)
     }
   }
   return {"<none>"};
+}
+
+// The dialogs shown that were no prompt, but for the first `skip` of them
+// (a road's own questions).
+std::vector<std::string> Told(const platform::ScriptedUi& ui, std::size_t skip = 0) {
+  std::vector<std::string> shown;
+  for (const auto& s : ui.History())
+    if (!s.prompt) shown.push_back(s.text);
+  shown.erase(shown.begin(), shown.begin() + static_cast<std::ptrdiff_t>(std::min(skip, shown.size())));
+  return shown;
 }
 
 struct SettingCase {
@@ -146,10 +168,7 @@ TEST(DamagedFiles, ASettingFileIsToldOnceAndReadAsFarAsItGoes) {
       road::ClickMenuBar(&program.Main(), {"&File", "&Load logger from file"});
       testsupport::ProcessEventsUntil([] { return false; }, 200);
     }
-    std::vector<std::string> shown;
-    for (const auto& s : ui.History())
-      if (!s.prompt) shown.push_back(s.text);
-    EXPECT_EQ(shown, std::vector<std::string>{WithPath(c.message, file)});
+    EXPECT_EQ(Told(ui), std::vector<std::string>{WithPath(c.message, file)});
     EXPECT_EQ(FileLoggerChannels(program), c.channels.empty() ? std::vector<std::string>{"<none>"} : c.channels);
     // The file stays as it was.
     EXPECT_EQ(testsupport::ReadFile(file), c.text);
@@ -225,13 +244,308 @@ TEST(DamagedFiles, AFileThatIsNoBoardIsToldAndTheBoardStaysAsItWas) {
   ASSERT_EQ(titles.size(), std::size(cases) + 1);
   EXPECT_TRUE(titles.front().contains("Good")) << titles.front().toStdString();
   for (const QString& t : titles) EXPECT_EQ(t, titles.front());
-  std::vector<std::string> shown;
-  for (const auto& s : ui.History())
-    if (!s.prompt) shown.push_back(s.text);
   std::vector<std::string> expected;
   for (const BoardCase& c : cases) expected.push_back("The file " + program.Home().Path(c.name) + " is not a board file!");
-  EXPECT_EQ(shown, expected);
+  EXPECT_EQ(Told(ui), expected);
   EXPECT_EQ(ui.Pending(), 0u);
+  EXPECT_EQ(program.Unexpected(), "");
+}
+
+// ---------------------------------------------------------------------------
+// The side roads that read a setting file into a logger or onto a device.
+
+// The Simkart logger as the program saves it (ending in its checksum line),
+// its first channel named `first`.
+std::string SimkartFile(const std::string& first) {
+  loggersim::SettingStore s;
+  s.Load(testsupport::SimkartLogger());
+  s.SetField("300", "4", 0, first);
+  std::string text = s.PartText(0);
+  AppendSettingChecksum(text);
+  return text;
+}
+
+// What the program holds of the device logger "Simkart".
+struct Held {
+  std::string name;
+  int address = -1;
+  std::vector<std::string> channels;
+  bool marked = false;
+  bool operator==(const Held&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& out, const Held& h) {
+  out << h.name << " at " << h.address << (h.marked ? " marked" : "") << ":";
+  for (const auto& c : h.channels) out << " " << c;
+  return out;
+}
+
+Held DeviceLoggerHeld(testsupport::ProgramWindow& program) {
+  Held held;
+  TLoggerSystemCollection* systems = program.Start().Comm.Systems();
+  if (!systems) return held;
+  auto lock = systems->Lock();
+  for (int s = 1; s <= systems->Count(); ++s) {
+    TLoggerSystem* system = systems->GetLoggerSystem(s);
+    for (int i = 1; system && i <= system->LoggerAnzahl(); ++i) {
+      TBasicLogger* l = system->GetLogger(i);
+      if (!l || l->Connected() != TConnected::Via_Comm) continue;
+      held.name = l->LoggerName();
+      held.address = l->LoggerAdresse();
+      held.marked = l->Setting.SettingChanged;
+      for (int c = 0; l->Channels() && c < l->Channels()->Count(); ++c)
+        held.channels.push_back((*l->Channels())[c]->Data.Name.Name.str());
+    }
+  }
+  return held;
+}
+
+// One damaged file: its text and the damage in the user's words (what
+// follows "is damaged: "); empty for a file that is no setting.
+struct Damage {
+  const char* name;
+  std::string text;
+  std::string damage;
+};
+
+std::vector<Damage> Damages() {
+  const std::string sound = SimkartFile("Velo");
+  std::string wrongSum = sound;
+  wrongSum.back() = wrongSum.back() == '0' ? '1' : '0';
+  return {
+      {"cut in a line of [302]", UpTo(sound, "4=Temp", 4),
+       "it ends in the middle of a line of section [302] and its checksum line is missing"},
+      {"without its checksum line", sound.substr(0, sound.size() - 4), "its checksum line is missing"},
+      {"a checksum that does not fit", wrongSum,
+       "its checksum does not fit its content (it was changed after it was saved)"},
+      {"random bytes", NoiseBytes(500), ""},
+  };
+}
+
+// A road that reads a setting file: how a user takes it with `file`
+// (the program window's scripted answers set before), and whether it
+// goes to the device (then the user is asked before a damaged file is
+// sent, and answers No here).
+struct Road {
+  const char* name;
+  bool device;
+  // Lines of the program settings, given where the file lies.
+  std::function<std::string(const std::string& file)> ini;
+  // The file's place in the program's home when the road does not ask for
+  // it (empty: a folder of the test's own).
+  std::string place;
+  // `told` scripts the answer to what the file makes the program say,
+  // after the road's own dialogs.
+  std::function<void(testsupport::ProgramWindow&, const std::string& file, const std::function<void()>& told)> take;
+  // Dialogs of the road itself before the file is read.
+  std::size_t ownDialogs = 0;
+};
+
+const char* const kOpenedDamaged = "\rWhat could be read is shown; check it before you send it to a logger.";
+
+std::vector<Road> Roads() {
+  return {
+      {"File > Load logger from file", false, {}, "",
+       [](testsupport::ProgramWindow& p, const std::string& file, const std::function<void()>& told) {
+         p.Ui().ExpectPrompt(platform::PromptKind::OpenFile, file, "Open");
+         told();
+         road::ClickMenuBar(&p.Main(), {"&File", "&Load logger from file"});
+       }},
+      {"File > Recent files", false,
+       [](const std::string& file) { return "[FileHistory]\r\n1=" + platform::PathToText(file) + "\r\n"; }, "",
+       [](testsupport::ProgramWindow& p, const std::string& file, const std::function<void()>& told) {
+         told();
+         road::ClickMenuBar(&p.Main(), {"&File", "Recent &files", "&1 " + QString::fromStdString(file)});
+       }},
+      {"A file dropped on the main window", false, {}, "",
+       [](testsupport::ProgramWindow& p, const std::string& file, const std::function<void()>& told) {
+         told();
+         QMimeData data;
+         data.setUrls({QUrl::fromLocalFile(QString::fromStdString(file))});
+         QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+         QApplication::sendEvent(&p.Main(), &enter);
+         ASSERT_TRUE(enter.isAccepted());
+         QDropEvent drop(QPointF(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+         QApplication::sendEvent(&p.Main(), &drop);
+       }},
+      {"File > Load Standardsystem", false, {}, "",
+       [](testsupport::ProgramWindow& p, const std::string& file, const std::function<void()>& told) {
+         p.Ui().ExpectPrompt(platform::PromptKind::OpenFile, file, "Standardsystem");
+         told();
+         road::ClickMenuBar(&p.Main(), {"&File", "Load St&andardsystem"});
+       }},
+      {"File > Load Sensorlist", false, {}, "system/LddFiles/Sensors.LDD",
+       [](testsupport::ProgramWindow& p, const std::string&, const std::function<void()>& told) {
+         told();
+         road::ClickMenuBar(&p.Main(), {"&File", "L&oad Sensorlist"});
+       }},
+      {"Load file and send to device", true, [](const std::string&) { return "[Special]\r\nLoadFileAndSendWanted=1\r\n"; },
+       "",
+       [](testsupport::ProgramWindow& p, const std::string& file, const std::function<void()>& told) {
+         road::ClickItem(p.Main().LoggerTree(), p.Item("Simkart"));
+         p.Ui().ExpectQuestion(platform::Answer::Yes, "");
+         p.Ui().ExpectPrompt(platform::PromptKind::OpenFile, file, "Load setting");
+         told();
+         road::ClickPopupItem(p.Main().LoggerTree(), p.Item("Simkart"), "&Load file and send to device");
+       },
+       1},
+  };
+}
+
+// Every road that reads a setting file, with one table of damaged files:
+// the user is told once (a road to the device asks before it sends a
+// damaged file, and refuses one that is no setting before the program's
+// copy of the logger is touched), nothing reaches the device unconfirmed,
+// nothing the program held is lost.
+TEST(DamagedFiles, EveryRoadThatReadsASettingFileTellsTheDamageOnceAndSendsNothingUnconfirmed) {
+  for (const Road& r : Roads()) {
+    for (const Damage& d : Damages()) {
+      SCOPED_TRACE(std::string(r.name) + ": " + d.name);
+      TempFolder own;
+      testsupport::ProgramWindowOptions options;
+      options.Link = r.device ? SimLink::Tcp : SimLink::None;
+      if (r.ini) options.ExtraIni = r.ini(own.File("Kart.LDD"));
+      testsupport::ProgramWindow program(options);
+      if (r.device) ASSERT_TRUE(program.WaitForLogger());
+      else ASSERT_TRUE(testsupport::ProcessEventsUntil([&] { return program.Start().Initialized; }));
+      const std::string file = r.place.empty() ? own.File("Kart.LDD") : program.Home().Path(r.place);
+      std::filesystem::create_directories(std::filesystem::path(file).parent_path());
+      testsupport::WriteFile(file, d.text);
+      const std::string deviceBefore = r.device ? program.Sim().Logger(0).SettingText() : std::string();
+      const Held before = DeviceLoggerHeld(program);
+      const std::string path = platform::PathToText(file);
+      std::string told;
+      std::function<void()> expect;
+      if (d.damage.empty()) {
+        told = "Can not load file " + path + "!\rIt is not a setting file.";
+        expect = [&] { program.Ui().ExpectMessage("It is not a setting file"); };
+      } else if (r.device) {
+        told = "The setting file " + path + " is damaged: " + d.damage + ".\rSend what could be read to Simkart anyway?";
+        expect = [&] { program.Ui().ExpectQuestion(platform::Answer::No, "is damaged"); };
+      } else {
+        told = "The setting file " + path + " is damaged: " + d.damage + "." + kOpenedDamaged;
+        expect = [&] { program.Ui().ExpectMessage("is damaged"); };
+      }
+      r.take(program, file, expect);
+      ASSERT_TRUE(testsupport::ProcessEventsUntil([&] { return program.Ui().Pending() == 0; }));
+      road::Settle();
+      EXPECT_EQ(Told(program.Ui(), r.ownDialogs), std::vector<std::string>{told});
+      if (r.device) {
+        EXPECT_EQ(program.Sim().Logger(0).SettingText(), deviceBefore);
+        EXPECT_EQ(DeviceLoggerHeld(program), before);
+        EXPECT_FALSE(program.Start().ApplyEnabled);
+        EXPECT_NE(program.Item("01 Speed"), nullptr);
+      }
+      EXPECT_EQ(testsupport::ReadFile(file), d.text);
+      EXPECT_EQ(program.Unexpected(), "");
+    }
+  }
+}
+
+// "Load file and send to device" with a whole file whose first channel is
+// "Velo": sent without a word, and the tree shows the device's new names;
+// a file whose checksum does not fit, confirmed by the user, is sent too.
+TEST(DamagedFiles, LoadFileAndSendShowsTheSentChannelNamesInTheTree) {
+  testsupport::ProgramWindowOptions options;
+  options.ExtraIni = "[Special]\r\nLoadFileAndSendWanted=1\r\n";
+  testsupport::ProgramWindow program(options);
+  ASSERT_TRUE(program.WaitForLogger());
+  auto& ui = program.Ui();
+  QTreeWidget* tree = program.Main().LoggerTree();
+  const std::string good = program.Home().Path("Velo.LDD");
+  testsupport::WriteFile(good, SimkartFile("Velo"));
+  road::ClickItem(tree, program.Item("Simkart"));
+  ui.ExpectQuestion(platform::Answer::Yes, "");
+  ui.ExpectPrompt(platform::PromptKind::OpenFile, good, "Load setting");
+  road::ClickPopupItem(tree, program.Item("Simkart"), "&Load file and send to device");
+  ASSERT_TRUE(testsupport::ProcessEventsUntil([&] { return ui.Pending() == 0; }));
+  EXPECT_EQ(program.Sim().Logger(0).Setting().Field("300", "4", 0), "Velo");
+  EXPECT_TRUE(testsupport::ProcessEventsUntil([&] { return program.Item("01 Velo") != nullptr; }, 5000));
+  EXPECT_EQ(program.Item("01 Speed"), nullptr);
+  EXPECT_EQ(Told(ui, 1), std::vector<std::string>{});
+
+  std::string changed = SimkartFile("Vmax");
+  changed.back() = changed.back() == '0' ? '1' : '0';
+  const std::string damaged = program.Home().Path("Vmax.LDD");
+  testsupport::WriteFile(damaged, changed);
+  road::ClickItem(tree, program.Item("Simkart"));
+  ui.ExpectQuestion(platform::Answer::Yes, "");
+  ui.ExpectPrompt(platform::PromptKind::OpenFile, damaged, "Load setting");
+  ui.ExpectQuestion(platform::Answer::Yes, "is damaged");
+  road::ClickPopupItem(tree, program.Item("Simkart"), "&Load file and send to device");
+  ASSERT_TRUE(testsupport::ProcessEventsUntil([&] { return ui.Pending() == 0; }));
+  EXPECT_EQ(program.Sim().Logger(0).Setting().Field("300", "4", 0), "Vmax");
+  EXPECT_TRUE(testsupport::ProcessEventsUntil([&] { return program.Item("01 Vmax") != nullptr; }, 5000));
+  EXPECT_EQ(program.Item("01 Velo"), nullptr);
+  EXPECT_FALSE(program.Start().ApplyEnabled);
+  EXPECT_EQ(program.Unexpected(), "");
+}
+
+// "Send Zorq Excel file to device": a sheet with a row that cannot be taken
+// (columns swapped, a word in the field column, a channel the logger lacks)
+// sends nothing and tells the user the row and field; a good sheet renames
+// Speed to Velo on the device, and the tree shows it.
+TEST(DamagedFiles, ABadSpreadsheetIsToldWithItsRowAndAGoodOneShowsInTheTree) {
+  using namespace testsupport::workbook;
+  testsupport::ProgramWindowOptions options;
+  testsupport::ProgramWindow program(options);
+  ASSERT_TRUE(program.WaitForLogger());
+  auto& ui = program.Ui();
+  QTreeWidget* tree = program.Main().LoggerTree();
+  const Rows heading = {{1, {{1, S("Channel")}, {2, S("Line")}, {3, S("Field")}, {4, S("Value")}}}};
+  auto with = [&](Cell channel, Cell line, Cell field, Cell value) {
+    Rows rows = heading;
+    rows[2] = {{1, channel}, {2, line}, {3, field}, {4, value}};
+    return rows;
+  };
+  struct Sheet {
+    const char* name;
+    Rows rows;
+    std::string error;  // empty: sent
+  } sheets[] = {
+      {"Swapped.xlsx", with(S("Speed"), S("Velo"), N("1"), N("4")), "'Velo' is not a valid integer value (line in row 2)"},
+      {"Word.xlsx", with(S("Speed"), N("4"), S("two"), S("Velo")), "'two' is not a valid integer value (field in row 2)"},
+      {"Unknown.xlsx", with(S("Nope"), N("4"), N("1"), S("Velo")), "Channel Nope (channel in row 2) not found in logger!"},
+      {"Good.xlsx", with(S("Speed"), N("4"), N("1"), S("Velo")), ""},
+  };
+  const std::string deviceBefore = program.Sim().Logger(0).SettingText();
+  std::vector<std::string> expected;
+  for (const Sheet& s : sheets) {
+    SCOPED_TRACE(s.name);
+    const std::string file = program.Home().Path(s.name);
+    WriteWorkbook(file, {{"LDD", s.rows}});
+    road::ClickItem(tree, program.Item("Simkart"));
+    ui.ExpectPrompt(platform::PromptKind::OpenFile, file, "Spreadsheet");
+    if (!s.error.empty()) {
+      ui.ExpectMessage(s.error);
+      expected.push_back("The spreadsheet " + platform::PathToText(file) + " was not sent to the device:\r" + s.error);
+    }
+    road::ClickPopupItem(tree, program.Item("Simkart"), "Send Zorq Excel file to device");
+    ASSERT_TRUE(testsupport::ProcessEventsUntil([&] { return ui.Pending() == 0; }));
+    if (!s.error.empty()) {
+      EXPECT_EQ(program.Sim().Logger(0).SettingText(), deviceBefore);
+    }
+  }
+  EXPECT_EQ(Told(ui), expected);
+  EXPECT_EQ(program.Sim().Logger(0).Setting().Field("300", "4", 0), "Velo");
+  EXPECT_TRUE(testsupport::ProcessEventsUntil([&] { return program.Item("01 Velo") != nullptr; }, 5000));
+  EXPECT_EQ(program.Item("01 Speed"), nullptr);
+  EXPECT_EQ(program.Unexpected(), "");
+}
+
+// An exception that escapes an event handler reaches the program's last
+// handler: logged, and shown to the user, once; the program runs on.
+TEST(DamagedFiles, AFailureThatEscapesAnEventHandlerIsShownToTheUser) {
+  testsupport::ProgramWindowOptions options;
+  options.Link = SimLink::None;
+  testsupport::ProgramWindow program(options);
+  ASSERT_TRUE(testsupport::ProcessEventsUntil([&] { return program.Start().Initialized; }));
+  program.Ui().ExpectMessage("An operation failed");
+  QTimer::singleShot(0, &program.Main(), [] { throw std::runtime_error("the sheet has no row 2"); });
+  ASSERT_TRUE(testsupport::ProcessEventsUntil([&] { return program.Ui().Pending() == 0; }));
+  EXPECT_EQ(Told(program.Ui()),
+            std::vector<std::string>{
+                "An operation failed: the sheet has no row 2\rThe program goes on; the log holds the details."});
   EXPECT_EQ(program.Unexpected(), "");
 }
 

@@ -1,12 +1,14 @@
 // The road tests' program: the services of the real program are installed
-// once, as `telvano` installs them, before any window; each test then builds
-// the program's windows (tests/support/ProgramWindow.h) and drives them.
-#include <QApplication>
+// once, as `telvano` installs them, before any window, under the program's
+// own application object (what an event handler lets escape reaches its
+// last-resort handler); each test then builds the program's windows
+// (tests/support/ProgramWindow.h) and drives them.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 
 #include "app/ProgramWindows.h"
+#include "app/TelvanoApplication.h"
 #include "tests/app/ProcessState.h"
 #include "tests/settings/LogCapture.h"
 
@@ -28,7 +30,7 @@ class LeftStateCheck : public ::testing::EmptyTestEventListener {
 
 int main(int argc, char** argv) {
   if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
-  QApplication app(argc, argv);
+  TTelvanoApplication app(argc, argv);
   ::testing::InitGoogleTest(&argc, argv);
   LogTestHome();
   InstallProgramServices();
