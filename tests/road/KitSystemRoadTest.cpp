@@ -19,9 +19,15 @@
 #include "comm/BasicLogger.h"
 #include "comm/LoggerSystem.h"
 #include "comm/LoggerSystemCollection.h"
+#include "editors/channel/ChannelGridFrame.h"
+#include "editors/channel/ChannelSettFrame.h"
+#include "editors/interface/InterfaceEdit.h"
 #include "editors/logger/ChannelFrame.h"
 #include "editors/logger/KitDisplaySheets.h"
 #include "editors/logger/KitFrame.h"
+#include "editors/logger/LoggerSettingFrame.h"
+#include "editors/logger/TableFrame.h"
+#include "comm/LinkHelpers.h"
 #include "settings/Channels.h"
 #include "tests/road/RoadSteps.h"
 
@@ -131,6 +137,119 @@ std::string KitPointsAtGone(ProgramWindow& p) {
   return "";
 }
 
+// What of the editors refers to a logger the collection no longer holds
+// ("" when nothing does).
+std::string EditorsPointAtGone(ProgramWindow& p) {
+  TLoggerSystemCollection* systems = p.Start().Comm.Systems();
+  std::set<const TBasicLogger*> live;
+  std::set<const TSetting*> liveSettings;
+  if (systems) {
+    auto lock = systems->Lock();
+    for (int s = 1; s <= systems->Count(); ++s)
+      for (const auto& l : systems->GetLoggerSystem(s)->LoggerImSystem) {
+        live.insert(l.get());
+        liveSettings.insert(&l->Setting);
+      }
+  }
+  auto gone = [&](const TBasicLogger* l) { return l && !live.count(l); };
+  if (gone(p.Main().ChannelGridFrame()->LoggerOfGrid)) return "the channel grid";
+  if (gone(p.Main().ChannelSettFrame()->Logger)) return "the channel page";
+  if (gone(p.Main().LoggerSettingFrame()->Logger)) return "the logger page";
+  if (fInterfaceEdit && fInterfaceEdit->Setting && !liveSettings.count(fInterfaceEdit->Setting))
+    return "the interface editor";
+  return "";
+}
+
+// The roads that take a logger out of the program, each run with what
+// shows the logger open: the kit page acting as kit system, else the
+// channel grid, the channel page and the interface editor. The logger's
+// table read is refused at login, so that it is one a search removes
+// ("Simkart_0x11").
+struct RemovalRoad {
+  const char* Name;
+  std::function<void(ProgramWindow&)> Run;
+};
+
+const std::vector<RemovalRoad>& RemovalRoads() {
+  static const std::vector<RemovalRoad> roads = {
+      {"System > Remove Logger",
+       [](ProgramWindow& p) {
+         ClickExactly(p, "Simkart_0x11");
+         road::ClickMenuBar(&p.Main(), {"&System", "Remove &Logger"});
+       }},
+      {"System > Remove System",
+       [](ProgramWindow& p) {
+         ClickExactly(p, "Simkart_0x11");
+         road::ClickMenuBar(&p.Main(), {"&System", "&Remove System"});
+       }},
+      {"System > Remove All", [](ProgramWindow& p) { road::ClickMenuBar(&p.Main(), {"&System", "Remove &All"}); }},
+      {"System > Search", [](ProgramWindow& p) { road::ClickMenuBar(&p.Main(), {"&System", "&Search"}); }},
+      // A serial port that came asks for a search 2000 ms after the last
+      // change; the window's search timer then searches again.
+      {"the search timer",
+       [](ProgramWindow& p) {
+         p.Start().DeviceChangeReceiveTime = GetMilliseconds() - 3000;
+         p.Start().StartSearchTimerEnabled = true;
+         ASSERT_TRUE(testsupport::ProcessEventsUntil([&] { return !p.Start().StartSearchTimerEnabled; }));
+       }},
+  };
+  return roads;
+}
+
+ProgramWindowOptions UnreadMainLogger(ProgramWindowOptions o) {
+  o.SimReady = [](loggersim::LoggerSim& sim) {
+    sim.Logger(0).AddFault({loggersim::FaultKind::Refuse, "TR", 0, -1, 0});
+  };
+  return o;
+}
+
+TEST(KitSystemRoad, EveryRoadThatRemovesALoggerLeavesNothingPointingAtIt) {
+  for (const RemovalRoad& r : RemovalRoads()) {
+    SCOPED_TRACE(r.Name);
+    ProgramWindow program(UnreadMainLogger(KitBus()));
+    program.Ui().ExpectMessage("could not be read");
+    program.Main().resize(1280, 960);
+    ASSERT_TRUE(WaitForItems(program, {"Simkart_0x11", "Modkart"})) << TreeTexts(program);
+    program.Sim().Logger(0).ClearFaults();
+    ClickExactly(program, "Simkart_0x11");
+    ASSERT_EQ(program.Start().ActivePage, "KitSeite");
+    r.Run(program);
+    road::Settle();
+    ASSERT_TRUE(testsupport::ProcessEventsUntil([&] { return !Exactly(program, "Simkart_0x11"); }))
+        << TreeTexts(program);
+    EXPECT_EQ(KitPointsAtGone(program), "");
+    EXPECT_EQ(EditorsPointAtGone(program), "");
+    EXPECT_EQ(program.Unexpected(), "");
+  }
+}
+
+TEST(KitSystemRoad, EveryRoadThatRemovesALoggerLeavesNoEditorPointingAtIt) {
+  for (const RemovalRoad& r : RemovalRoads()) {
+    SCOPED_TRACE(r.Name);
+    ProgramWindowOptions o;
+    o.Loggers = {BusLogger(0x11, "Simkart", 0x1111)};
+    ProgramWindow program(UnreadMainLogger(o));
+    program.Ui().ExpectMessage("could not be read");
+    program.Main().resize(1280, 960);
+    ASSERT_TRUE(WaitForItems(program, {"Simkart_0x11"})) << TreeTexts(program);
+    program.Sim().Logger(0).ClearFaults();
+    for (const char* node : {"Digital", "01 Speed", "CAN1"}) {
+      QTreeWidgetItem* item = program.Item(node);
+      ASSERT_NE(item, nullptr) << node << " in " << TreeTexts(program);
+      road::ClickItem(program.Main().LoggerTree(), item);
+      road::Settle();
+    }
+    ASSERT_NE(fInterfaceEdit, nullptr);
+    ASSERT_TRUE(fInterfaceEdit->Displayed);
+    r.Run(program);
+    road::Settle();
+    ASSERT_TRUE(testsupport::ProcessEventsUntil([&] { return !Exactly(program, "Simkart_0x11"); }))
+        << TreeTexts(program);
+    EXPECT_EQ(EditorsPointAtGone(program), "");
+    EXPECT_EQ(program.Unexpected(), "");
+  }
+}
+
 // The main logger's table read is refused at login: it is shown as
 // "Simkart_0x11". A search (System > Search) removes it and finds it again
 // as "Simkart"; the kit page of the module then shows the main logger found
@@ -141,6 +260,7 @@ TEST(KitSystemRoad, TheKitPageShowsTheLoggerASearchFoundAgain) {
     sim.Logger(0).AddFault({loggersim::FaultKind::Refuse, "TR", 0, -1, 0});
   };
   ProgramWindow program(o);
+  program.Ui().ExpectMessage("could not be read");
   program.Main().resize(1280, 960);
   ASSERT_TRUE(WaitForItems(program, {"Simkart_0x11", "Modkart"})) << TreeTexts(program);
   ClickExactly(program, "Modkart");
@@ -158,6 +278,7 @@ TEST(KitSystemRoad, TheKitPageShowsTheLoggerASearchFoundAgain) {
   EXPECT_EQ(KitPointsAtGone(program), "");
   ASSERT_NE(program.Main().KitFrame()->MasterLogger, nullptr);
   EXPECT_EQ(program.Main().KitFrame()->MasterLogger->LoggerName(), "Simkart");
+  EXPECT_EQ(program.Unexpected(), "");
 }
 
 // The main logger removed (System > Remove Logger) and found again by
@@ -178,6 +299,7 @@ TEST(KitSystemRoad, TheMainLoggerFoundAgainIsTheMainLoggerAgain) {
   ASSERT_NE(kit->MasterLogger, nullptr);
   EXPECT_EQ(kit->MasterLogger->LoggerName(), "Simkart");
   EXPECT_EQ(TKitFrame::KitMasterAddress, 0x11);
+  EXPECT_EQ(program.Unexpected(), "");
 }
 
 // A midi display (type FFh, hardware 9, revision 6) on the bus: Page Up on
@@ -216,6 +338,7 @@ TEST(KitSystemRoad, ADisplayBarTheUserMovedIsSentAndStays) {
   EXPECT_TRUE(road::DeviceSawAllSent(program));
   EXPECT_TRUE(road::DeviceSawAllSent(program));
   EXPECT_EQ(bar->value(), moved);
+  EXPECT_EQ(program.Unexpected(), "");
 }
 
 }  // namespace KitSystemRoadTestFile
