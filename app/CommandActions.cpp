@@ -43,7 +43,7 @@ void InstallCommandActions(QWidget* Window, QToolBar* Toolbar, TMainCommands& Co
   if (auto* main = dynamic_cast<TfMarvekMain*>(Window)) {
     TMainWindowStart* w = &main->Start();
     add("Search", QKeySequence(), [w] {
-      w->Comm.RestartSearch(true);
+      w->RestartSearch(true);
       if (w->View()) w->View()->SetPollingShown(w->Comm.PollingRunning());
     })->setObjectName("SearchButton");
     add("Remove system", QKeySequence(), [c] { c->Tree.RemoveSystem(); })->setObjectName("RemoveSystemButton");

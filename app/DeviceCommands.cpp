@@ -50,19 +50,11 @@ TDeviceCommands::TDeviceCommands(TMainWindowStart& Window, TApplyCommands& Apply
 }
 
 void TDeviceCommands::RemoveAllSystemsDefault() {
-  TLoggerSystemCollection* systems = w_.Comm.Systems();
-  if (!systems) return;
-  if (w_.View()) w_.View()->ReleaseEditors();
-  w_.Tree.Selected = nullptr;
-  w_.Tree.Clear();
-  {
-    // The search thread walks the systems without the lock while it runs:
-    // it is paused before they go.
-    TSuspendGuard suspend;
-    auto lock = systems->Lock();
-    while (systems->Count() > 0) systems->RemoveLoggerSystem(systems->Count());
-  }
-  if (w_.View()) w_.View()->TreeChanged();
+  w_.RemoveFromCollection([&](TLoggerSystemCollection& collection) {
+    w_.Tree.Selected = nullptr;
+    w_.Tree.Clear();
+    while (collection.Count() > 0) collection.RemoveLoggerSystem(collection.Count());
+  });
 }
 
 bool TDeviceCommands::StartPollingForCommand() {

@@ -128,19 +128,6 @@ int TMainCommunication::OpenFileLogger(const std::string& File, bool* FailureSho
 }
 
 void TMainCommunication::RestartSearch(bool Complete) {
-  if (systems_) {
-    auto lock = systems_->Lock();
-    for (int s = systems_->Count(); s >= 1; --s) {
-      TLoggerSystem* system = systems_->GetLoggerSystem(s);
-      if (!system) continue;
-      for (int i = system->LoggerAnzahl(); i >= 1; --i) {
-        TBasicLogger* l = system->GetLogger(i);
-        const std::string name = platform::Cp1252UpperText(l->Setting.LoggerSetting.Name);
-        if (name.find("_0X") != std::string::npos || name.find("UNKNOWN") != std::string::npos)
-          systems_->RemoveSingleLogger(l);
-      }
-    }
-  }
   if (!polling_) ThreadButtonClick();
   if (!systems_) return;
   systems_->SuchFlag = true;

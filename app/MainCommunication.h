@@ -50,9 +50,9 @@ class TMainCommunication {
   // already told the user why.
   int OpenFileLogger(const std::string& File, bool* FailureShown = nullptr);
 
-  // Drops the devices found but not identified ("unknown", "_0X" in their
-  // name), starts polling when it is stopped, and asks the search thread
-  // for a new search (Complete: address 0 too).
+  // Starts polling when it is stopped and asks the search thread for a new
+  // search (Complete: address 0 too). The devices found but not identified
+  // are removed before by the main window's one removal.
   void RestartSearch(bool Complete);
 
   // The search thread did not pause in time (event 8000): it is stopped

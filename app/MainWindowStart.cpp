@@ -309,6 +309,108 @@ void TMainWindowStart::ShowDockedClock() {
   if (OnShowDockedClock) OnShowDockedClock();
 }
 
+void TMainWindowStart::RemoveFromCollection(const std::function<void(TLoggerSystemCollection&)>& Remove) {
+  TLoggerSystemCollection* systems = Comm.Systems();
+  if (!systems) return;
+  view_->ReleaseEditors();
+  lastShownNode_ = nullptr;
+  {
+    TSuspendGuard suspend;
+    auto lock = systems->Lock();
+    Remove(*systems);
+  }
+  const bool anyChanged = AnyLoggerChanged();
+  ApplyEnabled = anyChanged;
+  view_->EnableApply(anyChanged);
+  int count = 0;
+  {
+    auto lock = systems->Lock();
+    count = systems->Count();
+  }
+  for (int s = 1; s <= count; ++s) HandleWindowMessage(kMsgSystemChangedStart, s, 2);
+  if (count == 0) {
+    ActivePage = "LeerSeite";
+    view_->ShowPage(ActivePage);
+  }
+  view_->TreeChanged();
+}
+
+bool TMainWindowStart::RemoveLoggerOfNode(TTreeNode* Node) {
+  TLoggerSystemCollection* systems = Comm.Systems();
+  if (!systems || !Node) return false;
+  const TObjectId id = Tree.LoggerIdOfNode(Node);
+  if (id.Empty()) return false;
+  auto changed = [&] {
+    auto lock = systems->Lock();
+    TBasicLogger* l = ResolveLogger(*systems, id);
+    return l && l->Setting.SettingChanged;
+  };
+  // The editors keep their logger until the answer: Cancel leaves them
+  // showing it, and Yes applies what they hold.
+  if (changed()) {
+    const platform::Answer a = platform::Ui().AskYesNoCancel(MainWindowStartT(1300002), platform::Answer::Yes);
+    if (a == platform::Answer::Cancel) return false;
+    if (a == platform::Answer::Yes) {
+      view_->ApplyButtonClick();
+      // Only loggers whose settings reached their devices are removed.
+      if (changed()) return false;
+    }
+  }
+  bool removed = false;
+  RemoveFromCollection([&](TLoggerSystemCollection& collection) {
+    TBasicLogger* l = ResolveLogger(collection, id);
+    if (!l) return;
+    if (TTreeNode* loggerNode = Tree.FindNodeByData(id)) {
+      if (TTreeNode* parent = loggerNode->Parent) {
+        bool otherChanged = false;
+        for (const auto& sibling : parent->Children)
+          if (sibling.get() != loggerNode)
+            if (TBasicLogger* o = Tree.GetLoggerFromNode(sibling.get()); o && o->Setting.SettingChanged)
+              otherChanged = true;
+        if (!otherChanged) parent->Changed = false;
+      }
+      Tree.Selected = nullptr;
+      Tree.DeleteNode(loggerNode);
+    }
+    collection.RemoveSingleLogger(l);
+    removed = true;
+  });
+  return removed;
+}
+
+void TMainWindowStart::RestartSearch(bool Complete) {
+  if (TLoggerSystemCollection* systems = Comm.Systems()) {
+    std::vector<TObjectId> unknown;
+    {
+      auto lock = systems->Lock();
+      for (int s = systems->Count(); s >= 1; --s) {
+        TLoggerSystem* system = systems->GetLoggerSystem(s);
+        if (!system) continue;
+        for (int i = system->LoggerAnzahl(); i >= 1; --i) {
+          TBasicLogger* l = system->GetLogger(i);
+          const std::string name = platform::Cp1252UpperText(l->Setting.LoggerSetting.Name);
+          if (name.find("_0X") != std::string::npos || name.find("UNKNOWN") != std::string::npos)
+            unknown.push_back(LoggerObjectId(*systems, *l));
+        }
+      }
+    }
+    for (const TObjectId& id : unknown) {
+      TTreeNode* node = Tree.FindNodeByData(id);
+      if (node) {
+        Tree.Selected = node;
+        view_->SelectNode(node);
+        RemoveLoggerOfNode(node);
+      } else {
+        // A logger without a node of its own goes the same way.
+        RemoveFromCollection([&](TLoggerSystemCollection& collection) {
+          if (TBasicLogger* l = ResolveLogger(collection, id)) collection.RemoveSingleLogger(l);
+        });
+      }
+    }
+  }
+  Comm.RestartSearch(Complete);
+}
+
 void TMainWindowStart::StopCommunication() {
   view_->ReleaseEditors();
   if (!CommunicationStarted) return;
@@ -576,7 +678,7 @@ void TMainWindowStart::StartSearchTimerTick() {
   ProtWrite("StartSearchTimer");
   if (GetMilliseconds() - DeviceChangeReceiveTime <= 2000) return;
   StartSearchTimerEnabled = false;
-  Comm.RestartSearch(false);
+  RestartSearch(false);
   view_->SetPollingShown(Comm.PollingRunning());
   LoggerTreeChange();
 }
@@ -1331,7 +1433,7 @@ void TMainWindowStart::Event14() {
       } else if (change) {
         SettingsCommand();
       } else {
-        Comm.RestartSearch(false);
+        RestartSearch(false);
         view_->SetPollingShown(Comm.PollingRunning());
       }
     }

@@ -202,6 +202,18 @@ class TMainWindowStart {
 
   void StartCommunication(bool WithScan);
   void StopCommunication();
+  // The one removal of loggers (every road that takes loggers out of the
+  // collection comes here): whatever shows or points at a logger (the
+  // editors, the grid, the kit page) lets go first; Remove then takes them
+  // out with the search thread paused and the collection locked; Apply,
+  // the tree and the page follow what is left.
+  void RemoveFromCollection(const std::function<void(TLoggerSystemCollection&)>& Remove);
+  // "Remove Logger" for the logger of Node: asks first when its setting is
+  // changed (Yes applies, Cancel keeps it). True when it went.
+  bool RemoveLoggerOfNode(TTreeNode* Node);
+  // Search again: the devices found but not identified ("_0x", "unknown"
+  // in their names) are removed first, then the search thread searches.
+  void RestartSearch(bool Complete);
   // Docks the countdown clock into the notebook. The clock itself comes with
   // the live views; until then the window's handler (when set) stands in
   // and ClockDocked records the request.

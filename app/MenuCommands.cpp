@@ -63,7 +63,7 @@ void TMainCommands::RegisterMenuCommands(TMainWindowStart& Window) {
   });
   Menu.Register(9003, [](int) { ShowKeyboardCommands(); });
   Menu.Register(9002, [](int) { ShowAboutWindow(); });
-  Menu.Register(2003, [w](int) { w->Comm.RestartSearch(true); });
+  Menu.Register(2003, [w](int) { w->RestartSearch(true); });
   Menu.Register(5001, [hooks](int) { hooks.StartPolling(); });
   // After the settings the board folder may be another one.
   Menu.Register(5004, [w, this](int) {

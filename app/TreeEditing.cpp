@@ -258,68 +258,15 @@ bool TTreeEditing::AskApplyFirst(const std::function<bool()>& AnyChanged) {
   return false;
 }
 
-void TTreeEditing::AfterRemoval() {
-  TLoggerSystemCollection* systems = w_.Comm.Systems();
-  const bool anyChanged = w_.AnyLoggerChanged();
-  w_.ApplyEnabled = anyChanged;
-  if (w_.View()) w_.View()->EnableApply(anyChanged);
-  if (systems) {
-    int count = 0;
-    {
-      auto lock = systems->Lock();
-      count = systems->Count();
-    }
-    for (int s = 1; s <= count; ++s) w_.HandleWindowMessage(1045, s, 2);
-    if (count == 0) {
-      w_.ActivePage = "LeerSeite";
-      if (w_.View()) w_.View()->ShowPage("LeerSeite");
-    }
-  }
-  if (w_.View()) w_.View()->TreeChanged();
-  ClearClipboard(true);
-}
-
 void TTreeEditing::RemoveLogger() {
   if (DownloadRunning) return;
-  TLoggerSystemCollection* systems = w_.Comm.Systems();
   TTreeNode* node = w_.Tree.Selected;
-  if (!systems || !node) return;
+  if (!w_.Comm.Systems() || !node) return;
   if (node->Kind == nodekind::System) {
     RemoveSystem();
     return;
   }
-  const TObjectId id = w_.Tree.LoggerIdOfNode(node);
-  auto changed = [&] {
-    auto lock = systems->Lock();
-    TBasicLogger* l = ResolveLogger(*systems, id);
-    return l && l->Setting.SettingChanged;
-  };
-  // The editors keep their logger until the answer: Cancel leaves them
-  // showing it, and Yes applies what they hold.
-  if (id.Empty() || !AskApplyFirst(changed)) return;
-  if (w_.View()) w_.View()->ReleaseEditors();
-  {
-    TSuspendGuard suspend;
-    auto lock = systems->Lock();
-    TBasicLogger* l = ResolveLogger(*systems, id);
-    if (!l) return;
-    TTreeNode* loggerNode = w_.Tree.FindNodeByData(id);
-    if (loggerNode) {
-      TTreeNode* parent = loggerNode->Parent;
-      if (parent) {
-        bool otherChanged = false;
-        for (const auto& sibling : parent->Children)
-          if (sibling.get() != loggerNode)
-            if (TBasicLogger* o = w_.Tree.GetLoggerFromNode(sibling.get()); o && o->Setting.SettingChanged)
-              otherChanged = true;
-        if (!otherChanged) parent->Changed = false;
-      }
-      w_.Tree.Selected = nullptr;
-      w_.Tree.DeleteNode(loggerNode);
-    }
-    systems->RemoveSingleLogger(l);
-  }
-  AfterRemoval();
+  if (w_.RemoveLoggerOfNode(node)) ClearClipboard(true);
 }
 
 void TTreeEditing::RemoveSystem() {
@@ -341,11 +288,8 @@ void TTreeEditing::RemoveSystem() {
     return false;
   };
   if (!AskApplyFirst(changed)) return;
-  if (w_.View()) w_.View()->ReleaseEditors();
-  {
-    TSuspendGuard suspend;
-    auto lock = systems->Lock();
-    TBasicLogger* l = ResolveLogger(*systems, loggerId);
+  w_.RemoveFromCollection([&](TLoggerSystemCollection& collection) {
+    TBasicLogger* l = ResolveLogger(collection, loggerId);
     if (!l) return;
     w_.Tree.Selected = nullptr;
     for (TTreeNode* n = w_.Tree.FindNodeByData(loggerId); n; n = n->Parent)
@@ -353,33 +297,21 @@ void TTreeEditing::RemoveSystem() {
         w_.Tree.DeleteNode(n);
         break;
       }
-    systems->RemoveSystemOfLogger(l);
-  }
-  AfterRemoval();
+    collection.RemoveSystemOfLogger(l);
+  });
+  ClearClipboard(true);
 }
 
 void TTreeEditing::RemoveAllSystems() {
   TLoggerSystemCollection* systems = w_.Comm.Systems();
   if (!systems) return;
   if (!AskApplyFirst([this] { return w_.AnyLoggerChanged(); })) return;
-  if (w_.View()) {
-    w_.View()->StoreEditors(false);
-    w_.View()->ReleaseEditors();
-  }
-  {
-    TSuspendGuard suspend;
+  if (w_.View()) w_.View()->StoreEditors(false);
+  w_.RemoveFromCollection([&](TLoggerSystemCollection& collection) {
     w_.Tree.Selected = nullptr;
     w_.Tree.Clear();
-    auto lock = systems->Lock();
-    systems->RemoveAll();
-  }
-  w_.ActivePage = "LeerSeite";
-  if (w_.View()) {
-    w_.View()->ShowPage("LeerSeite");
-    w_.View()->TreeChanged();
-  }
-  w_.ApplyEnabled = false;
-  if (w_.View()) w_.View()->EnableApply(false);
+    collection.RemoveAll();
+  });
   ClearClipboard(true);
 }
 

@@ -76,7 +76,6 @@ class TTreeEditing {
   // The 1300002 question for changed loggers: false when the removal must
   // not go ahead (Cancel, or Yes with a write that failed).
   bool AskApplyFirst(const std::function<bool()>& AnyChanged);
-  void AfterRemoval();
 
   TMainWindowStart& w_;
   TApplyCommands& apply_;

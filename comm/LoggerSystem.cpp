@@ -8,6 +8,8 @@
 
 namespace {
 std::atomic<bool> g_start81{true};
+std::atomic<std::uint64_t> g_systemChanges{0};
+std::uint64_t NextSystemChange() { return ++g_systemChanges; }
 }  // namespace
 
 bool IsRecordingStartAdress(int Adress) {
@@ -16,7 +18,7 @@ bool IsRecordingStartAdress(int Adress) {
 
 void SetStartAdress81(bool on) { g_start81 = on; }
 
-TLoggerSystem::TLoggerSystem(int SystemID) : Tag(SystemID) {}
+TLoggerSystem::TLoggerSystem(int SystemID) : Tag(SystemID), changes_(NextSystemChange()) {}
 
 TLoggerSystem::~TLoggerSystem() { RemoveAllLogger(); }
 
@@ -48,11 +50,16 @@ TBasicLogger* TLoggerSystem::GetLogger(int ID) const {
   if (ID == -1) {
     if (LoggerImSystem.empty()) return nullptr;
     if (LoggerImSystem.size() == 1) return LoggerImSystem.front().get();
+    // The lowest address that qualifies: with two loggers the stored order
+    // is the order they were found in, not their addresses.
+    TBasicLogger* main = nullptr;
     for (const auto& l : LoggerImSystem) {
       const int a = l->LoggerAdresse();
-      if ((a == 0 || IsRecordingStartAdress(a)) && !l->IsConnectedOverCan()) return l.get();
+      if ((a == 0 || IsRecordingStartAdress(a)) && !l->IsConnectedOverCan() &&
+          (!main || a < main->LoggerAdresse()))
+        main = l.get();
     }
-    return LoggerImSystem.front().get();
+    return main ? main : LoggerImSystem.front().get();
   }
   if (ID >= 1 && ID <= LoggerAnzahl()) return LoggerImSystem[static_cast<std::size_t>(ID - 1)].get();
   return nullptr;
@@ -81,6 +88,7 @@ bool TLoggerSystem::AddLogger(std::unique_ptr<TBasicLogger>& Logger) {
   for (const auto& l : LoggerImSystem)
     if (l->Identifier() == id) return false;
   LoggerImSystem.push_back(std::move(Logger));
+  changes_ = NextSystemChange();
   // With exactly two loggers the order of insertion stays.
   if (LoggerImSystem.size() > 2) {
     for (std::size_t pass = 0; pass + 1 < LoggerImSystem.size(); ++pass)
@@ -99,6 +107,7 @@ bool TLoggerSystem::RemoveLogger(TBasicLogger*& Logger) {
   ProtWrite(SettingsServices().TranslatorText(1000909) + ": " + Logger->LoggerName());
   std::unique_ptr<TBasicLogger> gone = std::move(*it);
   LoggerImSystem.erase(it);
+  changes_ = NextSystemChange();
   Logger = nullptr;
   return true;
 }

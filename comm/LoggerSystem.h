@@ -37,8 +37,9 @@ class TLoggerSystem {
   int NumberOfSio2Can() const;
   TLoggerDataSource* LoggerDataSource() const;
 
-  // -1: the main logger (the only one; else the first at address 0 or at a
-  // recording start address that is not reached over CAN; else logger 1);
+  // -1: the main logger (the only one; else the first in address order at
+  // address 0 or at a recording start address that is not reached over
+  // CAN; else logger 1);
   // 1..LoggerAnzahl: that logger; otherwise nullptr.
   TBasicLogger* GetLogger(int ID) const;
   TBasicLogger* GetLoggerBySerialNumber(std::int32_t Serial) const;
@@ -54,6 +55,13 @@ class TLoggerSystem {
   bool RemoveLogger(TBasicLogger*& Logger);
   void RemoveAllLogger();
   void SetActiveLogger(TBasicLogger* Logger, bool OnlyOneActive);
+  // Changes with every logger that joins or leaves, and differs between
+  // systems: a view that shows the system compares it to know whether the
+  // loggers it points at are still these.
+  std::uint64_t Changes() const { return changes_; }
+
+ private:
+  std::uint64_t changes_;
 };
 
 // The bus addresses whose devices start the recording of their system

@@ -168,7 +168,7 @@ void TKitDisplaySheets::SetSheetShown(TSheet& S, bool On) {
 
 void TKitDisplaySheets::Prepare(TLoggerSystem* System, TBasicLogger* Display) {
   if (Display != display_)
-    for (TSheet* s : {&mini_, &big_, &midi_}) s->Filled = false;
+    for (TSheet* s : {&mini_, &big_, &midi_}) s->Filled = s->Edited = false;
   system_ = System;
   display_ = Display;
   kind_ = KitDashKind(Display ? &Display->Setting.LoggerSetting : nullptr);
@@ -205,7 +205,7 @@ void TKitDisplaySheets::Hide() {
   ScreenTimer->stop();
   for (TSheet* s : {&mini_, &big_, &midi_}) {
     SetSheetShown(*s, false);
-    s->Filled = false;
+    s->Filled = s->Edited = false;
   }
 }
 
@@ -307,31 +307,38 @@ void TKitDisplaySheets::Fill(TKitDashKind Kind) {
   s->Filled = true;
 }
 
-void TKitDisplaySheets::ScreenBarChange(TScreenChange Change) {
+void TKitDisplaySheets::ScreenBarChange(TScreenChange Change, TKitDashKind Kind) {
+  // A bar the program fills sends nothing, and leaves alone a send the
+  // user's last movement is waiting for.
+  if (codedChange_) return;
   ScreenTimer->stop();
-  if (!codedChange_) PostChanged();
+  PostChanged();
   ScreenChange = Change;
-  if (!codedChange_) ScreenTimer->start();
+  if (TSheet* s = SheetOf(Kind)) s->Edited = true;
+  ScreenTimer->start();
 }
 
 void TKitDisplaySheets::BackLightBarChange(TKitDashKind Kind) {
-  ScreenBarChange(TScreenChange::BackLight);
+  ScreenBarChange(TScreenChange::BackLight, Kind);
   if (TSheet* s = SheetOf(Kind)) s->BackLight->setToolTip(QString::number(s->BackLight->value()));
 }
 
 void TKitDisplaySheets::BrightnessBarChange(TKitDashKind Kind) {
-  ScreenBarChange(TScreenChange::Brightness);
+  ScreenBarChange(TScreenChange::Brightness, Kind);
   if (TSheet* s = SheetOf(Kind)) s->Brightness->setToolTip(QString::number(s->Brightness->value()));
 }
 
 void TKitDisplaySheets::BDContrastMatrixBarChange() {
-  ScreenBarChange(TScreenChange::Contrast);
+  ScreenBarChange(TScreenChange::Contrast, TKitDashKind::Big);
   big_.Matrix->setToolTip(QString::number(big_.Matrix->value()));
   big_.Segment->setToolTip(QString::number(big_.Segment->value()));
 }
 
 void TKitDisplaySheets::MDSLEdit1Change() {
-  if (!codedChange_) PostChanged();
+  if (codedChange_) return;
+  PostChanged();
+  for (TSheet* s : {&mini_, &big_, &midi_})
+    if (SheetShown(*s)) s->Edited = true;
 }
 
 void TKitDisplaySheets::ScreenTimerTimer() {
@@ -378,6 +385,8 @@ void TKitDisplaySheets::GetData() {
   TShiftSteps steps{};
   for (int k = 0; k < kShiftSteps; ++k) steps[k] = FieldValue((*s->Steps)[k]);
   WriteKitShiftSteps(display_->Setting, kind, steps);
+  // The setting holds what the sheet shows: refreshes show it again.
+  s->Edited = false;
 }
 
 void TKitDisplaySheets::UpdateDashValues() {
@@ -385,6 +394,6 @@ void TKitDisplaySheets::UpdateDashValues() {
   const bool coded = codedChange_;
   codedChange_ = true;
   for (TKitDashKind k : {TKitDashKind::Mini, TKitDashKind::Big, TKitDashKind::Midi})
-    if (TSheet* s = SheetOf(k); s->Filled && SheetShown(*s)) Fill(k);
+    if (TSheet* s = SheetOf(k); s->Filled && !s->Edited && SheetShown(*s)) Fill(k);
   codedChange_ = coded;
 }

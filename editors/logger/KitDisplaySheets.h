@@ -34,7 +34,9 @@ class TKitDisplaySheets : public QObject {
   void Prepare(TLoggerSystem* System, TBasicLogger* Display);
   // Shows the one sheet that fits the display, hides the others.
   void SetVisibility();
-  // Refills the visible sheets without change events.
+  // Refills the visible sheets without change events; a sheet the user
+  // changed since the last GetData keeps what the user set, and a screen
+  // send it waits for stays pending.
   void UpdateDashValues();
   // The display part of the frame's GetData.
   void GetData();
@@ -106,6 +108,9 @@ class TKitDisplaySheets : public QObject {
     QGroupBox* ShiftLightBox = nullptr;
     QPointer<QWidget> Guard;  // the sheet while it exists
     bool Filled = false;  // filled for the display since the last Prepare
+    // The user changed a bar or a step since the setting was last taken
+    // from it: a refresh leaves the sheet as the user set it.
+    bool Edited = false;
   };
   static constexpr int kBoxTop = 10;
   static constexpr int kBoxGap = 10;
@@ -117,7 +122,7 @@ class TKitDisplaySheets : public QObject {
   void SetSheetShown(TSheet& S, bool On);
   void SheetShow(TKitDashKind Kind);
   void Fill(TKitDashKind Kind);
-  void ScreenBarChange(TScreenChange Change);
+  void ScreenBarChange(TScreenChange Change, TKitDashKind Kind);
   void PostChanged();
   std::int64_t DisplayId() const;
   void LoadPictures();

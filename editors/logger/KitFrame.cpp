@@ -226,14 +226,18 @@ bool TKitFrame::SystemAlive() const {
 void TKitFrame::SetData(TLoggerSystem* aLoggerSystem, int aSelectedAddress, bool ForceSetData) {
   CodedChange = true;
   const int devices = aLoggerSystem ? aLoggerSystem->LoggerAnzahlOhneDisplays() : 0;
-  const bool rebuild =
-      devices != NumberOfDevices || ForceSetData || KitRefreshOnly || aLoggerSystem != LoggerSystem;
-  const bool otherSystem = aLoggerSystem != LoggerSystem;
+  // A logger that left or joined (a search may remove one and find it again,
+  // the count unchanged) leaves the pages pointing at what went: they are
+  // built anew whenever the system changed.
+  const std::uint64_t changes = aLoggerSystem ? aLoggerSystem->Changes() : 0;
+  const bool otherSystem = aLoggerSystem != LoggerSystem || changes != shownChanges_;
+  const bool rebuild = devices != NumberOfDevices || ForceSetData || KitRefreshOnly || otherSystem;
   // Only the pages of the system shown can be refreshed: a refresh asked
   // for while another system, or none, was shown builds the pages anew (its
   // tiles would name channels that are not this system's).
   const bool refreshOnly = KitRefreshOnly && !otherSystem && devices == NumberOfDevices && !DeviceArray.empty();
   LoggerSystem = aLoggerSystem;
+  shownChanges_ = changes;
   SelectedAddress = aSelectedAddress;
   NumberOfDevices = devices;
   if (rebuild) {
@@ -290,6 +294,7 @@ void TKitFrame::Release() {
   if (DisplaySheets) DisplaySheets->Prepare(nullptr, nullptr);
   Unload();
   LoggerSystem = nullptr;
+  shownChanges_ = 0;
   MasterLogger = Display = nullptr;
   LapGPSChannel = nullptr;
   NumberOfDevices = 0;

@@ -7,6 +7,7 @@
 #include <QFrame>
 
 #include <atomic>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -167,6 +168,7 @@ class TKitFrame : public QFrame {
 
   std::unique_ptr<TIniDatei> kitChannelsIni_;
   std::unique_ptr<TKitChannels> kitChannels_;
+  std::uint64_t shownChanges_ = 0;  // the system's Changes when its pages were built
   int pageChangeDepth_ = 0;
   bool building_ = false;
 };

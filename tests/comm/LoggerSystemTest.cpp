@@ -45,6 +45,13 @@ TEST(LoggerSystem, TheMainLoggerIsTheMasterElseTheFirst) {
   EXPECT_EQ(slaves.GetLogger(-1)->LoggerAdresse(), 18);
   EXPECT_EQ(slaves.GetLogger(3), nullptr);
   EXPECT_EQ(slaves.GetLogger(0), nullptr);
+  // Two recording start addresses found in the order 33, 17 (two loggers
+  // keep that order): the first in address order is the main logger.
+  TLoggerSystem foundAgain(4);
+  Add(foundAgain, Logger(33, 5));
+  Add(foundAgain, Logger(17, 6));
+  EXPECT_EQ(foundAgain.GetLogger(-1)->LoggerAdresse(), 17);
+  EXPECT_EQ(foundAgain.GetLogger(1)->LoggerAdresse(), 33);
   TLoggerSystem empty(3);
   EXPECT_EQ(empty.GetLogger(-1), nullptr);
   EXPECT_EQ(empty.SystemName(), "");

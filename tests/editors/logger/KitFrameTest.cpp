@@ -35,6 +35,7 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QScrollArea>
+#include <QSlider>
 #include <QTimer>
 #include "settings/TextHelpers.h"
 #include "tests/comm/DataSourceFixture.h"
@@ -490,6 +491,55 @@ TEST_F(KitFrameTest, RefreshOnlyKeepsTheTilesAndClearsTheFlag) {
   frame->SetData(system, 0x12, false);
   EXPECT_EQ(frame->DeviceArray[0].FrameArray[0], first);
   EXPECT_EQ(frame->SelectedAddress, 0x12);
+}
+
+// A display found after the pages were built leaves the count of devices
+// below 241 as it was: the pages are built anew all the same, because the
+// system changed.
+TEST_F(KitFrameTest, ADeviceThatJoinedWithoutChangingTheCountRebuildsThePages) {
+  Start(true, {}, {&master, &module});
+  frame->SetData(system, 0x11, false);
+  EXPECT_EQ(frame->Display, nullptr);
+  EXPECT_EQ(frame->DisplaySheets->VisibleSheet(), nullptr);
+  TChannelFrame* first = frame->DeviceArray[0].FrameArray[0];
+  auto dash = std::make_unique<TBasicLogger>(Device(0x11)->LoggerDataSource(), 0xF1, false);
+  dash->Setting = display;
+  dash->fConnected = TConnected::Via_Comm;
+  dash->Setting.PointerToLogger = dash.get();
+  ASSERT_EQ(systems.AddSingleLogger(std::move(dash)), 1);
+  frame->SetData(system, 0x11, false);
+  EXPECT_EQ(frame->Display, Device(0xF1));
+  EXPECT_NE(frame->DisplaySheets->VisibleSheet(), nullptr);
+  EXPECT_NE(frame->DeviceArray[0].FrameArray[0], first);
+  EXPECT_EQ(Tabs(), (Lines{"Master", "Module"}));
+}
+
+// The user moves the display's brightness bar; a refresh of the shown
+// values before the 200 ms have passed neither puts the bar back nor stops
+// the send: the device gets the new brightness.
+TEST_F(KitFrameTest, ARefreshKeepsABarTheUserMovedAndItsSend) {
+  Start(true);
+  frame->SetData(system, 0x11, false);
+  frame->SetPageByAdress(0xF1);
+  TKitDisplaySheets& sheets = *frame->DisplaySheets;
+  ASSERT_EQ(frame->PageControl->currentWidget(), sheets.MiniDashSheet);
+  QSlider* bar = sheets.MDBrightnessBar;
+  ASSERT_EQ(bar->value(), 0);
+  bar->setValue(40);
+  ASSERT_TRUE(sheets.ScreenTimer->isActive());
+  frame->UpdateDashValues();
+  EXPECT_EQ(bar->value(), 40);
+  EXPECT_TRUE(sheets.ScreenTimer->isActive());
+  EXPECT_TRUE(testsupport::ProcessEventsUntil([&] { return sim.Logger(2).DisplayValues()["BR"] == "28"; }, 5000));
+  // Later refreshes still leave it; once the setting took the sheet's
+  // values (GetData before Apply), a refresh shows the setting again.
+  frame->UpdateDashValues();
+  EXPECT_EQ(bar->value(), 40);
+  frame->GetData();
+  EXPECT_EQ(Device(0xF1)->Setting.LoggerSetting.Display.Brightness, 40);
+  StoreKitScreenValues(Device(0xF1)->Setting.LoggerSetting, TKitDashKind::Mini, {0, 50, 0, 0});
+  frame->UpdateDashValues();
+  EXPECT_EQ(bar->value(), 50);
 }
 
 TEST_F(KitFrameTest, TheMemoryLineAndTheDownloadButton) {

@@ -1,0 +1,344 @@
+// The program acting as kit system against a simulated bus: the kit page
+// after a search that removed a logger and found it again, the main logger
+// of a system whose loggers were found in another order, a display's
+// screen bar the user moves while live values come in, and every road that
+// removes a logger while the kit page shows it.
+#include <gtest/gtest.h>
+
+#include <QSlider>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTest>
+
+#include <functional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "app/LoggerTree.h"
+#include "comm/BasicLogger.h"
+#include "comm/LoggerSystem.h"
+#include "comm/LoggerSystemCollection.h"
+#include "editors/channel/ChannelGridFrame.h"
+#include "editors/channel/ChannelSettFrame.h"
+#include "editors/interface/InterfaceEdit.h"
+#include "editors/logger/ChannelFrame.h"
+#include "editors/logger/KitDisplaySheets.h"
+#include "editors/logger/KitFrame.h"
+#include "editors/logger/LoggerSettingFrame.h"
+#include "editors/logger/TableFrame.h"
+#include "comm/LinkHelpers.h"
+#include "settings/Channels.h"
+#include "tests/road/RoadSteps.h"
+
+namespace KitSystemRoadTestFile {
+
+using testsupport::ProgramWindow;
+using testsupport::ProgramWindowOptions;
+
+// A logger of the simulated bus: the basic fixture logger at this address,
+// with this name and serial number.
+std::string BusLogger(int address, const std::string& name, std::uint32_t serial) {
+  loggersim::SettingStore s;
+  s.Load(testsupport::SimkartLogger());
+  s.SetHexField("200", "5", 0, static_cast<std::uint32_t>(address));
+  s.SetHexField("200", "4", 3, serial);
+  s.SetField("200", "1", 0, name);
+  return s.PartText(0);
+}
+
+// The main logger "Simkart" (0x11) and the module "Modkart" (0x21), both on
+// recording start addresses; `more` further loggers of the bus.
+ProgramWindowOptions KitBus(std::vector<std::string> more = {}) {
+  ProgramWindowOptions o;
+  o.Loggers = {BusLogger(0x11, "Simkart", 0x1111), BusLogger(0x21, "Modkart", 0x2121)};
+  for (auto& l : more) o.Loggers.push_back(std::move(l));
+  o.ExtraIni = "[User Interface]\r\nActAsKitSystem=1\r\n";
+  return o;
+}
+
+// The tree item whose text is exactly `text`.
+QTreeWidgetItem* Exactly(ProgramWindow& p, const std::string& text) {
+  return p.FindItem([&](QTreeWidgetItem* i) { return i->text(0) == QString::fromStdString(text); });
+}
+
+// Waits until the search ended and the tree shows these devices as
+// connected (a device the search lost for a moment is shown again once the
+// search thread found it answering).
+bool WaitForItems(ProgramWindow& p, const std::vector<std::string>& texts) {
+  return testsupport::ProcessEventsUntil([&] {
+           for (const auto& t : texts) {
+             QTreeWidgetItem* item = Exactly(p, t);
+             const int kind = item ? item->data(0, Qt::UserRole + 1).toInt() : -1;
+             if (kind != nodekind::ConnectedRecording && kind != nodekind::ConnectedModule && kind != nodekind::Display)
+               return false;
+           }
+           return !InSearch;
+         }) &&
+         testsupport::ProcessEventsUntil([] { return !InSearch; });
+}
+
+std::string TreeTexts(ProgramWindow& p) {
+  std::string out;
+  p.FindItem([&](QTreeWidgetItem* i) {
+    out += "[" + i->text(0).toStdString() + "]";
+    return false;
+  });
+  return out;
+}
+
+void ClickExactly(ProgramWindow& p, const std::string& text) {
+  QTreeWidgetItem* item = Exactly(p, text);
+  ASSERT_NE(item, nullptr) << text << " in " << TreeTexts(p);
+  road::ClickItem(p.Main().LoggerTree(), item);
+  road::Settle();
+}
+
+// The captions of the kit page's device pages, in their order.
+std::vector<std::string> DeviceTabs(ProgramWindow& p) {
+  std::vector<std::string> out;
+  TKitFrame* kit = p.Main().KitFrame();
+  for (const TKitDevice& page : kit->DeviceArray) {
+    const int index = kit->PageControl->indexOf(page.DeviceSheet);
+    if (index >= 0) out.push_back(kit->PageControl->tabText(index).toStdString());
+  }
+  return out;
+}
+
+// What of the kit page refers to a logger, system or channel the
+// collection no longer holds ("" when nothing does).
+std::string KitPointsAtGone(ProgramWindow& p) {
+  TKitFrame* kit = p.Main().KitFrame();
+  TLoggerSystemCollection* systems = p.Start().Comm.Systems();
+  std::set<const TLoggerSystem*> liveSystems;
+  std::set<const TBasicLogger*> liveLoggers;
+  std::set<const T_Channel*> liveChannels;
+  if (systems) {
+    auto lock = systems->Lock();
+    for (int s = 1; s <= systems->Count(); ++s) {
+      TLoggerSystem* system = systems->GetLoggerSystem(s);
+      liveSystems.insert(system);
+      for (const auto& l : system->LoggerImSystem) {
+        liveLoggers.insert(l.get());
+        if (l->Channels())
+          for (int i = 0; i < l->Channels()->Count(); ++i) liveChannels.insert(l->Channels()->GetObject(i));
+      }
+    }
+  }
+  if (kit->LoggerSystem && !liveSystems.count(kit->LoggerSystem)) return "the system";
+  if (kit->MasterLogger && !liveLoggers.count(kit->MasterLogger)) return "the main logger";
+  if (kit->Display && !liveLoggers.count(kit->Display)) return "the display";
+  if (kit->LapGPSChannel && !liveChannels.count(kit->LapGPSChannel)) return "the LapGPS channel";
+  for (const TKitDevice& page : kit->DeviceArray) {
+    if (page.Device && !liveLoggers.count(page.Device)) return "a device page";
+    for (const TChannelFrame* tile : page.FrameArray)
+      if (tile->Channel && !liveChannels.count(tile->Channel)) return "a tile";
+  }
+  return "";
+}
+
+// What of the editors refers to a logger the collection no longer holds
+// ("" when nothing does).
+std::string EditorsPointAtGone(ProgramWindow& p) {
+  TLoggerSystemCollection* systems = p.Start().Comm.Systems();
+  std::set<const TBasicLogger*> live;
+  std::set<const TSetting*> liveSettings;
+  if (systems) {
+    auto lock = systems->Lock();
+    for (int s = 1; s <= systems->Count(); ++s)
+      for (const auto& l : systems->GetLoggerSystem(s)->LoggerImSystem) {
+        live.insert(l.get());
+        liveSettings.insert(&l->Setting);
+      }
+  }
+  auto gone = [&](const TBasicLogger* l) { return l && !live.count(l); };
+  if (gone(p.Main().ChannelGridFrame()->LoggerOfGrid)) return "the channel grid";
+  if (gone(p.Main().ChannelSettFrame()->Logger)) return "the channel page";
+  if (gone(p.Main().LoggerSettingFrame()->Logger)) return "the logger page";
+  if (fInterfaceEdit && fInterfaceEdit->Setting && !liveSettings.count(fInterfaceEdit->Setting))
+    return "the interface editor";
+  return "";
+}
+
+// The roads that take a logger out of the program, each run with what
+// shows the logger open: the kit page acting as kit system, else the
+// channel grid, the channel page and the interface editor. The logger's
+// table read is refused at login, so that it is one a search removes
+// ("Simkart_0x11").
+struct RemovalRoad {
+  const char* Name;
+  std::function<void(ProgramWindow&)> Run;
+};
+
+const std::vector<RemovalRoad>& RemovalRoads() {
+  static const std::vector<RemovalRoad> roads = {
+      {"System > Remove Logger",
+       [](ProgramWindow& p) {
+         ClickExactly(p, "Simkart_0x11");
+         road::ClickMenuBar(&p.Main(), {"&System", "Remove &Logger"});
+       }},
+      {"System > Remove System",
+       [](ProgramWindow& p) {
+         ClickExactly(p, "Simkart_0x11");
+         road::ClickMenuBar(&p.Main(), {"&System", "&Remove System"});
+       }},
+      {"System > Remove All", [](ProgramWindow& p) { road::ClickMenuBar(&p.Main(), {"&System", "Remove &All"}); }},
+      {"System > Search", [](ProgramWindow& p) { road::ClickMenuBar(&p.Main(), {"&System", "&Search"}); }},
+      // A serial port that came asks for a search 2000 ms after the last
+      // change; the window's search timer then searches again.
+      {"the search timer",
+       [](ProgramWindow& p) {
+         p.Start().DeviceChangeReceiveTime = GetMilliseconds() - 3000;
+         p.Start().StartSearchTimerEnabled = true;
+         ASSERT_TRUE(testsupport::ProcessEventsUntil([&] { return !p.Start().StartSearchTimerEnabled; }));
+       }},
+  };
+  return roads;
+}
+
+ProgramWindowOptions UnreadMainLogger(ProgramWindowOptions o) {
+  o.SimReady = [](loggersim::LoggerSim& sim) {
+    sim.Logger(0).AddFault({loggersim::FaultKind::Refuse, "TR", 0, -1, 0});
+  };
+  return o;
+}
+
+TEST(KitSystemRoad, EveryRoadThatRemovesALoggerLeavesNothingPointingAtIt) {
+  for (const RemovalRoad& r : RemovalRoads()) {
+    SCOPED_TRACE(r.Name);
+    ProgramWindow program(UnreadMainLogger(KitBus()));
+    program.Ui().ExpectMessage("could not be read");
+    program.Main().resize(1280, 960);
+    ASSERT_TRUE(WaitForItems(program, {"Simkart_0x11", "Modkart"})) << TreeTexts(program);
+    program.Sim().Logger(0).ClearFaults();
+    ClickExactly(program, "Simkart_0x11");
+    ASSERT_EQ(program.Start().ActivePage, "KitSeite");
+    r.Run(program);
+    road::Settle();
+    ASSERT_TRUE(testsupport::ProcessEventsUntil([&] { return !Exactly(program, "Simkart_0x11"); }))
+        << TreeTexts(program);
+    EXPECT_EQ(KitPointsAtGone(program), "");
+    EXPECT_EQ(EditorsPointAtGone(program), "");
+    EXPECT_EQ(program.Unexpected(), "");
+  }
+}
+
+TEST(KitSystemRoad, EveryRoadThatRemovesALoggerLeavesNoEditorPointingAtIt) {
+  for (const RemovalRoad& r : RemovalRoads()) {
+    SCOPED_TRACE(r.Name);
+    ProgramWindowOptions o;
+    o.Loggers = {BusLogger(0x11, "Simkart", 0x1111)};
+    ProgramWindow program(UnreadMainLogger(o));
+    program.Ui().ExpectMessage("could not be read");
+    program.Main().resize(1280, 960);
+    ASSERT_TRUE(WaitForItems(program, {"Simkart_0x11"})) << TreeTexts(program);
+    program.Sim().Logger(0).ClearFaults();
+    for (const char* node : {"Digital", "01 Speed", "CAN1"}) {
+      QTreeWidgetItem* item = program.Item(node);
+      ASSERT_NE(item, nullptr) << node << " in " << TreeTexts(program);
+      road::ClickItem(program.Main().LoggerTree(), item);
+      road::Settle();
+    }
+    ASSERT_NE(fInterfaceEdit, nullptr);
+    ASSERT_TRUE(fInterfaceEdit->Displayed);
+    r.Run(program);
+    road::Settle();
+    ASSERT_TRUE(testsupport::ProcessEventsUntil([&] { return !Exactly(program, "Simkart_0x11"); }))
+        << TreeTexts(program);
+    EXPECT_EQ(EditorsPointAtGone(program), "");
+    EXPECT_EQ(program.Unexpected(), "");
+  }
+}
+
+// The main logger's table read is refused at login: it is shown as
+// "Simkart_0x11". A search (System > Search) removes it and finds it again
+// as "Simkart"; the kit page of the module then shows the main logger found
+// again, not the one the search removed.
+TEST(KitSystemRoad, TheKitPageShowsTheLoggerASearchFoundAgain) {
+  ProgramWindowOptions o = KitBus();
+  o.SimReady = [](loggersim::LoggerSim& sim) {
+    sim.Logger(0).AddFault({loggersim::FaultKind::Refuse, "TR", 0, -1, 0});
+  };
+  ProgramWindow program(o);
+  program.Ui().ExpectMessage("could not be read");
+  program.Main().resize(1280, 960);
+  ASSERT_TRUE(WaitForItems(program, {"Simkart_0x11", "Modkart"})) << TreeTexts(program);
+  ClickExactly(program, "Modkart");
+  ASSERT_EQ(program.Start().ActivePage, "KitSeite");
+  EXPECT_EQ(DeviceTabs(program), (std::vector<std::string>{"Simkart_0x11", "Modkart"}));
+
+  program.Sim().Logger(0).ClearFaults();
+  road::ClickMenuBar(&program.Main(), {"&System", "&Search"});
+  ASSERT_TRUE(WaitForItems(program, {"Simkart", "Modkart"})) << TreeTexts(program);
+  EXPECT_EQ(KitPointsAtGone(program), "");
+  ClickExactly(program, "Modkart");
+  // The pages follow the system's order: the module stayed, the main logger
+  // joined again after it (two loggers are not sorted).
+  EXPECT_EQ(DeviceTabs(program), (std::vector<std::string>{"Modkart", "Simkart"}));
+  EXPECT_EQ(KitPointsAtGone(program), "");
+  ASSERT_NE(program.Main().KitFrame()->MasterLogger, nullptr);
+  EXPECT_EQ(program.Main().KitFrame()->MasterLogger->LoggerName(), "Simkart");
+  EXPECT_EQ(program.Unexpected(), "");
+}
+
+// The main logger removed (System > Remove Logger) and found again by
+// System > Search joins its system after the module: it is the main logger
+// all the same, the first in address order.
+TEST(KitSystemRoad, TheMainLoggerFoundAgainIsTheMainLoggerAgain) {
+  ProgramWindow program(KitBus());
+  program.Main().resize(1280, 960);
+  ASSERT_TRUE(WaitForItems(program, {"Simkart", "Modkart"})) << TreeTexts(program);
+  ClickExactly(program, "Simkart");
+  road::ClickMenuBar(&program.Main(), {"&System", "Remove &Logger"});
+  ASSERT_TRUE(testsupport::ProcessEventsUntil([&] { return !Exactly(program, "Simkart"); })) << TreeTexts(program);
+  EXPECT_EQ(KitPointsAtGone(program), "");
+  road::ClickMenuBar(&program.Main(), {"&System", "&Search"});
+  ASSERT_TRUE(WaitForItems(program, {"Simkart", "Modkart"})) << TreeTexts(program);
+  ClickExactly(program, "Modkart");
+  TKitFrame* kit = program.Main().KitFrame();
+  ASSERT_NE(kit->MasterLogger, nullptr);
+  EXPECT_EQ(kit->MasterLogger->LoggerName(), "Simkart");
+  EXPECT_EQ(TKitFrame::KitMasterAddress, 0x11);
+  EXPECT_EQ(program.Unexpected(), "");
+}
+
+// A midi display (type FFh, hardware 9, revision 6) on the bus: Page Up on
+// its brightness bar reaches the device as "BR" 200 ms later, and the live
+// values the page shows meanwhile leave the bar where the user put it.
+TEST(KitSystemRoad, ADisplayBarTheUserMovedIsSentAndStays) {
+  ProgramWindowOptions o = KitBus();
+  o.Loggers.pop_back();
+  {
+    loggersim::SettingStore display;
+    display.Load(simfix::Ldd("display.LDD"));
+    o.Loggers.push_back(display.PartText(0));
+  }
+  ProgramWindow program(o);
+  program.Main().resize(1280, 960);
+  ASSERT_TRUE(WaitForItems(program, {"Simkart", "Display"})) << TreeTexts(program);
+  ClickExactly(program, "Simkart");
+  ClickExactly(program, "Display");
+  TKitDisplaySheets* sheets = program.Main().KitFrame()->DisplaySheets.get();
+  QSlider* bar = sheets->MidiDashBrightnessBar;
+  ASSERT_TRUE(testsupport::ProcessEventsUntil([&] { return road::Usable(bar); }));
+  ASSERT_EQ(bar->value(), 0);
+  bar->setFocus();
+  QTest::keyClick(bar, Qt::Key_PageUp);
+  const int moved = bar->value();
+  ASSERT_EQ(moved, bar->pageStep());
+  char hex[3];
+  std::snprintf(hex, sizeof hex, "%02X", moved);
+  auto sent = [&] {
+    const auto values = program.Sim().Logger(1).DisplayValues();
+    const auto it = values.find("BR");
+    return it != values.end() && it->second == hex;
+  };
+  EXPECT_TRUE(testsupport::ProcessEventsUntil(sent, 15000));
+  // Live values keep coming: the page refreshes several times more.
+  EXPECT_TRUE(road::DeviceSawAllSent(program));
+  EXPECT_TRUE(road::DeviceSawAllSent(program));
+  EXPECT_EQ(bar->value(), moved);
+  EXPECT_EQ(program.Unexpected(), "");
+}
+
+}  // namespace KitSystemRoadTestFile
