@@ -198,7 +198,8 @@ class TMainWindowStart {
   // Called when the queue has been worked off.
   std::function<void()> OnQueuedFilesOpened;
   // False when the file is open already or missing (message 4000600).
-  bool OpenSettingFile(const std::string& file);
+  // WasA2LImport marks the setting as made by an ASAP2 import.
+  bool OpenSettingFile(const std::string& file, bool WasA2LImport = false);
 
   void StartCommunication(bool WithScan);
   void StopCommunication();

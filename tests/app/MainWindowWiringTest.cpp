@@ -63,6 +63,11 @@ TEST_F(MainWindowWiring, TheSettingSnapshotAndTheCopyAreTheCopyUnits) {
   TBasicLogger a(nullptr, 1, false), b(nullptr, 2, false);
   EXPECT_TRUE(c.Tree.Hooks().CopySetting(a, b, 0, false, -1, -1));
   EXPECT_TRUE(c.Channels.Hooks().CopySetting(a, b, 0, false, -1, -1));
+  // The CCP/XCP copy of an import: two empty settings copy nothing and
+  // complete, even after an aborted run.
+  CopyRunState().CopyAborted = true;
+  EXPECT_TRUE(c.Tree.Hooks().CopyXcpSetting(a, b));
+  CopyRunState().CopyAborted = false;
 }
 
 TEST_F(MainWindowWiring, TheCanPortQuestionsAreTheChannelEditingsWindow) {
