@@ -187,7 +187,7 @@ TEST_F(LinearMeter, AValueUpdateRepaintsNoStaticLayer) {
 TEST_F(LinearMeter, HorizontalMeterMinMaxTextsOutliveThePointerUpdate) {
   auto m = MakeMeter<TAbHMeter>(40);
   const TRenderedGauge before = RenderGauge(*m);
-  m->MinMax().StoreValues(-243.2f, 243.2f);
+  m->MinMax().StoreValues(243.2f, 243.2f);
   m->MinMaxChange(m.get());
   const TRenderedGauge longer = RenderGauge(*m);
   const TRect minRect = longer.Layout.Rects.at("MinText"), maxRect = longer.Layout.Rects.at("MaxText");

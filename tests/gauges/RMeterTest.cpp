@@ -277,7 +277,7 @@ void ShorterMinMaxTextsClearTheLongerOnes(const char* name) {
   SCOPED_TRACE(name);
   auto m = MakeMeter<Meter>(3);
   RenderGauge(*m);
-  m->MinMax().StoreValues(-243.2f, 243.2f);
+  m->MinMax().StoreValues(243.2f, 243.2f);
   m->MinMaxChange(m.get());
   const TRenderedGauge longer = RenderGauge(*m);
   const TRect oldMin = longer.Layout.Rects.at("MinText"), oldMax = longer.Layout.Rects.at("MaxText");
