@@ -173,8 +173,7 @@ TEST_F(Digital, TheValueAndItsUnitStayReadableAtTheBoardsSize) {
     EXPECT_LE(unit.Bottom, value.Bottom);
     if (c.beside) {
       for (const TRect& cell : cells) {
-        TRect both;
-        EXPECT_FALSE(IntersectRects(cell, unit, both)) << "a digit cell under the unit";
+        EXPECT_FALSE(Overlap(cell, unit)) << "a digit cell under the unit";
       }
     } else {
       const int d10 = std::max(10, static_cast<int>(std::nearbyint(value.Height() * 0.1)));
