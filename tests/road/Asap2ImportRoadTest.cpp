@@ -43,11 +43,12 @@ std::string CcpChannel(int section, const std::string& name, const std::string& 
          ",,,0,\"\",0,,\r\n5=0,0,0,0,0,0,\r\n6=2,0,,00" + n + ",," + n + ",\r\n7=0,0,0,0,0,\r\n";
 }
 
-// The device: the fixture logger with three free CCP slots.
+// The device: the fixture logger with two free CCP slots and a CCP channel
+// "Oil" measuring already.
 std::string DeviceWithCcpSlots() {
   loggersim::SettingStore s;
   s.Load(testsupport::SimkartLogger() + CcpChannel(304, "CCP#0", "0") + CcpChannel(305, "CCP#1", "0") +
-         CcpChannel(306, "CCP#2", "0"));
+         CcpChannel(306, "Oil", "2FF"));
   s.SetField("200", "1", 2, "7");
   return s.PartText(0);
 }
@@ -185,20 +186,23 @@ TEST_P(Asap2ImportRoad, TheImportPastedOnTheDeviceGivesItsCcpChannelsAndInterfac
   road::ClickItem(tree, program->FindItem(IsFileLogger));
   road::ClickPopupItem(tree, program->FindItem(IsFileLogger), "&Copy");
   road::ClickItem(tree, program->Item("Simkart"));
+  // "Oil" is the device's already: overwritten when the user agrees.
+  program->Ui().ExpectQuestion(platform::Answer::Yes, "Overwrite existing channel(s) Oil?");
   road::ClickPopupItem(tree, program->Item("Simkart"), "&Paste");
   ASSERT_TRUE(testsupport::ProcessEventsUntil([&] { return program->Start().ApplyEnabled; }, 10000));
   road::ClickToolButton(&program->Main(), "ApplyButton");
   ASSERT_TRUE(testsupport::ProcessEventsUntil([&] { return !program->Start().ApplyEnabled; }, 60000));
 
   const loggersim::SettingStore held = program->Sim().Logger(0).Setting();
-  // The CCP channels on the first free CCP slots, in order; the third slot
-  // stays free.
+  // "Oil" onto the device's channel of that name, "Boost" onto the first
+  // free CCP slot; the second free slot stays free.
+  EXPECT_EQ(held.Field("306", "4", 0), "Oil");
+  EXPECT_EQ(held.Field("306", "2", 0), "301");
   EXPECT_EQ(held.Field("304", "4", 0), "Boost");
   EXPECT_EQ(held.Field("304", "2", 0), "300");
-  EXPECT_EQ(held.Field("305", "4", 0), "Oil");
-  EXPECT_EQ(held.Field("305", "2", 0), "301");
-  EXPECT_EQ(held.Field("306", "4", 0), "CCP#2");
-  EXPECT_EQ(held.Field("306", "2", 0), "0");
+  EXPECT_EQ(held.Field("305", "4", 0), "CCP#1");
+  EXPECT_EQ(held.Field("305", "2", 0), "0");
+  EXPECT_EQ(program->Ui().Pending(), 0u);
   // The interfaces: the CAN interface's rate.
   EXPECT_EQ(held.Field("100", "1", 4), "3D090");
   // Not the whole setting: the device keeps its name and its own channels.
