@@ -18,6 +18,8 @@ struct TCanDbCommandHooks {
   std::function<const TChannelGridFrame*()> Grid;
   // After the picked signals were placed: editor, grid and tree shown anew.
   std::function<void()> Refresh;
+  // Opens an import's result (an ASAP2 import's setting), in place of a
+  // file logger of that file that is open already.
   std::function<bool(const std::string& file)> OpenSettingFile;
   // Copies of the channels the receive export writes: all qualifying ones,
   // or (Selection) those the shown page picks.

@@ -97,7 +97,7 @@ void TMainCommunication::ThreadButtonClick() {
   }
 }
 
-int TMainCommunication::OpenFileLogger(const std::string& File, bool* FailureShown) {
+int TMainCommunication::OpenFileLogger(const std::string& File, bool* FailureShown, bool WasA2LImport) {
   if (FailureShown) *FailureShown = false;
   if (!systems_) Start(false);
   auto ds = std::make_unique<TLDataSourceFile>(File);
@@ -116,6 +116,7 @@ int TMainCommunication::OpenFileLogger(const std::string& File, bool* FailureSho
     return 0;
   }
   logger->Setting.PointerToLogger = logger.get();
+  logger->Setting.Was_A2L_Import = WasA2LImport;
   TLoggerDataSource* raw = ds.get();
   systems_->AddDataSource(std::move(ds));
   const int id = systems_->AddSingleLogger(std::move(logger));

@@ -47,8 +47,9 @@ class TMainCommunication {
 
   // Opens a setting file as a file logger of its own system; the system's
   // id, 0 when the file cannot be read (logged). FailureShown: the reading
-  // already told the user why.
-  int OpenFileLogger(const std::string& File, bool* FailureShown = nullptr);
+  // already told the user why. WasA2LImport marks a setting an ASAP2
+  // import made, which a drop onto a device copies as a CCP/XCP setting.
+  int OpenFileLogger(const std::string& File, bool* FailureShown = nullptr, bool WasA2LImport = false);
 
   // Starts polling when it is stopped and asks the search thread for a new
   // search (Complete: address 0 too). The devices found but not identified

@@ -238,7 +238,7 @@ bool TMainWindowStart::OpenQueuedFiles(std::size_t count) {
   return false;
 }
 
-bool TMainWindowStart::OpenSettingFile(const std::string& file) {
+bool TMainWindowStart::OpenSettingFile(const std::string& file, bool WasA2LImport) {
   const std::string key = platform::Cp1252UpperText(file);
   if (openedKeys_.count(key)) {
     // Open as long as its file logger is there: one removed from the tree
@@ -256,7 +256,7 @@ bool TMainWindowStart::OpenSettingFile(const std::string& file) {
     return false;
   }
   bool told = false;
-  if (Comm.OpenFileLogger(file, &told) == 0) {
+  if (Comm.OpenFileLogger(file, &told, WasA2LImport) == 0) {
     // One box: the reading may have said why already.
     if (!told) ShowMessageHidingStatus("The setting file " + platform::PathToText(file) + " could not be read!");
     return false;
@@ -356,6 +356,11 @@ bool TMainWindowStart::RemoveLoggerOfNode(TTreeNode* Node) {
       if (changed()) return false;
     }
   }
+  return RemoveLoggerOf(id);
+}
+
+bool TMainWindowStart::RemoveLoggerOf(const TObjectId& id) {
+  if (!Comm.Systems() || id.Empty()) return false;
   bool removed = false;
   RemoveFromCollection([&](TLoggerSystemCollection& collection) {
     TBasicLogger* l = ResolveLogger(collection, id);

@@ -198,7 +198,8 @@ class TMainWindowStart {
   // Called when the queue has been worked off.
   std::function<void()> OnQueuedFilesOpened;
   // False when the file is open already or missing (message 4000600).
-  bool OpenSettingFile(const std::string& file);
+  // WasA2LImport marks the setting as made by an ASAP2 import.
+  bool OpenSettingFile(const std::string& file, bool WasA2LImport = false);
 
   void StartCommunication(bool WithScan);
   void StopCommunication();
@@ -211,6 +212,8 @@ class TMainWindowStart {
   // "Remove Logger" for the logger of Node: asks first when its setting is
   // changed (Yes applies, Cancel keeps it). True when it went.
   bool RemoveLoggerOfNode(TTreeNode* Node);
+  // The same removal without the question (the caller asked already).
+  bool RemoveLoggerOf(const TObjectId& id);
   // Search again: the devices found but not identified ("_0x", "unknown"
   // in their names) are removed first, then the search thread searches.
   void RestartSearch(bool Complete);

@@ -125,6 +125,15 @@ void WireCommandHooks(TMainCommands& Commands) {
 
   Commands.Tree.Hooks().CopySetting = &CopyByKind;
   Commands.Tree.Hooks().ResetCopyState = &::ResetCopyState;
+  // A refusal was shown by the copy; nothing of the destination changed.
+  Commands.Tree.Hooks().CopyXcpSetting = [](TBasicLogger& Source, TBasicLogger& Target) {
+    try {
+      return ::CopyXcpSetting(Source, Target);
+    } catch (const CopyException& e) {
+      ProtWarning(std::string("Setting copy aborted: ") + e.what());
+      return false;
+    }
+  };
 
   TChannelHooks& channels = Commands.Channels.Hooks();
   channels.CopySetting = &CopyByKind;

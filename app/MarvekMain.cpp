@@ -434,7 +434,10 @@ TfMarvekMain::TfMarvekMain(std::vector<std::string> args)
   addAction(asap2);
   TCanDbCommandHooks canDb{[this] { return start_.Tree.GetLoggerFromNode(start_.Tree.Selected); }, [this] { return grid_; },
                            [this] { grid_->RefreshData(); },
-                           [this](const std::string& file) { return start_.OpenSettingFile(file); },
+                           // An import's result replaces the file logger of an
+                           // earlier result of the same name, and is marked as
+                           // an ASAP2 import's setting.
+                           [this](const std::string& file) { return commands_->Tree.ReplaceFileLogger(file, true); },
                            [this](bool Selection) {
                              std::vector<TLoggerChannel> copies;
                              TLoggerSystemCollection* systems = start_.Comm.Systems();

@@ -3,6 +3,7 @@
 #include "app/ApplyCommands.h"
 #include "app/ChannelCommands.h"
 #include "app/MainWindowStart.h"
+#include "app/SettingFiles.h"
 #include "app/VectorSize.h"
 #include "comm/BasicLogger.h"
 #include "comm/LDataSourceFile.h"
@@ -11,6 +12,7 @@
 #include "comm/SuspendStack.h"
 #include "editors/interface/CopySett.h"
 #include "frame/StatusWindow.h"
+#include "platform/PathNames.h"
 #include "platform/UiService.h"
 #include "settings/Channel.h"
 #include "settings/Channels.h"
@@ -194,6 +196,10 @@ TTreeEditing::TTreeEditing(TMainWindowStart& Window, TApplyCommands& Apply, TCha
     ProtWarning("The setting copy of kind " + std::to_string(kind) + " is not available");
     return false;
   };
+  hooks_.CopyXcpSetting = [](TBasicLogger&, TBasicLogger&) {
+    ProtWarning("The CCP/XCP setting copy is not available");
+    return false;
+  };
   hooks_.ResetCopyState = [] {};
   channels_.CopyNode = [this] { return CopyNode(); };
   channels_.CutNode = [this] { return CutNode(); };
@@ -267,6 +273,32 @@ void TTreeEditing::RemoveLogger() {
     return;
   }
   if (w_.RemoveLoggerOfNode(node)) ClearClipboard(true);
+}
+
+void TTreeEditing::RemoveLoggerOf(const TObjectId& id) {
+  if (w_.RemoveLoggerOf(id)) ClearClipboard(true);
+}
+
+bool TTreeEditing::ReplaceFileLogger(const std::string& File, bool WasA2LImport) {
+  TLoggerSystemCollection* systems = w_.Comm.Systems();
+  TObjectId open;
+  bool changed = false;
+  if (systems) {
+    auto lock = systems->Lock();
+    open = FileLoggerOfFile(*systems, File);
+    if (TBasicLogger* l = ResolveLogger(*systems, open)) changed = l->Setting.SettingChanged;
+  }
+  if (!open.Empty()) {
+    // The file holds the new result already: what the old logger holds
+    // unsaved goes only when the user says so.
+    if (changed && !platform::Ui().AskYesNo("The open setting " + platform::PathToText(File) +
+                                            " has changes that are not saved.\r\rShow the new import in its place "
+                                            "(the changes are lost)?",
+                                            false))
+      return false;
+    RemoveLoggerOf(open);
+  }
+  return w_.OpenSettingFile(File, WasA2LImport);
 }
 
 void TTreeEditing::RemoveSystem() {
@@ -410,6 +442,10 @@ bool TTreeEditing::ExecuteDrop(TTreeNode* Source, TTreeNode* Target) {
       for (std::size_t i = 0; i < count && result; ++i)
         result = hooks_.CopySetting(*sl, *tl, 16, false, Target->Children[i]->Data.Index, Source->Children[i]->Data.Index);
       if (!result) backup.RestoreInto(tl->Setting);
+    } else if (kind.Kind == 1 && sl->Setting.Was_A2L_Import) {
+      // An ASAP2 import's setting gives its CCP channels and interfaces,
+      // not the whole setting.
+      result = hooks_.CopyXcpSetting(*sl, *tl);
     } else {
       const bool replace = !Target->HasChildren() && !w_.Tree.ActAsKitSystem;
       result = hooks_.CopySetting(*sl, *tl, kind.Kind, replace, kind.TargetIndex, kind.SourceIndex);

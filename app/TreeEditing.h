@@ -40,6 +40,9 @@ struct TTreeEditHooks {
   std::function<bool(TBasicLogger& Source, TBasicLogger& Target, int Kind, bool Replace, int TargetIndex,
                      int SourceIndex)>
       CopySetting;
+  // The CCP/XCP copy of an ASAP2 import's setting onto a device (false
+  // when refused or aborted).
+  std::function<bool(TBasicLogger& Source, TBasicLogger& Target)> CopyXcpSetting;
   std::function<void()> ResetCopyState;
 };
 
@@ -49,6 +52,13 @@ class TTreeEditing {
   TTreeEditHooks& Hooks() { return hooks_; }
 
   void RemoveLogger();
+  // The one removal of a logger, without the question: editors released,
+  // node and logger gone, views told.
+  void RemoveLoggerOf(const TObjectId& Logger);
+  // A setting file opened anew where its file logger is open already (the
+  // new result of an import): the old file logger is removed first, asking
+  // when it holds unsaved changes. False when nothing new was opened.
+  bool ReplaceFileLogger(const std::string& File, bool WasA2LImport);
   void RemoveSystem();
   void RemoveAllSystems();
   void ClearClipboard(bool All);

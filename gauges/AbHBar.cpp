@@ -158,32 +158,66 @@ void TAbHBar::PaintMoving(TGaugeCanvas& can) {
       TGaugeCanvas pc(img);
       const TGaugeFont labelFont;  // a new bitmap's font
       pc.Font.AssignFrom(labelFont);
-      auto draw = [&](bool isMax, int x, int ppt, TColor own, bool visible) {
-        if (!visible) return;
-        TColor c = own;
-        if (MinMax().UseSectorCol()) SectorSettings().CheckSectorColor(ppt, c);
+      struct TMark {
+        bool Shown = false;
+        bool IsMax = false;
+        int X = 0;
+        TColor Colour = 0;
+        std::string Text;
+        TRect Label;
+        int TextX = 0;
+      };
+      const int top = H - hMinMax;
+      auto mark = [&](bool isMax, int x, int ppt, TColor own, bool visible) {
+        TMark m;
+        if (!visible) return m;
+        m.Shown = true;
+        m.IsMax = isMax;
+        m.X = x;
+        m.Colour = own;
+        if (MinMax().UseSectorCol()) SectorSettings().CheckSectorColor(ppt, m.Colour);
+        m.Text = BarMarkerText(fmt, isMax ? MinMax().Max() : MinMax().Min());
+        const TTextSize s = pc.TextExtent(m.Text);
+        const int tw = s.cx + 3;
+        m.Label = isMax ? TRect{x - tw + 5, top - s.cy - 3, x + 9, top}
+                        : TRect{x - hMinMax / 2 - 3, top - s.cy - 3, x - hMinMax / 2 + tw + 4, top};
+        m.TextX = isMax ? x - tw + 7 : x - 4;
+        return m;
+      };
+      TMark low = mark(false, xmin, MinPPT, MinMax().MinColor(), MinMax().MinVisible());
+      TMark high = mark(true, xmax, MaxPPT, MinMax().MaxColor(), MinMax().MaxVisible());
+      if (low.Shown && high.Shown && low.Label.Right >= high.Label.Left) {
+        // A minimum and maximum close together: the labels, which reach
+        // towards each other, are pushed apart (within the strip) so that
+        // neither covers the other's value.
+        const int overlap = low.Label.Right - high.Label.Left + 2;
+        int left = std::min((overlap + 1) / 2, std::max(0, low.Label.Left));
+        int right = std::min(overlap - left, std::max(0, img.width() - high.Label.Right));
+        left = std::min(overlap - right, std::max(0, low.Label.Left));
+        low.Label.Left -= left;
+        low.Label.Right -= left;
+        low.TextX -= left;
+        high.Label.Left += right;
+        high.Label.Right += right;
+        high.TextX += right;
+      }
+      auto draw = [&](const TMark& m) {
+        if (!m.Shown) return;
         pc.Pen.Color = clBlack;
         pc.Brush.Style = TBrushStyle::bsSolid;
-        pc.Brush.Color = c;
-        const int top = H - hMinMax;
-        pc.Polygon({{x, top}, {x, H}, {isMax ? x + hMinMax / 2 : x - hMinMax / 2, top}});
-        const std::string text = BarMarkerText(fmt, isMax ? MinMax().Max() : MinMax().Min());
-        const TTextSize s = pc.TextExtent(text);
-        const int tw = s.cx + 3;
-        const TRect label = isMax ? TRect{x - tw + 5, top - s.cy - 3, x + 9, top}
-                                  : TRect{x - hMinMax / 2 - 3, top - s.cy - 3, x - hMinMax / 2 + tw + 4, top};
-        PaintLabelBox(pc, label, c);
-        pc.Font.SetColor(AdjustColor(c, clBlack, 5, 0, 96));
+        pc.Brush.Color = m.Colour;
+        pc.Polygon({{m.X, top}, {m.X, H}, {m.IsMax ? m.X + hMinMax / 2 : m.X - hMinMax / 2, top}});
+        PaintLabelBox(pc, m.Label, m.Colour);
+        pc.Font.SetColor(AdjustColor(m.Colour, clBlack, 5, 0, 96));
         pc.Brush.Style = TBrushStyle::bsClear;
-        const int tx = isMax ? x - tw + 7 : x - 4;
-        TextOutAligned(pc, tx, top - 2, 6, text);
-        layout_.Rects[isMax ? "MaxLabel" : "MinLabel"] = TRect{label.Left + rBuffer.Left, label.Top + rBuffer.Top,
-                                                                 label.Right + rBuffer.Left, label.Bottom + rBuffer.Top};
+        TextOutAligned(pc, m.TextX, top - 2, 6, m.Text);
+        layout_.Rects[m.IsMax ? "MaxLabel" : "MinLabel"] = TRect{m.Label.Left + rBuffer.Left, m.Label.Top + rBuffer.Top,
+                                                                   m.Label.Right + rBuffer.Left, m.Label.Bottom + rBuffer.Top};
       };
       layout_.Rects.erase("MinLabel");
       layout_.Rects.erase("MaxLabel");
-      draw(false, xmin, MinPPT, MinMax().MinColor(), MinMax().MinVisible());
-      draw(true, xmax, MaxPPT, MinMax().MaxColor(), MinMax().MaxVisible());
+      draw(low);
+      draw(high);
     }
     can.Draw(rBuffer.Left, rBuffer.Top, img);
   }

@@ -142,17 +142,30 @@ void TAbHMeter::PaintPointer(TGaugeCanvas& can) {
   layout_.Points["Pointer"] = TPoint{pointer[2].X, pointer[0].Y + (pointer[2].Y - pointer[0].Y) / 3};
 }
 
-void TAbHMeter::PaintMinMaxTexts(TGaugeCanvas& can) {
+void TAbHMeter::PaintMinMaxTexts(TGaugeCanvas& can, TPoint origin) {
   const std::string& fmt = SignalSettings().ValueFormat();
+  can.Font.AssignFrom(FFontValue);
   can.Brush.Style = TBrushStyle::bsSolid;
   can.Brush.Color = FBevelInner.Color();
   const std::string minText = RMeterValueText(fmt, MinMax().Min());
   const std::string maxText = RMeterValueText(fmt, MinMax().Max());
   const int fw = can.TextWidth(fmt);
-  can.TextOut(InnerRect.Left + fw - can.TextWidth(minText), UnitTop, minText);
-  const int right = InnerRect.Right - FBevelInner.Width() - FBevelInner.Spacing();
-  can.FillRect(TRect{right - fw, UnitTop, right, UnitTop + can.TextHeight("8")});
-  can.TextOut(right - can.TextWidth(maxText), UnitTop, maxText);
+  const int h = can.TextHeight("8");
+  const int top = UnitTop - origin.Y;
+  // Both areas are cleared first, so a shorter text leaves nothing of a
+  // longer one.
+  const int minRight = InnerRect.Left + fw - origin.X;
+  const int minLeft = std::min(InnerRect.Left - origin.X, minRight - can.TextWidth(minText));
+  can.FillRect(TRect{minLeft, top, minRight, top + h});
+  can.TextOut(minRight - can.TextWidth(minText), top, minText);
+  const int right = InnerRect.Right - FBevelInner.Width() - FBevelInner.Spacing() - origin.X;
+  const int maxLeft = std::min(right - fw, right - can.TextWidth(maxText));
+  can.FillRect(TRect{maxLeft, top, right, top + h});
+  can.TextOut(right - can.TextWidth(maxText), top, maxText);
+  if (origin.X == 0 && origin.Y == 0) {
+    layout_.Rects["MinText"] = TRect{minLeft, top, minRight, top + h};
+    layout_.Rects["MaxText"] = TRect{maxLeft, top, right, top + h};
+  }
 }
 
 void TAbHMeter::PaintDynamic(TGaugeCanvas& can) {
@@ -167,8 +180,17 @@ void TAbHMeter::RedrawMoving(bool minMax) {
   if (painting_ || !StaticValid() || isToSmall || !ControlVisible()) return;
   {
     TGaugeCanvas can(VisibleLayer());
-    if (minMax) PaintMinMaxTexts(can);
-    else PaintPointer(can);
+    if (minMax) {
+      PaintMinMaxTexts(can);
+      // The texts lie inside the background the pointer is drawn on: they
+      // go into it too, so the next pointer update keeps them.
+      if (BmpBuffer.width() > 1) {
+        TGaugeCanvas background(BmpBuffer);
+        PaintMinMaxTexts(background, TPoint{rBuffer.Left, rBuffer.Top});
+      }
+    } else {
+      PaintPointer(can);
+    }
   }
   update();
 }

@@ -63,7 +63,8 @@ class TAbHMeter : public TAbLinearGauge {
  private:
   void BlinkDecision();
   void PaintPointer(TGaugeCanvas& can);
-  void PaintMinMaxTexts(TGaugeCanvas& can);
+  // origin: where the canvas lies in the control (the background buffer).
+  void PaintMinMaxTexts(TGaugeCanvas& can, TPoint origin = TPoint{0, 0});
   void RedrawMoving(bool minMax);
 
   TScaleSettings FScaleSettings;

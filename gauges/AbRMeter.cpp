@@ -100,6 +100,8 @@ void TAbRMeter::PaintStatic(TGaugeCanvas& can) {
   if (UpdateCount() > 0) return;  // nothing while an update bracket is open
   CalcLayout();
   PPTOld = -1;
+  // The static picture holds no text of the moving layer.
+  LastValueRect = LastMinRect = LastMaxRect = TRect{};
   TRect r{0, 0, width(), height()};
   int hs = 0;
   if (FOptions & TRMeterOption::opBevelOuter) {
@@ -263,9 +265,21 @@ void TAbRMeter::PaintMinMaxTexts(TGaugeCanvas& can) {
   can.Font.AssignFrom(FFontUnit);
   can.Brush.Style = TBrushStyle::bsSolid;
   can.Brush.Color = FBevelInner.Color();
-  can.TextOut(c, c, RMeterValueText(fmt, MinMax().Min()) + "  ");
+  // The texts drawn before are cleared first: a shorter text leaves no
+  // characters of a longer one beside it.
+  can.FillRect(LastMinRect);
+  can.FillRect(LastMaxRect);
+  const std::string minText = RMeterValueText(fmt, MinMax().Min()) + "  ";
+  const TTextSize sMin = can.TextExtent(minText);
+  can.TextOut(c, c, minText);
+  LastMinRect = TRect{c, c, c + sMin.cx, c + sMin.cy};
   const std::string maxText = "  " + RMeterValueText(fmt, MinMax().Max());
-  can.TextOut(width() - can.TextWidth(maxText) - c, c, maxText);
+  const TTextSize sMax = can.TextExtent(maxText);
+  const int x = width() - sMax.cx - c;
+  can.TextOut(x, c, maxText);
+  LastMaxRect = TRect{x, c, x + sMax.cx, c + sMax.cy};
+  layout_.Rects["MinText"] = LastMinRect;
+  layout_.Rects["MaxText"] = LastMaxRect;
 }
 
 void TAbRMeter::PaintDynamic(TGaugeCanvas& can) {

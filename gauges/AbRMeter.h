@@ -55,6 +55,8 @@ class TAbRMeter : public TAbAnalogGControl {
   TColor FlashColor = clRed;
   bool vChange = false;
   TRect LastValueRect;
+  // The min and max texts drawn last (cleared before the next).
+  TRect LastMinRect, LastMaxRect;
   std::string SLastValue;
   TRect InnerRect;
   TRect rPointer;

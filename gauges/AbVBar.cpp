@@ -118,7 +118,10 @@ void TAbVBar::PaintStatic(TGaugeCanvas& can) {
     PaintValueBox(can, r, sSize, sSize.cy / 3);
     r.Top += rValue.Height() + FBevelOuter.Spacing();
     layout_.Rects["ValueText"] = rValueText;
+    layout_.Rects["ValueBox"] = rValue;
   }
+  // The range texts stand below the value box, which would cover the upper one.
+  RangeTop = r.Top;
   const int twBar = FBarSettings.Bevel().TotalWidth;
   const int m = FBarSettings.minWidth() + 2 * twBar - 1;
   const bool marker = MarkerVisible();
@@ -200,16 +203,18 @@ void TAbVBar::PaintMoving(TGaugeCanvas& can) {
   // Range texts on a strip left of the bar.
   const TRect& bar = FBarSettings.BarRect;
   const int stripW = bar.Left - InnerRect.Left - 3;
-  if (stripW > 0) {
-    QImage strip = NewGaugeImage(stripW, InnerRect.Height(), marker ? clBtnFace : clWhite);
+  const int stripH = InnerRect.Bottom - RangeTop;
+  if (stripW > 0 && stripH > 0) {
+    QImage strip = NewGaugeImage(stripW, stripH, marker ? clBtnFace : clWhite);
     {
       TGaugeCanvas sc(strip);
       sc.Font.AssignFrom(small);
       sc.Brush.Style = TBrushStyle::bsClear;
       TextOutAligned(sc, stripW - 4, 4, 2, BarMarkerText(fmt, SignalSettings().ValueTo()));
-      TextOutAligned(sc, stripW - 4, InnerRect.Height() - 4, 8, BarMarkerText(fmt, SignalSettings().ValueFrom()));
+      TextOutAligned(sc, stripW - 4, stripH - 4, 8, BarMarkerText(fmt, SignalSettings().ValueFrom()));
     }
-    can.Draw(bar.Left - 1 - stripW, InnerRect.Top, strip);
+    can.Draw(bar.Left - 1 - stripW, RangeTop, strip);
+    layout_.Rects["RangeStrip"] = TRect{bar.Left - 1 - stripW, RangeTop, bar.Left - 1, RangeTop + stripH};
   }
   FBarSettings.Value = ValueStr;
   const bool inSector = InSector1 || InSector2 || InSector3;

@@ -32,6 +32,7 @@ class TAbVBar : public TAbLinearGauge {
   int wMinMax = 0;
   TTextSize sSize;
   TRect rBuffer, InnerRect, rBar;
+  int RangeTop = 0;  // top of the range texts' strip
   QImage BmpBuffer;
   int pos0 = 0, pos100 = 0;
 

@@ -84,7 +84,7 @@ void TDigital::SetIntValue(std::int32_t v) { DrawWert(std::to_string(v)); }
 void TDigital::SetDigits(int count) {
   AnzZiffer = count <= 0 ? 1 : count;
   ZiffHigh = rValue.Height() - FySpace;
-  ZiffLen = rValue.Width() / AnzZiffer;
+  ZiffLen = std::max(0, rValue.Width() - UnitBeside) / AnzZiffer;
 }
 
 TColor TDigital::SegmentColor() const {
@@ -210,16 +210,47 @@ void TDigital::ClearBuffer() {
   CanvasBuf = NewGaugeImage(std::max(1, rValue.Width()), std::max(1, rValue.Height()), FBevelValue.Color());
 }
 
+void TDigital::PlaceUnit() {
+  UnitRect = TRect{};
+  UnitBeside = 0;
+  UnitFontHeight = 0;
+  const std::string& unit = SignalSettings().ValueUnit();
+  if (unit.empty() || !FDimensionAutoSize) return;
+  const int h = rValue.Height();
+  int d = std::max(10, RoundOr(h * FDimensionSizeFaktor, 10));
+  if (d <= h / 3) {
+    // Below the digits, which keep two thirds of the area at least.
+    FySpace = static_cast<std::uint8_t>(std::min(d, 255));
+    UnitFontHeight = d;
+    return;
+  }
+  // A low value area (as a board gives a display with its captions): a
+  // unit below the digits would leave digits of a few pixels and stand
+  // partly outside the area. The digits take the whole height and the
+  // unit stands beside them, as high as the area allows.
+  d = std::max(1, std::min(d, h * 3 / 4));
+  TGaugeFont font;
+  font.AssignFrom(FDimensionFont);
+  font.SetSize(-d);
+  const TTextSize s = MeasureText(font, unit);
+  FySpace = 0;
+  UnitFontHeight = d;
+  UnitBeside = s.cx + 6;
+  const int right = rValue.Width() - 3;
+  const int top = (h - s.cy) / 2;
+  UnitRect = TRect{right - s.cx, top, right, top + s.cy};
+}
+
 void TDigital::DrawUnit() {
   const std::string& unit = SignalSettings().ValueUnit();
   if (unit.empty() || CanvasBuf.isNull()) return;
   TGaugeCanvas can(CanvasBuf);
   can.Brush.Style = TBrushStyle::bsClear;
   can.Font.AssignFrom(FDimensionFont);
-  if (FDimensionAutoSize) {
-    const int d = std::max(10, RoundOr(rValue.Height() * FDimensionSizeFaktor, 10));
-    can.Font.SetSize(-d);
-    FySpace = static_cast<std::uint8_t>(std::min(d, 255));
+  if (UnitFontHeight > 0) can.Font.SetSize(-UnitFontHeight);
+  if (UnitBeside > 0) {
+    can.TextOut(UnitRect.Left, UnitRect.Top, unit);
+    return;
   }
   // Measured in its font also without autosize, and placed the same way.
   const TTextSize s = can.TextExtent(unit);
@@ -236,6 +267,7 @@ void TDigital::ValueRoutine() {
   ClearBuffer();
   const std::string text = DigitalValueText(FMode, Value(), Digit(), SignalSettings().ValueFormat(),
                                             SignalSettings().ValueTo());
+  PlaceUnit();
   SetDigits(DigitalCellCount(SignalSettings().ValueFormat(), SignalSettings().ValueTo()));
   DrawWert(text);
   DrawUnit();

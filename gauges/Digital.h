@@ -77,12 +77,18 @@ class TDigital : public TAbAnalogGControl {
   int ZiffLen = 0;
   int ZiffHigh = 0;
   TRect UnitRect;  // in the value area's coordinates
+  // Width kept free right of the digits for the unit (0: the unit stands
+  // below them), and the unit's font height in pixels (0: its own size).
+  int UnitBeside = 0;
+  int UnitFontHeight = 0;
 
  protected:
   void PaintStatic(TGaugeCanvas& can) override;
   void PaintDynamic(TGaugeCanvas& can) override;
   // The buffer cleared to the value area's size and colour.
   void ClearBuffer();
+  // Where the unit goes, before the digits are laid out.
+  void PlaceUnit();
   void DrawUnit();
   // Copies the buffer onto the visible picture (outside a full redraw).
   void ShowBuffer();

@@ -1289,6 +1289,8 @@ bool CopySetting(TBasicLogger* Source, TBasicLogger* Dest, int Kind, int SourceI
 
 bool CopyXcpSetting(TBasicLogger& Source, TBasicLogger& Dest) {
   TSearchSuspendGuard suspend;
+  // A run of its own: an abort of an earlier run does not fail this one.
+  Run().CopyAborted = false;
   if (!XcpCompatible(Source, Dest)) RefuseXcp(Dest);
   std::vector<T_Channel*> selected, free, existing;
   for (int i = 0; i < ChannelCount(Source); ++i)

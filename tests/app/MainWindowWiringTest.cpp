@@ -26,6 +26,7 @@
 #include "frame/HelperLibraries.h"
 #include <QAction>
 #include "platform/UiService.h"
+#include "settings/Interface.h"
 #include "recorded/AfterDownload.h"
 #include "recorded/LoggerDownload.h"
 #include "tests/support/ProgramWindow.h"
@@ -63,6 +64,18 @@ TEST_F(MainWindowWiring, TheSettingSnapshotAndTheCopyAreTheCopyUnits) {
   TBasicLogger a(nullptr, 1, false), b(nullptr, 2, false);
   EXPECT_TRUE(c.Tree.Hooks().CopySetting(a, b, 0, false, -1, -1));
   EXPECT_TRUE(c.Channels.Hooks().CopySetting(a, b, 0, false, -1, -1));
+  // The CCP/XCP copy of an import: two empty settings copy nothing and
+  // complete, even after an aborted run.
+  CopyRunState().CopyAborted = true;
+  EXPECT_TRUE(c.Tree.Hooks().CopyXcpSetting(a, b));
+  CopyRunState().CopyAborted = false;
+  // A destination whose CCP interface cannot take XCP: refused with its
+  // message, reported as a failed copy rather than thrown into the drop.
+  AddInterface(a.Setting.InterfaceSetting, 5).ModeNew = 0x100;
+  AddInterface(b.Setting.InterfaceSetting, 5).SubTyp = 0;
+  ui.ExpectMessage("XCP setting not usable on device " + b.LoggerName());
+  EXPECT_FALSE(c.Tree.Hooks().CopyXcpSetting(a, b));
+  CopyRunState().CopyAborted = false;
 }
 
 TEST_F(MainWindowWiring, TheCanPortQuestionsAreTheChannelEditingsWindow) {

@@ -197,6 +197,45 @@ TEST_F(HBar, VerticalBarFillsFromTheBottomAndBlinksTheExceededEnd) {
   AddToGallery(RenderGauge(*b).Picture, "abvbar-missing-channel");
 }
 
+// The range texts stand in a strip below the value box, which would cover
+// the upper one, also at the size the board places a bar (67 x 220 on its
+// 16-pixel grid, 79 x 223).
+TEST_F(HBar, VerticalBarsValueBoxLeavesTheUpperRangeTextFree) {
+  for (const TTextSize size : {TTextSize{79, 223}, TTextSize{110, 260}}) {
+    SCOPED_TRACE(size.cx);
+    auto b = MakeVBar(50);
+    b->resize(size.cx, size.cy);
+    const TRenderedGauge r = RenderGauge(*b);
+    AddToGallery(r.Picture, "abvbar-range-" + std::to_string(size.cx));
+    ASSERT_EQ(r.Layout.Rects.count("RangeStrip"), 1u);
+    const TRect strip = r.Layout.Rects.at("RangeStrip");
+    EXPECT_FALSE(Overlap(strip, r.Layout.Rects.at("ValueBox")));
+    EXPECT_FALSE(Overlap(strip, r.Layout.Rects.at("ValueText")));
+    // The strip reaches from below the box down to the bar's bottom.
+    EXPECT_LE(strip.Top, r.Layout.Rects.at("Bar").Top);
+    EXPECT_GE(strip.Bottom, r.Layout.Rects.at("Bar").Bottom);
+  }
+}
+
+// A minimum and maximum close together: their labels, which reach towards
+// each other, do not overlap and stay in the strip above the bar.
+TEST_F(HBar, MarkerLabelsOfCloseMinimumAndMaximumDoNotOverlap) {
+  for (const float second : {50.0f, 50.5f, 53.0f}) {
+    SCOPED_TRACE(second);
+    auto b = MakeBar(50);
+    b->SetValue(second);
+    const TRenderedGauge r = RenderGauge(*b);
+    ASSERT_EQ(r.Layout.Rects.count("MinLabel"), 1u);
+    ASSERT_EQ(r.Layout.Rects.count("MaxLabel"), 1u);
+    const TRect low = r.Layout.Rects.at("MinLabel"), high = r.Layout.Rects.at("MaxLabel");
+    EXPECT_FALSE(Overlap(low, high));
+    EXPECT_LT(low.Left, high.Left);
+    const TRect buffer = r.Layout.Rects.at("Buffer");
+    EXPECT_GE(low.Left, buffer.Left);
+    EXPECT_LE(high.Right, buffer.Right);
+  }
+}
+
 TEST_F(HBar, VerticalBarGrowsWithoutAutoSizeAndKeepsItsSizeWithIt) {
   auto grows = std::make_unique<TAbVBar>();
   grows->SetAutoSize(false);

@@ -138,6 +138,51 @@ TEST_F(Digital, UnitWithoutAutoSizeIsPlacedInsideTheValueArea) {
   EXPECT_EQ(unit.Height(), MeasureText(d.Dimension_Font(), "km/h").cy);
 }
 
+// A display with its two captions at the size the board places it (100 x
+// 40 on its 16-pixel grid, 111 x 47) has a low value area: its digits take
+// at least two thirds of it and the unit stands inside it beside them. A
+// tall display keeps the unit below the digits, a tenth of the area high
+// and at least 10 pixels.
+TEST_F(Digital, TheValueAndItsUnitStayReadableAtTheBoardsSize) {
+  struct Case {
+    const char* name;
+    int width, height;
+    bool beside;
+  };
+  for (const Case& c : {Case{"board", 111, 47, true}, Case{"tall", 300, 160, false}}) {
+    SCOPED_TRACE(c.name);
+    TDigital d;
+    d.resize(c.width, c.height);
+    d.SignalSettings().SetName1("Speed");
+    d.SignalSettings().SetName2("Simkart");
+    d.SetDimension("km/h");
+    d.ParamChange(&d);
+    d.SetValue(50);
+    d.SetValue(50);
+    const TRenderedGauge r = RenderGauge(d);
+    AddToGallery(r.Picture, std::string("digital-unit-") + c.name);
+    const TRect value = r.Layout.Rects.at("Value");
+    const TRect unit = r.Layout.Rects.at("Unit");
+    const auto& cells = r.Layout.RectLists.at("Cells");
+    ASSERT_FALSE(cells.empty());
+    ASSERT_FALSE(unit.IsEmpty());
+    EXPECT_GE(3 * d.ZiffHigh, 2 * value.Height()) << "digit height " << d.ZiffHigh << " of " << value.Height();
+    EXPECT_GE(unit.Left, value.Left);
+    EXPECT_LE(unit.Right, value.Right);
+    EXPECT_GE(unit.Top, value.Top);
+    EXPECT_LE(unit.Bottom, value.Bottom);
+    if (c.beside) {
+      for (const TRect& cell : cells) {
+        EXPECT_FALSE(Overlap(cell, unit)) << "a digit cell under the unit";
+      }
+    } else {
+      const int d10 = std::max(10, static_cast<int>(std::nearbyint(value.Height() * 0.1)));
+      EXPECT_EQ(d.ySpace(), d10);
+      EXPECT_EQ(d.ZiffHigh, value.Height() - d10);
+    }
+  }
+}
+
 TEST_F(Digital, AValueUpdateRepaintsNoStaticLayerAndAMissingChannelIsCrossedOut) {
   TDigital d;
   d.resize(200, 80);

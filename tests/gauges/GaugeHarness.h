@@ -36,6 +36,10 @@ bool IsBlank(const QImage& picture);
 
 // The colour at a point, as a TColor (0x00BBGGRR).
 TColor PixelAt(const QImage& picture, TPoint p);
+// Two rectangles share a pixel (right and bottom edges exclusive).
+inline bool Overlap(const TRect& a, const TRect& b) {
+  return a.Left < b.Right && b.Left < a.Right && a.Top < b.Bottom && b.Top < a.Bottom;
+}
 inline TPoint Centre(const TRect& r) { return TPoint{r.Left + r.Width() / 2, r.Top + r.Height() / 2}; }
 
 // Writes the picture as <gallery>/<name>.png.

@@ -181,6 +181,39 @@ TEST_F(LinearMeter, AValueUpdateRepaintsNoStaticLayer) {
   EXPECT_EQ(h->StaticPaintCount(), 1);
 }
 
+// The min and max texts lie inside the background the pointer is drawn
+// on: a pointer update afterwards keeps them, and a shorter text leaves
+// nothing of a longer one.
+TEST_F(LinearMeter, HorizontalMeterMinMaxTextsOutliveThePointerUpdate) {
+  auto m = MakeMeter<TAbHMeter>(40);
+  const TRenderedGauge before = RenderGauge(*m);
+  m->MinMax().StoreValues(243.2f, 243.2f);
+  m->MinMaxChange(m.get());
+  const TRenderedGauge longer = RenderGauge(*m);
+  const TRect minRect = longer.Layout.Rects.at("MinText"), maxRect = longer.Layout.Rects.at("MaxText");
+  EXPECT_GT(DifferingPixels(before.Picture, longer.Picture, minRect), 0) << "the min text is drawn";
+  EXPECT_GT(DifferingPixels(before.Picture, longer.Picture, maxRect), 0) << "the max text is drawn";
+  m->SetValue(60);
+  const TRenderedGauge moved = RenderGauge(*m);
+  EXPECT_NE(moved.Layout.Points.at("Pointer").X, longer.Layout.Points.at("Pointer").X);
+  EXPECT_EQ(DifferingPixels(longer.Picture, moved.Picture, minRect), 0);
+  EXPECT_EQ(DifferingPixels(longer.Picture, moved.Picture, maxRect), 0);
+
+  // Shorter texts: the old areas hold only the new texts, as a picture
+  // that had only them shows.
+  m->MinMax().StoreValues(40, 60);
+  m->MinMaxChange(m.get());
+  const TRenderedGauge shorter = RenderGauge(*m);
+  auto only = MakeMeter<TAbHMeter>(60);
+  RenderGauge(*only);
+  only->MinMax().StoreValues(40, 60);
+  only->MinMaxChange(only.get());
+  const TRenderedGauge alone = RenderGauge(*only);
+  const TRect oldMin = moved.Layout.Rects.at("MinText"), oldMax = moved.Layout.Rects.at("MaxText");
+  EXPECT_EQ(DifferingPixels(shorter.Picture, alone.Picture, oldMin), 0);
+  EXPECT_EQ(DifferingPixels(shorter.Picture, alone.Picture, oldMax), 0);
+}
+
 TEST_F(LinearMeter, HorizontalMeterPointerAndBlinking) {
   auto m = MakeMeter<TAbHMeter>(0);
   EXPECT_EQ(m->width(), 263);

@@ -270,6 +270,36 @@ TEST_F(RMeter, ValueTextIsDrawnInTheUnitFontAlsoWithoutTheUnit) {
   EXPECT_EQ(r.Layout.Rects.count("Unit"), 0u);
 }
 
+// A min or max text shorter than the one before leaves nothing of it: the
+// moving picture equals a fresh full drawing in the old texts' areas.
+template <class Meter>
+void ShorterMinMaxTextsClearTheLongerOnes(const char* name) {
+  SCOPED_TRACE(name);
+  auto m = MakeMeter<Meter>(3);
+  RenderGauge(*m);
+  m->MinMax().StoreValues(243.2f, 243.2f);
+  m->MinMaxChange(m.get());
+  const TRenderedGauge longer = RenderGauge(*m);
+  const TRect oldMin = longer.Layout.Rects.at("MinText"), oldMax = longer.Layout.Rects.at("MaxText");
+  m->MinMax().StoreValues(0, 5);
+  m->MinMaxChange(m.get());
+  const TRenderedGauge shorter = RenderGauge(*m);
+  EXPECT_LT(shorter.Layout.Rects.at("MinText").Width(), oldMin.Width());
+  EXPECT_LT(shorter.Layout.Rects.at("MaxText").Width(), oldMax.Width());
+  m->Invalidate();
+  const TRenderedGauge fresh = RenderGauge(*m);
+  EXPECT_EQ(DifferingPixels(shorter.Picture, fresh.Picture, oldMin), 0);
+  EXPECT_EQ(DifferingPixels(shorter.Picture, fresh.Picture, oldMax), 0);
+  // The texts were drawn at all.
+  EXPECT_GT(DifferingPixels(longer.Picture, fresh.Picture, oldMin), 0);
+}
+
+TEST_F(RMeter, ShorterMinMaxTextsClearTheLongerOnesBefore) {
+  ShorterMinMaxTextsClearTheLongerOnes<TAb120Meter>("120");
+  ShorterMinMaxTextsClearTheLongerOnes<TAb180Meter>("180");
+  ShorterMinMaxTextsClearTheLongerOnes<TAb270Meter>("270");
+}
+
 TEST_F(RMeter, AValueUpdateRepaintsNoStaticLayer) {
   auto m = MakeMeter<TAb270Meter>(10);
   RenderGauge(*m);
