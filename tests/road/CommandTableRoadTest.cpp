@@ -81,6 +81,13 @@ struct Row {
   std::string Ini = {};  // further lines of the program settings
   bool SearchAgain = false;  // a search that finds nothing new asks "Nothing found" (answered Cancel)
   int SpeedMode = -1;        // "01 Speed" switchable, with these switch bits (-1: as it is)
+  bool TwoBuses = false;     // the logger has two CAN interfaces (CAN1, CAN2)
+  // The row taken to its end as a user goes on: the question answered Yes,
+  // the prompt answered with Answer's file; End then does what the user
+  // does next and checks the end state (device, files, tree, grid, page).
+  std::function<std::string(ProgramWindow&)> Answer = {};
+  std::function<void(ProgramWindow&)> End = {};
+  const char* EndFault = "";  // the end is an open fault of its own, named here
 };
 
 // A numbered text of the language file, looked up when the row runs (the
@@ -154,6 +161,41 @@ int FirstRowSwitches(ProgramWindow& p) {
 }
 bool HelpShown(ProgramWindow& p) { return p.Main().HelpBrowser()->isVisible(); }
 
+// A logger with two CAN interfaces, CAN1 (index 0) and CAN2 (index 1):
+// "Bus1_0" and "Bus1_1" on CAN2, "Bus0_2" on CAN1.
+std::string TwoBusLogger() {
+  loggersim::SettingStore s;
+  s.Load(simfix::Ldd("../positions/TwoBusSource.LDD"));
+  s.SetHexField("200", "5", 0, 0x11);
+  return s.PartText(0);
+}
+
+// The tree as it shows, one line per item, indented by depth (for the
+// messages of a failed check).
+std::string TreeShown(ProgramWindow& p) {
+  std::string all;
+  std::function<void(QTreeWidgetItem*, int)> walk = [&](QTreeWidgetItem* i, int depth) {
+    all += "\n" + std::string(static_cast<std::size_t>(depth) * 2, ' ') + i->text(0).toStdString();
+    for (int c = 0; c < i->childCount(); ++c) walk(i->child(c), depth + 1);
+  };
+  QTreeWidget* tree = p.Main().LoggerTree();
+  for (int t = 0; t < tree->topLevelItemCount(); ++t) walk(tree->topLevelItem(t), 0);
+  return all;
+}
+
+// The tree item of the channel named `name` (its text "NN name").
+QTreeWidgetItem* ChannelItem(ProgramWindow& p, const QString& name) {
+  return p.FindItem([&](QTreeWidgetItem* i) { return i->childCount() == 0 && i->text(0).endsWith(" " + name); });
+}
+
+// The text of the CAN interface node the channel named `name` shows under.
+std::string BusShown(ProgramWindow& p, const QString& name) {
+  QTreeWidgetItem* item = ChannelItem(p, name);
+  for (QTreeWidgetItem* i = item ? item->parent() : nullptr; i; i = i->parent())
+    if (i->text(0).startsWith("CAN")) return i->text(0).toStdString();
+  return {};
+}
+
 Row MenuRow(const char* name, std::vector<QString> path, const char* node, Effect what, std::string text = {}) {
   return Row{name, Way::Menu, std::move(path), node, what, std::move(text)};
 }
@@ -173,6 +215,24 @@ Row SwitchState(Row r, int mode, int after) {
     QAction* apply = p.Main().Action("ApplyButton");
     return FirstRowSwitches(p) == after && p.Start().ApplyEnabled && apply && apply->isEnabled();
   };
+  return r;
+}
+Row TwoBuses(Row r) {
+  r.TwoBuses = true;
+  return r;
+}
+Row Ending(Row r, std::function<void(ProgramWindow&)> end) {
+  r.End = std::move(end);
+  return r;
+}
+// The row's end is another open fault: the first effect is checked, the
+// rest skipped with the fault named.
+Row EndsInFault(Row r, const char* fault) {
+  r.EndFault = fault;
+  return r;
+}
+Row Answering(Row r, std::function<std::string(ProgramWindow&)> answer) {
+  r.Answer = std::move(answer);
   return r;
 }
 Row Searching(Row r) {
@@ -296,11 +356,39 @@ std::vector<Row> Rows() {
       NotHere("TreeCopyCutPasteInsert_8001_8004",
               "offered only while the program acts as kit system; the tree's copy and paste roads are "
               "ChannelPasteRoadTest"),
-      NotHere("TreeMoveToOtherCanBus_1402", "offered only for a logger with two CAN interfaces"),
+      // Moved to the other bus, the channel shows under it at once; moved
+      // again, it goes back; applied, the device holds its bus.
+      Ending(TwoBuses(Holding(Popup("TreeMoveToOtherCanBus_1402", Way::TreePopup,
+                                    "&Move selected channel to other CAN bus: CAN2", "03 Bus0_2", S),
+                              [](ProgramWindow& p) { return BusShown(p, "Bus0_2") == "CAN2"; })),
+             [](ProgramWindow& p) {
+               road::ClickPopupItem(p.Main().LoggerTree(), ChannelItem(p, "Bus0_2"),
+                                    "&Move selected channel to other CAN bus: CAN1");
+               road::Settle();
+               EXPECT_EQ(BusShown(p, "Bus0_2"), "CAN1") << TreeShown(p);
+               road::ClickPopupItem(p.Main().LoggerTree(), ChannelItem(p, "Bus0_2"),
+                                    "&Move selected channel to other CAN bus: CAN2");
+               road::Settle();
+               EXPECT_EQ(BusShown(p, "Bus0_2"), "CAN2") << TreeShown(p);
+               road::Apply(p);
+               EXPECT_EQ(road::DeviceField(p, "302", "2", 2), "1");
+               EXPECT_EQ(BusShown(p, "Bus0_2"), "CAN2") << TreeShown(p);
+               EXPECT_EQ(BusShown(p, "Bus1_0"), "CAN2") << TreeShown(p);
+             }),
       // Grid popup
       Holding(Popup("GridCopy_8010", Way::GridPopup, "Copy", "Simkart", S),
               [](ProgramWindow& p) { return p.Main().Commands().Channels.GridCopyState == TGridCopyState::Copy; }),
       Popup("GridSendTo_8018", Way::GridPopup, "&Send to", "Simkart", M, "There is no other device with CAN channels"),
+      Ending(TwoBuses(Holding(Popup("GridMoveToOtherCanBus_8017", Way::GridPopup,
+                                    "&Move selected channels to other CAN bus: CAN1", "Two Bus Source", S),
+                              [](ProgramWindow& p) { return BusShown(p, "Bus1_0") == "CAN1"; })),
+             [](ProgramWindow& p) {
+               road::Apply(p);
+               EXPECT_EQ(road::DeviceField(p, "300", "2", 2), "0");
+               EXPECT_EQ(road::DeviceField(p, "301", "2", 2), "1");
+               EXPECT_EQ(BusShown(p, "Bus1_0"), "CAN1") << TreeShown(p);
+               EXPECT_EQ(BusShown(p, "Bus1_1"), "CAN2") << TreeShown(p);
+             }),
       Popup("GridSamplingRate_8027", Way::GridPopup, "Change sampling rate", "Simkart", W, "fAskSampling"),
       Popup("GridGroupMembership_8019", Way::GridPopup, "Change group membership", "Simkart", W,
             "fChangeChannelGroups"),
@@ -408,6 +496,7 @@ TEST_P(CommandTable, TheCommandHasItsFirstEffect) {
   options.Link = r.Link;
   options.ExtraIni = r.Ini;
   if (r.SpeedMode >= 0) options.Loggers = {SimkartLoggerWithSpeedSwitchable(r.SpeedMode)};
+  if (r.TwoBuses) options.Loggers = {TwoBusLogger()};
   if (r.Link == SimLink::Pty) options.BeforeStart = [] { SetComPortScanWindow(ShowScanWindow); };
   program = std::make_unique<ProgramWindow>(options);
   if (r.SearchAgain)
@@ -437,9 +526,11 @@ TEST_P(CommandTable, TheCommandHasItsFirstEffect) {
         }
       });
       break;
-    case Effect::Question: ui.ExpectQuestion(platform::Answer::No, text); break;
+    case Effect::Question: ui.ExpectQuestion(r.End ? platform::Answer::Yes : platform::Answer::No, text); break;
     case Effect::Message: ui.ExpectMessage(text); break;
-    case Effect::Prompt: ui.ExpectPrompt(r.Kind, std::nullopt); break;
+    case Effect::Prompt:
+      ui.ExpectPrompt(r.Kind, r.Answer ? std::optional<std::string>(r.Answer(*program)) : std::nullopt);
+      break;
     case Effect::Command: program->Sim().ClearReceivedFrames(); break;
     default: break;
   }
@@ -458,11 +549,14 @@ TEST_P(CommandTable, TheCommandHasItsFirstEffect) {
       default: return false;
     }
   };
-  EXPECT_TRUE(testsupport::ProcessEventsUntil(holds, 15000))
-      << r.Name << ": " << text << "; windows:" << VisibleWindows() << "; unexpected: " << program->Unexpected()
+  const bool firstEffect = testsupport::ProcessEventsUntil(holds, 15000);
+  EXPECT_TRUE(firstEffect)
+      << r.Name << ": " << text << "; windows:" << VisibleWindows() << "; tree:" << TreeShown(*program) << "; unexpected: " << program->Unexpected()
       << "; closed:" << watch.Closed();
   EXPECT_EQ(watch.Closed(), "") << r.Name;
   road::Settle();
+  if (*r.EndFault) GTEST_SKIP() << "its end: " << r.EndFault;
+  if (r.End && firstEffect) r.End(*program);
   if (program->Main().IsClosed()) {
     EXPECT_EQ(program->Unexpected(), "");
     program->EndWindows();
