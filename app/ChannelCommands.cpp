@@ -184,7 +184,11 @@ TChannelCommands::TChannelCommands(TMainWindowStart& Window) : w_(Window) {
     SettingsServices().PostMainWindowMessage(kMsgEvent, code, arg);
   };
   hooks_.RefreshGrid = [this] {
-    if (w_.View()) w_.View()->RefreshLiveValues();
+    if (!w_.View()) return;
+    // The rows show the changed switches and names, not only new values;
+    // a grid behind another page may list channels no longer held.
+    if (w_.ActivePage == "KanalGruppenSeite") w_.View()->RefreshGrid();
+    w_.View()->RefreshLiveValues();
   };
   CopyNode = CutNode = [] { return static_cast<const TTreeNode*>(nullptr); };
   hooks_.AskSamplingRate = [](double, double&) { return false; };

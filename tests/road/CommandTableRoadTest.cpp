@@ -196,6 +196,32 @@ std::string BusShown(ProgramWindow& p, const QString& name) {
   return {};
 }
 
+// The grid's row (0 the first) as shown: its name cell, and the pictures
+// of its channel switch and its recording switch (1 on, 0 off, -1 none).
+QString GridName(ProgramWindow& p, int row) {
+  TChannelGridFrame* grid = p.Main().ChannelGridFrame();
+  return grid->Grid()->model()->index(row, grid->ColOf(NameCol)).data().toString().trimmed();
+}
+std::pair<int, int> GridSwitches(ProgramWindow& p, int row) {
+  TChannelGridFrame* grid = p.Main().ChannelGridFrame();
+  if (row >= grid->Count()) return {-2, -2};
+  const TTableRowData& r = grid->Puffer[static_cast<std::size_t>(row)];
+  return {r.Recording, r.An};
+}
+// The grid row clicked on its name (a click on a switch column would
+// switch the channel), then its popup's entry.
+void GridRowPopup(ProgramWindow& p, int row, const QString& entry) {
+  TChannelGridFrame* grid = p.Main().ChannelGridFrame();
+  QTableView* view = grid->Grid();
+  const QPoint at = view->visualRect(view->model()->index(row, grid->ColOf(NameCol))).center();
+  QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, at);
+  road::ClickPopupAt(view->viewport(), at, entry);
+}
+// The CAN interface node of the CAN-In branch with this text.
+QTreeWidgetItem* CanInBus(ProgramWindow& p, const QString& bus) {
+  return p.FindItem([&](QTreeWidgetItem* i) { return i->text(0) == bus && i->parent() && i->parent()->text(0) == "CAN-In"; });
+}
+
 Row MenuRow(const char* name, std::vector<QString> path, const char* node, Effect what, std::string text = {}) {
   return Row{name, Way::Menu, std::move(path), node, what, std::move(text)};
 }
@@ -209,11 +235,20 @@ Row WithIni(Row r, std::string ini) {
 }
 // "01 Speed" can be switched and recorded or not (SubTyp bits 7 and 6);
 // Mode holds its switch bits before the row, After those expected after.
+// Its end: the grid's first row shows the new switches at once, and the
+// device holds them after Apply.
 Row SwitchState(Row r, int mode, int after) {
   r.SpeedMode = mode;
   r.Holds = [after](ProgramWindow& p) {
     QAction* apply = p.Main().Action("ApplyButton");
     return FirstRowSwitches(p) == after && p.Start().ApplyEnabled && apply && apply->isEnabled();
+  };
+  r.End = [after](ProgramWindow& p) {
+    const std::pair<int, int> shown{(after & 0x80) ? 1 : 0, (after & 0x40) ? 1 : 0};
+    EXPECT_EQ(GridSwitches(p, 0), shown) << "before Apply";
+    road::Apply(p);
+    EXPECT_EQ(road::DeviceHexField(p, "300", "1", 2), static_cast<std::uint32_t>(after));
+    EXPECT_EQ(GridSwitches(p, 0), shown) << "after Apply";
   };
   return r;
 }
@@ -353,9 +388,31 @@ std::vector<Row> Rows() {
       Popup("TreeCalibrationAutomatic_49011", Way::TreePopup, "Cali&bration automatic", "01 ", W, "fMinMax"),
       Popup("TreeValueSetting_4903", Way::TreePopup, "&Value-setting", "01 ", W, "fGetRealValue"),
       Popup("TreeProperties_1301", Way::TreePopup, "&Properties", "Simkart", W, "fUIProp"),
-      NotHere("TreeCopyCutPasteInsert_8001_8004",
-              "offered only while the program acts as kit system; the tree's copy and paste roads are "
-              "ChannelPasteRoadTest"),
+      // Copied, then pasted onto "02 Rpm": the channel takes Speed's
+      // setting, the tree, grid and device show it.
+      Ending(Holding(Popup("TreeCopyPaste_8001_8002", Way::TreePopup, "&Copy", "01 Speed", S),
+                     [](ProgramWindow& p) { return p.Main().Commands().Tree.CopyNode() != nullptr; }),
+             [](ProgramWindow& p) {
+               road::ClickPopupItem(p.Main().LoggerTree(), p.Item("02 Rpm"), "&Paste");
+               road::Settle();
+               EXPECT_NE(p.Item("02 Speed"), nullptr) << TreeShown(p);
+               EXPECT_EQ(p.Item("02 Rpm"), nullptr) << TreeShown(p);
+               road::Apply(p);
+               EXPECT_EQ(road::DeviceField(p, "301", "4", 0), "Speed");
+               EXPECT_NE(p.Item("02 Speed"), nullptr) << TreeShown(p);
+             }),
+      // Cut, then inserted at the other bus: it shows under that bus and
+      // the device holds it there after Apply.
+      Ending(TwoBuses(Holding(Popup("TreeCutInsert_8003_8004", Way::TreePopup, "C&ut", "03 Bus0_2", S),
+                              [](ProgramWindow& p) { return p.Main().Commands().Tree.CutNode() != nullptr; })),
+             [](ProgramWindow& p) {
+               road::ClickPopupItem(p.Main().LoggerTree(), CanInBus(p, "CAN2"), "&Insert");
+               road::Settle();
+               EXPECT_EQ(BusShown(p, "Bus0_2"), "CAN2") << TreeShown(p);
+               road::Apply(p);
+               EXPECT_EQ(road::DeviceField(p, "302", "2", 2), "1");
+               EXPECT_EQ(BusShown(p, "Bus0_2"), "CAN2") << TreeShown(p);
+             }),
       // Moved to the other bus, the channel shows under it at once; moved
       // again, it goes back; applied, the device holds its bus.
       Ending(TwoBuses(Holding(Popup("TreeMoveToOtherCanBus_1402", Way::TreePopup,
@@ -376,8 +433,21 @@ std::vector<Row> Rows() {
                EXPECT_EQ(BusShown(p, "Bus1_0"), "CAN2") << TreeShown(p);
              }),
       // Grid popup
-      Holding(Popup("GridCopy_8010", Way::GridPopup, "Copy", "Simkart", S),
-              [](ProgramWindow& p) { return p.Main().Commands().Channels.GridCopyState == TGridCopyState::Copy; }),
+      // Copied, then pasted onto the second row: the grid, the tree and,
+      // after Apply, the device show Speed's setting there.
+      Ending(Holding(Popup("GridCopyPaste_8010_8011", Way::GridPopup, "Copy", "Simkart", S),
+                     [](ProgramWindow& p) {
+                       return p.Main().Commands().Channels.GridCopyState == TGridCopyState::Copy;
+                     }),
+             [](ProgramWindow& p) {
+               GridRowPopup(p, 1, "Paste");
+               road::Settle();
+               EXPECT_EQ(GridName(p, 1).toStdString(), "Speed");
+               EXPECT_NE(p.Item("02 Speed"), nullptr) << TreeShown(p);
+               road::Apply(p);
+               EXPECT_EQ(road::DeviceField(p, "301", "4", 0), "Speed");
+               EXPECT_EQ(GridName(p, 1).toStdString(), "Speed");
+             }),
       Popup("GridSendTo_8018", Way::GridPopup, "&Send to", "Simkart", M, "There is no other device with CAN channels"),
       Ending(TwoBuses(Holding(Popup("GridMoveToOtherCanBus_8017", Way::GridPopup,
                                     "&Move selected channels to other CAN bus: CAN1", "Two Bus Source", S),
@@ -456,13 +526,7 @@ class CommandTable : public ::testing::TestWithParam<Row> {
     road::ClickItem(program->Main().LoggerTree(), channels);
     road::Settle();
     ASSERT_EQ(program->Start().ActivePage, "KanalGruppenSeite");
-    // The row is chosen on its name: a click on the recording or on/off
-    // column would switch the channel itself.
-    TChannelGridFrame* grid = program->Main().ChannelGridFrame();
-    QTableView* view = grid->Grid();
-    const QPoint first = view->visualRect(view->model()->index(0, grid->ColOf(NameCol))).center();
-    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, first);
-    road::ClickPopupAt(view->viewport(), first, r.Path[0]);
+    GridRowPopup(*program, 0, r.Path[0]);
   }
   void Act(const Row& r) {
     switch (r.How) {
