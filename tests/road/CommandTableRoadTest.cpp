@@ -16,6 +16,7 @@
 #include <QTimer>
 #include <QClipboard>
 #include <QKeySequence>
+#include <QLineEdit>
 #include <QTableView>
 #include <QTest>
 #include <QTextBrowser>
@@ -24,6 +25,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -32,6 +34,7 @@
 #include "comm/ComPortScan.h"
 #include "comm/forms/ScanAdd.h"
 #include "editors/channel/ChannelGridFrame.h"
+#include "editors/channel/ChannelSettFrame.h"
 #include "editors/logger/ReSearch.h"
 #include "frame/HelperLibraries.h"
 #include "settings/SettingTextWriter.h"
@@ -170,6 +173,24 @@ std::string TwoBusLogger() {
   return s.PartText(0);
 }
 
+std::string FileText(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// A whole setting file of the Simkart logger named `name`, with its
+// checksum line, as the program saves one; its path.
+std::string FileLogger(ProgramWindow& p, const std::string& name) {
+  loggersim::SettingStore s;
+  s.Load(testsupport::SimkartLogger());
+  s.SetField("200", "1", 0, name);
+  std::string text = s.PartText(0);
+  AppendSettingChecksum(text);
+  const std::string file = p.Home().Path(name + ".LDD");
+  std::ofstream(file, std::ios::binary) << text;
+  return file;
+}
+
 // The tree as it shows, one line per item, indented by depth (for the
 // messages of a failed check).
 std::string TreeShown(ProgramWindow& p) {
@@ -220,6 +241,65 @@ void GridRowPopup(ProgramWindow& p, int row, const QString& entry) {
 // The CAN interface node of the CAN-In branch with this text.
 QTreeWidgetItem* CanInBus(ProgramWindow& p, const QString& bus) {
   return p.FindItem([&](QTreeWidgetItem* i) { return i->text(0) == bus && i->parent() && i->parent()->text(0) == "CAN-In"; });
+}
+
+// What the views show against what the program holds, "" when they
+// agree: each channel of each logger as "NN Name" below its logger's tree
+// node; each row of the grid on show with the name of the channel its
+// number names; the channel editor on show with the name of the channel
+// selected in the tree.
+std::string ViewsDiffer(ProgramWindow& p) {
+  std::string out;
+  TLoggerSystemCollection* systems = p.Start().Comm.Systems();
+  if (!systems) return "no systems";
+  const auto below = [](QTreeWidgetItem* top, const QString& text) {
+    std::function<bool(QTreeWidgetItem*)> walk = [&](QTreeWidgetItem* i) {
+      if (i->text(0) == text) return true;
+      for (int c = 0; c < i->childCount(); ++c)
+        if (walk(i->child(c))) return true;
+      return false;
+    };
+    return top && walk(top);
+  };
+  const auto numbered = [](const T_Channel& c) {
+    std::string nr = std::to_string(c.Data.User.ChannelNr);
+    if (nr.size() < 2) nr = "0" + nr;
+    return nr + " " + std::string(c.Data.Name.Name);
+  };
+  auto lock = systems->Lock();
+  for (int s = 1; s <= systems->Count(); ++s) {
+    TLoggerSystem* system = systems->GetLoggerSystem(s);
+    if (!system) continue;
+    for (const auto& l : system->LoggerImSystem) {
+      QTreeWidgetItem* node = p.Item(l->LoggerName());
+      for (int i = 0; l->Channels() && i < l->Channels()->Count(); ++i) {
+        const std::string text = numbered(*l->Channels()->GetObject(i));
+        if (!below(node, QString::fromStdString(text))) out += " tree lacks \"" + text + "\";";
+      }
+    }
+  }
+  TChannelGridFrame* grid = p.Main().ChannelGridFrame();
+  if (p.Start().ActivePage == "KanalGruppenSeite" && grid->LoggerOfGrid && grid->LoggerOfGrid->Channels()) {
+    const T_Channels& channels = *grid->LoggerOfGrid->Channels();
+    QAbstractItemModel* model = grid->Grid()->model();
+    for (int row = 0; row < grid->Count(); ++row) {
+      const int nr = model->index(row, grid->ColOf(NrCol)).data().toString().trimmed().toInt();
+      const std::string shown = GridName(p, row).toStdString();
+      bool found = false;
+      for (int i = 0; i < channels.Count() && !found; ++i) {
+        const T_Channel* c = channels.GetObject(i);
+        found = c->Data.User.ChannelNr == nr && std::string(c->Data.Name.Name) == shown;
+      }
+      if (!found) out += " grid row " + std::to_string(row) + " shows \"" + shown + "\";";
+    }
+  }
+  if (p.Start().ActivePage == "EinzelKanalSeite" && p.Start().Tree.Selected) {
+    auto* field = qobject_cast<QLineEdit*>(p.Main().ChannelSettFrame()->Control("NameEdit"));
+    const T_Channel* c = ResolveChannel(*systems, p.Start().Tree.Selected->Data);
+    if (c && field && field->text().toStdString() != std::string(c->Data.Name.Name))
+      out += " the channel page shows \"" + field->text().toStdString() + "\";";
+  }
+  return out;
 }
 
 Row MenuRow(const char* name, std::vector<QString> path, const char* node, Effect what, std::string text = {}) {
@@ -304,16 +384,40 @@ std::vector<Row> Rows() {
                C = Effect::Command, S = Effect::Seen;
   std::vector<Row> rows = {
       // File
-      Prompt(MenuRow("LoadLoggerFromFile_1001", {"&File", "&Load logger from file"}, "", P), PromptKind::OpenFile),
-      Prompt(MenuRow("SaveLoggerToFile_1002", {"&File", "&Save logger to file"}, "Simkart", P), PromptKind::SaveFile),
+      // The file picked shows as a file logger with its channels.
+      Ending(Answering(Prompt(MenuRow("LoadLoggerFromFile_1001", {"&File", "&Load logger from file"}, "", P),
+                              PromptKind::OpenFile),
+                       [](ProgramWindow& p) { return FileLogger(p, "Filekart"); }),
+             [](ProgramWindow& p) {
+               EXPECT_TRUE(testsupport::ProcessEventsUntil([&] { return p.Item("Filekart") != nullptr; }, 10000))
+                   << TreeShown(p);
+               QTreeWidgetItem* file = p.Item("Filekart");
+               EXPECT_TRUE(file && testsupport::FindTreeItem(p.Main().LoggerTree(), [&](QTreeWidgetItem* i) {
+                 for (QTreeWidgetItem* up = i->parent(); up; up = up->parent())
+                   if (up == file) return i->text(0) == "03 Temp";
+                 return false;
+               })) << TreeShown(p);
+             }),
+      // The name typed gets the setting extension; the file holds the
+      // device's setting.
+      Ending(Answering(Prompt(MenuRow("SaveLoggerToFile_1002", {"&File", "&Save logger to file"}, "Simkart", P),
+                              PromptKind::SaveFile),
+                       [](ProgramWindow& p) { return p.Home().Path("Saved"); }),
+             [](ProgramWindow& p) {
+               const std::string text = FileText(p.Home().Path("Saved.LDD"));
+               EXPECT_NE(text.find("1=Simkart,"), std::string::npos) << text.substr(0, 400);
+               EXPECT_NE(text.find("4=Rpm,"), std::string::npos);
+             }),
       Prompt(MenuRow("SaveWholeSystem_1009", {"&File", "Save whole system"}, "Simkart", P), PromptKind::Text),
       MenuRow("LoadSensorlist_1003", {"&File", "L&oad Sensorlist"}, "", M, T(2000025)),
       Prompt(MenuRow("LoadStandardsystem_1005", {"&File", "Load St&andardsystem"}, "", P), PromptKind::OpenFile),
       MenuRow("ImportCanDb_8100", {"&File", "&Import", "&CAN-DB"}, "Simkart", W, "fGetDBCName"),
       Prompt(MenuRow("ExportSendIdsAll_101111", {"&File", "&Export", "Send identifiers", "All"}, "Simkart", P),
              PromptKind::SaveFile),
-      Prompt(MenuRow("ExportReceiveIdsAll_101121", {"&File", "&Export", "Receive identifiers", "All"}, "Simkart", P),
-             PromptKind::SaveFile),
+      EndsInFault(Prompt(MenuRow("ExportReceiveIdsAll_101121", {"&File", "&Export", "Receive identifiers", "All"},
+                                 "Simkart", P),
+                         PromptKind::SaveFile),
+                  "receive-identifier exports"),
       NotHere("LoadMeasurement_1004",
               "the measurement chooser is the helper library Gorvin's own window; its call is driven in "
               "SiblingProgramsTest"),
@@ -377,16 +481,21 @@ std::vector<Row> Rows() {
       // Tree popup
       Prompt(Popup("TreeSaveLogger_1002", Way::TreePopup, "&Save logger to file", "Simkart", P), PromptKind::SaveFile),
       Prompt(Popup("TreeSaveSubtree_1114", Way::TreePopup, "Save subtree in file", "Simkart", P), PromptKind::SaveFile),
-      WithIni(Popup("TreeLoadFileAndSend_1115", Way::TreePopup, "&Load file and send to device", "Simkart", Q, T(1090010)),
-              "[Special]\r\nLoadFileAndSendWanted=1\r\n"),
-      Prompt(Popup("TreeSendExcel", Way::TreePopup, "Send Zorq Excel file to device", "Simkart", P),
-             PromptKind::OpenFile),
+      EndsInFault(WithIni(Popup("TreeLoadFileAndSend_1115", Way::TreePopup, "&Load file and send to device", "Simkart",
+                                Q, T(1090010)),
+                          "[Special]\r\nLoadFileAndSendWanted=1\r\n"),
+                  "load-and-send tree refresh"),
+      EndsInFault(Prompt(Popup("TreeSendExcel", Way::TreePopup, "Send Zorq Excel file to device", "Simkart", P),
+                         PromptKind::OpenFile),
+                  "Excel send tree refresh"),
       Popup("TreeLoadLatest_1116", Way::TreePopup, "L&oad latest setting for device", "Simkart", M, T(3001000)),
       Prompt(Popup("TreeSendAfterDownload_1121", Way::TreePopup, "Select setting to send after download", "Simkart", P),
              PromptKind::OpenFile),
       Popup("TreeSendTo_1401", Way::TreePopup, "&Send to", "01 ", M, "There is no other device with CAN channels"),
-      Popup("TreeCalibrationAutomatic_49011", Way::TreePopup, "Cali&bration automatic", "01 ", W, "fMinMax"),
-      Popup("TreeValueSetting_4903", Way::TreePopup, "&Value-setting", "01 ", W, "fGetRealValue"),
+      EndsInFault(Popup("TreeCalibrationAutomatic_49011", Way::TreePopup, "Cali&bration automatic", "01 ", W, "fMinMax"),
+                  "live values of a single channel selected in the tree (calibration presets 0 / 0)"),
+      EndsInFault(Popup("TreeValueSetting_4903", Way::TreePopup, "&Value-setting", "01 ", W, "fGetRealValue"),
+                  "live values of a single channel selected in the tree (value-setting offers 0)"),
       Popup("TreeProperties_1301", Way::TreePopup, "&Properties", "Simkart", W, "fUIProp"),
       // Copied, then pasted onto "02 Rpm": the channel takes Speed's
       // setting, the tree, grid and device show it.
@@ -620,7 +729,11 @@ TEST_P(CommandTable, TheCommandHasItsFirstEffect) {
   EXPECT_EQ(watch.Closed(), "") << r.Name;
   road::Settle();
   if (*r.EndFault) GTEST_SKIP() << "its end: " << r.EndFault;
-  if (r.End && firstEffect) r.End(*program);
+  if (r.End && firstEffect) {
+    r.End(*program);
+    road::Settle();
+    EXPECT_EQ(ViewsDiffer(*program), "") << TreeShown(*program);
+  }
   if (program->Main().IsClosed()) {
     EXPECT_EQ(program->Unexpected(), "");
     program->EndWindows();
