@@ -302,6 +302,13 @@ std::string ViewsDiffer(ProgramWindow& p) {
   return out;
 }
 
+// Apply, once the views show what the command changed.
+void ApplyShown(ProgramWindow& p) {
+  road::Settle();
+  EXPECT_EQ(ViewsDiffer(p), "") << "before Apply" << TreeShown(p);
+  road::Apply(p);
+}
+
 Row MenuRow(const char* name, std::vector<QString> path, const char* node, Effect what, std::string text = {}) {
   return Row{name, Way::Menu, std::move(path), node, what, std::move(text)};
 }
@@ -326,7 +333,7 @@ Row SwitchState(Row r, int mode, int after) {
   r.End = [after](ProgramWindow& p) {
     const std::pair<int, int> shown{(after & 0x80) ? 1 : 0, (after & 0x40) ? 1 : 0};
     EXPECT_EQ(GridSwitches(p, 0), shown) << "before Apply";
-    road::Apply(p);
+    ApplyShown(p);
     EXPECT_EQ(road::DeviceHexField(p, "300", "1", 2), static_cast<std::uint32_t>(after));
     EXPECT_EQ(GridSwitches(p, 0), shown) << "after Apply";
   };
@@ -506,7 +513,7 @@ std::vector<Row> Rows() {
                road::Settle();
                EXPECT_NE(p.Item("02 Speed"), nullptr) << TreeShown(p);
                EXPECT_EQ(p.Item("02 Rpm"), nullptr) << TreeShown(p);
-               road::Apply(p);
+               ApplyShown(p);
                EXPECT_EQ(road::DeviceField(p, "301", "4", 0), "Speed");
                EXPECT_NE(p.Item("02 Speed"), nullptr) << TreeShown(p);
              }),
@@ -518,7 +525,7 @@ std::vector<Row> Rows() {
                road::ClickPopupItem(p.Main().LoggerTree(), CanInBus(p, "CAN2"), "&Insert");
                road::Settle();
                EXPECT_EQ(BusShown(p, "Bus0_2"), "CAN2") << TreeShown(p);
-               road::Apply(p);
+               ApplyShown(p);
                EXPECT_EQ(road::DeviceField(p, "302", "2", 2), "1");
                EXPECT_EQ(BusShown(p, "Bus0_2"), "CAN2") << TreeShown(p);
              }),
@@ -536,7 +543,7 @@ std::vector<Row> Rows() {
                                     "&Move selected channel to other CAN bus: CAN2");
                road::Settle();
                EXPECT_EQ(BusShown(p, "Bus0_2"), "CAN2") << TreeShown(p);
-               road::Apply(p);
+               ApplyShown(p);
                EXPECT_EQ(road::DeviceField(p, "302", "2", 2), "1");
                EXPECT_EQ(BusShown(p, "Bus0_2"), "CAN2") << TreeShown(p);
                EXPECT_EQ(BusShown(p, "Bus1_0"), "CAN2") << TreeShown(p);
@@ -553,7 +560,7 @@ std::vector<Row> Rows() {
                road::Settle();
                EXPECT_EQ(GridName(p, 1).toStdString(), "Speed");
                EXPECT_NE(p.Item("02 Speed"), nullptr) << TreeShown(p);
-               road::Apply(p);
+               ApplyShown(p);
                EXPECT_EQ(road::DeviceField(p, "301", "4", 0), "Speed");
                EXPECT_EQ(GridName(p, 1).toStdString(), "Speed");
              }),
@@ -562,7 +569,7 @@ std::vector<Row> Rows() {
                                     "&Move selected channels to other CAN bus: CAN1", "Two Bus Source", S),
                               [](ProgramWindow& p) { return BusShown(p, "Bus1_0") == "CAN1"; })),
              [](ProgramWindow& p) {
-               road::Apply(p);
+               ApplyShown(p);
                EXPECT_EQ(road::DeviceField(p, "300", "2", 2), "0");
                EXPECT_EQ(road::DeviceField(p, "301", "2", 2), "1");
                EXPECT_EQ(BusShown(p, "Bus1_0"), "CAN1") << TreeShown(p);
