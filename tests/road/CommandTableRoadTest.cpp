@@ -90,6 +90,7 @@ struct Row {
   // does next and checks the end state (device, files, tree, grid, page).
   std::function<std::string(ProgramWindow&)> Answer = {};
   std::function<void(ProgramWindow&)> End = {};
+  std::function<void(QWidget*)> Fill = {};  // fills the window and presses OK (else it is closed)
   const char* EndFault = "";  // the end is an open fault of its own, named here
 };
 
@@ -353,6 +354,11 @@ Row EndsInFault(Row r, const char* fault) {
   r.EndFault = fault;
   return r;
 }
+Row Filling(Row r, std::function<void(QWidget*)> fill, std::function<void(ProgramWindow&)> end) {
+  r.Fill = std::move(fill);
+  r.End = std::move(end);
+  return r;
+}
 Row Answering(Row r, std::function<std::string(ProgramWindow&)> answer) {
   r.Answer = std::move(answer);
   return r;
@@ -575,9 +581,40 @@ std::vector<Row> Rows() {
                EXPECT_EQ(BusShown(p, "Bus1_0"), "CAN1") << TreeShown(p);
                EXPECT_EQ(BusShown(p, "Bus1_1"), "CAN2") << TreeShown(p);
              }),
-      Popup("GridSamplingRate_8027", Way::GridPopup, "Change sampling rate", "Simkart", W, "fAskSampling"),
-      Popup("GridGroupMembership_8019", Way::GridPopup, "Change group membership", "Simkart", W,
-            "fChangeChannelGroups"),
+      // 25 Hz picked for "Speed": the grid shows it, the device holds its
+      // rate code 4 after Apply.
+      Filling(Popup("GridSamplingRate_8027", Way::GridPopup, "Change sampling rate", "Simkart", W, "fAskSampling"),
+              [](QWidget* w) {
+                road::PickFromList(w->findChild<QComboBox*>("RateBox"), "25");
+                road::ClickButton(road::ButtonOf(w, "&OK"));
+              },
+              [](ProgramWindow& p) {
+                TChannelGridFrame* grid = p.Main().ChannelGridFrame();
+                const auto rate = [&] {
+                  return grid->Grid()->model()->index(0, grid->ColOf(SamplingCol)).data().toString().trimmed();
+                };
+                EXPECT_EQ(rate().toStdString(), "25");
+                ApplyShown(p);
+                EXPECT_EQ(road::DeviceField(p, "300", "1", 4), "4");
+                EXPECT_EQ(rate().toStdString(), "25");
+              }),
+      // Group 1 ticked for "Speed": the program holds it (the groups are
+      // its own, beside the device's setting), also after Apply.
+      Filling(Popup("GridGroupMembership_8019", Way::GridPopup, "Change group membership", "Simkart", W,
+                    "fChangeChannelGroups"),
+              [](QWidget* w) {
+                road::ClickIndicator(w->findChild<QCheckBox*>("CheckBox1"));
+                road::ClickButton(road::ButtonOf(w, "&OK"));
+              },
+              [](ProgramWindow& p) {
+                const auto group = [&] {
+                  TBasicLogger* l = p.Main().ChannelGridFrame()->LoggerOfGrid;
+                  return l ? l->Channels()->GetObject(0)->Data.Diverse.InGruppen : -1;
+                };
+                EXPECT_EQ(group(), 1);
+                ApplyShown(p);
+                EXPECT_EQ(group(), 1);
+              }),
       // "01 Speed" made switchable (channel and recording) in the state
       // given; the first effect is its new state and Apply lit.
       SwitchState(Popup("GridSwitchChannelOff_8029", Way::GridPopup, "Switch channel off", "Simkart", S), 0xC0, 0x40),
@@ -698,7 +735,11 @@ TEST_P(CommandTable, TheCommandHasItsFirstEffect) {
       // A window by its object name, or by its caption where it has no name.
       window = std::make_unique<road::WhenShown>(
           [name = QString::fromStdString(text)](QWidget* w) { return w->objectName() == name || w->windowTitle() == name; },
-          [](QWidget* w) {
+          [&r](QWidget* w) {
+        if (r.Fill) {
+          r.Fill(w);
+          return;
+        }
         if (auto* d = qobject_cast<QDialog*>(w)) {
           d->reject();
         } else {
