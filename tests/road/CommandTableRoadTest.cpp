@@ -303,6 +303,31 @@ std::string ViewsDiffer(ProgramWindow& p) {
   return out;
 }
 
+// The reset frames the device received, in order, the backup kept and
+// opened, and the device's logger still shown.
+void ResetEnds(ProgramWindow& p, const std::vector<std::string>& grades) {
+  const auto resets = [&] {
+    std::vector<std::string> seen;
+    for (const auto& f : p.Sim().ReceivedFrames())
+      if (f.Command == "RS") seen.push_back(f.Param);
+    return seen;
+  };
+  EXPECT_TRUE(testsupport::ProcessEventsUntil([&] { return resets().size() >= grades.size() && !InSearch; }, 20000));
+  EXPECT_EQ(resets(), grades);
+  bool backup = false;
+  for (const auto& e : std::filesystem::recursive_directory_iterator(p.Home().Path("")))
+    backup = backup || e.path().filename().string().find("_RS.LDD") != std::string::npos;
+  EXPECT_TRUE(backup);
+  EXPECT_TRUE(testsupport::ProcessEventsUntil([&] {
+    int named = 0;
+    p.FindItem([&](QTreeWidgetItem* i) {
+      named += i->text(0).startsWith("Simkart");
+      return false;
+    });
+    return named >= 2;
+  }, 10000)) << "the backup is not opened beside the device" << TreeShown(p);
+}
+
 // Apply, once the views show what the command changed.
 void ApplyShown(ProgramWindow& p) {
   road::Settle();
@@ -459,8 +484,13 @@ std::vector<Row> Rows() {
       MenuRow("ManualDecompress_6001", {"&Recorded data", "&Manual Decompress"}, "", W, "fManualDecompress"),
       MenuRow("StreamOptions_5016", {"&Recorded data", "Stream logger options"}, "Simkart", W, "fStreamOptions"),
       // Device
-      MenuRow("DealerDefaults_5009", {"&Device", "&Reset to dealer defaults"}, "Simkart", Q),
-      MenuRow("MakerDefaults_5015", {"&Device", "Reset to Zorq default"}, "Simkart", Q),
+      // Answered Yes: the device is reset (the maker's default first with
+      // grade 9999, sent as "F"), the setting before it is kept as a "_RS" file and
+      // opened beside the device.
+      Ending(MenuRow("DealerDefaults_5009", {"&Device", "&Reset to dealer defaults"}, "Simkart", Q),
+             [](ProgramWindow& p) { ResetEnds(p, {"1"}); }),
+      Ending(MenuRow("MakerDefaults_5015", {"&Device", "Reset to Zorq default"}, "Simkart", Q),
+             [](ProgramWindow& p) { ResetEnds(p, {"F", "1"}); }),
       MenuRow("FixAdresses_5006", {"&Device", "&Fix loggeradresses"}, "Simkart", W, "FFixAdress"),
       MenuRow("FirmwareBrowse_50101", {"&Device", "Update Firmware", "Browse"}, "Simkart", M,
               "The firmware of a device connected over TCP cannot be updated."),
@@ -623,6 +653,19 @@ std::vector<Row> Rows() {
                   0x00),
       SwitchState(Popup("GridSwitchRecordingOn_8025", Way::GridPopup, "Switch recording on", "Simkart", S), 0x80,
                   0xC0),
+      // "Bus1_0" reset: named after its place among the CAN channels at
+      // once in the grid and the tree, and so on the device after Apply.
+      Ending(TwoBuses(Holding(Popup("GridResetCanChannels_8020", Way::GridPopup, "Reset CAN channels",
+                                    "Two Bus Source", S),
+                              [](ProgramWindow& p) { return p.Start().ApplyEnabled; })),
+             [](ProgramWindow& p) {
+               EXPECT_EQ(GridName(p, 0).toStdString(), "CAN#1");
+               EXPECT_NE(ChannelItem(p, "CAN#1"), nullptr) << TreeShown(p);
+               ApplyShown(p);
+               EXPECT_EQ(road::DeviceField(p, "300", "4", 0), "CAN#1");
+               EXPECT_EQ(road::DeviceField(p, "300", "2", 0), "0");
+               EXPECT_EQ(road::DeviceField(p, "300", "2", 2), "1");
+             }),
       Popup("GridCalibrationAutomatic_8012", Way::GridPopup, "Calibration automatic", "Simkart", W, "fMinMax"),
       Holding(Popup("GridCopyText_8015", Way::GridPopup, "Copy Text to clipboard", "Simkart", S),
               [](ProgramWindow&) { return !QApplication::clipboard()->text().isEmpty(); }),
