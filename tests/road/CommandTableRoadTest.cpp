@@ -522,8 +522,23 @@ std::vector<Row> Rows() {
       MenuRow("RemoteDesktop", {"&Help", "Remote desktop for Zorq"}, "", M,
               "Sultrip.exe not found! Remote desktop not possible!"),
       // Tree popup
-      Prompt(Popup("TreeSaveLogger_1002", Way::TreePopup, "&Save logger to file", "Simkart", P), PromptKind::SaveFile),
-      Prompt(Popup("TreeSaveSubtree_1114", Way::TreePopup, "Save subtree in file", "Simkart", P), PromptKind::SaveFile),
+      Ending(Answering(Prompt(Popup("TreeSaveLogger_1002", Way::TreePopup, "&Save logger to file", "Simkart", P),
+                              PromptKind::SaveFile),
+                       [](ProgramWindow& p) { return p.Home().Path("FromTree.LDD"); }),
+             [](ProgramWindow& p) {
+               const std::string text = FileText(p.Home().Path("FromTree.LDD"));
+               EXPECT_NE(text.find("1=Simkart,"), std::string::npos) << text.substr(0, 400);
+               EXPECT_NE(text.find("4=Flag,"), std::string::npos);
+             }),
+      // The subtree of the "Digital" group holds its channels.
+      Ending(Answering(Prompt(Popup("TreeSaveSubtree_1114", Way::TreePopup, "Save subtree in file", "Digital", P),
+                              PromptKind::SaveFile),
+                       [](ProgramWindow& p) { return p.Home().Path("Subtree.LDD"); }),
+             [](ProgramWindow& p) {
+               const std::string text = FileText(p.Home().Path("Subtree.LDD"));
+               EXPECT_NE(text.find("4=Speed,"), std::string::npos) << text.substr(0, 400);
+               EXPECT_NE(text.find("4=Flag,"), std::string::npos) << text.substr(0, 400);
+             }),
       EndsInFault(WithIni(Popup("TreeLoadFileAndSend_1115", Way::TreePopup, "&Load file and send to device", "Simkart",
                                 Q, T(1090010)),
                           "[Special]\r\nLoadFileAndSendWanted=1\r\n"),
