@@ -2,7 +2,7 @@
 // instrument dialogs typed key by key (the coupled "Digits to" follows, the
 // field typed keeps what was typed); a fix formula reset on the device and
 // then the channel window cancelled; the additional values walked with the
-// arrow keys and edited with Enter; a channel with equal alarm borders only
+// arrow keys and edited with Enter or a double-click; a channel with equal alarm borders only
 // looked at before an unrelated change is applied. What counts is what the
 // instrument's record or the device then holds.
 #include <gtest/gtest.h>
@@ -261,6 +261,41 @@ TEST_P(ChannelRoad, DownDownEnterEditsTheSecondAdditionalValue) {
   EXPECT_EQ(program->Sim().Logger(0).Setting().Values("300", "F").value_or(""), "0001,0007,0003,");
 }
 
+// The same values; a double-click on the third row's value opens "Change
+// additional value 3"; 9 typed and Enter: the device holds 1, 2, 9 after
+// Apply. The fault: only Enter opened the prompt, a double-click nothing.
+// Over TCP only: the road is about the page, not the link.
+class ChannelRoadOnce : public ChannelRoad {};
+
+TEST_P(ChannelRoadOnce, ADoubleClickOnAnAdditionalValueEditsIt) {
+  Open([](loggersim::SettingStore& s) { s.SetField("300", "F", 0, "0001,0002,0003"); });
+  Click("01 ");
+  ASSERT_EQ(program->Start().ActivePage, "EinzelKanalSeite");
+  QWidget* editor = program->Main().ChannelSettFrame();
+  road::ClickTabOf(editor, "AdditionalSheet");
+  auto* grid = editor->findChild<QTableWidget*>("AdditionalGrid");
+  ASSERT_TRUE(road::Usable(grid));
+  ASSERT_EQ(grid->rowCount(), 3);
+  std::string caption;
+  road::WhenShown prompt(road::Named("FEditSingleAddValue"), [&](QWidget* w) {
+    caption = w->windowTitle().toStdString();
+    auto* field = w->findChild<QLineEdit*>();
+    ASSERT_TRUE(road::Usable(field));
+    QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(field, '9');
+    QTest::keyClick(field, Qt::Key_Return);
+  });
+  const QPoint third = grid->visualItemRect(grid->item(2, 1)).center();
+  QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, third);
+  QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, third);
+  ASSERT_TRUE(testsupport::ProcessEventsUntil([&] { return prompt.Done(); }, 5000)) << "a double-click opened nothing";
+  Settle();
+  EXPECT_EQ(caption, "Change additional value 3");
+  EXPECT_EQ(grid->item(2, 1)->text(), "9");
+  road::Apply(*program);
+  EXPECT_EQ(program->Sim().Logger(0).Setting().Values("300", "F").value_or(""), "0001,0002,0009,");
+}
+
 // "01 Speed" offers alarm borders (SubTyp bit 4) with "Alarm enabled"
 // (Mode bit 4) and both borders 100 digits. Shown, it has "Alarm enabled"
 // ticked; then the logger page is chosen (which stores the channel page
@@ -291,6 +326,8 @@ TEST_P(ChannelRoad, EqualAlarmBordersLoadTickedAndTheFirstStoreKeepsTheAlarmBit)
 }
 
 INSTANTIATE_TEST_SUITE_P(Roads, ChannelRoad, ::testing::Values(SimLink::Tcp, SimLink::Pty),
+                         [](const auto& info) { return road::LinkName(info.param); });
+INSTANTIATE_TEST_SUITE_P(Roads, ChannelRoadOnce, ::testing::Values(SimLink::Tcp),
                          [](const auto& info) { return road::LinkName(info.param); });
 
 }  // namespace TypedValuesRoadTestFile
