@@ -1,6 +1,7 @@
 // Recorded data through the program's main window: a stream logger's
 // download from the logger page's button against the simulated logger
-// (the options window before the decompression, the time and identifier
+// (the options window before the decompression, or none when its box is
+// unticked, the time and identifier
 // channels on the stream grid, the quick info of the new measurement), and
 // Recorded data > Manual Decompress through the real open dialog (the lap
 // table shifted by the values dropped at the start, a stream decompression
@@ -262,6 +263,17 @@ TEST_F(StreamDownload, CancelInTheStreamOptionsWindowEndsTheDecompression) {
   for (std::size_t b = 0; b < stream.memory.Files.size(); ++b)
     EXPECT_TRUE(Bytes(Mes() + "11Simkart.00" + std::to_string(b)) == stream.memory.Files[b]) << "bank " << b;
   EXPECT_FALSE(fs::exists(Mes() + "ROAD01.A01"));
+}
+
+// With "Show options before decompress" unticked ([CAN-Stream]
+// "ShowStreamOptions" off) the decompression runs without the options
+// window: the channel's file is made. The fault: the window showed anyway.
+TEST_F(StreamDownload, WithoutShowOptionsTheDecompressionRunsWithoutTheWindow) {
+  Start("[CAN-Stream]\r\nShowStreamOptions=0\r\n");
+  OptionsWindowHand options(true);
+  Download();
+  EXPECT_FALSE(options.hand.Done()) << "the stream options window was shown though its box is unticked";
+  EXPECT_TRUE(fs::exists(Mes() + "ROAD01.A01"));
 }
 
 // ---------------------------------------------------------------- manual decompression
