@@ -1,8 +1,8 @@
 // Recorded data through the program's main window: a stream logger's
 // download from the logger page's button against the simulated logger
 // (the options window before the decompression, or none when its box is
-// unticked, the time and identifier
-// channels on the stream grid, the quick info of the new measurement), and
+// unticked, the time and identifier channels on the stream grid, the quick
+// info of the new measurement), and
 // Recorded data > Manual Decompress through the real open dialog (the lap
 // table shifted by the values dropped at the start, a stream decompression
 // cancelled in its options window), and a raw file dropped on the window
