@@ -5,7 +5,7 @@
 // info of the new measurement), and
 // Recorded data > Manual Decompress through the real open dialog (the lap
 // table shifted by the values dropped at the start, a stream decompression
-// cancelled in its options window), and a raw file dropped on the window
+// cancelled in its options window), and a raw file or its folder dropped on the window
 // with temporary downloads (the template's measurement name proposed).
 // Every expected value is worked out by hand from the frames, tables and
 // rates the test makes.
@@ -372,33 +372,38 @@ TEST_F(ManualDecompression, TheStreamOptionsWindowShowsBeforeAStreamDecompressio
   EXPECT_FALSE(fs::exists(folder + "Stream.A01"));
 }
 
-// A ".000" dropped on the main window with [COM] "LocalDownload" = TEMP:
-// the measurement name is the template's ("Run", [Start] "Mastername")
-// with the first number whose folder (Run01.MES) and parameter file
-// (Run02.Par) are not there yet: Run03.MES/Run03 in the event folder.
-TEST_F(ManualDecompression, ADroppedRawFileWithTemporaryDownloadsProposesTheTemplatesName) {
+// A ".000", and then the ".DL" folder that holds it, dropped on the main window
+// with [COM] "LocalDownload" = TEMP: the measurement name is the
+// template's ("Run", [Start] "Mastername") with the first number whose
+// folder (Run01.MES) and parameter file (Run02.Par) are not there yet:
+// Run03.MES/Run03 in the event folder, both times. The fault: a folder
+// dropped proposed the folder's own numbering ("01.MES/01").
+TEST_F(ManualDecompression, ADroppedRawFileOrFolderWithTemporaryDownloadsProposesTheTemplatesName) {
   Open("LocalDownload=TEMP\r\n", "Mastername=Run\r\n");
   dec::Recording r(dec::Layout(4, 100, {dec::Ch(1, 16)}), dec::Vectors(100));
-  const std::string raw = program->Home().Path("temp/");
+  const std::string raw = program->Home().Path("temp/Raw.DL/");
   PutRecording(r, raw);
   fs::create_directories(EventFolder() + "Run01.MES");
   testsupport::WriteFile(EventFolder() + "Run02.Par", "");
-  std::string proposed;
-  road::WhenShown form(road::Named("fManualDecompress"), [&](QWidget* w) {
-    auto* dialog = static_cast<TfManualDecompress*>(w);
-    proposed = dialog->MainEdit->text().toStdString();
-    road::AnswerWatch watch(w, "Exit");
-    road::ClickButton(dialog->Button2);
-  });
-  QMimeData data;
-  data.setUrls({QUrl::fromLocalFile(QString::fromStdString(raw + "11Recorder.000"))});
-  QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-  QApplication::sendEvent(&program->Main(), &enter);
-  ASSERT_TRUE(enter.isAccepted());
-  QDropEvent drop(QPointF(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-  QApplication::sendEvent(&program->Main(), &drop);
-  EXPECT_TRUE(form.Done()) << "the manual decompression was not opened";
-  EXPECT_EQ(proposed, EventFolder() + "Run03.MES/Run03");
+  for (const std::string& dropped : {raw + "11Recorder.000", program->Home().Path("temp/Raw.DL")}) {
+    SCOPED_TRACE(dropped);
+    std::string proposed;
+    road::WhenShown form(road::Named("fManualDecompress"), [&](QWidget* w) {
+      auto* dialog = static_cast<TfManualDecompress*>(w);
+      proposed = dialog->MainEdit->text().toStdString();
+      road::AnswerWatch watch(w, "Exit");
+      road::ClickButton(dialog->Button2);
+    });
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile(QString::fromStdString(dropped))});
+    QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&program->Main(), &enter);
+    ASSERT_TRUE(enter.isAccepted());
+    QDropEvent drop(QPointF(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&program->Main(), &drop);
+    EXPECT_TRUE(form.Done()) << "the manual decompression was not opened";
+    EXPECT_EQ(proposed, EventFolder() + "Run03.MES/Run03");
+  }
 }
 
 }  // namespace RecordedDataRoadTestFile
