@@ -32,7 +32,6 @@
 
 #include "app/MainCommands.h"
 #include "comm/ComPortScan.h"
-#include "comm/forms/ScanAdd.h"
 #include "editors/channel/ChannelGridFrame.h"
 #include "editors/channel/ChannelSettFrame.h"
 #include "editors/logger/ReSearch.h"
@@ -772,7 +771,8 @@ TEST_P(CommandTable, TheCommandHasItsFirstEffect) {
   options.ExtraIni = r.Ini;
   if (r.SpeedMode >= 0) options.Loggers = {SimkartLoggerWithSpeedSwitchable(r.SpeedMode)};
   if (r.TwoBuses) options.Loggers = {TwoBusLogger()};
-  if (r.Link == SimLink::Pty) options.BeforeStart = [] { SetComPortScanWindow(ShowScanWindow); };
+  // The serial search scans the ports in the program's own window.
+  options.ScanWindow = r.Link == SimLink::Pty;
   program = std::make_unique<ProgramWindow>(options);
   if (r.SearchAgain)
     SetReSearchWindow([](QWidget*, TReSearch&) { return TReSearch::TResult::Cancel; });

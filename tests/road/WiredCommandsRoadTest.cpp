@@ -22,7 +22,6 @@
 
 #include "app/AutoSendWindow.h"
 #include "comm/ComPortScan.h"
-#include "comm/forms/ScanAdd.h"
 #include "editors/channel/ChannelGridFrame.h"
 #include "editors/channel/ChannelSettFrame.h"
 #include "editors/interface/InterfaceEdit.h"
@@ -126,11 +125,10 @@ TEST(WiredCommandsRoad, ScanComPortsAfterTheStartUpScanFindsTheLoggerAgainAndKee
   testsupport::ProgramWindowOptions options;
   options.Link = SimLink::Pty;
   options.ExtraIni = "SearchOnNativeSIO=1\r\n";
-  options.BeforeStart = [] {
-    // No port yet: the start scans; its window runs the scan by itself.
-    ReplaceInFile(SettingsFileBeforeStart(), "WINCOM_PORT=7\r\n", "WINCOM_PORT=\r\n");
-    SetComPortScanWindow(ShowScanWindow);
-  };
+  // No port yet: the start scans; the program's window runs the scan by
+  // itself.
+  options.ScanWindow = true;
+  options.BeforeStart = [] { ReplaceInFile(SettingsFileBeforeStart(), "WINCOM_PORT=7\r\n", "WINCOM_PORT=\r\n"); };
   testsupport::ProgramWindow program(options);
   ASSERT_TRUE(program.WaitForLogger());
   ASSERT_EQ(ComPortScanCount.load(), 1);

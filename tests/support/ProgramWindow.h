@@ -61,6 +61,10 @@ struct ProgramWindowOptions {
   // Runs once the private home and the settings files exist, before the
   // program starts (files a previous run would have left there).
   std::function<void()> BeforeStart;
+  // The port scan runs in the program's own window (its progress, Cancel
+  // and list of the ports found), as the program installs it; without it a
+  // scan runs silently.
+  bool ScanWindow = false;
   // Runs once the simulated loggers exist, before the program starts (a
   // memory recorded before the program first reads the logger).
   std::function<void(loggersim::LoggerSim&)> SimReady;
@@ -107,7 +111,7 @@ class ProgramWindow {
     // state guard of an earlier window took them away again).
     InstallCommForms();
     SetPortEnumerator([] { return std::vector<TFoundPort>{}; });
-    SetComPortScanWindow([](TComPortScan&) {});
+    if (!options_.ScanWindow) SetComPortScanWindow([](TComPortScan&) {});
     // "Nothing found" is a question to the user: here a failure of the
     // test, answered Cancel, never a dialog that waits for nobody.
     SetReSearchWindow([](QWidget*, TReSearch&) {
