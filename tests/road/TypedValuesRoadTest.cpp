@@ -140,6 +140,16 @@ TEST_P(InstrumentValueTo, TheTypedValueStaysAndTheDigitsFollow) {
         TypeOver(c.ValueToField, v.typed);
         EXPECT_EQ(c.ValueToField->text(), v.typed);
         EXPECT_EQ(c.DigitsToField->text(), QString::number(v.digits));
+        // The second channel, "02 Rpm" (two Downs), shows its own range
+        // (identity calibration, 16 bits) and keeps the first's value.
+        TfObIns_2Chann::TSetControls& second = d->Set[1];
+        road::KeyOnList(second.ChannelBox, Qt::Key_Down);
+        road::KeyOnList(second.ChannelBox, Qt::Key_Down);
+        Settle();
+        EXPECT_EQ(second.ChannelBox->currentText(), "Rpm");
+        EXPECT_EQ(second.DigitsToField->text(), "65535");
+        EXPECT_EQ(second.ValueToField->text(), "65535.0000");
+        EXPECT_DOUBLE_EQ(c.ValueToField->AsDouble(), v.value);
         road::ClickButton(d->OkButton);
       }));
       DropInstrument(w, 12);
@@ -164,6 +174,10 @@ TEST_P(InstrumentValueTo, TheTypedValueStaysAndTheDigitsFollow) {
   ASSERT_FALSE(held.ParamArray.empty()) << "no instrument was placed";
   EXPECT_FLOAT_EQ(held.ParamArray[0].ValueTo, static_cast<float>(v.value));
   EXPECT_EQ(held.ParamArray[0].DigitsTo, v.digits);
+  if (v.dialog == Dialog::TwoChannel) {
+    ASSERT_GE(held.ParamArray.size(), 2u);
+    EXPECT_EQ(held.ParamArray[1].DigitsTo, 65535);
+  }
   EXPECT_EQ(program.Unexpected(), "");
 }
 
