@@ -376,40 +376,52 @@ TEST(DecompressRun, BothRunnersShiftTheLapAndSectionTablesByTheDroppedValues) {
 // The additional stream channels: the options window's marked copies of
 // the logger's own CAN channels and the switched-off ones are not added;
 // the others go in before the time and identifier channels a download put
-// at the end of the setting, which stay last (the decoder's place for them).
+// at the end of the setting, which stay last (the decoder's place for
+// them), with one CAN interface and with two. The fault: with two buses
+// the added channels went between the two buses' pairs, so bus 1's values
+// landed in the wrong files.
 TEST(AdditionalStreamChannels, MarkedCopiesStayOutAndTheStatisticChannelsStayLast) {
-  testsupport::TempHome home;
-  Recording r(Layout(7, {Can(16, 16)}), Vectors(0));
-  TBasicLogger& logger = *r.logger;
-  ASSERT_EQ(logger.NumberOfCanInts(), 0);
-  // One CAN interface, as the stream logger has.
-  AddInterface(logger.Setting.InterfaceSetting, 1);
-  ASSERT_EQ(logger.NumberOfCanInts(), 1);
-  AddStatisticChannels(logger);
-  T_Channels list;
-  list.SetLength(3);
-  const char* names[] = {"Ch1", "Extra", "Off"};
-  for (int i = 0; i < 3; ++i) {
-    ClearChannel(*list[i], 100);
-    list[i]->Data.Status.Typ = ChTypCanIn;
-    list[i]->Data.Params.P1 = 0x200 + i;
-    list[i]->Data.Name.Name = names[i];
-    list[i]->SetSwitchedOn(i < 2);
+  struct Case {
+    int buses;
+    std::vector<std::string> expected;
+  } const cases[] = {
+      {1, {"Ch1", "Extra", "T_Ch_1", "ID_Ch_1"}},
+      {2, {"Ch1", "Extra", "T_Ch_1", "ID_Ch_1", "T_Ch_2", "ID_Ch_2"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.buses);
+    testsupport::TempHome home;
+    Recording r(Layout(7, {Can(16, 16)}), Vectors(0));
+    TBasicLogger& logger = *r.logger;
+    ASSERT_EQ(logger.NumberOfCanInts(), 0);
+    for (int b = 0; b < c.buses; ++b) AddInterface(logger.Setting.InterfaceSetting, 1);
+    ASSERT_EQ(logger.NumberOfCanInts(), c.buses);
+    AddStatisticChannels(logger);
+    T_Channels list;
+    list.SetLength(3);
+    const char* names[] = {"Ch1", "Extra", "Off"};
+    for (int i = 0; i < 3; ++i) {
+      ClearChannel(*list[i], 100);
+      list[i]->Data.Status.Typ = ChTypCanIn;
+      list[i]->Data.Params.P1 = 0x200 + i;
+      list[i]->Data.Name.Name = names[i];
+      list[i]->SetSwitchedOn(i < 2);
+    }
+    list[0]->Data.Name.SensorInfo = "OrgLoggerChannel";
+    std::vector<std::string> lines;
+    WriteChannelsToStrings(list, lines);
+    fs::create_directories(home.Path("sys/LddFiles"));
+    std::ofstream out(home.Path("sys/LddFiles/AdditionalStreamChannels.LDD"), std::ios::binary);
+    for (const std::string& line : lines) out << line << "\r\n";
+    out.close();
+    EXPECT_EQ(AddAdditionalStreamChannels(logger, home.Path("sys/")), 1);
+    std::vector<std::string> got;
+    for (int i = 0; i < logger.Channels()->Count(); ++i) got.push_back((*logger.Channels())[i]->Data.Name.Name.str());
+    EXPECT_EQ(got, c.expected);
+    // The decompressor's own step finds its channels there and adds none.
+    AddStatisticChannels(logger);
+    EXPECT_EQ(logger.Channels()->Count(), static_cast<int>(c.expected.size()));
   }
-  list[0]->Data.Name.SensorInfo = "OrgLoggerChannel";
-  std::vector<std::string> lines;
-  WriteChannelsToStrings(list, lines);
-  fs::create_directories(home.Path("sys/LddFiles"));
-  std::ofstream out(home.Path("sys/LddFiles/AdditionalStreamChannels.LDD"), std::ios::binary);
-  for (const std::string& line : lines) out << line << "\r\n";
-  out.close();
-  EXPECT_EQ(AddAdditionalStreamChannels(logger, home.Path("sys/")), 1);
-  std::vector<std::string> got;
-  for (int i = 0; i < logger.Channels()->Count(); ++i) got.push_back((*logger.Channels())[i]->Data.Name.Name.str());
-  EXPECT_EQ(got, (std::vector<std::string>{"Ch1", "Extra", "T_Ch_1", "ID_Ch_1"}));
-  // The decompressor's own step finds its channels there and adds none.
-  AddStatisticChannels(logger);
-  EXPECT_EQ(logger.Channels()->Count(), 4);
 }
 
 TEST(DecompressRun, ACancelledStreamOptionsAnswerLeavesNoChannelFiles) {
