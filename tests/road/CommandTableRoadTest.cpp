@@ -5,7 +5,11 @@
 // port), and the first effect the command has is checked: the window or
 // dialog that opens, the question or message (by its text), the prompt for
 // a file or a text, the device command sent, or what changes in the
-// window. A row that cannot run here says why.
+// window. A row that changes a setting or writes a file is then taken to
+// its end as a user goes on (Yes, the dialog filled and OK, a file picked,
+// Apply): what the device holds, the file written, and the tree, the grid
+// and the channel page showing what the program holds. A row that cannot
+// run here says why; a row whose end is another open fault names it.
 #include <gtest/gtest.h>
 
 #include <QApplication>
