@@ -20,6 +20,9 @@
 #include <QTimer>
 #include <QClipboard>
 #include <QKeySequence>
+#include <QComboBox>
+#include <QFormLayout>
+#include <QLabel>
 #include <QLineEdit>
 #include <QTableView>
 #include <QTest>
@@ -94,6 +97,7 @@ struct Row {
   std::function<std::string(ProgramWindow&)> Answer = {};
   std::function<void(ProgramWindow&)> End = {};
   std::function<void(QWidget*)> Fill = {};  // fills the window and presses OK (else it is closed)
+  std::string ThenMessage = {};              // the message the filled window's command ends with
   const char* EndFault = "";  // the end is an open fault of its own, named here
 };
 
@@ -242,6 +246,18 @@ void GridRowPopup(ProgramWindow& p, int row, const QString& entry) {
   QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, at);
   road::ClickPopupAt(view->viewport(), at, entry);
 }
+// The field of a form's row whose label has this text, as a user finds it.
+QWidget* FieldLabelled(QWidget* window, const QString& label) {
+  if (auto* form = qobject_cast<QFormLayout*>(window->layout()))
+    for (int row = 0; row < form->rowCount(); ++row) {
+      QLayoutItem* l = form->itemAt(row, QFormLayout::LabelRole);
+      QLayoutItem* f = form->itemAt(row, QFormLayout::FieldRole);
+      auto* text = l ? qobject_cast<QLabel*>(l->widget()) : nullptr;
+      if (text && text->text() == label && f) return f->widget();
+    }
+  return nullptr;
+}
+
 // The CAN interface node of the CAN-In branch with this text.
 QTreeWidgetItem* CanInBus(ProgramWindow& p, const QString& bus) {
   return p.FindItem([&](QTreeWidgetItem* i) { return i->text(0) == bus && i->parent() && i->parent()->text(0) == "CAN-In"; });
@@ -385,6 +401,10 @@ Row EndsInFault(Row r, const char* fault) {
 Row Filling(Row r, std::function<void(QWidget*)> fill, std::function<void(ProgramWindow&)> end) {
   r.Fill = std::move(fill);
   r.End = std::move(end);
+  return r;
+}
+Row Saying(Row r, std::string message) {
+  r.ThenMessage = std::move(message);
   return r;
 }
 Row Answering(Row r, std::function<std::string(ProgramWindow&)> answer) {
@@ -696,8 +716,24 @@ std::vector<Row> Rows() {
       Holding(KeyRow("F2_GroupView", QKeySequence(Qt::Key_F2), "", S),
               [](ProgramWindow& p) { return Checked(p, "GroupButton"); }),
       KeyRow("CtrlAltK_KitSystem", QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_K), "", Q, T(3020100)),
-      KeyRow("CtrlAltF10_SingleParameter", QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_F10), "Simkart", W,
-             "fGetSingleParameter"),
+      // Row 4, entry 1 of the first channel ("[300]", the presets) set to
+      // "Velo": the device holds it, and says so.
+      Saying(Filling(KeyRow("CtrlAltF10_SingleParameter", QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_F10), "Simkart",
+                            W, "fGetSingleParameter"),
+                     [](QWidget* w) {
+                       auto* group = qobject_cast<QComboBox*>(FieldLabelled(w, "Group"));
+                       ASSERT_NE(group, nullptr);
+                       ASSERT_EQ(group->currentText().toStdString(), "Channels");
+                       road::TypeInto(qobject_cast<QLineEdit*>(FieldLabelled(w, "Row")), "4");
+                       road::TypeInto(qobject_cast<QLineEdit*>(FieldLabelled(w, "Value")), "Velo");
+                       road::ClickButton(road::ButtonOf(w, "&OK"));
+                     },
+                     [](ProgramWindow& p) {
+                       EXPECT_TRUE(testsupport::ProcessEventsUntil(
+                           [&] { return road::DeviceField(p, "300", "4", 0) == "Velo"; }, 10000))
+                           << road::DeviceField(p, "300", "4", 0);
+                     }),
+             "Parameter sent!"),
       KeyRow("CtrlD_LastBoard", QKeySequence(Qt::CTRL | Qt::Key_D), "Simkart", W, "fInstrumentBoard"),
       Holding(KeyRow("AltX_Exit", QKeySequence(Qt::ALT | Qt::Key_X), "", S),
               [](ProgramWindow& p) { return p.Main().IsClosed(); }),
@@ -817,6 +853,7 @@ TEST_P(CommandTable, TheCommandHasItsFirstEffect) {
     case Effect::Command: program->Sim().ClearReceivedFrames(); break;
     default: break;
   }
+  if (!r.ThenMessage.empty()) ui.ExpectMessage(r.ThenMessage);
   Act(r);
   const auto holds = [&] {
     switch (r.What) {
