@@ -570,8 +570,14 @@ std::vector<Row> Rows() {
                          PromptKind::OpenFile),
                   "Excel send tree refresh"),
       Popup("TreeLoadLatest_1116", Way::TreePopup, "L&oad latest setting for device", "Simkart", M, T(3001000)),
-      Prompt(Popup("TreeSendAfterDownload_1121", Way::TreePopup, "Select setting to send after download", "Simkart", P),
-             PromptKind::OpenFile),
+      // A file picked: the logger's popup then offers to remove it again.
+      Ending(Answering(Prompt(Popup("TreeSendAfterDownload_1121", Way::TreePopup,
+                                    "Select setting to send after download", "Simkart", P),
+                              PromptKind::OpenFile),
+                       [](ProgramWindow& p) { return FileLogger(p, "AfterDownload"); }),
+             [](ProgramWindow& p) {
+               road::ClickPopupItem(p.Main().LoggerTree(), p.Item("Simkart"), "Remove setting to send after download");
+             }),
       Popup("TreeSendTo_1401", Way::TreePopup, "&Send to", "01 ", M, "There is no other device with CAN channels"),
       EndsInFault(Popup("TreeCalibrationAutomatic_49011", Way::TreePopup, "Cali&bration automatic", "01 ", W, "fMinMax"),
                   "live values of a single channel selected in the tree (calibration presets 0 / 0)"),
