@@ -193,6 +193,31 @@ class ChannelRoad : public road::RoadTest {
     edit(s);
     OpenOn(s.PartText(0));
   }
+  // "01 Speed" with the additional values 1, 2, 3, its "Additional" page
+  // shown: the grid of the values.
+  QTableWidget* AdditionalValues() {
+    Open([](loggersim::SettingStore& s) { s.SetField("300", "F", 0, "0001,0002,0003"); });
+    EXPECT_EQ(road::DeviceField(*program, "300", "F", 1), "0002");
+    Click("01 ");
+    EXPECT_EQ(program->Start().ActivePage, "EinzelKanalSeite");
+    QWidget* editor = program->Main().ChannelSettFrame();
+    road::ClickTabOf(editor, "AdditionalSheet");
+    auto* grid = editor->findChild<QTableWidget*>("AdditionalGrid");
+    EXPECT_TRUE(road::Usable(grid)) << "the additional values are no grid";
+    return grid;
+  }
+  // The value's prompt, when it shows: its caption kept, `digit` typed over
+  // the value and Enter.
+  std::unique_ptr<road::WhenShown> AnswerValuePrompt(std::string& caption, char digit) {
+    return std::make_unique<road::WhenShown>(road::Named("FEditSingleAddValue"), [&caption, digit](QWidget* w) {
+      caption = w->windowTitle().toStdString();
+      auto* field = w->findChild<QLineEdit*>();
+      ASSERT_TRUE(road::Usable(field));
+      QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
+      QTest::keyClick(field, digit);
+      QTest::keyClick(field, Qt::Key_Return);
+    });
+  }
 };
 
 // "01 Speed" is a fixpoint channel (SubTyp bit 1) with the fix formula 2,
@@ -243,30 +268,17 @@ TEST_P(ChannelRoad, AFixFormulaResetThenCancelStaysReset) {
 // current row has moved on to value 3. The fault: the values were a
 // drop-down whose first Down opened the prompt for value 1.
 TEST_P(ChannelRoad, DownDownEnterEditsTheSecondAdditionalValue) {
-  Open([](loggersim::SettingStore& s) { s.SetField("300", "F", 0, "0001,0002,0003"); });
-  ASSERT_EQ(road::DeviceField(*program, "300", "F", 1), "0002");
-  Click("01 ");
-  ASSERT_EQ(program->Start().ActivePage, "EinzelKanalSeite");
-  QWidget* editor = program->Main().ChannelSettFrame();
-  road::ClickTabOf(editor, "AdditionalSheet");
-  auto* grid = editor->findChild<QTableWidget*>("AdditionalGrid");
-  ASSERT_TRUE(road::Usable(grid)) << "the additional values are no grid";
+  QTableWidget* grid = AdditionalValues();
+  ASSERT_TRUE(road::Usable(grid));
   ASSERT_EQ(grid->rowCount(), 3);
   EXPECT_EQ(grid->item(1, 1)->text(), "2");
   std::string caption;
-  road::WhenShown prompt(road::Named("FEditSingleAddValue"), [&](QWidget* w) {
-    caption = w->windowTitle().toStdString();
-    auto* field = w->findChild<QLineEdit*>();
-    ASSERT_TRUE(road::Usable(field));
-    QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
-    QTest::keyClick(field, '7');
-    QTest::keyClick(field, Qt::Key_Return);
-  });
+  const auto prompt = AnswerValuePrompt(caption, '7');
   grid->setFocus();
   QTest::keyClick(grid, Qt::Key_Down);
   QTest::keyClick(grid, Qt::Key_Down);
   QTest::keyClick(grid, Qt::Key_Return);
-  ASSERT_TRUE(testsupport::ProcessEventsUntil([&] { return prompt.Done(); }));
+  ASSERT_TRUE(testsupport::ProcessEventsUntil([&] { return prompt->Done(); }));
   Settle();
   EXPECT_EQ(caption, "Change additional value 2");
   EXPECT_EQ(grid->item(1, 1)->text(), "7");
@@ -282,27 +294,15 @@ TEST_P(ChannelRoad, DownDownEnterEditsTheSecondAdditionalValue) {
 class ChannelRoadOnce : public ChannelRoad {};
 
 TEST_P(ChannelRoadOnce, ADoubleClickOnAnAdditionalValueEditsIt) {
-  Open([](loggersim::SettingStore& s) { s.SetField("300", "F", 0, "0001,0002,0003"); });
-  Click("01 ");
-  ASSERT_EQ(program->Start().ActivePage, "EinzelKanalSeite");
-  QWidget* editor = program->Main().ChannelSettFrame();
-  road::ClickTabOf(editor, "AdditionalSheet");
-  auto* grid = editor->findChild<QTableWidget*>("AdditionalGrid");
+  QTableWidget* grid = AdditionalValues();
   ASSERT_TRUE(road::Usable(grid));
   ASSERT_EQ(grid->rowCount(), 3);
   std::string caption;
-  road::WhenShown prompt(road::Named("FEditSingleAddValue"), [&](QWidget* w) {
-    caption = w->windowTitle().toStdString();
-    auto* field = w->findChild<QLineEdit*>();
-    ASSERT_TRUE(road::Usable(field));
-    QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
-    QTest::keyClick(field, '9');
-    QTest::keyClick(field, Qt::Key_Return);
-  });
+  const auto prompt = AnswerValuePrompt(caption, '9');
   const QPoint third = grid->visualItemRect(grid->item(2, 1)).center();
   QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, third);
   QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, third);
-  ASSERT_TRUE(testsupport::ProcessEventsUntil([&] { return prompt.Done(); }, 5000)) << "a double-click opened nothing";
+  ASSERT_TRUE(testsupport::ProcessEventsUntil([&] { return prompt->Done(); }, 5000)) << "a double-click opened nothing";
   Settle();
   EXPECT_EQ(caption, "Change additional value 3");
   EXPECT_EQ(grid->item(2, 1)->text(), "9");
