@@ -267,13 +267,7 @@ TEST(WiredCommandsRoad, ResetStatisticsStopsRecordingAndClearsTheMemory) {
 // The fault: the main window's handler of that request cleared nothing.
 TEST(WiredCommandsRoad, ADeviceZeroOfAFixpointChannelClearsTheMemory) {
   loggersim::SettingStore s;
-  s.Load(testsupport::SimkartLogger());
-  s.SetField("300", "1", 0, "2");
-  s.SetField("300", "1", 1, "8002");
-  s.SetField("300", "1", 2, "8084");
-  s.SetField("300", "9", 0, "1");
-  s.SetField("300", "9", 1, "1");
-  s.SetField("300", "9", 2, "0");
+  s.Load(testsupport::SimkartLoggerWithFixpointSpeed(0x04));
   s.SetHexField("200", "3", 1, 0x100);  // the memory pointer: recorded data
   testsupport::ProgramWindowOptions options;
   options.Loggers = {s.PartText(0)};

@@ -12,6 +12,7 @@
 #include <QTreeWidget>
 #include <QTreeWidgetItem>
 
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -99,6 +100,22 @@ inline std::string SimkartLoggerWithSpeedOn() {
   s.Load(SimkartLogger());
   s.SetField("300", "1", 1, "2");
   s.SetField("300", "1", 2, "80");
+  return s.PartText(0);
+}
+
+// "01 Speed" an analog input calibrated over its fix formula: the sub-kind
+// allows it (8000h) and the program calibrates it (2), its mode has the
+// fixpoint box ticked (8000h), it is switched on (80h) and holds the further
+// mode bits given; its fix formula is 1, 1, 0.
+inline std::string SimkartLoggerWithFixpointSpeed(std::uint32_t moreMode = 0) {
+  loggersim::SettingStore s;
+  s.Load(SimkartLogger());
+  s.SetField("300", "1", 0, "2");
+  s.SetField("300", "1", 1, "8002");
+  s.SetHexField("300", "1", 2, 0x8080u | moreMode);
+  s.SetField("300", "9", 0, "1");
+  s.SetField("300", "9", 1, "1");
+  s.SetField("300", "9", 2, "0");
   return s.PartText(0);
 }
 
