@@ -184,7 +184,11 @@ TChannelCommands::TChannelCommands(TMainWindowStart& Window) : w_(Window) {
     SettingsServices().PostMainWindowMessage(kMsgEvent, code, arg);
   };
   hooks_.RefreshGrid = [this] {
-    if (w_.View()) w_.View()->RefreshLiveValues();
+    if (!w_.View()) return;
+    // The rows show the changed switches and names, not only new values;
+    // a grid behind another page may list channels no longer held.
+    if (w_.ActivePage == "KanalGruppenSeite") w_.View()->RefreshGrid();
+    w_.View()->RefreshLiveValues();
   };
   CopyNode = CutNode = [] { return static_cast<const TTreeNode*>(nullptr); };
   hooks_.AskSamplingRate = [](double, double&) { return false; };
@@ -526,16 +530,18 @@ void TChannelCommands::MoveChannelToOtherCanBus() {
     c->Data.Params.P3 = (c->Data.Params.P3 & ~15) | port;
     if (w_.View()) w_.View()->ShowChannel(logger, c);
     logger->Setting.SettingChanged = true;
-    // The CAN branches are sorted again: the system is rebuilt.
-    for (int s = 1; s <= systems->Count(); ++s)
-      if (TLoggerSystem* system = systems->GetLoggerSystem(s); system && system->Holds(logger)) {
-        w_.Tree.UpdateLoggerTree(s);
-        break;
-      }
   }
+  // The channel goes under its new bus's node now, not at the next Apply:
+  // a second move then starts from where the tree shows it.
+  ResortMovedChannels();
   w_.Tree.Selected = w_.Tree.FindNodeByData(id);
   w_.MarkChanged(id);
   w_.LoggerTreeChange();
+}
+
+void TChannelCommands::ResortMovedChannels() {
+  w_.Tree.ResortCanNodes();
+  if (w_.View()) w_.View()->TreeChanged();
 }
 
 void TChannelCommands::MoveGridChannelsToOtherCanBus() {
@@ -565,12 +571,8 @@ void TChannelCommands::MoveGridChannelsToOtherCanBus() {
         moved.push_back(id);
       }
     logger->Setting.SettingChanged = true;
-    for (int s = 1; s <= systems->Count(); ++s)
-      if (TLoggerSystem* system = systems->GetLoggerSystem(s); system && system->Holds(logger)) {
-        w_.Tree.UpdateLoggerTree(s);
-        break;
-      }
   }
+  ResortMovedChannels();
   for (const TObjectId& id : moved) w_.MarkChanged(id);
   w_.LoggerTreeChange();
 }

@@ -137,6 +137,8 @@ class TChannelCommands {
   std::function<const TTreeNode*()> CopyNode, CutNode;
 
  private:
+  // The CAN branches sorted again after a move, and the tree view told.
+  void ResortMovedChannels();
   std::vector<T_Channel*> SelectedGridChannels(TBasicLogger*& Logger);
   void ChannelChanged(TBasicLogger& Logger, int Index);
   // The port to move to, -1 for none: with two CAN interfaces the other,

@@ -3,8 +3,10 @@
 // type, the value cache, entry values and calculation lines.
 #include <gtest/gtest.h>
 
+#include <charconv>
 #include <cstdlib>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -376,7 +378,11 @@ TEST(CalcLine, EvaluationWithTheCachedValues) {
   bool missing = true;
   const double rpm = ev.EvaluateCalcLine("#RPM", missing);
   EXPECT_EQ(ev.LastExpression(), "1.234567E+0003");
-  EXPECT_EQ(rpm, std::strtod("1.234567E+0003", nullptr));
+  // Read as the C locale does, whatever the user's locale.
+  const std::string_view text = "1.234567E+0003";
+  double read = 0;
+  std::from_chars(text.data(), text.data() + text.size(), read);
+  EXPECT_EQ(rpm, read);
   EXPECT_FALSE(missing);
 }
 

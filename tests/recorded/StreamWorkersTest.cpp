@@ -6,7 +6,9 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <condition_variable>
+#include <cstring>
 #include <map>
 #include <mutex>
 #include <stdexcept>
@@ -350,7 +352,8 @@ TEST(StreamWorkers, AFailedFileWriteGivesTheErrorAndLogOfOneThread) {
     EXPECT_FALSE(a.ok) << c.name;
     EXPECT_FALSE(b.ok) << c.name;
     ASSERT_EQ(a.messages.size(), 1u) << c.name;
-    EXPECT_EQ(a.messages[0], "Is a directory") << c.name;
+    // The system's own text, in the user's language.
+    EXPECT_EQ(a.messages[0], std::strerror(EISDIR)) << c.name;
     EXPECT_EQ(a.messages, b.messages) << c.name;
     EXPECT_EQ(a.steps, b.steps) << c.name;
     // The same lines up to the failure's. (Then the stores go: the frames

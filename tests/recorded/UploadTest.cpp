@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
+
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -112,13 +115,14 @@ TEST_P(UploadTest, ABankFileThatCannotBeReadStopsTheUploadAndIsNotCounted) {
   struct Case {
     const char* what;
     std::function<void(const std::string&)> spoil;
-    const char* reason;
+    // The system's own text for the error, in the user's language.
+    std::string reason;
   } cases[] = {
-      {"gone", [](const std::string& f) { std::filesystem::remove(f); }, "No such file or directory"},
+      {"gone", [](const std::string& f) { std::filesystem::remove(f); }, std::strerror(ENOENT)},
       {"a folder", [](const std::string& f) {
          std::filesystem::remove(f);
          std::filesystem::create_directory(f);
-       }, "Is a directory"},
+       }, std::strerror(EISDIR)},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

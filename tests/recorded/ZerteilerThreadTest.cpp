@@ -377,24 +377,25 @@ TEST(DecompressRun, BothRunnersShiftTheLapAndSectionTablesByTheDroppedValues) {
 // the logger's own CAN channels and the switched-off ones are not added;
 // the others go in before the time and identifier channels a download put
 // at the end of the setting, which stay last (the decoder's place for
-// them): with two CAN buses both pairs, so no additional channel sits
-// between bus 1's pair and bus 2's (bus 1's values would land in its files).
+// them), with one CAN interface and with two. The fault: with two buses
+// the added channels went between the two buses' pairs, so bus 1's values
+// landed in the wrong files.
 TEST(AdditionalStreamChannels, MarkedCopiesStayOutAndTheStatisticChannelsStayLast) {
-  const struct {
+  struct Case {
     int buses;
     std::vector<std::string> expected;
-  } rows[] = {
+  } const cases[] = {
       {1, {"Ch1", "Extra", "T_Ch_1", "ID_Ch_1"}},
       {2, {"Ch1", "Extra", "T_Ch_1", "ID_Ch_1", "T_Ch_2", "ID_Ch_2"}},
   };
-  for (const auto& row : rows) {
-    SCOPED_TRACE(std::to_string(row.buses) + " CAN buses");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.buses);
     testsupport::TempHome home;
     Recording r(Layout(7, {Can(16, 16)}), Vectors(0));
     TBasicLogger& logger = *r.logger;
     ASSERT_EQ(logger.NumberOfCanInts(), 0);
-    for (int b = 0; b < row.buses; ++b) AddInterface(logger.Setting.InterfaceSetting, 1);
-    ASSERT_EQ(logger.NumberOfCanInts(), row.buses);
+    for (int b = 0; b < c.buses; ++b) AddInterface(logger.Setting.InterfaceSetting, 1);
+    ASSERT_EQ(logger.NumberOfCanInts(), c.buses);
     AddStatisticChannels(logger);
     T_Channels list;
     list.SetLength(3);
@@ -416,10 +417,10 @@ TEST(AdditionalStreamChannels, MarkedCopiesStayOutAndTheStatisticChannelsStayLas
     EXPECT_EQ(AddAdditionalStreamChannels(logger, home.Path("sys/")), 1);
     std::vector<std::string> got;
     for (int i = 0; i < logger.Channels()->Count(); ++i) got.push_back((*logger.Channels())[i]->Data.Name.Name.str());
-    EXPECT_EQ(got, row.expected);
+    EXPECT_EQ(got, c.expected);
     // The decompressor's own step finds its channels there and adds none.
     AddStatisticChannels(logger);
-    EXPECT_EQ(logger.Channels()->Count(), static_cast<int>(row.expected.size()));
+    EXPECT_EQ(logger.Channels()->Count(), static_cast<int>(c.expected.size()));
   }
 }
 

@@ -1,12 +1,17 @@
 // Apply when the device takes the setting but its read-back fails: the user
 // is told the setting was written but not confirmed, the marks and Apply
 // stay, and the next Apply writes and confirms it and clears them. Over TCP
-// and a pseudo-terminal.
+// and a pseudo-terminal. "Load file and send to device" says the same.
 #include <gtest/gtest.h>
 
 #include <QLineEdit>
 
+#include <fstream>
+#include <string>
+
 #include "editors/channel/ChannelSettFrame.h"
+#include "settings/SettingTextWriter.h"
+#include "settings/SettingsServices.h"
 #include "tests/road/RoadSteps.h"
 
 namespace ApplyReadBackRoadTestFile {
@@ -67,6 +72,55 @@ TEST_P(ApplyReadBack, AFailedReadBackSaysNotConfirmedAndTheNextApplyCompletes) {
   EXPECT_FALSE(AnyMarked());
   EXPECT_EQ(road::DeviceField(*program, "300", "4", 0), "SpeedX");
   EXPECT_NE(program->Item("01 SpeedX"), nullptr);
+}
+
+// "Load file and send to device" with a file whose first channel is "Velo";
+// the device refuses the reads of its logger part once the write is through
+// (three attempts). The user is told the setting was written but not
+// confirmed, and the device holds "Velo". The fault: the message said the
+// setting could not be written (the not-confirmed text was Apply's alone).
+// Over TCP only: the road is about the message, not the link.
+TEST(LoadFileAndSendReadBack, AFailedReadBackSaysNotConfirmed) {
+  testsupport::ProgramWindowOptions options;
+  options.ExtraIni = "[Special]\r\nLoadFileAndSendWanted=1\r\n";
+  testsupport::ProgramWindow program(options);
+  program.Main().resize(1280, 960);
+  ASSERT_TRUE(program.WaitForLogger());
+  Settle();
+  const std::string file = program.Home().Path("Velo.LDD");
+  {
+    loggersim::SettingStore s;
+    s.Load(testsupport::SimkartLogger());
+    s.SetField("300", "4", 0, "Velo");
+    std::string text = s.PartText(0);
+    AppendSettingChecksum(text);
+    std::ofstream(file, std::ios::binary) << text;
+  }
+  road::ClickItem(program.Main().LoggerTree(), program.Item("Simkart"));
+  Settle();
+  loggersim::Fault f;
+  f.Kind = loggersim::FaultKind::Refuse;
+  f.Command = "LR";
+  f.Times = 3;
+  const int fault = program.Sim().Logger(0).AddFault(f);
+  program.Ui()
+      .ExpectQuestion(platform::Answer::Yes, SettingsServices().TranslatorText(1090010))
+      .ExpectPrompt(platform::PromptKind::OpenFile, file)
+      .ExpectMessage("not confirmed");
+  road::ClickPopupItem(program.Main().LoggerTree(), program.Item("Simkart"), "&Load file and send to device");
+  const bool asked = ProcessEventsUntil([&] { return program.Ui().Pending() == 0; }, 30000);
+  std::string seen;
+  for (const auto& h : program.Ui().History()) seen += " | " + h.text;
+  ASSERT_TRUE(asked) << "no message; seen:" << seen << "; fault hits " << program.Sim().Logger(0).FaultHits(fault);
+  Settle();
+  EXPECT_EQ(program.Sim().Logger(0).FaultHits(fault), 3);
+  EXPECT_EQ(road::DeviceField(program, "300", "4", 0), "Velo") << "the device took the file";
+  const auto history = program.Ui().History();
+  ASSERT_FALSE(history.empty());
+  EXPECT_NE(history.back().text.find("was written into the device Simkart"), std::string::npos)
+      << history.back().text;
+  EXPECT_EQ(history.back().text.find("could not be written"), std::string::npos) << history.back().text;
+  EXPECT_EQ(program.Unexpected(), "");
 }
 
 INSTANTIATE_TEST_SUITE_P(Links, ApplyReadBack,

@@ -20,22 +20,6 @@ namespace ChannelInitWizardTestFile {
 
 using testsupport::SimLink;
 
-// "01 Speed" is an analog input calibrated over its fix formula: the
-// sub-kind allows it (8000h) and the program calibrates it (2), its mode has
-// the fixpoint box ticked (8000h) and it is switched on (80h); its fix
-// formula is 1, 1, 0.
-std::string LoggerWithFixpointSpeed() {
-  loggersim::SettingStore s;
-  s.Load(testsupport::SimkartLogger());
-  s.SetField("300", "1", 0, "2");
-  s.SetField("300", "1", 1, "8002");
-  s.SetField("300", "1", 2, "8080");
-  s.SetField("300", "9", 0, "1");
-  s.SetField("300", "9", 1, "1");
-  s.SetField("300", "9", 2, "0");
-  return s.PartText(0);
-}
-
 // Two predefined formulas; the second is chosen with two Down keys:
 // unsigned, Multi 5, Divi 2, Offset 100, fix formula 3 / 2 + 10, unit
 // "bar", 5 places with 1 after the point.
@@ -49,7 +33,7 @@ class ChannelInitWizard : public ::testing::TestWithParam<SimLink> {};
 TEST_P(ChannelInitWizard, TheRuleButtonOfAFixpointChannelOpensTheWizard) {
   testsupport::ProgramWindowOptions options;
   options.Link = GetParam();
-  options.Loggers = {LoggerWithFixpointSpeed()};
+  options.Loggers = {testsupport::SimkartLoggerWithFixpointSpeed()};
   // The system folder of the test's home ("System_DRV").
   options.BeforeStart = [] {
     testsupport::WriteFile((std::filesystem::path(std::getenv("HOME")).parent_path() / "system" / "FixDef.ini").string(),

@@ -5,7 +5,11 @@
 // port), and the first effect the command has is checked: the window or
 // dialog that opens, the question or message (by its text), the prompt for
 // a file or a text, the device command sent, or what changes in the
-// window. A row that cannot run here says why.
+// window. A row that changes a setting or writes a file is then taken to
+// its end as a user goes on (Yes, the dialog filled and OK, a file picked,
+// Apply): what the device holds, the file written, and the tree, the grid
+// and the channel page showing what the program holds. A row that cannot
+// run here says why; a row whose end is another open fault names it.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -16,6 +20,10 @@
 #include <QTimer>
 #include <QClipboard>
 #include <QKeySequence>
+#include <QComboBox>
+#include <QFormLayout>
+#include <QLabel>
+#include <QLineEdit>
 #include <QTableView>
 #include <QTest>
 #include <QTextBrowser>
@@ -24,14 +32,15 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "app/MainCommands.h"
 #include "comm/ComPortScan.h"
-#include "comm/forms/ScanAdd.h"
 #include "editors/channel/ChannelGridFrame.h"
+#include "editors/channel/ChannelSettFrame.h"
 #include "editors/logger/ReSearch.h"
 #include "frame/HelperLibraries.h"
 #include "settings/SettingTextWriter.h"
@@ -81,6 +90,15 @@ struct Row {
   std::string Ini = {};  // further lines of the program settings
   bool SearchAgain = false;  // a search that finds nothing new asks "Nothing found" (answered Cancel)
   int SpeedMode = -1;        // "01 Speed" switchable, with these switch bits (-1: as it is)
+  bool TwoBuses = false;     // the logger has two CAN interfaces (CAN1, CAN2)
+  // The row taken to its end as a user goes on: the question answered Yes,
+  // the prompt answered with Answer's file; End then does what the user
+  // does next and checks the end state (device, files, tree, grid, page).
+  std::function<std::string(ProgramWindow&)> Answer = {};
+  std::function<void(ProgramWindow&)> End = {};
+  std::function<void(QWidget*)> Fill = {};  // fills the window and presses OK (else it is closed)
+  std::string ThenMessage = {};              // the message the filled window's command ends with
+  const char* EndFault = "";  // the end is an open fault of its own, named here
 };
 
 // A numbered text of the language file, looked up when the row runs (the
@@ -154,6 +172,188 @@ int FirstRowSwitches(ProgramWindow& p) {
 }
 bool HelpShown(ProgramWindow& p) { return p.Main().HelpBrowser()->isVisible(); }
 
+// A logger with two CAN interfaces, CAN1 (index 0) and CAN2 (index 1):
+// "Bus1_0" and "Bus1_1" on CAN2, "Bus0_2" on CAN1.
+std::string TwoBusLogger() {
+  loggersim::SettingStore s;
+  s.Load(simfix::Ldd("../positions/TwoBusSource.LDD"));
+  s.SetHexField("200", "5", 0, 0x11);
+  return s.PartText(0);
+}
+
+std::string FileText(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// A whole setting file of the Simkart logger named `name`, with its
+// checksum line, as the program saves one; its path.
+std::string FileLogger(ProgramWindow& p, const std::string& name) {
+  loggersim::SettingStore s;
+  s.Load(testsupport::SimkartLogger());
+  s.SetField("200", "1", 0, name);
+  std::string text = s.PartText(0);
+  AppendSettingChecksum(text);
+  const std::string file = p.Home().Path(name + ".LDD");
+  std::ofstream(file, std::ios::binary) << text;
+  return file;
+}
+
+// The tree as it shows, one line per item, indented by depth (for the
+// messages of a failed check).
+std::string TreeShown(ProgramWindow& p) {
+  std::string all;
+  std::function<void(QTreeWidgetItem*, int)> walk = [&](QTreeWidgetItem* i, int depth) {
+    all += "\n" + std::string(static_cast<std::size_t>(depth) * 2, ' ') + i->text(0).toStdString();
+    for (int c = 0; c < i->childCount(); ++c) walk(i->child(c), depth + 1);
+  };
+  QTreeWidget* tree = p.Main().LoggerTree();
+  for (int t = 0; t < tree->topLevelItemCount(); ++t) walk(tree->topLevelItem(t), 0);
+  return all;
+}
+
+// The tree item of the channel named `name` (its text "NN name").
+QTreeWidgetItem* ChannelItem(ProgramWindow& p, const QString& name) {
+  return p.FindItem([&](QTreeWidgetItem* i) { return i->childCount() == 0 && i->text(0).endsWith(" " + name); });
+}
+
+// The text of the CAN interface node the channel named `name` shows under.
+std::string BusShown(ProgramWindow& p, const QString& name) {
+  QTreeWidgetItem* item = ChannelItem(p, name);
+  for (QTreeWidgetItem* i = item ? item->parent() : nullptr; i; i = i->parent())
+    if (i->text(0).startsWith("CAN")) return i->text(0).toStdString();
+  return {};
+}
+
+// The grid's row (0 the first) as shown: its name cell, and the pictures
+// of its channel switch and its recording switch (1 on, 0 off, -1 none).
+QString GridName(ProgramWindow& p, int row) {
+  TChannelGridFrame* grid = p.Main().ChannelGridFrame();
+  return grid->Grid()->model()->index(row, grid->ColOf(NameCol)).data().toString().trimmed();
+}
+std::pair<int, int> GridSwitches(ProgramWindow& p, int row) {
+  TChannelGridFrame* grid = p.Main().ChannelGridFrame();
+  if (row >= grid->Count()) return {-2, -2};
+  const TTableRowData& r = grid->Puffer[static_cast<std::size_t>(row)];
+  return {r.Recording, r.An};
+}
+// The grid row clicked on its name (a click on a switch column would
+// switch the channel), then its popup's entry.
+void GridRowPopup(ProgramWindow& p, int row, const QString& entry) {
+  TChannelGridFrame* grid = p.Main().ChannelGridFrame();
+  QTableView* view = grid->Grid();
+  const QPoint at = view->visualRect(view->model()->index(row, grid->ColOf(NameCol))).center();
+  QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, at);
+  road::ClickPopupAt(view->viewport(), at, entry);
+}
+// The field of a form's row whose label has this text, as a user finds it.
+QWidget* FieldLabelled(QWidget* window, const QString& label) {
+  if (auto* form = qobject_cast<QFormLayout*>(window->layout()))
+    for (int row = 0; row < form->rowCount(); ++row) {
+      QLayoutItem* l = form->itemAt(row, QFormLayout::LabelRole);
+      QLayoutItem* f = form->itemAt(row, QFormLayout::FieldRole);
+      auto* text = l ? qobject_cast<QLabel*>(l->widget()) : nullptr;
+      if (text && text->text() == label && f) return f->widget();
+    }
+  return nullptr;
+}
+
+// The CAN interface node of the CAN-In branch with this text.
+QTreeWidgetItem* CanInBus(ProgramWindow& p, const QString& bus) {
+  return p.FindItem([&](QTreeWidgetItem* i) { return i->text(0) == bus && i->parent() && i->parent()->text(0) == "CAN-In"; });
+}
+
+// What the views show against what the program holds, "" when they
+// agree: each channel of each logger as "NN Name" below its logger's tree
+// node; each row of the grid on show with the name of the channel its
+// number names; the channel editor on show with the name of the channel
+// selected in the tree.
+std::string ViewsDiffer(ProgramWindow& p) {
+  std::string out;
+  TLoggerSystemCollection* systems = p.Start().Comm.Systems();
+  if (!systems) return "no systems";
+  const auto below = [](QTreeWidgetItem* top, const QString& text) {
+    std::function<bool(QTreeWidgetItem*)> walk = [&](QTreeWidgetItem* i) {
+      if (i->text(0) == text) return true;
+      for (int c = 0; c < i->childCount(); ++c)
+        if (walk(i->child(c))) return true;
+      return false;
+    };
+    return top && walk(top);
+  };
+  const auto numbered = [](const T_Channel& c) {
+    std::string nr = std::to_string(c.Data.User.ChannelNr);
+    if (nr.size() < 2) nr = "0" + nr;
+    return nr + " " + std::string(c.Data.Name.Name);
+  };
+  auto lock = systems->Lock();
+  for (int s = 1; s <= systems->Count(); ++s) {
+    TLoggerSystem* system = systems->GetLoggerSystem(s);
+    if (!system) continue;
+    for (const auto& l : system->LoggerImSystem) {
+      QTreeWidgetItem* node = p.Item(l->LoggerName());
+      for (int i = 0; l->Channels() && i < l->Channels()->Count(); ++i) {
+        const std::string text = numbered(*l->Channels()->GetObject(i));
+        if (!below(node, QString::fromStdString(text))) out += " tree lacks \"" + text + "\";";
+      }
+    }
+  }
+  TChannelGridFrame* grid = p.Main().ChannelGridFrame();
+  if (p.Start().ActivePage == "KanalGruppenSeite" && grid->LoggerOfGrid && grid->LoggerOfGrid->Channels()) {
+    const T_Channels& channels = *grid->LoggerOfGrid->Channels();
+    QAbstractItemModel* model = grid->Grid()->model();
+    for (int row = 0; row < grid->Count(); ++row) {
+      const int nr = model->index(row, grid->ColOf(NrCol)).data().toString().trimmed().toInt();
+      const std::string shown = GridName(p, row).toStdString();
+      bool found = false;
+      for (int i = 0; i < channels.Count() && !found; ++i) {
+        const T_Channel* c = channels.GetObject(i);
+        found = c->Data.User.ChannelNr == nr && std::string(c->Data.Name.Name) == shown;
+      }
+      if (!found) out += " grid row " + std::to_string(row) + " shows \"" + shown + "\";";
+    }
+  }
+  if (p.Start().ActivePage == "EinzelKanalSeite" && p.Start().Tree.Selected) {
+    auto* field = qobject_cast<QLineEdit*>(p.Main().ChannelSettFrame()->Control("NameEdit"));
+    const T_Channel* c = ResolveChannel(*systems, p.Start().Tree.Selected->Data);
+    if (c && field && field->text().toStdString() != std::string(c->Data.Name.Name))
+      out += " the channel page shows \"" + field->text().toStdString() + "\";";
+  }
+  return out;
+}
+
+// The reset frames the device received, in order, the backup kept and
+// opened, and the device's logger still shown.
+void ResetEnds(ProgramWindow& p, const std::vector<std::string>& grades) {
+  const auto resets = [&] {
+    std::vector<std::string> seen;
+    for (const auto& f : p.Sim().ReceivedFrames())
+      if (f.Command == "RS") seen.push_back(f.Param);
+    return seen;
+  };
+  EXPECT_TRUE(testsupport::ProcessEventsUntil([&] { return resets().size() >= grades.size() && !InSearch; }, 20000));
+  EXPECT_EQ(resets(), grades);
+  bool backup = false;
+  for (const auto& e : std::filesystem::recursive_directory_iterator(p.Home().Path("")))
+    backup = backup || e.path().filename().string().find("_RS.LDD") != std::string::npos;
+  EXPECT_TRUE(backup);
+  EXPECT_TRUE(testsupport::ProcessEventsUntil([&] {
+    int named = 0;
+    p.FindItem([&](QTreeWidgetItem* i) {
+      named += i->text(0).startsWith("Simkart");
+      return false;
+    });
+    return named >= 2;
+  }, 10000)) << "the backup is not opened beside the device" << TreeShown(p);
+}
+
+// Apply, once the views show what the command changed.
+void ApplyShown(ProgramWindow& p) {
+  road::Settle();
+  EXPECT_EQ(ViewsDiffer(p), "") << "before Apply" << TreeShown(p);
+  road::Apply(p);
+}
+
 Row MenuRow(const char* name, std::vector<QString> path, const char* node, Effect what, std::string text = {}) {
   return Row{name, Way::Menu, std::move(path), node, what, std::move(text)};
 }
@@ -167,12 +367,48 @@ Row WithIni(Row r, std::string ini) {
 }
 // "01 Speed" can be switched and recorded or not (SubTyp bits 7 and 6);
 // Mode holds its switch bits before the row, After those expected after.
+// Its end: the grid's first row shows the new switches at once, and the
+// device holds them after Apply.
 Row SwitchState(Row r, int mode, int after) {
   r.SpeedMode = mode;
   r.Holds = [after](ProgramWindow& p) {
     QAction* apply = p.Main().Action("ApplyButton");
     return FirstRowSwitches(p) == after && p.Start().ApplyEnabled && apply && apply->isEnabled();
   };
+  r.End = [after](ProgramWindow& p) {
+    const std::pair<int, int> shown{(after & 0x80) ? 1 : 0, (after & 0x40) ? 1 : 0};
+    EXPECT_EQ(GridSwitches(p, 0), shown) << "before Apply";
+    ApplyShown(p);
+    EXPECT_EQ(road::DeviceHexField(p, "300", "1", 2), static_cast<std::uint32_t>(after));
+    EXPECT_EQ(GridSwitches(p, 0), shown) << "after Apply";
+  };
+  return r;
+}
+Row TwoBuses(Row r) {
+  r.TwoBuses = true;
+  return r;
+}
+Row Ending(Row r, std::function<void(ProgramWindow&)> end) {
+  r.End = std::move(end);
+  return r;
+}
+// The row's end is another open fault: the first effect is checked, the
+// rest skipped with the fault named.
+Row EndsInFault(Row r, const char* fault) {
+  r.EndFault = fault;
+  return r;
+}
+Row Filling(Row r, std::function<void(QWidget*)> fill, std::function<void(ProgramWindow&)> end) {
+  r.Fill = std::move(fill);
+  r.End = std::move(end);
+  return r;
+}
+Row Saying(Row r, std::string message) {
+  r.ThenMessage = std::move(message);
+  return r;
+}
+Row Answering(Row r, std::function<std::string(ProgramWindow&)> answer) {
+  r.Answer = std::move(answer);
   return r;
 }
 Row Searching(Row r) {
@@ -209,16 +445,40 @@ std::vector<Row> Rows() {
                C = Effect::Command, S = Effect::Seen;
   std::vector<Row> rows = {
       // File
-      Prompt(MenuRow("LoadLoggerFromFile_1001", {"&File", "&Load logger from file"}, "", P), PromptKind::OpenFile),
-      Prompt(MenuRow("SaveLoggerToFile_1002", {"&File", "&Save logger to file"}, "Simkart", P), PromptKind::SaveFile),
+      // The file picked shows as a file logger with its channels.
+      Ending(Answering(Prompt(MenuRow("LoadLoggerFromFile_1001", {"&File", "&Load logger from file"}, "", P),
+                              PromptKind::OpenFile),
+                       [](ProgramWindow& p) { return FileLogger(p, "Filekart"); }),
+             [](ProgramWindow& p) {
+               EXPECT_TRUE(testsupport::ProcessEventsUntil([&] { return p.Item("Filekart") != nullptr; }, 10000))
+                   << TreeShown(p);
+               QTreeWidgetItem* file = p.Item("Filekart");
+               EXPECT_TRUE(file && testsupport::FindTreeItem(p.Main().LoggerTree(), [&](QTreeWidgetItem* i) {
+                 for (QTreeWidgetItem* up = i->parent(); up; up = up->parent())
+                   if (up == file) return i->text(0) == "03 Temp";
+                 return false;
+               })) << TreeShown(p);
+             }),
+      // The name typed gets the setting extension; the file holds the
+      // device's setting.
+      Ending(Answering(Prompt(MenuRow("SaveLoggerToFile_1002", {"&File", "&Save logger to file"}, "Simkart", P),
+                              PromptKind::SaveFile),
+                       [](ProgramWindow& p) { return p.Home().Path("Saved"); }),
+             [](ProgramWindow& p) {
+               const std::string text = FileText(p.Home().Path("Saved.LDD"));
+               EXPECT_NE(text.find("1=Simkart,"), std::string::npos) << text.substr(0, 400);
+               EXPECT_NE(text.find("4=Rpm,"), std::string::npos);
+             }),
       Prompt(MenuRow("SaveWholeSystem_1009", {"&File", "Save whole system"}, "Simkart", P), PromptKind::Text),
       MenuRow("LoadSensorlist_1003", {"&File", "L&oad Sensorlist"}, "", M, T(2000025)),
       Prompt(MenuRow("LoadStandardsystem_1005", {"&File", "Load St&andardsystem"}, "", P), PromptKind::OpenFile),
       MenuRow("ImportCanDb_8100", {"&File", "&Import", "&CAN-DB"}, "Simkart", W, "fGetDBCName"),
       Prompt(MenuRow("ExportSendIdsAll_101111", {"&File", "&Export", "Send identifiers", "All"}, "Simkart", P),
              PromptKind::SaveFile),
-      Prompt(MenuRow("ExportReceiveIdsAll_101121", {"&File", "&Export", "Receive identifiers", "All"}, "Simkart", P),
-             PromptKind::SaveFile),
+      EndsInFault(Prompt(MenuRow("ExportReceiveIdsAll_101121", {"&File", "&Export", "Receive identifiers", "All"},
+                                 "Simkart", P),
+                         PromptKind::SaveFile),
+                  "receive-identifier exports"),
       NotHere("LoadMeasurement_1004",
               "the measurement chooser is the helper library Gorvin's own window; its call is driven in "
               "SiblingProgramsTest"),
@@ -247,8 +507,13 @@ std::vector<Row> Rows() {
       MenuRow("ManualDecompress_6001", {"&Recorded data", "&Manual Decompress"}, "", W, "fManualDecompress"),
       MenuRow("StreamOptions_5016", {"&Recorded data", "Stream logger options"}, "Simkart", W, "fStreamOptions"),
       // Device
-      MenuRow("DealerDefaults_5009", {"&Device", "&Reset to dealer defaults"}, "Simkart", Q),
-      MenuRow("MakerDefaults_5015", {"&Device", "Reset to Zorq default"}, "Simkart", Q),
+      // Answered Yes: the device is reset (the maker's default first with
+      // grade 9999, sent as "F"), the setting before it is kept as a "_RS" file and
+      // opened beside the device.
+      Ending(MenuRow("DealerDefaults_5009", {"&Device", "&Reset to dealer defaults"}, "Simkart", Q),
+             [](ProgramWindow& p) { ResetEnds(p, {"1"}); }),
+      Ending(MenuRow("MakerDefaults_5015", {"&Device", "Reset to Zorq default"}, "Simkart", Q),
+             [](ProgramWindow& p) { ResetEnds(p, {"F", "1"}); }),
       MenuRow("FixAdresses_5006", {"&Device", "&Fix loggeradresses"}, "Simkart", W, "FFixAdress"),
       MenuRow("FirmwareBrowse_50101", {"&Device", "Update Firmware", "Browse"}, "Simkart", M,
               "The firmware of a device connected over TCP cannot be updated."),
@@ -280,30 +545,150 @@ std::vector<Row> Rows() {
       MenuRow("RemoteDesktop", {"&Help", "Remote desktop for Zorq"}, "", M,
               "Sultrip.exe not found! Remote desktop not possible!"),
       // Tree popup
-      Prompt(Popup("TreeSaveLogger_1002", Way::TreePopup, "&Save logger to file", "Simkart", P), PromptKind::SaveFile),
-      Prompt(Popup("TreeSaveSubtree_1114", Way::TreePopup, "Save subtree in file", "Simkart", P), PromptKind::SaveFile),
-      WithIni(Popup("TreeLoadFileAndSend_1115", Way::TreePopup, "&Load file and send to device", "Simkart", Q, T(1090010)),
-              "[Special]\r\nLoadFileAndSendWanted=1\r\n"),
-      Prompt(Popup("TreeSendExcel", Way::TreePopup, "Send Zorq Excel file to device", "Simkart", P),
-             PromptKind::OpenFile),
+      Ending(Answering(Prompt(Popup("TreeSaveLogger_1002", Way::TreePopup, "&Save logger to file", "Simkart", P),
+                              PromptKind::SaveFile),
+                       [](ProgramWindow& p) { return p.Home().Path("FromTree.LDD"); }),
+             [](ProgramWindow& p) {
+               const std::string text = FileText(p.Home().Path("FromTree.LDD"));
+               EXPECT_NE(text.find("1=Simkart,"), std::string::npos) << text.substr(0, 400);
+               EXPECT_NE(text.find("4=Flag,"), std::string::npos);
+             }),
+      // The subtree of the "Digital" group holds its channels.
+      Ending(Answering(Prompt(Popup("TreeSaveSubtree_1114", Way::TreePopup, "Save subtree in file", "Digital", P),
+                              PromptKind::SaveFile),
+                       [](ProgramWindow& p) { return p.Home().Path("Subtree.LDD"); }),
+             [](ProgramWindow& p) {
+               const std::string text = FileText(p.Home().Path("Subtree.LDD"));
+               EXPECT_NE(text.find("4=Speed,"), std::string::npos) << text.substr(0, 400);
+               EXPECT_NE(text.find("4=Flag,"), std::string::npos) << text.substr(0, 400);
+             }),
+      EndsInFault(WithIni(Popup("TreeLoadFileAndSend_1115", Way::TreePopup, "&Load file and send to device", "Simkart",
+                                Q, T(1090010)),
+                          "[Special]\r\nLoadFileAndSendWanted=1\r\n"),
+                  "load-and-send tree refresh"),
+      EndsInFault(Prompt(Popup("TreeSendExcel", Way::TreePopup, "Send Zorq Excel file to device", "Simkart", P),
+                         PromptKind::OpenFile),
+                  "Excel send tree refresh"),
       Popup("TreeLoadLatest_1116", Way::TreePopup, "L&oad latest setting for device", "Simkart", M, T(3001000)),
-      Prompt(Popup("TreeSendAfterDownload_1121", Way::TreePopup, "Select setting to send after download", "Simkart", P),
-             PromptKind::OpenFile),
+      // A file picked: the logger's popup then offers to remove it again.
+      Ending(Answering(Prompt(Popup("TreeSendAfterDownload_1121", Way::TreePopup,
+                                    "Select setting to send after download", "Simkart", P),
+                              PromptKind::OpenFile),
+                       [](ProgramWindow& p) { return FileLogger(p, "AfterDownload"); }),
+             [](ProgramWindow& p) {
+               road::ClickPopupItem(p.Main().LoggerTree(), p.Item("Simkart"), "Remove setting to send after download");
+             }),
       Popup("TreeSendTo_1401", Way::TreePopup, "&Send to", "01 ", M, "There is no other device with CAN channels"),
-      Popup("TreeCalibrationAutomatic_49011", Way::TreePopup, "Cali&bration automatic", "01 ", W, "fMinMax"),
-      Popup("TreeValueSetting_4903", Way::TreePopup, "&Value-setting", "01 ", W, "fGetRealValue"),
+      EndsInFault(Popup("TreeCalibrationAutomatic_49011", Way::TreePopup, "Cali&bration automatic", "01 ", W, "fMinMax"),
+                  "live values of a single channel selected in the tree (calibration presets 0 / 0)"),
+      EndsInFault(Popup("TreeValueSetting_4903", Way::TreePopup, "&Value-setting", "01 ", W, "fGetRealValue"),
+                  "live values of a single channel selected in the tree (value-setting offers 0)"),
       Popup("TreeProperties_1301", Way::TreePopup, "&Properties", "Simkart", W, "fUIProp"),
-      NotHere("TreeCopyCutPasteInsert_8001_8004",
-              "offered only while the program acts as kit system; the tree's copy and paste roads are "
-              "ChannelPasteRoadTest"),
-      NotHere("TreeMoveToOtherCanBus_1402", "offered only for a logger with two CAN interfaces"),
+      // Copied, then pasted onto "02 Rpm": the channel takes Speed's
+      // setting, the tree, grid and device show it.
+      Ending(Holding(Popup("TreeCopyPaste_8001_8002", Way::TreePopup, "&Copy", "01 Speed", S),
+                     [](ProgramWindow& p) { return p.Main().Commands().Tree.CopyNode() != nullptr; }),
+             [](ProgramWindow& p) {
+               road::ClickPopupItem(p.Main().LoggerTree(), p.Item("02 Rpm"), "&Paste");
+               road::Settle();
+               EXPECT_NE(p.Item("02 Speed"), nullptr) << TreeShown(p);
+               EXPECT_EQ(p.Item("02 Rpm"), nullptr) << TreeShown(p);
+               ApplyShown(p);
+               EXPECT_EQ(road::DeviceField(p, "301", "4", 0), "Speed");
+               EXPECT_NE(p.Item("02 Speed"), nullptr) << TreeShown(p);
+             }),
+      // Cut, then inserted at the other bus: it shows under that bus and
+      // the device holds it there after Apply.
+      Ending(TwoBuses(Holding(Popup("TreeCutInsert_8003_8004", Way::TreePopup, "C&ut", "03 Bus0_2", S),
+                              [](ProgramWindow& p) { return p.Main().Commands().Tree.CutNode() != nullptr; })),
+             [](ProgramWindow& p) {
+               road::ClickPopupItem(p.Main().LoggerTree(), CanInBus(p, "CAN2"), "&Insert");
+               road::Settle();
+               EXPECT_EQ(BusShown(p, "Bus0_2"), "CAN2") << TreeShown(p);
+               ApplyShown(p);
+               EXPECT_EQ(road::DeviceField(p, "302", "2", 2), "1");
+               EXPECT_EQ(BusShown(p, "Bus0_2"), "CAN2") << TreeShown(p);
+             }),
+      // Moved to the other bus, the channel shows under it at once; moved
+      // again, it goes back; applied, the device holds its bus.
+      Ending(TwoBuses(Holding(Popup("TreeMoveToOtherCanBus_1402", Way::TreePopup,
+                                    "&Move selected channel to other CAN bus: CAN2", "03 Bus0_2", S),
+                              [](ProgramWindow& p) { return BusShown(p, "Bus0_2") == "CAN2"; })),
+             [](ProgramWindow& p) {
+               road::ClickPopupItem(p.Main().LoggerTree(), ChannelItem(p, "Bus0_2"),
+                                    "&Move selected channel to other CAN bus: CAN1");
+               road::Settle();
+               EXPECT_EQ(BusShown(p, "Bus0_2"), "CAN1") << TreeShown(p);
+               road::ClickPopupItem(p.Main().LoggerTree(), ChannelItem(p, "Bus0_2"),
+                                    "&Move selected channel to other CAN bus: CAN2");
+               road::Settle();
+               EXPECT_EQ(BusShown(p, "Bus0_2"), "CAN2") << TreeShown(p);
+               ApplyShown(p);
+               EXPECT_EQ(road::DeviceField(p, "302", "2", 2), "1");
+               EXPECT_EQ(BusShown(p, "Bus0_2"), "CAN2") << TreeShown(p);
+               EXPECT_EQ(BusShown(p, "Bus1_0"), "CAN2") << TreeShown(p);
+             }),
       // Grid popup
-      Holding(Popup("GridCopy_8010", Way::GridPopup, "Copy", "Simkart", S),
-              [](ProgramWindow& p) { return p.Main().Commands().Channels.GridCopyState == TGridCopyState::Copy; }),
+      // Copied, then pasted onto the second row: the grid, the tree and,
+      // after Apply, the device show Speed's setting there.
+      Ending(Holding(Popup("GridCopyPaste_8010_8011", Way::GridPopup, "Copy", "Simkart", S),
+                     [](ProgramWindow& p) {
+                       return p.Main().Commands().Channels.GridCopyState == TGridCopyState::Copy;
+                     }),
+             [](ProgramWindow& p) {
+               GridRowPopup(p, 1, "Paste");
+               road::Settle();
+               EXPECT_EQ(GridName(p, 1).toStdString(), "Speed");
+               EXPECT_NE(p.Item("02 Speed"), nullptr) << TreeShown(p);
+               ApplyShown(p);
+               EXPECT_EQ(road::DeviceField(p, "301", "4", 0), "Speed");
+               EXPECT_EQ(GridName(p, 1).toStdString(), "Speed");
+             }),
       Popup("GridSendTo_8018", Way::GridPopup, "&Send to", "Simkart", M, "There is no other device with CAN channels"),
-      Popup("GridSamplingRate_8027", Way::GridPopup, "Change sampling rate", "Simkart", W, "fAskSampling"),
-      Popup("GridGroupMembership_8019", Way::GridPopup, "Change group membership", "Simkart", W,
-            "fChangeChannelGroups"),
+      Ending(TwoBuses(Holding(Popup("GridMoveToOtherCanBus_8017", Way::GridPopup,
+                                    "&Move selected channels to other CAN bus: CAN1", "Two Bus Source", S),
+                              [](ProgramWindow& p) { return BusShown(p, "Bus1_0") == "CAN1"; })),
+             [](ProgramWindow& p) {
+               ApplyShown(p);
+               EXPECT_EQ(road::DeviceField(p, "300", "2", 2), "0");
+               EXPECT_EQ(road::DeviceField(p, "301", "2", 2), "1");
+               EXPECT_EQ(BusShown(p, "Bus1_0"), "CAN1") << TreeShown(p);
+               EXPECT_EQ(BusShown(p, "Bus1_1"), "CAN2") << TreeShown(p);
+             }),
+      // 25 Hz picked for "Speed": the grid shows it, the device holds its
+      // rate code 4 after Apply.
+      Filling(Popup("GridSamplingRate_8027", Way::GridPopup, "Change sampling rate", "Simkart", W, "fAskSampling"),
+              [](QWidget* w) {
+                road::PickFromList(w->findChild<QComboBox*>("RateBox"), "25");
+                road::ClickButton(road::ButtonOf(w, "&OK"));
+              },
+              [](ProgramWindow& p) {
+                TChannelGridFrame* grid = p.Main().ChannelGridFrame();
+                const auto rate = [&] {
+                  return grid->Grid()->model()->index(0, grid->ColOf(SamplingCol)).data().toString().trimmed();
+                };
+                EXPECT_EQ(rate().toStdString(), "25");
+                ApplyShown(p);
+                EXPECT_EQ(road::DeviceField(p, "300", "1", 4), "4");
+                EXPECT_EQ(rate().toStdString(), "25");
+              }),
+      // Group 1 ticked for "Speed": the program holds it (the groups are
+      // its own, beside the device's setting), also after Apply.
+      Filling(Popup("GridGroupMembership_8019", Way::GridPopup, "Change group membership", "Simkart", W,
+                    "fChangeChannelGroups"),
+              [](QWidget* w) {
+                road::ClickIndicator(w->findChild<QCheckBox*>("CheckBox1"));
+                road::ClickButton(road::ButtonOf(w, "&OK"));
+              },
+              [](ProgramWindow& p) {
+                const auto group = [&] {
+                  TBasicLogger* l = p.Main().ChannelGridFrame()->LoggerOfGrid;
+                  return l ? l->Channels()->GetObject(0)->Data.Diverse.InGruppen : -1;
+                };
+                EXPECT_EQ(group(), 1);
+                ApplyShown(p);
+                EXPECT_EQ(group(), 1);
+              }),
       // "01 Speed" made switchable (channel and recording) in the state
       // given; the first effect is its new state and Apply lit.
       SwitchState(Popup("GridSwitchChannelOff_8029", Way::GridPopup, "Switch channel off", "Simkart", S), 0xC0, 0x40),
@@ -312,6 +697,19 @@ std::vector<Row> Rows() {
                   0x00),
       SwitchState(Popup("GridSwitchRecordingOn_8025", Way::GridPopup, "Switch recording on", "Simkart", S), 0x80,
                   0xC0),
+      // "Bus1_0" reset: named after its place among the CAN channels at
+      // once in the grid and the tree, and so on the device after Apply.
+      Ending(TwoBuses(Holding(Popup("GridResetCanChannels_8020", Way::GridPopup, "Reset CAN channels",
+                                    "Two Bus Source", S),
+                              [](ProgramWindow& p) { return p.Start().ApplyEnabled; })),
+             [](ProgramWindow& p) {
+               EXPECT_EQ(GridName(p, 0).toStdString(), "CAN#1");
+               EXPECT_NE(ChannelItem(p, "CAN#1"), nullptr) << TreeShown(p);
+               ApplyShown(p);
+               EXPECT_EQ(road::DeviceField(p, "300", "4", 0), "CAN#1");
+               EXPECT_EQ(road::DeviceField(p, "300", "2", 0), "0");
+               EXPECT_EQ(road::DeviceField(p, "300", "2", 2), "1");
+             }),
       Popup("GridCalibrationAutomatic_8012", Way::GridPopup, "Calibration automatic", "Simkart", W, "fMinMax"),
       Holding(Popup("GridCopyText_8015", Way::GridPopup, "Copy Text to clipboard", "Simkart", S),
               [](ProgramWindow&) { return !QApplication::clipboard()->text().isEmpty(); }),
@@ -324,8 +722,24 @@ std::vector<Row> Rows() {
       Holding(KeyRow("F2_GroupView", QKeySequence(Qt::Key_F2), "", S),
               [](ProgramWindow& p) { return Checked(p, "GroupButton"); }),
       KeyRow("CtrlAltK_KitSystem", QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_K), "", Q, T(3020100)),
-      KeyRow("CtrlAltF10_SingleParameter", QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_F10), "Simkart", W,
-             "fGetSingleParameter"),
+      // Row 4, entry 1 of the first channel ("[300]", the presets) set to
+      // "Velo": the device holds it, and says so.
+      Saying(Filling(KeyRow("CtrlAltF10_SingleParameter", QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_F10), "Simkart",
+                            W, "fGetSingleParameter"),
+                     [](QWidget* w) {
+                       auto* group = qobject_cast<QComboBox*>(FieldLabelled(w, "Group"));
+                       ASSERT_NE(group, nullptr);
+                       ASSERT_EQ(group->currentText().toStdString(), "Channels");
+                       road::TypeInto(qobject_cast<QLineEdit*>(FieldLabelled(w, "Row")), "4");
+                       road::TypeInto(qobject_cast<QLineEdit*>(FieldLabelled(w, "Value")), "Velo");
+                       road::ClickButton(road::ButtonOf(w, "&OK"));
+                     },
+                     [](ProgramWindow& p) {
+                       EXPECT_TRUE(testsupport::ProcessEventsUntil(
+                           [&] { return road::DeviceField(p, "300", "4", 0) == "Velo"; }, 10000))
+                           << road::DeviceField(p, "300", "4", 0);
+                     }),
+             "Parameter sent!"),
       KeyRow("CtrlD_LastBoard", QKeySequence(Qt::CTRL | Qt::Key_D), "Simkart", W, "fInstrumentBoard"),
       Holding(KeyRow("AltX_Exit", QKeySequence(Qt::ALT | Qt::Key_X), "", S),
               [](ProgramWindow& p) { return p.Main().IsClosed(); }),
@@ -368,13 +782,7 @@ class CommandTable : public ::testing::TestWithParam<Row> {
     road::ClickItem(program->Main().LoggerTree(), channels);
     road::Settle();
     ASSERT_EQ(program->Start().ActivePage, "KanalGruppenSeite");
-    // The row is chosen on its name: a click on the recording or on/off
-    // column would switch the channel itself.
-    TChannelGridFrame* grid = program->Main().ChannelGridFrame();
-    QTableView* view = grid->Grid();
-    const QPoint first = view->visualRect(view->model()->index(0, grid->ColOf(NameCol))).center();
-    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, first);
-    road::ClickPopupAt(view->viewport(), first, r.Path[0]);
+    GridRowPopup(*program, 0, r.Path[0]);
   }
   void Act(const Row& r) {
     switch (r.How) {
@@ -408,7 +816,9 @@ TEST_P(CommandTable, TheCommandHasItsFirstEffect) {
   options.Link = r.Link;
   options.ExtraIni = r.Ini;
   if (r.SpeedMode >= 0) options.Loggers = {SimkartLoggerWithSpeedSwitchable(r.SpeedMode)};
-  if (r.Link == SimLink::Pty) options.BeforeStart = [] { SetComPortScanWindow(ShowScanWindow); };
+  if (r.TwoBuses) options.Loggers = {TwoBusLogger()};
+  // The serial search scans the ports in the program's own window.
+  options.ScanWindow = r.Link == SimLink::Pty;
   program = std::make_unique<ProgramWindow>(options);
   if (r.SearchAgain)
     SetReSearchWindow([](QWidget*, TReSearch&) { return TReSearch::TResult::Cancel; });
@@ -429,7 +839,11 @@ TEST_P(CommandTable, TheCommandHasItsFirstEffect) {
       // A window by its object name, or by its caption where it has no name.
       window = std::make_unique<road::WhenShown>(
           [name = QString::fromStdString(text)](QWidget* w) { return w->objectName() == name || w->windowTitle() == name; },
-          [](QWidget* w) {
+          [&r](QWidget* w) {
+        if (r.Fill) {
+          r.Fill(w);
+          return;
+        }
         if (auto* d = qobject_cast<QDialog*>(w)) {
           d->reject();
         } else {
@@ -437,12 +851,15 @@ TEST_P(CommandTable, TheCommandHasItsFirstEffect) {
         }
       });
       break;
-    case Effect::Question: ui.ExpectQuestion(platform::Answer::No, text); break;
+    case Effect::Question: ui.ExpectQuestion(r.End ? platform::Answer::Yes : platform::Answer::No, text); break;
     case Effect::Message: ui.ExpectMessage(text); break;
-    case Effect::Prompt: ui.ExpectPrompt(r.Kind, std::nullopt); break;
+    case Effect::Prompt:
+      ui.ExpectPrompt(r.Kind, r.Answer ? std::optional<std::string>(r.Answer(*program)) : std::nullopt);
+      break;
     case Effect::Command: program->Sim().ClearReceivedFrames(); break;
     default: break;
   }
+  if (!r.ThenMessage.empty()) ui.ExpectMessage(r.ThenMessage);
   Act(r);
   const auto holds = [&] {
     switch (r.What) {
@@ -458,11 +875,18 @@ TEST_P(CommandTable, TheCommandHasItsFirstEffect) {
       default: return false;
     }
   };
-  EXPECT_TRUE(testsupport::ProcessEventsUntil(holds, 15000))
-      << r.Name << ": " << text << "; windows:" << VisibleWindows() << "; unexpected: " << program->Unexpected()
+  const bool firstEffect = testsupport::ProcessEventsUntil(holds, 15000);
+  EXPECT_TRUE(firstEffect)
+      << r.Name << ": " << text << "; windows:" << VisibleWindows() << "; tree:" << TreeShown(*program) << "; unexpected: " << program->Unexpected()
       << "; closed:" << watch.Closed();
   EXPECT_EQ(watch.Closed(), "") << r.Name;
   road::Settle();
+  if (*r.EndFault) GTEST_SKIP() << "its end: " << r.EndFault;
+  if (r.End && firstEffect) {
+    r.End(*program);
+    road::Settle();
+    EXPECT_EQ(ViewsDiffer(*program), "") << TreeShown(*program);
+  }
   if (program->Main().IsClosed()) {
     EXPECT_EQ(program->Unexpected(), "");
     program->EndWindows();

@@ -29,6 +29,7 @@
 #include "comm/MessageNotModal.h"
 #include "editors/channel/ChannelSettFrame.h"
 #include "editors/channel/MsgNotModalForm.h"
+#include "editors/interface/InterfaceEdit.h"
 #include "editors/logger/LoggerSettingFrame.h"
 #include "settings/IniDatei.h"
 #include "settings/SettingTextWriter.h"
@@ -521,18 +522,35 @@ TEST_P(LoggerPageButtons, ARatePickedInTheRateBoxIsMarkedAndSentOnApply) {
   EXPECT_EQ(program->Unexpected(), "");
 }
 
-// "Z" typed after the logger's name and "Max" after the first channel's,
-// not applied, and F9 pressed on that channel's page: the measurement is
-// saved with the device's setting (the logger still "Simkart", the channel
-// "Speed"), while the edits stay in the program, shown in the tree, marked
-// and with Apply lit; Apply afterwards sends them. The faults: the
-// download read the device's setting over the edits and cleared every
-// mark, so the tree showed a name the setting no longer held and Apply
-// sent nothing; the logger part read before the download went over the
-// logger's name.
+// "Z" typed after the logger's name, CAN1's baud rate moved from 500 to
+// 250 kbaud in the interface editor and "Max" typed after the first
+// channel's name, not applied, and F9 pressed on that channel's page: the
+// measurement is saved with the device's setting (the logger still
+// "Simkart", the channel "Speed"), while the edits stay in the program,
+// shown in the tree, marked and with Apply lit; Apply afterwards sends
+// them all. The faults: the download read the device's setting over the
+// edits and cleared every mark, so the tree showed a name the setting no
+// longer held and Apply sent nothing; the logger part read before the
+// download went over the logger's name; the interface edits were not put
+// back with the channels'.
 TEST_P(LoggerPageButtons, ADownloadKeepsTheEditsNotYetApplied) {
+  {
+    // CAN1 at 500 kbaud (the editor's list counts kbaud).
+    loggersim::SettingStore s;
+    s.Load(options.Loggers.front());
+    s.SetHexField("100", "1", 4, 500);
+    options.Loggers = {s.PartText(0)};
+  }
   Start();
   road::TypeAtEnd(frame->NameEdit, "Z");
+  road::ClickItem(program->Main().LoggerTree(), program->Item("CAN1"));
+  ASSERT_TRUE(testsupport::ProcessEventsUntil([&] { return fInterfaceEdit && fInterfaceEdit->Displayed; }, 5000));
+  auto* baud = qobject_cast<QComboBox*>(fInterfaceEdit->Field("BaudRateBox"));
+  ASSERT_TRUE(road::Usable(baud));
+  ASSERT_EQ(baud->currentText(), "500");
+  road::KeyOnList(baud, Qt::Key_Up);  // 250
+  ASSERT_EQ(baud->currentText(), "250");
+  road::Settle();
   road::ClickItem(program->Main().LoggerTree(), program->Item("01 "));
   ASSERT_TRUE(testsupport::ProcessEventsUntil([&] { return program->Start().ActivePage == "EinzelKanalSeite"; }));
   auto* field = qobject_cast<QLineEdit*>(program->Main().ChannelSettFrame()->Control("NameEdit"));
@@ -576,6 +594,8 @@ TEST_P(LoggerPageButtons, ADownloadKeepsTheEditsNotYetApplied) {
     return program->Sim().Logger(0).Setting().Field("300", "4", 0) == "SpeedMax";
   }, 20000)) << program->Sim().Logger(0).Setting().Field("300", "4", 0);
   EXPECT_EQ(program->Sim().Logger(0).Setting().Field("200", "1", 0), "SimkartZ");
+  // The baud rate the number 250 (FAh).
+  EXPECT_EQ(program->Sim().Logger(0).Setting().Field("100", "1", 4), "FA");
   EXPECT_EQ(program->Ui().Pending(), 0u);
   EXPECT_EQ(program->Unexpected(), "");
 }

@@ -1,10 +1,11 @@
 // Recorded data through the program's main window: a stream logger's
 // download from the logger page's button against the simulated logger
-// (the options window before the decompression, the time and identifier
-// channels on the stream grid, the quick info of the new measurement), and
+// (the options window before the decompression, or none when its box is
+// unticked, the time and identifier channels on the stream grid, the quick
+// info of the new measurement), and
 // Recorded data > Manual Decompress through the real open dialog (the lap
 // table shifted by the values dropped at the start, a stream decompression
-// cancelled in its options window), and a raw file dropped on the window
+// cancelled in its options window), and a raw file or its folder dropped on the window
 // with temporary downloads (the template's measurement name proposed).
 // Every expected value is worked out by hand from the frames, tables and
 // rates the test makes.
@@ -264,15 +265,14 @@ TEST_F(StreamDownload, CancelInTheStreamOptionsWindowEndsTheDecompression) {
   EXPECT_FALSE(fs::exists(Mes() + "ROAD01.A01"));
 }
 
-// With the options window's "Show options before decompress" unticked
-// ([CAN-Stream] "ShowStreamOptions" = 0) the download decompresses at once:
-// no window, and the channel file is made. The fault: the window showed
-// whatever the box said.
-TEST_F(StreamDownload, WithTheOptionsBoxUntickedNoWindowShowsAndTheChannelsAreMade) {
+// With "Show options before decompress" unticked ([CAN-Stream]
+// "ShowStreamOptions" off) the decompression runs without the options
+// window: the channel's file is made. The fault: the window showed anyway.
+TEST_F(StreamDownload, WithoutShowOptionsTheDecompressionRunsWithoutTheWindow) {
   Start("[CAN-Stream]\r\nShowStreamOptions=0\r\n");
   OptionsWindowHand options(true);
   Download();
-  EXPECT_FALSE(options.hand.Done()) << "the stream options window showed although its box is unticked";
+  EXPECT_FALSE(options.hand.Done()) << "the stream options window was shown though its box is unticked";
   EXPECT_TRUE(fs::exists(Mes() + "ROAD01.A01"));
 }
 
@@ -424,61 +424,38 @@ TEST_F(ManualDecompression, WithTheOptionsBoxUntickedAStreamDecompressesWithoutT
   EXPECT_TRUE(testsupport::ProcessEventsUntil([&] { return fs::exists(folder + "Stream.A01"); }, 30000));
 }
 
-// A ".000" dropped on the main window with [COM] "LocalDownload" = TEMP:
-// the measurement name is the template's ("Run", [Start] "Mastername")
-// with the first number whose folder (Run01.MES) and parameter file
-// (Run02.Par) are not there yet: Run03.MES/Run03 in the event folder.
-TEST_F(ManualDecompression, ADroppedRawFileWithTemporaryDownloadsProposesTheTemplatesName) {
-  Open("LocalDownload=TEMP\r\n", "Mastername=Run\r\n");
-  dec::Recording r(dec::Layout(4, 100, {dec::Ch(1, 16)}), dec::Vectors(100));
-  const std::string raw = program->Home().Path("temp/");
-  PutRecording(r, raw);
-  fs::create_directories(EventFolder() + "Run01.MES");
-  testsupport::WriteFile(EventFolder() + "Run02.Par", "");
-  std::string proposed;
-  road::WhenShown form(road::Named("fManualDecompress"), [&](QWidget* w) {
-    auto* dialog = static_cast<TfManualDecompress*>(w);
-    proposed = dialog->MainEdit->text().toStdString();
-    road::AnswerWatch watch(w, "Exit");
-    road::ClickButton(dialog->Button2);
-  });
-  QMimeData data;
-  data.setUrls({QUrl::fromLocalFile(QString::fromStdString(raw + "11Recorder.000"))});
-  QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-  QApplication::sendEvent(&program->Main(), &enter);
-  ASSERT_TRUE(enter.isAccepted());
-  QDropEvent drop(QPointF(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-  QApplication::sendEvent(&program->Main(), &drop);
-  EXPECT_TRUE(form.Done()) << "the manual decompression was not opened";
-  EXPECT_EQ(proposed, EventFolder() + "Run03.MES/Run03");
-}
-
-// The ".DL" folder that holds the raw files dropped instead of one of
-// them, with "LocalDownload" = TEMP: the same template name, Run03.MES/Run03. The
-// fault: the folder's road proposed a name from the folder ("01.MES/01").
-TEST_F(ManualDecompression, ADroppedRawFolderWithTemporaryDownloadsProposesTheTemplatesName) {
+// A ".000", and then the ".DL" folder that holds it, dropped on the main window
+// with [COM] "LocalDownload" = TEMP: the measurement name is the
+// template's ("Run", [Start] "Mastername") with the first number whose
+// folder (Run01.MES) and parameter file (Run02.Par) are not there yet:
+// Run03.MES/Run03 in the event folder, both times. The fault: a folder
+// dropped proposed the folder's own numbering ("01.MES/01").
+TEST_F(ManualDecompression, ADroppedRawFileOrFolderWithTemporaryDownloadsProposesTheTemplatesName) {
   Open("LocalDownload=TEMP\r\n", "Mastername=Run\r\n");
   dec::Recording r(dec::Layout(4, 100, {dec::Ch(1, 16)}), dec::Vectors(100));
   const std::string raw = program->Home().Path("temp/Raw.DL/");
   PutRecording(r, raw);
   fs::create_directories(EventFolder() + "Run01.MES");
   testsupport::WriteFile(EventFolder() + "Run02.Par", "");
-  std::string proposed;
-  road::WhenShown form(road::Named("fManualDecompress"), [&](QWidget* w) {
-    auto* dialog = static_cast<TfManualDecompress*>(w);
-    proposed = dialog->MainEdit->text().toStdString();
-    road::AnswerWatch watch(w, "Exit");
-    road::ClickButton(dialog->Button2);
-  });
-  QMimeData data;
-  data.setUrls({QUrl::fromLocalFile(QString::fromStdString(raw.substr(0, raw.size() - 1)))});
-  QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-  QApplication::sendEvent(&program->Main(), &enter);
-  ASSERT_TRUE(enter.isAccepted());
-  QDropEvent drop(QPointF(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-  QApplication::sendEvent(&program->Main(), &drop);
-  EXPECT_TRUE(form.Done()) << "the manual decompression was not opened";
-  EXPECT_EQ(proposed, EventFolder() + "Run03.MES/Run03");
+  for (const std::string& dropped : {raw + "11Recorder.000", program->Home().Path("temp/Raw.DL")}) {
+    SCOPED_TRACE(dropped);
+    std::string proposed;
+    road::WhenShown form(road::Named("fManualDecompress"), [&](QWidget* w) {
+      auto* dialog = static_cast<TfManualDecompress*>(w);
+      proposed = dialog->MainEdit->text().toStdString();
+      road::AnswerWatch watch(w, "Exit");
+      road::ClickButton(dialog->Button2);
+    });
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile(QString::fromStdString(dropped))});
+    QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&program->Main(), &enter);
+    ASSERT_TRUE(enter.isAccepted());
+    QDropEvent drop(QPointF(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&program->Main(), &drop);
+    EXPECT_TRUE(form.Done()) << "the manual decompression was not opened";
+    EXPECT_EQ(proposed, EventFolder() + "Run03.MES/Run03");
+  }
 }
 
 }  // namespace RecordedDataRoadTestFile

@@ -75,6 +75,24 @@ inline void KeyOnList(QComboBox* list, int key) {
   QTest::keyClick(list, static_cast<Qt::Key>(key));
 }
 
+// Opens the drop-down list with the mouse and walks to the item with this
+// text by arrow keys, then Enter, as a user picks it.
+inline void PickFromList(QComboBox* box, const QString& text) {
+  ASSERT_TRUE(Usable(box));
+  const int row = box->findText(text);
+  ASSERT_GE(row, 0) << text.toStdString();
+  QTest::mouseClick(box, Qt::LeftButton, {}, box->rect().center());
+  QAbstractItemView* list = box->view();
+  ASSERT_TRUE(testsupport::ProcessEventsUntil([&] { return Usable(list); }, 5000));
+  for (int n = 0; n < box->count() && list->currentIndex().row() != row; ++n) {
+    QTest::keyClick(list, Qt::Key_Down);
+    QCoreApplication::processEvents();
+  }
+  QTest::keyClick(list, Qt::Key_Return);
+  ASSERT_TRUE(testsupport::ProcessEventsUntil([&] { return !list->isVisible(); }, 5000));
+  ASSERT_EQ(box->currentText(), text);
+}
+
 inline void Apply(testsupport::ProgramWindow& program) {
   // A change reaches the main window once a search pass on the line has
   // ended.

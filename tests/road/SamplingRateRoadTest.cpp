@@ -13,6 +13,7 @@
 #include "comm/SuspendStack.h"
 #include "editors/channel/ChannelGridFrame.h"
 #include "tests/road/GridInput.h"
+#include "tests/road/RoadSteps.h"
 #include "tests/road/UserInput.h"
 #include "tests/settings/LogCapture.h"
 #include "tests/support/ProgramWindow.h"
@@ -23,23 +24,6 @@ using testsupport::SimLink;
 
 // The rate list's entry with this text, picked as a user does: a click
 // opens the list, the arrow keys move to the entry, Enter takes it.
-void PickRate(QWidget* window, const QString& text) {
-  auto* box = window->findChild<QComboBox*>("RateBox");
-  ASSERT_TRUE(road::Usable(box));
-  const int row = box->findText(text);
-  ASSERT_GE(row, 0) << text.toStdString();
-  QTest::mouseClick(box, Qt::LeftButton, {}, box->rect().center());
-  QAbstractItemView* list = box->view();
-  ASSERT_TRUE(testsupport::ProcessEventsUntil([&] { return road::Usable(list); }, 5000));
-  for (int n = 0; n < box->count() && list->currentIndex().row() != row; ++n) {
-    QTest::keyClick(list, Qt::Key_Down);
-    QCoreApplication::processEvents();
-  }
-  QTest::keyClick(list, Qt::Key_Return);
-  ASSERT_TRUE(testsupport::ProcessEventsUntil([&] { return !list->isVisible(); }, 5000));
-  ASSERT_EQ(box->currentText(), text);
-}
-
 class SamplingRateRoad : public ::testing::TestWithParam<SimLink> {};
 
 // The fixture logger runs at the main rate 64h = 100 Hz; "01 Speed" is
@@ -61,7 +45,7 @@ TEST_P(SamplingRateRoad, TheNewRateReachesTheDeviceAndTheSearchPauseDoesNotWaitO
 
   bool picked = false;
   road::WhenShown answer(road::Named("fAskSampling"), [&](QWidget* w) {
-    PickRate(w, "25");
+    road::PickFromList(w->findChild<QComboBox*>("RateBox"), "25");
     road::ClickButton(road::ButtonOf(w, "&OK"));
     picked = !::testing::Test::HasFailure();
     // A window the test could not answer goes, so that the run goes on.

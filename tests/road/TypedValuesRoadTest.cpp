@@ -2,7 +2,7 @@
 // instrument dialogs typed key by key (the coupled "Digits to" follows, the
 // field typed keeps what was typed); a fix formula reset on the device and
 // then the channel window cancelled; the additional values walked with the
-// arrow keys and edited with Enter; a channel with equal alarm borders only
+// arrow keys and edited with Enter or a double-click; a channel with equal alarm borders only
 // looked at before an unrelated change is applied. What counts is what the
 // instrument's record or the device then holds.
 #include <gtest/gtest.h>
@@ -140,6 +140,16 @@ TEST_P(InstrumentValueTo, TheTypedValueStaysAndTheDigitsFollow) {
         TypeOver(c.ValueToField, v.typed);
         EXPECT_EQ(c.ValueToField->text(), v.typed);
         EXPECT_EQ(c.DigitsToField->text(), QString::number(v.digits));
+        // The second channel, "02 Rpm" (two Downs), shows its own range
+        // (identity calibration, 16 bits) and keeps the first's value.
+        TfObIns_2Chann::TSetControls& second = d->Set[1];
+        road::KeyOnList(second.ChannelBox, Qt::Key_Down);
+        road::KeyOnList(second.ChannelBox, Qt::Key_Down);
+        Settle();
+        EXPECT_EQ(second.ChannelBox->currentText(), "Rpm");
+        EXPECT_EQ(second.DigitsToField->text(), "65535");
+        EXPECT_EQ(second.ValueToField->text(), "65535.0000");
+        EXPECT_DOUBLE_EQ(c.ValueToField->AsDouble(), v.value);
         road::ClickButton(d->OkButton);
       }));
       DropInstrument(w, 12);
@@ -164,6 +174,10 @@ TEST_P(InstrumentValueTo, TheTypedValueStaysAndTheDigitsFollow) {
   ASSERT_FALSE(held.ParamArray.empty()) << "no instrument was placed";
   EXPECT_FLOAT_EQ(held.ParamArray[0].ValueTo, static_cast<float>(v.value));
   EXPECT_EQ(held.ParamArray[0].DigitsTo, v.digits);
+  if (v.dialog == Dialog::TwoChannel) {
+    ASSERT_GE(held.ParamArray.size(), 2u);
+    EXPECT_EQ(held.ParamArray[1].DigitsTo, 65535);
+  }
   EXPECT_EQ(program.Unexpected(), "");
 }
 
@@ -258,6 +272,31 @@ class ChannelRoad : public road::RoadTest {
     edit(s);
     OpenOn(s.PartText(0));
   }
+  // "01 Speed" with the additional values 1, 2, 3, its "Additional" page
+  // shown: the grid of the values.
+  QTableWidget* AdditionalValues() {
+    Open([](loggersim::SettingStore& s) { s.SetField("300", "F", 0, "0001,0002,0003"); });
+    EXPECT_EQ(road::DeviceField(*program, "300", "F", 1), "0002");
+    Click("01 ");
+    EXPECT_EQ(program->Start().ActivePage, "EinzelKanalSeite");
+    QWidget* editor = program->Main().ChannelSettFrame();
+    road::ClickTabOf(editor, "AdditionalSheet");
+    auto* grid = editor->findChild<QTableWidget*>("AdditionalGrid");
+    EXPECT_TRUE(road::Usable(grid)) << "the additional values are no grid";
+    return grid;
+  }
+  // The value's prompt, when it shows: its caption kept, `digit` typed over
+  // the value and Enter.
+  std::unique_ptr<road::WhenShown> AnswerValuePrompt(std::string& caption, char digit) {
+    return std::make_unique<road::WhenShown>(road::Named("FEditSingleAddValue"), [&caption, digit](QWidget* w) {
+      caption = w->windowTitle().toStdString();
+      auto* field = w->findChild<QLineEdit*>();
+      ASSERT_TRUE(road::Usable(field));
+      QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
+      QTest::keyClick(field, digit);
+      QTest::keyClick(field, Qt::Key_Return);
+    });
+  }
 };
 
 // "01 Speed" is a fixpoint channel (SubTyp bit 1) with the fix formula 2,
@@ -308,36 +347,46 @@ TEST_P(ChannelRoad, AFixFormulaResetThenCancelStaysReset) {
 // current row has moved on to value 3. The fault: the values were a
 // drop-down whose first Down opened the prompt for value 1.
 TEST_P(ChannelRoad, DownDownEnterEditsTheSecondAdditionalValue) {
-  Open([](loggersim::SettingStore& s) { s.SetField("300", "F", 0, "0001,0002,0003"); });
-  ASSERT_EQ(road::DeviceField(*program, "300", "F", 1), "0002");
-  Click("01 ");
-  ASSERT_EQ(program->Start().ActivePage, "EinzelKanalSeite");
-  QWidget* editor = program->Main().ChannelSettFrame();
-  road::ClickTabOf(editor, "AdditionalSheet");
-  auto* grid = editor->findChild<QTableWidget*>("AdditionalGrid");
-  ASSERT_TRUE(road::Usable(grid)) << "the additional values are no grid";
+  QTableWidget* grid = AdditionalValues();
+  ASSERT_TRUE(road::Usable(grid));
   ASSERT_EQ(grid->rowCount(), 3);
   EXPECT_EQ(grid->item(1, 1)->text(), "2");
   std::string caption;
-  road::WhenShown prompt(road::Named("FEditSingleAddValue"), [&](QWidget* w) {
-    caption = w->windowTitle().toStdString();
-    auto* field = w->findChild<QLineEdit*>();
-    ASSERT_TRUE(road::Usable(field));
-    QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
-    QTest::keyClick(field, '7');
-    QTest::keyClick(field, Qt::Key_Return);
-  });
+  const auto prompt = AnswerValuePrompt(caption, '7');
   grid->setFocus();
   QTest::keyClick(grid, Qt::Key_Down);
   QTest::keyClick(grid, Qt::Key_Down);
   QTest::keyClick(grid, Qt::Key_Return);
-  ASSERT_TRUE(testsupport::ProcessEventsUntil([&] { return prompt.Done(); }));
+  ASSERT_TRUE(testsupport::ProcessEventsUntil([&] { return prompt->Done(); }));
   Settle();
   EXPECT_EQ(caption, "Change additional value 2");
   EXPECT_EQ(grid->item(1, 1)->text(), "7");
   EXPECT_EQ(grid->currentRow(), 2) << "the current row moves on";
   road::Apply(*program);
   EXPECT_EQ(program->Sim().Logger(0).Setting().Values("300", "F").value_or(""), "0001,0007,0003,");
+}
+
+// The same values; a double-click on the third row's value opens "Change
+// additional value 3"; 9 typed and Enter: the device holds 1, 2, 9 after
+// Apply. The fault: only Enter opened the prompt, a double-click nothing.
+// Over TCP only: the road is about the page, not the link.
+class ChannelRoadOnce : public ChannelRoad {};
+
+TEST_P(ChannelRoadOnce, ADoubleClickOnAnAdditionalValueEditsIt) {
+  QTableWidget* grid = AdditionalValues();
+  ASSERT_TRUE(road::Usable(grid));
+  ASSERT_EQ(grid->rowCount(), 3);
+  std::string caption;
+  const auto prompt = AnswerValuePrompt(caption, '9');
+  const QPoint third = grid->visualItemRect(grid->item(2, 1)).center();
+  QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, third);
+  QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, third);
+  ASSERT_TRUE(testsupport::ProcessEventsUntil([&] { return prompt->Done(); }, 5000)) << "a double-click opened nothing";
+  Settle();
+  EXPECT_EQ(caption, "Change additional value 3");
+  EXPECT_EQ(grid->item(2, 1)->text(), "9");
+  road::Apply(*program);
+  EXPECT_EQ(program->Sim().Logger(0).Setting().Values("300", "F").value_or(""), "0001,0002,0009,");
 }
 
 // "01 Speed" offers alarm borders (SubTyp bit 4) with "Alarm enabled"
@@ -370,6 +419,8 @@ TEST_P(ChannelRoad, EqualAlarmBordersLoadTickedAndTheFirstStoreKeepsTheAlarmBit)
 }
 
 INSTANTIATE_TEST_SUITE_P(Roads, ChannelRoad, ::testing::Values(SimLink::Tcp, SimLink::Pty),
+                         [](const auto& info) { return road::LinkName(info.param); });
+INSTANTIATE_TEST_SUITE_P(Roads, ChannelRoadOnce, ::testing::Values(SimLink::Tcp),
                          [](const auto& info) { return road::LinkName(info.param); });
 
 }  // namespace TypedValuesRoadTestFile

@@ -6,6 +6,7 @@
 // membership boxes.
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QTabWidget>
@@ -21,8 +22,8 @@
 
 #include "app/AutoSendWindow.h"
 #include "comm/ComPortScan.h"
-#include "comm/forms/ScanAdd.h"
 #include "editors/channel/ChannelGridFrame.h"
+#include "editors/channel/ChannelSettFrame.h"
 #include "editors/interface/InterfaceEdit.h"
 #include "editors/interface/InterfaceEditModel.h"
 #include "editors/logger/ReSearch.h"
@@ -124,11 +125,10 @@ TEST(WiredCommandsRoad, ScanComPortsAfterTheStartUpScanFindsTheLoggerAgainAndKee
   testsupport::ProgramWindowOptions options;
   options.Link = SimLink::Pty;
   options.ExtraIni = "SearchOnNativeSIO=1\r\n";
-  options.BeforeStart = [] {
-    // No port yet: the start scans; its window runs the scan by itself.
-    ReplaceInFile(SettingsFileBeforeStart(), "WINCOM_PORT=7\r\n", "WINCOM_PORT=\r\n");
-    SetComPortScanWindow(ShowScanWindow);
-  };
+  // No port yet: the start scans; the program's window runs the scan by
+  // itself.
+  options.ScanWindow = true;
+  options.BeforeStart = [] { ReplaceInFile(SettingsFileBeforeStart(), "WINCOM_PORT=7\r\n", "WINCOM_PORT=\r\n"); };
   testsupport::ProgramWindow program(options);
   ASSERT_TRUE(program.WaitForLogger());
   ASSERT_EQ(ComPortScanCount.load(), 1);
@@ -256,6 +256,46 @@ TEST(WiredCommandsRoad, ResetStatisticsStopsRecordingAndClearsTheMemory) {
   ASSERT_NE(stop, c.end()) << "recording was not stopped";
   EXPECT_LT(stop - c.begin(), std::find(c.begin(), c.end(), "RP") - c.begin());
   road::Settle();
+  EXPECT_EQ(program.Unexpected(), "");
+}
+
+// "01 Speed" calibrated over its fix formula and zeroed by the device
+// itself (Mode bit 04h); the logger holds recorded data. On the channel's
+// page "&Zero-position", then "Zero &manual", the question answered Yes:
+// the device is asked to zero the channel ("PZ Speed"), and then the memory
+// the zero made stale is cleared (recording stopped, "AA", then "RP").
+// The fault: the main window's handler of that request cleared nothing.
+TEST(WiredCommandsRoad, ADeviceZeroOfAFixpointChannelClearsTheMemory) {
+  loggersim::SettingStore s;
+  s.Load(testsupport::SimkartLoggerWithFixpointSpeed(0x04));
+  s.SetHexField("200", "3", 1, 0x100);  // the memory pointer: recorded data
+  testsupport::ProgramWindowOptions options;
+  options.Loggers = {s.PartText(0)};
+  testsupport::ProgramWindow program(options);
+  program.Main().resize(1280, 960);
+  ASSERT_TRUE(program.WaitForLogger());
+  road::ClickItem(program.Main().LoggerTree(), program.Item("01 "));
+  ASSERT_TRUE(testsupport::ProcessEventsUntil([&] { return program.Start().ActivePage == "EinzelKanalSeite"; }));
+  QWidget* editor = program.Main().ChannelSettFrame();
+  road::ClickTabOf(editor, "AnalyseSeite");
+  auto* zero = editor->findChild<QAbstractButton*>("ZeroButton");
+  program.Ui().ExpectQuestion(platform::Answer::Yes, "");
+  road::WhenShown hand(road::Named("fFixZeroSet"),
+                       [](QWidget* w) { road::ClickButton(road::ButtonOf(w, "Zero &manual")); });
+  program.Sim().ClearReceivedFrames();
+  road::ClickButton(zero);
+  ASSERT_TRUE(hand.Done());
+  EXPECT_TRUE(testsupport::ProcessEventsUntil([&] {
+    const auto c = CommandsTo(program.Sim(), 0x11);
+    return std::find(c.begin(), c.end(), "RP") != c.end();
+  }, 20000)) << "the memory was not cleared";
+  std::vector<std::string> order;
+  for (const auto& f : program.Sim().ReceivedFrames())
+    if (f.Command == "PZ" || f.Command == "AA" || f.Command == "RP")
+      order.push_back(f.Command + (f.Command == "PZ" ? " " + f.Param : std::string()));
+  EXPECT_EQ(order, (std::vector<std::string>{"PZ Speed", "AA", "RP"}));
+  road::Settle();
+  EXPECT_EQ(program.Ui().Pending(), 0u);
   EXPECT_EQ(program.Unexpected(), "");
 }
 

@@ -12,6 +12,7 @@
 #include <QTreeWidget>
 #include <QTreeWidgetItem>
 
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -61,6 +62,10 @@ struct ProgramWindowOptions {
   // Runs once the private home and the settings files exist, before the
   // program starts (files a previous run would have left there).
   std::function<void()> BeforeStart;
+  // The port scan runs in the program's own window (its progress, Cancel
+  // and list of the ports found), as the program installs it; without it a
+  // scan runs silently.
+  bool ScanWindow = false;
   // Runs once the simulated loggers exist, before the program starts (a
   // memory recorded before the program first reads the logger).
   std::function<void(loggersim::LoggerSim&)> SimReady;
@@ -98,6 +103,22 @@ inline std::string SimkartLoggerWithSpeedOn() {
   return s.PartText(0);
 }
 
+// "01 Speed" an analog input calibrated over its fix formula: the sub-kind
+// allows it (8000h) and the program calibrates it (2), its mode has the
+// fixpoint box ticked (8000h), it is switched on (80h) and holds the further
+// mode bits given; its fix formula is 1, 1, 0.
+inline std::string SimkartLoggerWithFixpointSpeed(std::uint32_t moreMode = 0) {
+  loggersim::SettingStore s;
+  s.Load(SimkartLogger());
+  s.SetField("300", "1", 0, "2");
+  s.SetField("300", "1", 1, "8002");
+  s.SetHexField("300", "1", 2, 0x8080u | moreMode);
+  s.SetField("300", "9", 0, "1");
+  s.SetField("300", "9", 1, "1");
+  s.SetField("300", "9", 2, "0");
+  return s.PartText(0);
+}
+
 class ProgramWindow {
  public:
   explicit ProgramWindow(ProgramWindowOptions options = {}) : options_(std::move(options)) {
@@ -107,7 +128,7 @@ class ProgramWindow {
     // state guard of an earlier window took them away again).
     InstallCommForms();
     SetPortEnumerator([] { return std::vector<TFoundPort>{}; });
-    SetComPortScanWindow([](TComPortScan&) {});
+    if (!options_.ScanWindow) SetComPortScanWindow([](TComPortScan&) {});
     // "Nothing found" is a question to the user: here a failure of the
     // test, answered Cancel, never a dialog that waits for nobody.
     SetReSearchWindow([](QWidget*, TReSearch&) {
