@@ -247,6 +247,19 @@ TEST(DemoSetting, TheReadmesDbcImportFillsTheFreeCanInputsAsItSays) {
   ASSERT_TRUE(testsupport::ProcessEventsUntil([&] { return program.Start().ApplyEnabled; }));
   road::Settle();
   EXPECT_EQ(canInputs(), (std::vector<std::string>{"04 Rpm", "05 Lambda", "06 Gear", "07 Water"}));
+  // Apply, as the README goes on: the device takes the signals; "Rpm" is
+  // also the name of "02 Rpm", so the setting read back renames the CAN
+  // input after its number and the program says so.
+  program.Ui().ExpectMessage("Rpm -> Rpm4");
+  road::Apply(program);
+  EXPECT_TRUE(testsupport::ProcessEventsUntil([&] { return program.Ui().Pending() == 0; }, 20000))
+      << "no word of the renamed channel";
+  road::Settle();
+  const auto history = program.Ui().History();
+  ASSERT_FALSE(history.empty());
+  EXPECT_EQ(history.back().text.substr(0, history.back().text.find('\r')), "Problems found with the following channels:")
+      << history.back().text;
+  EXPECT_EQ(canInputs(), (std::vector<std::string>{"04 Rpm4", "05 Lambda", "06 Gear", "07 Water"}));
   EXPECT_EQ(program.Unexpected(), "");
 }
 
