@@ -119,10 +119,11 @@ TEST(FirstStart, TheChannelSettingWindowOpensCentredOverTheMainWindow) {
   testsupport::ProgramWindow program;
   ASSERT_TRUE(program.WaitForLogger());
   TfMarvekMain& main = program.Main();
-  // The main window on the right part of the screen, so that centred over
+  // The main window in the screen's lower right part, so that centred over
   // it is not centred on the screen.
   const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
-  main.setGeometry(area.left() + area.width() / 3, area.top() + 40, area.width() * 2 / 3 - 20, area.height() - 80);
+  const int w = area.width() * 3 / 4, h = area.height() * 3 / 4;
+  main.setGeometry(area.right() - w - 10, area.bottom() - h - 10, w, h);
   road::Settle();
   road::ClickItem(main.LoggerTree(), program.Item("Channels"));
   TChannelGridFrame* grid = main.ChannelGridFrame();

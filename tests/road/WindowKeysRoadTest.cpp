@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QLineEdit>
+#include <QRadioButton>
 #include <QTableView>
 
 #include <functional>
@@ -28,6 +29,7 @@
 #include "frame/FrameWidgets.h"
 #include "frame/StatusWindow.h"
 #include "frame/widgets/UniForm.h"
+#include "settings/FileHelpers.h"
 #include "tests/road/ProgramDialogs.h"
 #include "tests/road/RoadSteps.h"
 #include "tests/road/UserInput.h"
