@@ -64,6 +64,16 @@ class TChannelGridModel : public QAbstractTableModel {
 
 namespace {
 
+// A cell shows its whole text or marks the cut ("0,00" for 0,004 would be
+// another number): the blanks that right-align a number go first, then the
+// text is cut with "…".
+QString ShownCellText(const QString& text, const QFontMetrics& fm, int width) {
+  if (fm.horizontalAdvance(text) <= width) return text;
+  QString shown = text;
+  while (shown.startsWith(' ') && fm.horizontalAdvance(shown) > width) shown.remove(0, 1);
+  return fm.elidedText(shown, Qt::ElideRight, width);
+}
+
 // Draws a cell as the grid's rules say: selection, shading, filter colour,
 // the switch pictures.
 class TChannelGridDelegate : public QStyledItemDelegate {
@@ -81,9 +91,7 @@ class TChannelGridDelegate : public QStyledItemDelegate {
     p->setFont(option.font);
     const QString text = i.data().toString();
     const QRect r = option.rect.adjusted(2, 2, 0, 0);
-    // A cell shows its whole text or marks the cut: "0,00" for 0,004 would
-    // be another number.
-    p->drawText(r, Qt::AlignLeft | Qt::AlignTop, QFontMetrics(option.font).elidedText(text, Qt::ElideRight, r.width()));
+    p->drawText(r, Qt::AlignLeft | Qt::AlignTop, ShownCellText(text, QFontMetrics(option.font), r.width()));
     int picture = -1;
     const int kind = g_.KindAt(col);
     if (g_.HasRow(row)) {

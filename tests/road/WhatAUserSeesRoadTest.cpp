@@ -284,8 +284,9 @@ class TextRecorder : public QPaintDevice {
 std::vector<std::string> CutWithoutMark(QTableView* view, int& cut) {
   std::vector<std::string> faults;
   const auto judge = [&](const QString& full, const QString& shown, int shownWidth, int room, const std::string& where) {
-    if (shown == full && shownWidth <= room) return;
-    if (shown.endsWith(QChar(0x2026)) && full.startsWith(shown.chopped(1)) && shownWidth <= room) {
+    // Whole: the text, or the text without the blanks that right-align it.
+    if (shown.trimmed() == full.trimmed() && shownWidth <= room) return;
+    if (shown.endsWith(QChar(0x2026)) && full.trimmed().startsWith(shown.chopped(1).trimmed()) && shownWidth <= room) {
       ++cut;
       return;
     }
