@@ -180,9 +180,10 @@ void TfUniForm::LoadGeometry() {
 
 void TfUniForm::SaveGeometry() {
   FormVersion = kCurrentFormVersion;
-  // A window never placed has no place to keep: storing Qt's unplaced
-  // 0/0 would open it in the screen's corner at the next start.
-  if (!placedByStore_ && !shownOnce_) return;
+  // A window never placed (no stored place, never shown, never moved by
+  // its code) has no place to keep: storing Qt's unplaced 0/0 would open it
+  // in the screen's corner at the next start.
+  if (!placedByStore_ && !shownOnce_ && !testAttribute(Qt::WA_Moved)) return;
   auto reg = platform::RegistryStore::CurrentUser();
   const std::string key = GetUserKey();
   int left = geometry().x(), top = geometry().y(), w = width(), h = height();
