@@ -18,6 +18,7 @@
 #include "app/PrevSettingChooser.h"
 #include "app/SmallDialogs.h"
 #include "comm/SingleParameter.h"
+#include "editors/channel/CanDbSelectForm.h"
 #include "editors/channel/ChannelGridFrame.h"
 #include "editors/channel/PromptForms.h"
 #include "editors/channel/ValuePrompts.h"
@@ -29,6 +30,7 @@
 #include "frame/FrameWidgets.h"
 #include "frame/StatusWindow.h"
 #include "frame/widgets/UniForm.h"
+#include "settings/Channels.h"
 #include "settings/FileHelpers.h"
 #include "tests/road/ProgramDialogs.h"
 #include "tests/road/RoadSteps.h"
@@ -156,6 +158,10 @@ std::vector<KeyRow> KeyRows() {
                             : r == TReSearch::TResult::Ok               ? "ok"
                                                                         : "cancelled");
        }, Qt::Key_Escape, "change settings"},
+      {"Select CAN-DB channels", [] {
+         T_Channels picked;
+         return Ok(ChooseChannelsFromLdd(std::string(TELVANO_FIXTURES) + "/loggersim/demo.LDD", nullptr, picked));
+       }, Qt::Key_Escape, "cancelled"},
       {"Move tire sensor", [] {
          TfGetDestinationTireTable d("Move tire sensor 0x0001", {"FR", "RL", "RR"}, FrameWidgets()->MainForm());
          d.Items[1]->setChecked(true);
