@@ -263,10 +263,19 @@ void TfUniForm::setVisible(bool visible) {
     shownOnce_ = true;
     // First shown without a stored place and not placed by its own code:
     // centred over the main window, the main window itself on the desktop.
+    // Only moved: keeping the window on the screen is the placement
+    // watch's work as the window shows.
     if (!placedByStore_ && !testAttribute(Qt::WA_Moved)) {
       QWidget* main = FrameWidgets() ? FrameWidgets()->MainForm() : nullptr;
-      if (main && main != this && main->isVisible()) CentreOver(this, main->frameGeometry());
-      else CentreOnScreen(this);
+      QRect over;
+      if (main && main != this && main->isVisible()) over = main->frameGeometry();
+      else if (QScreen* s = screen() ? screen() : QGuiApplication::primaryScreen()) over = s->availableGeometry();
+      if (over.isValid()) {
+        const TFrameMargins m = FrameMarginsOf(this);
+        const int left = over.left() + (over.width() - width() - m.Left - m.Right) / 2 + m.Left;
+        const int top = over.top() + (over.height() - height() - m.Top - m.Bottom) / 2 + m.Top;
+        MoveClient(std::max(left, m.Left), std::max(top, m.Top));
+      }
     }
   }
   QMainWindow::setVisible(visible);
