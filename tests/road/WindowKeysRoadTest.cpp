@@ -17,7 +17,9 @@
 
 #include "app/PrevSettingChooser.h"
 #include "app/SmallDialogs.h"
+#include "comm/AddressDialogs.h"
 #include "comm/SingleParameter.h"
+#include "comm/forms/UserAdressChange.h"
 #include "editors/channel/CanDbSelectForm.h"
 #include "editors/channel/ChannelGridFrame.h"
 #include "editors/channel/PromptForms.h"
@@ -158,6 +160,11 @@ std::vector<KeyRow> KeyRows() {
                             : r == TReSearch::TResult::Ok               ? "ok"
                                                                         : "cancelled");
        }, Qt::Key_Escape, "change settings"},
+      {"Fix adresses", [] {
+         TUserAdressChange logic;
+         TFUserAdressChange d(logic, FrameWidgets()->MainForm());
+         return Ok(d.exec() == QDialog::Accepted);
+       }, Qt::Key_Escape, "cancelled"},
       {"Select CAN-DB channels", [] {
          T_Channels picked;
          return Ok(ChooseChannelsFromLdd(std::string(TELVANO_FIXTURES) + "/loggersim/demo.LDD", nullptr, picked));
