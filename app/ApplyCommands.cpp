@@ -53,8 +53,7 @@ std::string Fill(int number, const std::string& a1, const std::string& a2 = {}) 
 }
 
 bool CompareSentSetting() {
-  return ParamHandler && ParamHandler->IniFile &&
-         ParamHandler->IniFile->ReadBool("Special", "CompareSentSetting", false);
+  return GetCompareSentSetting();
 }
 
 std::string FolderOf(const std::string& file) {

@@ -721,8 +721,7 @@ TTreePopupItems TChannelCommands::TreePopupMenuPopup() const {
     m.SaveSubtree = k != nodekind::System;
     m.PasteEnabled = CopyNode() != nullptr;
     m.CopyEnabled = k != nodekind::Interfaces && k != nodekind::CanInterfaceUsed && k != nodekind::CanInterfaceUnused;
-    m.LoadFileAndSend = ParamHandler && ParamHandler->IniFile &&
-                        ParamHandler->IniFile->ReadBool("Special", "LoadFileAndSendWanted", false) && IsDeviceKind(k);
+    m.LoadFileAndSend = GetLoadFileAndSendWanted() && IsDeviceKind(k);
     m.Cut = k == nodekind::CanIn && !node->HasChildren();
     m.Insert = k == nodekind::CanInterfaceUsed || k == nodekind::CanInterfaceUnused || m.Cut;
     const TTreeNode* cut = CutNode();

@@ -81,7 +81,7 @@ bool TFrameEvents::DevicePictureButtonClick(bool Down) {
   } else {
     HideDeviceGrafic();
   }
-  if (ParamHandler && ParamHandler->IniFile) ParamHandler->IniFile->WriteBool("Appearance", "ShowDeviceGraphic", down);
+  SetShowDeviceGraphic(down);
   return down;
 }
 

@@ -528,9 +528,7 @@ void TMainWindowStart::UpdateMenus() { view_->ApplyMenuStates(MenuStates()); }
 
 int TMainWindowStart::SidePanelWidth(int ClientWidth, int NotebookMinWidth, int SplitterWidth, int TreeWidth) const {
   const int free = ClientWidth - NotebookMinWidth - 2 * SplitterWidth - TreeWidth - 10;
-  const int w = ParamHandler && ParamHandler->IniFile ? ParamHandler->IniFile->ReadInteger("Appearance", "ProtocolWidth", free)
-                                                      : free;
-  return std::max(0, std::min(w, free));
+  return std::max(0, GetProtocolWidth(free));
 }
 
 bool TMainWindowStart::DockProtocolWindow(int Width, int Height, std::int64_t PanelHandle) {

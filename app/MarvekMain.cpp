@@ -416,8 +416,7 @@ TfMarvekMain::TfMarvekMain(std::vector<std::string> args)
   devicePictureAction_ = toolbar->addAction("Device picture");
   devicePictureAction_->setObjectName("DevicePictureButton");
   devicePictureAction_->setCheckable(true);
-  devicePictureAction_->setChecked(ParamHandler && ParamHandler->IniFile &&
-                                   ParamHandler->IniFile->ReadBool("Appearance", "ShowDeviceGraphic", false));
+  devicePictureAction_->setChecked(GetShowDeviceGraphic());
   QAction* protocol = varToolbar_->addAction("Log");
   protocol->setObjectName("ProtocolButton");
   protocol->setCheckable(true);
@@ -848,7 +847,7 @@ void TfMarvekMain::showEvent(QShowEvent* e) {
       if (!start_.First) return;
       view_->LoadLayout();
       // The log window docks again when it was docked at the last end.
-      if (ParamHandler && ParamHandler->IniFile && ParamHandler->IniFile->ReadBool("Appearance", "ProtocolDocked", false))
+      if (GetProtocolDocked())
         if (QAction* p = Action("ProtocolButton")) {
           p->setChecked(true);
           ProtocolButtonClick(true);

@@ -218,7 +218,7 @@ bool GetTCPCommunication() {
   return ReadB("COM", "TCP Communication", false);
 }
 void SetTCPCommunication(bool v) { WriteB("COM", "TCP Communication", v); }
-TELVANO_INT_GET(MaxWaitTime, "COM", "MaxWaitTime", 500)
+TELVANO_INT_GET(MaxWaitTime, "COM", "MaxWaitTime", kMaxWaitTimeDefault)
 int GetTCPPingTimeout() { return AtLeast(ReadI("COM", "TCP PingTimeout", 100), 100); }
 TELVANO_INT_GET(TCPDownloadTimeOut, "COM", "TCPDownloadTimeOut", 2000)
 TELVANO_BOOL_GET(UsbDownloadWithoutChecksum, "COM", "UsbDownloadWithoutChecksum", false)

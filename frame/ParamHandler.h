@@ -84,6 +84,9 @@ bool GetSerialCommunication();
 void SetSerialCommunication(bool v);
 bool GetTCPCommunication();
 void SetTCPCommunication(bool v);
+// The data wait time of the device link (ms); the options window shows
+// the same default, so that its OK does not change what the program used.
+constexpr int kMaxWaitTimeDefault = 500;
 int GetMaxWaitTime();
 int GetTCPPingTimeout();
 int GetTCPDownloadTimeOut();

@@ -219,7 +219,7 @@ void AdjustKmNumbers(const std::string& FileName, int Km) {
 
 std::int64_t RunLength(TSetting& Setting) {
   if (!Setting.ChannelSetting) return 0;
-  const int n = ParamHandler && ParamHandler->IniFile ? ParamHandler->IniFile->ReadInteger("Special", "SpeedChannelNumber", 0) : 0;
+  const int n = GetSpeedChannelNumber();
   T_Channels& c = *Setting.ChannelSetting;
   for (int i = 0; i < c.Count(); ++i) {
     const TLoggerChannel& d = c[i]->Data;
@@ -406,8 +406,7 @@ void SpecSheetWriter(TSetting& Setting, const std::string& HedFileName, const TD
     std::lock_guard<std::mutex> l(specSheetHookLock);
     entry = userEntry;
   }
-  if (entry && ParamHandler && ParamHandler->IniFile &&
-      ParamHandler->IniFile->ReadBool("Special", "FillSpecGroupAtDownload", false)) {
+  if (entry && ParamHandler && ParamHandler->IniFile && GetFillSpecGroupAtDownload()) {
     std::vector<std::string> groups;
     ParamHandler->IniFile->ReadSection("SpecGroupsToEnterAfterDL", groups);
     if (!groups.empty() && entry(ini)) ini.UpdateFile();

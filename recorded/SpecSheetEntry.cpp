@@ -6,8 +6,7 @@
 bool TSpecSheetUserEntry::SetData(TIniDatei& aIni) {
   SpecSheet = &aIni;
   Gruppen.clear();
-  FieldsHaveToBeSet = !(ParamHandler && ParamHandler->IniFile) ||
-                      ParamHandler->IniFile->ReadBool("Special", "SpecGroupAtDownloadHaveToBeFilled", true);
+  FieldsHaveToBeSet = GetSpecGroupAtDownloadHaveToBeFilled();
   std::vector<std::string> keys;
   if (ParamHandler && ParamHandler->IniFile) ParamHandler->IniFile->ReadSection("SpecGroupsToEnterAfterDL", keys);
   for (const std::string& k : keys) {

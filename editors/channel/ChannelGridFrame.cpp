@@ -64,6 +64,16 @@ class TChannelGridModel : public QAbstractTableModel {
 
 namespace {
 
+// A cell shows its whole text or marks the cut ("0,00" for 0,004 would be
+// another number): the blanks that right-align a number go first, then the
+// text is cut with "…".
+QString ShownCellText(const QString& text, const QFontMetrics& fm, int width) {
+  if (fm.horizontalAdvance(text) <= width) return text;
+  QString shown = text;
+  while (shown.startsWith(' ') && fm.horizontalAdvance(shown) > width) shown.remove(0, 1);
+  return fm.elidedText(shown, Qt::ElideRight, width);
+}
+
 // Draws a cell as the grid's rules say: selection, shading, filter colour,
 // the switch pictures.
 class TChannelGridDelegate : public QStyledItemDelegate {
@@ -81,9 +91,7 @@ class TChannelGridDelegate : public QStyledItemDelegate {
     p->setFont(option.font);
     const QString text = i.data().toString();
     const QRect r = option.rect.adjusted(2, 2, 0, 0);
-    // A text that does not fit shows "..." (measured by its blanks).
-    const int blanks = option.fontMetrics.horizontalAdvance(QString(text.count(' '), ' '));
-    p->drawText(r, Qt::AlignLeft | Qt::AlignTop, blanks >= option.rect.width() && !text.isEmpty() ? "..." : text);
+    p->drawText(r, Qt::AlignLeft | Qt::AlignTop, ShownCellText(text, QFontMetrics(option.font), r.width()));
     int picture = -1;
     const int kind = g_.KindAt(col);
     if (g_.HasRow(row)) {
@@ -129,6 +137,8 @@ TChannelGridFrame::TChannelGridFrame(QWidget* parent) : QFrame(parent) {
   view_->setEditTriggers(QAbstractItemView::NoEditTriggers);
   view_->horizontalHeader()->setSectionsClickable(true);
   view_->horizontalHeader()->setSortIndicatorShown(false);
+  // A title too long for its column marks the cut, as a cell does.
+  view_->horizontalHeader()->setTextElideMode(Qt::ElideRight);
   view_->verticalHeader()->setDefaultSectionSize(GetGridCellHeight());
   layout->addWidget(view_);
   timer_ = new QTimer(this);

@@ -1278,8 +1278,9 @@ void TChannelSettModel::SetAdditionalGrid() {
     if (lf == std::string::npos) break;
     pos = lf + 1;
   }
-  // No row is marked until the user moves to one.
-  C("AdditionalGrid").ItemIndex = -1;
+  // The grid starts on its first value (the header row is no value), as a
+  // string grid does: Down then Enter edits the second value.
+  C("AdditionalGrid").ItemIndex = AdditionalArray.empty() ? -1 : 0;
   ShowAdditionalValues();
 }
 

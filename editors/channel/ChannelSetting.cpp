@@ -52,6 +52,7 @@ TfChannelSetting::TfChannelSetting(QWidget* parent) : TfUniForm("TfChannelSettin
   setCentralWidget(body_);
   connect(ok_, &QPushButton::clicked, this, [this] { OkClick(); });
   connect(cancel_, &QPushButton::clicked, this, [this] { CloseCancelled(); });
+  SetCancelButton(cancel_);  // Escape leaves the window as Cancel does
   connect(apply_, &QPushButton::clicked, this, [this] { ApplyButtonClick(); });
   connect(down_, &QPushButton::clicked, this, [this] { DownButtonClick(); });
   connect(up_, &QPushButton::clicked, this, [this] { UpButtonClick(); });

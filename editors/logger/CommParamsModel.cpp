@@ -6,6 +6,7 @@
 
 #include "comm/PortDiscovery.h"
 #include "frame/MessageBoxes.h"
+#include "frame/ParamHandler.h"
 #include "frame/SettingsHelpers.h"
 #include "frame/Translator.h"
 #include "settings/CustomIniFile.h"
@@ -237,7 +238,7 @@ void TCommParamsModel::SetData(const TCustomIniFile& Ini) {
   SearchAdresses = readAddresses("SearchAdress", "0");
   DownloadAdresses = readAddresses("DownloadAdress", "17");
 
-  MaxWaitTime = Ini.ReadInteger("COM", "MaxWaitTime", 100);
+  MaxWaitTime = Ini.ReadInteger("COM", "MaxWaitTime", kMaxWaitTimeDefault);
   AckTimeout = Ini.ReadInteger("COM", "DefaultAckTimeout", 500);
   CharSendDelay = Ini.ReadInteger("COM", "CHARSENDDELAY", 10);
   CharReadDelay = Ini.ReadInteger("COM", "CHARREADDELAY", 1);

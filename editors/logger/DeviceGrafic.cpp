@@ -269,7 +269,8 @@ bool ShowDeviceGrafic(TBasicLogger* Logger, const TDeviceGraficNode& Node) {
     const std::string text = "Error loading file " + platform::PathToText(file) + "  : " + error;
     ProtError(text);
     platform::Ui().ShowMessage(text, platform::MessageKind::Error);
-    w->FileFound = false;
+    // FileFound stays set: the close tells the main window, which releases
+    // its button, so the next selection does not show the error again.
     w->close();
     return false;
   }

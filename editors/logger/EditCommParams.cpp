@@ -122,6 +122,7 @@ TFEditCommParams::TFEditCommParams(QWidget* parent) : TfUniForm("TFEditCommParam
     ModalResult = mrCancel;
     close();
   });
+  SetCancelButton(CancelButton);
 
   // --- Options
   {

@@ -116,6 +116,7 @@ TfDownloader::TfDownloader(TDownloader& core, QWidget* parent)
   UpdateButton = new QPushButton("Update", central);
   UpdateButton->setProperty("Tag", 5000);
   UpdateButton->setDefault(true);
+  SetDefaultButton(UpdateButton);  // Enter updates, as a default button does
   UpdateButton->setEnabled(false);
   CloseButton = new QPushButton("Close", central);
   CloseButton->setProperty("Tag", 6000);

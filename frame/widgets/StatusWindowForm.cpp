@@ -1,5 +1,7 @@
 #include "frame/widgets/StatusWindowForm.h"
 
+#include <QKeyEvent>
+
 #include "platform/Cp1252.h"
 
 #include <QApplication>
@@ -107,6 +109,14 @@ void TAnzeige::SetToTop() {
 void TAnzeige::BringToTop() { SetToTop(); }
 
 void TAnzeige::ProcessPendingMessages() { QCoreApplication::processEvents(); }
+
+void TAnzeige::keyPressEvent(QKeyEvent* e) {
+  if (e->key() == Qt::Key_Escape && Button1->isVisible() && Button1->isEnabled()) {
+    Button1->click();
+    return;
+  }
+  QWidget::keyPressEvent(e);
+}
 
 void TAnzeige::changeEvent(QEvent* e) {
   QWidget::changeEvent(e);

@@ -36,6 +36,8 @@ class TAnzeige : public QWidget, public TStatusWindowView {
  protected:
   // Minimising the status window minimises the whole application.
   void changeEvent(QEvent* e) override;
+  // Escape presses the Cancel button while it is shown.
+  void keyPressEvent(QKeyEvent* e) override;
 
  private:
   void SetToTop();

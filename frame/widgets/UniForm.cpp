@@ -1,6 +1,7 @@
 #include "frame/widgets/UniForm.h"
 
 #include "frame/FormGeometry.h"
+#include "frame/FrameWidgets.h"
 #include "frame/HelperLibraries.h"
 #include "frame/LanguageNames.h"
 #include "frame/MessageBoxes.h"
@@ -16,6 +17,7 @@
 #include <QEventLoop>
 #include <QGuiApplication>
 #include <QKeyEvent>
+#include <QPushButton>
 #include <QPointer>
 #include <QScreen>
 
@@ -135,12 +137,10 @@ void TfUniForm::LoadGeometry() {
     const int w = value("frmWidthRel", "frmWidth", 0, ScreenWidth, kReferenceWidth, hasWidth);
     const int h = value("frmHeightRel", "frmHeight", 0, ScreenHeight, kReferenceHeight, hasHeight);
     if (w == 0) {
-      // No geometry stored: centred on the desktop.
-      if (QScreen* s = QGuiApplication::primaryScreen()) {
-        const QRect a = s->availableGeometry();
-        MoveClient(a.left() + (a.width() - width()) / 2, a.top() + (a.height() - height()) / 2);
-      }
+      // No geometry stored: the window is centred when it is first shown
+      // (setVisible), where the main window's place is known.
     } else {
+      placedByStore_ = true;
       if (isMaximized()) showNormal();
       MoveClient(left, top);
       if (sizeable_) resize(w, hasHeight && h > 0 ? h : height());
@@ -180,6 +180,10 @@ void TfUniForm::LoadGeometry() {
 
 void TfUniForm::SaveGeometry() {
   FormVersion = kCurrentFormVersion;
+  // A window never placed (no stored place, never shown, never moved by
+  // its code) has no place to keep: storing Qt's unplaced 0/0 would open it
+  // in the screen's corner at the next start.
+  if (!placedByStore_ && !shownOnce_ && !testAttribute(Qt::WA_Moved)) return;
   auto reg = platform::RegistryStore::CurrentUser();
   const std::string key = GetUserKey();
   int left = geometry().x(), top = geometry().y(), w = width(), h = height();
@@ -254,6 +258,29 @@ void TfUniForm::moveEvent(QMoveEvent* e) {
   RememberNormalBounds();
 }
 
+void TfUniForm::setVisible(bool visible) {
+  if (visible && !shownOnce_) {
+    shownOnce_ = true;
+    // First shown without a stored place and not placed by its own code:
+    // centred over the main window, the main window itself on the desktop.
+    // Only moved: keeping the window on the screen is the placement
+    // watch's work as the window shows.
+    if (!placedByStore_ && !testAttribute(Qt::WA_Moved)) {
+      QWidget* main = FrameWidgets() ? FrameWidgets()->MainForm() : nullptr;
+      QRect over;
+      if (main && main != this && main->isVisible()) over = main->frameGeometry();
+      else if (QScreen* s = screen() ? screen() : QGuiApplication::primaryScreen()) over = s->availableGeometry();
+      if (over.isValid()) {
+        const TFrameMargins m = FrameMarginsOf(this);
+        const int left = over.left() + (over.width() - width() - m.Left - m.Right) / 2 + m.Left;
+        const int top = over.top() + (over.height() - height() - m.Top - m.Bottom) / 2 + m.Top;
+        MoveClient(std::max(left, m.Left), std::max(top, m.Top));
+      }
+    }
+  }
+  QMainWindow::setVisible(visible);
+}
+
 void TfUniForm::showEvent(QShowEvent* e) {
   QMainWindow::showEvent(e);
   if (Translator && LanguageIndex != CurrentLanguageIndex) {
@@ -274,6 +301,23 @@ void TfUniForm::closeEvent(QCloseEvent* e) {
 }
 
 void TfUniForm::keyPressEvent(QKeyEvent* e) {
+  const auto usable = [](const QAbstractButton* b) { return b && b->isVisible() && b->isEnabled(); };
+  if (e->key() == Qt::Key_Escape && e->modifiers() == Qt::NoModifier && usable(cancelButton_)) {
+    cancelButton_->click();
+    return;
+  }
+  if ((e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) &&
+      (e->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+    auto* focused = qobject_cast<QPushButton*>(QApplication::focusWidget());
+    if (defaultButton_ && focused && focused->window() == this && usable(focused)) {
+      focused->click();
+      return;
+    }
+    if (usable(defaultButton_)) {
+      defaultButton_->click();
+      return;
+    }
+  }
   if (e->key() == Qt::Key_F11 && sizeable_) {
     if (isMaximized() || isMinimized()) {
       showNormal();

@@ -3,7 +3,9 @@
 // size and state are kept in the registry per user, program and layout
 // template; they translate themselves when shown after a language change;
 // they tell the main window when shown or closed; F11 toggles maximised.
+#include <QAbstractButton>
 #include <QMainWindow>
+#include <QPointer>
 
 #include <memory>
 #include <string>
@@ -32,6 +34,19 @@ class TfUniForm : public QMainWindow {
   // The windows with a sizeable border can be resized and maximised by F11.
   void SetSizeable(bool sizeable) { sizeable_ = sizeable; }
   bool Sizeable() const { return sizeable_; }
+
+  // A window first shown without a stored place and not placed by its own
+  // code opens centred over the main window.
+  void setVisible(bool visible) override;
+
+  // The buttons Escape and Enter press, as a dialog's cancel and default
+  // buttons do: a key the focused field leaves unused reaches the window,
+  // and the button is clicked when it is shown and enabled (Enter on a
+  // focused push button clicks that button).
+  void SetCancelButton(QAbstractButton* Button) { cancelButton_ = Button; }
+  void SetDefaultButton(QAbstractButton* Button) { defaultButton_ = Button; }
+  QAbstractButton* CancelButtonOf() const { return cancelButton_; }
+  QAbstractButton* DefaultButtonOf() const { return defaultButton_; }
 
   // Reload (1026) and store (1027) the geometry.
   void LoadGeometry();
@@ -76,6 +91,10 @@ class TfUniForm : public QMainWindow {
 
   bool sizeable_ = true;
   bool loading_ = false;
+  bool placedByStore_ = false;  // a stored geometry was applied
+  bool shownOnce_ = false;
   QEventLoop* modalLoop_ = nullptr;  // while ShowModal runs
+  QPointer<QAbstractButton> cancelButton_;
+  QPointer<QAbstractButton> defaultButton_;
   std::unique_ptr<platform::MessageWindow> window_;
 };

@@ -72,7 +72,9 @@ TEST(MainWindowSmoke, TheSimulatedLoggerOverTcp) {
   EXPECT_FALSE(written);
   program.EndWindows();
   EXPECT_NE(ParamHandler->IniFile->ReadString("Appearance", "Splitter", ""), "");
-  EXPECT_EQ(ParamHandler->IniFile->ReadString("Appearance", "ShowDeviceGraphic", ""), "0");
+  // The device picture's button was down from the first start on (its
+  // setting's default) and stays so.
+  EXPECT_EQ(ParamHandler->IniFile->ReadString("Appearance", "ShowDeviceGraphic", ""), "1");
 }
 
 // The same window against the simulated logger on a pseudo-terminal as

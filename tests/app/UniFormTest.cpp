@@ -110,7 +110,8 @@ TEST(UniForm, RelativeValuesWinAndTemplatesKeepTheirOwnKeys) {
     EXPECT_NE(f.GetUserKey().find("\\_T_Race\\fGeoTest"), std::string::npos);
   }
   Geometries[0].geoName.clear();
-  EXPECT_TRUE(reg.KeyExists("Software\\Zorq Brevik\\Programm\\Telvano\\_T_Race\\fGeoTest"));
+  // Never placed under the template: no place is kept there.
+  EXPECT_FALSE(reg.ValueExists("Software\\Zorq Brevik\\Programm\\Telvano\\_T_Race\\fGeoTest", "frmWidth"));
 }
 
 TEST(UniForm, TranslateFormByTags) {

@@ -127,6 +127,37 @@ TEST_F(FetchoraWindow, RowsColoursTickBoxesAndPreview) {
   d->CloseQuery();
 }
 
+// "Update" is the window's default button: Enter in the grid presses it
+// once it is enabled, and does nothing while it is not.
+TEST_F(FetchoraWindow, EnterPressesTheUpdateButton) {
+  WriteBytes(app + "older.txt", "; Version=1.0\r\nold\r\n");
+  ServeDescription("[older.txt]\r\nVersion=1.1\r\nComment=newer\r\n");
+  Serve("older.txt", {200, "; Version=1.1\r\nnew\r\n"});
+  auto d = Make({});
+  ASSERT_TRUE(d->Start());
+  TfDownloader w(*d);
+  w.PrepareShow();
+  w.show();
+  // What the button's click does is the update's own tests; here only
+  // whether Enter reaches it.
+  QObject::disconnect(w.UpdateButton, &QPushButton::clicked, nullptr, nullptr);
+  int clicks = 0;
+  QObject::connect(w.UpdateButton, &QPushButton::clicked, [&] { ++clicks; });
+  const auto enter = [&] {
+    QKeyEvent key(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, "\r");
+    QApplication::sendEvent(w.Grid, &key);
+  };
+  enter();
+  EXPECT_EQ(clicks, 0) << "pressed while disabled";
+  d->Connect();
+  ASSERT_TRUE(w.UpdateButton->isEnabled());
+  w.Grid->setFocus();
+  enter();
+  EXPECT_EQ(clicks, 1);
+  w.hide();
+  d->CloseQuery();
+}
+
 // After connecting the first file is the current row and its previews show
 // (the grid's first row is the first file); Space ticks it without a click.
 TEST_F(FetchoraWindow, FirstFileIsCurrentAndPreviewedAfterConnecting) {

@@ -208,7 +208,9 @@ TEST(DemoSetting, MemoryBoxShowsTheRecordedSectorsAsTheDownloadReadsThem) {
 // The README's "DBC import" as a user follows it: the free CAN inputs are
 // in the tree under "Channels", "CAN-In", "CAN1"; File, Import, CAN-DB
 // with tests/fixtures/dbc/Kart.dbc, every signal picked, OK; the inputs
-// then carry the signals' names, as the README lists them.
+// then carry the signals' names, as the README lists them; Apply asks
+// about the recording and, after the read-back, tells of the renamed "Rpm",
+// as the README says.
 TEST(DemoSetting, TheReadmesDbcImportFillsTheFreeCanInputsAsItSays) {
   testsupport::ProgramWindow program(DemoWithMemory());
   ASSERT_TRUE(program.WaitForLogger());
@@ -247,6 +249,21 @@ TEST(DemoSetting, TheReadmesDbcImportFillsTheFreeCanInputsAsItSays) {
   ASSERT_TRUE(testsupport::ProcessEventsUntil([&] { return program.Start().ApplyEnabled; }));
   road::Settle();
   EXPECT_EQ(canInputs(), (std::vector<std::string>{"04 Rpm", "05 Lambda", "06 Gear", "07 Water"}));
+  // Apply, as the README goes on: the demo logger holds a recording, so
+  // the program asks first; Yes, and the device takes the signals. "Rpm"
+  // is also the name of "02 Rpm", so the setting read back renames the CAN
+  // input after its number and the program says so.
+  program.Ui().ExpectQuestion(platform::Answer::Yes, "lose their data");
+  program.Ui().ExpectMessage("Rpm -> Rpm4");
+  road::Apply(program);
+  EXPECT_TRUE(testsupport::ProcessEventsUntil([&] { return program.Ui().Pending() == 0; }, 20000))
+      << "no word of the renamed channel";
+  road::Settle();
+  const auto history = program.Ui().History();
+  ASSERT_FALSE(history.empty());
+  EXPECT_EQ(history.back().text.substr(0, history.back().text.find('\r')), "Problems found while reading or writing the setting:")
+      << history.back().text;
+  EXPECT_EQ(canInputs(), (std::vector<std::string>{"04 Rpm4", "05 Lambda", "06 Gear", "07 Water"}));
   EXPECT_EQ(program.Unexpected(), "");
 }
 

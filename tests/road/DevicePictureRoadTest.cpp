@@ -73,8 +73,10 @@ TEST_P(DevicePictureRoad, TheMarkFollowsTheSelection) {
   program.Main().resize(2400, program.Main().height());
   QCoreApplication::processEvents();
 
+  // The button is down, as a first run leaves it: the picture comes with
+  // the first selection.
+  ASSERT_TRUE(program.Main().Action("DevicePictureButton")->isChecked());
   road::ClickItem(tree, program.Item("01 "));
-  road::ClickToolButton(&program.Main(), "DevicePictureButton");
   ASSERT_TRUE(fDeviceGrafic && fDeviceGrafic->isVisible());
   EXPECT_EQ(fDeviceGrafic->windowTitle(), "Sim kart");
   EXPECT_EQ(ShownMarks(), (Marks{true, false}));
@@ -100,6 +102,38 @@ TEST_P(DevicePictureRoad, TheMarkFollowsTheSelection) {
   road::ClickToolButton(&program.Main(), "DevicePictureButton");
   EXPECT_FALSE(fDeviceGrafic->isVisible());
   EXPECT_EQ(program.Unexpected(), "");
+}
+
+// A picture file that cannot be decoded: the user is told once, the
+// window closes and the toolbar button goes up with it, so a click on the
+// next tree item shows no error again.
+TEST(DevicePictureDamaged, TheButtonGoesUpAndTheErrorIsShownOnce) {
+  DeviceDefFromDataFolder deviceDef;
+  testsupport::ProgramWindowOptions options;
+  options.ExtraIni = "[Appearance]\r\nShowDeviceGraphic=1\r\n";
+  options.BeforeStart = [] {
+    std::filesystem::create_directories(GetDataFolder() + "System");
+    testsupport::WriteFile(GetDataFolder() + "System/DeviceDef.ini", "[5]\r\nErrorTable=Any\r\n");
+  };
+  testsupport::ProgramWindow program(options);
+  ASSERT_TRUE(program.WaitForLogger());
+  const std::string system = Translator->SystemPath();
+  std::filesystem::create_directories(system + "Devices");
+  testsupport::WriteFile(system + "Devices/Kart.jpg", std::string("\xFF\xD8\xFF\xE0 not a picture at all"));
+  testsupport::WriteFile(system + "Devices.ini", "[5]\r\nName=Sim kart\r\nGrafic_0=Kart.jpg\r\n");
+  fDeviceGrafic->ReloadDefinitions();
+  QAction* button = program.Main().Action("DevicePictureButton");
+  ASSERT_TRUE(button->isChecked()) << "stored down";
+
+  program.Ui().ExpectMessage("Error loading file ");
+  road::ClickItem(program.Main().LoggerTree(), program.Item("01 "));
+  EXPECT_TRUE(testsupport::ProcessEventsUntil([&] { return !button->isChecked(); }, 5000))
+      << "the button stays down over a picture that failed";
+  EXPECT_FALSE(fDeviceGrafic->isVisible());
+  road::ClickItem(program.Main().LoggerTree(), program.Item("02 "));
+  testsupport::DrainPostedEvents();
+  EXPECT_EQ(program.Ui().Pending(), 0u);
+  EXPECT_EQ(program.Unexpected(), "") << "the error shown again";
 }
 
 INSTANTIATE_TEST_SUITE_P(Roads, DevicePictureRoad, ::testing::Values(SimLink::Tcp, SimLink::Pty),

@@ -342,28 +342,59 @@ TEST_P(ChannelRoad, AFixFormulaResetThenCancelStaysReset) {
 }
 
 // "01 Speed" holds three additional values 1, 2, 3 (identity calibration).
-// On its "Additional" page Down, Down and Enter open "Change additional
-// value 2"; 7 typed and Enter: the device holds 1, 7, 3 after Apply, and the
-// current row has moved on to value 3. The fault: the values were a
-// drop-down whose first Down opened the prompt for value 1.
-TEST_P(ChannelRoad, DownDownEnterEditsTheSecondAdditionalValue) {
-  QTableWidget* grid = AdditionalValues();
-  ASSERT_TRUE(road::Usable(grid));
+// The grid starts on its first value, as a string grid does: on the
+// "Additional" page Down and Enter open "Change additional value 2"; 7
+// typed and Enter: the current row has moved on to value 3. A double-click
+// on the first value's row opens "Change additional value 1"; 9 typed and
+// Enter: the device holds 9, 7, 3 after Apply. The faults: the values were
+// a drop-down whose first Down opened the prompt for value 1; then the grid
+// started with no current row, so Down and Enter edited value 1.
+TEST_P(ChannelRoad, DownEnterEditsTheSecondAdditionalValueAndADoubleClickItsRow) {
+  Open([](loggersim::SettingStore& s) { s.SetField("300", "F", 0, "0001,0002,0003"); });
+  ASSERT_EQ(road::DeviceField(*program, "300", "F", 1), "0002");
+  Click("01 ");
+  ASSERT_EQ(program->Start().ActivePage, "EinzelKanalSeite");
+  QWidget* editor = program->Main().ChannelSettFrame();
+  road::ClickTabOf(editor, "AdditionalSheet");
+  auto* grid = editor->findChild<QTableWidget*>("AdditionalGrid");
+  ASSERT_TRUE(road::Usable(grid)) << "the additional values are no grid";
   ASSERT_EQ(grid->rowCount(), 3);
   EXPECT_EQ(grid->item(1, 1)->text(), "2");
+  EXPECT_EQ(grid->currentRow(), 0) << "the grid starts on its first value";
+  auto typeIntoPrompt = [](std::string& caption, char digit) {
+    return [&caption, digit](QWidget* w) {
+      caption = w->windowTitle().toStdString();
+      auto* field = w->findChild<QLineEdit*>();
+      ASSERT_TRUE(road::Usable(field));
+      QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
+      QTest::keyClick(field, digit);
+      QTest::keyClick(field, Qt::Key_Return);
+    };
+  };
   std::string caption;
-  const auto prompt = AnswerValuePrompt(caption, '7');
-  grid->setFocus();
-  QTest::keyClick(grid, Qt::Key_Down);
-  QTest::keyClick(grid, Qt::Key_Down);
-  QTest::keyClick(grid, Qt::Key_Return);
-  ASSERT_TRUE(testsupport::ProcessEventsUntil([&] { return prompt->Done(); }));
+  {
+    road::WhenShown prompt(road::Named("FEditSingleAddValue"), typeIntoPrompt(caption, '7'));
+    grid->setFocus();
+    QTest::keyClick(grid, Qt::Key_Down);
+    QTest::keyClick(grid, Qt::Key_Return);
+    ASSERT_TRUE(testsupport::ProcessEventsUntil([&] { return prompt.Done(); }));
+  }
   Settle();
   EXPECT_EQ(caption, "Change additional value 2");
   EXPECT_EQ(grid->item(1, 1)->text(), "7");
   EXPECT_EQ(grid->currentRow(), 2) << "the current row moves on";
+  {
+    road::WhenShown prompt(road::Named("FEditSingleAddValue"), typeIntoPrompt(caption, '9'));
+    const QPoint first = grid->visualItemRect(grid->item(0, 1)).center();
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, first);
+    QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, first);
+    ASSERT_TRUE(testsupport::ProcessEventsUntil([&] { return prompt.Done(); }));
+  }
+  Settle();
+  EXPECT_EQ(caption, "Change additional value 1");
+  EXPECT_EQ(grid->item(0, 1)->text(), "9");
   road::Apply(*program);
-  EXPECT_EQ(program->Sim().Logger(0).Setting().Values("300", "F").value_or(""), "0001,0007,0003,");
+  EXPECT_EQ(program->Sim().Logger(0).Setting().Values("300", "F").value_or(""), "0009,0007,0003,");
 }
 
 // The same values; a double-click on the third row's value opens "Change

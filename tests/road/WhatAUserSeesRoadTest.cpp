@@ -8,6 +8,10 @@
 
 #include <QAbstractButton>
 #include <QCheckBox>
+#include <QHeaderView>
+#include <QPaintEngine>
+#include <QPainter>
+#include <QTableView>
 #include <QLineEdit>
 #include <QProxyStyle>
 #include <QStyleOptionTab>
@@ -19,6 +23,7 @@
 #include <string>
 #include <vector>
 
+#include "editors/channel/ChannelGridFrame.h"
 #include "editors/channel/ChannelSettFrame.h"
 #include "tests/road/RoadSteps.h"
 #include "tests/road/UserInput.h"
@@ -225,6 +230,179 @@ TEST(WhatAUserSees, TheCanDbPickersButtonsShowTheirWholeText) {
   road::ClickMenuBar(&program.Main(), {"&File", "&Import", "&CAN-DB"});
   ASSERT_TRUE(picker.Done());
   EXPECT_EQ(cut, std::vector<std::string>{});
+  EXPECT_EQ(program.Unexpected(), "");
+}
+
+// What a widget draws as text: a paint device whose engine keeps the texts
+// drawn on it, each with the width the painter's font gives it.
+class TextRecorder : public QPaintDevice {
+ public:
+  struct Drawn {
+    QString text;
+    int width;
+  };
+  std::vector<Drawn> Texts;
+  QPaintEngine* paintEngine() const override { return &engine_; }
+
+ protected:
+  int metric(PaintDeviceMetric m) const override {
+    switch (m) {
+      case PdmWidth: return 4000;
+      case PdmHeight: return 3000;
+      case PdmDpiX: case PdmPhysicalDpiX: case PdmDpiY: case PdmPhysicalDpiY: return 96;
+      case PdmDepth: return 32;
+      case PdmDevicePixelRatio: return 1;
+      case PdmDevicePixelRatioScaled: return static_cast<int>(devicePixelRatioFScale());
+      default: return 1;
+    }
+  }
+
+ private:
+  class Engine : public QPaintEngine {
+   public:
+    explicit Engine(TextRecorder& r) : QPaintEngine(QPaintEngine::AllFeatures), r_(r) {}
+    bool begin(QPaintDevice*) override { return true; }
+    bool end() override { return true; }
+    void updateState(const QPaintEngineState&) override {}
+    void drawPixmap(const QRectF&, const QPixmap&, const QRectF&) override {}
+    void drawPolygon(const QPointF*, int, PolygonDrawMode) override {}
+    void drawRects(const QRectF*, int) override {}
+    void drawTextItem(const QPointF&, const QTextItem& item) override {
+      r_.Texts.push_back({item.text(), QFontMetrics(item.font()).horizontalAdvance(item.text())});
+    }
+    Type type() const override { return QPaintEngine::User; }
+
+   private:
+    TextRecorder& r_;
+  };
+  mutable Engine engine_{*this};
+};
+
+// The cells and titles of a grid as drawn, against what their text is and
+// what the font says the cell holds: each shows its whole text, or a cut
+// marked with "…" that fits. Returns the faults; `cut` counts the marked cuts.
+std::vector<std::string> CutWithoutMark(QTableView* view, int& cut) {
+  std::vector<std::string> faults;
+  const auto judge = [&](const QString& full, const QString& shown, int shownWidth, int room, const std::string& where) {
+    // Whole: the text, or the text without the blanks that right-align it.
+    if (shown.trimmed() == full.trimmed() && shownWidth <= room) return;
+    if (shown.endsWith(QChar(0x2026)) && full.trimmed().startsWith(shown.chopped(1).trimmed()) && shownWidth <= room) {
+      ++cut;
+      return;
+    }
+    faults.push_back(where + ": \"" + full.toStdString() + "\" drawn as \"" + shown.toStdString() + "\" in " +
+                     std::to_string(room) + " pixels (" + std::to_string(shownWidth) + " drawn)");
+  };
+  QAbstractItemModel* model = view->model();
+  for (int c = 0; c < model->columnCount(); ++c) {
+    if (view->isColumnHidden(c) || view->columnWidth(c) <= 0) continue;
+    for (int r = 0; r < model->rowCount(); ++r) {
+      const QModelIndex i = model->index(r, c);
+      const QString full = i.data().toString();
+      if (full.trimmed().isEmpty()) continue;
+      QStyleOptionViewItem option;
+      option.initFrom(view->viewport());
+      option.font = view->font();
+      option.fontMetrics = QFontMetrics(view->font());
+      option.rect = view->visualRect(i);
+      TextRecorder rec;
+      {
+        QPainter painter(&rec);
+        view->itemDelegate()->paint(&painter, option, i);
+      }
+      QString shown;
+      int width = 0;
+      for (const auto& d : rec.Texts) {
+        shown += d.text;
+        width += d.width;
+      }
+      // The delegate writes 2 pixels in from the cell's left edge.
+      judge(full, shown, width, option.rect.width() - 2, "row " + std::to_string(r + 1) + " column " + std::to_string(c));
+    }
+  }
+  QHeaderView* header = view->horizontalHeader();
+  for (int c = 0; c < model->columnCount(); ++c) {
+    if (header->isSectionHidden(c) || header->sectionSize(c) <= 0) continue;
+    const QString full = model->headerData(c, Qt::Horizontal).toString();
+    if (full.trimmed().isEmpty()) continue;
+    // The style draws the title inside the section's margins.
+    QStyleOptionHeaderV2 option;
+    option.initFrom(header);
+    option.rect = QRect(0, 0, header->sectionSize(c), header->height());
+    option.section = c;
+    option.text = full;
+    option.textAlignment = Qt::AlignCenter;
+    option.textElideMode = header->textElideMode();
+    const QRect label = header->style()->subElementRect(QStyle::SE_HeaderLabel, &option, header);
+    TextRecorder rec;
+    {
+      QPainter painter(&rec);
+      painter.setFont(header->font());
+      QStyleOptionHeaderV2 labelOnly = option;
+      labelOnly.rect = label;
+      header->style()->drawControl(QStyle::CE_HeaderLabel, &labelOnly, &painter, header);
+    }
+    QString shown;
+    int width = 0;
+    for (const auto& d : rec.Texts) {
+      shown += d.text;
+      width += d.width;
+    }
+    judge(full, shown, width, label.width(), "title of column " + std::to_string(c));
+  }
+  return faults;
+}
+
+// The channel grid of the main window and the CAN-DB picker's grid: a
+// column made narrower than its longest cell and than its title shows
+// every text whole or marks the cut. The fault: "0,004" drawn as "0,00".
+TEST(WhatAUserSees, GridCellsAndTitlesShowTheirWholeTextOrMarkTheCut) {
+  const std::string dbc = std::string(TELVANO_FIXTURES) + "/dbc/Kart.dbc";
+  testsupport::ProgramWindowOptions options;
+  options.Loggers = {simfix::Ldd("demo.LDD")};
+  testsupport::ProgramWindow program(options);
+  ASSERT_TRUE(program.WaitForLogger());
+  // Narrows the name column to half its longest text, as a user drags it.
+  const auto narrowNames = [](TChannelGridFrame* grid) {
+    QTableView* view = grid->Grid();
+    const int col = grid->ColOf(NameCol);
+    const QFontMetrics fm(view->font());
+    int widest = fm.horizontalAdvance(view->model()->headerData(col, Qt::Horizontal).toString());
+    for (int r = 0; r < view->model()->rowCount(); ++r)
+      widest = std::max(widest, fm.horizontalAdvance(view->model()->index(r, col).data().toString()));
+    view->horizontalHeader()->resizeSection(col, widest / 2);
+    road::Settle();
+  };
+  road::ClickItem(program.Main().LoggerTree(), program.Item("Digital"));
+  TChannelGridFrame* grid = program.Main().ChannelGridFrame();
+  ASSERT_TRUE(testsupport::ProcessEventsUntil([&] { return grid->isVisible() && grid->Grid()->model()->rowCount() > 0; }));
+  narrowNames(grid);
+  int cut = 0;
+  EXPECT_EQ(CutWithoutMark(grid->Grid(), cut), std::vector<std::string>{}) << "the channel grid";
+  EXPECT_GT(cut, 0) << "the narrowed column shows no cut at all";
+
+  road::ClickItem(program.Main().LoggerTree(), program.Item("Demo Logger"));
+  road::WhenShown prompt(road::Named("fGetDBCName"), [&](QWidget* w) {
+    road::TypeInto(w->findChild<QLineEdit*>("Edit"), QString::fromStdString(dbc));
+    road::ClickButton(road::ButtonOf(w, "&OK"));
+  });
+  std::vector<std::string> faults;
+  int pickerCut = 0;
+  road::WhenShown picker(road::Named("fCanDBSelect"), [&](QWidget* w) {
+    road::Settle();
+    auto* pickerGrid = w->findChild<TChannelGridFrame*>();
+    if (pickerGrid) {
+      narrowNames(pickerGrid);
+      faults = CutWithoutMark(pickerGrid->Grid(), pickerCut);
+    } else {
+      faults = {"the picker has no grid"};
+    }
+    road::ClickButton(road::ButtonOf(w, "&Cancel"));
+  });
+  road::ClickMenuBar(&program.Main(), {"&File", "&Import", "&CAN-DB"});
+  ASSERT_TRUE(picker.Done());
+  EXPECT_EQ(faults, std::vector<std::string>{}) << "the CAN-DB picker";
+  EXPECT_GT(pickerCut, 0);
   EXPECT_EQ(program.Unexpected(), "");
 }
 

@@ -161,7 +161,9 @@ TEST_F(CommParams, AnEmptyFileWritesTheDefaults) {
       {{"Decompressor", "DivideByStartStopTable"}, "0"},
       {{"Decompressor", "DivideByOnOffTable"}, "0"},
       {{"Decompressor", "Minimum Run Length"}, "10"},
-      {{"COM", "MaxWaitTime"}, "100"},
+      // The data wait time the program uses with no value stored: OK on
+      // an untouched window keeps it.
+      {{"COM", "MaxWaitTime"}, "500"},
       {{"COM", "DefaultAckTimeout"}, "500"},
       {{"COM", "CHARSENDDELAY"}, "10"},
       {{"COM", "CHARREADDELAY"}, "1"},
