@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QTest>
 
+#include <algorithm>
 #include <atomic>
 #include <functional>
 #include <memory>
@@ -99,12 +100,21 @@ struct ValueWay {
   std::function<void(LiveChannelRoad&)> open;
 };
 
+void PrintTo(const ValueWay& w, std::ostream* os) { *os << w.name; }
+
 class ValueSettingRoad : public LiveChannelRoad, public ::testing::WithParamInterface<ValueWay> {};
 
 TEST_P(ValueSettingRoad, TheTreesChannelOffersItsLiveValueAndTheDeviceGetsTheOffset) {
+  program->Sim().ClearReceivedFrames();
   Click("01 ");
   ASSERT_EQ(program->Start().ActivePage, "EinzelKanalSeite");
   ASSERT_TRUE(Follows(*program, 100)) << "the channel chosen in the tree gets no live values";
+  // The logger is sent a list of the channel's record alone: "01 Speed"
+  // lies in the record at offset 0, so every one of the 32 slots names it.
+  const auto frames = program->Sim().ReceivedFrames();
+  EXPECT_TRUE(std::any_of(frames.begin(), frames.end(),
+                          [](const auto& f) { return f.Command == "TL" && f.Param == std::string(64, '0'); }))
+      << "no transmit list sent";
   QString offered;
   When("fGetRealValue", [&](QWidget* w) {
     auto* field = w->findChild<QLineEdit*>();
