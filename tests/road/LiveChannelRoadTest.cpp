@@ -65,7 +65,7 @@ class LiveChannelRoad : public ::testing::Test {
   void SetUp() override {
     testsupport::ProgramWindowOptions options;
     options.Link = SimLink::Tcp;
-    options.Loggers = {testsupport::SimkartLoggerWithSpeedOn()};
+    options.Loggers = {loggerText.empty() ? testsupport::SimkartLoggerWithSpeedOn() : loggerText};
     program = std::make_unique<testsupport::ProgramWindow>(options);
     // Read by the simulator's thread: it outlives the program.
     program->Sim().Logger(0).SetSignal([this](int position, std::uint64_t) { return position == 0 ? raw.load() : 0u; });
@@ -88,6 +88,7 @@ class LiveChannelRoad : public ::testing::Test {
   }
   std::string DeviceCalc() { return program->Sim().Logger(0).Setting().Values("300", "3").value_or(""); }
 
+  std::string loggerText;  // empty: "01 Speed" switched on
   std::atomic<std::uint32_t> raw{100};
   std::vector<std::unique_ptr<road::WhenShown>> hands;
   std::unique_ptr<testsupport::ProgramWindow> program;
@@ -174,10 +175,40 @@ TEST_F(LiveChannelRoad, CalibrationAutomaticFromTheTreeFollowsTheLiveValues) {
 }
 
 // The grid first, then the channel: raw 25, then 33 while the page shows;
-// "Zero manual" at 33: M2 := -33 (C2040000), Offset 33 (21h). The values
-// go on flowing after the zero, after Apply, and after another channel and
-// back.
-TEST_F(LiveChannelRoad, ZeroManualOnTheChannelPageTakesThePresentValueAndTheValuesGoOn) {
+// the channel page's "&Zero-position" at 33. The values go on flowing after
+// the zero, after Apply, and after another channel and back.
+//  - Linear, "Zero manual" or "Zero automatic" (the sampling window's
+//    minimum 33): M2 := 0 - 33 = -33 (C2040000), Offset 33 (21h).
+//  - Fixpoint (fix formula 1, 1, 0, identity calibration), "Zero manual":
+//    the fix offset moves by (0 - 33) * 1 / 1 = -33 (FFFFFFDF); the calibration
+//    stays; the zero sends the setting at once (the offset an Integer).
+struct ZeroWay {
+  const char* name;
+  bool fixpoint;
+  bool automatic;
+  const char* key;       // of section [300] after Apply
+  const char* expected;  // its values
+};
+
+void PrintTo(const ZeroWay& z, std::ostream* os) { *os << z.name; }
+
+class ZeroRoad : public LiveChannelRoad, public ::testing::WithParamInterface<ZeroWay> {
+ public:
+  void SetUp() override {
+    if (GetParam().fixpoint) {
+      loggersim::SettingStore s;
+      s.Load(testsupport::SimkartLoggerWithSpeedOn());
+      s.SetField("300", "9", 0, "1");
+      s.SetField("300", "9", 1, "1");
+      s.SetField("300", "9", 2, "0");
+      loggerText = s.PartText(0);
+    }
+    LiveChannelRoad::SetUp();
+  }
+};
+
+TEST_P(ZeroRoad, TheChannelPagesZeroTakesThePresentValueAndTheValuesGoOn) {
+  const ZeroWay z = GetParam();
   raw = 25;
   Click("Digital");
   Click("01 ");
@@ -187,14 +218,23 @@ TEST_F(LiveChannelRoad, ZeroManualOnTheChannelPageTakesThePresentValueAndTheValu
   ASSERT_TRUE(Follows(*program, 33)) << "the channel page's values stopped";
   QWidget* editor = program->Main().ChannelSettFrame();
   road::ClickTabOf(editor, "AnalyseSeite");
-  When("fFixZeroSet", [&](QWidget* w) { road::ClickButton(road::ButtonOf(w, "Zero &manual")); });
+  bool sampled = true;
+  When("fFixZeroSet", [&](QWidget* w) { road::ClickButton(road::ButtonOf(w, z.automatic ? "Zero &automatic" : "Zero &manual")); });
+  if (z.automatic)
+    When("fMinMax", [&](QWidget* w) {
+      sampled = testsupport::ProcessEventsUntil([&] { return ShowsDigits(w, "33"); }, 15000);
+      road::ClickButton(road::ButtonOf(w, sampled ? "&OK" : "&Cancel"));
+    });
   road::ClickButton(editor->findChild<QAbstractButton*>("ZeroButton"));
-  ASSERT_TRUE(hands.back()->Done());
+  for (const auto& h : hands) ASSERT_TRUE(h->Done());
+  EXPECT_TRUE(sampled) << "the sampling window did not see the live value";
   road::Settle();
   raw = 40;
   EXPECT_TRUE(Follows(*program, 40)) << "the values stopped after the zero";
-  road::Apply(*program);
-  EXPECT_EQ(DeviceCalc(), "1,1,21,3F800000,C2040000,0,3F800000,");
+  if (program->Start().ApplyEnabled) road::Apply(*program);
+  EXPECT_TRUE(testsupport::ProcessEventsUntil(
+      [&] { return program->Sim().Logger(0).Setting().Values("300", z.key).value_or("") == z.expected; }, 15000))
+      << "[" << program->Sim().Logger(0).Setting().Values("300", z.key).value_or("(none)") << "]";
   raw = 45;
   EXPECT_TRUE(Follows(*program, 45)) << "the values stopped after Apply";
   Click("02 ");
@@ -202,5 +242,12 @@ TEST_F(LiveChannelRoad, ZeroManualOnTheChannelPageTakesThePresentValueAndTheValu
   raw = 50;
   EXPECT_TRUE(Follows(*program, 50)) << "the values stopped after another channel and back";
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Roads, ZeroRoad,
+    ::testing::Values(ZeroWay{"LinearManual", false, false, "3", "1,1,21,3F800000,C2040000,0,3F800000,"},
+                      ZeroWay{"LinearAutomatic", false, true, "3", "1,1,21,3F800000,C2040000,0,3F800000,"},
+                      ZeroWay{"FixpointManual", true, false, "9", "1,1,FFFFFFDF,"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace LiveChannelRoadTestFile
