@@ -16,11 +16,6 @@
 #include <string>
 #include <vector>
 
-#include "comm/BasicLogger.h"
-#include "comm/LoggerSystem.h"
-#include "comm/LoggerSystemCollection.h"
-#include "settings/Channel.h"
-#include "settings/Channels.h"
 #include "tests/road/RoadSteps.h"
 #include "tests/road/UserInput.h"
 #include "tests/support/ProgramWindow.h"
@@ -29,15 +24,7 @@ namespace LiveChannelRoadTestFile {
 
 using testsupport::SimLink;
 
-// The raw value the program holds for "01 Speed" of its first logger.
-std::uint32_t ProgramValue(testsupport::ProgramWindow& program) {
-  TLoggerSystemCollection* systems = program.Start().Comm.Systems();
-  if (!systems) return 0;
-  auto lock = systems->Lock();
-  TLoggerSystem* system = systems->GetLoggerSystem(1);
-  TBasicLogger* logger = system ? system->GetLogger(1) : nullptr;
-  return logger && logger->Channels() && logger->Channels()->Count() > 0 ? (*logger->Channels())[0]->Value() : 0;
-}
+using road::ShowsDigits;
 
 // The digits the channel page shows as the present value.
 QString ShownDigits(testsupport::ProgramWindow& program) {
@@ -45,17 +32,10 @@ QString ShownDigits(testsupport::ProgramWindow& program) {
   return label ? label->text().trimmed() : QString();
 }
 
-// A label of the window whose text ends so ("physical / digits").
-bool ShowsDigits(QWidget* window, const QString& digits) {
-  for (QLabel* l : window->findChildren<QLabel*>())
-    if (l->text().endsWith(" / " + digits)) return true;
-  return false;
-}
-
 // The program holds the raw value and the channel page shows it.
 bool Follows(testsupport::ProgramWindow& program, std::uint32_t raw, int limitMs = 15000) {
   return testsupport::ProcessEventsUntil(
-      [&] { return ProgramValue(program) == raw && ShownDigits(program) == QString::number(raw); }, limitMs);
+      [&] { return road::FirstChannelValue(program) == raw && ShownDigits(program) == QString::number(raw); }, limitMs);
 }
 
 // The channel "01 Speed" (16 bits, identity calibration), switched on, of a
