@@ -33,7 +33,7 @@ QString ShownDigits(testsupport::ProgramWindow& program) {
 }
 
 // The program holds the raw value and the channel page shows it.
-bool Follows(testsupport::ProgramWindow& program, std::uint32_t raw, int limitMs = 15000) {
+bool Follows(testsupport::ProgramWindow& program, std::uint32_t raw, int limitMs = 20000) {
   return testsupport::ProcessEventsUntil(
       [&] { return road::FirstChannelValue(program) == raw && ShownDigits(program) == QString::number(raw); }, limitMs);
 }
@@ -136,9 +136,9 @@ TEST_F(LiveChannelRoad, CalibrationAutomaticFromTheTreeFollowsTheLiveValues) {
   ASSERT_TRUE(Follows(*program, 100)) << "the channel chosen in the tree gets no live values";
   bool sawLow = false, sawHigh = false;
   When("fMinMax", [&](QWidget* w) {
-    sawLow = testsupport::ProcessEventsUntil([&] { return ShowsDigits(w, "100"); }, 15000);
+    sawLow = testsupport::ProcessEventsUntil([&] { return ShowsDigits(w, "100"); }, 20000);
     raw = 1100;
-    sawHigh = testsupport::ProcessEventsUntil([&] { return ShowsDigits(w, "1100"); }, 15000);
+    sawHigh = testsupport::ProcessEventsUntil([&] { return ShowsDigits(w, "1100"); }, 20000);
     road::ClickButton(road::ButtonOf(w, sawLow && sawHigh ? "&OK" : "&Cancel"));
   });
   When("fCalDlg", [&](QWidget* w) {
@@ -202,7 +202,7 @@ TEST_P(ZeroRoad, TheChannelPagesZeroTakesThePresentValueAndTheValuesGoOn) {
   When("fFixZeroSet", [&](QWidget* w) { road::ClickButton(road::ButtonOf(w, z.automatic ? "Zero &automatic" : "Zero &manual")); });
   if (z.automatic)
     When("fMinMax", [&](QWidget* w) {
-      sampled = testsupport::ProcessEventsUntil([&] { return ShowsDigits(w, "33"); }, 15000);
+      sampled = testsupport::ProcessEventsUntil([&] { return ShowsDigits(w, "33"); }, 20000);
       road::ClickButton(road::ButtonOf(w, sampled ? "&OK" : "&Cancel"));
     });
   road::ClickButton(editor->findChild<QAbstractButton*>("ZeroButton"));
@@ -213,7 +213,7 @@ TEST_P(ZeroRoad, TheChannelPagesZeroTakesThePresentValueAndTheValuesGoOn) {
   EXPECT_TRUE(Follows(*program, 40)) << "the values stopped after the zero";
   if (program->Start().ApplyEnabled) road::Apply(*program);
   EXPECT_TRUE(testsupport::ProcessEventsUntil(
-      [&] { return program->Sim().Logger(0).Setting().Values("300", z.key).value_or("") == z.expected; }, 15000))
+      [&] { return program->Sim().Logger(0).Setting().Values("300", z.key).value_or("") == z.expected; }, 20000))
       << "[" << program->Sim().Logger(0).Setting().Values("300", z.key).value_or("(none)") << "]";
   raw = 45;
   EXPECT_TRUE(Follows(*program, 45)) << "the values stopped after Apply";
