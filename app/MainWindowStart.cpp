@@ -1063,7 +1063,9 @@ void TMainWindowStart::LoggerTreeChange() {
       grid(r);
     }
   }
-  if (liveChannelNr > 0) SendChannelTransmitList(liveLogger, liveChannelNr);
+  // Not in the middle of a search (a pause would end it) nor while a
+  // download has the line: the device's own list then still holds the record.
+  if (liveChannelNr > 0 && !InSearch && !DownloadRunning) SendChannelTransmitList(liveLogger, liveChannelNr);
   ActivePage = page;
   view_->ShowPage(page);
 }
