@@ -1081,6 +1081,8 @@ void TMainWindowStart::LoggerTreeChange() {
   }
   std::optional<TSuspendGuard> pause;
   if (replaying) pause.emplace();
+  TObjectId liveLogger;
+  int liveChannelNr = 0;
   if (node && systems) {
     auto lock = systems->Lock();
     TBasicLogger* logger = Tree.GetLoggerFromNode(node);
@@ -1105,7 +1107,19 @@ void TMainWindowStart::LoggerTreeChange() {
     } else if (logger && IsSingleChannelKind(k) && (!node->HasChildren() || k == nodekind::Pid2First) &&
                node->Data.Kind == TObjectKind::Channel) {
       page = "EinzelKanalSeite";
-      view_->ShowChannel(logger, ResolveChannel(*systems, node->Data));
+      T_Channel* channel = ResolveChannel(*systems, node->Data);
+      view_->ShowChannel(logger, channel);
+      // The page shows the channel's live value: the logger is read as the
+      // active one, and a device sends only this channel's record.
+      if (channel && !(logger->IsDisplay() && logger->Setting.LoggerSetting.Memory.Compression < 2) &&
+          logger->Connected() == TConnected::Via_Comm) {
+        systems->SetActiveLogger(logger);
+        auto* ds = dynamic_cast<TLDataSourceComm*>(logger->LoggerDataSource());
+        if (ds && ds->Comm() && ds->Comm()->Connected()) {
+          liveLogger = LoggerObjectId(*systems, *logger);
+          liveChannelNr = channel->Data.User.ChannelNr;
+        }
+      }
     } else if (logger && node->HasChildren() &&
                ((k >= 3 && k <= 10) || k == 23 || (k >= 25 && k <= 31) || k == 36 || k == 49 || (k >= 53 && k <= 56) ||
                 k == 58)) {
@@ -1154,8 +1168,30 @@ void TMainWindowStart::LoggerTreeChange() {
       grid(r);
     }
   }
+  // Not in the middle of a search (a pause would end it) nor while a
+  // download has the line: the device's own list then still holds the record.
+  if (liveChannelNr > 0 && !InSearch && !DownloadRunning) SendChannelTransmitList(liveLogger, liveChannelNr);
   ActivePage = page;
   view_->ShowPage(page);
+}
+
+void TMainWindowStart::SendChannelTransmitList(const TObjectId& LoggerId, int ChannelNr) {
+  TLoggerSystemCollection* systems = Comm.Systems();
+  if (!systems) return;
+  // The exchange runs with the search paused and the collection let go;
+  // only this thread changes the logger meanwhile.
+  TSuspendGuard pause;
+  TBasicLogger* logger = nullptr;
+  {
+    auto lock = systems->Lock();
+    logger = ResolveLogger(*systems, LoggerId);
+    if (!logger || logger->Connected() != TConnected::Via_Comm) return;
+    logger->ClearTransmitList();
+    logger->AddChannelNrToTransmitList(static_cast<std::uint16_t>(ChannelNr));
+  }
+  TLoggerDataSource* ds = logger->LoggerDataSource();
+  if (ds && !ds->SetTransmitList(logger->Setting, logger->TransmitList))
+    ProtWrite("Channel: could not send the transmit list to " + logger->LoggerName());
 }
 
 void TMainWindowStart::ReloadChannelEditor() {

@@ -286,6 +286,8 @@ class TMainWindowStart {
   void Message1056(std::int64_t Step, std::int64_t Value);
   void Message1057(std::int64_t Code, std::int64_t LoggerArgument);
   void Rebuild8005(const TObjectId& Id);
+  // The chosen channel's transmit list goes to its logger.
+  void SendChannelTransmitList(const TObjectId& LoggerId, int ChannelNr);
   void SelectNodeOfAddress(int Address);
   // "/EMPTY": the memory of the first found system's main logger is cleared
   // and the program ends through its close steps. False when there is none.

@@ -21,6 +21,7 @@
 #include "settings/Channel.h"
 #include "settings/Channels.h"
 #include "tests/road/GridInput.h"
+#include "tests/road/RoadSteps.h"
 #include "tests/road/UserInput.h"
 #include "tests/support/ProgramWindow.h"
 
@@ -28,22 +29,7 @@ namespace MinMaxCalibrationRoadTestFile {
 
 using testsupport::SimLink;
 
-// The raw value the program holds for the first channel of its first logger.
-std::uint32_t ProgramValue(testsupport::ProgramWindow& program) {
-  TLoggerSystemCollection* systems = program.Start().Comm.Systems();
-  if (!systems) return 0;
-  auto lock = systems->Lock();
-  TLoggerSystem* system = systems->GetLoggerSystem(1);
-  TBasicLogger* logger = system ? system->GetLogger(1) : nullptr;
-  return logger && logger->Channels() && logger->Channels()->Count() > 0 ? (*logger->Channels())[0]->Value() : 0;
-}
-
-// A label of the window whose text ends so ("physical / digits").
-bool ShowsDigits(QWidget* window, const QString& digits) {
-  for (QLabel* l : window->findChildren<QLabel*>())
-    if (l->text().endsWith(" / " + digits)) return true;
-  return false;
-}
+using road::ShowsDigits;
 
 class MinMaxCalibrationRoad : public ::testing::TestWithParam<SimLink> {};
 
@@ -68,7 +54,7 @@ TEST_P(MinMaxCalibrationRoad, TheWindowFollowsTheLiveValuesAndItsCalibrationReac
   const QPoint cell = road::ClickGridChannel(program.Main().ChannelGridFrame(), "Speed");
   ASSERT_FALSE(cell.isNull());
   // The grid's live values flow before the user opens the window.
-  ASSERT_TRUE(testsupport::ProcessEventsUntil([&] { return ProgramValue(program) == 100; }));
+  ASSERT_TRUE(testsupport::ProcessEventsUntil([&] { return road::FirstChannelValue(program) == 100; }));
 
   std::vector<std::unique_ptr<road::WhenShown>> hands;
   bool sawLow = false, sawHigh = false;

@@ -8,6 +8,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QLabel>
 #include <QPointer>
 #include <QStyle>
 #include <QStyleOptionButton>
@@ -18,6 +19,11 @@
 #include <memory>
 #include <string>
 
+#include "comm/BasicLogger.h"
+#include "comm/LoggerSystem.h"
+#include "comm/LoggerSystemCollection.h"
+#include "settings/Channel.h"
+#include "settings/Channels.h"
 #include "tests/road/UserInput.h"
 #include "tests/support/ProgramWindow.h"
 
@@ -108,6 +114,24 @@ inline void Apply(testsupport::ProgramWindow& program) {
 inline bool DeviceSawAllSent(testsupport::ProgramWindow& program, int limitMs = 20000) {
   const std::size_t seen = program.Sim().ReceivedFrames().size();
   return testsupport::ProcessEventsUntil([&] { return program.Sim().ReceivedFrames().size() >= seen + 2; }, limitMs);
+}
+
+// The raw value the program holds for the first channel of its first logger.
+inline std::uint32_t FirstChannelValue(testsupport::ProgramWindow& program) {
+  TLoggerSystemCollection* systems = program.Start().Comm.Systems();
+  if (!systems) return 0;
+  auto lock = systems->Lock();
+  TLoggerSystem* system = systems->GetLoggerSystem(1);
+  TBasicLogger* logger = system ? system->GetLogger(1) : nullptr;
+  return logger && logger->Channels() && logger->Channels()->Count() > 0 ? (*logger->Channels())[0]->Value() : 0;
+}
+
+// A label of the window whose text ends so ("physical / digits"), as the
+// rows of the minimum/maximum window show a value.
+inline bool ShowsDigits(QWidget* window, const QString& digits) {
+  for (QLabel* l : window->findChildren<QLabel*>())
+    if (l->text().endsWith(" / " + digits)) return true;
+  return false;
 }
 
 inline std::string DeviceField(testsupport::ProgramWindow& program, const char* section, const char* key, int index) {

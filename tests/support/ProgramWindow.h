@@ -131,8 +131,9 @@ class ProgramWindow {
     if (!options_.ScanWindow) SetComPortScanWindow([](TComPortScan&) {});
     // "Nothing found" is a question to the user: here a failure of the
     // test, answered Cancel, never a dialog that waits for nobody.
-    SetReSearchWindow([](QWidget*, TReSearch&) {
+    SetReSearchWindow([this](QWidget*, TReSearch&) {
       ADD_FAILURE() << "the search found no logger (the \"Nothing found\" dialog was asked for)";
+      searchFoundNothing_ = true;
       return TReSearch::TResult::Cancel;
     });
     SetSearchSuspendCount(0);
@@ -244,10 +245,11 @@ class ProgramWindow {
     return FindTreeItem(windows_->Main->LoggerTree(), pred);
   }
   // Waits until the search found the logger and its channel "01 …" shows,
-  // and the search ended.
+  // and the search ended. A search that ended with nothing found ends the
+  // wait at once: nothing searches again by itself.
   bool WaitForLogger(int limitMs = 60000) {
-    return ProcessEventsUntil([&] { return Item("01 ") != nullptr; }, limitMs) &&
-           ProcessEventsUntil([] { return !InSearch; }, limitMs);
+    return ProcessEventsUntil([&] { return Item("01 ") != nullptr || searchFoundNothing_; }, limitMs) &&
+           Item("01 ") != nullptr && ProcessEventsUntil([] { return !InSearch; }, limitMs);
   }
   // The UI service saw nothing it was not told to expect.
   std::string Unexpected() const {
@@ -267,6 +269,8 @@ class ProgramWindow {
   loggersim::LoggerSim sim_;
   std::string pty_;
   std::unique_ptr<TProgramWindows> windows_;
+  // The "Nothing found" question was asked.
+  bool searchFoundNothing_ = false;
 };
 
 }  // namespace testsupport
