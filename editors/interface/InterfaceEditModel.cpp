@@ -97,8 +97,39 @@ void TInterfaceEditModel::AddHex(const std::string& Name, const std::string& Cap
   c.Text = InterfaceEditModelHex(Value, Digits);
 }
 
-void TInterfaceEditModel::AddNumber(const std::string& Name, const std::string& Caption, std::int64_t Value) {
-  Add(Name, TEditControl::Kind::Number, Caption).Text = InterfaceEditModelDec(Value);
+void TInterfaceEditModel::AddNumber(const std::string& Name, const std::string& Caption, std::int64_t Value,
+                                    std::int64_t Min, std::int64_t Max) {
+  TEditControl& c = Add(Name, TEditControl::Kind::Number, Caption);
+  c.Text = InterfaceEditModelDec(Value);
+  c.Whole = true;
+  c.RangeMin = Min;
+  c.RangeMax = Max;
+  // as many characters as the widest end of the range
+  c.MaxLength = static_cast<int>(std::max(InterfaceEditModelDec(Min).size(), InterfaceEditModelDec(Max).size()));
+}
+
+TNumberEntry CheckNumberEntry(const TEditControl& Control, const std::string& Text) {
+  if (Text.empty()) return TNumberEntry::Incomplete;
+  const bool minus = Text[0] == '-';
+  if (minus && Control.RangeMin >= 0) return TNumberEntry::NoNumber;
+  if (minus && Text.size() == 1) return TNumberEntry::Incomplete;
+  std::int64_t v = 0;
+  for (std::size_t i = minus ? 1 : 0; i < Text.size(); ++i) {
+    const char ch = Text[i];
+    if (ch < '0' || ch > '9') return TNumberEntry::NoNumber;
+    if (v > 1'000'000'000'000LL) return TNumberEntry::OutOfRange;
+    v = v * 10 + (ch - '0');
+  }
+  if (minus) v = -v;
+  // Every beginning of a value in a range that holds 0 lies in it too, so a
+  // key that leaves the range can never lead back into it.
+  if (v < Control.RangeMin || v > Control.RangeMax) return TNumberEntry::OutOfRange;
+  return TNumberEntry::Taken;
+}
+
+std::string NumberRangeText(const TEditControl& Control, const std::string& Text) {
+  return "\"" + Text + "\" is no value for \"" + Control.Caption + "\": it takes whole numbers from " +
+         InterfaceEditModelDec(Control.RangeMin) + " to " + InterfaceEditModelDec(Control.RangeMax) + ".";
 }
 
 void TInterfaceEditModel::AddBox(const std::string& Name, const std::string& Caption, const TInterface& I, int B) {
@@ -239,8 +270,8 @@ void TInterfaceEditModel::Load(const TSetting& Setting, const TInterface& I) {
         TEditControl& rc = Add("RtsCtsBox", TEditControl::Kind::List, "Handshake");
         rc.Items = {"Off", "RTS", "CTS", "RTS+CTS"};
         rc.Index = sio->RtsCts >= 0 && sio->RtsCts < 4 ? sio->RtsCts : -1;
-        AddNumber("SioBufferSizeEdit", "Buffersize", sio->SioBufferSize);
-        AddNumber("SioWaitTimeEdit", "Waittime [100 \xC2\xB5sec]", sio->SioWaitTime);
+        AddNumber("SioBufferSizeEdit", "Buffersize", sio->SioBufferSize, 0, INT32_MAX);
+        AddNumber("SioWaitTimeEdit", "Waittime [100 \xC2\xB5sec]", sio->SioWaitTime, 0, INT32_MAX);
         Add("WaitTimeLabel", TEditControl::Kind::Label).Text = WaitTimeText(sio->SioWaitTime);
       }
       break;
@@ -251,11 +282,11 @@ void TInterfaceEditModel::Load(const TSetting& Setting, const TInterface& I) {
       const auto* tcp = std::get_if<TTcpInterface>(&I.Additional);
       if (!tcp) break;
       for (int k = 0; k < 4; ++k) {
-        AddNumber("GateFeld" + InterfaceEditModelDec(k + 1), "Gateway", tcp->Gateway[static_cast<std::size_t>(k)]);
-        AddNumber("IPFeld" + InterfaceEditModelDec(k + 1), "IP-address", tcp->IpAddress[static_cast<std::size_t>(k)]);
-        AddNumber("MaskFeld" + InterfaceEditModelDec(k + 1), "Subnet mask", tcp->SubnetMask[static_cast<std::size_t>(k)]);
+        AddNumber("GateFeld" + InterfaceEditModelDec(k + 1), "Gateway", tcp->Gateway[static_cast<std::size_t>(k)], 0, 255);
+        AddNumber("IPFeld" + InterfaceEditModelDec(k + 1), "IP-address", tcp->IpAddress[static_cast<std::size_t>(k)], 0, 255);
+        AddNumber("MaskFeld" + InterfaceEditModelDec(k + 1), "Subnet mask", tcp->SubnetMask[static_cast<std::size_t>(k)], 0, 255);
       }
-      AddNumber("TimeOutEdit", "Timeout", tcp->TimeOut);
+      AddNumber("TimeOutEdit", "Timeout", tcp->TimeOut, 0, INT32_MAX);
       std::string mac;
       for (std::size_t k = 0; k < tcp->MacAddress.size(); ++k) mac += (k ? ":" : "") + InterfaceEditModelHex(tcp->MacAddress[k], 2);
       Add("MACLabel", TEditControl::Kind::Label, "MAC-adress").Text = mac;
@@ -275,20 +306,21 @@ void TInterfaceEditModel::Load(const TSetting& Setting, const TInterface& I) {
         baud.Caption = FormText ? FormText(1007) : T(1007);
       }
       if (!radio) break;
-      TEditControl& chEdit = Add("RFChannelEdit", TEditControl::Kind::Number, "Radio channel");
+      // the channels a radio interface has: 0 to 63, as the field's caption says
+      AddNumber("RFChannelEdit", "Radio channel [0-63]", radio->RadioChannel, 0, 63);
+      TEditControl& chEdit = controls_["RFChannelEdit"];
       TEditControl& chBox = Add("RFChannelNrBox", TEditControl::Kind::List, "Radio channel");
       chEdit.Visible = !radio->HasChannelCount;
       chBox.Visible = radio->HasChannelCount;
-      chEdit.Text = InterfaceEditModelDec(radio->RadioChannel);
       if (radio->HasChannelCount) {
         for (int k = 0; k < Bounded(radio->RadioChannelCount); ++k) chBox.Items.push_back(InterfaceEditModelDec(k));
         SelectByNumber(chBox, radio->RadioChannel);
       }
-      TEditControl& pEdit = Add("TransmitEdit", TEditControl::Kind::Number, "Transmit power");
+      AddNumber("TransmitEdit", "Transmit power [dBm]", radio->TransmitPower, -128, 127);
+      TEditControl& pEdit = controls_["TransmitEdit"];
       TEditControl& pBox = Add("RFTransmitPowerBox", TEditControl::Kind::List, "Transmit power");
       pEdit.Visible = radio->TransmitPowers.empty();
       pBox.Visible = !pEdit.Visible;
-      pEdit.Text = InterfaceEditModelDec(radio->TransmitPower);
       for (auto p : radio->TransmitPowers) pBox.Items.push_back(InterfaceEditModelDec(p));
       SelectByNumber(pBox, radio->TransmitPower);
       TEditControl& base = Add("RFBaseFreqEdit", TEditControl::Kind::Label, "Base frequency");
@@ -632,7 +664,7 @@ void TInterfaceEditModel::Store(TInterface& I, std::int32_t SamplingRate) const 
       }
       const TEditControl* chEdit = Control("RFChannelEdit");
       if (chEdit && chEdit->Visible) {
-        num("RFChannelEdit", radio->RadioChannel, 0, 255);
+        num("RFChannelEdit", radio->RadioChannel, 0, 63);
       } else if (const TEditControl* ch = edited("RFChannelNrBox")) {
         radio->RadioChannel = static_cast<std::uint8_t>(std::clamp<std::int64_t>(SelectedNumber(*ch), 0, 255));
       }
