@@ -474,12 +474,12 @@ struct MistypeRow {
   const char* after;   // what the field shows after Apply
 };
 
-// Worked out by hand. Speed counts 0.5 units a digit: 7.33 is 14.66 digits,
+// Worked out by hand. Speed counts 0.5 units a digit: 7.3 is 14.6 digits,
 // stored as 15 and shown as 7.5; 22.20 is 44.4, stored as 44 (2Ch), shown
 // as 22; 12345 is 24690 (6072h). The rows run in order, each on what the
 // rows before left.
 const MistypeRow kMistyped[] = {
-    {"Logger page, Status tab", "Simkart", "LowAlarmEdit", "7.33", nullptr, "7.33", "304", "2", 3, "F", "7.5"},
+    {"Logger page, Status tab", "Simkart", "LowAlarmEdit", "7.3", nullptr, "7.3", "304", "2", 3, "F", "7.5"},
     {"Logger page, Status tab", "Simkart", "HighAlarmEdit", "x", nullptr, "40.5", "304", "2", 4, "51", "40.5"},
     {"Logger page, Status tab", "Simkart", "HighAlarmEdit", "22.205", nullptr, "22.20", "304", "2", 4, "2C", "22"},
     {"Logger page, Status tab", "Simkart", "LowAlarmEdit", "123456", nullptr, "12345", "304", "2", 3, "6072", "12345"},
