@@ -35,6 +35,7 @@ class QTableWidget;
 class QFormLayout;
 class TBasicLogger;
 class TNumEdit;
+class TPictureEdit;
 class QTimer;
 class TFlashPatternFrame;
 class TShiftLightModuleFrame;
@@ -144,8 +145,9 @@ class TLoggerSettingFrame : public QFrame {
   TNumEdit *GapTrackLengthEdit, *GapExpLaptimeEdit;
   QCheckBox *GapUpdateBox, *GapResetBox;
   std::array<QLineEdit*, 6> ClockEdits{};
-  std::array<TNumEdit*, 3> AngleEdits{};
-  TNumEdit* RegressionEdit;
+  // Masked and bounded as the device's fields hold them.
+  std::array<TPictureEdit*, 3> AngleEdits{};
+  TPictureEdit* RegressionEdit;
   std::array<QGroupBox*, AdditionalOpModeGroups> OpModeFrames{};
   std::array<QComboBox*, AdditionalOpModeGroups> OpModeCombos{};
   QLabel *DisplayStatusLabel, *PageCountLabel, *SegmentLabel;

@@ -445,10 +445,10 @@ TEST_P(NumericFields, TheInstrumentDialogsKeepWhatIsTyped) {
 // "#####.##"), and three interfaces: "Ethernet" (TCP/IP 192.168.1.50,
 // gateway 192.168.1.1, mask 255.255.255.0, time-out 5000), "SioLine"
 // (serial, buffer 100h, wait time 10 = 1.0 ms) and "RadioLink" (radio
-// channel 5, transmit power 0, no lists).
+// channel 5, transmit power 0, no lists); its mounting position all 0.
 std::string MistypeLogger() {
   loggersim::SettingStore s;
-  s.Load(Logger());
+  s.Load(LoggerWithStartAndMounting());
   return s.PartText('1') +
          "[101]\r\n1=3,0,0,0,0,0,0,Ethernet,\r\n2=C0,A8,1,32,\r\n3=C0,A8,1,1,\r\n4=FF,FF,FF,0,\r\n"
          "5=0,11,22,33,44,55,\r\n6=1388,0,0,0,\r\n"
@@ -484,6 +484,20 @@ const MistypeRow kMistyped[] = {
     {"Logger page, Status tab", "Simkart", "HighAlarmEdit", "22.205", nullptr, "22.20", "304", "2", 4, "2C", "22"},
     {"Logger page, Status tab", "Simkart", "LowAlarmEdit", "123456", nullptr, "12345", "304", "2", 3, "6072", "12345"},
     {"Logger page, Status tab", "Simkart", "LowAlarmEdit", "", nullptr, "", "304", "2", 3, "6072", "12345"},
+    // Angles: mask "####.##", -327.68 to 327.67 degrees, held in hundredths
+    // (12 is 4B0h, 7.25 2D5h); a value beyond the range is taken back when
+    // the field is left, and the user told. The regression: mask "##.###",
+    // -99 to 99 s, held in samples at 100 Hz (1.234 s is 123 = 7Bh, 10 s
+    // 1000 = 3E8h).
+    {"Logger page, Mounting position", "Simkart", "AngleX", "12x", nullptr, "12", "200", "E", 0, "4B0", "12.00"},
+    {"Logger page, Mounting position", "Simkart", "AngleX", "400", "Angle X", "12.00", "200", "E", 0, "4B0", "12.00"},
+    {"Logger page, Mounting position", "Simkart", "AngleY", "7.255", nullptr, "7.25", "200", "E", 1, "2D5", "7.25"},
+    {"Logger page, Mounting position", "Simkart", "AngleX", "", nullptr, "", "200", "E", 0, "4B0", "12.00"},
+    {"Logger page, Mounting position", "Simkart", "RegressionEdit", "1.2345", nullptr, "1.234", "200", "E", 3, "7B",
+     "1.230"},
+    {"Logger page, Mounting position", "Simkart", "RegressionEdit", "x", nullptr, "1.230", "200", "E", 3, "7B", "1.230"},
+    {"Logger page, Mounting position", "Simkart", "RegressionEdit", "100", nullptr, "10", "200", "E", 3, "3E8",
+     "10.000"},
     // An address byte takes 0 to 255: the third key of "300" is refused
     // and the user told; the device gets the 30 the field shows.
     {"Interface editor, TCP/IP", "Ethernet", "IPFeld4", "300", "IP-address", "30", "101", "2", 3, "1E", "30"},
@@ -518,6 +532,12 @@ class MistypedFields : public road::RoadTest {
   // the "LED" page and its "Status" tab.
   QLineEdit* FieldOf(const MistypeRow& row) {
     Click(row.node);
+    if (std::string(row.dialog) == "Logger page, Mounting position") {
+      TLoggerSettingFrame* frame = program->Main().LoggerSettingFrame();
+      road::ClickTab(frame->LoggerPageControl, "Mounting position");
+      Settle();
+      return LoggerPageField(frame, row.field);
+    }
     if (std::string(row.dialog).rfind("Logger page", 0) == 0) {
       TLoggerSettingFrame* frame = program->Main().LoggerSettingFrame();
       road::ClickTab(frame->LoggerPageControl, "LED");
@@ -555,10 +575,9 @@ class MistypedFields : public road::RoadTest {
     EXPECT_EQ(program->Ui().Pending(), 0u) << where << ": the user was not told";
     ASSERT_TRUE(at) << where << ": the field went when left";
     EXPECT_EQ(at->text().toStdString(), row.shown) << where << ": shown once left";
-    // Apply when anything changed (a refused key changes nothing).
-    if (testsupport::ProcessEventsUntil([&] { return program->Main().Action("ApplyButton")->isEnabled(); }, 1500)) {
-      road::Apply(*program);
-    }
+    // Apply, unless every key was refused (a lone letter): then nothing
+    // changed and the device keeps what it held.
+    if (std::string(row.typed) != "x") road::Apply(*program);
     EXPECT_EQ(road::DeviceField(*program, row.section, row.key, row.index), row.device)
         << where << ": what reached the device";
     QLineEdit* again = FieldOf(row);
