@@ -91,6 +91,7 @@ class TInterfaceNumberValidator : public QValidator {
   State validate(QString& Input, int&) const override {
     const TEditControl* c = model_.Control(name_);
     if (!c) return Acceptable;
+    if (c->Base == 16) Input = Input.toUpper();
     const std::string text = Input.toStdString();
     switch (CheckNumberEntry(*c, text)) {
       case TNumberEntry::Taken: held_ = Input; return Acceptable;
@@ -105,7 +106,10 @@ class TInterfaceNumberValidator : public QValidator {
   }
   void fixup(QString& Input) const override {
     const TEditControl* c = model_.Control(name_);
-    if (c && CheckNumberEntry(*c, Input.toStdString()) != TNumberEntry::Taken) Input = held_;
+    if (!c || CheckNumberEntry(*c, Input.toStdString()) == TNumberEntry::Taken) return;
+    // the value the field refuses (serial send identifier 1) is told
+    if (!Input.isEmpty() && Input != "-") Tell(NumberRangeText(*c, Input.toStdString()));
+    Input = held_;
   }
 
  private:

@@ -95,6 +95,11 @@ void TInterfaceEditModel::AddHex(const std::string& Name, const std::string& Cap
   TEditControl& c = Add(Name, TEditControl::Kind::Hex, Caption);
   c.Digits = Digits;
   c.Text = InterfaceEditModelHex(Value, Digits);
+  // as many digits as the field has, or as the value shown has when wider
+  c.Whole = true;
+  c.Base = 16;
+  c.MaxLength = std::max(Digits, static_cast<int>(c.Text.size()));
+  c.RangeMax = c.MaxLength >= 8 ? 0xFFFFFFFFLL : (std::int64_t{1} << (4 * c.MaxLength)) - 1;
 }
 
 void TInterfaceEditModel::AddNumber(const std::string& Name, const std::string& Caption, std::int64_t Value,
@@ -113,21 +118,41 @@ TNumberEntry CheckNumberEntry(const TEditControl& Control, const std::string& Te
   const bool minus = Text[0] == '-';
   if (minus && Control.RangeMin >= 0) return TNumberEntry::NoNumber;
   if (minus && Text.size() == 1) return TNumberEntry::Incomplete;
+  const bool hex = Control.Base == 16;
   std::int64_t v = 0;
   for (std::size_t i = minus ? 1 : 0; i < Text.size(); ++i) {
     const char ch = Text[i];
-    if (ch < '0' || ch > '9') return TNumberEntry::NoNumber;
+    int d = -1;
+    if (ch >= '0' && ch <= '9') d = ch - '0';
+    else if (hex && ch >= 'A' && ch <= 'F') d = ch - 'A' + 10;
+    else if (hex && ch >= 'a' && ch <= 'f') d = ch - 'a' + 10;
+    if (d < 0) return TNumberEntry::NoNumber;
     if (v > 1'000'000'000'000LL) return TNumberEntry::OutOfRange;
-    v = v * 10 + (ch - '0');
+    v = v * Control.Base + d;
   }
   if (minus) v = -v;
   // Every beginning of a value in a range that holds 0 lies in it too, so a
   // key that leaves the range can never lead back into it.
   if (v < Control.RangeMin || v > Control.RangeMax) return TNumberEntry::OutOfRange;
+  if (v == Control.NotAllowed) return TNumberEntry::Incomplete;
   return TNumberEntry::Taken;
 }
 
+std::optional<std::int64_t> NumberEntryValue(const TEditControl& Control, const std::string& Text) {
+  const std::string t = EditModelTrim(Text);
+  if (CheckNumberEntry(Control, t) != TNumberEntry::Taken) return std::nullopt;
+  std::int64_t v = 0;
+  if (Control.Base == 16 ? !EditHex(t, v) : !EditNumber(t, v)) return std::nullopt;
+  return v;
+}
+
 std::string NumberRangeText(const TEditControl& Control, const std::string& Text) {
+  std::int64_t v = -1;
+  if (Control.Base == 16 && EditHex(Text, v) && v == Control.NotAllowed)
+    return "Identifier 0x" + InterfaceEditModelHex(v, 2) + " is not allowed!";
+  if (Control.Base == 16)
+    return "\"" + Text + "\" is no value for \"" + Control.Caption + "\": it takes hexadecimal numbers from " +
+           InterfaceEditModelHex(Control.RangeMin, 1) + " to " + InterfaceEditModelHex(Control.RangeMax, 1) + ".";
   return "\"" + Text + "\" is no value for \"" + Control.Caption + "\": it takes whole numbers from " +
          InterfaceEditModelDec(Control.RangeMin) + " to " + InterfaceEditModelDec(Control.RangeMax) + ".";
 }
@@ -251,6 +276,10 @@ void TInterfaceEditModel::Load(const TSetting& Setting, const TInterface& I) {
       if (Bit(I.SubTyp, 12)) Groups.push_back("SIO- CAN-Routing");
       AddHex("SioCanIdEdit", "Send-ID (SIO -> CAN)", 3, sio->SioToCanId);
       AddHex("CanSioIdEdit", "Receive-ID (CAN -> SIO)", 3, sio->CanToSioId);
+      // standard identifiers; the send identifier 1 is not allowed
+      for (const char* n : {"SioCanIdEdit", "CanSioIdEdit"})
+        if (controls_[n].RangeMax == 0xFFF) controls_[n].RangeMax = 0x7FF;
+      controls_["SioCanIdEdit"].NotAllowed = 1;
       TEditControl& r = Add("SioRoutingBox", TEditControl::Kind::List, "Routing interface");
       for (std::size_t k = 0; k < Setting.InterfaceSetting.size(); ++k) {
         const TInterface& other = Setting.InterfaceSetting[k].Data;
@@ -582,8 +611,8 @@ void TInterfaceEditModel::Store(TInterface& I, std::int32_t SamplingRate) const 
     return c && c->Edited ? c : nullptr;
   };
   auto hex = [&](const char* n, std::int32_t& field) {
-    std::int64_t v = 0;
-    if (const TEditControl* c = edited(n); c && EditHex(c->Text, v)) field = static_cast<std::int32_t>(v);
+    if (const TEditControl* c = edited(n))
+      if (const auto v = NumberEntryValue(*c, c->Text)) field = static_cast<std::int32_t>(*v);
   };
   auto num = [&](const char* n, auto& field, std::int64_t lo, std::int64_t hi) {
     std::int64_t v = 0;

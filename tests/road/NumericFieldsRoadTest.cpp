@@ -444,7 +444,8 @@ TEST_P(NumericFields, TheInstrumentDialogsKeepWhatIsTyped) {
 // between 1Bh and 51h digits (13.5 and 40.5 units, shown by Speed's mask
 // "#####.##"), and three interfaces: "Ethernet" (TCP/IP 192.168.1.50,
 // gateway 192.168.1.1, mask 255.255.255.0, time-out 5000), "SioLine"
-// (serial, buffer 100h, wait time 10 = 1.0 ms) and "RadioLink" (radio
+// (serial with its CAN routing group: send identifier 100h, receive
+// identifier 101h; buffer 100h, wait time 10 = 1.0 ms) and "RadioLink" (radio
 // channel 5, transmit power 0, no lists); its mounting position all 0.
 std::string MistypeLogger() {
   loggersim::SettingStore s;
@@ -452,7 +453,7 @@ std::string MistypeLogger() {
   return s.PartText('1') +
          "[101]\r\n1=3,0,0,0,0,0,0,Ethernet,\r\n2=C0,A8,1,32,\r\n3=C0,A8,1,1,\r\n4=FF,FF,FF,0,\r\n"
          "5=0,11,22,33,44,55,\r\n6=1388,0,0,0,\r\n"
-         "[102]\r\n1=2,0,0,0,1C200,0,0,SioLine,\r\n3=100,101,0,\r\n4=0,0,100,A,\r\n"
+         "[102]\r\n1=2,1000,0,0,1C200,0,0,SioLine,\r\n3=100,101,0,\r\n4=0,0,100,A,\r\n"
          "[103]\r\n1=4,0,0,0,FA,0,0,RadioLink,\r\n2=5,0,0,\r\n" +
          s.PartText('2') + "10=4,4,7,8,1,2,4,4,\r\n" + s.PartText('3') +
          "[304]\r\n1=40,0,40,0,1,1,64,0,0,0,\r\n2=0,0,FFFF0000,1B,51,0,0,\r\n3=1,1,0,3F800000,0,0,3F800000,\r\n"
@@ -509,6 +510,16 @@ const MistypeRow kMistyped[] = {
     {"Interface editor, TCP/IP", "Ethernet", "IPFeld4", "", nullptr, "25", "101", "2", 3, "19", "25"},
     {"Interface editor, TCP/IP", "Ethernet", "GateFeld3", "256", "Gateway", "25", "101", "3", 2, "19", "25"},
     {"Interface editor, TCP/IP", "Ethernet", "MaskFeld1", "-1", nullptr, "1", "101", "4", 0, "1", "1"},
+    // Identifier and mask fields take hexadecimal digits, as many as the
+    // field has (CAN1's "Global Mask Short" 4, held 7FFh; its base
+    // identifier 100h); the serial line's identifiers are standard ones
+    // (0 to 7FFh), and its send identifier may not be 1.
+    {"Interface editor, CAN", "CAN1", "GMSFeld", "12G", nullptr, "12", "100", "2", 0, "12", "0012"},
+    {"Interface editor, CAN", "CAN1", "GMSFeld", "abcde", nullptr, "ABCD", "100", "2", 0, "ABCD", "ABCD"},
+    {"Interface editor, CAN", "CAN1", "CanIDFeld", "", nullptr, "0100", "100", "2", 5, "100", "0100"},
+    {"Interface editor, serial", "Serial interface", "SioCanIdEdit", "800", "Send-ID", "80", "102", "3", 0, "80", "080"},
+    {"Interface editor, serial", "Serial interface", "SioCanIdEdit", "1", "Identifier 0x01 is not allowed!", "080", "102",
+     "3", 0, "80", "080"},
     // The time-out takes digits only (a whole number up to 2147483647).
     {"Interface editor, TCP/IP", "Ethernet", "TimeOutEdit", "6000x", nullptr, "6000", "101", "6", 0, "1770", "6000"},
     {"Interface editor, TCP/IP", "Ethernet", "TimeOutEdit", "9999999999", "Timeout", "999999999", "101", "6", 0,
