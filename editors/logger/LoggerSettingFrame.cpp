@@ -1,5 +1,7 @@
 #include "editors/logger/LoggerSettingFrame.h"
 
+#include <QRegularExpression>
+#include <QRegularExpressionValidator>
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
@@ -40,6 +42,7 @@
 #include "platform/Cp1252.h"
 #include "platform/UiService.h"
 #include "frame/widgets/PictureEdit.h"
+#include "frame/NumEditFormat.h"
 #include "settings/Channel.h"
 #include "settings/ChannelValues.h"
 #include "settings/Channels.h"
@@ -201,8 +204,18 @@ void TLoggerSettingFrame::BuildGeneralPage(QWidget* page) {
   sg->addWidget(new QLabel(WidgetText("measured at channel")), 3, 0);
   sg->addWidget(ChannelNrBox, 3, 1, 1, 2);
   connect(AutomaticModeBox, &QCheckBox::clicked, this, [this] { StartValueEditChange(); });
+  // A number: a letter is not taken; left empty, it shows the last number again.
+  StartValueEdit->setValidator(
+      new QRegularExpressionValidator(QRegularExpression(R"(\s*-?[0-9]*([.,][0-9]*)?\s*)"), StartValueEdit));
+  connect(StartValueEdit, &QLineEdit::textChanged, this, [this](const QString& t) {
+    if (t.contains(QRegularExpression("[0-9]"))) startValueHeld_ = t;
+  });
   connect(StartValueEdit, &QLineEdit::textEdited, this, [this] { StartValueEditChange(); });
   connect(StartValueEdit, &QLineEdit::editingFinished, this, [this] {
+    if (!StartValueEdit->text().contains(QRegularExpression("[0-9]")) && !startValueHeld_.isEmpty()) {
+      StartValueEdit->setText(startValueHeld_);
+      StartValueEditChange();
+    }
     if (TimeButton->isChecked()) StartValueEdit->SetZahlDouble(TStartConditions::TimeThreshold(StartValueEdit->ZahlDouble()));
   });
   connect(ChannelNrBox, &QComboBox::activated, this, [this](int index) {
@@ -1007,7 +1020,10 @@ void TLoggerSettingFrame::GetData(TBasicLogger* aLogger) {
   for (int i = 0; channels && i < channels->Count(); ++i) trigger = trigger || channels->GetObject(i)->Data.Name.Name == "TRIGGER";
   if (!aLogger->IsDisplay() || trigger) {
     if (ShownOnPage(StartCondBox, kGeneralPage))
-      start_.Store(st, ChannelNrBox->currentIndex(), AutomaticModeBox->isChecked(), StartValueEdit->ZahlDouble());
+      start_.Store(st, ChannelNrBox->currentIndex(), AutomaticModeBox->isChecked(),
+                   StartValueEdit->text().contains(QRegularExpression("[0-9]"))
+                       ? StartValueEdit->ZahlDouble()
+                       : NumEditReadDouble(FrameText(startValueHeld_)));
   }
   std::array<bool, 6> checked{};
   for (int i = 0; i < 6; ++i) checked[i] = ModeBoxes[i]->isChecked();

@@ -6,6 +6,7 @@
 // change to the main window (1046/1000) and writes every page back in
 // GetData.
 #include <QFrame>
+#include <QString>
 
 #include <array>
 #include <functional>
@@ -181,6 +182,9 @@ class TLoggerSettingFrame : public QFrame {
   TSetting* Setting() const;
 
   bool fCodedChange = false;
+  // The start threshold last shown as a number: a field left empty shows it
+  // again, and it is what is stored.
+  QString startValueHeld_;
   // The boxes stacked on the plain pages, top to bottom.
   std::array<std::vector<QWidget*>, kLoggerPageCount> pageBoxes_;
   TStartConditions start_;

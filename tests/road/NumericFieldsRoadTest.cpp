@@ -485,6 +485,12 @@ const MistypeRow kMistyped[] = {
     {"Logger page, Status tab", "Simkart", "HighAlarmEdit", "22.205", nullptr, "22.20", "304", "2", 4, "2C", "22"},
     {"Logger page, Status tab", "Simkart", "LowAlarmEdit", "123456", nullptr, "12345", "304", "2", 3, "6072", "12345"},
     {"Logger page, Status tab", "Simkart", "LowAlarmEdit", "", nullptr, "", "304", "2", 3, "6072", "12345"},
+    // The start threshold, a value of "01 Speed" (12 is 24 = 18h digits,
+    // 1.25 is 2.5, stored as 2 and shown as 1): a number, no letter.
+    {"Logger page, General", "Simkart", "StartValueEdit", "12x", nullptr, "12", "303", "2", 0, "18", "12"},
+    {"Logger page, General", "Simkart", "StartValueEdit", "x", nullptr, "12", "303", "2", 0, "18", "12"},
+    {"Logger page, General", "Simkart", "StartValueEdit", "", nullptr, "12", "303", "2", 0, "18", "12"},
+    {"Logger page, General", "Simkart", "StartValueEdit", "1.25", nullptr, "1.25", "303", "2", 0, "2", "1"},
     // Angles: mask "####.##", -327.68 to 327.67 degrees, held in hundredths
     // (12 is 4B0h, 7.25 2D5h); a value beyond the range is taken back when
     // the field is left, and the user told. The regression: mask "##.###",
@@ -543,9 +549,9 @@ class MistypedFields : public road::RoadTest {
   // the "LED" page and its "Status" tab.
   QLineEdit* FieldOf(const MistypeRow& row) {
     Click(row.node);
-    if (std::string(row.dialog) == "Logger page, Mounting position") {
+    if (std::string(row.dialog) == "Logger page, Mounting position" || std::string(row.dialog) == "Logger page, General") {
       TLoggerSettingFrame* frame = program->Main().LoggerSettingFrame();
-      road::ClickTab(frame->LoggerPageControl, "Mounting position");
+      road::ClickTab(frame->LoggerPageControl, std::string(row.dialog).substr(std::string("Logger page, ").size()).c_str());
       Settle();
       return LoggerPageField(frame, row.field);
     }
