@@ -345,6 +345,9 @@ void TApplyCommands::ApplyButtonClick() {
     w_.LoggerTreeChange();
     if (w_.ActivePage == "KanalGruppenSeite") w_.View()->RestoreGridPosition(gridPosition);
   }
+  // The logger page shows the values as stored (a border typed between two
+  // digits shows the digit it became).
+  if (w_.ActivePage == "LoggerSeite") w_.View()->ReloadShownEditors();
   w_.View()->ReloadInterfaceEditor();
 }
 

@@ -19,6 +19,7 @@
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QVBoxLayout>
+#include <QValidator>
 
 #include "comm/BasicLogger.h"
 #include "frame/widgets/WidgetServices.h"
@@ -77,6 +78,57 @@ bool AskGoProChannelsDialog(QWidget* Owner, std::vector<TGoProChannelItem>& Item
     Items[static_cast<std::size_t>(k)].Ticked = list->item(k)->checkState() == Qt::Checked;
   return true;
 }
+
+// A whole-number field takes only the keys that keep it a number of its
+// range; a number beyond the range, or a decimal point, is refused and the
+// user told (after the key, not inside it). Left empty (or with a lone
+// "-"), the field shows again the number it held: no value is no number
+// for the device.
+class TInterfaceNumberValidator : public QValidator {
+ public:
+  TInterfaceNumberValidator(TInterfaceEditModel& Model, std::string Name, QString Held, QObject* Parent)
+      : QValidator(Parent), model_(Model), name_(std::move(Name)), held_(std::move(Held)) {}
+  State validate(QString& Input, int&) const override {
+    const TEditControl* c = model_.Control(name_);
+    if (!c) return Acceptable;
+    if (c->Base == 16) Input = Input.toUpper();
+    const std::string text = Input.toStdString();
+    switch (CheckNumberEntry(*c, text)) {
+      case TNumberEntry::Taken: held_ = Input; return Acceptable;
+      case TNumberEntry::Incomplete: return Intermediate;
+      case TNumberEntry::NoNumber:
+        if (text.find_first_of(".,") != std::string::npos) Tell(NumberRangeText(*c, text));
+        return Invalid;
+      case TNumberEntry::OutOfRange: break;
+    }
+    Tell(NumberRangeText(*c, text));
+    return Invalid;
+  }
+  void fixup(QString& Input) const override {
+    const TEditControl* c = model_.Control(name_);
+    if (!c || CheckNumberEntry(*c, Input.toStdString()) == TNumberEntry::Taken) return;
+    // the value the field refuses (serial send identifier 1) is told
+    if (!Input.isEmpty() && Input != "-") Tell(NumberRangeText(*c, Input.toStdString()));
+    Input = held_;
+  }
+
+ private:
+  void Tell(const std::string& Message) const {
+    if (telling_) return;
+    telling_ = true;
+    QMetaObject::invokeMethod(
+        const_cast<TInterfaceNumberValidator*>(this),
+        [this, Message] {
+          if (model_.Message) model_.Message(Message);
+          telling_ = false;
+        },
+        Qt::QueuedConnection);
+  }
+  TInterfaceEditModel& model_;
+  std::string name_;
+  mutable QString held_;
+  mutable bool telling_ = false;
+};
 
 }  // namespace
 
@@ -145,6 +197,7 @@ TfInterfaceEdit::TfInterfaceEdit(QWidget* parent) : TfUniForm("TfInterfaceEdit",
   setCentralWidget(pages_);
   connect(pages_, &QTabWidget::currentChanged, this, [this](int p) {
     if (p == epCanIds && Displayed) idPage_->Fill();
+    if (placingPages_ == 0 && p >= 0) lastSheet_ = p;
   });
   Model.Text = EditText;
   Model.FormText = [](int id) {
@@ -501,7 +554,9 @@ void TfInterfaceEdit::UserEditedBox(const std::string& Name, bool Checked) {
     const QSignalBlocker block(b);
     b->setChecked(now);
   }
+  ++placingPages_;
   for (int p = 0; p < epCount; ++p) pages_->setTabVisible(p, Model.PageVisible[p]);
+  --placingPages_;
   if (Name == "LongCanBox" || Name == "CCPLongCanBox" || Name == "ListenOnlyBox") RefillPages();
 }
 
@@ -534,8 +589,10 @@ void TfInterfaceEdit::LongIdsSwitchedOff() {
   if (d.ZeroSendIds) {
     Model.PageVisible[epCanIds] = true;
     Model.ActivePage = epCanIds;
+    ++placingPages_;
     pages_->setTabVisible(epCanIds, true);
     pages_->setCurrentIndex(epCanIds);
+    --placingPages_;
   }
 }
 
@@ -572,7 +629,21 @@ void TfInterfaceEdit::BuildGeneralPage() {
         auto* e = new QLineEdit(Q(c.Text));
         if (c.MaxLength > 0) e->setMaxLength(c.MaxLength);
         if (c.Masked) e->setEchoMode(QLineEdit::Password);
-        connect(e, &QLineEdit::textEdited, this, [this, n](const QString& t) { Model.EditText(n, SystemText(t)); });
+        connect(e, &QLineEdit::textEdited, this, [this, n](const QString& t) {
+          Model.EditText(n, SystemText(t));
+          SyncFields();  // a label that follows the field (the wait time in ms)
+        });
+        if (c.Whole) {
+          e->setValidator(new TInterfaceNumberValidator(Model, n, e->text(), e));
+          // the number put back into a field left empty is the field's value again
+          connect(e, &QLineEdit::editingFinished, this, [this, n, e] {
+            const TEditControl* now = Model.Control(n);
+            if (now && now->Text != SystemText(e->text())) {
+              Model.EditText(n, SystemText(e->text()));
+              SyncFields();
+            }
+          });
+        }
         w = e;
         break;
       }
@@ -592,8 +663,18 @@ void TfInterfaceEdit::BuildGeneralPage() {
   }
   SyncFields();
   FillBluetooth();
+  ++placingPages_;
   for (int p = 0; p < epCount; ++p) pages_->setTabVisible(p, Model.PageVisible[p]);
   pages_->setCurrentIndex(Model.ActivePage);
+  --placingPages_;
+  ShowLastSheet();
+}
+
+void TfInterfaceEdit::ShowLastSheet() {
+  if (lastSheet_ < 0 || lastSheet_ >= pages_->count() || !pages_->isTabVisible(lastSheet_)) return;
+  ++placingPages_;
+  pages_->setCurrentIndex(lastSheet_);
+  --placingPages_;
 }
 
 void TfInterfaceEdit::SyncFields() {

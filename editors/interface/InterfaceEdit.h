@@ -46,6 +46,9 @@ class TfInterfaceEdit : public TfUniForm {
 
   TInterfaceEditModel Model;
   QTabWidget* Pages() const { return pages_; }
+  // The page the user chose last ("General" at first): shown again when
+  // the editor shows an interface where that page is visible.
+  int LastSheet() const { return lastSheet_; }
   // The widget of a control of the General page (nullptr when not shown).
   QWidget* Field(const std::string& Name) const;
 
@@ -111,6 +114,11 @@ class TfInterfaceEdit : public TfUniForm {
   void BuildBluetoothGroup(QVBoxLayout* Layout);
   void RefillPages();
 
+  // The page the user chose last, and whether the editor itself is
+  // changing the page (which the user did not choose).
+  int lastSheet_ = epGeneral;
+  int placingPages_ = 0;
+  void ShowLastSheet();
   TObjectId loggerId_;
   TBasicLogger* loggerWithoutComm_ = nullptr;  // while communication is stopped
   QTabWidget* pages_ = nullptr;

@@ -95,10 +95,66 @@ void TInterfaceEditModel::AddHex(const std::string& Name, const std::string& Cap
   TEditControl& c = Add(Name, TEditControl::Kind::Hex, Caption);
   c.Digits = Digits;
   c.Text = InterfaceEditModelHex(Value, Digits);
+  // as many digits as the field has, or as the value shown has when wider
+  c.Whole = true;
+  c.Base = 16;
+  c.MaxLength = std::max(Digits, static_cast<int>(c.Text.size()));
+  c.RangeMax = c.MaxLength >= 8 ? 0xFFFFFFFFLL : (std::int64_t{1} << (4 * c.MaxLength)) - 1;
 }
 
-void TInterfaceEditModel::AddNumber(const std::string& Name, const std::string& Caption, std::int64_t Value) {
-  Add(Name, TEditControl::Kind::Number, Caption).Text = InterfaceEditModelDec(Value);
+void TInterfaceEditModel::AddNumber(const std::string& Name, const std::string& Caption, std::int64_t Value,
+                                    std::int64_t Min, std::int64_t Max) {
+  TEditControl& c = Add(Name, TEditControl::Kind::Number, Caption);
+  c.Text = InterfaceEditModelDec(Value);
+  c.Whole = true;
+  c.RangeMin = Min;
+  c.RangeMax = Max;
+  // as many characters as the widest end of the range
+  c.MaxLength = static_cast<int>(std::max(InterfaceEditModelDec(Min).size(), InterfaceEditModelDec(Max).size()));
+}
+
+TNumberEntry CheckNumberEntry(const TEditControl& Control, const std::string& Text) {
+  if (Text.empty()) return TNumberEntry::Incomplete;
+  const bool minus = Text[0] == '-';
+  if (minus && Control.RangeMin >= 0) return TNumberEntry::NoNumber;
+  if (minus && Text.size() == 1) return TNumberEntry::Incomplete;
+  const bool hex = Control.Base == 16;
+  std::int64_t v = 0;
+  for (std::size_t i = minus ? 1 : 0; i < Text.size(); ++i) {
+    const char ch = Text[i];
+    int d = -1;
+    if (ch >= '0' && ch <= '9') d = ch - '0';
+    else if (hex && ch >= 'A' && ch <= 'F') d = ch - 'A' + 10;
+    else if (hex && ch >= 'a' && ch <= 'f') d = ch - 'a' + 10;
+    if (d < 0) return TNumberEntry::NoNumber;
+    if (v > 1'000'000'000'000LL) return TNumberEntry::OutOfRange;
+    v = v * Control.Base + d;
+  }
+  if (minus) v = -v;
+  // Every beginning of a value in a range that holds 0 lies in it too, so a
+  // key that leaves the range can never lead back into it.
+  if (v < Control.RangeMin || v > Control.RangeMax) return TNumberEntry::OutOfRange;
+  if (v == Control.NotAllowed) return TNumberEntry::Incomplete;
+  return TNumberEntry::Taken;
+}
+
+std::optional<std::int64_t> NumberEntryValue(const TEditControl& Control, const std::string& Text) {
+  const std::string t = EditModelTrim(Text);
+  if (CheckNumberEntry(Control, t) != TNumberEntry::Taken) return std::nullopt;
+  std::int64_t v = 0;
+  if (Control.Base == 16 ? !EditHex(t, v) : !EditNumber(t, v)) return std::nullopt;
+  return v;
+}
+
+std::string NumberRangeText(const TEditControl& Control, const std::string& Text) {
+  std::int64_t v = -1;
+  if (Control.Base == 16 && EditHex(Text, v) && v == Control.NotAllowed)
+    return "Identifier 0x" + InterfaceEditModelHex(v, 2) + " is not allowed!";
+  if (Control.Base == 16)
+    return "\"" + Text + "\" is no value for \"" + Control.Caption + "\": it takes hexadecimal numbers from " +
+           InterfaceEditModelHex(Control.RangeMin, 1) + " to " + InterfaceEditModelHex(Control.RangeMax, 1) + ".";
+  return "\"" + Text + "\" is no value for \"" + Control.Caption + "\": it takes whole numbers from " +
+         InterfaceEditModelDec(Control.RangeMin) + " to " + InterfaceEditModelDec(Control.RangeMax) + ".";
 }
 
 void TInterfaceEditModel::AddBox(const std::string& Name, const std::string& Caption, const TInterface& I, int B) {
@@ -220,6 +276,10 @@ void TInterfaceEditModel::Load(const TSetting& Setting, const TInterface& I) {
       if (Bit(I.SubTyp, 12)) Groups.push_back("SIO- CAN-Routing");
       AddHex("SioCanIdEdit", "Send-ID (SIO -> CAN)", 3, sio->SioToCanId);
       AddHex("CanSioIdEdit", "Receive-ID (CAN -> SIO)", 3, sio->CanToSioId);
+      // standard identifiers; the send identifier 1 is not allowed
+      for (const char* n : {"SioCanIdEdit", "CanSioIdEdit"})
+        if (controls_[n].RangeMax == 0xFFF) controls_[n].RangeMax = 0x7FF;
+      controls_["SioCanIdEdit"].NotAllowed = 1;
       TEditControl& r = Add("SioRoutingBox", TEditControl::Kind::List, "Routing interface");
       for (std::size_t k = 0; k < Setting.InterfaceSetting.size(); ++k) {
         const TInterface& other = Setting.InterfaceSetting[k].Data;
@@ -239,8 +299,8 @@ void TInterfaceEditModel::Load(const TSetting& Setting, const TInterface& I) {
         TEditControl& rc = Add("RtsCtsBox", TEditControl::Kind::List, "Handshake");
         rc.Items = {"Off", "RTS", "CTS", "RTS+CTS"};
         rc.Index = sio->RtsCts >= 0 && sio->RtsCts < 4 ? sio->RtsCts : -1;
-        AddNumber("SioBufferSizeEdit", "Buffersize", sio->SioBufferSize);
-        AddNumber("SioWaitTimeEdit", "Waittime [100 \xC2\xB5sec]", sio->SioWaitTime);
+        AddNumber("SioBufferSizeEdit", "Buffersize", sio->SioBufferSize, 0, INT32_MAX);
+        AddNumber("SioWaitTimeEdit", "Waittime [100 \xC2\xB5sec]", sio->SioWaitTime, 0, INT32_MAX);
         Add("WaitTimeLabel", TEditControl::Kind::Label).Text = WaitTimeText(sio->SioWaitTime);
       }
       break;
@@ -251,11 +311,11 @@ void TInterfaceEditModel::Load(const TSetting& Setting, const TInterface& I) {
       const auto* tcp = std::get_if<TTcpInterface>(&I.Additional);
       if (!tcp) break;
       for (int k = 0; k < 4; ++k) {
-        AddNumber("GateFeld" + InterfaceEditModelDec(k + 1), "Gateway", tcp->Gateway[static_cast<std::size_t>(k)]);
-        AddNumber("IPFeld" + InterfaceEditModelDec(k + 1), "IP-address", tcp->IpAddress[static_cast<std::size_t>(k)]);
-        AddNumber("MaskFeld" + InterfaceEditModelDec(k + 1), "Subnet mask", tcp->SubnetMask[static_cast<std::size_t>(k)]);
+        AddNumber("GateFeld" + InterfaceEditModelDec(k + 1), "Gateway", tcp->Gateway[static_cast<std::size_t>(k)], 0, 255);
+        AddNumber("IPFeld" + InterfaceEditModelDec(k + 1), "IP-address", tcp->IpAddress[static_cast<std::size_t>(k)], 0, 255);
+        AddNumber("MaskFeld" + InterfaceEditModelDec(k + 1), "Subnet mask", tcp->SubnetMask[static_cast<std::size_t>(k)], 0, 255);
       }
-      AddNumber("TimeOutEdit", "Timeout", tcp->TimeOut);
+      AddNumber("TimeOutEdit", "Timeout", tcp->TimeOut, 0, INT32_MAX);
       std::string mac;
       for (std::size_t k = 0; k < tcp->MacAddress.size(); ++k) mac += (k ? ":" : "") + InterfaceEditModelHex(tcp->MacAddress[k], 2);
       Add("MACLabel", TEditControl::Kind::Label, "MAC-adress").Text = mac;
@@ -275,20 +335,21 @@ void TInterfaceEditModel::Load(const TSetting& Setting, const TInterface& I) {
         baud.Caption = FormText ? FormText(1007) : T(1007);
       }
       if (!radio) break;
-      TEditControl& chEdit = Add("RFChannelEdit", TEditControl::Kind::Number, "Radio channel");
+      // the channels a radio interface has: 0 to 63, as the field's caption says
+      AddNumber("RFChannelEdit", "Radio channel [0-63]", radio->RadioChannel, 0, 63);
+      TEditControl& chEdit = controls_["RFChannelEdit"];
       TEditControl& chBox = Add("RFChannelNrBox", TEditControl::Kind::List, "Radio channel");
       chEdit.Visible = !radio->HasChannelCount;
       chBox.Visible = radio->HasChannelCount;
-      chEdit.Text = InterfaceEditModelDec(radio->RadioChannel);
       if (radio->HasChannelCount) {
         for (int k = 0; k < Bounded(radio->RadioChannelCount); ++k) chBox.Items.push_back(InterfaceEditModelDec(k));
         SelectByNumber(chBox, radio->RadioChannel);
       }
-      TEditControl& pEdit = Add("TransmitEdit", TEditControl::Kind::Number, "Transmit power");
+      AddNumber("TransmitEdit", "Transmit power [dBm]", radio->TransmitPower, -128, 127);
+      TEditControl& pEdit = controls_["TransmitEdit"];
       TEditControl& pBox = Add("RFTransmitPowerBox", TEditControl::Kind::List, "Transmit power");
       pEdit.Visible = radio->TransmitPowers.empty();
       pBox.Visible = !pEdit.Visible;
-      pEdit.Text = InterfaceEditModelDec(radio->TransmitPower);
       for (auto p : radio->TransmitPowers) pBox.Items.push_back(InterfaceEditModelDec(p));
       SelectByNumber(pBox, radio->TransmitPower);
       TEditControl& base = Add("RFBaseFreqEdit", TEditControl::Kind::Label, "Base frequency");
@@ -550,8 +611,8 @@ void TInterfaceEditModel::Store(TInterface& I, std::int32_t SamplingRate) const 
     return c && c->Edited ? c : nullptr;
   };
   auto hex = [&](const char* n, std::int32_t& field) {
-    std::int64_t v = 0;
-    if (const TEditControl* c = edited(n); c && EditHex(c->Text, v)) field = static_cast<std::int32_t>(v);
+    if (const TEditControl* c = edited(n))
+      if (const auto v = NumberEntryValue(*c, c->Text)) field = static_cast<std::int32_t>(*v);
   };
   auto num = [&](const char* n, auto& field, std::int64_t lo, std::int64_t hi) {
     std::int64_t v = 0;
@@ -632,7 +693,7 @@ void TInterfaceEditModel::Store(TInterface& I, std::int32_t SamplingRate) const 
       }
       const TEditControl* chEdit = Control("RFChannelEdit");
       if (chEdit && chEdit->Visible) {
-        num("RFChannelEdit", radio->RadioChannel, 0, 255);
+        num("RFChannelEdit", radio->RadioChannel, 0, 63);
       } else if (const TEditControl* ch = edited("RFChannelNrBox")) {
         radio->RadioChannel = static_cast<std::uint8_t>(std::clamp<std::int64_t>(SelectedNumber(*ch), 0, 255));
       }

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -24,6 +25,12 @@ struct TEditControl {
   bool Masked = false;    // secrets: the widget hides what is typed
   int Digits = 0;         // hexadecimal fields
   int MaxLength = 0;      // texts; 0: no limit
+  // Whole-number fields (decimal, or hexadecimal with Base 16): the values
+  // the record's field takes, and one it refuses (-1: none).
+  bool Whole = false;
+  int Base = 10;
+  std::int64_t RangeMin = 0, RangeMax = 0;
+  std::int64_t NotAllowed = -1;
   std::string Caption;
   std::string Text;
   std::vector<std::string> Items;
@@ -105,7 +112,8 @@ class TInterfaceEditModel {
  private:
   TEditControl& Add(const std::string& Name, TEditControl::Kind What, const std::string& Caption = {});
   void AddHex(const std::string& Name, const std::string& Caption, int Digits, std::int64_t Value);
-  void AddNumber(const std::string& Name, const std::string& Caption, std::int64_t Value);
+  void AddNumber(const std::string& Name, const std::string& Caption, std::int64_t Value, std::int64_t Min,
+                 std::int64_t Max);
   void AddBox(const std::string& Name, const std::string& Caption, const TInterface& I, int Bit);
   void AddText(const std::string& Name, const std::string& Caption, const std::string& Value, int MaxLength,
                bool Masked = false);
@@ -115,6 +123,19 @@ class TInterfaceEditModel {
 
   std::map<std::string, TEditControl> controls_;
 };
+
+// What a whole-number field makes of a text typed into it: digits (a "-"
+// first where the range goes below 0; hexadecimal digits in a hexadecimal
+// field) of a value in its range are taken; an empty text, a lone "-" or
+// the value the field refuses may stand while the user types (Incomplete);
+// anything else is refused, a number beyond the range as such.
+enum class TNumberEntry { Taken, Incomplete, NoNumber, OutOfRange };
+TNumberEntry CheckNumberEntry(const TEditControl& Control, const std::string& Text);
+// What the user is told when a whole-number field refuses a value.
+std::string NumberRangeText(const TEditControl& Control, const std::string& Text);
+// The value of a whole-number field's text; nothing when it is not one the
+// field takes.
+std::optional<std::int64_t> NumberEntryValue(const TEditControl& Control, const std::string& Text);
 
 // Number of a list item or field text (decimal); false when it is none.
 bool EditNumber(const std::string& Text, std::int64_t& Value);

@@ -125,14 +125,20 @@ TOutputView OutputView(const TSetting& Setting, const T_Channel& Output) {
   return v;
 }
 
-void StoreOutput(const TSetting& Setting, T_Channel& Output, int Input, float Low, float High, bool TurnedOn,
-                 bool ColourShown, int Colour) {
+std::string OutputBorderMask(const TSetting& Setting, const T_Channel& Output, int Input) {
+  const T_Channels* ch = Setting.ChannelSetting.get();
+  if (const T_Channel* input = ch && Input >= 0 ? ch->GetObject(Input) : nullptr) return ChannelValueMask(input);
+  return ChannelValueMask(&Output);
+}
+
+void StoreOutput(const TSetting& Setting, T_Channel& Output, int Input, std::optional<float> Low,
+                 std::optional<float> High, bool TurnedOn, bool ColourShown, int Colour) {
   TLoggerChannel& d = Output.Data;
   if ((d.Status.Typ & 0x40) == 0) return;
   const T_Channels* ch = Setting.ChannelSetting.get();
   if (const T_Channel* input = ch && Input >= 0 ? ch->GetObject(Input) : nullptr) {
-    d.Params.MinAlarm = GetDigitsOfChannelValue(input, Low);
-    d.Params.MaxAlarm = GetDigitsOfChannelValue(input, High);
+    if (Low) d.Params.MinAlarm = GetDigitsOfChannelValue(input, *Low);
+    if (High) d.Params.MaxAlarm = GetDigitsOfChannelValue(input, *High);
   }
   d.Status.Mode = TurnedOn ? (d.Status.Mode | 0x40) : (d.Status.Mode & ~0x40);
   const bool window = (d.Params.MinAlarm != 0 || d.Params.MaxAlarm != 0) && d.Params.MinAlarm != d.Params.MaxAlarm;

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <string>
+#include <optional>
 #include <vector>
 
 class T_Channel;
@@ -75,7 +76,13 @@ struct TOutputView {
   int Colour = 0;
 };
 TOutputView OutputView(const TSetting& Setting, const T_Channel& Output);
-void StoreOutput(const TSetting& Setting, T_Channel& Output, int Input, float Low, float High, bool TurnedOn,
-                 bool ColourShown, int Colour);
+// The edit mask of the two switching borders: the value mask of the input
+// channel, whose values they are (the output's own when the input is none).
+// The output's own range (a one-bit output reaches 1) would refuse every
+// border the input reaches beyond one digit.
+std::string OutputBorderMask(const TSetting& Setting, const T_Channel& Output, int Input);
+// A border left empty (no value) keeps what the output holds.
+void StoreOutput(const TSetting& Setting, T_Channel& Output, int Input, std::optional<float> Low,
+                 std::optional<float> High, bool TurnedOn, bool ColourShown, int Colour);
 // The swatch colour (0xRRGGBB) of an LED colour number; -1: no swatch.
 int LedColourRgb(int Number);

@@ -1,5 +1,7 @@
 #include "editors/logger/LoggerSettingFrame.h"
 
+#include <QRegularExpression>
+#include <QRegularExpressionValidator>
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
@@ -39,6 +41,8 @@
 #include "frame/ParamHandler.h"
 #include "platform/Cp1252.h"
 #include "platform/UiService.h"
+#include "frame/widgets/PictureEdit.h"
+#include "frame/NumEditFormat.h"
 #include "settings/Channel.h"
 #include "settings/ChannelValues.h"
 #include "settings/Channels.h"
@@ -200,8 +204,18 @@ void TLoggerSettingFrame::BuildGeneralPage(QWidget* page) {
   sg->addWidget(new QLabel(WidgetText("measured at channel")), 3, 0);
   sg->addWidget(ChannelNrBox, 3, 1, 1, 2);
   connect(AutomaticModeBox, &QCheckBox::clicked, this, [this] { StartValueEditChange(); });
+  // A number: a letter is not taken; left empty, it shows the last number again.
+  StartValueEdit->setValidator(
+      new QRegularExpressionValidator(QRegularExpression(R"(\s*-?[0-9]*([.,][0-9]*)?\s*)"), StartValueEdit));
+  connect(StartValueEdit, &QLineEdit::textChanged, this, [this](const QString& t) {
+    if (t.contains(QRegularExpression("[0-9]"))) startValueHeld_ = t;
+  });
   connect(StartValueEdit, &QLineEdit::textEdited, this, [this] { StartValueEditChange(); });
   connect(StartValueEdit, &QLineEdit::editingFinished, this, [this] {
+    if (!StartValueEdit->text().contains(QRegularExpression("[0-9]")) && !startValueHeld_.isEmpty()) {
+      StartValueEdit->setText(startValueHeld_);
+      StartValueEditChange();
+    }
     if (TimeButton->isChecked()) StartValueEdit->SetZahlDouble(TStartConditions::TimeThreshold(StartValueEdit->ZahlDouble()));
   });
   connect(ChannelNrBox, &QComboBox::activated, this, [this](int index) {
@@ -405,14 +419,29 @@ void TLoggerSettingFrame::BuildPages() {
   {
     auto* f = new QFormLayout(AddPageBox(kMountPosPage));
     const char* captions[3] = {"Angle X [deg]", "Angle Y [deg]", "Angle Z [deg]"};
-    for (int i = 0; i < 3; ++i) {
-      AngleEdits[i] = NumEdit(2);
-      f->addRow(WidgetText(captions[i]), AngleEdits[i]);
-      connect(AngleEdits[i], &QLineEdit::textEdited, this, [this] { NameEditChange(); });
-    }
-    RegressionEdit = NumEdit(3);
-    f->addRow(WidgetText("Regression [sec]"), RegressionEdit);
-    connect(RegressionEdit, &QLineEdit::textEdited, this, [this] { NameEditChange(); });
+    // Angles in hundredths of a degree (a SmallInt), the regression in
+    // seconds; a value beyond the range is taken back and the user told.
+    const auto masked = [&](const char* caption, const char* mask, double lo, double hi) {
+      auto* e = new TPictureEdit;
+      TPictureRule rule;
+      rule.Mask = mask;
+      rule.MaxLength = static_cast<int>(rule.Mask.size());
+      rule.HasRange = true;
+      rule.RangeMin = lo;
+      rule.RangeMax = hi;
+      e->SetRule(rule);
+      // The value put back is stored again over the one typed before.
+      e->OnRangeRefused = [this, caption, lo, hi] {
+        platform::Ui().ShowMessage(std::string("\"") + caption + "\" takes values from " + FormatC("%g", lo) + " to " +
+                                   FormatC("%g", hi) + ".");
+        NameEditChange();
+      };
+      f->addRow(WidgetText(caption), e);
+      connect(e, &QLineEdit::textEdited, this, [this] { NameEditChange(); });
+      return e;
+    };
+    for (int i = 0; i < 3; ++i) AngleEdits[i] = masked(captions[i], "####.##", -327.68, 327.67);
+    RegressionEdit = masked("Regression [sec]", "##.###", -99, 99);
   }
   BuildDashboardPage(Pages[kDashboardPage]);
   ShiftLightModuleFrame = new TShiftLightModuleFrame;
@@ -940,10 +969,10 @@ void TLoggerSettingFrame::SetData(TBasicLogger* aLogger, bool SetFirstPage) {
   ReplayGroup->setVisible(replay);
   if (replay) ShowReplayState();
   if (visible[kMountPosPage]) {
-    AngleEdits[0]->SetZahlDouble(MountAngleShown(s.MountPos.AngleX));
-    AngleEdits[1]->SetZahlDouble(MountAngleShown(s.MountPos.AngleY));
-    AngleEdits[2]->SetZahlDouble(MountAngleShown(s.MountPos.AngleZ));
-    RegressionEdit->SetZahlDouble(RegressionShown(s.MountPos.Regression, s.SamplingRate));
+    AngleEdits[0]->SetAsDouble(MountAngleShown(s.MountPos.AngleX));
+    AngleEdits[1]->SetAsDouble(MountAngleShown(s.MountPos.AngleY));
+    AngleEdits[2]->SetAsDouble(MountAngleShown(s.MountPos.AngleZ));
+    RegressionEdit->SetAsDouble(RegressionShown(s.MountPos.Regression, s.SamplingRate));
   }
   VarCANBox->setEnabled(mode.VarCanEnabled);
   VarCANBox->setChecked(mode.VarCanChecked);
@@ -991,7 +1020,10 @@ void TLoggerSettingFrame::GetData(TBasicLogger* aLogger) {
   for (int i = 0; channels && i < channels->Count(); ++i) trigger = trigger || channels->GetObject(i)->Data.Name.Name == "TRIGGER";
   if (!aLogger->IsDisplay() || trigger) {
     if (ShownOnPage(StartCondBox, kGeneralPage))
-      start_.Store(st, ChannelNrBox->currentIndex(), AutomaticModeBox->isChecked(), StartValueEdit->ZahlDouble());
+      start_.Store(st, ChannelNrBox->currentIndex(), AutomaticModeBox->isChecked(),
+                   StartValueEdit->text().contains(QRegularExpression("[0-9]"))
+                       ? StartValueEdit->ZahlDouble()
+                       : NumEditReadDouble(FrameText(startValueHeld_)));
   }
   std::array<bool, 6> checked{};
   for (int i = 0; i < 6; ++i) checked[i] = ModeBoxes[i]->isChecked();
@@ -1004,10 +1036,12 @@ void TLoggerSettingFrame::GetData(TBasicLogger* aLogger) {
   }
   if (s.OpModes.GotOpModes) s.OpModes.CurrentOpMode = OpModeBox->currentIndex() + 1;
   if (PageShown(kMountPosPage)) {
-    s.MountPos.AngleX = MountAngleStored(AngleEdits[0]->ZahlDouble());
-    s.MountPos.AngleY = MountAngleStored(AngleEdits[1]->ZahlDouble());
-    s.MountPos.AngleZ = MountAngleStored(AngleEdits[2]->ZahlDouble());
-    s.MountPos.Regression = RegressionStored(RegressionEdit->ZahlDouble(), s.SamplingRate);
+    // A field left empty (or with a lone "-") is no value: the setting keeps its own.
+    const auto given = [](const TPictureEdit* e) { return e->Rule().Value(e->text().toStdString()).has_value(); };
+    if (given(AngleEdits[0])) s.MountPos.AngleX = MountAngleStored(AngleEdits[0]->AsDouble());
+    if (given(AngleEdits[1])) s.MountPos.AngleY = MountAngleStored(AngleEdits[1]->AsDouble());
+    if (given(AngleEdits[2])) s.MountPos.AngleZ = MountAngleStored(AngleEdits[2]->AsDouble());
+    if (given(RegressionEdit)) s.MountPos.Regression = RegressionStored(RegressionEdit->AsDouble(), s.SamplingRate);
   }
   if (PageShown(kAddOpModePage))
     for (int g = 0; g < AdditionalOpModeGroups; ++g)

@@ -6,6 +6,7 @@
 // change to the main window (1046/1000) and writes every page back in
 // GetData.
 #include <QFrame>
+#include <QString>
 
 #include <array>
 #include <functional>
@@ -35,6 +36,7 @@ class QTableWidget;
 class QFormLayout;
 class TBasicLogger;
 class TNumEdit;
+class TPictureEdit;
 class QTimer;
 class TFlashPatternFrame;
 class TShiftLightModuleFrame;
@@ -144,8 +146,9 @@ class TLoggerSettingFrame : public QFrame {
   TNumEdit *GapTrackLengthEdit, *GapExpLaptimeEdit;
   QCheckBox *GapUpdateBox, *GapResetBox;
   std::array<QLineEdit*, 6> ClockEdits{};
-  std::array<TNumEdit*, 3> AngleEdits{};
-  TNumEdit* RegressionEdit;
+  // Masked and bounded as the device's fields hold them.
+  std::array<TPictureEdit*, 3> AngleEdits{};
+  TPictureEdit* RegressionEdit;
   std::array<QGroupBox*, AdditionalOpModeGroups> OpModeFrames{};
   std::array<QComboBox*, AdditionalOpModeGroups> OpModeCombos{};
   QLabel *DisplayStatusLabel, *PageCountLabel, *SegmentLabel;
@@ -179,6 +182,9 @@ class TLoggerSettingFrame : public QFrame {
   TSetting* Setting() const;
 
   bool fCodedChange = false;
+  // The start threshold last shown as a number: a field left empty shows it
+  // again, and it is what is stored.
+  QString startValueHeld_;
   // The boxes stacked on the plain pages, top to bottom.
   std::array<std::vector<QWidget*>, kLoggerPageCount> pageBoxes_;
   TStartConditions start_;

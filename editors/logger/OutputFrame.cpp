@@ -10,6 +10,7 @@
 #include <QPixmap>
 #include <QVBoxLayout>
 
+#include "frame/widgets/PictureEdit.h"
 #include "frame/widgets/WidgetServices.h"
 #include "comm/BasicLogger.h"
 #include "comm/CommEvents.h"
@@ -48,8 +49,10 @@ TOutputFrame::TOutputFrame(QWidget* parent) : QWidget(parent) {
   auto* f = new QFormLayout(box);
   LowLabel = new QLabel("Low alarm border");
   HighLabel = new QLabel("High alarm border");
-  LowAlarmEdit = new QLineEdit;
-  HighAlarmEdit = new QLineEdit;
+  LowAlarmEdit = new TPictureEdit;
+  HighAlarmEdit = new TPictureEdit;
+  LowAlarmEdit->setObjectName("LowAlarmEdit");
+  HighAlarmEdit->setObjectName("HighAlarmEdit");
   for (QLineEdit* e : {LowAlarmEdit, HighAlarmEdit}) e->setMaxLength(10);
   f->addRow(LowLabel, LowAlarmEdit);
   f->addRow(HighLabel, HighAlarmEdit);
@@ -83,6 +86,10 @@ void TOutputFrame::SetData(TBasicLogger* aLogger, T_Channel* aChannel) {
     const T_Channels* ch = s.ChannelSetting.get();
     for (int i = 0; ch && i < ch->Count(); ++i) ChannelNrBox->addItem(WidgetText(ch->GetObject(i)->Data.Name.Name.str()));
     ChannelNrBox->setCurrentIndex(v.Input < ChannelNrBox->count() ? v.Input : -1);
+    TPictureRule rule;
+    rule.Mask = OutputBorderMask(s, *Channel, v.Input);
+    rule.MaxLength = static_cast<int>(rule.Mask.size());
+    for (TPictureEdit* e : {LowAlarmEdit, HighAlarmEdit}) e->SetRule(rule);
     LowAlarmEdit->setText(v.BordersShown ? QString::number(v.Low) : QString());
     HighAlarmEdit->setText(v.BordersShown ? QString::number(v.High) : QString());
     LEDColorBox->setVisible(v.ColourShown);
@@ -94,11 +101,14 @@ void TOutputFrame::SetData(TBasicLogger* aLogger, T_Channel* aChannel) {
 
 void TOutputFrame::GetData() {
   if (!Logger || !Channel) return;
-  StoreOutput(Logger->Setting, *Channel, ChannelNrBox->currentIndex(),
-              static_cast<float>(TextToReal(LowAlarmEdit->text().toStdString())),
-              static_cast<float>(TextToReal(HighAlarmEdit->text().toStdString())), ModeOnBox->isChecked(),
-              !LEDColorBox->isHidden(),
-              LEDColorBox->currentIndex());
+  // An emptied border is no value: the output keeps its border.
+  const auto border = [](const TPictureEdit* e) -> std::optional<float> {
+    const std::string t = e->text().trimmed().toStdString();
+    if (t.empty() || t == "-") return std::nullopt;
+    return static_cast<float>(TextToReal(t));
+  };
+  StoreOutput(Logger->Setting, *Channel, ChannelNrBox->currentIndex(), border(LowAlarmEdit), border(HighAlarmEdit),
+              ModeOnBox->isChecked(), !LEDColorBox->isHidden(), LEDColorBox->currentIndex());
 }
 
 void TOutputFrame::AnyCompoChange() {

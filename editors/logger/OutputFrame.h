@@ -6,10 +6,11 @@
 
 #include <functional>
 
+#include "frame/widgets/PictureEdit.h"
+
 class QCheckBox;
 class QComboBox;
 class QLabel;
-class QLineEdit;
 class T_Channel;
 class TBasicLogger;
 
@@ -23,7 +24,8 @@ class TOutputFrame : public QWidget {
   TBasicLogger* Logger = nullptr;
   bool CodedChange = false;
   QLabel *LowLabel, *HighLabel, *ColorLabel;
-  QLineEdit *LowAlarmEdit, *HighAlarmEdit;
+  // Masked as the input channel shows its values.
+  TPictureEdit *LowAlarmEdit, *HighAlarmEdit;
   QComboBox* ChannelNrBox;
   QCheckBox* ModeOnBox;
   QComboBox* LEDColorBox;

@@ -635,6 +635,38 @@ TEST_F(DockedEditor, LoadPageAndResetStatistics) {
   HideInterfaceEdit();
 }
 
+// What a whole-number field takes while the user types: an address byte
+// 0 to 255, a transmit power -128 to 127, a 3-digit hexadecimal identifier
+// 0 to 7FFh that refuses 1.
+TEST(InterfaceEditModel, WholeNumberFieldsTakeTheirRangeOnly) {
+  TEditControl byte;
+  byte.Whole = true;
+  byte.RangeMax = 255;
+  TEditControl power = byte;
+  power.RangeMin = -128;
+  power.RangeMax = 127;
+  TEditControl id = byte;
+  id.Base = 16;
+  id.RangeMax = 0x7FF;
+  id.NotAllowed = 1;
+  using E = TNumberEntry;
+  const struct {
+    const TEditControl* field;
+    const char* text;
+    E entry;
+  } rows[] = {{&byte, "30", E::Taken},        {&byte, "300", E::OutOfRange},  {&byte, "256", E::OutOfRange},
+              {&byte, "255", E::Taken},       {&byte, "", E::Incomplete},     {&byte, "-", E::NoNumber},
+              {&byte, "2.5", E::NoNumber},    {&byte, "x", E::NoNumber},      {&power, "-", E::Incomplete},
+              {&power, "-128", E::Taken},     {&power, "-129", E::OutOfRange}, {&power, "130", E::OutOfRange},
+              {&id, "7ff", E::Taken},         {&id, "800", E::OutOfRange},    {&id, "1", E::Incomplete},
+              {&id, "10", E::Taken},          {&id, "G", E::NoNumber}};
+  for (const auto& r : rows) EXPECT_EQ(CheckNumberEntry(*r.field, r.text), r.entry) << r.text;
+  EXPECT_EQ(NumberEntryValue(id, "7FF"), 0x7FF);
+  EXPECT_EQ(NumberEntryValue(id, "1"), std::nullopt);
+  EXPECT_EQ(NumberEntryValue(byte, ""), std::nullopt);
+  EXPECT_EQ(NumberRangeText(id, "1"), "Identifier 0x01 is not allowed!");
+}
+
 TEST(InterfaceEditModel, LoadEstimateFollowsFrequencyAndCount) {
   TInterface i = Filled(1);
   i.Baudrate = 500;

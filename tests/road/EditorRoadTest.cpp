@@ -11,6 +11,7 @@
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QStackedWidget>
+#include <QTabWidget>
 #include <QTableView>
 #include <QTest>
 
@@ -142,6 +143,32 @@ TEST_P(EditorRoad, TwoChangesInTheInterfaceEditorBothReachTheDeviceAndTheEditorS
   EXPECT_TRUE(fInterfaceEdit->Displayed) << "the editor left the page after Apply";
   EXPECT_TRUE(road::Usable(fInterfaceEdit));
   EXPECT_TRUE(qobject_cast<QCheckBox*>(fInterfaceEdit->Field("TerminateBox"))->isChecked());
+}
+
+// A CCP interface "CcpEcu" with one routing word: the user clicks its
+// "Direct CAN routing" page, then a channel, then the interface again: the
+// routing page shows, as the user chose it. CAN1, which has no routing
+// page, shows "General"; "CcpEcu" clicked after it shows the routing page
+// again. The fault: every showing started on "General".
+TEST_P(EditorRoad, TheInterfaceEditorShowsThePageTheUserChoseLast) {
+  Open([](loggersim::SettingStore& s) {
+    s.Load(s.PartText('1') + "[101]\r\n1=5,800,0,0,1F4,0,0,CcpEcu,\r\n2=1,100,101,1,\r\n8=100,\r\n" +
+           s.PartText('2') + s.PartText('3') + s.PartText('4'));
+  });
+  const auto shownPage = [] {
+    return fInterfaceEdit && fInterfaceEdit->Displayed
+               ? fInterfaceEdit->Pages()->tabText(fInterfaceEdit->Pages()->currentIndex()).toStdString()
+               : std::string("(no editor)");
+  };
+  Click("CcpEcu");
+  ASSERT_EQ(shownPage(), "General");
+  road::ClickTab(fInterfaceEdit->Pages(), "Direct CAN routing");
+  Settle();
+  for (const auto& [node, page] : {std::pair{"01 ", ""}, std::pair{"CcpEcu", "Direct CAN routing"},
+                                   std::pair{"CAN1", "General"}, std::pair{"CcpEcu", "Direct CAN routing"}}) {
+    Click(node);
+    if (*page) EXPECT_EQ(shownPage(), page) << "after a click on " << node;
+  }
 }
 
 // The fixture logger's four channels and `extra` more, "C00", "C01", ...,

@@ -12,6 +12,7 @@
 #include <QComboBox>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QLabel>
 #include <QMimeData>
 #include <QPushButton>
 #include <QTabBar>
@@ -28,6 +29,8 @@
 #include "editors/channel/ChannelSettFrame.h"
 #include "editors/interface/InterfaceEdit.h"
 #include "editors/logger/LoggerSettingFrame.h"
+#include "editors/logger/OutputFrame.h"
+#include "editors/logger/ShiftLightModuleFrame.h"
 #include "frame/widgets/NumEdit.h"
 #include "frame/widgets/PictureEdit.h"
 #include "settings/Channel.h"
@@ -426,6 +429,211 @@ TEST_P(NumericFields, TheInstrumentDialogsKeepWhatIsTyped) {
     if (HasFatalFailure()) return;
   }
 }
+
+// ---------------------------------------------------------------- mistyping
+//
+// What a user mistypes into the numeric fields of the logger's "LED" page
+// ("Status" tab) and of the interface editor: a letter, a value beyond the
+// field's range, one decimal too many, an emptied field; then Tab and
+// Apply. Each row says what the field shows once left (a refused key is not
+// there), what the user is told, what the device then holds and what the
+// field shows after Apply.
+
+// The logger of the table above with a shift-light line (four LEDs), its
+// output "Shift" (position 4, on) switching from "01 Speed" (P3 FFFF0000h)
+// between 1Bh and 51h digits (13.5 and 40.5 units, shown by Speed's mask
+// "#####.##"), and three interfaces: "Ethernet" (TCP/IP 192.168.1.50,
+// gateway 192.168.1.1, mask 255.255.255.0, time-out 5000), "SioLine"
+// (serial with its CAN routing group: send identifier 100h, receive
+// identifier 101h; buffer 100h, wait time 10 = 1.0 ms) and "RadioLink" (radio
+// channel 5, transmit power 0, no lists); its mounting position all 0.
+std::string MistypeLogger() {
+  loggersim::SettingStore s;
+  s.Load(LoggerWithStartAndMounting());
+  return s.PartText('1') +
+         "[101]\r\n1=3,0,0,0,0,0,0,Ethernet,\r\n2=C0,A8,1,32,\r\n3=C0,A8,1,1,\r\n4=FF,FF,FF,0,\r\n"
+         "5=0,11,22,33,44,55,\r\n6=1388,0,0,0,\r\n"
+         "[102]\r\n1=2,1000,0,0,1C200,0,0,SioLine,\r\n3=100,101,0,\r\n4=0,0,100,A,\r\n"
+         "[103]\r\n1=4,0,0,0,FA,0,0,RadioLink,\r\n2=5,0,0,\r\n" +
+         s.PartText('2') + "10=4,4,7,8,1,2,4,4,\r\n" + s.PartText('3') +
+         "[304]\r\n1=40,0,40,0,1,1,64,0,0,0,\r\n2=0,0,FFFF0000,1B,51,0,0,\r\n3=1,1,0,3F800000,0,0,3F800000,\r\n"
+         "4=Shift,V,,0,\"\",0,,\r\n5=0,0,0,0,0,0,\r\n6=1,0,,005,,5,\r\n7=0,0,0,0,0,\r\n" +
+         s.PartText('4');
+}
+
+struct MistypeRow {
+  const char* dialog;
+  const char* node;   // the tree node that shows the field
+  const char* field;  // the field's name
+  const char* typed;  // typed over the whole field; "" empties it
+  const char* told;   // part of what the user is told, nullptr: nothing
+  const char* shown;  // once left with Tab
+  const char* section;
+  const char* key;
+  int index;
+  const char* device;  // the device's field after Apply
+  const char* after;   // what the field shows after Apply
+};
+
+// Worked out by hand. Speed counts 0.5 units a digit: 7.3 is 14.6 digits,
+// stored as 15 and shown as 7.5; 22.20 is 44.4, stored as 44 (2Ch), shown
+// as 22; 12345 is 24690 (6072h). The rows run in order, each on what the
+// rows before left.
+const MistypeRow kMistyped[] = {
+    {"Logger page, Status tab", "Simkart", "LowAlarmEdit", "7.3", nullptr, "7.3", "304", "2", 3, "F", "7.5"},
+    {"Logger page, Status tab", "Simkart", "HighAlarmEdit", "x", nullptr, "40.5", "304", "2", 4, "51", "40.5"},
+    {"Logger page, Status tab", "Simkart", "HighAlarmEdit", "22.205", nullptr, "22.20", "304", "2", 4, "2C", "22"},
+    {"Logger page, Status tab", "Simkart", "LowAlarmEdit", "123456", nullptr, "12345", "304", "2", 3, "6072", "12345"},
+    {"Logger page, Status tab", "Simkart", "LowAlarmEdit", "", nullptr, "", "304", "2", 3, "6072", "12345"},
+    // The start threshold, a value of "01 Speed" (12 is 24 = 18h digits,
+    // 1.25 is 2.5, stored as 2 and shown as 1): a number, no letter.
+    {"Logger page, General", "Simkart", "StartValueEdit", "12x", nullptr, "12", "303", "2", 0, "18", "12"},
+    {"Logger page, General", "Simkart", "StartValueEdit", "x", nullptr, "12", "303", "2", 0, "18", "12"},
+    {"Logger page, General", "Simkart", "StartValueEdit", "", nullptr, "12", "303", "2", 0, "18", "12"},
+    {"Logger page, General", "Simkart", "StartValueEdit", "1.25", nullptr, "1.25", "303", "2", 0, "2", "1"},
+    // Angles: mask "####.##", -327.68 to 327.67 degrees, held in hundredths
+    // (12 is 4B0h, 7.25 2D5h); a value beyond the range is taken back when
+    // the field is left, and the user told. The regression: mask "##.###",
+    // -99 to 99 s, held in samples at 100 Hz (1.234 s is 123 = 7Bh, 10 s
+    // 1000 = 3E8h).
+    {"Logger page, Mounting position", "Simkart", "AngleX", "12x", nullptr, "12", "200", "E", 0, "4B0", "12.00"},
+    {"Logger page, Mounting position", "Simkart", "AngleX", "400", "Angle X", "12.00", "200", "E", 0, "4B0", "12.00"},
+    {"Logger page, Mounting position", "Simkart", "AngleY", "7.255", nullptr, "7.25", "200", "E", 1, "2D5", "7.25"},
+    {"Logger page, Mounting position", "Simkart", "AngleX", "", nullptr, "", "200", "E", 0, "4B0", "12.00"},
+    {"Logger page, Mounting position", "Simkart", "RegressionEdit", "1.2345", nullptr, "1.234", "200", "E", 3, "7B",
+     "1.230"},
+    {"Logger page, Mounting position", "Simkart", "RegressionEdit", "x", nullptr, "1.230", "200", "E", 3, "7B", "1.230"},
+    {"Logger page, Mounting position", "Simkart", "RegressionEdit", "100", nullptr, "10", "200", "E", 3, "3E8",
+     "10.000"},
+    // An address byte takes 0 to 255: the third key of "300" is refused
+    // and the user told; the device gets the 30 the field shows.
+    {"Interface editor, TCP/IP", "Ethernet", "IPFeld4", "300", "IP-address", "30", "101", "2", 3, "1E", "30"},
+    {"Interface editor, TCP/IP", "Ethernet", "IPFeld4", "x", nullptr, "30", "101", "2", 3, "1E", "30"},
+    // A decimal point in a whole-number field is refused and the user told;
+    // the keys after it are taken.
+    {"Interface editor, TCP/IP", "Ethernet", "IPFeld4", "2.5", "IP-address", "25", "101", "2", 3, "19", "25"},
+    // An emptied field shows the number it held once left.
+    {"Interface editor, TCP/IP", "Ethernet", "IPFeld4", "", nullptr, "25", "101", "2", 3, "19", "25"},
+    {"Interface editor, TCP/IP", "Ethernet", "GateFeld3", "256", "Gateway", "25", "101", "3", 2, "19", "25"},
+    {"Interface editor, TCP/IP", "Ethernet", "MaskFeld1", "-1", nullptr, "1", "101", "4", 0, "1", "1"},
+    // Identifier and mask fields take hexadecimal digits, as many as the
+    // field has (CAN1's "Global Mask Short" 4, held 7FFh; its base
+    // identifier 100h); the serial line's identifiers are standard ones
+    // (0 to 7FFh), and its send identifier may not be 1.
+    {"Interface editor, CAN", "CAN1", "GMSFeld", "12G", nullptr, "12", "100", "2", 0, "12", "0012"},
+    {"Interface editor, CAN", "CAN1", "GMSFeld", "abcde", nullptr, "ABCD", "100", "2", 0, "ABCD", "ABCD"},
+    {"Interface editor, CAN", "CAN1", "CanIDFeld", "", nullptr, "0100", "100", "2", 5, "100", "0100"},
+    {"Interface editor, serial", "Serial interface", "SioCanIdEdit", "800", "Send-ID", "80", "102", "3", 0, "80", "080"},
+    {"Interface editor, serial", "Serial interface", "SioCanIdEdit", "1", "Identifier 0x01 is not allowed!", "080", "102",
+     "3", 0, "80", "080"},
+    // The time-out takes digits only (a whole number up to 2147483647).
+    {"Interface editor, TCP/IP", "Ethernet", "TimeOutEdit", "6000x", nullptr, "6000", "101", "6", 0, "1770", "6000"},
+    {"Interface editor, TCP/IP", "Ethernet", "TimeOutEdit", "9999999999", "Timeout", "999999999", "101", "6", 0,
+     "3B9AC9FF", "999999999"},
+    {"Interface editor, TCP/IP", "Ethernet", "TimeOutEdit", "7.5", "Timeout", "75", "101", "6", 0, "1388", "5000"},
+    {"Interface editor, TCP/IP", "Ethernet", "TimeOutEdit", "", nullptr, "5000", "101", "6", 0, "1388", "5000"},
+    {"Interface editor, serial", "Serial interface", "SioBufferSizeEdit", "2x", nullptr, "2", "102", "4", 2, "2", "2"},
+    {"Interface editor, serial", "Serial interface", "SioWaitTimeEdit", "2.5", "Waittime", "25", "102", "4", 3, "19", "25"},
+    {"Interface editor, serial", "Serial interface", "SioWaitTimeEdit", "", nullptr, "25", "102", "4", 3, "19", "25"},
+    // The radio channel takes 0 to 63 ("[0-63]"), the transmit power -128
+    // to 127 dBm.
+    {"Interface editor, radio", "RadioLink", "RFChannelEdit", "64", "Radio channel", "6", "103", "2", 0, "6", "6"},
+    {"Interface editor, radio", "RadioLink", "RFChannelEdit", "x", nullptr, "6", "103", "2", 0, "6", "6"},
+    {"Interface editor, radio", "RadioLink", "TransmitEdit", "130", "Transmit power", "13", "103", "2", 2, "D", "13"},
+    {"Interface editor, radio", "RadioLink", "TransmitEdit", "1.5", "Transmit power", "15", "103", "2", 2, "F", "15"},
+};
+
+class MistypedFields : public road::RoadTest {
+ protected:
+  // The field of a row on show: the node clicked, and for the Status tab
+  // the "LED" page and its "Status" tab.
+  QLineEdit* FieldOf(const MistypeRow& row) {
+    Click(row.node);
+    if (std::string(row.dialog) == "Logger page, Mounting position" || std::string(row.dialog) == "Logger page, General") {
+      TLoggerSettingFrame* frame = program->Main().LoggerSettingFrame();
+      road::ClickTab(frame->LoggerPageControl, std::string(row.dialog).substr(std::string("Logger page, ").size()).c_str());
+      Settle();
+      return LoggerPageField(frame, row.field);
+    }
+    if (std::string(row.dialog).rfind("Logger page", 0) == 0) {
+      TLoggerSettingFrame* frame = program->Main().LoggerSettingFrame();
+      road::ClickTab(frame->LoggerPageControl, "LED");
+      road::ClickTab(frame->ShiftLightModuleFrame->ShiftLightMainPageControl, "Status");
+      Settle();
+      return frame->ShiftLightModuleFrame->OutputFrame->findChild<QLineEdit*>(row.field);
+    }
+    return fInterfaceEdit ? qobject_cast<QLineEdit*>(fInterfaceEdit->Field(row.field)) : nullptr;
+  }
+  void Run(const MistypeRow& row) {
+    const std::string where = std::string(row.dialog) + ": " + row.field + " typed \"" + row.typed + "\"";
+    SCOPED_TRACE(where);
+    // Focus moves (Tab leaves a field) only in the active window; the
+    // status window of the last Apply took it.
+    program->Main().activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&program->Main()));
+    QLineEdit* field = FieldOf(row);
+    ASSERT_TRUE(field && road::Usable(field)) << where << ": the field is not there";
+    // The radio channel's hint when it is entered.
+    if (std::string(row.field) == "RFChannelEdit") program->Ui().ExpectMessage();
+    if (row.told) program->Ui().ExpectMessage(row.told);
+    QPointer<QLineEdit> at(field);
+    QTest::mouseClick(field, Qt::LeftButton, {}, field->rect().center());
+    Settle();
+    QTest::keyClick(at, Qt::Key_A, Qt::ControlModifier);
+    if (!*row.typed) QTest::keyClick(at, Qt::Key_Backspace);
+    for (const char* c = row.typed; *c && at; ++c) {
+      QTest::keyClick(at, *c);
+      Settle();
+    }
+    ASSERT_TRUE(at) << where << ": the field went while typed";
+    QTest::keyClick(at, Qt::Key_Tab);
+    Settle();
+
+    EXPECT_EQ(program->Ui().Pending(), 0u) << where << ": the user was not told";
+    ASSERT_TRUE(at) << where << ": the field went when left";
+    EXPECT_EQ(at->text().toStdString(), row.shown) << where << ": shown once left";
+    // Apply, unless every key was refused (a lone letter): then nothing
+    // changed and the device keeps what it held.
+    if (std::string(row.typed) != "x") road::Apply(*program);
+    EXPECT_EQ(road::DeviceField(*program, row.section, row.key, row.index), row.device)
+        << where << ": what reached the device";
+    QLineEdit* again = FieldOf(row);
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(again->text().toStdString(), row.after) << where << ": shown after Apply";
+  }
+};
+
+TEST_P(MistypedFields, EachFieldRefusesOrTellsAndTheDeviceGetsWhatIsShown) {
+  OpenOn(MistypeLogger());
+  for (const MistypeRow& row : kMistyped) {
+    Run(row);
+    if (HasFatalFailure()) return;
+  }
+}
+
+// The serial line's wait time, in units of 100 µs, is shown in ms beside
+// it as the user types: "2" is 0.2 ms, "25" 2.5 ms. The fault: the label
+// kept "1.0 ms" (the loaded 10) until the interface was shown again.
+TEST_P(MistypedFields, TheWaitTimeLabelFollowsTheTyping) {
+  OpenOn(MistypeLogger());
+  Click("Serial interface");
+  ASSERT_NE(fInterfaceEdit, nullptr);
+  auto* field = qobject_cast<QLineEdit*>(fInterfaceEdit->Field("SioWaitTimeEdit"));
+  auto* label = qobject_cast<QLabel*>(fInterfaceEdit->Field("WaitTimeLabel"));
+  ASSERT_TRUE(road::Usable(field));
+  ASSERT_NE(label, nullptr);
+  EXPECT_EQ(label->text(), "1.0 ms");
+  QTest::mouseClick(field, Qt::LeftButton, {}, field->rect().center());
+  QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
+  for (const auto& [key, shown] : {std::pair{'2', "0.2 ms"}, std::pair{'5', "2.5 ms"}}) {
+    QTest::keyClick(field, key);
+    Settle();
+    EXPECT_EQ(label->text().toStdString(), shown) << "after the key '" << key << "'";
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Roads, MistypedFields, ::testing::Values(SimLink::Tcp),
+                         [](const auto& info) { return road::LinkName(info.param); });
 
 INSTANTIATE_TEST_SUITE_P(Roads, NumericFields, ::testing::Values(SimLink::Tcp),
                          [](const auto& info) { return road::LinkName(info.param); });

@@ -2,6 +2,7 @@
 // nothing, a user change reports 1046/1000 once, GetData writes back what
 // SetData showed, and a calibration file is never written back.
 #include "editors/logger/LoggerSettingFrame.h"
+#include "frame/widgets/PictureEdit.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -257,7 +258,7 @@ TEST_F(LoggerFrame, EditsReachTheSetting) {
   frame->ClockEdits[1]->setText("");      // empty: stored empty
   frame->ModeBoxes[0]->setChecked(true);
   frame->OpModeCombos[5]->setCurrentIndex(1);
-  frame->AngleEdits[0]->SetZahlDouble(-1.5);
+  frame->AngleEdits[0]->SetAsDouble(-1.5);
   frame->GetData(logger.get());
   const TLoggerSetting& s = logger->Setting.LoggerSetting;
   EXPECT_EQ(s.Name, "New");
