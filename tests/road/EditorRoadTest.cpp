@@ -167,7 +167,9 @@ TEST_P(EditorRoad, TheInterfaceEditorShowsThePageTheUserChoseLast) {
   for (const auto& [node, page] : {std::pair{"01 ", ""}, std::pair{"CcpEcu", "Direct CAN routing"},
                                    std::pair{"CAN1", "General"}, std::pair{"CcpEcu", "Direct CAN routing"}}) {
     Click(node);
-    if (*page) EXPECT_EQ(shownPage(), page) << "after a click on " << node;
+    if (*page) {
+      EXPECT_EQ(shownPage(), page) << "after a click on " << node;
+    }
   }
 }
 
