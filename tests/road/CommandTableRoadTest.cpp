@@ -49,6 +49,7 @@
 #include "tests/road/UserInput.h"
 #include "tests/support/ProgramWindow.h"
 #include "tests/support/TempFolder.h"
+#include "tests/support/Workbook.h"
 
 namespace CommandTableRoadTestFile {
 
@@ -97,8 +98,10 @@ struct Row {
   std::function<std::string(ProgramWindow&)> Answer = {};
   std::function<void(ProgramWindow&)> End = {};
   std::function<void(QWidget*)> Fill = {};  // fills the window and presses OK (else it is closed)
+  // What the user answers after the first effect (a file picked after Yes),
+  // scripted before the command runs.
+  std::function<void(ProgramWindow&)> Script = {};
   std::string ThenMessage = {};              // the message the filled window's command ends with
-  const char* EndFault = "";  // the end is an open fault of its own, named here
 };
 
 // A numbered text of the language file, looked up when the row runs (the
@@ -392,10 +395,8 @@ Row Ending(Row r, std::function<void(ProgramWindow&)> end) {
   r.End = std::move(end);
   return r;
 }
-// The row's end is another open fault: the first effect is checked, the
-// rest skipped with the fault named.
-Row EndsInFault(Row r, const char* fault) {
-  r.EndFault = fault;
+Row Scripting(Row r, std::function<void(ProgramWindow&)> script) {
+  r.Script = std::move(script);
   return r;
 }
 Row Filling(Row r, std::function<void(QWidget*)> fill, std::function<void(ProgramWindow&)> end) {
@@ -475,10 +476,18 @@ std::vector<Row> Rows() {
       MenuRow("ImportCanDb_8100", {"&File", "&Import", "&CAN-DB"}, "Simkart", W, "fGetDBCName"),
       Prompt(MenuRow("ExportSendIdsAll_101111", {"&File", "&Export", "Send identifiers", "All"}, "Simkart", P),
              PromptKind::SaveFile),
-      EndsInFault(Prompt(MenuRow("ExportReceiveIdsAll_101121", {"&File", "&Export", "Receive identifiers", "All"},
-                                 "Simkart", P),
-                         PromptKind::SaveFile),
-                  "receive-identifier exports"),
+      // The fixture logger has no CAN input with an identifier: after the
+      // file is named the user is told, and no file is written. What a file
+      // holds is pinned on IdentifierExportRoad.
+      Ending(Saying(Answering(Prompt(MenuRow("ExportReceiveIdsAll_101121",
+                                             {"&File", "&Export", "Receive identifiers", "All"}, "Simkart", P),
+                                     PromptKind::SaveFile),
+                              [](ProgramWindow& p) { return p.Home().Path("Receive.dbc"); }),
+                    "No CAN channels with valid identifier found for export!"),
+             [](ProgramWindow& p) {
+               EXPECT_TRUE(testsupport::ProcessEventsUntil([&] { return p.Ui().Pending() == 0u; }, 5000));
+               EXPECT_FALSE(std::filesystem::exists(p.Home().Path("Receive.dbc")));
+             }),
       NotHere("LoadMeasurement_1004",
               "the measurement chooser is the helper library Gorvin's own window; its call is driven in "
               "SiblingProgramsTest"),
@@ -562,13 +571,44 @@ std::vector<Row> Rows() {
                EXPECT_NE(text.find("4=Speed,"), std::string::npos) << text.substr(0, 400);
                EXPECT_NE(text.find("4=Flag,"), std::string::npos) << text.substr(0, 400);
              }),
-      EndsInFault(WithIni(Popup("TreeLoadFileAndSend_1115", Way::TreePopup, "&Load file and send to device", "Simkart",
-                                Q, T(1090010)),
-                          "[Special]\r\nLoadFileAndSendWanted=1\r\n"),
-                  "load-and-send tree refresh"),
-      EndsInFault(Prompt(Popup("TreeSendExcel", Way::TreePopup, "Send Zorq Excel file to device", "Simkart", P),
-                         PromptKind::OpenFile),
-                  "Excel send tree refresh"),
+      // Yes, then a file whose first channel is "Velo": the device holds it
+      // and the tree shows "01 Velo".
+      Ending(Scripting(WithIni(Popup("TreeLoadFileAndSend_1115", Way::TreePopup, "&Load file and send to device",
+                                     "Simkart", Q, T(1090010)),
+                               "[Special]\r\nLoadFileAndSendWanted=1\r\n"),
+                       [](ProgramWindow& p) {
+                         loggersim::SettingStore s;
+                         s.Load(testsupport::SimkartLogger());
+                         s.SetField("300", "4", 0, "Velo");
+                         std::string text = s.PartText(0);
+                         AppendSettingChecksum(text);
+                         const std::string file = p.Home().Path("Velo.LDD");
+                         std::ofstream(file, std::ios::binary) << text;
+                         p.Ui().ExpectPrompt(PromptKind::OpenFile, file);
+                       }),
+             [](ProgramWindow& p) {
+               EXPECT_TRUE(testsupport::ProcessEventsUntil([&] { return p.Item("01 Velo") != nullptr; }, 20000));
+               EXPECT_EQ(p.Sim().Logger(0).Setting().Field("300", "4", 0), "Velo");
+               EXPECT_EQ(p.Item("01 Speed"), nullptr);
+             }),
+      // A workbook that renames Speed to Velo: the device holds it and the
+      // tree shows "01 Velo".
+      Ending(Answering(Prompt(Popup("TreeSendExcel", Way::TreePopup, "Send Zorq Excel file to device", "Simkart", P),
+                              PromptKind::OpenFile),
+                       [](ProgramWindow& p) {
+                         namespace wb = testsupport::workbook;
+                         const std::string file = p.Home().Path("Velo.xlsx");
+                         wb::Rows rows;
+                         rows[1] = {{1, wb::S("Channel")}, {2, wb::S("Line")}, {3, wb::S("Field")}, {4, wb::S("Value")}};
+                         rows[2] = {{1, wb::S("Speed")}, {2, wb::N("4")}, {3, wb::N("1")}, {4, wb::S("Velo")}};
+                         wb::WriteWorkbook(file, {{"LDD", rows}});
+                         return file;
+                       }),
+             [](ProgramWindow& p) {
+               EXPECT_TRUE(testsupport::ProcessEventsUntil([&] { return p.Item("01 Velo") != nullptr; }, 20000));
+               EXPECT_EQ(p.Sim().Logger(0).Setting().Field("300", "4", 0), "Velo");
+               EXPECT_EQ(p.Item("01 Speed"), nullptr);
+             }),
       Popup("TreeLoadLatest_1116", Way::TreePopup, "L&oad latest setting for device", "Simkart", M, T(3001000)),
       // A file picked: the logger's popup then offers to remove it again.
       Ending(Answering(Prompt(Popup("TreeSendAfterDownload_1121", Way::TreePopup,
@@ -579,10 +619,10 @@ std::vector<Row> Rows() {
                road::ClickPopupItem(p.Main().LoggerTree(), p.Item("Simkart"), "Remove setting to send after download");
              }),
       Popup("TreeSendTo_1401", Way::TreePopup, "&Send to", "01 ", M, "There is no other device with CAN channels"),
-      EndsInFault(Popup("TreeCalibrationAutomatic_49011", Way::TreePopup, "Cali&bration automatic", "01 ", W, "fMinMax"),
-                  "live values of a single channel selected in the tree (calibration presets 0 / 0)"),
-      EndsInFault(Popup("TreeValueSetting_4903", Way::TreePopup, "&Value-setting", "01 ", W, "fGetRealValue"),
-                  "live values of a single channel selected in the tree (value-setting offers 0)"),
+      // Both taken to their end against known live values on
+      // LiveChannelRoad and ValueSettingRoad.
+      Popup("TreeCalibrationAutomatic_49011", Way::TreePopup, "Cali&bration automatic", "01 ", W, "fMinMax"),
+      Popup("TreeValueSetting_4903", Way::TreePopup, "&Value-setting", "01 ", W, "fGetRealValue"),
       Popup("TreeProperties_1301", Way::TreePopup, "&Properties", "Simkart", W, "fUIProp"),
       // Copied, then pasted onto "02 Rpm": the channel takes Speed's
       // setting, the tree, grid and device show it.
@@ -859,6 +899,7 @@ TEST_P(CommandTable, TheCommandHasItsFirstEffect) {
     case Effect::Command: program->Sim().ClearReceivedFrames(); break;
     default: break;
   }
+  if (r.Script) r.Script(*program);
   if (!r.ThenMessage.empty()) ui.ExpectMessage(r.ThenMessage);
   Act(r);
   const auto holds = [&] {
@@ -881,7 +922,6 @@ TEST_P(CommandTable, TheCommandHasItsFirstEffect) {
       << "; closed:" << watch.Closed();
   EXPECT_EQ(watch.Closed(), "") << r.Name;
   road::Settle();
-  if (*r.EndFault) GTEST_SKIP() << "its end: " << r.EndFault;
   if (r.End && firstEffect) {
     r.End(*program);
     road::Settle();
