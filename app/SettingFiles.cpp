@@ -350,11 +350,15 @@ void TSettingFiles::EditWithNotepad() {
     return;
   }
   int systemIndex = 0;
+  bool refused = false;
+  std::string fileName;
   {
     auto lock = systems->Lock();
     TBasicLogger* l = ResolveLogger(*systems, id);
     auto* file = l ? dynamic_cast<TLDataSourceFile*>(l->LoggerDataSource()) : nullptr;
-    if (file && file->LoadSettingFromFile(l->Setting, temp, true)) {
+    if (file) fileName = file->FileName();
+    refused = file && !file->LoadSettingFromFile(l->Setting, temp, true);
+    if (file && !refused) {
       std::error_code ec;
       if (std::filesystem::is_regular_file(file->FileName(), ec)) {
         file->WriteSettingToFile(l->Setting, file->FileName());
@@ -365,6 +369,15 @@ void TSettingFiles::EditWithNotepad() {
     }
   }
   std::filesystem::remove(temp);
+  if (refused) {
+    // The edited text could not be taken: the logger and its file stay as
+    // they were, and the user learns why the edit left no trace.
+    ProtError("The edited setting of " + platform::PathToText(fileName) + " is no setting text; nothing was changed");
+    platform::Ui().ShowMessage("The edited text is not a setting: " + platform::PathToText(fileName) +
+                                   " and the open setting were left as they were.",
+                               platform::MessageKind::Error);
+    return;
+  }
   if (systemIndex > 0) {
     if (TTreeNode* node = w_.Tree.FindNodeByData(id))
       while (!node->Children.empty()) w_.Tree.DeleteNode(node->Children.back().get());

@@ -208,6 +208,7 @@ class EditorProcesses : public platform::ProcessService {
   std::vector<std::vector<std::string>> Runs;
   int Queries = 0;
   std::string EditFolder;  // the editor writes only a file in it
+  std::optional<std::string> Leaves;  // the text the editor leaves (else Speed renamed Fast)
   platform::ProcessResult Run(const std::string& Program, const std::vector<std::string>& Arguments, bool Wait) override {
     std::vector<std::string> call{Program};
     call.insert(call.end(), Arguments.begin(), Arguments.end());
@@ -223,6 +224,7 @@ class EditorProcesses : public platform::ProcessService {
     if (Arguments.empty() || Arguments.back().rfind(EditFolder, 0) != 0) return r;
     std::string text = testsupport::ReadFile(Arguments.back());
     if (const auto at = text.find("Speed"); at != std::string::npos) text.replace(at, 5, "Fast");
+    if (Leaves) text = *Leaves;
     testsupport::WriteFile(Arguments.back(), text);
     r.exitCode = 0;
     return r;
@@ -333,6 +335,27 @@ TEST_P(SettingFilesEditor, TheUsersEditorChangesTheFileLoggerAndItsFile) {
 
 INSTANTIATE_TEST_SUITE_P(, SettingFilesEditor, ::testing::ValuesIn(kEditorCases),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// The editor leaves a text that is no setting: the file logger keeps its
+// channels and its file stays as it was, and the user is told once. The
+// fault: the edit ended without a word.
+TEST_F(SettingFilesTest, AnEditedTextThatIsNoSettingIsToldAndChangesNothing) {
+  VisualVariable visual("my-editor");
+  EditorProcesses processes;
+  processes.EditFolder = home.Path("tmp/");
+  processes.Leaves = std::string("\x89PNG\r\n\x1a\nno setting at all\r\n", 24);
+  platform::ScopedProcesses scoped(processes);
+  Open("edit.LDD");
+  start.Tree.Selected = LoggerNode();
+  const std::string before = testsupport::ReadFile(home.Path("edit.LDD"));
+  ui.ExpectMessage("The edited text is not a setting");
+  files.EditWithNotepad();
+  EXPECT_EQ(processes.Runs.size(), 1u);
+  EXPECT_EQ(ui.Pending(), 0u);
+  EXPECT_EQ((*Logger()->Channels())[0]->Data.Name.Name.str(), "Speed");
+  EXPECT_EQ(testsupport::ReadFile(home.Path("edit.LDD")), before);
+  EXPECT_TRUE(std::filesystem::is_empty(home.Path("tmp")));
+}
 
 TEST_F(SettingFilesTest, ReloadingAnOpenFileClearsTheMarks) {
   Open("re.LDD");
