@@ -306,6 +306,15 @@ class ManualDecompression : public ::testing::Test {
     return base + ".LDD";
   }
 
+  // A stream logger's setting file and banks as "11Recorder" in the folder.
+  static void PutStreamRecording(const std::string& folder) {
+    StreamMemory m = RecordedStream();
+    fs::create_directories(folder);
+    std::ofstream(folder + "11Recorder.LDD", std::ios::binary) << loggersim::WithSumTrailer(m.setting.PartText(0));
+    for (std::size_t b = 0; b < m.memory.Files.size(); ++b)
+      WriteBytes(folder + "11Recorder" + BankExtension(static_cast<int>(b)), m.memory.Files[b]);
+  }
+
   // Recorded data > Manual Decompress; "..." of the setting file, the file
   // typed into the real open dialog; then Decompress. `proposed` is the
   // measurement name the window proposed.
@@ -394,12 +403,8 @@ TEST_F(ManualDecompression, TheMeasurementsSettingKeepsTheEventTablesEntries) {
 // Cancel there ends it: no channel file is made.
 TEST_F(ManualDecompression, TheStreamOptionsWindowShowsBeforeAStreamDecompressionAndCancelEndsIt) {
   Open();
-  StreamMemory m = RecordedStream();
   const std::string folder = EventFolder() + "Stream.MES/";
-  fs::create_directories(folder);
-  std::ofstream(folder + "11Recorder.LDD", std::ios::binary) << loggersim::WithSumTrailer(m.setting.PartText(0));
-  for (std::size_t b = 0; b < m.memory.Files.size(); ++b)
-    WriteBytes(folder + "11Recorder" + BankExtension(static_cast<int>(b)), m.memory.Files[b]);
+  PutStreamRecording(folder);
   OptionsWindowHand options(false);
   std::string proposed;
   DecompressThroughTheMenu(folder + "11Recorder.LDD", proposed);
@@ -411,12 +416,8 @@ TEST_F(ManualDecompression, TheStreamOptionsWindowShowsBeforeAStreamDecompressio
 // The same with the box unticked: no window, the channel file is made.
 TEST_F(ManualDecompression, WithTheOptionsBoxUntickedAStreamDecompressesWithoutTheWindow) {
   Open("[CAN-Stream]\r\nShowStreamOptions=0\r\n");
-  StreamMemory m = RecordedStream();
   const std::string folder = EventFolder() + "Stream.MES/";
-  fs::create_directories(folder);
-  std::ofstream(folder + "11Recorder.LDD", std::ios::binary) << loggersim::WithSumTrailer(m.setting.PartText(0));
-  for (std::size_t b = 0; b < m.memory.Files.size(); ++b)
-    WriteBytes(folder + "11Recorder" + BankExtension(static_cast<int>(b)), m.memory.Files[b]);
+  PutStreamRecording(folder);
   OptionsWindowHand options(true);
   std::string proposed;
   DecompressThroughTheMenu(folder + "11Recorder.LDD", proposed);

@@ -350,74 +350,35 @@ TEST_P(ChannelRoad, AFixFormulaResetThenCancelStaysReset) {
 // a drop-down whose first Down opened the prompt for value 1; then the grid
 // started with no current row, so Down and Enter edited value 1.
 TEST_P(ChannelRoad, DownEnterEditsTheSecondAdditionalValueAndADoubleClickItsRow) {
-  Open([](loggersim::SettingStore& s) { s.SetField("300", "F", 0, "0001,0002,0003"); });
-  ASSERT_EQ(road::DeviceField(*program, "300", "F", 1), "0002");
-  Click("01 ");
-  ASSERT_EQ(program->Start().ActivePage, "EinzelKanalSeite");
-  QWidget* editor = program->Main().ChannelSettFrame();
-  road::ClickTabOf(editor, "AdditionalSheet");
-  auto* grid = editor->findChild<QTableWidget*>("AdditionalGrid");
-  ASSERT_TRUE(road::Usable(grid)) << "the additional values are no grid";
+  QTableWidget* grid = AdditionalValues();
+  ASSERT_TRUE(road::Usable(grid));
   ASSERT_EQ(grid->rowCount(), 3);
   EXPECT_EQ(grid->item(1, 1)->text(), "2");
   EXPECT_EQ(grid->currentRow(), 0) << "the grid starts on its first value";
-  auto typeIntoPrompt = [](std::string& caption, char digit) {
-    return [&caption, digit](QWidget* w) {
-      caption = w->windowTitle().toStdString();
-      auto* field = w->findChild<QLineEdit*>();
-      ASSERT_TRUE(road::Usable(field));
-      QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
-      QTest::keyClick(field, digit);
-      QTest::keyClick(field, Qt::Key_Return);
-    };
-  };
   std::string caption;
   {
-    road::WhenShown prompt(road::Named("FEditSingleAddValue"), typeIntoPrompt(caption, '7'));
+    const auto prompt = AnswerValuePrompt(caption, '7');
     grid->setFocus();
     QTest::keyClick(grid, Qt::Key_Down);
     QTest::keyClick(grid, Qt::Key_Return);
-    ASSERT_TRUE(testsupport::ProcessEventsUntil([&] { return prompt.Done(); }));
+    ASSERT_TRUE(testsupport::ProcessEventsUntil([&] { return prompt->Done(); }));
   }
   Settle();
   EXPECT_EQ(caption, "Change additional value 2");
   EXPECT_EQ(grid->item(1, 1)->text(), "7");
   EXPECT_EQ(grid->currentRow(), 2) << "the current row moves on";
   {
-    road::WhenShown prompt(road::Named("FEditSingleAddValue"), typeIntoPrompt(caption, '9'));
+    const auto prompt = AnswerValuePrompt(caption, '9');
     const QPoint first = grid->visualItemRect(grid->item(0, 1)).center();
     QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, first);
     QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, first);
-    ASSERT_TRUE(testsupport::ProcessEventsUntil([&] { return prompt.Done(); }));
+    ASSERT_TRUE(testsupport::ProcessEventsUntil([&] { return prompt->Done(); }, 5000)) << "a double-click opened nothing";
   }
   Settle();
   EXPECT_EQ(caption, "Change additional value 1");
   EXPECT_EQ(grid->item(0, 1)->text(), "9");
   road::Apply(*program);
   EXPECT_EQ(program->Sim().Logger(0).Setting().Values("300", "F").value_or(""), "0009,0007,0003,");
-}
-
-// The same values; a double-click on the third row's value opens "Change
-// additional value 3"; 9 typed and Enter: the device holds 1, 2, 9 after
-// Apply. The fault: only Enter opened the prompt, a double-click nothing.
-// Over TCP only: the road is about the page, not the link.
-class ChannelRoadOnce : public ChannelRoad {};
-
-TEST_P(ChannelRoadOnce, ADoubleClickOnAnAdditionalValueEditsIt) {
-  QTableWidget* grid = AdditionalValues();
-  ASSERT_TRUE(road::Usable(grid));
-  ASSERT_EQ(grid->rowCount(), 3);
-  std::string caption;
-  const auto prompt = AnswerValuePrompt(caption, '9');
-  const QPoint third = grid->visualItemRect(grid->item(2, 1)).center();
-  QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, third);
-  QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, third);
-  ASSERT_TRUE(testsupport::ProcessEventsUntil([&] { return prompt->Done(); }, 5000)) << "a double-click opened nothing";
-  Settle();
-  EXPECT_EQ(caption, "Change additional value 3");
-  EXPECT_EQ(grid->item(2, 1)->text(), "9");
-  road::Apply(*program);
-  EXPECT_EQ(program->Sim().Logger(0).Setting().Values("300", "F").value_or(""), "0001,0002,0009,");
 }
 
 // "01 Speed" offers alarm borders (SubTyp bit 4) with "Alarm enabled"
@@ -450,8 +411,6 @@ TEST_P(ChannelRoad, EqualAlarmBordersLoadTickedAndTheFirstStoreKeepsTheAlarmBit)
 }
 
 INSTANTIATE_TEST_SUITE_P(Roads, ChannelRoad, ::testing::Values(SimLink::Tcp, SimLink::Pty),
-                         [](const auto& info) { return road::LinkName(info.param); });
-INSTANTIATE_TEST_SUITE_P(Roads, ChannelRoadOnce, ::testing::Values(SimLink::Tcp),
                          [](const auto& info) { return road::LinkName(info.param); });
 
 }  // namespace TypedValuesRoadTestFile
