@@ -142,8 +142,10 @@ bool IcmpEcho(const std::string& Host, int TimeOut, int tcpPort) {
   int r = EchoOnSocket(SOCK_DGRAM, target, start, TimeOut);
   if (r < 0) r = EchoOnSocket(SOCK_RAW, target, start, TimeOut);
   if (r > 0) return true;
-  // Echo unavailable or unanswered (hosts may drop ICMP): ask the port.
-  return TcpProbe(target, tcpPort, start, TimeOut);
+  // Echo unavailable or unanswered (hosts may drop ICMP): ask the port,
+  // with a wait of its own. An echo that used up the time-out (a busy
+  // machine) left the probe none, and a device that was there was missed.
+  return TcpProbe(target, tcpPort, GetMilliseconds(), TimeOut);
 }
 
 int GetPingTimeout() {
