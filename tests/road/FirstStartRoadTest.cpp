@@ -119,15 +119,17 @@ TEST(FirstStart, TheChannelSettingWindowOpensCentredOverTheMainWindow) {
   testsupport::ProgramWindow program;
   ASSERT_TRUE(program.WaitForLogger());
   TfMarvekMain& main = program.Main();
+  road::ClickItem(main.LoggerTree(), program.Item("Channels"));
+  TChannelGridFrame* grid = main.ChannelGridFrame();
+  ASSERT_TRUE(testsupport::ProcessEventsUntil([&] { return grid->isVisible() && grid->Grid()->model()->rowCount() > 0; }))
+      << "page " << program.Start().ActivePage;
   // The main window in the screen's lower right part, so that centred over
-  // it is not centred on the screen.
+  // it is not centred on the screen (moved once its page shows, so that no
+  // click lands while the tree is laid out anew).
   const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
   const int w = area.width() * 3 / 4, h = area.height() * 3 / 4;
   main.setGeometry(area.right() - w - 10, area.bottom() - h - 10, w, h);
   road::Settle();
-  road::ClickItem(main.LoggerTree(), program.Item("Channels"));
-  TChannelGridFrame* grid = main.ChannelGridFrame();
-  ASSERT_TRUE(testsupport::ProcessEventsUntil([&] { return grid->isVisible() && grid->Grid()->model()->rowCount() > 0; }));
   const QPoint mainCentre = main.frameGeometry().center();
   QRect seen;
   road::WhenShown hand(road::Named("fChannelSetting"), [&](QWidget* w) {
