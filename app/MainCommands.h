@@ -22,7 +22,7 @@ class QWidget;
 
 struct TMainCommands {
   explicit TMainCommands(TMainWindowStart& Window)
-      : Apply(Window), Device(Window, Apply), Channels(Window), Tree(Window, Apply, Channels), Files(Window),
+      : Apply(Window), Device(Window, Apply), Channels(Window), Tree(Window, Channels), Files(Window),
         Firmware(Window, *this), Frames(Window, *this) {
     Device.Hooks().RemoveAllSystems = [this] { Tree.RemoveAllSystems(); };
     Channels.Hooks().CompleteAllLoggers = [this] { Device.CompleteAllLoggers(true); };

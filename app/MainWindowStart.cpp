@@ -340,23 +340,28 @@ bool TMainWindowStart::RemoveLoggerOfNode(TTreeNode* Node) {
   if (!systems || !Node) return false;
   const TObjectId id = Tree.LoggerIdOfNode(Node);
   if (id.Empty()) return false;
-  auto changed = [&] {
-    auto lock = systems->Lock();
-    TBasicLogger* l = ResolveLogger(*systems, id);
-    return l && l->Setting.SettingChanged;
-  };
   // The editors keep their logger until the answer: Cancel leaves them
   // showing it, and Yes applies what they hold.
-  if (changed()) {
-    const platform::Answer a = platform::Ui().AskYesNoCancel(MainWindowStartT(1300002), platform::Answer::Yes);
-    if (a == platform::Answer::Cancel) return false;
-    if (a == platform::Answer::Yes) {
+  if (!AskApplyFirst([&] {
+        auto lock = systems->Lock();
+        TBasicLogger* l = ResolveLogger(*systems, id);
+        return l && l->Setting.SettingChanged;
+      }))
+    return false;
+  return RemoveLoggerOf(id);
+}
+
+bool TMainWindowStart::AskApplyFirst(const std::function<bool()>& AnyChanged) {
+  if (!AnyChanged()) return true;
+  switch (platform::Ui().AskYesNoCancel(MainWindowStartT(1300002), platform::Answer::Yes)) {
+    case platform::Answer::Cancel: return false;
+    case platform::Answer::No: return true;
+    case platform::Answer::Yes:
       view_->ApplyButtonClick();
       // Only loggers whose settings reached their devices are removed.
-      if (changed()) return false;
-    }
+      return !AnyChanged();
   }
-  return RemoveLoggerOf(id);
+  return false;
 }
 
 bool TMainWindowStart::RemoveLoggerOf(const TObjectId& id) {

@@ -214,6 +214,9 @@ class TMainWindowStart {
   bool RemoveLoggerOfNode(TTreeNode* Node);
   // The same removal without the question (the caller asked already).
   bool RemoveLoggerOf(const TObjectId& id);
+  // The 1300002 question before loggers go, when AnyChanged: false when
+  // the removal must not go ahead (Cancel, or Yes with a write that failed).
+  bool AskApplyFirst(const std::function<bool()>& AnyChanged);
   // Search again: the devices found but not identified ("_0x", "unknown"
   // in their names) are removed first, then the search thread searches.
   void RestartSearch(bool Complete);

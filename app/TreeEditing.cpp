@@ -1,6 +1,5 @@
 #include "app/TreeEditing.h"
 
-#include "app/ApplyCommands.h"
 #include "app/ChannelCommands.h"
 #include "app/MainWindowStart.h"
 #include "app/SettingFiles.h"
@@ -190,8 +189,8 @@ TDropKind ClassifyDrop(const TTreeNode& S, const TTreeNode& D, const TBasicLogge
   return r;
 }
 
-TTreeEditing::TTreeEditing(TMainWindowStart& Window, TApplyCommands& Apply, TChannelCommands& Channels)
-    : w_(Window), apply_(Apply), channels_(Channels) {
+TTreeEditing::TTreeEditing(TMainWindowStart& Window, TChannelCommands& Channels)
+    : w_(Window), channels_(Channels) {
   hooks_.CopySetting = [](TBasicLogger&, TBasicLogger&, int kind, bool, int, int) {
     ProtWarning("The setting copy of kind " + std::to_string(kind) + " is not available");
     return false;
@@ -251,19 +250,6 @@ void TTreeEditing::ClearClipboard(bool All) {
   channels_.GridCopyState = TGridCopyState::None;
 }
 
-bool TTreeEditing::AskApplyFirst(const std::function<bool()>& AnyChanged) {
-  if (!AnyChanged()) return true;
-  switch (platform::Ui().AskYesNoCancel(TreeEditingT(1300002), platform::Answer::Yes)) {
-    case platform::Answer::Cancel: return false;
-    case platform::Answer::No: return true;
-    case platform::Answer::Yes:
-      apply_.ApplyButtonClick();
-      // Only loggers whose settings reached their devices are removed.
-      return !AnyChanged();
-  }
-  return false;
-}
-
 void TTreeEditing::RemoveLogger() {
   if (DownloadRunning) return;
   TTreeNode* node = w_.Tree.Selected;
@@ -319,7 +305,7 @@ void TTreeEditing::RemoveSystem() {
           if (o->Setting.SettingChanged) return true;
     return false;
   };
-  if (!AskApplyFirst(changed)) return;
+  if (!w_.AskApplyFirst(changed)) return;
   w_.RemoveFromCollection([&](TLoggerSystemCollection& collection) {
     TBasicLogger* l = ResolveLogger(collection, loggerId);
     if (!l) return;
@@ -337,7 +323,7 @@ void TTreeEditing::RemoveSystem() {
 void TTreeEditing::RemoveAllSystems() {
   TLoggerSystemCollection* systems = w_.Comm.Systems();
   if (!systems) return;
-  if (!AskApplyFirst([this] { return w_.AnyLoggerChanged(); })) return;
+  if (!w_.AskApplyFirst([this] { return w_.AnyLoggerChanged(); })) return;
   if (w_.View()) w_.View()->StoreEditors(false);
   w_.RemoveFromCollection([&](TLoggerSystemCollection& collection) {
     w_.Tree.Selected = nullptr;

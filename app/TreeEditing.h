@@ -8,7 +8,6 @@
 
 #include "comm/ObjectIds.h"
 
-class TApplyCommands;
 class TBasicLogger;
 class TChannelCommands;
 class TMainWindowStart;
@@ -48,7 +47,7 @@ struct TTreeEditHooks {
 
 class TTreeEditing {
  public:
-  TTreeEditing(TMainWindowStart& Window, TApplyCommands& Apply, TChannelCommands& Channels);
+  TTreeEditing(TMainWindowStart& Window, TChannelCommands& Channels);
   TTreeEditHooks& Hooks() { return hooks_; }
 
   void RemoveLogger();
@@ -83,12 +82,7 @@ class TTreeEditing {
   bool InExecuteDrag = false;
 
  private:
-  // The 1300002 question for changed loggers: false when the removal must
-  // not go ahead (Cancel, or Yes with a write that failed).
-  bool AskApplyFirst(const std::function<bool()>& AnyChanged);
-
   TMainWindowStart& w_;
-  TApplyCommands& apply_;
   TChannelCommands& channels_;
   TTreeEditHooks hooks_;
 };

@@ -217,17 +217,17 @@ void AfterGoodDownload(TLoggerSystem& System, bool KeepSearchSuspended) {
     ShowStatusLine(1, "Sending file " + platform::PathToText(file) + " to device " + name);
     TLoggerDataSource* ds = logger->LoggerDataSource();
     std::error_code ec;
-    if (std::filesystem::is_regular_file(file, ec) && !SettingFileFitToSend(file, name)) {
+    if (!std::filesystem::is_regular_file(file, ec)) {
+      ProtError("Auto send setting after download: " + LogPath(file) + " not found!");
+    } else if (!SettingFileFitToSend(file, name)) {
       // No setting, or a damaged one the user did not want sent: the
       // logger keeps what it holds.
       ProtError("Auto send setting after download: " + LogPath(file) + " not sent");
-    } else if (std::filesystem::is_regular_file(file, ec)) {
+    } else {
       const bool ok = ds && ds->LoadSettingFromFile(logger->Setting, file, false) &&
                       ds->WriteCompleteSetting(logger->Setting, true);
       if (ok) ProtWrite("Auto send setting after download: " + LogPath(file) + " successfully sent");
       else ProtError("Auto send setting after download: Failed to send " + LogPath(file));
-    } else {
-      ProtError("Auto send setting after download: " + LogPath(file) + " not found!");
     }
     // Dropped from the queue however it went: a failing file is not sent
     // after every download again.

@@ -382,7 +382,7 @@ TEST_F(SettingFilesTest, ChannelsAddedToRemovedFromAndCopiedToOpenFiles) {
   const int c = Open("c.LDD");
   TChannelCommands channels{start};
   TApplyCommands apply{start};
-  TTreeEditing edit{start, apply, channels};
+  TTreeEditing edit{start, channels};
   auto channelNode = [&](int system, int index) {
     return start.Tree.FindNodeByData(ChannelObjectId(*start.Comm.Systems(), *Logger(system), index));
   };

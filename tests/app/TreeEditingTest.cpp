@@ -103,7 +103,7 @@ class TreeEditingTest : public apptest::ProcessStateTest {
   TMainWindowStart start{window->Handle(), {}};
   TApplyCommands apply{start};
   TChannelCommands channels{start};
-  TTreeEditing edit{start, apply, channels};
+  TTreeEditing edit{start, channels};
   std::vector<CopyCall> copies;
   bool copyResult = true;
 };
@@ -301,7 +301,7 @@ using TreeRemovalOnDevice = CommandFixture;
 TEST_F(TreeRemovalOnDevice, AChangedLoggerAsksAndAFailedWriteKeepsIt) {
   Start();
   TChannelCommands channelCommands{start};
-  TTreeEditing treeEdit{start, apply, channelCommands};
+  TTreeEditing treeEdit{start, channelCommands};
   RenameFirstChannel("Drehzahl");
   start.Tree.Selected = LoggerNode();
   sim.Logger(0).AddFault({loggersim::FaultKind::Refuse, "CW", 0, -1});
@@ -334,7 +334,7 @@ TEST_F(TreeRemovalOnDevice, TheEditorsKeepTheLoggerUntilTheRemovalIsAnswered) {
   editorsView.apply = &apply;
   start.SetView(&editorsView);
   TChannelCommands channelCommands{start};
-  TTreeEditing treeEdit{start, apply, channelCommands};
+  TTreeEditing treeEdit{start, channelCommands};
   RenameFirstChannel("Drehzahl");
   start.Tree.Selected = LoggerNode();
   const auto count = [&](const std::string& call) {

@@ -95,7 +95,7 @@ struct BareCommands {
   TDeviceCommands device{start, apply};
   TChannelCommands channels{start};
   TChannelCommands channelsOfTree{start};
-  TTreeEditing tree{start, apply, channelsOfTree};
+  TTreeEditing tree{start, channelsOfTree};
   TSettingFiles files{start};
 };
 
