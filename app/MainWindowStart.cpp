@@ -9,6 +9,7 @@
 #include "comm/DeviceProtocol.h"
 #include "comm/DownloadService.h"
 #include "comm/LinkHelpers.h"
+#include "comm/LoggerViews.h"
 #include "comm/LDataSourceComm.h"
 #include "comm/MainWindowTexts.h"
 #include "comm/MessageNotModal.h"
@@ -312,6 +313,7 @@ void TMainWindowStart::ShowDockedClock() {
 void TMainWindowStart::RemoveFromCollection(const std::function<void(TLoggerSystemCollection&)>& Remove) {
   TLoggerSystemCollection* systems = Comm.Systems();
   if (!systems) return;
+  TLoggerViews::CloseAll();
   view_->ReleaseEditors();
   lastShownNode_ = nullptr;
   {
@@ -422,6 +424,7 @@ void TMainWindowStart::RestartSearch(bool Complete) {
 }
 
 void TMainWindowStart::StopCommunication() {
+  TLoggerViews::CloseAll();
   view_->ReleaseEditors();
   if (!CommunicationStarted) return;
   Tree.SetSystems(nullptr);

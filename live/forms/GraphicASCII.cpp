@@ -11,6 +11,7 @@
 #include <string>
 
 #include "comm/BasicLogger.h"
+#include "comm/LoggerViews.h"
 #include "frame/Translator.h"
 #include "live/TextViewLayout.h"
 #include "platform/Cp1252.h"
@@ -63,7 +64,16 @@ TfrmGraphicASCII::TfrmGraphicASCII(TBasicLogger* logger, QWidget* parent) : QDia
   connect(ok, &QPushButton::clicked, this, &QDialog::accept);
   timer_->start();
   if (Translator) Translator->TranslateForm(this);
+  // A logger that leaves the program closes the view and is read no more.
+  viewKey_ = TLoggerViews::Add([this] {
+    running_ = false;
+    timer_->stop();
+    logger_ = nullptr;
+    reject();
+  });
 }
+
+TfrmGraphicASCII::~TfrmGraphicASCII() { TLoggerViews::Remove(viewKey_); }
 
 void TfrmGraphicASCII::Tick() {
   if (!logger_ || !logger_->LoggerDataSource()) return;

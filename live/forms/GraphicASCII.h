@@ -12,6 +12,7 @@ class TBasicLogger;
 class TfrmGraphicASCII : public QDialog {
  public:
   TfrmGraphicASCII(TBasicLogger* logger, QWidget* parent = nullptr);
+  ~TfrmGraphicASCII() override;
 
   QPlainTextEdit* Memo() const { return memo_; }
   QCheckBox* AsHex() const { return asHex_; }
@@ -29,6 +30,7 @@ class TfrmGraphicASCII : public QDialog {
   QPushButton* clear_ = nullptr;
   QTimer* timer_ = nullptr;
   bool running_ = true;
+  int viewKey_ = 0;
 };
 
 // Shows the raw view for the logger modally and frees it.

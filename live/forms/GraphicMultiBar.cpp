@@ -16,6 +16,7 @@
 #include <cstdio>
 #include <thread>
 
+#include "comm/LoggerViews.h"
 #include "comm/BasicLogger.h"
 #include "comm/DataSourceForwarders.h"
 #include "comm/LoggerDataSource.h"
@@ -73,6 +74,13 @@ bool OfMultiBarType(const T_Channel& channel, int typeMask, int canPort) {
 }
 
 TFGraphicMultiBar::TFGraphicMultiBar(QWidget* parent) : QDialog(parent) {
+  // Its loggers leaving the program close the window, reading stopped.
+  viewKey_ = TLoggerViews::Add([this] {
+    Stop();
+    thread_.reset();
+    system_ = nullptr;
+    reject();
+  });
   setObjectName("FGraphicMultiBar");
   setWindowTitle("Graphical representation of channels");
   auto* layout = new QHBoxLayout(this);
@@ -133,6 +141,7 @@ TFGraphicMultiBar::TFGraphicMultiBar(QWidget* parent) : QDialog(parent) {
 }
 
 TFGraphicMultiBar::~TFGraphicMultiBar() {
+  TLoggerViews::Remove(viewKey_);
   timer_->stop();
   thread_.reset();
 }

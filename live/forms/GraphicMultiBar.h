@@ -96,6 +96,7 @@ class TFGraphicMultiBar : public QDialog {
 
   TLoggerSystem* system_ = nullptr;
   std::unique_ptr<TNewLoggerReadThread> thread_;
+  int viewKey_ = 0;
   QTreeWidget* tree_ = nullptr;
   QScrollArea* scroll_ = nullptr;
   QWidget* panel_ = nullptr;

@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <string>
 
+#include "comm/LoggerViews.h"
 #include "comm/BasicLogger.h"
 #include "comm/LoggerReadThread.h"
 #include "comm/LoggerSystem.h"
@@ -29,6 +30,12 @@ constexpr int kTextPointerRole = Qt::UserRole + 2;
 }  // namespace
 
 TfrmGraphicText::TfrmGraphicText(QWidget* parent) : QDialog(parent) {
+  // Its loggers leaving the program close the window, reading stopped.
+  viewKey_ = TLoggerViews::Add([this] {
+    timer_->stop();
+    thread_.reset();
+    reject();
+  });
   setObjectName("frmGraphicText");
   setWindowTitle("Graphic Text");
   auto* layout = new QHBoxLayout(this);
@@ -78,6 +85,7 @@ TfrmGraphicText::TfrmGraphicText(QWidget* parent) : QDialog(parent) {
 }
 
 TfrmGraphicText::~TfrmGraphicText() {
+  TLoggerViews::Remove(viewKey_);
   timer_->stop();
   thread_.reset();
 }

@@ -56,6 +56,7 @@ class TfrmGraphicText : public QDialog {
 
   TLoggerSystem* system_ = nullptr;
   std::unique_ptr<TLoggerReadThread> thread_;
+  int viewKey_ = 0;
   QTreeWidget* tree_ = nullptr;
   QWidget* panel_ = nullptr;
   QTimer* timer_ = nullptr;

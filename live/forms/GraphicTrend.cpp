@@ -12,6 +12,7 @@
 #include <climits>
 #include <cmath>
 
+#include "comm/LoggerViews.h"
 #include "frame/widgets/PictureEdit.h"
 #include "comm/BasicLogger.h"
 #include "comm/LoggerReadThread.h"
@@ -51,6 +52,16 @@ constexpr TColor kCurveColours[8] = {clLime, clYellow, clRed, clFuchsia, 0x00408
 }  // namespace
 
 TFGraphicTrend::TFGraphicTrend(QWidget* parent) : QDialog(parent) {
+  // Its loggers leaving the program close the window, reading stopped.
+  viewKey_ = TLoggerViews::Add([this] {
+    timer_->stop();
+    if (thread_) {
+      bool wasRunning = false;
+      PauseLoggerReadThread(thread_.get(), wasRunning);
+      thread_.reset();
+    }
+    reject();
+  });
   setObjectName("FGraphicTrend");
   setWindowTitle("Graphical representation of channels");
   auto* layout = new QHBoxLayout(this);
@@ -129,6 +140,7 @@ TFGraphicTrend::TFGraphicTrend(QWidget* parent) : QDialog(parent) {
 }
 
 TFGraphicTrend::~TFGraphicTrend() {
+  TLoggerViews::Remove(viewKey_);
   timer_->stop();
   if (thread_) {
     bool wasRunning = false;

@@ -50,6 +50,7 @@ class TFGraphicTrend : public QDialog {
   void ShowCursorValues();
 
   std::unique_ptr<TLoggerReadThread> thread_;
+  int viewKey_ = 0;
   QTreeWidget* tree_ = nullptr;
   QWidget* panel1_ = nullptr;
   TAbTrend* trend_ = nullptr;

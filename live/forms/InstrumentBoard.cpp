@@ -22,6 +22,7 @@
 #include <exception>
 
 #include "comm/BasicLogger.h"
+#include "comm/LoggerViews.h"
 #include "frame/ParamHandler.h"
 #include "frame/Translator.h"
 #include "frame/widgets/WidgetServices.h"
@@ -137,6 +138,7 @@ TfInstrumentBoard::TfInstrumentBoard(TBasicLogger* logger, QWidget* owner)
     if (msg == 1049) QMetaObject::invokeMethod(this, [this] { link_->NoData(); }, Qt::QueuedConnection);
   });
   values_ = std::make_unique<TEntryValues>(link_->Values(), logger->Setting.ChannelSetting.get());
+  viewKey_ = TLoggerViews::Add([this] { CloseForRemoval(); });
   toolbar_ = addToolBar("Instruments");
   toolbar_->setObjectName("Toolbar");
   for (int type : {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 14, 12, 13, 15, 16, 17, 19, 18})
@@ -382,6 +384,7 @@ bool TfInstrumentBoard::SaveFile(const std::string& fileName) {
 }
 
 TfInstrumentBoard::~TfInstrumentBoard() {
+  TLoggerViews::Remove(viewKey_);
   timer_->stop();
   link_->Close();
   link_->RestoreChannels();
@@ -474,9 +477,29 @@ void TfInstrumentBoard::RemoveInstrument(TAbGraphicControl* instrument) {
   if (wasRunning) Start();
 }
 
+void TfInstrumentBoard::CloseForRemoval() {
+  removing_ = true;
+  close();
+  for (QTimer* t : {timer_, startTimer_, loadTimer_, soundTimer_}) t->stop();
+  downloadAfterDestroy_ = false;
+  closed_ = true;
+  link_->Close();
+  link_->RestoreChannels();
+  if (!closed_) {
+    closed_ = true;
+    if (OnClosed) OnClosed();
+  }
+}
+
 void TfInstrumentBoard::closeEvent(QCloseEvent* e) {
   Stop();
-  if (changed_) {
+  if (changed_ && removing_) {
+    // No Cancel: the logger is going whatever the answer.
+    if (platform::Ui().AskYesNo(SettingsServices().TranslatorText(1300003), true)) {
+      const std::string target = fileName_.empty() ? AskSaveFileName() : fileName_;
+      if (!target.empty()) SaveFile(target);
+    }
+  } else if (changed_) {
     const platform::Answer a =
         platform::Ui().AskYesNoCancel(SettingsServices().TranslatorText(1300003), platform::Answer::Yes);
     if (a == platform::Answer::Cancel) {

@@ -81,6 +81,10 @@ public:
   // the board is gone.
   void Download();
   bool DownloadAfterDestroy() const { return downloadAfterDestroy_; }
+  // The logger leaves the program: a changed board may be saved (Yes/No,
+  // the removal goes on either way), the board closes and lets go of the
+  // logger while it is still there.
+  void CloseForRemoval();
 
   // The file prompts of the UI service (filter "Zorq Software Dashboard
   // (*.brd)", starting in the "SoftDash" folder); empty: cancelled.
@@ -154,6 +158,8 @@ private:
   bool changed_ = false;
   bool closed_ = false;
   bool downloadAfterDestroy_ = false;
+  bool removing_ = false;
+  int viewKey_ = 0;
   TBoardCursor cursor_ = TBoardCursor::HandPoint;
   int clickedX_ = -1, clickedY_ = -1;
   TAbGraphicControl* clicked_ = nullptr;

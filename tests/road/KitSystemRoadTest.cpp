@@ -2,15 +2,19 @@
 // after a search that removed a logger and found it again, the main logger
 // of a system whose loggers were found in another order, a display's
 // screen bar the user moves while live values come in, and every road that
-// removes a logger while the kit page shows it.
+// removes a logger while the kit page, an editor or a window of its own
+// shows it.
 #include <gtest/gtest.h>
 
+#include <QPushButton>
 #include <QSlider>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
 
+#include <filesystem>
 #include <functional>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
@@ -27,8 +31,12 @@
 #include "editors/logger/KitFrame.h"
 #include "editors/logger/LoggerSettingFrame.h"
 #include "editors/logger/TableFrame.h"
+#include "frame/Translator.h"
+#include "live/forms/InstrumentBoard.h"
+#include "live/forms/ObInsMeter.h"
 #include "comm/LinkHelpers.h"
 #include "settings/Channels.h"
+#include "tests/road/ProgramDialogs.h"
 #include "tests/road/RoadSteps.h"
 
 namespace KitSystemRoadTestFile {
@@ -248,6 +256,103 @@ TEST(KitSystemRoad, EveryRoadThatRemovesALoggerLeavesNoEditorPointingAtIt) {
     EXPECT_EQ(EditorsPointAtGone(program), "");
     EXPECT_EQ(program.Unexpected(), "");
   }
+}
+
+// The windows that show a logger outside the main window run modal loops
+// of their own; the main window's search timer (a serial port came) still
+// fires there and removes the unknown logger. Each window closes first and
+// lets go of the logger: none reads a logger that is gone.
+TEST(KitSystemRoad, TheSearchTimerClosesEveryWindowShowingTheLoggerItRemoves) {
+  struct ViewRow {
+    const char* Window;
+    std::vector<const char*> Nodes;
+    std::vector<QString> Menu;
+  };
+  const ViewRow rows[] = {
+      {"fInstrumentBoard", {"Simkart_0x11"}, {"&View", "Software-Dashboard", "Create &New"}},
+      {"FGraphicMultiBar", {"Digital", "01 Speed"}, {"&View", "&Graphic"}},
+      {"frmGraphicASCII", {"Simkart_0x11"}, {"&View", "&ASCII"}},
+      {"frmGraphicText", {"Simkart_0x11"}, {"&View", "&Text values", "&Digits"}},
+      {"FGraphicTrend", {"Simkart_0x11"}, {"&View", "Tren&d"}},
+  };
+  for (const ViewRow& r : rows) {
+    SCOPED_TRACE(r.Window);
+    ProgramWindowOptions o;
+    o.Loggers = {BusLogger(0x11, "Simkart", 0x1111)};
+    ProgramWindow program(UnreadMainLogger(o));
+    program.Ui().ExpectMessage("could not be read");
+    ASSERT_TRUE(WaitForItems(program, {"Simkart_0x11"})) << TreeTexts(program);
+    program.Sim().Logger(0).ClearFaults();
+    for (const char* node : r.Nodes) {
+      QTreeWidgetItem* item = program.Item(node);
+      ASSERT_NE(item, nullptr) << node << " in " << TreeTexts(program);
+      road::ClickItem(program.Main().LoggerTree(), item);
+      road::Settle();
+    }
+    bool shown = false, closedByTheSearch = false;
+    road::WhenShown view(road::Named(r.Window), [&](QWidget* w) {
+      shown = true;
+      road::Settle();
+      program.Start().DeviceChangeReceiveTime = GetMilliseconds() - 3000;
+      program.Start().StartSearchTimerEnabled = true;
+      closedByTheSearch = testsupport::ProcessEventsUntil([&] { return !w->isVisible(); }, 10000);
+      if (!closedByTheSearch) w->close();  // the test does not wait for nobody
+    });
+    road::ClickMenuBar(&program.Main(), r.Menu);
+    ASSERT_TRUE(testsupport::ProcessEventsUntil([&] { return view.Done(); }));
+    EXPECT_TRUE(shown);
+    EXPECT_TRUE(closedByTheSearch) << "the window stayed open on a logger the search removed";
+    EXPECT_FALSE(program.Start().StartSearchTimerEnabled);
+    EXPECT_FALSE(Exactly(program, "Simkart_0x11")) << TreeTexts(program);
+    EXPECT_EQ(program.Unexpected(), "");
+  }
+}
+
+// A board the user changed is not lost with its logger: the search timer
+// asks whether to save it (Yes/No, the logger goes either way), Yes takes
+// the program's file prompt, and the board file is written before the
+// board closes.
+TEST(KitSystemRoad, ABoardChangedWhenTheSearchRemovesItsLoggerIsSavedFirst) {
+  ProgramWindowOptions o;
+  o.Loggers = {BusLogger(0x11, "Simkart", 0x1111)};
+  ProgramWindow program(UnreadMainLogger(o));
+  program.Ui().ExpectMessage("could not be read");
+  ASSERT_TRUE(WaitForItems(program, {"Simkart_0x11"})) << TreeTexts(program);
+  program.Sim().Logger(0).ClearFaults();
+  ClickExactly(program, "Simkart_0x11");
+  program.Ui().ExpectQuestion(platform::Answer::Yes, "The dashboard has been changed");
+  program.Ui().ExpectShownPrompt(program.ProgramUi(), platform::PromptKind::SaveFile);
+  road::SeenDialog saved;
+  std::vector<std::unique_ptr<road::WhenShown>> hands;
+  bool changed = false, closed = false;
+  road::WhenShown board(road::Named("fInstrumentBoard"), [&](QWidget* w) {
+    // A meter on "01 Speed".
+    hands.push_back(std::make_unique<road::WhenShown>(road::Named("fObIns_Meter"), [&](QWidget* dw) {
+      auto* d = dynamic_cast<TfObIns_Meter*>(dw);
+      ASSERT_NE(d, nullptr);
+      road::KeyOnList(d->ChannelBox, Qt::Key_Down);
+      road::Settle();
+      road::ClickButton(d->OkButton);
+    }));
+    road::DropInstrument(w, 1);
+    changed = static_cast<TfInstrumentBoard*>(w)->Changed();
+    hands.push_back(std::make_unique<road::WhenShown>(road::AFileDialog(), road::TypeFileName(saved, "Kept")));
+    program.Start().DeviceChangeReceiveTime = GetMilliseconds() - 3000;
+    program.Start().StartSearchTimerEnabled = true;
+    closed = testsupport::ProcessEventsUntil([&] { return !w->isVisible(); }, 10000);
+    if (!closed) w->close();
+  });
+  road::ClickMenuBar(&program.Main(), {"&View", "Software-Dashboard", "Create &New"});
+  ASSERT_TRUE(testsupport::ProcessEventsUntil([&] { return board.Done(); }));
+  ASSERT_TRUE(changed) << "no meter was placed";
+  EXPECT_TRUE(closed);
+  EXPECT_TRUE(saved.shown);
+  ASSERT_TRUE(Translator);
+  const std::filesystem::path file = Translator->UserDataPath() + "SoftDash/Kept.BRD";
+  ASSERT_TRUE(std::filesystem::is_regular_file(file)) << file;
+  EXPECT_GT(std::filesystem::file_size(file), 0u);
+  EXPECT_FALSE(Exactly(program, "Simkart_0x11")) << TreeTexts(program);
+  EXPECT_EQ(program.Unexpected(), "");
 }
 
 // The main logger's table read is refused at login: it is shown as

@@ -245,21 +245,6 @@ void ShowPageOf(QWidget* dialog, QWidget* field) {
       }
 }
 
-void DropInstrument(QWidget* board, int type) {
-  QWidget* panel = nullptr;
-  for (QWidget* c : board->findChildren<QWidget*>("Panel"))
-    if (c->acceptDrops()) panel = c;
-  ASSERT_NE(panel, nullptr);
-  QMimeData mime;
-  mime.setData("application/x-telvano-instrument", QByteArray::number(type));
-  QDragEnterEvent enter(QPoint(70, 40), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
-  QApplication::sendEvent(panel, &enter);
-  QDragMoveEvent move(QPoint(70, 40), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
-  QApplication::sendEvent(panel, &move);
-  QDropEvent drop(QPointF(70, 40), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
-  QApplication::sendEvent(panel, &drop);
-}
-
 class NumericFields : public road::RoadTest {
  protected:
   // The channel editor's pages: each field typed, left, the page left for
@@ -315,7 +300,7 @@ class NumericFields : public road::RoadTest {
         };
         if (place == Place::Meter) {
           hands.push_back(std::make_unique<road::WhenShown>(road::Named("fObIns_Meter"), meter));
-          DropInstrument(w, 1);
+          road::DropInstrument(w, 1);
         } else if (place == Place::TwoChannel) {
           hands.push_back(std::make_unique<road::WhenShown>(road::Named("fObIns_2Chann"), [&row](QWidget* dw) {
             auto* d = dynamic_cast<TfObIns_2Chann*>(dw);
@@ -325,7 +310,7 @@ class NumericFields : public road::RoadTest {
             TypeAndLeave(row, TwoChannelField(d->Set[row.set], row.field));
             road::ClickButton(d->OkButton);
           }));
-          DropInstrument(w, 12);
+          road::DropInstrument(w, 12);
         } else {
           hands.push_back(std::make_unique<road::WhenShown>(road::Named("fInstPropEdit"), [&, meter](QWidget* lw) {
             auto* list = dynamic_cast<TfInstPropEdit*>(lw);
@@ -334,7 +319,7 @@ class NumericFields : public road::RoadTest {
             road::ClickButton(list->AddButton);
             road::ClickButton(list->OkButton);
           }));
-          DropInstrument(w, 15);
+          road::DropInstrument(w, 15);
         }
         Settle();
         const TInstrumentArray& all = static_cast<TfInstrumentBoard*>(w)->Instruments();

@@ -54,23 +54,6 @@ void TypeOver(QLineEdit* field, const char* text) {
   }
 }
 
-// Drops an instrument of `type` on the board as the toolbar's drag does.
-void DropInstrument(QWidget* board, int type) {
-  QWidget* panel = nullptr;
-  for (QWidget* c : board->findChildren<QWidget*>("Panel"))
-    if (c->acceptDrops()) panel = c;
-  ASSERT_NE(panel, nullptr);
-  QMimeData mime;
-  mime.setData("application/x-telvano-instrument", QByteArray::number(type));
-  QDragEnterEvent enter(QPoint(70, 40), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
-  QApplication::sendEvent(panel, &enter);
-  ASSERT_TRUE(enter.isAccepted());
-  QDragMoveEvent move(QPoint(70, 40), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
-  QApplication::sendEvent(panel, &move);
-  QDropEvent drop(QPointF(70, 40), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
-  QApplication::sendEvent(panel, &drop);
-}
-
 enum class Dialog { Meter, TwoChannel, ListEntry };
 
 struct ValueCase {
@@ -128,7 +111,7 @@ TEST_P(InstrumentValueTo, TheTypedValueStaysAndTheDigitsFollow) {
     boardShown = true;
     if (v.dialog == Dialog::Meter) {
       hands.push_back(std::make_unique<road::WhenShown>(road::Named("fObIns_Meter"), meter));
-      DropInstrument(w, 1);
+      road::DropInstrument(w, 1);
     } else if (v.dialog == Dialog::TwoChannel) {
       hands.push_back(std::make_unique<road::WhenShown>(road::Named("fObIns_2Chann"), [&](QWidget* dw) {
         auto* d = dynamic_cast<TfObIns_2Chann*>(dw);
@@ -152,7 +135,7 @@ TEST_P(InstrumentValueTo, TheTypedValueStaysAndTheDigitsFollow) {
         EXPECT_DOUBLE_EQ(c.ValueToField->AsDouble(), v.value);
         road::ClickButton(d->OkButton);
       }));
-      DropInstrument(w, 12);
+      road::DropInstrument(w, 12);
     } else {
       hands.push_back(std::make_unique<road::WhenShown>(road::Named("fInstPropEdit"), [&](QWidget* lw) {
         auto* list = dynamic_cast<TfInstPropEdit*>(lw);
@@ -161,7 +144,7 @@ TEST_P(InstrumentValueTo, TheTypedValueStaysAndTheDigitsFollow) {
         road::ClickButton(list->AddButton);
         road::ClickButton(list->OkButton);
       }));
-      DropInstrument(w, 15);
+      road::DropInstrument(w, 15);
     }
     const TInstrumentArray& all = static_cast<TfInstrumentBoard*>(w)->Instruments();
     TInstrumentRecord* rec = all.empty() ? nullptr : RecordOf(all.back().Instrument);
@@ -226,7 +209,7 @@ TEST(TwoChannelInstrument, ItsDialogShowsTheSecondChannelAgainAndOkKeepsIt) {
       read(*d, placed);
       road::ClickButton(d->OkButton);
     });
-    DropInstrument(w, 12);
+    road::DropInstrument(w, 12);
     Settle();
     const TInstrumentArray& all = static_cast<TfInstrumentBoard*>(w)->Instruments();
     ASSERT_FALSE(all.empty()) << "no instrument was placed";

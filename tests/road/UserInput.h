@@ -6,10 +6,13 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QContextMenuEvent>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QElapsedTimer>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMimeData>
 #include <QPointer>
 #include <QTabBar>
 #include <QTabWidget>
@@ -70,6 +73,24 @@ inline void ClickPopupAt(QWidget* widget, QPoint at, const QString& text) {
     QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
   ASSERT_TRUE(Usable(menu)) << "no popup menu for " << text.toStdString();
   ClickMenuAction(menu, text);
+}
+
+// Drops an instrument of `type` on an instrument board as its toolbar's
+// drag does: the drag enters the board's panel, moves and drops.
+inline void DropInstrument(QWidget* board, int type) {
+  QWidget* panel = nullptr;
+  for (QWidget* c : board->findChildren<QWidget*>("Panel"))
+    if (c->acceptDrops()) panel = c;
+  ASSERT_NE(panel, nullptr);
+  QMimeData mime;
+  mime.setData("application/x-telvano-instrument", QByteArray::number(type));
+  QDragEnterEvent enter(QPoint(70, 40), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(panel, &enter);
+  ASSERT_TRUE(enter.isAccepted());
+  QDragMoveEvent move(QPoint(70, 40), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(panel, &move);
+  QDropEvent drop(QPointF(70, 40), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(panel, &drop);
 }
 
 // The same on a tree item.
