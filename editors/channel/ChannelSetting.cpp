@@ -156,7 +156,9 @@ void TfChannelSetting::FormShow() {
                               f->Channel->Data.Status.ErrorCode != 0;
     if (!formulaError) QTimer::singleShot(0, edit, [edit] { edit->end(false); });
   }
-  if (!LastChannelSettPage.empty()) f->ShowPage(LastChannelSettPage);
+  // The page chosen last comes back only when no field was asked for: it
+  // would hide the field the user opened the window to edit.
+  if (!focused && !LastChannelSettPage.empty()) f->ShowPage(LastChannelSettPage);
 }
 
 bool TfChannelSetting::RunModal() { return ShowModal() == mrOk; }  // the close box cancels

@@ -202,6 +202,38 @@ TEST_F(ChannelWindowTest, PageDownEndsLikeOkAndTheFieldIsFocusedAgain) {
   EXPECT_EQ(std::get<1>(services.Posted.back()), 8);
 }
 
+// A field asked for keeps its page: the page chosen last would hide it,
+// and the keys the user types would go elsewhere.
+TEST_F(ChannelWindowTest, TheFieldAskedForKeepsItsPageOverThePageChosenLast) {
+  T_Channel& c = Add(0x2, 0x12, 0);
+  const struct {
+    TChannelEditType type;
+    int field;
+    const char* page;
+    const char* focused;
+  } rows[] = {
+      {cetName, 0, "GeneralSeite", "NameEdit"},
+      {cetNormal, 32, "ParameterSeite", "P2Edit"},
+      {cetNormal, 0, "AnalyseSeite", "btnOk"},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.focused);
+    LastChannelSettPage = "AnalyseSeite";
+    std::string page;
+    bool focused = false;
+    Edit(c, r.type, r.field, [&](TfChannelSetting& w) {
+      testsupport::ProcessEventsUntil([&] { return w.isActiveWindow(); }, 5000);
+      page = w.ChannelSettFrame->CurrentPage();
+      const std::string name = r.focused;
+      QWidget* expected = name == "btnOk" ? w.OkButton() : w.ChannelSettFrame->Control(name);
+      focused = expected && expected->hasFocus() && expected->isVisible();
+      w.CancelButton()->click();
+    });
+    EXPECT_EQ(page, r.page);
+    EXPECT_TRUE(focused);
+  }
+}
+
 TEST_F(ChannelWindowTest, ApplyPostsFourAndEndsWithOk) {
   T_Channel& c = Add(0x2, 0x2);
   EXPECT_TRUE(Edit(c, cetName, 0, [](TfChannelSetting& w) {

@@ -11,6 +11,8 @@
 #include <QTabWidget>
 #include <gtest/gtest.h>
 
+#include <QPointer>
+
 #include <algorithm>
 #include <memory>
 #include <string>
@@ -501,7 +503,8 @@ TEST_F(KitFrameTest, ADeviceThatJoinedWithoutChangingTheCountRebuildsThePages) {
   frame->SetData(system, 0x11, false);
   EXPECT_EQ(frame->Display, nullptr);
   EXPECT_EQ(frame->DisplaySheets->VisibleSheet(), nullptr);
-  TChannelFrame* first = frame->DeviceArray[0].FrameArray[0];
+  // (A new tile may take the freed one's address: the old one is watched.)
+  QPointer<TChannelFrame> first = frame->DeviceArray[0].FrameArray[0];
   auto dash = std::make_unique<TBasicLogger>(Device(0x11)->LoggerDataSource(), 0xF1, false);
   dash->Setting = display;
   dash->fConnected = TConnected::Via_Comm;
@@ -510,7 +513,7 @@ TEST_F(KitFrameTest, ADeviceThatJoinedWithoutChangingTheCountRebuildsThePages) {
   frame->SetData(system, 0x11, false);
   EXPECT_EQ(frame->Display, Device(0xF1));
   EXPECT_NE(frame->DisplaySheets->VisibleSheet(), nullptr);
-  EXPECT_NE(frame->DeviceArray[0].FrameArray[0], first);
+  EXPECT_TRUE(first.isNull()) << "the old tiles were kept";
   EXPECT_EQ(Tabs(), (Lines{"Master", "Module"}));
 }
 
