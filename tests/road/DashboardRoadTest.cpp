@@ -10,8 +10,6 @@
 #include <QAction>
 #include <QApplication>
 #include <QMenu>
-#include <QMimeData>
-#include <QDropEvent>
 
 #include <filesystem>
 #include <memory>
@@ -68,22 +66,8 @@ TEST_P(Dashboard, SaveAsAndLoadStartInTheBoardFolderAndASavedBoardBecomesATempla
       meterCaption = d->windowTitle();
       road::ClickButton(road::ButtonOf(d, "&Cancel"));
     });
-    // The board's panel, which takes the toolbar's drops.
-    QWidget* panel = nullptr;
-    for (QWidget* c : w->findChildren<QWidget*>("Panel"))
-      if (c->acceptDrops()) panel = c;
-    ASSERT_NE(panel, nullptr);
-    QMimeData mime;
-    mime.setData("application/x-telvano-instrument", "1");
-    // The drag enters the panel, moves and drops, as the toolbar's drag does.
-    QDragEnterEvent enter(QPoint(70, 40), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(panel, &enter);
-    ASSERT_TRUE(enter.isAccepted());
-    QDragMoveEvent move(QPoint(70, 40), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(panel, &move);
-    QDropEvent drop(QPointF(70, 40), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(panel, &drop);
-    EXPECT_TRUE(drop.isAccepted());
+    // The drag enters the board's panel, moves and drops, as the toolbar's drag does.
+    road::DropInstrument(w, 1);
     EXPECT_TRUE(meter.Done());
     const struct Step {
       const char* item;

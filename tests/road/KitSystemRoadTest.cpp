@@ -168,6 +168,13 @@ std::string EditorsPointAtGone(ProgramWindow& p) {
   return "";
 }
 
+// A serial port came 3 s ago: the window's search timer searches again at
+// its next tick.
+void PortCame(ProgramWindow& p) {
+  p.Start().DeviceChangeReceiveTime = GetMilliseconds() - 3000;
+  p.Start().StartSearchTimerEnabled = true;
+}
+
 // The roads that take a logger out of the program, each run with what
 // shows the logger open: the kit page acting as kit system, else the
 // channel grid, the channel page and the interface editor. The logger's
@@ -196,8 +203,7 @@ const std::vector<RemovalRoad>& RemovalRoads() {
       // change; the window's search timer then searches again.
       {"the search timer",
        [](ProgramWindow& p) {
-         p.Start().DeviceChangeReceiveTime = GetMilliseconds() - 3000;
-         p.Start().StartSearchTimerEnabled = true;
+         PortCame(p);
          ASSERT_TRUE(testsupport::ProcessEventsUntil([&] { return !p.Start().StartSearchTimerEnabled; }));
        }},
   };
@@ -209,6 +215,32 @@ ProgramWindowOptions UnreadMainLogger(ProgramWindowOptions o) {
     sim.Logger(0).AddFault({loggersim::FaultKind::Refuse, "TR", 0, -1, 0});
   };
   return o;
+}
+
+// The one logger "Simkart" (0x11), its table read refused at login.
+ProgramWindowOptions OneUnreadLogger() {
+  ProgramWindowOptions o;
+  o.Loggers = {BusLogger(0x11, "Simkart", 0x1111)};
+  return UnreadMainLogger(o);
+}
+
+// The program told that the table could not be read and shows the logger
+// as "Simkart_0x11"; the device answers again from now on.
+::testing::AssertionResult UnreadLoggerShown(ProgramWindow& p) {
+  p.Ui().ExpectMessage("could not be read");
+  if (!WaitForItems(p, {"Simkart_0x11"})) return ::testing::AssertionFailure() << TreeTexts(p);
+  p.Sim().Logger(0).ClearFaults();
+  return ::testing::AssertionSuccess();
+}
+
+// Clicks the tree's items one after another (a channel under its folder).
+void ClickNodes(ProgramWindow& p, const std::vector<const char*>& nodes) {
+  for (const char* node : nodes) {
+    QTreeWidgetItem* item = p.Item(node);
+    ASSERT_NE(item, nullptr) << node << " in " << TreeTexts(p);
+    road::ClickItem(p.Main().LoggerTree(), item);
+    road::Settle();
+  }
 }
 
 TEST(KitSystemRoad, EveryRoadThatRemovesALoggerLeavesNothingPointingAtIt) {
@@ -234,19 +266,11 @@ TEST(KitSystemRoad, EveryRoadThatRemovesALoggerLeavesNothingPointingAtIt) {
 TEST(KitSystemRoad, EveryRoadThatRemovesALoggerLeavesNoEditorPointingAtIt) {
   for (const RemovalRoad& r : RemovalRoads()) {
     SCOPED_TRACE(r.Name);
-    ProgramWindowOptions o;
-    o.Loggers = {BusLogger(0x11, "Simkart", 0x1111)};
-    ProgramWindow program(UnreadMainLogger(o));
-    program.Ui().ExpectMessage("could not be read");
+    ProgramWindow program(OneUnreadLogger());
     program.Main().resize(1280, 960);
-    ASSERT_TRUE(WaitForItems(program, {"Simkart_0x11"})) << TreeTexts(program);
-    program.Sim().Logger(0).ClearFaults();
-    for (const char* node : {"Digital", "01 Speed", "CAN1"}) {
-      QTreeWidgetItem* item = program.Item(node);
-      ASSERT_NE(item, nullptr) << node << " in " << TreeTexts(program);
-      road::ClickItem(program.Main().LoggerTree(), item);
-      road::Settle();
-    }
+    ASSERT_TRUE(UnreadLoggerShown(program));
+    ClickNodes(program, {"Digital", "01 Speed", "CAN1"});
+    ASSERT_FALSE(::testing::Test::HasFatalFailure());
     ASSERT_NE(fInterfaceEdit, nullptr);
     ASSERT_TRUE(fInterfaceEdit->Displayed);
     r.Run(program);
@@ -277,24 +301,15 @@ TEST(KitSystemRoad, TheSearchTimerClosesEveryWindowShowingTheLoggerItRemoves) {
   };
   for (const ViewRow& r : rows) {
     SCOPED_TRACE(r.Window);
-    ProgramWindowOptions o;
-    o.Loggers = {BusLogger(0x11, "Simkart", 0x1111)};
-    ProgramWindow program(UnreadMainLogger(o));
-    program.Ui().ExpectMessage("could not be read");
-    ASSERT_TRUE(WaitForItems(program, {"Simkart_0x11"})) << TreeTexts(program);
-    program.Sim().Logger(0).ClearFaults();
-    for (const char* node : r.Nodes) {
-      QTreeWidgetItem* item = program.Item(node);
-      ASSERT_NE(item, nullptr) << node << " in " << TreeTexts(program);
-      road::ClickItem(program.Main().LoggerTree(), item);
-      road::Settle();
-    }
+    ProgramWindow program(OneUnreadLogger());
+    ASSERT_TRUE(UnreadLoggerShown(program));
+    ClickNodes(program, r.Nodes);
+    ASSERT_FALSE(::testing::Test::HasFatalFailure());
     bool shown = false, closedByTheSearch = false;
     road::WhenShown view(road::Named(r.Window), [&](QWidget* w) {
       shown = true;
       road::Settle();
-      program.Start().DeviceChangeReceiveTime = GetMilliseconds() - 3000;
-      program.Start().StartSearchTimerEnabled = true;
+      PortCame(program);
       closedByTheSearch = testsupport::ProcessEventsUntil([&] { return !w->isVisible(); }, 10000);
       if (!closedByTheSearch) w->close();  // the test does not wait for nobody
     });
@@ -313,12 +328,8 @@ TEST(KitSystemRoad, TheSearchTimerClosesEveryWindowShowingTheLoggerItRemoves) {
 // the program's file prompt, and the board file is written before the
 // board closes.
 TEST(KitSystemRoad, ABoardChangedWhenTheSearchRemovesItsLoggerIsSavedFirst) {
-  ProgramWindowOptions o;
-  o.Loggers = {BusLogger(0x11, "Simkart", 0x1111)};
-  ProgramWindow program(UnreadMainLogger(o));
-  program.Ui().ExpectMessage("could not be read");
-  ASSERT_TRUE(WaitForItems(program, {"Simkart_0x11"})) << TreeTexts(program);
-  program.Sim().Logger(0).ClearFaults();
+  ProgramWindow program(OneUnreadLogger());
+  ASSERT_TRUE(UnreadLoggerShown(program));
   ClickExactly(program, "Simkart_0x11");
   program.Ui().ExpectQuestion(platform::Answer::Yes, "The dashboard has been changed");
   program.Ui().ExpectShownPrompt(program.ProgramUi(), platform::PromptKind::SaveFile);
@@ -337,8 +348,7 @@ TEST(KitSystemRoad, ABoardChangedWhenTheSearchRemovesItsLoggerIsSavedFirst) {
     road::DropInstrument(w, 1);
     changed = static_cast<TfInstrumentBoard*>(w)->Changed();
     hands.push_back(std::make_unique<road::WhenShown>(road::AFileDialog(), road::TypeFileName(saved, "Kept")));
-    program.Start().DeviceChangeReceiveTime = GetMilliseconds() - 3000;
-    program.Start().StartSearchTimerEnabled = true;
+    PortCame(program);
     closed = testsupport::ProcessEventsUntil([&] { return !w->isVisible(); }, 10000);
     if (!closed) w->close();
   });
