@@ -335,6 +335,7 @@ void TMainWindowStart::RemoveFromCollection(const std::function<void(TLoggerSyst
     view_->ShowPage(ActivePage);
   }
   view_->TreeChanged();
+  if (OnLoggersRemoved) OnLoggersRemoved();
 }
 
 bool TMainWindowStart::RemoveLoggerOfNode(TTreeNode* Node) {
@@ -391,7 +392,10 @@ bool TMainWindowStart::RemoveLoggerOf(const TObjectId& id) {
 }
 
 void TMainWindowStart::RestartSearch(bool Complete) {
-  if (TLoggerSystemCollection* systems = Comm.Systems()) {
+  // The loggers are removed as Remove Logger removes them: never while a
+  // download reads one of them.
+  TLoggerSystemCollection* systems = DownloadRunning ? nullptr : Comm.Systems();
+  if (systems) {
     std::vector<TObjectId> unknown;
     {
       auto lock = systems->Lock();

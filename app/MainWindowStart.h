@@ -205,10 +205,12 @@ class TMainWindowStart {
   void StopCommunication();
   // The one removal of loggers (every road that takes loggers out of the
   // collection comes here): whatever shows or points at a logger (the
-  // editors, the grid, the kit page) lets go first; Remove then takes them
-  // out with the search thread paused and the collection locked; Apply,
-  // the tree and the page follow what is left.
+  // editors, the grid, the kit page, the windows of their own) lets go
+  // first; Remove then takes them out with the search thread paused and the
+  // collection locked; Apply, the tree and the page follow what is left,
+  // and OnLoggersRemoved forgets what was copied or cut.
   void RemoveFromCollection(const std::function<void(TLoggerSystemCollection&)>& Remove);
+  std::function<void()> OnLoggersRemoved;
   // "Remove Logger" for the logger of Node: asks first when its setting is
   // changed (Yes applies, Cancel keeps it). True when it went.
   bool RemoveLoggerOfNode(TTreeNode* Node);
@@ -218,7 +220,8 @@ class TMainWindowStart {
   // the removal must not go ahead (Cancel, or Yes with a write that failed).
   bool AskApplyFirst(const std::function<bool()>& AnyChanged);
   // Search again: the devices found but not identified ("_0x", "unknown"
-  // in their names) are removed first, then the search thread searches.
+  // in their names) are removed first (not while a download runs, as
+  // Remove Logger), then the search thread searches.
   void RestartSearch(bool Complete);
   // Docks the countdown clock into the notebook. The clock itself comes with
   // the live views; until then the window's handler (when set) stands in

@@ -203,7 +203,11 @@ TTreeEditing::TTreeEditing(TMainWindowStart& Window, TChannelCommands& Channels)
   channels_.CopyNode = [this] { return CopyNode(); };
   channels_.CutNode = [this] { return CutNode(); };
   channels_.Hooks().ClearClipboard = [this](bool All) { ClearClipboard(All); };
+  // Whatever road removed loggers, nothing copied or cut of them stays.
+  w_.OnLoggersRemoved = [this] { ClearClipboard(true); };
 }
+
+TTreeEditing::~TTreeEditing() { w_.OnLoggersRemoved = nullptr; }
 
 TNodeKey TTreeEditing::KeyOf(const TTreeNode* Node) const {
   TNodeKey k;
@@ -258,12 +262,10 @@ void TTreeEditing::RemoveLogger() {
     RemoveSystem();
     return;
   }
-  if (w_.RemoveLoggerOfNode(node)) ClearClipboard(true);
+  w_.RemoveLoggerOfNode(node);
 }
 
-void TTreeEditing::RemoveLoggerOf(const TObjectId& id) {
-  if (w_.RemoveLoggerOf(id)) ClearClipboard(true);
-}
+void TTreeEditing::RemoveLoggerOf(const TObjectId& id) { w_.RemoveLoggerOf(id); }
 
 bool TTreeEditing::ReplaceFileLogger(const std::string& File, bool WasA2LImport) {
   TLoggerSystemCollection* systems = w_.Comm.Systems();
@@ -317,7 +319,6 @@ void TTreeEditing::RemoveSystem() {
       }
     collection.RemoveSystemOfLogger(l);
   });
-  ClearClipboard(true);
 }
 
 void TTreeEditing::RemoveAllSystems() {
@@ -330,7 +331,6 @@ void TTreeEditing::RemoveAllSystems() {
     w_.Tree.Clear();
     collection.RemoveAll();
   });
-  ClearClipboard(true);
 }
 
 void TTreeEditing::Copy() {

@@ -48,6 +48,9 @@ struct TTreeEditHooks {
 class TTreeEditing {
  public:
   TTreeEditing(TMainWindowStart& Window, TChannelCommands& Channels);
+  ~TTreeEditing();
+  TTreeEditing(const TTreeEditing&) = delete;
+  TTreeEditing& operator=(const TTreeEditing&) = delete;
   TTreeEditHooks& Hooks() { return hooks_; }
 
   void RemoveLogger();

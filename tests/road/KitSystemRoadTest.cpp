@@ -20,9 +20,12 @@
 #include <vector>
 
 #include "app/LoggerTree.h"
+#include "app/MainCommands.h"
+#include "app/TreeEditing.h"
 #include "comm/BasicLogger.h"
 #include "comm/LoggerSystem.h"
 #include "comm/LoggerSystemCollection.h"
+#include "comm/SuspendStack.h"
 #include "editors/channel/ChannelGridFrame.h"
 #include "editors/channel/ChannelSettFrame.h"
 #include "editors/interface/InterfaceEdit.h"
@@ -321,6 +324,41 @@ TEST(KitSystemRoad, TheSearchTimerClosesEveryWindowShowingTheLoggerItRemoves) {
     EXPECT_FALSE(Exactly(program, "Simkart_0x11")) << TreeTexts(program);
     EXPECT_EQ(program.Unexpected(), "");
   }
+}
+
+// The search removes the unknown logger as Remove Logger does: what was
+// copied of it is forgotten (a paste finds nothing of a logger that went),
+// and while a download runs nothing is removed; the next tick after the
+// download removes it.
+TEST(KitSystemRoad, TheSearchRemovesAnUnknownLoggerAsRemoveLoggerDoes) {
+  ProgramWindow program(OneUnreadLogger());
+  ASSERT_TRUE(UnreadLoggerShown(program));
+  ClickNodes(program, {"Digital"});
+  ASSERT_FALSE(::testing::Test::HasFatalFailure());
+  road::ClickPopupItem(program.Main().LoggerTree(), program.Item("01 Speed"), "&Copy");
+  road::Settle();
+  TTreeEditing& tree = program.Main().Commands().Tree;
+  ASSERT_NE(tree.CopyNode(), nullptr);
+  {
+    // A download holds the search and raises the program's flag (the test
+    // puts both back).
+    TSearchSuspendGuard held;
+    struct Downloading {
+      Downloading() { DownloadRunning = true; }
+      ~Downloading() { DownloadRunning = false; }
+    } downloading;
+    PortCame(program);
+    ASSERT_TRUE(testsupport::ProcessEventsUntil([&] { return !program.Start().StartSearchTimerEnabled; }));
+    road::Settle();
+    EXPECT_TRUE(Exactly(program, "Simkart_0x11")) << "removed during a download: " << TreeTexts(program);
+    EXPECT_FALSE(tree.CopyNodeKey.Empty());
+  }
+  PortCame(program);
+  ASSERT_TRUE(testsupport::ProcessEventsUntil([&] { return !Exactly(program, "Simkart_0x11"); }))
+      << TreeTexts(program);
+  EXPECT_TRUE(tree.CopyNodeKey.Empty()) << "the copy of a removed logger's channel stayed";
+  EXPECT_EQ(tree.CopyNode(), nullptr);
+  EXPECT_EQ(program.Unexpected(), "");
 }
 
 // A board the user changed is not lost with its logger: the search timer
