@@ -605,11 +605,16 @@ void TApplyCommands::SendSingleParameter() {
   p.Row = row;
   p.Entry = entry;
   p.Value = value;
-  if (!::SendSingleParameter(*l->LoggerDataSource(), l->LoggerAdresse(), p)) {
-    ProtWarning("The single parameter was not taken by " + l->LoggerName());
+  const bool sent = ::SendSingleParameter(*l->LoggerDataSource(), l->LoggerAdresse(), p);
+  const std::string name = l->LoggerName();
+  lock.unlock();
+  if (!sent) {
+    // The user is told, not only the log: "sent" would be a false report.
+    const std::string text = "The parameter was not taken by " + name + "!";
+    ProtWarning(text);
+    platform::Ui().ShowMessage(text, platform::MessageKind::Error);
     return;
   }
-  lock.unlock();
   platform::Ui().ShowMessage("Parameter sent!");
 }
 
@@ -825,6 +830,17 @@ void TApplyCommands::UploadToDevice(const TObjectId& Id, const std::string& File
     platform::Ui().ShowMessage(Fill(4000600, platform::PathToText(FileName)), platform::MessageKind::Warning);
     return;
   }
+  // The file's setting reaches the device with Apply: a file that is no
+  // setting is refused, a damaged one goes only when the user says so,
+  // before the device's memory is cleared.
+  std::string name;
+  {
+    auto lock = systems->Lock();
+    TBasicLogger* l = ResolveLogger(*systems, Id);
+    if (!l) return;
+    name = l->LoggerName();
+  }
+  if (!SettingFileFitToSend(FileName, name)) return;
   TSuspendGuard suspend;
   TLDataSourceFile fileSource(FileName);
   TBasicLogger fileLogger(&fileSource, 0, false);
@@ -845,6 +861,8 @@ void TApplyCommands::UploadToDevice(const TObjectId& Id, const std::string& File
     TLoggerDataSource* ds = l ? l->LoggerDataSource() : nullptr;
     if (!ds) return;
     if (!fileSource.ReadCompleteSetting(fileLogger.Setting)) {
+      // The file's reading told the user why; nothing of the device was
+      // touched yet.
       ProtError("The setting of " + FileName + " could not be read for the upload");
       return;
     }

@@ -409,8 +409,44 @@ TEST_F(ApplyCommandsTest, ASingleParameterReachesTheDevice) {
   });
   ui.ExpectMessage("Parameter sent!");
   apply.SendSingleParameter();
+  EXPECT_EQ(sim.Logger(0).Setting().Field("200", "1", 0), "Neu");
+  // A device that refuses the line: the user is told it was not taken,
+  // never "Parameter sent!".
+  sim.Logger(0).AddFault({loggersim::FaultKind::Refuse, "CW", 0, -1});
+  ui.ExpectMessage("The parameter was not taken by Simkart!");
+  apply.SendSingleParameter();
+  sim.Logger(0).ClearFaults();
   SetSingleParameterDialog({});
   EXPECT_EQ(sim.Logger(0).Setting().Field("200", "1", 0), "Neu");
+  EXPECT_EQ(ui.Pending(), 0u);
+  EXPECT_TRUE(ui.Unexpected().empty());
+  EXPECT_EQ(SearchSuspendStack.SuspendCount(), 0);
+}
+
+// The setting file of an upload reaches the device with Apply: one that is
+// no setting is refused with the same words as every road that reads a
+// setting file, a damaged one goes only when the user says so (No here),
+// and neither clears the device's memory.
+TEST_F(ApplyCommandsTest, AnUploadOfAFileThatIsNoSettingOrDamagedIsToldAndClearsNothing) {
+  Start();
+  testsupport::WriteFile(home.Path("sets/noise.LDD"), "\x01\x02 no setting here\r\n");
+  std::string cut = sim.Logger(0).SettingText();
+  AppendSettingChecksum(cut);
+  cut.resize(cut.find("[302]") + 9);
+  testsupport::WriteFile(home.Path("sets/cut.LDD"), cut);
+  TObjectId id;
+  {
+    auto lock = start.Comm.Systems()->Lock();
+    id = LoggerObjectId(*start.Comm.Systems(), *Logger());
+  }
+  ui.ExpectMessage("It is not a setting file.");
+  apply.UploadToDevice(id, home.Path("sets/noise.LDD"));
+  ui.ExpectQuestion(platform::Answer::No, "is damaged");
+  apply.UploadToDevice(id, home.Path("sets/cut.LDD"));
+  EXPECT_EQ(Count("RP"), 0);
+  EXPECT_EQ(Count("CW"), 0);
+  EXPECT_EQ(ui.Pending(), 0u);
+  for (const auto& u : ui.Unexpected()) ADD_FAILURE() << "unexpected: " << u;
   EXPECT_EQ(SearchSuspendStack.SuspendCount(), 0);
 }
 
