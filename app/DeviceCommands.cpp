@@ -112,7 +112,10 @@ void TDeviceCommands::DownloadButtonClick() {
     try {
       DownloadService().DownloadLoggerSystem(systemId, SearchSuspendStack.Suspended());
     } catch (const std::exception& e) {
-      ProtError(std::string("The download ended with an error: ") + e.what());
+      // Logged and told: the user waits for a measurement that is not there.
+      const std::string text = std::string("The download ended with an error: ") + e.what();
+      ProtError(text);
+      platform::Ui().ShowMessage(text, platform::MessageKind::Error);
     }
   }
   if (w_.View()) {

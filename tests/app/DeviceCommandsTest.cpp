@@ -3,6 +3,8 @@
 // recording start and stop, the login and memory-dump switches.
 #include "tests/app/CommandFixture.h"
 
+#include <stdexcept>
+
 #include "comm/DownloadService.h"
 #include "frame/ProcessExitCode.h"
 #include "platform/WindowMessages.h"
@@ -44,6 +46,24 @@ TEST_F(DeviceCommandsTest, TheDownloadOfARecordingLoggerRunsWithTheThreadPausedA
   EXPECT_EQ(SearchSuspendStack.SuspendCount(), 0);
   EXPECT_EQ(std::count(view.calls.begin(), view.calls.end(), "auto send window"), 1);
   EXPECT_TRUE(ui.History().empty());
+}
+
+// A download that fails with an exception is told to the user, and the
+// window goes on as after any download: the search runs again and the tree
+// is updated.
+TEST_F(DeviceCommandsTest, ADownloadThatFailsWithAnExceptionIsToldAndTheSearchRunsAgain) {
+  Start();
+  struct FailingDownload : TDownloadService {
+    bool DownloadLoggerSystem(const TObjectId&, bool) override { throw std::runtime_error("No space left on device"); }
+  } download;
+  ScopedDownload scoped(&download);
+  device.Hooks().EventPath = [] { return std::string("/data/Events/Race1/"); };
+  ui.ExpectMessage("The download ended with an error: No space left on device");
+  device.DownloadButtonClick();
+  EXPECT_EQ(ui.Pending(), 0u);
+  EXPECT_TRUE(ui.Unexpected().empty());
+  EXPECT_EQ(SearchSuspendStack.SuspendCount(), 0);
+  EXPECT_EQ(std::count(view.calls.begin(), view.calls.end(), "auto send window"), 1);
 }
 
 TEST_F(DeviceCommandsTest, ALoggerThatIsNoRecordingLoggerIsNotDownloaded) {
