@@ -211,7 +211,7 @@ bool TDownloader::Start() {
     failed_ = true;
     const std::string text = "Updatefile " + platform::PathToText(cl_.ArchivePath) + " not Found!";
     logFile_.push_back(text);
-    platform::Ui().ShowMessage(text, platform::MessageKind::Information, kFetchoraCaption);
+    Message(text);
     return false;
   }
   const std::string iniPath = VersionIniPath(env_.Folders.AppPath, &developIni_);
@@ -231,7 +231,7 @@ bool TDownloader::Start() {
       failed_ = true;
       const std::string text = "Version of update file does not fit to software version! Update not possible!";
       logFile_.push_back(text);
-      platform::Ui().ShowMessage(text, platform::MessageKind::Information, kFetchoraCaption);
+      Message(text);
       return false;
     }
   }

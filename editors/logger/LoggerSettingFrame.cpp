@@ -60,6 +60,11 @@ std::function<TVectorFigures(TBasicLogger&)> TLoggerSettingFrame::VectorSizeAndI
 
 namespace {
 
+// A number field that holds no digit holds no number yet.
+bool HoldsDigit(const QString& Text) {
+  return std::any_of(Text.begin(), Text.end(), [](QChar c) { return c.isDigit(); });
+}
+
 const char* const kPageCaptions[kLoggerPageCount] = {
     "General", "Channels", "Status", "Memory", "Version", "Communication", "Operation modes", "Debug",
     "Dashboard", "Gap function", "Realtime clock", "General", "Mounting position", "Additional operating modes",
@@ -208,11 +213,11 @@ void TLoggerSettingFrame::BuildGeneralPage(QWidget* page) {
   StartValueEdit->setValidator(
       new QRegularExpressionValidator(QRegularExpression(R"(\s*-?[0-9]*([.,][0-9]*)?\s*)"), StartValueEdit));
   connect(StartValueEdit, &QLineEdit::textChanged, this, [this](const QString& t) {
-    if (t.contains(QRegularExpression("[0-9]"))) startValueHeld_ = t;
+    if (HoldsDigit(t)) startValueHeld_ = t;
   });
   connect(StartValueEdit, &QLineEdit::textEdited, this, [this] { StartValueEditChange(); });
   connect(StartValueEdit, &QLineEdit::editingFinished, this, [this] {
-    if (!StartValueEdit->text().contains(QRegularExpression("[0-9]")) && !startValueHeld_.isEmpty()) {
+    if (!HoldsDigit(StartValueEdit->text()) && !startValueHeld_.isEmpty()) {
       StartValueEdit->setText(startValueHeld_);
       StartValueEditChange();
     }
@@ -1021,7 +1026,7 @@ void TLoggerSettingFrame::GetData(TBasicLogger* aLogger) {
   if (!aLogger->IsDisplay() || trigger) {
     if (ShownOnPage(StartCondBox, kGeneralPage))
       start_.Store(st, ChannelNrBox->currentIndex(), AutomaticModeBox->isChecked(),
-                   StartValueEdit->text().contains(QRegularExpression("[0-9]"))
+                   HoldsDigit(StartValueEdit->text())
                        ? StartValueEdit->ZahlDouble()
                        : NumEditReadDouble(FrameText(startValueHeld_)));
   }
