@@ -2,6 +2,7 @@
 
 #include "frame/FrameWidgets.h"
 #include "frame/MessageBoxes.h"
+#include "frame/NeighbourCache.h"
 #include "frame/ParamHandler.h"
 #include "frame/SecretSettings.h"
 #include "frame/StatusWindow.h"
@@ -24,12 +25,7 @@
 #include <dirent.h>
 #include <fstream>
 #include <linux/magic.h>
-#include <linux/neighbour.h>
-#include <linux/netlink.h>
-#include <linux/rtnetlink.h>
 #include <mutex>
-#include <net/if.h>
-#include <sys/socket.h>
 #include <sys/statfs.h>
 #include <unistd.h>
 
@@ -372,88 +368,12 @@ void CheckDataDirectory(bool& Warned) {
 
 // --- neighbour cache --------------------------------------------------------------
 
-namespace {
-
-// Deletes the IPv4 neighbour entries of one interface; 0, 5 (not
-// permitted) or 87 (no such interface), as the platform reported them.
-int FlushNeighbours(int ifindex) {
-  char name[IF_NAMESIZE];
-  if (ifindex <= 0 || !if_indextoname(static_cast<unsigned>(ifindex), name)) return 87;
-  int fd = ::socket(AF_NETLINK, SOCK_RAW | SOCK_CLOEXEC, NETLINK_ROUTE);
-  if (fd < 0) return 5;
-  struct {
-    nlmsghdr h;
-    ndmsg n;
-  } req{};
-  req.h.nlmsg_len = sizeof(req);
-  req.h.nlmsg_type = RTM_GETNEIGH;
-  req.h.nlmsg_flags = NLM_F_REQUEST | NLM_F_DUMP;
-  req.n.ndm_family = AF_INET;
-  std::vector<ndmsg> victims;
-  std::vector<std::string> addresses;
-  if (::send(fd, &req, sizeof(req), 0) < 0) {
-    ::close(fd);
-    return 5;
-  }
-  char buf[16384];
-  bool done = false;
-  while (!done) {
-    ssize_t n = ::recv(fd, buf, sizeof buf, 0);
-    if (n <= 0) break;
-    for (auto* h = reinterpret_cast<nlmsghdr*>(buf); NLMSG_OK(h, static_cast<unsigned>(n)); h = NLMSG_NEXT(h, n)) {
-      if (h->nlmsg_type == NLMSG_DONE || h->nlmsg_type == NLMSG_ERROR) {
-        done = true;
-        break;
-      }
-      auto* nd = static_cast<ndmsg*>(NLMSG_DATA(h));
-      if (nd->ndm_ifindex != ifindex) continue;
-      int len = static_cast<int>(h->nlmsg_len - NLMSG_LENGTH(sizeof(ndmsg)));
-      for (auto* a = reinterpret_cast<rtattr*>(reinterpret_cast<char*>(nd) + NLMSG_ALIGN(sizeof(ndmsg)));
-           RTA_OK(a, len); a = RTA_NEXT(a, len)) {
-        if (a->rta_type == NDA_DST && RTA_PAYLOAD(a) == 4) {
-          victims.push_back(*nd);
-          addresses.emplace_back(static_cast<char*>(RTA_DATA(a)), 4);
-        }
-      }
-    }
-  }
-  int result = 0;
-  for (std::size_t i = 0; i < victims.size() && result == 0; ++i) {
-    struct {
-      nlmsghdr h;
-      ndmsg n;
-      rtattr a;
-      char addr[4];
-    } del{};
-    del.h.nlmsg_len = sizeof(del);
-    del.h.nlmsg_type = RTM_DELNEIGH;
-    del.h.nlmsg_flags = NLM_F_REQUEST | NLM_F_ACK;
-    del.n = victims[i];
-    del.a.rta_type = NDA_DST;
-    del.a.rta_len = RTA_LENGTH(4);
-    std::memcpy(del.addr, addresses[i].data(), 4);
-    if (::send(fd, &del, sizeof(del), 0) < 0) {
-      result = 5;
-      break;
-    }
-    ssize_t n = ::recv(fd, buf, sizeof buf, 0);
-    auto* h = reinterpret_cast<nlmsghdr*>(buf);
-    if (n > 0 && h->nlmsg_type == NLMSG_ERROR) {
-      const int err = -static_cast<nlmsgerr*>(NLMSG_DATA(h))->error;
-      if (err == EPERM || err == EACCES) result = 5;
-    }
-  }
-  ::close(fd);
-  return result;
-}
-
-}  // namespace
-
 void FlushArpCache() {
   if (!GetTCPCommunication()) return;
   try {
+    const auto loggers = LoggerAddresses(GetTCPIPAdresses(), GetTCPUsage());
     for (int adapter = 0; adapter <= 9; ++adapter) {
-      const int r = FlushNeighbours(adapter);
+      const int r = FlushAdapterNeighbours(adapter, loggers);
       const std::string index = std::to_string(adapter);
       if (r == 0) ProtWrite("ARP buffer cleared on adapter: " + index);
       else if (r == 5) ProtWarning("ERROR_ACCESS_DENIED clearing ARP buffer! Admin rights needed! Adapter: " + index);

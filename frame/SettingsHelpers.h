@@ -65,8 +65,10 @@ extern std::atomic<bool> DataDirMissing;
 // call then sets (the caller keeps it, so that it tells once in its life).
 void CheckDataDirectory(bool& Warned);
 
-// Clears the neighbour (ARP) cache of the adapters 0 to 9 while TCP search
-// is on; what happened is logged per adapter, never reported to the caller.
+// Clears what the adapters 0 to 9 learned of the loggers' addresses from
+// their neighbour (ARP) caches while TCP search is on (frame/NeighbourCache.h
+// says what stays); what happened is logged per adapter, never reported to
+// the caller.
 void FlushArpCache();
 
 // Duration of count samples at rate: text and unit ("h", "min", "sec").

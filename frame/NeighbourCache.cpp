@@ -1,0 +1,172 @@
+#include "frame/NeighbourCache.h"
+
+#include <arpa/inet.h>
+#include <linux/neighbour.h>
+#include <linux/netlink.h>
+#include <linux/rtnetlink.h>
+#include <net/if.h>
+#include <sys/ioctl.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+namespace {
+
+std::vector<std::string> CommaFields(const std::string& text) {
+  std::vector<std::string> fields;
+  std::size_t from = 0;
+  for (;;) {
+    const auto comma = text.find(',', from);
+    fields.push_back(text.substr(from, comma == std::string::npos ? std::string::npos : comma - from));
+    if (comma == std::string::npos) return fields;
+    from = comma + 1;
+  }
+}
+
+std::string TrimSpaces(const std::string& s) {
+  const auto b = s.find_first_not_of(" \t");
+  if (b == std::string::npos) return {};
+  return s.substr(b, s.find_last_not_of(" \t") - b + 1);
+}
+
+// The interfaces of the machine with their flags.
+std::vector<TNetInterface> ListInterfaces() {
+  std::vector<TNetInterface> list;
+  struct if_nameindex* names = if_nameindex();
+  if (!names) return list;
+  const int fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+  for (struct if_nameindex* n = names; n->if_index != 0 && n->if_name; ++n) {
+    ifreq req{};
+    std::strncpy(req.ifr_name, n->if_name, IFNAMSIZ - 1);
+    // An interface whose flags cannot be read is not touched.
+    if (fd < 0 || ::ioctl(fd, SIOCGIFFLAGS, &req) != 0) continue;
+    list.push_back(TNetInterface{static_cast<int>(n->if_index), static_cast<unsigned>(static_cast<unsigned short>(req.ifr_flags))});
+  }
+  if (fd >= 0) ::close(fd);
+  if_freenameindex(names);
+  return list;
+}
+
+}  // namespace
+
+std::vector<int> NumberAdapters(std::vector<TNetInterface> interfaces) {
+  std::sort(interfaces.begin(), interfaces.end(),
+            [](const TNetInterface& a, const TNetInterface& b) { return a.Index < b.Index; });
+  std::vector<int> adapters;
+  for (const auto& i : interfaces)
+    if (i.Index > 0 && !(i.Flags & (IFF_LOOPBACK | IFF_NOARP))) adapters.push_back(i.Index);
+  return adapters;
+}
+
+bool FlushesNeighbour(const TNeighbourEntry& entry, int ifindex, const std::set<std::uint32_t>& addresses) {
+  if (entry.Index != ifindex) return false;
+  if (entry.State & (NUD_PERMANENT | NUD_NOARP)) return false;
+  return addresses.count(entry.Address) != 0;
+}
+
+std::set<std::uint32_t> LoggerAddresses(const std::string& addresses, const std::string& usage) {
+  std::set<std::uint32_t> result;
+  const auto slots = CommaFields(addresses);
+  const auto used = CommaFields(usage);
+  for (std::size_t i = 0; i < slots.size() && i < used.size(); ++i) {
+    if (TrimSpaces(used[i]) != "1") continue;
+    in_addr a{};
+    if (::inet_pton(AF_INET, TrimSpaces(slots[i]).c_str(), &a) == 1) result.insert(a.s_addr);
+  }
+  return result;
+}
+
+namespace {
+
+int NetlinkSocket() { return ::socket(AF_NETLINK, SOCK_RAW | SOCK_CLOEXEC, NETLINK_ROUTE); }
+
+}  // namespace
+
+bool ReadNeighbourEntries(std::vector<TNeighbourEntry>& entries) {
+  entries.clear();
+  const int fd = NetlinkSocket();
+  if (fd < 0) return false;
+  struct {
+    nlmsghdr h;
+    ndmsg n;
+  } req{};
+  req.h.nlmsg_len = sizeof(req);
+  req.h.nlmsg_type = RTM_GETNEIGH;
+  req.h.nlmsg_flags = NLM_F_REQUEST | NLM_F_DUMP;
+  req.n.ndm_family = AF_INET;
+  if (::send(fd, &req, sizeof(req), 0) < 0) {
+    ::close(fd);
+    return false;
+  }
+  alignas(nlmsghdr) char buf[16384];
+  bool done = false;
+  while (!done) {
+    ssize_t n = ::recv(fd, buf, sizeof buf, 0);
+    if (n <= 0) break;
+    for (auto* h = reinterpret_cast<nlmsghdr*>(buf); NLMSG_OK(h, static_cast<unsigned>(n)); h = NLMSG_NEXT(h, n)) {
+      if (h->nlmsg_type == NLMSG_DONE || h->nlmsg_type == NLMSG_ERROR) {
+        done = true;
+        break;
+      }
+      auto* nd = static_cast<ndmsg*>(NLMSG_DATA(h));
+      if (nd->ndm_family != AF_INET) continue;
+      int len = static_cast<int>(h->nlmsg_len - NLMSG_LENGTH(sizeof(ndmsg)));
+      for (auto* a = reinterpret_cast<rtattr*>(reinterpret_cast<char*>(nd) + NLMSG_ALIGN(sizeof(ndmsg)));
+           RTA_OK(a, len); a = RTA_NEXT(a, len)) {
+        if (a->rta_type != NDA_DST || RTA_PAYLOAD(a) != 4) continue;
+        TNeighbourEntry entry{nd->ndm_ifindex, nd->ndm_state, 0};
+        std::memcpy(&entry.Address, RTA_DATA(a), 4);
+        entries.push_back(entry);
+      }
+    }
+  }
+  ::close(fd);
+  return done;
+}
+
+int FlushAdapterNeighbours(int adapter, const std::set<std::uint32_t>& addresses) {
+  const auto adapters = NumberAdapters(ListInterfaces());
+  if (adapter < 0 || adapter >= static_cast<int>(adapters.size())) return 87;
+  const int ifindex = adapters[static_cast<std::size_t>(adapter)];
+  std::vector<TNeighbourEntry> entries;
+  if (!ReadNeighbourEntries(entries)) return 5;
+  const int fd = NetlinkSocket();
+  if (fd < 0) return 5;
+  int result = 0;
+  for (const auto& entry : entries) {
+    if (!FlushesNeighbour(entry, ifindex, addresses)) continue;
+    struct {
+      nlmsghdr h;
+      ndmsg n;
+      rtattr a;
+      std::uint32_t addr;
+    } del{};
+    del.h.nlmsg_len = sizeof(del);
+    del.h.nlmsg_type = RTM_DELNEIGH;
+    del.h.nlmsg_flags = NLM_F_REQUEST | NLM_F_ACK;
+    del.n.ndm_family = AF_INET;
+    del.n.ndm_ifindex = entry.Index;
+    del.a.rta_type = NDA_DST;
+    del.a.rta_len = RTA_LENGTH(4);
+    del.addr = entry.Address;
+    if (::send(fd, &del, sizeof(del), 0) < 0) {
+      result = 5;
+      break;
+    }
+    alignas(nlmsghdr) char answer[1024];
+    const ssize_t n = ::recv(fd, answer, sizeof answer, 0);
+    auto* h = reinterpret_cast<nlmsghdr*>(answer);
+    if (n > 0 && h->nlmsg_type == NLMSG_ERROR) {
+      const int err = -static_cast<nlmsgerr*>(NLMSG_DATA(h))->error;
+      if (err == EPERM || err == EACCES) {
+        result = 5;
+        break;
+      }
+    }
+  }
+  ::close(fd);
+  return result;
+}
