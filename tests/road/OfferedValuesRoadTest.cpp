@@ -2,15 +2,19 @@
 // starts in opens with that value selected, so that what the user types
 // replaces it. Each row opens its dialog as a user reaches it through the
 // main window, types key by key into the field that has the focus (a Tab
-// moves on to the next field, which Qt selects by itself), presses Enter and
-// checks what the program then holds, and, where the road goes on to the
-// device, what the simulated logger holds after Apply. The faults: the
-// offered text was not selected, so the keys were added to it ("100.00" and
-// 50 became 100.0050; the countdown's "60:00" took no key at all).
+// moves on to the next field, which Qt selects by itself; in a drop-down
+// list the keys pick the entry), presses Enter and checks what the program
+// then holds, and, where the road goes on to the device, what the
+// simulated logger holds after Apply. The faults: the offered text was not
+// selected, so the keys were added to it ("100" and 50 became 10050; the
+// countdown's "60:00" took no key at all); the countdown's picture dropped
+// the digits after the place of its colon; the additional value was not
+// offered at all.
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QComboBox>
 #include <QInputDialog>
 #include <QLineEdit>
 #include <QMenu>
@@ -35,6 +39,8 @@
 #include "settings/Channel.h"
 #include "settings/ChannelValues.h"
 #include "settings/Channels.h"
+#include "editors/channel/ChannelGridFrame.h"
+#include "tests/road/GridInput.h"
 #include "tests/road/ProgramDialogs.h"
 #include "tests/road/RoadSteps.h"
 #include "tests/road/UserInput.h"
@@ -117,20 +123,25 @@ class OfferedValuesRoad : public ::testing::TestWithParam<std::tuple<SimLink, Ro
     ASSERT_TRUE(testsupport::ProcessEventsUntil(
         [&] { return (focus = QApplication::focusWidget()) && focus->window() == dialog; }, 10000))
         << "no field of the dialog has the focus";
-    auto* field = qobject_cast<QLineEdit*>(focus);
-    ASSERT_NE(field, nullptr) << "the dialog starts in " << focus->metaObject()->className() << " "
+    // A line edit, or a list (a drop-down list offers its chosen entry, an
+    // editable one the text of its line).
+    auto* box = qobject_cast<QComboBox*>(focus);
+    auto* field = box ? box->lineEdit() : qobject_cast<QLineEdit*>(focus);
+    ASSERT_TRUE(field || box) << "the dialog starts in " << focus->metaObject()->className() << " "
                               << focus->objectName().toStdString();
-    seen.field = field->objectName().toStdString();
-    seen.offered = field->text().toStdString();
-    seen.selected = field->selectedText().toStdString();
+    seen.field = focus->objectName().toStdString();
+    seen.offered = (field ? field->text() : box->currentText()).toStdString();
+    seen.selected = field ? field->selectedText().toStdString() : seen.offered;
     for (char c : keys) {
       QPointer<QWidget> to = QApplication::focusWidget();
       ASSERT_TRUE(to) << "no field has the focus before the key '" << c << "'";
       QTest::keyClick(to, c);
       Settle();
     }
-    if (auto* last = qobject_cast<QLineEdit*>(QApplication::focusWidget())) seen.typed = last->text().toStdString();
-    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QWidget* last = QApplication::focusWidget();
+    if (auto* e = qobject_cast<QLineEdit*>(last)) seen.typed = e->text().toStdString();
+    else if (auto* b = qobject_cast<QComboBox*>(last)) seen.typed = b->currentText().toStdString();
+    QTest::keyClick(last, Qt::Key_Return);
     entered = true;
   }
 
@@ -218,22 +229,6 @@ int CountdownSeconds() {
   return clock ? clock->Logic().StartSeconds() : -1;
 }
 
-// Right click on the first bar of the bar window and the menu item.
-void BarMenu(QWidget* barWindow, const QString& item) {
-  QWidget* bars = barWindow->findChild<QWidget*>("MultiBar");
-  ASSERT_TRUE(road::Usable(bars));
-  QMenu* menu = nullptr;
-  for (int y = 4; y < bars->height() && !menu; y += 6) {
-    QTest::mouseClick(bars, Qt::RightButton, {}, QPoint(bars->width() / 2, y));
-    testsupport::ProcessEventsUntil([&] {
-      menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-      return road::Usable(menu);
-    }, 50);
-  }
-  ASSERT_TRUE(road::Usable(menu)) << "no bar menu";
-  road::ClickMenuAction(menu, item);
-}
-
 const Row kRows[] = {
     // Alt+V on "01 Speed" (16 bits, identity calibration) while the logger
     // sends the raw value 100: the dialog offers the present value 100 (two
@@ -304,7 +299,7 @@ const Row kRows[] = {
      [](OfferedValuesRoad& t) {
        t.Click("01 ");
        t.When("FGraphicMultiBar", [](QWidget* w) {
-         BarMenu(w, "&Calibrate Channel");
+         road::BarMenu(w, "&Calibrate Channel");
          QTest::keyClick(w, Qt::Key_X, Qt::AltModifier);
        });
        road::ClickMenuBar(&t.program->Main(), {"&View", "&Calibration"});
@@ -358,6 +353,24 @@ const Row kRows[] = {
        road::Apply(*t.program);
        EXPECT_EQ(t.DeviceValues("100", "3"), "2A0,200,");
      }},
+    // "Change sampling rate" of "Speed" in the channel grid opens with no
+    // rate chosen in its list of the rates of the main rate 100 Hz (100,
+    // 50, 25, ...): 25 typed picks 25 Hz, the divider 100 / 25 = 4 the
+    // device holds after Apply.
+    {"SamplingRate", SpeedOn, "", "fAskSampling", nullptr,
+     [](OfferedValuesRoad& t) {
+       t.Click("Digital");
+       TChannelGridFrame* grid = t.program->Main().ChannelGridFrame();
+       const QPoint cell = road::ClickGridChannel(grid, "Speed");
+       ASSERT_FALSE(cell.isNull());
+       road::ClickPopupAt(grid->Grid()->viewport(), cell, "Change sampling rate");
+     },
+     Text(""), Text("25"),
+     [](OfferedValuesRoad& t) {
+       EXPECT_EQ(t.seen.typed, "25");
+       road::Apply(*t.program);
+       EXPECT_EQ(road::DeviceField(*t.program, "300", "1", 4), "4");
+     }},
     // The UI service's text prompt (Ctrl+Alt+B on the tree: the special
     // communication buffer size) offers the present size 128: 256 typed.
     {"TextPromptOfTheUiService", SpeedOn, "", nullptr,
@@ -402,7 +415,7 @@ const Row kRows[] = {
 std::vector<Row> DeviceRows() {
   std::vector<Row> rows;
   for (const Row& r : kRows)
-    for (const char* name : {"SetChannelToValue", "AdditionalValue", "RuleOfThree", "SendIdentifier"})
+    for (const char* name : {"SetChannelToValue", "AdditionalValue", "RuleOfThree", "SendIdentifier", "SamplingRate"})
       if (std::string(r.name) == name) rows.push_back(r);
   return rows;
 }
