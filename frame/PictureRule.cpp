@@ -72,6 +72,18 @@ bool PositionalPrefix(const std::string& mask, std::string& t) {
   return true;
 }
 
+// A place of the mask that holds a fixed character rather than one the
+// user types: the ":" of a time, any character of a positional mask other
+// than "9", "i", "#" and "K". Number masks (with a point) have none: their
+// point is typed.
+bool FixedPlace(const std::string& mask, std::size_t i) {
+  if (i >= mask.size()) return false;
+  if (TimeMask(mask)) return mask[i] == ':';
+  if (mask.find('.') != std::string::npos) return false;
+  const char m = mask[i];
+  return m != '9' && m != 'i' && m != '#' && m != 'K';
+}
+
 }  // namespace
 
 TPictureCheck TPictureRule::CheckText(std::string& text) const {
@@ -90,8 +102,19 @@ TPictureCheck TPictureRule::CheckText(std::string& text) const {
 
 TPictureCheck TPictureRule::TypeKey(std::string& text, char key) const {
   std::string candidate = text + key;
-  if (TimeMask(Mask) && text.size() == 2 && IsDigit(key)) candidate = text + ':' + key;
-  const TPictureCheck check = CheckText(candidate);
+  TPictureCheck check = CheckText(candidate);
+  // A key typed where the mask has a fixed character is meant for the place
+  // after it: the fixed characters are put in first, as the field shows
+  // them ("0530" into "99:99" is 05:30, not 05).
+  std::string filled = text;
+  while (FixedPlace(Mask, filled.size()) && key != Mask[filled.size()]) filled += Mask[filled.size()];
+  if (check != TPictureCheck::None && filled.size() > text.size()) {
+    std::string after = filled + key;
+    if (CheckText(after) == TPictureCheck::None) {
+      candidate = after;
+      check = TPictureCheck::None;
+    }
+  }
   if (check == TPictureCheck::None) text = candidate;
   return check;
 }

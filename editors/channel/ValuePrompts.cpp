@@ -31,11 +31,12 @@ bool EditSingleAddValue(int Index, std::int32_t& Value, T_Channel* aChannel) {
   p.Rule.Mask = ChannelValueMask(aChannel);
   p.Rule.MaxLength = static_cast<int>(p.Rule.Mask.size());
   p.Rule.ValueType = TPictureValueType::Single;
-  p.Text = GetChannelValueOfDigitsAsString(aChannel, Value);
+  // The entry offers the value as the number its own mask writes: the
+  // channel's display text follows its display format, which may have no
+  // places at all (an empty text) where the mask is widened to the range.
+  std::string shown = p.Rule.Text(GetChannelValueOfDigits(aChannel, Value));
   // The shown text must be one the field takes; an entry it refuses starts
   // empty rather than unreadable.
-  std::string shown = p.Text;
-  while (!shown.empty() && shown.front() == ' ') shown.erase(shown.begin());
   p.Text = p.Rule.CheckText(shown) == TPictureCheck::None ? shown : std::string();
   if (!AddWindow() || !AddWindow()(p)) return false;
   const float entered = static_cast<float>(p.Rule.Value(p.Text).value_or(0.0));

@@ -1,5 +1,6 @@
 #include "frame/widgets/WidgetServices.h"
 #include "frame/widgets/WindowPlacement.h"
+#include "frame/widgets/OfferedText.h"
 
 #include "frame/widgets/StatusWindowForm.h"
 #include "platform/Cp1252.h"
@@ -130,6 +131,7 @@ TQtFrameWidgets& InstallWidgetServices() {
   platform::SetUi(&ui);
   InstallFrameWidgets(&frame);
   InstallWindowPlacement();
+  InstallOfferedTextSelection();
   return frame;
 }
 

@@ -50,7 +50,8 @@ class TQtFrameWidgets : public TFrameWidgets {
   bool waitCursor_ = false;
 };
 
-// Installs both, and the watch that keeps the windows on the screen, for
+// Installs both, the watch that keeps the windows on the screen and the one
+// that selects the value a dialog offers (OfferedText.h), for
 // the rest of the program; returns the frame widgets so the main window can
 // name itself the main form.
 TQtFrameWidgets& InstallWidgetServices();

@@ -36,8 +36,8 @@ TEST_F(ValuePrompts, AdditionalValueIsShownPhysicalAndStoredAsDigits) {
   EXPECT_EQ(seen.Caption, "Change additional value 3");
   EXPECT_EQ(seen.Rule.Mask, ChannelValueMask(&ch));
   EXPECT_EQ(seen.Rule.MaxLength, static_cast<int>(seen.Rule.Mask.size()));
-  ASSERT_FALSE(seen.Text.empty()) << "mask " << seen.Rule.Mask << " text " << GetChannelValueOfDigitsAsString(&ch, 100);
-  EXPECT_EQ(seen.Rule.Value(seen.Text), 50.0);
+  // 100 digits / 2 in the mask's one decimal.
+  EXPECT_EQ(seen.Text, "50.0") << "mask " << seen.Rule.Mask;
   EXPECT_EQ(value, 120);
 
   SetAddValueWindow([](TAddValuePrompt& p) {
@@ -46,6 +46,28 @@ TEST_F(ValuePrompts, AdditionalValueIsShownPhysicalAndStoredAsDigits) {
   });
   EXPECT_FALSE(EditSingleAddValue(3, value, &ch));
   EXPECT_EQ(value, 120) << "a cancel leaves the value";
+}
+
+// A channel whose display format has no places (a setting that leaves the
+// format 0) has an empty display text; its additional value is offered all
+// the same, in the entry's own mask ("#####" for 16 bits, identity). The
+// fault: the prompt opened empty.
+TEST_F(ValuePrompts, AnAdditionalValueIsOfferedWhateverTheDisplayFormat) {
+  T_Channel ch;
+  ch.Data.Status.Resolution = 16;
+  ch.Data.Calc.Calibration = {1, 0, 0, 1};
+  ch.Data.Format.Format.Pre = 0;
+  ch.Data.Format.Format.Post = 0;
+  ASSERT_EQ(GetChannelValueOfDigitsAsString(&ch, 2), "");
+  std::int32_t value = 2;
+  TAddValuePrompt seen;
+  SetAddValueWindow([&](TAddValuePrompt& p) {
+    seen = p;
+    return false;
+  });
+  EXPECT_FALSE(EditSingleAddValue(2, value, &ch));
+  EXPECT_EQ(seen.Rule.Mask, "#####");
+  EXPECT_EQ(seen.Text, "2");
 }
 
 TEST_F(ValuePrompts, RealValueIsReturnedAlsoOnCancel) {

@@ -40,6 +40,15 @@ TEST(PictureRule, KeysTypedIntoTheField) {
       {"hh:mm", 0, "24", "2", TPictureCheck::Mask},  // 24:00 is no time of day
       {"hh:mm", 0, "0960", "09:0", TPictureCheck::Mask},  // minutes from 00 to 59
       {"hh:mm", 0, "3", "", TPictureCheck::Mask},
+      // A fixed character of a positional mask (the ":" of minutes and
+      // seconds) is put in when the key for the place after it comes; a
+      // key that fits neither is refused and puts nothing in.
+      {"99:99", 5, "0530", "05:30", TPictureCheck::None},
+      {"99:99", 5, "0130", "01:30", TPictureCheck::None},
+      {"99:99", 5, "90:30", "90:30", TPictureCheck::None},
+      {"99:99", 5, "05a3", "05:3", TPictureCheck::Mask},
+      {"99:99", 5, "053012", "05:30", TPictureCheck::Length},
+      {"99:99", 5, "05::", "05:", TPictureCheck::Mask},
       // No mask (a name or a unit field): free text, only the length
       // bounds it. An emptied unit field once took no key at all.
       {"", 0, "km/h", "km/h", TPictureCheck::None},

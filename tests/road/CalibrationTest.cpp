@@ -64,23 +64,6 @@ bool LiveRecordsFlow(testsupport::ProgramWindow& program) {
       [&] { return program.Sim().Logger(0).Counters().LiveRecords >= before + 20; }, 20000);
 }
 
-// Opens the bar menu with a right click on the first bar and clicks the
-// item; the bar is looked for from the top, as a user moves down to it.
-void BarMenu(QWidget* barWindow, const QString& item) {
-  QWidget* bars = barWindow->findChild<QWidget*>("MultiBar");
-  ASSERT_TRUE(road::Usable(bars));
-  QMenu* menu = nullptr;
-  for (int y = 4; y < bars->height() && !menu; y += 6) {
-    QTest::mouseClick(bars, Qt::RightButton, {}, QPoint(bars->width() / 2, y));
-    testsupport::ProcessEventsUntil([&] {
-      menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-      return road::Usable(menu);
-    }, 50);
-  }
-  ASSERT_TRUE(road::Usable(menu)) << "no bar menu";
-  road::ClickMenuAction(menu, item);
-}
-
 // The timed sampling prompt: the logger's value is set, then OK starts the
 // sampling, which ends by itself.
 void SampleAt(testsupport::ProgramWindow& program, QWidget* prompt, std::uint32_t raw) {
@@ -128,9 +111,9 @@ TEST_P(Calibration, TheCalibrationSurvivesAndReachesTheDeviceOnApply) {
   } else {
     when("FGraphicMultiBar", [&](QWidget* w) {
       ASSERT_TRUE(LiveRecordsFlow(program));
-      if (v.way == Way::BarZero) BarMenu(w, "Set &Channel Zero");
-      if (v.way == Way::BarValue) BarMenu(w, "Set Channel to &Value");
-      if (v.way == Way::BarCalibrate) BarMenu(w, "&Calibrate Channel");
+      if (v.way == Way::BarZero) road::BarMenu(w, "Set &Channel Zero");
+      if (v.way == Way::BarValue) road::BarMenu(w, "Set Channel to &Value");
+      if (v.way == Way::BarCalibrate) road::BarMenu(w, "&Calibrate Channel");
       QTest::keyClick(w, Qt::Key_X, Qt::AltModifier);
     });
     if (v.way == Way::BarValue)

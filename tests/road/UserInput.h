@@ -130,6 +130,23 @@ inline void ClickButton(QAbstractButton* b) {
   QTest::mouseClick(b, Qt::LeftButton, {}, b->rect().center());
 }
 
+// Opens the bar menu with a right click on the first bar and clicks the
+// item; the bar is looked for from the top, as a user moves down to it.
+inline void BarMenu(QWidget* barWindow, const QString& item) {
+  QWidget* bars = barWindow->findChild<QWidget*>("MultiBar");
+  ASSERT_TRUE(Usable(bars));
+  QMenu* menu = nullptr;
+  for (int y = 4; y < bars->height() && !menu; y += 6) {
+    QTest::mouseClick(bars, Qt::RightButton, {}, QPoint(bars->width() / 2, y));
+    testsupport::ProcessEventsUntil([&] {
+      menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+      return Usable(menu);
+    }, 50);
+  }
+  ASSERT_TRUE(Usable(menu)) << "no bar menu";
+  ClickMenuAction(menu, item);
+}
+
 // Clicks the toolbar button of the window's action with this object name.
 inline void ClickToolButton(QWidget* window, const QString& actionName) {
   for (QToolBar* bar : window->findChildren<QToolBar*>()) {
