@@ -85,7 +85,6 @@ TfClock::TfClock(QWidget* parent, TCountdownClock::NowFunction now)
   if (Translator) Translator->TranslateForm(this);
   // 75 pixels wide, or as wide as a button's text needs.
   for (QPushButton* b : {startButton_, stopButton_, setButton_}) b->resize(std::max(75, b->sizeHint().width()), 25);
-  resize(OpeningSize());
 }
 
 TfClock::~TfClock() { StoreClock(); }

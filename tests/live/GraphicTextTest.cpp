@@ -6,12 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
-#include <QColor>
-#include <QImage>
-#include <QRgb>
 #include <QTreeWidget>
 
-#include <algorithm>
 #include <memory>
 #include <set>
 #include <string>
@@ -23,13 +19,13 @@
 #include "comm/LoggerSystem.h"
 #include "comm/SuspendStack.h"
 #include "gauges/Digital.h"
-#include "gauges/GaugeColor.h"
 #include "live/forms/GraphicText.h"
 #include "settings/Channel.h"
 #include "settings/ChannelValues.h"
 #include "settings/Channels.h"
 #include "tests/comm/DataSourceFixture.h"
 #include "tests/live/LinkGuards.h"
+#include "tests/live/ReadableDigits.h"
 #include "tests/comm/SettingFixtures.h"
 #include "tests/live/TestPictures.h"
 
@@ -160,8 +156,7 @@ TEST_P(TextView, TickingGrowsTheGridAndUntickingShrinksIt) {
 // a five-digit count. Its display draws the value in the channel's format
 // in 5 cells ("256.0" is the upper end), each digit at most twice as high
 // as wide: no slivers, with one channel shown and with two side by side.
-// Checked without pixel positions: the cells the display laid out and the
-// extent of what it drew.
+// Checked without pixel positions (ReadableDigits.h).
 TEST_P(TextView, TheValueStaysReadableAtTheSizeTheWindowOpensWith) {
   TSuspendGuard suspended;
   Ch(0).Data.Calc.Calibration = {1.0f, 0.0f, 0.0f, 256.0f};
@@ -189,41 +184,9 @@ TEST_P(TextView, TheValueStaysReadableAtTheSizeTheWindowOpensWith) {
     for (int i = 0; i < n; ++i) {
       SCOPED_TRACE("display " + std::to_string(i));
       TDigital& d = *view.Displays()[static_cast<std::size_t>(i)];
-      const QImage picture = d.grab().toImage();
       EXPECT_EQ(d.SLastOutput, shown[i]);
       EXPECT_EQ(d.Ziffern(), 5);
-      // In its cell of the grid, not grown over its neighbour.
-      const auto arranged = view.Grid().Arrange(n, view.Panel()->width(), view.Panel()->height());
-      const auto& c = arranged[static_cast<std::size_t>(i)];
-      EXPECT_EQ(d.geometry(), QRect(c.Left, c.Top, c.Width, c.Height));
-      const TGaugeLayout layout = d.Layout();
-      const TRect value = layout.Rects.at("Value");
-      const TRect unit = layout.Rects.at("Unit");
-      const auto& cells = layout.RectLists.at("Cells");
-      ASSERT_EQ(cells.size(), 5u);
-      for (const TRect& cell : cells) {
-        EXPECT_LE(cell.Height(), 2 * cell.Width()) << "a digit " << cell.Width() << " wide and " << cell.Height() << " high";
-        EXPECT_GE(5 * cell.Width() + 5, value.Width() - d.UnitBeside) << "the cells leave the value area's width unused";
-        EXPECT_GE(cell.Top, value.Top);
-        EXPECT_LE(cell.Bottom, value.Bottom);
-      }
-      // What was drawn of the value (the unit left out): it spans at least
-      // three cells and is at least as high as a cell is wide.
-      const QColor background = ToQColor(ColorToRGB(d.BevelValue().Color()));
-      int left = value.Right, right = value.Left, top = value.Bottom, bottom = value.Top;
-      for (int y = value.Top; y < value.Bottom; ++y)
-        for (int x = value.Left; x < value.Right; ++x) {
-          if (x >= unit.Left && x < unit.Right && y >= unit.Top && y < unit.Bottom) continue;
-          const QRgb p = picture.pixel(x, y);
-          if (qRed(p) == background.red() && qGreen(p) == background.green() && qBlue(p) == background.blue()) continue;
-          left = std::min(left, x);
-          right = std::max(right, x + 1);
-          top = std::min(top, y);
-          bottom = std::max(bottom, y + 1);
-        }
-      ASSERT_LT(left, right) << "nothing drawn";
-      EXPECT_GE(right - left, 3 * cells[0].Width());
-      EXPECT_GE(bottom - top, cells[0].Width());
+      readabledigits::ExpectReadable(view, static_cast<std::size_t>(i), 5);
     }
     ResumeLoggerReadThread(view.ReadThread(), wasRunning);
   }

@@ -19,6 +19,7 @@
 #include <string>
 
 #include "gauges/GaugeClock.h"
+#include "live/forms/Clock.h"
 #include "tests/road/UserInput.h"
 #include "tests/support/ProgramWindow.h"
 
@@ -124,6 +125,9 @@ TEST_F(CountdownClockRoad, ASetOnAStoppedClockCountsFromWhatWasSet) {
 void ExpectPlaced(QWidget* clock, QWidget* main) {
   ASSERT_NE(clock, nullptr);
   ASSERT_TRUE(clock->isWindow());
+  auto* window = dynamic_cast<TfClock*>(clock);
+  ASSERT_NE(window, nullptr);
+  EXPECT_EQ(window->size(), window->OpeningSize());
   const QRect frame = clock->frameGeometry();
   EXPECT_TRUE(QGuiApplication::primaryScreen()->availableGeometry().contains(frame))
       << frame.x() << "," << frame.y() << " " << frame.width() << "x" << frame.height();
