@@ -79,6 +79,5 @@ void UndockCountdownClock(QWidget* Owner) {
   clock->hide();
   if (QWidget* page = clock->parentWidget(); page && page != Owner && page->layout())
     page->layout()->removeWidget(clock);
-  clock->setParent(Owner, Qt::Window);
-  clock->setGeometry(0, 0, 100, 100);
+  clock->Float(Owner);
 }

@@ -83,8 +83,13 @@ void TDigital::SetIntValue(std::int32_t v) { DrawWert(std::to_string(v)); }
 
 void TDigital::SetDigits(int count) {
   AnzZiffer = count <= 0 ? 1 : count;
-  ZiffHigh = rValue.Height() - FySpace;
   ZiffLen = std::max(0, rValue.Width() - UnitBeside) / AnzZiffer;
+  // In an area higher than the cells are wide a digit keeps its shape: at
+  // most twice as high as wide (as high as the area would squeeze it to a
+  // sliver), standing in the middle of the height.
+  const int high = rValue.Height() - FySpace;
+  ZiffHigh = std::min(high, 2 * ZiffLen);
+  ZiffTop = std::max(0, (high - ZiffHigh) / 2);
 }
 
 TColor TDigital::SegmentColor() const {
@@ -110,7 +115,10 @@ void TDigital::DrawWert(const std::string& Wert) {
     for (int s = 0; s < 7; ++s) {
       if (!(c.Segments & (1 << s))) continue;
       std::vector<TPoint> poly = outlines[static_cast<std::size_t>(s)];
-      for (TPoint& p : poly) p.X += x0;
+      for (TPoint& p : poly) {
+        p.X += x0;
+        p.Y += ZiffTop;
+      }
       can.Polygon(poly);
     }
     auto dot = [&](bool upper) {
@@ -118,6 +126,8 @@ void TDigital::DrawWert(const std::string& Wert) {
       if (r.Bottom < r.Top) std::swap(r.Top, r.Bottom);  // given from bottom to top
       r.Left += x0;
       r.Right += x0;
+      r.Top += ZiffTop;
+      r.Bottom += ZiffTop;
       can.Ellipse(r);
     };
     if (c.Dot) dot(false);
@@ -308,7 +318,8 @@ TGaugeLayout TDigital::Layout() const {
   l.Rects["Value"] = rValue;
   std::vector<TRect> cells;
   for (int i = 0; i < AnzZiffer; ++i) {
-    cells.push_back(TRect{rValue.Left + i * ZiffLen, rValue.Top, rValue.Left + (i + 1) * ZiffLen, rValue.Top + ZiffHigh});
+    const int top = rValue.Top + ZiffTop;
+    cells.push_back(TRect{rValue.Left + i * ZiffLen, top, rValue.Left + (i + 1) * ZiffLen, top + ZiffHigh});
   }
   l.RectLists["Cells"] = cells;
   l.Rects["Unit"] = TRect{UnitRect.Left + rValue.Left, UnitRect.Top + rValue.Top, UnitRect.Right + rValue.Left,

@@ -76,6 +76,7 @@ class TDigital : public TAbAnalogGControl {
   int AnzZiffer = 4;
   int ZiffLen = 0;
   int ZiffHigh = 0;
+  int ZiffTop = 0;  // the cells' top in the value area
   TRect UnitRect;  // in the value area's coordinates
   // Width kept free right of the digits for the unit (0: the unit stands
   // below them), and the unit's font height in pixels (0: its own size).

@@ -49,6 +49,9 @@ void TCountdownClock::Start() {
 }
 
 void TCountdownClock::Stop() {
+  // A second Stop keeps the first one's time: the span between them was
+  // stopped too.
+  if (stopped_) return;
   stopTime_ = now_();
   stopped_ = true;
 }
@@ -56,6 +59,9 @@ void TCountdownClock::Stop() {
 void TCountdownClock::Set(int seconds) {
   startSeconds_ = seconds;
   startTime_ = now_();
+  // A stopped clock stays stopped at what was set: its stopped span starts
+  // now, so neither Start nor the stored value counts the time before.
+  if (stopped_) stopTime_ = startTime_;
 }
 
 bool TCountdownClock::Restore(double stored) {
@@ -117,6 +123,16 @@ std::string TCountdownClock::Format(long long remaining) {
   return text;
 }
 
+namespace {
+// What the font fitting leaves spare around the text before it grows it.
+constexpr int kSpareWidth = 25;
+constexpr int kSpareHeight = 10;
+}  // namespace
+
+TextExtent CountdownOpeningSize(int buttonRow, int gap, TextExtent digits, int buttonPanelHeight) {
+  return {std::max(buttonRow + 2 * gap, digits.Width + kSpareWidth), digits.Height + kSpareHeight + buttonPanelHeight};
+}
+
 int FitCountdownFont(int size, int panelWidth, int panelHeight, const std::function<TextExtent(int)>& measure) {
   auto fits = [&](int s) {
     const TextExtent e = measure(s);
@@ -130,7 +146,7 @@ int FitCountdownFont(int size, int panelWidth, int panelHeight, const std::funct
   constexpr int kLargest = 4000;
   while (size < kLargest) {
     const TextExtent e = measure(size);
-    if (!(e.Width <= panelWidth - 26 && e.Height <= panelHeight - 11)) break;
+    if (!(e.Width < panelWidth - kSpareWidth && e.Height < panelHeight - kSpareHeight)) break;
     ++size;
     if (!fits(size)) {
       --size;

@@ -25,8 +25,10 @@ class TCountdownClock {
 
   // Start after a stop does not count the stopped span.
   void Start();
+  // Stop on a stopped clock changes nothing.
   void Stop();
-  // A new countdown of `seconds` from now; the stopped flag is kept.
+  // A new countdown of `seconds` from now; the stopped flag is kept, and a
+  // stopped clock holds the whole of `seconds` until Start.
   void Set(int seconds);
 
   // Applies the stored value at the first show of the run; later calls do
@@ -75,3 +77,11 @@ struct TextExtent {
   int Height = 0;
 };
 int FitCountdownFont(int size, int panelWidth, int panelHeight, const std::function<TextExtent(int)>& measure);
+
+// The window's client size when it opens: as wide as the wider of the
+// button row (`buttonRow`: the three buttons and the gaps between them)
+// with a gap of `gap` either side and the digits (`digits`: the time
+// panel's text at the opening font size, its frame included) with the room
+// the font fitting leaves spare; as high as those digits with that room
+// above the button panel.
+TextExtent CountdownOpeningSize(int buttonRow, int gap, TextExtent digits, int buttonPanelHeight);

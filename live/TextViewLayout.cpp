@@ -2,6 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+
+#include "settings/ChannelFunctions.h"
+#include "settings/LoggerChannel.h"
 
 void TTextGrid::Grow() {
   if (columns_ == rows_) {
@@ -40,6 +44,12 @@ std::vector<TTextGrid::Cell> TTextGrid::Arrange(int count, int panelWidth, int p
 }
 
 int TextViewDigits(bool showDigits, int pre, int post) { return showDigits ? 5 : std::max(pre, post + 2); }
+
+std::string TextViewFormat(bool showDigits, int pre, int post) {
+  if (showDigits) return std::string(5, '0');
+  return FormatToZeroMask(TFrmtRec{static_cast<std::uint8_t>(std::clamp(post, 0, 255)),
+                                   static_cast<std::uint8_t>(std::clamp(pre, 0, 255))});
+}
 
 std::string RawValueHex(std::string_view bytes) {
   static constexpr char kDigits[] = "0123456789ABCDEF";

@@ -35,6 +35,12 @@ class TTextGrid {
 // Digits: 5 as raw digits; a physical value the channel's places before the
 // point, but at least its places after the point + 2.
 int TextViewDigits(bool showDigits, int pre, int post);
+// The value format of a display, which sets its cell count (the length of
+// the channel's upper end in it): 5 digits for raw digits; a physical value
+// in the channel's own format (its places after the point, a digit before
+// it), so that the upper end takes the places the channel shows and not
+// the fifteen of a general float.
+std::string TextViewFormat(bool showDigits, int pre, int post);
 
 // Each byte as two upper-case hexadecimal digits, a blank in front of every
 // byte at an even position counting from one ("01 0203 0405").

@@ -12,28 +12,29 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 #include "frame/widgets/FormCentring.h"
 #include "frame/widgets/PictureEdit.h"
 #include "frame/ParamHandler.h"
 #include "frame/Translator.h"
-#include "platform/LocalClock.h"
+#include "gauges/GaugeClock.h"
 #include "settings/LogClient.h"
 
 namespace {
 
-// The local time as a day number (days since 30.12.1899).
-double LocalDayNumber() {
-  return static_cast<double>(platform::LocalNow().time_since_epoch().count()) / 86400.0 + 25569.0;
-}
-
 constexpr int kButtonPanelHeight = 30;
+constexpr int kButtonGap = 10;
+// The digits' height when the window opens; the font fitting takes it
+// from there.
+constexpr int kOpeningDigitHeight = 80;
 
 }  // namespace
 
 std::function<bool(QWidget* owner, int& seconds)> CountdownStartAsker;
 
 TfClock::TfClock(QWidget* parent, TCountdownClock::NowFunction now)
-    : QWidget(parent), clock_(now ? std::move(now) : TCountdownClock::NowFunction(LocalDayNumber)) {
+    : QWidget(parent), clock_(now ? std::move(now) : TCountdownClock::NowFunction(GaugeNow)) {
   setObjectName("fClock");
   setWindowTitle("Countdown Timer");
   setMinimumSize(100, 50);
@@ -62,7 +63,6 @@ TfClock::TfClock(QWidget* parent, TCountdownClock::NowFunction now)
   stopButton_->setObjectName("StopButton");
   setButton_ = new QPushButton("Set", buttonPanel_);
   setButton_->setObjectName("SetButton");
-  for (QPushButton* b : {startButton_, stopButton_, setButton_}) b->resize(75, 25);
   layout->addWidget(buttonPanel_);
   buttonPanel_->installEventFilter(this);
 
@@ -83,9 +83,28 @@ TfClock::TfClock(QWidget* parent, TCountdownClock::NowFunction now)
   connect(timer_, &QTimer::timeout, this, [this] { Tick(); });
   timer_->start();
   if (Translator) Translator->TranslateForm(this);
+  // 75 pixels wide, or as wide as a button's text needs.
+  for (QPushButton* b : {startButton_, stopButton_, setButton_}) b->resize(std::max(75, b->sizeHint().width()), 25);
 }
 
 TfClock::~TfClock() { StoreClock(); }
+
+QSize TfClock::OpeningSize() const {
+  QFont font = timePanel_->font();
+  font.setPixelSize(kOpeningDigitHeight);
+  const QFontMetrics m(font);
+  const int frame = 2 * timePanel_->frameWidth();
+  const int buttonRow = startButton_->width() + stopButton_->width() + setButton_->width() + 2 * kButtonGap;
+  const TextExtent size = CountdownOpeningSize(
+      buttonRow, kButtonGap, {m.horizontalAdvance(timePanel_->text()) + frame, m.height() + frame}, kButtonPanelHeight);
+  return {size.Width, size.Height};
+}
+
+void TfClock::Float(QWidget* owner) {
+  hide();
+  setParent(owner, Qt::Window);
+  placed_ = false;
+}
 
 void TfClock::StoreClock() {
   if (stored_) return;
@@ -102,6 +121,13 @@ void TfClock::ShowClock() {
       ShowTime();
       StopClock();
     }
+  }
+  // Placed as the program's dialogs are, the first time it shows as a
+  // window of its own: at its opening size, centred over the main window.
+  if (isWindow() && !placed_) {
+    placed_ = true;
+    resize(OpeningSize());
+    Zentrieren(this);
   }
   show();
   raise();
@@ -140,7 +166,10 @@ void TfClock::SetClock() {
   if (!AskCountdownStart(this, seconds)) return;
   timer_->stop();
   clock_.Set(seconds);
-  timer_->start();
+  ShowTime();
+  // A stopped clock shows what was set and stays stopped until Start.
+  if (clock_.Stopped()) SetRed(true);
+  else timer_->start();
 }
 
 void TfClock::FitFont() {
@@ -163,8 +192,8 @@ void TfClock::FitFont() {
   const int w = buttonPanel_->width();
   const int y = (kButtonPanelHeight - stopButton_->height()) / 2;
   stopButton_->move((w - stopButton_->width()) / 2, y);
-  startButton_->move(stopButton_->x() - 10 - startButton_->width(), y);
-  setButton_->move(stopButton_->x() + stopButton_->width() + 10, y);
+  startButton_->move(stopButton_->x() - kButtonGap - startButton_->width(), y);
+  setButton_->move(stopButton_->x() + stopButton_->width() + kButtonGap, y);
 }
 
 void TfClock::resizeEvent(QResizeEvent* e) {

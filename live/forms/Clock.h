@@ -27,6 +27,11 @@ class TfClock : public QWidget {
   void SetClock();
   // Writes the clock to [Special] Timer (at program end; also on destroy).
   void StoreClock();
+  // Takes the clock out of the page it was docked into: a window of
+  // `owner` again, hidden, placed anew when it is next shown.
+  void Float(QWidget* owner);
+  // The size the window opens with: its buttons and its digits shown.
+  QSize OpeningSize() const;
 
   TCountdownClock& Logic() { return clock_; }
   QLabel* TimePanel() const { return timePanel_; }
@@ -58,6 +63,8 @@ class TfClock : public QWidget {
   QTimer* timer_ = nullptr;
   bool red_ = false;
   bool stored_ = false;
+  // Shown as a window of its own at its opening place.
+  bool placed_ = false;
 };
 
 class TfGetStart : public QDialog {

@@ -168,14 +168,17 @@ void TfrmGraphicText::Rebuild() {
       QTreeWidgetItem* node = loggerNode->child(c);
       if (node->data(0, kStateRole).toInt() != 1) continue;
       T_Channel* ch = ChannelOf(node);
+      const TFrmtRec format = ch->Data.Format.Format;
       TInstrumentenParameter record;
       record.DrawNames = true;  // Name1 is the channel's name
-      record.ParamArray.push_back(LiveDisplayEntry(*ch));
+      TInstrumentenParameterOneChannel entry = LiveDisplayEntry(*ch);
+      entry.FormatStr = TextViewFormat(showDigits_, format.Pre, format.Post);
+      record.ParamArray.push_back(entry);
       auto* display = static_cast<TDDDigital*>(NewInstrument(panel_, record, showDigits_ ? 11 : 10));
       if (!display) continue;
       display->setObjectName(QString("DDDigital%1").arg(index++));
       display->SetOptions(display->Options() & ~TValueIndOption::opUseSectorCol);
-      display->SetZiffern(TextViewDigits(showDigits_, ch->Data.Format.Format.Pre, ch->Data.Format.Format.Post));
+      display->SetZiffern(TextViewDigits(showDigits_, format.Pre, format.Post));
       display->SetDigitColor(static_cast<TColor>(ch->Data.Diverse.Farbe));
       displays_.push_back(display);
       displayNodes_.push_back(node);
@@ -187,6 +190,9 @@ void TfrmGraphicText::Rebuild() {
 void TfrmGraphicText::Arrange() {
   const auto cells = grid_.Arrange(static_cast<int>(displays_.size()), panel_->width(), panel_->height());
   for (std::size_t i = 0; i < displays_.size(); ++i) {
+    // A display keeps to its cell: the minimum size it measures in its
+    // value font, scaled with its size, would push it over its neighbour.
+    displays_[i]->setMaximumSize(cells[i].Width, cells[i].Height);
     displays_[i]->setGeometry(cells[i].Left, cells[i].Top, cells[i].Width, cells[i].Height);
     displays_[i]->setVisible(true);
   }

@@ -60,8 +60,13 @@ TEST(LiveViewCommands, TheCountdownClockDocksIntoThePageAndFloatsOutAgain) {
     EXPECT_EQ(clock->parentWidget(), &owner);
     EXPECT_TRUE(clock->isWindow());
     EXPECT_FALSE(clock->isVisible());
-    EXPECT_EQ(clock->geometry(), QRect(0, 0, 100, 100));
     EXPECT_EQ(page->layout()->indexOf(clock), -1);
+    // Shown as a window again: at its opening size, centred over its owner.
+    EXPECT_EQ(ShowCountdownClock(&owner), clock);
+    EXPECT_EQ(clock->size(), clock->OpeningSize());
+    EXPECT_NEAR(clock->frameGeometry().center().x(), owner.frameGeometry().center().x(), 2);
+    EXPECT_NEAR(clock->frameGeometry().center().y(), owner.frameGeometry().center().y(), 20);
+    clock->hide();
     // Docked again: the same window.
     DockCountdownClock(&owner, page);
     EXPECT_EQ(CountdownClockWindow(), clock);

@@ -9,6 +9,7 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QScreen>
 #include <QTimer>
 
 #include <filesystem>
@@ -189,6 +190,62 @@ TEST_F(ClockWindow, DigitsFitThePanelAndButtonsSitAroundStop) {
   EXPECT_NEAR(stop->x() + stop->width() / 2, panelWidth / 2, 1);
   EXPECT_EQ(clock->StartButton()->x() + clock->StartButton()->width() + 10, stop->x());
   EXPECT_EQ(stop->x() + stop->width() + 10, clock->SetButton()->x());
+}
+
+TEST_F(ClockWindow, ASetOnAStoppedClockShowsTheSetTimeUntilStart) {
+  TfClock* clock = ShowCountdownClock(nullptr, Now());
+  CountdownStartAsker = [&](QWidget*, int& seconds) {
+    seconds = TCountdownClock::EntrySeconds("05:00");
+    return true;
+  };
+  At(600);
+  clock->Tick();
+  clock->StopButton()->click();
+  At(900);
+  clock->StopButton()->click();  // a second Stop: the clock stays stopped at 50:00
+  clock->SetButton()->click();
+  EXPECT_EQ(clock->TimePanel()->text(), "05:00");
+  EXPECT_TRUE(clock->TextRed());
+  EXPECT_FALSE(clock->Timer()->isActive()) << "a stopped clock runs after Set";
+  At(960);
+  clock->StartButton()->click();
+  EXPECT_TRUE(clock->Timer()->isActive());
+  At(1020);
+  clock->Tick();
+  EXPECT_EQ(clock->TimePanel()->text(), "04:00");
+  EXPECT_FALSE(clock->TextRed());
+}
+
+// Shown for the first time it opens at a size that shows its buttons and
+// its digits, centred as the program's dialogs are (here on the screen: it
+// has no owner).
+TEST_F(ClockWindow, OpensCentredWithItsButtonsAndDigitsShown) {
+  TfClock* clock = ShowCountdownClock(nullptr, Now());
+  QApplication::processEvents();
+  EXPECT_EQ(clock->size(), clock->OpeningSize());
+  const QRect inside = clock->rect();
+  for (QPushButton* b : {clock->StartButton(), clock->StopButton(), clock->SetButton()}) {
+    const QRect r(b->mapTo(clock, QPoint(0, 0)), b->size());
+    EXPECT_TRUE(inside.contains(r)) << b->text().toStdString();
+    EXPECT_GE(b->width(), b->sizeHint().width()) << b->text().toStdString();
+  }
+  clock->Tick();
+  const QFontMetrics m(clock->TimePanel()->font());
+  EXPECT_LE(m.horizontalAdvance(clock->TimePanel()->text()), clock->TimePanel()->contentsRect().width());
+  EXPECT_LE(m.height(), clock->TimePanel()->contentsRect().height());
+  EXPECT_GE(clock->TimePanel()->font().pixelSize(), 60) << "digits of a readable size";
+  // Centred, frame included; the title bar's height is only guessed before
+  // the window system framed the window.
+  const QRect area = clock->screen()->availableGeometry();
+  EXPECT_NEAR(clock->frameGeometry().center().x(), area.center().x(), 2);
+  EXPECT_NEAR(clock->frameGeometry().center().y(), area.center().y(), 20);
+
+  // Moved by the user, hidden and shown again: where the user put it.
+  clock->move(clock->x() + 20, clock->y() + 10);
+  const QPoint moved = clock->pos();
+  MenuItem(clock->PopupMenu(), "Exit")->trigger();
+  ShowCountdownClock(nullptr, Now());
+  EXPECT_EQ(clock->pos(), moved);
 }
 
 TEST_F(ClockWindow, StartDialogPresetAndPicture) {

@@ -90,6 +90,54 @@ TEST(Countdown, StartAfterStopDoesNotCountTheStoppedSpan) {
   EXPECT_EQ(clock.Show().Text, "49:00");
 }
 
+// What the buttons do in sequence, from a fresh 60:00 at second 0: the
+// panel at the end and the value a program end would store then. Worked
+// out by hand: a stopped clock holds its time; a second Stop keeps the
+// first one's time; Set on a stopped clock holds the set time until Start.
+TEST(Countdown, StopStartAndSetInSequence) {
+  struct Step {
+    int at;
+    char what;  // 'p' Stop, 's' Start, 'S' Set
+    int seconds = 0;
+  };
+  const struct {
+    const char* name;
+    std::vector<Step> steps;
+    int end;
+    const char* shown;  // a stopped clock: the remainder it holds
+    double stored;      // negative: a stopped remainder; positive: seconds to the end time
+  } rows[] = {
+      {"stop and start", {{600, 'p'}, {900, 's'}}, 960, "49:00", 2940},
+      {"a second stop changes nothing", {{600, 'p'}, {900, 'p'}, {1200, 's'}}, 1260, "49:00", 2940},
+      {"stopped twice, stored", {{600, 'p'}, {900, 'p'}}, 1200, "50:00", -3000},
+      {"start on a running clock changes nothing", {{600, 's'}}, 660, "49:00", 2940},
+      {"set while running", {{100, 'S', 300}}, 160, "04:00", 240},
+      {"set while stopped holds it", {{600, 'p'}, {900, 'S', 300}}, 960, "05:00", -300},
+      {"set while stopped, then start", {{600, 'p'}, {900, 'S', 300}, {960, 's'}}, 1020, "04:00", 240},
+      {"set while stopped, stop, start", {{600, 'p'}, {900, 'S', 300}, {930, 'p'}, {960, 's'}}, 1020, "04:00", 240},
+      {"set, stop, set, start", {{100, 'S', 600}, {200, 'p'}, {400, 'S', 300}, {500, 's'}}, 560, "04:00", 240},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.name);
+    Wall wall;
+    TCountdownClock clock(wall.Fn());
+    for (const Step& step : r.steps) {
+      wall.Seconds(step.at);
+      if (step.what == 'p') clock.Stop();
+      if (step.what == 's') clock.Start();
+      if (step.what == 'S') clock.Set(step.seconds);
+    }
+    wall.Seconds(r.end);
+    if (clock.Stopped()) {
+      EXPECT_EQ(TCountdownClock::Format(std::llround(-clock.StoredValue() * kDay)), r.shown);
+    } else {
+      EXPECT_EQ(clock.Show().Text, r.shown);
+    }
+    const double stored = r.stored < 0 ? r.stored / kDay : wall.now + r.stored / kDay;
+    EXPECT_NEAR(clock.StoredValue(), stored, 1e-9);
+  }
+}
+
 TEST(Countdown, StopAtThirtyMinutesAndARestartGivesAStoppedThirtyMinutes) {
   Wall wall;
   {
@@ -196,6 +244,27 @@ TEST(Countdown, StoredText) {
     if (r.warned) {
       EXPECT_NE(warnings[0].find("[Special] Timer"), std::string::npos);
     }
+  }
+}
+
+TEST(CountdownWindow, OpensWideEnoughForItsButtonsAndDigits) {
+  // Three 75-pixel buttons and two 10-pixel gaps are a row of 245; with 10
+  // pixels either side 265. The digits take 25 pixels spare in width and
+  // 10 in height, above the 30-pixel button panel.
+  const struct {
+    int buttonRow;
+    TextExtent digits;
+    int width, height;
+  } rows[] = {
+      {245, {200, 90}, 265, 130},  // the buttons set the width
+      {245, {300, 90}, 325, 130},  // the digits set the width
+      {245, {240, 90}, 265, 130},  // 240 + 25 = 265 either way
+      {305, {200, 40}, 325, 80},   // wider buttons of a translation
+  };
+  for (const auto& r : rows) {
+    const TextExtent size = CountdownOpeningSize(r.buttonRow, 10, r.digits, 30);
+    EXPECT_EQ(size.Width, r.width) << r.buttonRow << " " << r.digits.Width;
+    EXPECT_EQ(size.Height, r.height) << r.buttonRow << " " << r.digits.Width;
   }
 }
 

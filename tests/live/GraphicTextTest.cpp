@@ -25,6 +25,7 @@
 #include "settings/Channels.h"
 #include "tests/comm/DataSourceFixture.h"
 #include "tests/live/LinkGuards.h"
+#include "tests/live/ReadableDigits.h"
 #include "tests/comm/SettingFixtures.h"
 #include "tests/live/TestPictures.h"
 
@@ -148,6 +149,47 @@ TEST_P(TextView, TickingGrowsTheGridAndUntickingShrinksIt) {
   EXPECT_TRUE(view.Displays().empty());
   EXPECT_FALSE(Logger().ActiveReading);  // its last channel hidden
   EXPECT_TRUE(Logger().TransmitListIsEmpty());
+}
+
+// The window at the size it opens with, "01" a speed of 0 to 255.996 km/h
+// (16 bits, 1/256 km/h a digit) shown with one place after the point, "02"
+// a five-digit count. Its display draws the value in the channel's format
+// in 5 cells ("256.0" is the upper end), each digit at most twice as high
+// as wide: no slivers, with one channel shown and with two side by side.
+// Checked without pixel positions (ReadableDigits.h).
+TEST_P(TextView, TheValueStaysReadableAtTheSizeTheWindowOpensWith) {
+  TSuspendGuard suspended;
+  Ch(0).Data.Calc.Calibration = {1.0f, 0.0f, 0.0f, 256.0f};
+  Ch(0).Data.Format.Format = TFrmtRec{1, 5};
+  Ch(0).Data.Name.Dimension = "km/h";
+  Ch(1).Data.Format.Format = TFrmtRec{0, 5};
+  TfrmGraphicText view;
+  view.SetLoggerSystem(&system_);
+  view.show();
+  QApplication::processEvents();
+  QTreeWidgetItem* loggerNode = view.Tree()->topLevelItem(0);
+  const char* shown[] = {"125.0", "50000"};
+  for (int n = 1; n <= 2; ++n) {
+    SCOPED_TRACE(std::to_string(n) + " shown");
+    view.ClickNode(loggerNode->child(n - 1));
+    ASSERT_EQ(view.Displays().size(), static_cast<std::size_t>(n));
+    bool wasRunning = false;
+    PauseLoggerReadThread(view.ReadThread(), wasRunning);
+    Ch(0).SetValue(32000);  // 125 km/h
+    Ch(1).SetValue(50000);
+    view.Refresh();
+    QApplication::processEvents();
+    const QString dir = TestPicturesFolder("instrument-gallery");
+    EXPECT_TRUE(view.grab().toImage().save(dir + QString("/live-text-view-default-size-%1.png").arg(n)));
+    for (int i = 0; i < n; ++i) {
+      SCOPED_TRACE("display " + std::to_string(i));
+      TDigital& d = *view.Displays()[static_cast<std::size_t>(i)];
+      EXPECT_EQ(d.SLastOutput, shown[i]);
+      EXPECT_EQ(d.Ziffern(), 5);
+      readabledigits::ExpectReadable(view, static_cast<std::size_t>(i), 5);
+    }
+    ResumeLoggerReadThread(view.ReadThread(), wasRunning);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Links, TextView, ::testing::Values(dsfix::LinkKind::Tcp, dsfix::LinkKind::Pty),

@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "gauges/SevenSegment.h"
 #include "live/TextViewLayout.h"
 
 namespace TextViewLayoutTestFile {
@@ -58,6 +59,28 @@ TEST(TextViewDigits, PerModeAndFormat) {
       {true, 4, 3, 5}, {false, 4, 3, 5}, {false, 6, 2, 6}, {false, 1, 0, 2}, {true, 9, 9, 5}, {false, 4, 2, 4},
   };
   for (const auto& r : rows) EXPECT_EQ(TextViewDigits(r.digits, r.pre, r.post), r.expected) << r.pre << "," << r.post;
+}
+
+// The display's format per mode and channel format, and the cells the
+// upper end of the demo logger's speed (65535 / 256 = 255.996 km/h) takes
+// in it: the channel's places, not the fifteen digits of a general float.
+TEST(TextViewFormat, PerModeAndFormat) {
+  const struct {
+    bool digits;
+    int pre, post;
+    const char* format;
+    int cells;  // of 255.996
+  } rows[] = {
+      {true, 5, 1, "00000", 5},   // raw digits: five
+      {false, 5, 1, "##0.0", 5},  // "256.0"
+      {false, 5, 0, "####0", 3},  // "256"
+      {false, 4, 3, "0.000", 7},  // three places need a Pre of 5: "255.996"
+      {false, 8, 2, "####0.00", 6},
+  };
+  for (const auto& r : rows) {
+    EXPECT_EQ(TextViewFormat(r.digits, r.pre, r.post), r.format) << r.pre << "," << r.post;
+    EXPECT_EQ(DigitalCellCount(TextViewFormat(r.digits, r.pre, r.post), 65535.0f / 256.0f), r.cells) << r.format;
+  }
 }
 
 TEST(RawValueHex, BlankBeforeEveryEvenByte) {
