@@ -7,7 +7,9 @@
 #include <filesystem>
 #include <fstream>
 #include <limits>
+#include <optional>
 
+#include "platform/PathNames.h"
 #include "settings/ChannelValues.h"
 #include "settings/KanalWertePtr.h"
 #include "settings/LogClient.h"
@@ -291,11 +293,17 @@ void TEventTrigger::Decode() {
 }
 
 void ShiftTableFile(const std::string& Target, const std::string& Source, std::int64_t Shift) {
-  std::error_code ec;
-  if (!fs::exists(Target, ec) || !fs::exists(Source, ec)) return;
-  std::ifstream in(Source, std::ios::binary);
+  // The setting file's tables may come from a card or another computer in
+  // any letter case, as the manual decompression finds them.
+  const std::optional<std::string> source = platform::FindPathNoCase(Source);
+  if (!source) return;
+  std::ifstream in(*source, std::ios::binary);
   std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  std::FILE* f = std::fopen(Target.c_str(), "r+b");
+  // A download copies the logger's tables into the measurement only after
+  // the decompressor has ended: the shifted table is made here then, so a
+  // download and a manual decompression of one recording give the same one.
+  std::error_code ec;
+  std::FILE* f = std::fopen(Target.c_str(), fs::exists(Target, ec) ? "r+b" : "wb");
   if (!f) {
     ProtError("Unable to shift " + Target);
     return;

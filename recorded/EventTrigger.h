@@ -67,5 +67,6 @@ class TEventTrigger {
 
 // Copies Source over Target as 32-bit records: the first three unchanged,
 // every later value greater than 0 lowered by Shift (a result below 0
-// becomes 0). Nothing when either file is missing.
+// becomes 0). A missing Target is made; nothing when Source is missing
+// (found in any letter case).
 void ShiftTableFile(const std::string& Target, const std::string& Source, std::int64_t Shift);

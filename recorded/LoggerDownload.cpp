@@ -413,6 +413,8 @@ bool DownloadLoggerSystem(TLoggerSystem* System, bool KeepSearchSuspended) {
 
       const std::string own = SettingFileName(Logger);
       const std::string mes = Folder(mesPath);
+      // Where the decompressor dropped values it has made them already,
+      // shifted; the logger's own tables are copied in only otherwise.
       for (const char* ext : {".LAP", ".SEC"}) {
         if (!fs::exists(mes + mesName + ext, ec)) CopyFileBuffered(rawDataPath + own + ext, mes + mesName + ext);
         ProtWrite(std::string("DownloadLoggerSystem: ") + (ext[1] == 'L' ? "Lap" : "Sec") + " file copied");

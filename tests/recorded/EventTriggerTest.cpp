@@ -221,20 +221,43 @@ TEST(EventTrigger, UnwritableTableIsReportedOnce) {
   EXPECT_EQ(r.failed, (std::vector<std::string>{r.dir.File("RUN.LAP")}));
 }
 
+// The source's header (count, rate, 0) stays; 100 - 50 = 50, 0 stays 0,
+// 30 - 50 is below 0 and becomes 0, a negative value stays. The target is
+// made when the measurement holds no table yet (a download copies the
+// logger's tables in only after the decompressor), and the source is found
+// in any letter case; without a source the target stays as it is. The
+// fault: a missing target kept the download's laps unshifted.
 TEST(EventTrigger, LapFileShiftedByTheDroppedTime) {
-  TempFolder dir;
   const auto ints = [](std::vector<std::int32_t> v) {
     std::string s;
     for (std::int32_t x : v)
       for (int b = 0; b < 4; ++b) s += static_cast<char>(static_cast<std::uint32_t>(x) >> (8 * b));
     return s;
   };
-  WriteBytes(dir.File("src.LAP"), ints({4, 100, 0, 100, 0, 30, -5}));
-  WriteBytes(dir.File("RUN.LAP"), ints({0, 100, 0}));
-  ShiftTableFile(dir.File("RUN.LAP"), dir.File("src.LAP"), 50);
-  EXPECT_EQ(Ints(ReadBytes(dir.File("RUN.LAP"))), (std::vector<std::int32_t>{4, 100, 0, 50, 0, 0, -5}));
-  ShiftTableFile(dir.File("RUN.SEC"), dir.File("src.LAP"), 50);  // no target: nothing
-  EXPECT_FALSE(std::filesystem::exists(dir.File("RUN.SEC")));
+  const std::vector<std::int32_t> shifted{4, 100, 0, 50, 0, 0, -5};
+  const struct {
+    const char* name;
+    const char* sourceOnDisk;  // null: no source
+    bool targetBefore;
+    std::vector<std::int32_t> expected;  // empty: no target
+  } cases[] = {
+      {"a shorter target is overwritten", "src.LAP", true, shifted},
+      {"a missing target is made", "src.LAP", false, shifted},
+      {"the source in other letters", "src.lap", false, shifted},
+      {"no source leaves the target", nullptr, true, {0, 100, 0}},
+      {"no source makes no target", nullptr, false, {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempFolder dir;
+    if (c.sourceOnDisk) WriteBytes(dir.File(c.sourceOnDisk), ints({4, 100, 0, 100, 0, 30, -5}));
+    if (c.targetBefore) WriteBytes(dir.File("RUN.LAP"), ints({0, 100, 0}));
+    ShiftTableFile(dir.File("RUN.LAP"), dir.File("src.LAP"), 50);
+    if (c.expected.empty())
+      EXPECT_FALSE(std::filesystem::exists(dir.File("RUN.LAP")));
+    else
+      EXPECT_EQ(Ints(ReadBytes(dir.File("RUN.LAP"))), c.expected);
+  }
 }
 
 

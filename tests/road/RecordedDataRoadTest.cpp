@@ -5,8 +5,10 @@
 // info of the new measurement), and
 // Recorded data > Manual Decompress through the real open dialog (the lap
 // table shifted by the values dropped at the start, a stream decompression
-// cancelled in its options window), and a raw file or its folder dropped on the window
-// with temporary downloads (the template's measurement name proposed).
+// cancelled in its options window), a raw file or its folder dropped on the window
+// with temporary downloads (the template's measurement name proposed), and
+// one recording downloaded with F9 and decompressed again by hand: the two
+// measurements agree file by file.
 // Every expected value is worked out by hand from the frames, tables and
 // rates the test makes.
 #include <gtest/gtest.h>
@@ -316,9 +318,10 @@ class ManualDecompression : public ::testing::Test {
   }
 
   // Recorded data > Manual Decompress; "..." of the setting file, the file
-  // typed into the real open dialog; then Decompress. `proposed` is the
-  // measurement name the window proposed.
-  void DecompressThroughTheMenu(const std::string& ldd, std::string& proposed) {
+  // typed into the real open dialog; `typed`, when given, typed over the
+  // measurement name; then Decompress. `proposed` is the measurement name
+  // the window proposed.
+  void DecompressThroughTheMenu(const std::string& ldd, std::string& proposed, const std::string& typed = {}) {
     road::SeenDialog seen;
     program->Ui().ExpectShownPrompt(program->ProgramUi(), platform::PromptKind::OpenFile);
     road::WhenShown openDialog(road::AFileDialog(), road::TypeFileName(seen, QString::fromStdString(ldd)));
@@ -330,6 +333,7 @@ class ManualDecompression : public ::testing::Test {
       road::ClickButton(dialog->OvcAttachedButton1);
       EXPECT_TRUE(openDialog.Done()) << "the open dialog was not shown";
       proposed = dialog->MainEdit->text().toStdString();
+      if (!typed.empty()) road::TypeInto(dialog->MainEdit, QString::fromStdString(typed));
       road::ClickButton(dialog->DecompressButton);
     });
     road::ClickMenuBar(&program->Main(), {"&Recorded data", "&Manual Decompress"});
@@ -344,22 +348,33 @@ class ManualDecompression : public ::testing::Test {
 // align with the slow one, so the lap table is shifted by S = 1 x 3 = 3
 // ticks: the laps 500, 1000, 1502 of the setting's table become 497, 997,
 // 1499 in the measurement's table, and its spec sheet's first lap is
-// 497 / 100 s = 0:04.970.
+// 497 / 100 s = 0:04.970. The same when the table beside the setting file
+// is named in small letters (as a card written elsewhere may hold it). The
+// fault there: the table was copied in, found in any letter case, but left
+// unshifted.
 TEST_F(ManualDecompression, TheLapTableAndTheSpecSheetsLapTimesAreShiftedByTheDroppedValues) {
   Open();
   dec::Recording r(dec::Layout(4, 100, {dec::Ch(1, 16), dec::Ch(4, 16)}), dec::Vectors(3000));
-  const std::string folder = EventFolder() + "Run7.MES/";
-  const std::string ldd = PutRecording(r, folder);
-  WriteBytes(folder + "11Recorder.LAP", Int32s({3, 100, 0, 500, 1000, 1502}));
-  std::string proposed;
-  DecompressThroughTheMenu(ldd, proposed);
-  EXPECT_EQ(proposed, folder + "Run7");
-  EXPECT_TRUE(Bytes(folder + "Run7.LAP") == Int32s({3, 100, 0, 497, 997, 1499}))
-      << testing::PrintToString(Bytes(folder + "Run7.LAP"));
-  TIniDatei hed(folder + "Run7.HED", true);
-  EXPECT_EQ(hed.ReadString("Laptimes", "1", ""), "0:04.970");
-  EXPECT_EQ(hed.ReadString("Laptimes", "2", ""), "0:05.000");
-  EXPECT_EQ(hed.ReadString("Laptimes", "3", ""), "0:05.020");
+  const struct {
+    const char* measurement;
+    const char* table;
+  } cases[] = {{"Run7", "11Recorder.LAP"}, {"Run9", "11Recorder.lap"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.table);
+    const std::string name = c.measurement;
+    const std::string folder = EventFolder() + name + ".MES/";
+    const std::string ldd = PutRecording(r, folder);
+    WriteBytes(folder + c.table, Int32s({3, 100, 0, 500, 1000, 1502}));
+    std::string proposed;
+    DecompressThroughTheMenu(ldd, proposed);
+    EXPECT_EQ(proposed, folder + name);
+    EXPECT_TRUE(Bytes(folder + name + ".LAP") == Int32s({3, 100, 0, 497, 997, 1499}))
+        << testing::PrintToString(Bytes(folder + name + ".LAP"));
+    TIniDatei hed(folder + name + ".HED", true);
+    EXPECT_EQ(hed.ReadString("Laptimes", "1", ""), "0:04.970");
+    EXPECT_EQ(hed.ReadString("Laptimes", "2", ""), "0:05.000");
+    EXPECT_EQ(hed.ReadString("Laptimes", "3", ""), "0:05.020");
+  }
 }
 
 // A recording whose second channel is the event channel EVENTTRG: its
@@ -457,6 +472,119 @@ TEST_F(ManualDecompression, ADroppedRawFileOrFolderWithTemporaryDownloadsPropose
     EXPECT_TRUE(form.Done()) << "the manual decompression was not opened";
     EXPECT_EQ(proposed, EventFolder() + "Run03.MES/Run03");
   }
+}
+
+// ---------------------------------------------------------------- a download and its manual decompression
+
+// The lap table (255) and the section table (254): room for 40h = 64
+// entries of 32 bits, 3 used, the other 61 (3Ch + 1) zero; M1 0.01 s
+// (3C23D70Ah) gives the files' rate round(1 / 0.01) = 100. Laps 500, 1000,
+// 1502 (1F4h, 3E8h, 5DEh); sections 2, 750, 1500 (2h, 2EEh, 5DCh).
+const char kTables[] =
+    "[4FF]\r\n1=40,3,20,Laptime,0,0,0,\r\n2=1F4,3E8,5DE,0#3C,\r\n3=1,1,0,3C23D70A,0,0,3F800000,0,\r\n"
+    "[4FE]\r\n1=40,3,20,Sectime,0,0,0,\r\n2=2,2EE,5DC,0#3C,\r\n3=1,1,0,3C23D70A,0,0,3F800000,0,\r\n";
+
+// A kind-4 logger at 100 values per second with one channel at 100 and one
+// at 25 (no event channel), 3000 values recorded, its tables as above,
+// downloaded with F9 against the simulated logger; the measurement
+// template Road## names the download ROAD01. The raw files the download
+// left in its measurement folder are then decompressed again through
+// Recorded data > Manual Decompress into a second measurement.
+class DownloadAndManualDecompression : public ManualDecompression {
+ protected:
+  DownloadAndManualDecompression()
+      : recording(dec::Layout(4, 100, {dec::Ch(1, 16), dec::Ch(4, 16)}), dec::Vectors(3000)) {}
+
+  void Start() {
+    loggersim::SettingStore setting;
+    setting.Load(recording.store.PartText(0) + kTables);
+    testsupport::ProgramWindowOptions options;
+    options.Link = testsupport::SimLink::Tcp;
+    options.Loggers = {setting.PartText(0)};
+    options.ExtraMivo = std::string("[START]\r\nEVENT=") + kEvent + "\r\nMastername=Road##\r\n";
+    const loggersim::EncodedMemory memory = recording.memory;
+    options.SimReady = [memory](loggersim::LoggerSim& sim) { loggersim::PutMemory(sim.Logger(0), memory); };
+    program = std::make_unique<testsupport::ProgramWindow>(options);
+    fs::create_directories(EventFolder());
+    ASSERT_TRUE(program->WaitForLogger());
+  }
+
+  // The logger selected in the tree, F9 pressed in the main window; the
+  // message window that says the work is done closed with OK.
+  void DownloadWithF9() {
+    road::ClickItem(program->Main().LoggerTree(), program->Item("Recorder"));
+    ASSERT_TRUE(testsupport::ProcessEventsUntil([&] { return program->Start().ActivePage == "LoggerSeite"; }));
+    program->Main().activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&program->Main()));
+    QTest::keyClick(program->Main().LoggerTree(), Qt::Key_F9);
+    ASSERT_TRUE(
+        testsupport::ProcessEventsUntil([] { return MsgNotModalWindow() && MessageNotModalOkVisible(); }, 60000));
+    road::ClickButton(MsgNotModalWindow()->btnOk);
+    ASSERT_TRUE(testsupport::ProcessEventsUntil([] { return !MsgNotModalWindow(); }));
+  }
+
+  dec::Recording recording;
+};
+
+// The fast channel drops 4 / 1 - 1 = 3 values at the start to align with
+// the slow one (its file starts with sample 3 of the default signal:
+// 01030507h + 3 x 37 + 5A5A5Ah + 9 x 10001h = 01665FD9h, 16 bits D9 5F),
+// so every lap and section mark moves S = 1 x 3 = 3 ticks earlier: laps
+// 497, 997, 1499; sections 0 (2 - 3 is below 0), 747, 1497; lap times
+// 497 / 100 = 0:04.970, 500 / 100 = 0:05.000, 502 / 100 = 0:05.020. The
+// download and the manual decompression of its raw files give these same
+// files. The fault: the download copied the logger's tables in unshifted
+// (500, 1000, 1502; lap 1 0:05.000) after the decompressor had found no
+// measurement table to shift.
+TEST_F(DownloadAndManualDecompression, BothMeasurementsHoldTheSameShiftedLapAndSectionMarks) {
+  Start();
+  DownloadWithF9();
+  const std::string road = EventFolder() + "ROAD01.MES/";
+  ASSERT_TRUE(fs::exists(road + "11Recorder.000")) << "the raw files stay in the measurement folder";
+  const std::string again = EventFolder() + "AGAIN.MES/";
+  std::string proposed;
+  DecompressThroughTheMenu(road + "11Recorder.LDD", proposed, again + "AGAIN");
+  EXPECT_EQ(proposed, road + "ROAD01") << "raw files in a measurement folder decompress into it";
+
+  const struct {
+    const char* name;
+    std::string base;
+  } measurements[] = {{"download", road + "ROAD01"}, {"manual decompression", again + "AGAIN"}};
+  for (const auto& m : measurements) {
+    SCOPED_TRACE(m.name);
+    EXPECT_EQ(Bytes(m.base + ".LAP"), Int32s({3, 100, 0, 497, 997, 1499}));
+    EXPECT_EQ(Bytes(m.base + ".SEC"), Int32s({3, 100, 0, 0, 747, 1497}));
+    TIniDatei hed(m.base + ".HED", true);
+    EXPECT_EQ(hed.ReadString("Laptimes", "0", ""), "0:00.000");
+    EXPECT_EQ(hed.ReadString("Laptimes", "1", ""), "0:04.970");
+    EXPECT_EQ(hed.ReadString("Laptimes", "2", ""), "0:05.000");
+    EXPECT_EQ(hed.ReadString("Laptimes", "3", ""), "0:05.020");
+    EXPECT_EQ(hed.ReadString("Laptimes", "4", "none"), "none");
+    const std::vector<std::uint8_t> fast = Bytes(m.base + "." + recording.memory.Extensions.at(0));
+    ASSERT_GE(fast.size(), 2u);
+    EXPECT_EQ(fast[0], 0xD9);
+    EXPECT_EQ(fast[1], 0x5F);
+  }
+
+  // File by file, the two measurements agree; the channel files are those
+  // the simulated logger's memory encodes.
+  std::vector<std::string> extensions = {"LAP", "SEC"};
+  for (const auto& [position, ext] : recording.memory.Extensions) {
+    extensions.push_back(ext);
+    EXPECT_EQ(Bytes(road + "ROAD01." + ext), recording.memory.Expected.at(position)) << ext;
+  }
+  for (const std::string& ext : extensions) {
+    SCOPED_TRACE(ext);
+    const std::vector<std::uint8_t> downloaded = Bytes(road + "ROAD01." + ext);
+    EXPECT_FALSE(downloaded.empty());
+    EXPECT_EQ(downloaded, Bytes(again + "AGAIN." + ext));
+  }
+  TIniDatei downloadedSheet(road + "ROAD01.HED", true), decompressedSheet(again + "AGAIN.HED", true);
+  std::vector<std::string> downloadedLaps, decompressedLaps;
+  downloadedSheet.ReadSectionValues("Laptimes", downloadedLaps);
+  decompressedSheet.ReadSectionValues("Laptimes", decompressedLaps);
+  EXPECT_FALSE(downloadedLaps.empty());
+  EXPECT_EQ(downloadedLaps, decompressedLaps);
 }
 
 }  // namespace RecordedDataRoadTestFile
