@@ -27,6 +27,8 @@ TEST(PictureEdit, RefusedKeysAreNotTakenAndOutOfRangeIsTakenBack) {
   edit.SetRule(rule);
   int refused = 0;
   edit.OnRangeRefused = [&] { ++refused; };
+  QStringList edited;
+  QObject::connect(&edit, &QLineEdit::textEdited, [&](const QString& t) { edited << t; });
   Type(edit, "1a2");
   EXPECT_EQ(edit.text(), "12");
   QFocusEvent in(QEvent::FocusIn);
@@ -43,6 +45,9 @@ TEST(PictureEdit, RefusedKeysAreNotTakenAndOutOfRangeIsTakenBack) {
   QApplication::sendEvent(&edit, &out);
   EXPECT_EQ(edit.text(), "129") << "the previous content is back";
   EXPECT_EQ(refused, 1);
+  // and reaches the field's owner as an edit, as the keys typed did
+  ASSERT_FALSE(edited.isEmpty());
+  EXPECT_EQ(edited.back(), "129");
 }
 
 TEST(PictureEdit, HexDigitsAreTakenUpperCase) {
