@@ -50,6 +50,28 @@ TEST(PictureEdit, RefusedKeysAreNotTakenAndOutOfRangeIsTakenBack) {
   EXPECT_EQ(edited.back(), "129");
 }
 
+// Content the field was given is not the user's entry: entered and left
+// untouched, it stays, and nothing is reported.
+TEST(PictureEdit, GivenContentOutsideTheRangeStaysWhenLeftUntouched) {
+  TPictureEdit edit;
+  TPictureRule rule;
+  rule.Mask = "KKKK";
+  rule.HasRange = true;
+  rule.RangeMax = 0x7FF;
+  rule.ValueType = TPictureValueType::Hex;
+  edit.SetRule(rule);
+  edit.setText("1ABC");
+  int refused = 0, edited = 0;
+  edit.OnRangeRefused = [&] { ++refused; };
+  QObject::connect(&edit, &QLineEdit::textEdited, [&] { ++edited; });
+  QFocusEvent in(QEvent::FocusIn), out(QEvent::FocusOut);
+  QApplication::sendEvent(&edit, &in);
+  QApplication::sendEvent(&edit, &out);
+  EXPECT_EQ(edit.text(), "1ABC");
+  EXPECT_EQ(refused, 0);
+  EXPECT_EQ(edited, 0);
+}
+
 TEST(PictureEdit, HexDigitsAreTakenUpperCase) {
   TPictureEdit edit;
   TPictureRule rule;
