@@ -573,6 +573,9 @@ const MistypeRow kMistyped[] = {
     // The fix formula's divisor takes 1 to 65535: 0 is taken back when the
     // field is left, and the channel keeps its divisor 1.
     {"Channel editor, fix formula", "01 ", "FixDiviEdit", "0", nullptr, "1", "300", "9", 1, "1", "1"},
+    // The alarm borders of "01 Speed" are held in whole digits (0.5 units
+    // a digit): 12.3 is 24.6, held as 25 = 19h, shown as 12.5 once left.
+    {"Channel editor, parameters", "01 ", "LowAlarmEdit", "12.3", nullptr, "12.5", "300", "2", 3, "19", "12.5"},
 };
 
 // Two texts of a field that stand for the same value: as numbers (a
@@ -611,9 +614,9 @@ class MistypedFields : public road::RoadTest {
       if (QLineEdit* e = LoggerPageField(frame, row.field)) return e;
       return frame->LoggerPageControl->currentWidget()->findChild<QLineEdit*>(row.field);
     }
-    if (dialog == "Channel editor, fix formula") {
+    if (dialog.rfind("Channel editor, ", 0) == 0) {
       QWidget* root = program->Main().ChannelSettFrame();
-      road::ClickTabOf(root, "FixFormulaSheet");
+      road::ClickTabOf(root, dialog == "Channel editor, fix formula" ? "FixFormulaSheet" : "ParameterSeite");
       Settle();
       return root->findChild<QLineEdit*>(row.field);
     }
