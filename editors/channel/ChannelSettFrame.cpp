@@ -285,8 +285,7 @@ void TChannelSettFrame::Build() {
       }
       case TCtlKind::Edit: {
         auto* e = new TPictureEdit(hostWidget);
-        // A value outside the range put the previous text back.
-        e->OnRangeRefused = [this, name, e] { Forward([&] { Model.EditText(name, e->Text()); }); };
+        // Also the text put back when a value outside the range is left.
         connect(e, &QLineEdit::textEdited, this,
                 [this, name, e] { Forward([&] { Model.EditText(name, e->Text()); }); });
         connect(e, &QLineEdit::editingFinished, this, [this, name] { Forward([&] { Model.Exit(name); }); });
@@ -470,17 +469,8 @@ void TChannelSettFrame::Sync() {
       const TIniField& f = Model.TempCompFields.Fields[static_cast<std::size_t>(i)];
       auto* e = static_cast<TPictureEdit*>(Control("TCField" + std::to_string(i + 1)));
       if (!f.Shown || !e) continue;
-      TPictureRule rule;
-      rule.Mask = f.Mask;
-      rule.MaxLength = static_cast<int>(f.Mask.size());
-      rule.ValueType = f.IsDouble ? TPictureValueType::Double : TPictureValueType::Integer;
-      if (!f.RangeLo.empty() && !f.RangeHi.empty()) {
-        rule.HasRange = true;
-        rule.RangeMin = TextToReal(f.RangeLo);
-        rule.RangeMax = TextToReal(f.RangeHi);
-      }
       const QSignalBlocker block(e);
-      e->SetRule(rule);
+      e->SetRule(IniFieldRule(f.Mask, f.IsDouble, f.RangeLo, f.RangeHi, true));
     }
   }
   if (Model.PageVisible("TeleSheet")) {
@@ -501,16 +491,8 @@ void TChannelSettFrame::Sync() {
         const TIniField& f = Model.TeleFields.Fields[static_cast<std::size_t>(i)];
         auto* e = static_cast<TPictureEdit*>(Control("TPField" + std::to_string(i + 1)));
         if (!f.Shown || !e) continue;
-        TPictureRule rule;
-        rule.Mask = f.Mask;
-        rule.ValueType = f.IsDouble ? TPictureValueType::Double : TPictureValueType::Integer;
-        if (!f.RangeLo.empty() && !f.RangeHi.empty()) {
-          rule.HasRange = true;
-          rule.RangeMin = TextToReal(f.RangeLo);
-          rule.RangeMax = TextToReal(f.RangeHi);
-        }
         const QSignalBlocker block(e);
-        e->SetRule(rule);
+        e->SetRule(IniFieldRule(f.Mask, f.IsDouble, f.RangeLo, f.RangeHi, false));
       }
   }
   if (tempCharts_ && Model.PageVisible("TempCompSheet") && Model.C("NewTempCompBox").Visible)

@@ -2283,7 +2283,32 @@ void TChannelSettModel::Enter(const std::string& name) {
     CaretToEnd(name);
 }
 
+void TChannelSettModel::ShowHeldAlarmBorder(const std::string& name) {
+  TCtlState& c = C(name);
+  if (!Channel || CodedChange || !c.Enabled) return;
+  const std::string t = ChannelSettModelTrim(c.Text);
+  const double typed = ToFloat(t);
+  std::string held;
+  if (IsAlert) {
+    held = std::to_string(ChannelSettModelRoundEven(typed));
+  } else {
+    // A calibration that gives every digit the same value converts no
+    // border (the store leaves them): nothing to show then.
+    T_Channel* conv = AlarmConversionChannel();
+    if (!conv || (!ChannelUsesTable(conv) && GetChannelValueOfDigits(conv, 0) == GetChannelValueOfDigits(conv, 1))) return;
+    held = SingleFieldText(ChannelValueOfDigits(conv, GetDigitsOfChannelValue(conv, static_cast<float>(typed))));
+  }
+  if (!t.empty() && static_cast<float>(typed) == static_cast<float>(ToFloat(held))) return;
+  c.Text = held;
+  C(name == "LowAlarmEdit" ? "TeleLowAlarmBorderEdit" : "TeleHighAlarmBorderEdit").Text = held;
+}
+
 void TChannelSettModel::Exit(const std::string& name) {
+  // Left, an alarm border shows what the channel holds of it: whole digits.
+  if (name == "LowAlarmEdit" || name == "HighAlarmEdit") {
+    ShowHeldAlarmBorder(name);
+    return;
+  }
   if (name != "NameEdit" || !Channel) return;
   TLoggerChannel& d = Channel->Data;
   const std::string text = C("NameEdit").Text.substr(0, 128);

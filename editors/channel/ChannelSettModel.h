@@ -356,6 +356,9 @@ class TChannelSettModel {
   bool IsDisplayLogger() const;
   bool CompressionIn5To11() const;
   T_Channel* AlarmConversionChannel() const;
+  // The alarm border field left shows the value of the whole digits the
+  // channel stores of it (an emptied field holds the value 0).
+  void ShowHeldAlarmBorder(const std::string& name);
   T_Channel* AdditionalConversionChannel() const;
 
   // The table slot each item of the table list stands for.

@@ -154,3 +154,17 @@ bool TIniFieldSheet::ApplyLineFile(const std::vector<std::string>& Lines) {
   }
   return true;
 }
+
+TPictureRule IniFieldRule(const std::string& Mask, bool IsDouble, const std::string& RangeLo,
+                          const std::string& RangeHi, bool WithLength) {
+  TPictureRule rule;
+  rule.Mask = Mask;
+  if (WithLength) rule.MaxLength = static_cast<int>(Mask.size());
+  rule.ValueType = IsDouble ? TPictureValueType::Double : TPictureValueType::Integer;
+  if (!RangeLo.empty() && !RangeHi.empty()) {
+    rule.HasRange = true;
+    rule.RangeMin = TextToReal(RangeLo);
+    rule.RangeMax = TextToReal(RangeHi);
+  }
+  return rule;
+}

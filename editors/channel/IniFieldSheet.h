@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "frame/PictureRule.h"
+
 class TCustomIniFile;
 
 using TIniFieldKeys = std::array<const char*, 16>;
@@ -47,6 +49,12 @@ struct TIniField {
   std::string Text;  // what the field shows
   int Top = 0, LabelTop = 0;
 };
+
+// The entry rule of a described field: its mask (and, WithLength, the
+// mask's length as the field's), whole or floating-point by the mask, and
+// its input range where the description gives both ends.
+TPictureRule IniFieldRule(const std::string& Mask, bool IsDouble, const std::string& RangeLo,
+                          const std::string& RangeHi, bool WithLength);
 
 class TIniFieldSheet {
  public:

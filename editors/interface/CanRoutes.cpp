@@ -1,6 +1,9 @@
 #include "editors/interface/CanRoutes.h"
 
+#include <algorithm>
+
 #include "settings/Setting.h"
+#include "settings/TextHelpers.h"
 
 namespace {
 constexpr std::uint32_t kIdBits = 0x1FFFFFFF;
@@ -73,3 +76,18 @@ std::int32_t StoreRoute(const TRouteFrameState& s) {
   if (s.BusEdited && s.Bus >= 0) w = (w & ~kBusBits) | (static_cast<std::uint32_t>(s.Bus) << 29);
   return static_cast<std::int32_t>(w);
 }
+
+TPictureRule RouteIdRule(const TRouteFrameState& s) {
+  TPictureRule rule;
+  // A loaded identifier wider than its type is shown whole.
+  const int digits = std::max(s.Digits(), static_cast<int>(RouteIdText(s).size()));
+  rule.Mask = std::string(static_cast<std::size_t>(digits), 'K');
+  rule.MaxLength = digits;
+  rule.ValueType = TPictureValueType::Hex;
+  rule.HasRange = true;
+  rule.RangeMin = 0;
+  rule.RangeMax = s.Extended ? kIdBits : 0x7FF;
+  return rule;
+}
+
+std::string RouteIdText(const TRouteFrameState& s) { return IntToHexText(static_cast<std::int32_t>(s.Id), s.Digits()); }

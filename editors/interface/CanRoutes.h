@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "frame/PictureRule.h"
 #include "settings/Interface.h"
 
 struct TSetting;
@@ -37,3 +38,9 @@ void SetRouteType(TRouteFrameState& State, bool Extended);
 void SetRouteId(TRouteFrameState& State, std::int64_t Id);
 void SetRouteBus(TRouteFrameState& State, int Bus);
 std::int32_t StoreRoute(const TRouteFrameState& State);
+// The identifier field takes what its type holds: 3 hexadecimal digits up
+// to 7FFh for "Base", 8 up to 1FFFFFFFh for "Extended" (as many as a
+// loaded identifier has where it is wider); and shows the identifier with
+// all its digits.
+TPictureRule RouteIdRule(const TRouteFrameState& State);
+std::string RouteIdText(const TRouteFrameState& State);

@@ -22,6 +22,7 @@
 #include <QValidator>
 
 #include "comm/BasicLogger.h"
+#include "frame/widgets/PictureEdit.h"
 #include "frame/widgets/WidgetServices.h"
 #include "comm/LoggerSystemCollection.h"
 #include "comm/SuspendStack.h"
@@ -325,9 +326,10 @@ void TfInterfaceEdit::BuildRouteFrames() {
     (st.Extended ? ext : base)->setChecked(true);
     auto* idGroup = new QGroupBox("CAN-ID");
     auto* il = new QHBoxLayout(idGroup);
-    auto* id = new QLineEdit(Q(IntToHexText(static_cast<std::int32_t>(st.Id), st.Digits())));
+    auto* id = new TPictureEdit;
+    id->SetRule(RouteIdRule(st));
+    id->SetText(RouteIdText(st));
     id->setObjectName("IdField");
-    id->setMaxLength(8);
     il->addWidget(id);
     auto* busGroup = new QGroupBox("Destination CAN bus");
     auto* bl = new QHBoxLayout(busGroup);
@@ -344,7 +346,8 @@ void TfInterfaceEdit::BuildRouteFrames() {
     connect(ext, &QRadioButton::toggled, this, [this, j, id](bool on) {
       SetRouteType(routes_[j], on);
       const QSignalBlocker block(id);
-      id->setText(Q(IntToHexText(static_cast<std::int32_t>(routes_[j].Id), routes_[j].Digits())));
+      id->SetRule(RouteIdRule(routes_[j]));
+      id->SetText(RouteIdText(routes_[j]));
       RouteEdited();
     });
     connect(id, &QLineEdit::textEdited, this, [this, j](const QString& t) {
@@ -352,6 +355,18 @@ void TfInterfaceEdit::BuildRouteFrames() {
       if (!EditHex(t.toStdString(), v)) return;
       SetRouteId(routes_[j], v);
       RouteEdited();
+    });
+    // A value beyond the type's identifiers is taken back when the field is
+    // left (the route takes the identifier put back), and the user told.
+    id->OnRangeRefused = [this, j] {
+      const TPictureRule rule = RouteIdRule(routes_[j]);
+      platform::Ui().ShowMessage("\"CAN-ID\" takes values from 0 to " +
+                                 IntToHexText(static_cast<std::int32_t>(rule.RangeMax), 1) + ".");
+    };
+    // Left (also emptied), the field shows the identifier the route holds.
+    connect(id, &QLineEdit::editingFinished, this, [this, j, id] {
+      std::int64_t v = 0;
+      if (!EditHex(id->Text(), v) || v != routes_[j].Id) id->SetText(RouteIdText(routes_[j]));
     });
     connect(bus, &QComboBox::currentIndexChanged, this, [this, j](int i) {
       SetRouteBus(routes_[j], i);
@@ -640,6 +655,12 @@ void TfInterfaceEdit::BuildGeneralPage() {
             const TEditControl* now = Model.Control(n);
             if (now && now->Text != SystemText(e->text())) {
               Model.EditText(n, SystemText(e->text()));
+              SyncFields();
+            }
+            // and the field shows what the record takes of it
+            if (Model.ExitField(n)) {
+              const QSignalBlocker block(e);
+              e->setText(Q(Model.Control(n)->Text));
               SyncFields();
             }
           });

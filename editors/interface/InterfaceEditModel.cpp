@@ -563,6 +563,18 @@ void TInterfaceEditModel::EditText(const std::string& Name, const std::string& V
   Changed();
 }
 
+bool TInterfaceEditModel::ExitField(const std::string& Name) {
+  const TEditControl* c = Control(Name);
+  if (Loading || !c || !c->Whole) return false;
+  const std::optional<std::int64_t> v = NumberEntryValue(*c, c->Text);
+  if (!v) return false;
+  std::int64_t held = *v;
+  if (Name == "TimeOutEdit" && held >= 1 && held <= 4999) held = 5000;
+  if (held == *v) return false;
+  EditText(Name, c->Base == 16 ? InterfaceEditModelHex(held, c->Digits) : InterfaceEditModelDec(held));
+  return true;
+}
+
 void TInterfaceEditModel::EditIndex(const std::string& Name, int Index) {
   TEditControl* c = Control(Name);
   if (Loading || !c || c->What != TEditControl::Kind::List) return;

@@ -65,6 +65,10 @@ class TInterfaceEditModel {
 
   // The user's edits (ignored for unknown names and while loading).
   void EditText(const std::string& Name, const std::string& Value);
+  // A whole-number field left: a value the record takes otherwise than
+  // typed (a timeout of 1 to 4999 ms is raised to 5000) becomes the
+  // field's text, as an edit; true when the text changed.
+  bool ExitField(const std::string& Name);
   void EditIndex(const std::string& Name, int Index);
   // Returns the tick the box shows afterwards ("Hide CAN parameter" may
   // refuse). SettingChanged is the logger's flag, set when the user agrees.

@@ -1,5 +1,11 @@
 #include "editors/logger/ChannelFrame.h"
 
+#include <algorithm>
+#include <cstdint>
+#include <limits>
+#include <optional>
+#include <utility>
+
 #include <QCoreApplication>
 #include <QEvent>
 #include <QFont>
@@ -9,7 +15,7 @@
 #include <QPointer>
 #include <QPushButton>
 
-#include "frame/widgets/NumEdit.h"
+#include "frame/widgets/PictureEdit.h"
 #include "frame/widgets/WidgetServices.h"
 #include "comm/BasicLogger.h"
 #include "comm/CommEvents.h"
@@ -27,6 +33,27 @@
 #include "settings/TextHelpers.h"
 
 namespace {
+
+// A 32-bit whole number of up to 11 characters ("iiiiiiiiiii"); a value
+// beyond the 32 bits is taken back when the field is left.
+TPictureEdit* WholeNumberField(QWidget* Parent) {
+  auto* e = new TPictureEdit(Parent);
+  TPictureRule rule;
+  rule.Mask = "iiiiiiiiiii";
+  rule.MaxLength = 11;
+  rule.ValueType = TPictureValueType::Integer;
+  rule.HasRange = true;
+  rule.RangeMin = std::numeric_limits<std::int32_t>::min();
+  rule.RangeMax = std::numeric_limits<std::int32_t>::max();
+  e->SetRule(rule);
+  return e;
+}
+
+std::int32_t WholeNumberOf(const TPictureEdit* Field) {
+  const double v = Field->AsDouble();
+  return static_cast<std::int32_t>(std::clamp<double>(v, std::numeric_limits<std::int32_t>::min(),
+                                                      std::numeric_limits<std::int32_t>::max()));
+}
 
 constexpr int kDigital = 0x1, kCounter = 0x10;
 constexpr int kSwitchable = 0x80;
@@ -72,14 +99,12 @@ TChannelFrame::TChannelFrame(QWidget* parent) : QFrame(parent) {
   UmfangLabel = new QLabel(GroupBox);
   UmfangLabel->setProperty("Tag", 1000713);
   UmfangLabel->setGeometry(8, 50, 90, 16);
-  UmfangField = new TNumEdit(GroupBox);
-  UmfangField->setMaxLength(11);
+  UmfangField = WholeNumberField(GroupBox);
   UmfangField->setGeometry(100, 48, 80, 20);
   ImpulseLabel = new QLabel(GroupBox);
   ImpulseLabel->setProperty("Tag", 1000714);
   ImpulseLabel->setGeometry(8, 76, 90, 16);
-  ImpulseField = new TNumEdit(GroupBox);
-  ImpulseField->setMaxLength(11);
+  ImpulseField = WholeNumberField(GroupBox);
   ImpulseField->setGeometry(100, 74, 80, 20);
   CalibrateButton = new QPushButton("Calibrate", GroupBox);
   CalibrateButton->setProperty("Tag", 700001);
@@ -97,6 +122,8 @@ TChannelFrame::TChannelFrame(QWidget* parent) : QFrame(parent) {
   connect(ZeroButton, &QPushButton::clicked, this, [this] { ZeroButtonClick(); });
   connect(UmfangField, &QLineEdit::textChanged, this, [this] { UmfangFieldChange(); });
   connect(ImpulseField, &QLineEdit::textChanged, this, [this] { UmfangFieldChange(); });
+  for (TPictureEdit* e : {UmfangField, ImpulseField})
+    connect(e, &QLineEdit::editingFinished, this, [this] { UmfangFieldExit(); });
 }
 
 TChannelFrame::~TChannelFrame() { WertPanel->removeEventFilter(this); }
@@ -146,8 +173,8 @@ void TChannelFrame::SetData(T_Channel* aChannel, TPosition aPosition, int aShowT
   TableLabel->setVisible(view.TableLabelVisible);
   TableLabel->setText(Q(view.TableName));
   MissingLabel->setVisible(view.MissingVisible);
-  UmfangField->SetZahlInteger(Channel->Data.Params.P1);
-  ImpulseField->SetZahlInteger(Channel->Data.Params.P2);
+  UmfangField->SetAsDouble(Channel->Data.Params.P1);
+  ImpulseField->SetAsDouble(Channel->Data.Params.P2);
   resize(TKitTile::Width, view.Height);
   GroupBox->resize(TKitTile::Width, view.Height);
   Position = aPosition;
@@ -193,9 +220,21 @@ void TChannelFrame::ReFresh() {
 
 void TChannelFrame::GetData() {
   if (!Channel) return;
-  if (UmfangField->isVisibleTo(this)) Channel->Data.Params.P1 = static_cast<std::int32_t>(UmfangField->ZahlInteger());
-  if (ImpulseField->isVisibleTo(this))
-    Channel->Data.Params.P2 = static_cast<std::int32_t>(ImpulseField->ZahlInteger());
+  if (UmfangField->isVisibleTo(this)) Channel->Data.Params.P1 = WholeNumberOf(UmfangField);
+  if (ImpulseField->isVisibleTo(this)) Channel->Data.Params.P2 = WholeNumberOf(ImpulseField);
+}
+
+void TChannelFrame::UmfangFieldExit() {
+  if (CodedChange || !Channel) return;
+  // An emptied field holds 0: the channel takes the fields now, and they
+  // show what it holds.
+  GetData();
+  CodedChange = true;
+  const std::pair<TPictureEdit*, std::int32_t> held[] = {{UmfangField, Channel->Data.Params.P1},
+                                                          {ImpulseField, Channel->Data.Params.P2}};
+  for (const auto& [field, value] : held)
+    if (field->Rule().Value(field->Text()) != std::optional<double>(value)) field->SetAsDouble(value);
+  CodedChange = false;
 }
 
 void TChannelFrame::PostForDevice(int Code) {

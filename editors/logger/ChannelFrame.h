@@ -13,7 +13,7 @@
 class QGroupBox;
 class QLabel;
 class QPushButton;
-class TNumEdit;
+class TPictureEdit;
 class T_Channel;
 class TBasicLogger;
 
@@ -33,15 +33,17 @@ class TChannelFrame : public QFrame {
   void CalibrateButtonClick();
   void WertPanelDblClick();
   void UmfangFieldChange();
+  // Left, the circumference and impulse fields show what the channel holds.
+  void UmfangFieldExit();
   void UpdateValueColor();
 
   QGroupBox* GroupBox;
   QLabel* DimensionLabel;
   QLabel* WertPanel;
   QLabel* UmfangLabel;
-  TNumEdit* UmfangField;
+  TPictureEdit* UmfangField;
   QLabel* ImpulseLabel;
-  TNumEdit* ImpulseField;
+  TPictureEdit* ImpulseField;
   QPushButton* CalibrateButton;
   QPushButton* ZeroButton;
   QLabel* TableLabel;

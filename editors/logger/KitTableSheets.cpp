@@ -4,13 +4,14 @@
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
+#include <QSignalBlocker>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
 #include <algorithm>
 #include <optional>
 
-#include "frame/widgets/NumEdit.h"
+#include "frame/widgets/PictureEdit.h"
 #include "frame/widgets/WidgetServices.h"
 #include "comm/BasicLogger.h"
 #include "comm/CommEvents.h"
@@ -105,11 +106,12 @@ TKitTableSheets::TKitTableSheets(QTabWidget* Pages, bool& CodedChange, QObject* 
     const QString n = QString::number(i + 1);
     TCLabel[i] = new QLabel(TempCompBox);
     TCLabel[i]->setObjectName("TCLabel" + n);
-    TCField[i] = new TNumEdit(TempCompBox);
+    TCField[i] = new TPictureEdit(TempCompBox);
     TCField[i]->setObjectName("TCField" + n);
     TCLabel[i]->hide();
     TCField[i]->hide();
     connect(TCField[i], &QLineEdit::textEdited, this, [this] { TCField1Change(); });
+    connect(TCField[i], &QLineEdit::editingFinished, this, [this] { TCFieldExit(); });
   }
   TempCompButton = new QPushButton("Read from line file", TempCompBox);
   TempCompButton->setObjectName("TempCompButton");
@@ -268,7 +270,7 @@ void TKitTableSheets::SetTempCompSheetFromIni() {
     TCLabel[i]->move(kLabelLeft, f.LabelTop);
     TCLabel[i]->setText(WidgetText(f.Caption));
     TCLabel[i]->adjustSize();
-    TCField[i]->setMaxLength(static_cast<int>(f.Mask.size()));
+    TCField[i]->SetRule(TTempCompLanes::FieldRule(f));
     TCField[i]->setReadOnly(f.ReadOnly);
     TCField[i]->setText(WidgetText(f.Text));
   }
@@ -293,6 +295,24 @@ void TKitTableSheets::GetTempCompDataWithIni() {
   t.O1 = words[1];
   t.M2 = words[2];
   t.O2 = words[3];
+}
+
+void TKitTableSheets::TCFieldExit() {
+  if (codedChange_ || !lapGps_ || !TempCompSheetVisible()) return;
+  // A value is held in whole raw steps of its lane, cut to the lane's
+  // width: the channel takes the fields now, and they show what it holds.
+  GetTempCompDataWithIni();
+  const TTempCorrection& t = lapGps_->Data.TempCorrection;
+  Lanes.ShowHeld({t.M1, t.O1, t.M2, t.O2});
+  for (std::size_t i = 0; i < 16; ++i) {
+    const TTempCompField& f = Lanes.Fields[i];
+    const TPictureRule& rule = TCField[i]->Rule();
+    if (f.Shown && (!rule.Value(SystemText(TCField[i]->text())) ||
+                    rule.Value(SystemText(TCField[i]->text())) != rule.Value(f.Text))) {
+      const QSignalBlocker block(TCField[i]);
+      TCField[i]->setText(WidgetText(f.Text));
+    }
+  }
 }
 
 void TKitTableSheets::TCField1Change() {

@@ -17,7 +17,7 @@ class QWidget;
 class TBasicLogger;
 class TCustomIniFile;
 class TLoggerSystem;
-class TNumEdit;
+class TPictureEdit;
 class T_Channel;
 
 class TKitTableSheets : public QObject {
@@ -44,6 +44,8 @@ class TKitTableSheets : public QObject {
   void TrackPosTableButtonClick();
   // Change handler of the sixteen fields; the line-file reader.
   void TCField1Change();
+  // Left, the fields show what the lanes hold.
+  void TCFieldExit();
   void LineFileReadButtonClick();
   bool TableSheetVisible() const;
   // The frame's resize: the table sheet's two boxes, 10 pixels apart,
@@ -60,7 +62,8 @@ class TKitTableSheets : public QObject {
   QWidget* TempCompSheet = nullptr;
   QGroupBox* TempCompBox = nullptr;
   std::array<QLabel*, 16> TCLabel{};
-  std::array<TNumEdit*, 16> TCField{};
+  // Masked and bounded as "TempComp.ini" describes them.
+  std::array<TPictureEdit*, 16> TCField{};
   QPushButton* TempCompButton = nullptr;
   // What the compensation sheet shows (fields, captions, layout).
   TTempCompLanes Lanes;

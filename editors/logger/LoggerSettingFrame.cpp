@@ -18,6 +18,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollArea>
+#include <QSignalBlocker>
 #include <QSlider>
 #include <QTabWidget>
 #include <QTableWidget>
@@ -25,7 +26,10 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <cmath>
+#include <optional>
 
+#include "frame/NumEditFormat.h"
 #include "frame/widgets/NumEdit.h"
 #include "frame/widgets/WidgetServices.h"
 #include "comm/BasicLogger.h"
@@ -59,6 +63,10 @@ std::function<TRecordingFigures(TBasicLogger&)> TLoggerSettingFrame::RecordingTi
 std::function<TVectorFigures(TBasicLogger&)> TLoggerSettingFrame::VectorSizeAndInterval;
 
 namespace {
+
+// Two numbers a field and the setting hold alike (a float of the setting
+// against the double a text reads as).
+bool SameFieldValue(double A, double B) { return std::fabs(A - B) <= 1e-6 * std::max(1.0, std::fabs(B)); }
 
 // A number field that holds no digit holds no number yet.
 bool HoldsDigit(const QString& Text) {
@@ -162,6 +170,9 @@ void TLoggerSettingFrame::BuildGeneralPage(QWidget* page) {
     if (TSetting* s = Setting()) {
       std::int32_t& mode = s->LoggerSetting.Status.Mode;
       mode = on ? (mode | 0x8000) : (mode & ~0x8000);
+      // The slider cannot show fewer blocks than one or more than there
+      // are: switched on, the memory takes what the slider shows.
+      if (on) s->LoggerSetting.Memory.StopAdresse = WrapAroundBlocks(s->LoggerSetting.Memory);
     }
     DrawMemoryBar();
   });
@@ -179,11 +190,10 @@ void TLoggerSettingFrame::BuildGeneralPage(QWidget* page) {
   connect(WrapSlider, &QSlider::valueChanged, this, [this](int value) {
     if (fCodedChange) return;
     if (!ChangeSent) NameEditChange();
-    if (TSetting* s = Setting()) s->LoggerSetting.Memory.StopAdresse = value;
-    const TWrapAroundView w = Setting() ? ComputeWrapAroundBox(Setting()->LoggerSetting) : TWrapAroundView{};
-    WrapNumberOfBlocksLabel->setText(WidgetText(w.BlocksText));
-    WrapMemoryLabel->setText(WidgetText(w.MemoryText));
-    WrapTimeLabel->setText(WidgetText(w.TimeText));
+    if (TSetting* s = Setting()) {
+      s->LoggerSetting.Memory.StopAdresse = value;
+      UpdateWrapAroundBox(ComputeWrapAroundBox(s->LoggerSetting));
+    }
     PlacePage(kGeneralPage);
   });
 
@@ -216,13 +226,7 @@ void TLoggerSettingFrame::BuildGeneralPage(QWidget* page) {
     if (HoldsDigit(t)) startValueHeld_ = t;
   });
   connect(StartValueEdit, &QLineEdit::textEdited, this, [this] { StartValueEditChange(); });
-  connect(StartValueEdit, &QLineEdit::editingFinished, this, [this] {
-    if (!HoldsDigit(StartValueEdit->text()) && !startValueHeld_.isEmpty()) {
-      StartValueEdit->setText(startValueHeld_);
-      StartValueEditChange();
-    }
-    if (TimeButton->isChecked()) StartValueEdit->SetZahlDouble(TStartConditions::TimeThreshold(StartValueEdit->ZahlDouble()));
-  });
+  connect(StartValueEdit, &QLineEdit::editingFinished, this, [this] { StartValueEditExit(); });
   connect(ChannelNrBox, &QComboBox::activated, this, [this](int index) {
     const T_Channels* ch = Setting() ? Setting()->ChannelSetting.get() : nullptr;
     const T_Channel* c = ch ? ch->GetObject(index) : nullptr;
@@ -373,17 +377,23 @@ void TLoggerSettingFrame::BuildPages() {
   {
     auto* f = new QFormLayout(AddPageBox(kGapPage));
     GapTrackLengthEdit = NumEdit(0);
+    GapTrackLengthEdit->setObjectName("GapTrackLengthEdit");
     GapTrackLengthEdit->setMaxLength(6);
     GapUpdateBox = new QCheckBox(WidgetText("Update gap function when faster laptime is received"));
     GapExpLaptimeEdit = NumEdit(0);
+    GapExpLaptimeEdit->setObjectName("GapExpLaptimeEdit");
     GapExpLaptimeEdit->setMaxLength(6);
     GapResetBox = new QCheckBox(WidgetText("Reset gap function at power on"));
     f->addRow(WidgetText("Tracklength [m]"), GapTrackLengthEdit);
     f->addRow(GapUpdateBox);
     f->addRow(WidgetText("Fastest expected laptime [s]"), GapExpLaptimeEdit);
     f->addRow(GapResetBox);
-    for (TNumEdit* e : {GapTrackLengthEdit, GapExpLaptimeEdit})
+    for (TNumEdit* e : {GapTrackLengthEdit, GapExpLaptimeEdit}) {
+      // Whole metres and seconds, up to 6 digits.
+      e->setValidator(new QRegularExpressionValidator(QRegularExpression("[0-9]*"), e));
       connect(e, &QLineEdit::textEdited, this, [this] { NameEditChange(); });
+      connect(e, &QLineEdit::editingFinished, this, [this] { GapEditExit(); });
+    }
     for (QCheckBox* b : {GapUpdateBox, GapResetBox})
       connect(b, &QCheckBox::clicked, this, [this] { NameEditChange(); });
     const std::pair<const char*, int> buttons[] = {{"Reset GAP", 3}, {"Load GAP table", 1}, {"Save GAP table", 2}};
@@ -401,9 +411,14 @@ void TLoggerSettingFrame::BuildPages() {
   {
     auto* g = new QGridLayout(AddPageBox(kClockPage));
     const char* captions[6] = {"Year", "Month", "Day", "Hour", "Minute", "Second"};
+    const char* names[6] = {"YearEdit", "MonthEdit", "DayEdit", "HourEdit", "MinuteEdit", "SecondEdit"};
     for (int i = 0; i < 6; ++i) {
       ClockEdits[i] = new QLineEdit;
+      ClockEdits[i]->setObjectName(names[i]);
       ClockEdits[i]->setMaxLength(i == 0 ? 4 : 2);
+      // The clock stores digits only: a letter is not taken, so the field
+      // never shows what the clock would not get.
+      ClockEdits[i]->setValidator(new QRegularExpressionValidator(QRegularExpression("[0-9]*"), ClockEdits[i]));
       // As wide as the digits the field holds.
       ClockEdits[i]->setFixedWidth(QFontMetrics(ClockEdits[i]->font()).horizontalAdvance(QString(i == 0 ? 7 : 5, '0')));
       g->addWidget(new QLabel(WidgetText(captions[i])), 0, i);
@@ -435,14 +450,14 @@ void TLoggerSettingFrame::BuildPages() {
       rule.RangeMin = lo;
       rule.RangeMax = hi;
       e->SetRule(rule);
-      // The value put back is stored again over the one typed before.
-      e->OnRangeRefused = [this, caption, lo, hi] {
+      // The value put back reaches the setting as an edit.
+      e->OnRangeRefused = [caption, lo, hi] {
         platform::Ui().ShowMessage(std::string("\"") + caption + "\" takes values from " + FormatC("%g", lo) + " to " +
                                    FormatC("%g", hi) + ".");
-        NameEditChange();
       };
       f->addRow(WidgetText(caption), e);
       connect(e, &QLineEdit::textEdited, this, [this] { NameEditChange(); });
+      connect(e, &QLineEdit::editingFinished, this, [this] { MountPosEditExit(); });
       return e;
     };
     for (int i = 0; i < 3; ++i) AngleEdits[i] = masked(captions[i], "####.##", -327.68, 327.67);
@@ -699,10 +714,15 @@ void TLoggerSettingFrame::DrawMemoryBar() {
   MemoryPosBevel->setVisible(v.MarkVisible);
   if (v.MarkVisible) MemoryPosBevel->setGeometry(v.MarkOffset - 1, 0, 3, UntergrundPanel->height());
 
-  const TWrapAroundView w = ComputeWrapAroundBox(s.LoggerSetting);
+  WrapCheckBox->setVisible((s.LoggerSetting.Status.SubTyp & 0x8000) != 0);
+  UpdateWrapAroundBox(ComputeWrapAroundBox(s.LoggerSetting));
+  // The panel alone or together with the wrap-around box, centred.
+  PlacePage(kGeneralPage);
+}
+
+void TLoggerSettingFrame::UpdateWrapAroundBox(const TWrapAroundView& w) {
   const bool coded = fCodedChange;
   fCodedChange = true;
-  WrapCheckBox->setVisible((s.LoggerSetting.Status.SubTyp & 0x8000) != 0);
   WrapCheckBox->setChecked(w.Active);
   WrapAroundBox->setVisible(w.Active);
   if (w.Active) {
@@ -714,8 +734,6 @@ void TLoggerSettingFrame::DrawMemoryBar() {
     WrapTimeLabel->setText(WidgetText(w.TimeText));
   }
   fCodedChange = coded;
-  // The panel alone or together with the wrap-around box, centred.
-  PlacePage(kGeneralPage);
 }
 
 void TLoggerSettingFrame::FillStartConditions() {
@@ -751,6 +769,59 @@ void TLoggerSettingFrame::StartChoiceClick() {
     StartValueEdit->SetZahlDouble(TStartConditions::TimeThreshold(StartValueEdit->ZahlDouble()));
   PlacePage(kGeneralPage);
   StartValueEditChange();
+}
+
+void TLoggerSettingFrame::StartValueEditExit() {
+  if (fCodedChange || !Setting()) return;
+  const bool number = HoldsDigit(StartValueEdit->text());
+  if (!number && startValueHeld_.isEmpty()) return;
+  // Left without a number, the field shows the last number again; with
+  // "Time" a threshold below 5 s is raised; and the threshold is shown as
+  // the start channel holds it, in whole digits of its source. Each
+  // correction is a change the setting takes, so what the field shows is
+  // what the logger gets.
+  const double typed = number ? StartValueEdit->ZahlDouble() : NumEditReadDouble(FrameText(startValueHeld_));
+  double v = typed;
+  if (TimeButton->isChecked()) v = TStartConditions::TimeThreshold(v);
+  v = start_.HeldThreshold(*Setting(), ChannelNrBox->currentIndex(), v);
+  if (number && SameFieldValue(typed, v)) return;
+  StartValueEdit->setText(WidgetText(NumEditWriteDouble(v, StartValueEdit->NachKomma())));
+  StartValueEditChange();
+}
+
+void TLoggerSettingFrame::ShowHeld(QLineEdit* Edit, std::optional<double> Shown, double Held, const QString& HeldText) {
+  if (Shown && SameFieldValue(*Shown, Held)) return;
+  const QSignalBlocker block(Edit);
+  Edit->setText(HeldText);
+}
+
+void TLoggerSettingFrame::MountPosEditExit() {
+  if (fCodedChange || !Logger || !PageShown(kMountPosPage)) return;
+  // Left, each field shows what the setting took of it: hundredths of a
+  // degree, whole samples of the regression; an emptied field, the value
+  // the setting kept.
+  if (HeldChange) StoreChange();
+  const TLoggerSetting& s = Logger->Setting.LoggerSetting;
+  const std::int16_t angles[3] = {s.MountPos.AngleX, s.MountPos.AngleY, s.MountPos.AngleZ};
+  const auto show = [](TPictureEdit* e, double held) {
+    ShowHeld(e, e->Rule().Value(e->text().toStdString()), held, WidgetText(e->Rule().Text(held)));
+  };
+  for (int i = 0; i < 3; ++i) show(AngleEdits[i], MountAngleShown(angles[i]));
+  show(RegressionEdit, RegressionShown(s.MountPos.Regression, s.SamplingRate));
+}
+
+void TLoggerSettingFrame::GapEditExit() {
+  if (fCodedChange || !Logger || !PageShown(kGapPage)) return;
+  // The device holds 90 % of the length and of the lap time: left, the
+  // fields show the values that come back from what it holds.
+  if (HeldChange) StoreChange();
+  const auto show = [](TNumEdit* e, std::int32_t held) {
+    bool ok = false;
+    const double shown = e->text().toDouble(&ok);
+    ShowHeld(e, ok ? std::optional<double>(shown) : std::nullopt, held, QString::number(held));
+  };
+  if (gap_.Gap) show(GapTrackLengthEdit, GapTrackLengthShown(gap_.Gap->Data.Params.P1));
+  if (gap_.Laptime) show(GapExpLaptimeEdit, GapLaptimeShown(gap_.Laptime->Data.Params.P1));
 }
 
 void TLoggerSettingFrame::StartValueEditChange() {

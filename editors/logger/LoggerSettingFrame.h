@@ -170,6 +170,8 @@ class TLoggerSettingFrame : public QFrame {
   void BuildPages();
   void BuildDashboardPage(QWidget* page);
   void FillStartConditions();
+  // The wrap-around box as the setting holds it (the slider's range too).
+  void UpdateWrapAroundBox(const TWrapAroundView& View);
   void ShowReplayState();
   void ArrangeAddOpModes();
   void PlacePage(int page);
@@ -177,6 +179,12 @@ class TLoggerSettingFrame : public QFrame {
   void SetErrorLabel();
   void StartChoiceClick();
   void StartValueEditChange();
+  void StartValueEditExit();
+  void MountPosEditExit();
+  void GapEditExit();
+  // A field left shows what the setting holds of it, unless it shows that
+  // value already (Shown: the field's value, none when it holds none).
+  static void ShowHeld(QLineEdit* Edit, std::optional<double> Shown, double Held, const QString& HeldText);
   bool PageShown(int page) const;
   bool ShownOnPage(const QWidget* w, int page) const;
   TSetting* Setting() const;

@@ -2,6 +2,7 @@
 
 #include "settings/TextHelpers.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <limits>
@@ -146,8 +147,8 @@ TWrapAroundView ComputeWrapAroundBox(const TLoggerSetting& Setting) {
   w.Active = (Setting.Status.Mode & kWrapAroundBit) != 0;
   if (!w.Active) return w;
   const TLoggerMemory& m = Setting.Memory;
-  w.SliderMin = 1;
-  w.SliderMax = m.AnzBank;
+  w.SliderMin = std::min(1, m.StopAdresse);
+  w.SliderMax = std::max(m.AnzBank, m.StopAdresse);
   w.SliderValue = m.StopAdresse;
   w.BlocksText = std::to_string(m.StopAdresse);
   const double amount = double(m.StopAdresse) * m.BankSize;
@@ -166,4 +167,8 @@ TWrapAroundView ComputeWrapAroundBox(const TLoggerSetting& Setting) {
   }
   w.TimeText = SecondsToText(seconds);
   return w;
+}
+
+std::int32_t WrapAroundBlocks(const TLoggerMemory& Memory) {
+  return std::clamp(Memory.StopAdresse, 1, std::max(1, Memory.AnzBank));
 }

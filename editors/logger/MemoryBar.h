@@ -63,4 +63,10 @@ struct TWrapAroundView {
   std::string BlocksText, MemoryText, TimeText;
 };
 
+// The slider's range is 1 to the number of banks; a number of blocks held
+// outside it widens the range, so that the slider shows what the label and
+// the setting hold until the user moves it.
 TWrapAroundView ComputeWrapAroundBox(const TLoggerSetting& Setting);
+// The number of blocks wrap-around storage takes when it is switched on:
+// at least one, at most the banks there are.
+std::int32_t WrapAroundBlocks(const TLoggerMemory& Memory);

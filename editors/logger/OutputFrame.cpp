@@ -6,6 +6,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QSignalBlocker>
 #include <QPainter>
 #include <QPixmap>
 #include <QVBoxLayout>
@@ -65,8 +66,10 @@ TOutputFrame::TOutputFrame(QWidget* parent) : QWidget(parent) {
   for (int i = 0; i < 8; ++i) LEDColorBox->addItem(Swatch(i), QString::number(i));
   f->addRow(ColorLabel, LEDColorBox);
   v->addWidget(box);
-  for (QLineEdit* e : {LowAlarmEdit, HighAlarmEdit})
+  for (QLineEdit* e : {LowAlarmEdit, HighAlarmEdit}) {
     connect(e, &QLineEdit::textEdited, this, [this] { AnyCompoChange(); });
+    connect(e, &QLineEdit::editingFinished, this, [this] { BorderEditExit(); });
+  }
   for (QComboBox* c : {ChannelNrBox, LEDColorBox})
     connect(c, &QComboBox::activated, this, [this] { AnyCompoChange(); });
   connect(ModeOnBox, &QCheckBox::clicked, this, [this] { AnyCompoChange(); });
@@ -90,8 +93,7 @@ void TOutputFrame::SetData(TBasicLogger* aLogger, T_Channel* aChannel) {
     rule.Mask = OutputBorderMask(s, *Channel, v.Input);
     rule.MaxLength = static_cast<int>(rule.Mask.size());
     for (TPictureEdit* e : {LowAlarmEdit, HighAlarmEdit}) e->SetRule(rule);
-    LowAlarmEdit->setText(v.BordersShown ? QString::number(v.Low) : QString());
-    HighAlarmEdit->setText(v.BordersShown ? QString::number(v.High) : QString());
+    ShowBorders(v);
     LEDColorBox->setVisible(v.ColourShown);
     ColorLabel->setVisible(v.ColourShown);
     if (v.ColourShown) LEDColorBox->setCurrentIndex(v.Colour);
@@ -109,6 +111,21 @@ void TOutputFrame::GetData() {
   };
   StoreOutput(Logger->Setting, *Channel, ChannelNrBox->currentIndex(), border(LowAlarmEdit), border(HighAlarmEdit),
               ModeOnBox->isChecked(), !LEDColorBox->isHidden(), LEDColorBox->currentIndex());
+}
+
+void TOutputFrame::ShowBorders(const TOutputView& v) {
+  LowAlarmEdit->setText(v.BordersShown ? QString::number(v.Low) : QString());
+  HighAlarmEdit->setText(v.BordersShown ? QString::number(v.High) : QString());
+}
+
+void TOutputFrame::BorderEditExit() {
+  if (CodedChange || !Logger || !Channel) return;
+  // The borders are held in whole digits of the input channel: left, the
+  // fields show what the output holds (an emptied field the border it
+  // kept).
+  GetData();
+  const QSignalBlocker low(LowAlarmEdit), high(HighAlarmEdit);
+  ShowBorders(OutputView(Logger->Setting, *Channel));
 }
 
 void TOutputFrame::AnyCompoChange() {

@@ -6,6 +6,7 @@
 
 #include <functional>
 
+#include "editors/logger/DisplayPages.h"
 #include "frame/widgets/PictureEdit.h"
 
 class QCheckBox;
@@ -35,4 +36,6 @@ class TOutputFrame : public QWidget {
 
  private:
   void AnyCompoChange();
+  void ShowBorders(const TOutputView& View);
+  void BorderEditExit();
 };

@@ -127,19 +127,28 @@ void TStartConditions::Store(TSetting& Setting, int ItemIndex, bool Automatic, d
   }
   std::int32_t& mode = Setting.LoggerSetting.Status.Mode;
   mode = Automatic ? (mode | kAutomaticModeBit) : (mode & ~kAutomaticModeBit);
+  start.Params.P1 = ThresholdDigits(start, source, Threshold);
+}
 
+std::int32_t TStartConditions::ThresholdDigits(const TLoggerChannel& Start, const T_Channel* Source, double Threshold) {
   double raw = 0;
-  if (source) {
-    raw = GetDigitsOfChannelValue(source, static_cast<float>(Threshold));
+  if (Source) {
+    raw = GetDigitsOfChannelValue(Source, static_cast<float>(Threshold));
   } else {
-    const TCalibration& k = start.Calc.Calibration;
+    const TCalibration& k = Start.Calc.Calibration;
     const double divisor = k.M1 - Threshold * k.D1;
     // Without a usable divisor the threshold cannot be converted: 0.
     raw = divisor != 0 ? (Threshold * k.D2 - k.M2) / divisor : 0;
   }
-  start.Params.P1 = (std::isfinite(raw) && raw > -2147483648.0 && raw < 2147483647.0)
-                        ? static_cast<std::int32_t>(std::nearbyint(raw))
-                        : 0;
+  return (std::isfinite(raw) && raw > -2147483648.0 && raw < 2147483647.0) ? static_cast<std::int32_t>(std::nearbyint(raw))
+                                                                            : 0;
+}
+
+double TStartConditions::HeldThreshold(const TSetting& Setting, int ItemIndex, double Threshold) const {
+  const T_Channels* channels = Setting.ChannelSetting.get();
+  const T_Channel* source = channels && ItemIndex >= 0 ? channels->GetObject(ItemIndex) : nullptr;
+  if (!StartChannel || !source) return Threshold;
+  return GetChannelValueOfDigits(source, ThresholdDigits(StartChannel->Data, source, Threshold));
 }
 
 int TStartConditions::SourceIndexFor(TStartSource Choice) const {

@@ -43,6 +43,9 @@ class TStartConditions {
 
   // The source a radio choice selects (-1: the user's choice stays).
   int SourceIndexFor(TStartSource Choice) const;
+  // The threshold as the start channel holds it once stored: in whole
+  // digits of its source (what the group shows when filled again).
+  double HeldThreshold(const TSetting& Setting, int ItemIndex, double Threshold) const;
   // "Time" starts no earlier than after 5 seconds.
   static double TimeThreshold(double Threshold) { return Threshold < 5 ? 5.0 : Threshold; }
 
@@ -51,4 +54,9 @@ class TStartConditions {
   // values from one logger to the next.
   int DistanceSourceIndex = 1;
   int TimeSourceIndex = 7;
+
+ private:
+  // The threshold in raw digits of its source (or, without one, by the
+  // start channel's own calibration); 0 when it does not fit.
+  static std::int32_t ThresholdDigits(const TLoggerChannel& Start, const T_Channel* Source, double Threshold);
 };

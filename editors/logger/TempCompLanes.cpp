@@ -39,6 +39,25 @@ std::string TTempCompLanes::ValueText(const TTempCompField& Field, double Value)
   return RealToText(Value, static_cast<int>(Field.Mask.size() - dot - 1));
 }
 
+std::string TTempCompLanes::HeldText(const TTempCompField& Field, const TWords& Words, int i) {
+  // Taken as the signed word it is (only a full lane at bit 0 can be
+  // negative).
+  const std::int64_t raw = static_cast<std::int32_t>(Raw(Words, i, Field.Resolution));
+  if (Field.Multi == 0) return std::to_string(raw);
+  return ValueText(Field, static_cast<double>(raw - Field.Offset) / Field.Multi);
+}
+
+TPictureRule TTempCompLanes::FieldRule(const TTempCompField& Field) {
+  return IniFieldRule(Field.Mask, Field.IsDouble, Field.RangeLo, Field.RangeHi, true);
+}
+
+void TTempCompLanes::ShowHeld(const TWords& Words) {
+  for (int i = 0; i < 16; ++i) {
+    TTempCompField& f = Fields[static_cast<std::size_t>(i)];
+    if (f.Shown) f.Text = HeldText(f, Words, i);
+  }
+}
+
 void TTempCompLanes::Load(const TCustomIniFile& Ini, const std::string& S, const TWords& Words,
                           const std::array<int, 16>& LabelTags, int ButtonTag, int SheetTag, int GroupTag) {
   Fields = {};
@@ -58,17 +77,12 @@ void TTempCompLanes::Load(const TCustomIniFile& Ini, const std::string& S, const
     f.Resolution = Ini.ReadInteger(S, b + "Resolution", 32);
     f.Offset = Ini.ReadInteger(S, b + "Offset", 0);
     f.Multi = Ini.ReadInteger(S, b + "Multi", 1);
-    // Taken as the signed word it is (only a full lane at bit 0 can be
-    // negative).
-    const std::int64_t raw = static_cast<std::int32_t>(Raw(Words, i, f.Resolution));
     if (f.Multi == 0) {
       // No conversion back exists: the raw lane is shown and left alone.
       f.ReadOnly = true;
-      f.Text = std::to_string(raw);
       ProtWarning("TempComp.ini: [" + S + "] " + b + "Multi is 0; the field shows its raw value and is not written back");
-    } else {
-      f.Text = ValueText(f, static_cast<double>(raw - f.Offset) / f.Multi);
     }
+    f.Text = HeldText(f, Words, i);
     ++Count;
   }
   ButtonVisible = Ini.ReadBool(S, "ButtonVisible", false);

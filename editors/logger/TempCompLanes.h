@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "frame/PictureRule.h"
+
 class TCustomIniFile;
 
 struct TTempCompField {
@@ -57,6 +59,14 @@ class TTempCompLanes {
   bool ApplyLineFile(const std::vector<std::string>& Lines);
   // The text a field shows for a value.
   static std::string ValueText(const TTempCompField& Field, double Value);
+  // The text of field i (0-based) for what its lane of the words holds;
+  // ShowHeld sets it into every shown field (a value cut to its lane or
+  // rounded to whole raw steps shows as it is held).
+  static std::string HeldText(const TTempCompField& Field, const TWords& Words, int i);
+  void ShowHeld(const TWords& Words);
+  // The entry rule of a field: its mask (and the mask's length), whole or
+  // floating-point, and its input range when the description gives one.
+  static TPictureRule FieldRule(const TTempCompField& Field);
 
   TFormText FormText;
 

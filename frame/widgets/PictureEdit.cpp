@@ -63,8 +63,13 @@ void TPictureEdit::focusInEvent(QFocusEvent* e) {
 }
 
 void TPictureEdit::focusOutEvent(QFocusEvent* e) {
-  if (rule_.CheckLeave(text().toStdString()) == TPictureCheck::Range) {
+  // Only an entry the user made is taken back: content the field was given
+  // stays as it is.
+  if (text() != before_ && rule_.CheckLeave(text().toStdString()) == TPictureCheck::Range) {
     setText(before_);
+    // What the field shows again is what its owner holds: it hears of the
+    // content put back as it heard of each key typed.
+    emit textEdited(text());
     if (OnRangeRefused) OnRangeRefused();
   }
   QLineEdit::focusOutEvent(e);

@@ -1,7 +1,8 @@
 #pragma once
 // TPictureEdit: a one-line entry bound to a TPictureRule. Keys the mask or
 // the length refuse are not taken; leaving the field with a value outside
-// the range puts the previous content back and reports it.
+// the range puts the previous content back, as an edit (textEdited), and
+// reports it.
 #include <QLineEdit>
 
 #include <functional>

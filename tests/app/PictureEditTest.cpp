@@ -27,6 +27,8 @@ TEST(PictureEdit, RefusedKeysAreNotTakenAndOutOfRangeIsTakenBack) {
   edit.SetRule(rule);
   int refused = 0;
   edit.OnRangeRefused = [&] { ++refused; };
+  QStringList edited;
+  QObject::connect(&edit, &QLineEdit::textEdited, [&](const QString& t) { edited << t; });
   Type(edit, "1a2");
   EXPECT_EQ(edit.text(), "12");
   QFocusEvent in(QEvent::FocusIn);
@@ -43,6 +45,31 @@ TEST(PictureEdit, RefusedKeysAreNotTakenAndOutOfRangeIsTakenBack) {
   QApplication::sendEvent(&edit, &out);
   EXPECT_EQ(edit.text(), "129") << "the previous content is back";
   EXPECT_EQ(refused, 1);
+  // and reaches the field's owner as an edit, as the keys typed did
+  ASSERT_FALSE(edited.isEmpty());
+  EXPECT_EQ(edited.back(), "129");
+}
+
+// Content the field was given is not the user's entry: entered and left
+// untouched, it stays, and nothing is reported.
+TEST(PictureEdit, GivenContentOutsideTheRangeStaysWhenLeftUntouched) {
+  TPictureEdit edit;
+  TPictureRule rule;
+  rule.Mask = "KKKK";
+  rule.HasRange = true;
+  rule.RangeMax = 0x7FF;
+  rule.ValueType = TPictureValueType::Hex;
+  edit.SetRule(rule);
+  edit.setText("1ABC");
+  int refused = 0, edited = 0;
+  edit.OnRangeRefused = [&] { ++refused; };
+  QObject::connect(&edit, &QLineEdit::textEdited, [&] { ++edited; });
+  QFocusEvent in(QEvent::FocusIn), out(QEvent::FocusOut);
+  QApplication::sendEvent(&edit, &in);
+  QApplication::sendEvent(&edit, &out);
+  EXPECT_EQ(edit.text(), "1ABC");
+  EXPECT_EQ(refused, 0);
+  EXPECT_EQ(edited, 0);
 }
 
 TEST(PictureEdit, HexDigitsAreTakenUpperCase) {

@@ -112,6 +112,43 @@ TEST(CanRoutes, AnEditChangesOnlyItsField) {
   EXPECT_EQ(st.Digits(), 3);
 }
 
+// The identifier field takes what the route's type holds: 3 hexadecimal
+// digits up to 7FFh for "Base", 8 up to 1FFFFFFFh for "Extended"; a loaded
+// base identifier wider than 11 bits is shown whole.
+TEST(CanRoutes, TheIdentifierFieldTakesWhatItsTypeHolds) {
+  const struct {
+    const char* Case;
+    std::uint32_t Word;
+    const char* Text;
+    const char* Mask;
+    double Max;
+  } rows[] = {
+      {"base", 0x00000123, "123", "KKK", 0x7FF},
+      {"extended", 0x80001ABCu, "00001ABC", "KKKKKKKK", 0x1FFFFFFF},
+      {"base word above 0x7FF", 0x00001ABC, "1ABC", "KKKK", 0x7FF},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.Case);
+    TSetting s = Setting();
+    const TRouteFrameState st = LoadRoute(s, s.InterfaceSetting[0].Data, static_cast<std::int32_t>(r.Word));
+    EXPECT_EQ(RouteIdText(st), r.Text);
+    const TPictureRule rule = RouteIdRule(st);
+    EXPECT_EQ(rule.Mask, r.Mask);
+    EXPECT_EQ(rule.MaxLength, static_cast<int>(std::string(r.Mask).size()));
+    EXPECT_EQ(rule.ValueType, TPictureValueType::Hex);
+    EXPECT_TRUE(rule.HasRange);
+    EXPECT_EQ(rule.RangeMin, 0);
+    EXPECT_EQ(rule.RangeMax, r.Max);
+  }
+  // "1ABC" typed into a base field: the fourth digit is refused.
+  TSetting s = Setting();
+  const TPictureRule base = RouteIdRule(LoadRoute(s, s.InterfaceSetting[0].Data, 0x123));
+  std::string typed = "1AB";
+  EXPECT_EQ(base.TypeKey(typed, 'C'), TPictureCheck::Length);
+  EXPECT_EQ(base.CheckLeave("FFF"), TPictureCheck::Range);
+  EXPECT_EQ(base.CheckLeave("7FF"), TPictureCheck::None);
+}
+
 TEST(CanRoutes, ListsOfTheKinds) {
   TSetting s;
   for (int k : {1, 2, 5, 6}) AddInterface(s.InterfaceSetting, k);

@@ -19,6 +19,7 @@
 #include <QTabWidget>
 #include <QTest>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <memory>
@@ -225,7 +226,8 @@ QLineEdit* TwoChannelField(TfObIns_2Chann::TSetControls& c, const std::string& n
 }
 
 QLineEdit* LoggerPageField(TLoggerSettingFrame* f, const std::string& name) {
-  const std::pair<const char*, QLineEdit*> fields[] = {{"StartValueEdit", f->StartValueEdit},
+  const std::pair<const char*, QLineEdit*> fields[] = {{"NameEdit", f->NameEdit},
+                                                       {"StartValueEdit", f->StartValueEdit},
                                                        {"AngleX", f->AngleEdits[0]},
                                                        {"AngleY", f->AngleEdits[1]},
                                                        {"AngleZ", f->AngleEdits[2]},
@@ -417,33 +419,51 @@ TEST_P(NumericFields, TheInstrumentDialogsKeepWhatIsTyped) {
 
 // ---------------------------------------------------------------- mistyping
 //
-// What a user mistypes into the numeric fields of the logger's "LED" page
-// ("Status" tab) and of the interface editor: a letter, a value beyond the
-// field's range, one decimal too many, an emptied field; then Tab and
-// Apply. Each row says what the field shows once left (a refused key is not
-// there), what the user is told, what the device then holds and what the
-// field shows after Apply.
+// What a user sees in a field is what the program keeps: every field of
+// the logger page, the interface editor and the routing page that the
+// program corrects on leaving (raises, rounds to what the setting holds,
+// takes back) or that has a mask or a length, typed as a user mistypes it:
+// a letter, a value beyond the field's range, one place too many, an
+// emptied field, a value the setting holds only in whole steps; then Tab
+// and Apply. Each row says what the field shows once left (a refused key is
+// not there), what the user is told, what the device then holds and what
+// the field shows after Apply. Whatever the texts, the value shown once
+// left is the value shown after Apply, and the program's own setting holds
+// what the device holds.
 
 // The logger of the table above with a shift-light line (four LEDs), its
 // output "Shift" (position 4, on) switching from "01 Speed" (P3 FFFF0000h)
 // between 1Bh and 51h digits (13.5 and 40.5 units, shown by Speed's mask
-// "#####.##"), and three interfaces: "Ethernet" (TCP/IP 192.168.1.50,
-// gateway 192.168.1.1, mask 255.255.255.0, time-out 5000), "SioLine"
-// (serial with its CAN routing group: send identifier 100h, receive
-// identifier 101h; buffer 100h, wait time 10 = 1.0 ms) and "RadioLink" (radio
-// channel 5, transmit power 0, no lists); its mounting position all 0.
+// "#####.##"); the event channels "Laptime" (position 5, 54000 = D2F0h: 90 %
+// of 60 s in ms) and "GAP" (position 6, 900 = 384h: 90 % of 1000 m) with the
+// table "GAP" (the gap function); the clock 2024-01-15 12:30:45; four
+// interfaces: "Ethernet" (TCP/IP 192.168.1.50, gateway 192.168.1.1, mask
+// 255.255.255.0, time-out 5000), "SioLine" (serial with its CAN routing
+// group: send identifier 100h, receive identifier 101h; buffer 100h, wait
+// time 10 = 1.0 ms), "RadioLink" (radio channel 5, transmit power 0, no
+// lists) and "CAN2"; CAN1 routes (SubTyp 800h: the routes are editable) the
+// base identifier 123h to CAN2; its mounting position all 0.
 std::string MistypeLogger() {
   loggersim::SettingStore s;
   s.Load(LoggerWithStartAndMounting());
-  return s.PartText('1') +
-         "[101]\r\n1=3,0,0,0,0,0,0,Ethernet,\r\n2=C0,A8,1,32,\r\n3=C0,A8,1,1,\r\n4=FF,FF,FF,0,\r\n"
-         "5=0,11,22,33,44,55,\r\n6=1388,0,0,0,\r\n"
-         "[102]\r\n1=2,1000,0,0,1C200,0,0,SioLine,\r\n3=100,101,0,\r\n4=0,0,100,A,\r\n"
-         "[103]\r\n1=4,0,0,0,FA,0,0,RadioLink,\r\n2=5,0,0,\r\n" +
-         s.PartText('2') + "10=4,4,7,8,1,2,4,4,\r\n" + s.PartText('3') +
-         "[304]\r\n1=40,0,40,0,1,1,64,0,0,0,\r\n2=0,0,FFFF0000,1B,51,0,0,\r\n3=1,1,0,3F800000,0,0,3F800000,\r\n"
-         "4=Shift,V,,0,\"\",0,,\r\n5=0,0,0,0,0,0,\r\n6=1,0,,005,,5,\r\n7=0,0,0,0,0,\r\n" +
-         s.PartText('4');
+  s.SetHexField("100", "1", 1, 0x800);
+  loggersim::SettingStore all;
+  all.Load(s.PartText('1') + "8=123,\r\n" +
+           "[101]\r\n1=3,0,0,0,0,0,0,Ethernet,\r\n2=C0,A8,1,32,\r\n3=C0,A8,1,1,\r\n4=FF,FF,FF,0,\r\n"
+           "5=0,11,22,33,44,55,\r\n6=1388,0,0,0,\r\n"
+           "[102]\r\n1=2,1000,0,0,1C200,0,0,SioLine,\r\n3=100,101,0,\r\n4=0,0,100,A,\r\n"
+           "[103]\r\n1=4,0,0,0,FA,0,0,RadioLink,\r\n2=5,0,0,\r\n"
+           "[104]\r\n1=1,0,0,0,7A120,0,0,CAN2,\r\n2=7FF,1FFFFFFF,0,1C,0,100,0,\r\n" +
+           s.PartText('2') + "10=4,4,7,8,1,2,4,4,\r\nD=2024,01,15,12,30,45,\r\n" + s.PartText('3') +
+           "[304]\r\n1=40,0,40,0,1,1,64,0,0,0,\r\n2=0,0,FFFF0000,1B,51,0,0,\r\n3=1,1,0,3F800000,0,0,3F800000,\r\n"
+           "4=Shift,V,,0,\"\",0,,\r\n5=0,0,0,0,0,0,\r\n6=1,0,,005,,5,\r\n7=0,0,0,0,0,\r\n"
+           "[305]\r\n1=20,0,0,0,1,10,64,0,0,0,\r\n2=D2F0,0,0,0,0,0,0,\r\n3=1,1,0,3F800000,0,0,3F800000,\r\n"
+           "4=Laptime,V,,0,\"\",0,,\r\n5=0,0,0,0,0,0,\r\n6=1,0,,006,,6,\r\n7=0,0,0,0,0,\r\n"
+           "[306]\r\n1=20,0,0,0,1,10,64,0,0,0,\r\n2=384,0,0,0,0,0,0,\r\n3=1,1,0,3F800000,0,0,3F800000,\r\n"
+           "4=GAP,V,,0,\"\",0,,\r\n5=0,0,0,0,0,0,\r\n6=1,0,,007,,7,\r\n7=0,0,0,0,0,\r\n" +
+           s.PartText('4'));
+  all.SetField("400", "1", 3, "GAP");
+  return all.PartText(0);
 }
 
 struct MistypeRow {
@@ -461,35 +481,52 @@ struct MistypeRow {
 };
 
 // Worked out by hand. Speed counts 0.5 units a digit: 7.3 is 14.6 digits,
-// stored as 15 and shown as 7.5; 22.20 is 44.4, stored as 44 (2Ch), shown
-// as 22; 12345 is 24690 (6072h). The rows run in order, each on what the
-// rows before left.
+// stored as 15 and shown as 7.5 once left; 22.20 is 44.4, stored as 44
+// (2Ch), shown as 22; 12345 is 24690 (6072h). The rows run in order, each
+// on what the rows before left.
 const MistypeRow kMistyped[] = {
-    {"Logger page, Status tab", "Simkart", "LowAlarmEdit", "7.3", nullptr, "7.3", "304", "2", 3, "F", "7.5"},
+    {"Logger page, Status tab", "Simkart", "LowAlarmEdit", "7.3", nullptr, "7.5", "304", "2", 3, "F", "7.5"},
     {"Logger page, Status tab", "Simkart", "HighAlarmEdit", "x", nullptr, "40.5", "304", "2", 4, "51", "40.5"},
-    {"Logger page, Status tab", "Simkart", "HighAlarmEdit", "22.205", nullptr, "22.20", "304", "2", 4, "2C", "22"},
+    {"Logger page, Status tab", "Simkart", "HighAlarmEdit", "22.205", nullptr, "22", "304", "2", 4, "2C", "22"},
     {"Logger page, Status tab", "Simkart", "LowAlarmEdit", "123456", nullptr, "12345", "304", "2", 3, "6072", "12345"},
-    {"Logger page, Status tab", "Simkart", "LowAlarmEdit", "", nullptr, "", "304", "2", 3, "6072", "12345"},
+    // An emptied border is no value: it shows the border the output kept.
+    {"Logger page, Status tab", "Simkart", "LowAlarmEdit", "", nullptr, "12345", "304", "2", 3, "6072", "12345"},
     // The start threshold, a value of "01 Speed" (12 is 24 = 18h digits,
-    // 1.25 is 2.5, stored as 2 and shown as 1): a number, no letter.
+    // 1.25 is 2.5, stored as 2 and shown as 1 once left): a number, no
+    // letter.
     {"Logger page, General", "Simkart", "StartValueEdit", "12x", nullptr, "12", "303", "2", 0, "18", "12"},
     {"Logger page, General", "Simkart", "StartValueEdit", "x", nullptr, "12", "303", "2", 0, "18", "12"},
     {"Logger page, General", "Simkart", "StartValueEdit", "", nullptr, "12", "303", "2", 0, "18", "12"},
-    {"Logger page, General", "Simkart", "StartValueEdit", "1.25", nullptr, "1.25", "303", "2", 0, "2", "1"},
+    {"Logger page, General", "Simkart", "StartValueEdit", "1.25", nullptr, "1", "303", "2", 0, "2", "1"},
+    // The logger's name takes 16 characters.
+    {"Logger page, General", "Simkart", "NameEdit", "SimkartABCDEFGHIJ", nullptr, "SimkartABCDEFGHI", "200", "1", 0,
+     "SimkartABCDEFGHI", "SimkartABCDEFGHI"},
     // Angles: mask "####.##", -327.68 to 327.67 degrees, held in hundredths
     // (12 is 4B0h, 7.25 2D5h); a value beyond the range is taken back when
-    // the field is left, and the user told. The regression: mask "##.###",
-    // -99 to 99 s, held in samples at 100 Hz (1.234 s is 123 = 7Bh, 10 s
-    // 1000 = 3E8h).
+    // the field is left, and the user told; an emptied angle shows the one
+    // kept. The regression: mask "##.###", -99 to 99 s, held in samples at
+    // 100 Hz (1.234 s is 123 = 7Bh, shown as 1.230 once left; 10 s 1000 =
+    // 3E8h).
     {"Logger page, Mounting position", "Simkart", "AngleX", "12x", nullptr, "12", "200", "E", 0, "4B0", "12.00"},
     {"Logger page, Mounting position", "Simkart", "AngleX", "400", "Angle X", "12.00", "200", "E", 0, "4B0", "12.00"},
     {"Logger page, Mounting position", "Simkart", "AngleY", "7.255", nullptr, "7.25", "200", "E", 1, "2D5", "7.25"},
-    {"Logger page, Mounting position", "Simkart", "AngleX", "", nullptr, "", "200", "E", 0, "4B0", "12.00"},
-    {"Logger page, Mounting position", "Simkart", "RegressionEdit", "1.2345", nullptr, "1.234", "200", "E", 3, "7B",
+    {"Logger page, Mounting position", "Simkart", "AngleX", "", nullptr, "12.00", "200", "E", 0, "4B0", "12.00"},
+    {"Logger page, Mounting position", "Simkart", "RegressionEdit", "1.2345", nullptr, "1.230", "200", "E", 3, "7B",
      "1.230"},
     {"Logger page, Mounting position", "Simkart", "RegressionEdit", "x", nullptr, "1.230", "200", "E", 3, "7B", "1.230"},
     {"Logger page, Mounting position", "Simkart", "RegressionEdit", "100", nullptr, "10", "200", "E", 3, "3E8",
      "10.000"},
+    // The clock takes digits only, 4 for the year and 2 for the others.
+    {"Logger page, Realtime clock", "Simkart", "MonthEdit", "1x", nullptr, "1", "200", "D", 1, "1", "1"},
+    {"Logger page, Realtime clock", "Simkart", "YearEdit", "20255", nullptr, "2025", "200", "D", 0, "2025", "2025"},
+    // The gap function holds 90 % of whole metres and of whole seconds (in
+    // ms): 15 m is 13.5, held as 14 (Eh, halves to even), which is 15.6 m,
+    // shown as 16 once left; 123456 m (six digits at most) is 111110.4, held
+    // as 111110 = 1B206h; 75 s is 67500 = 107ACh.
+    {"Logger page, Gap function", "Simkart", "GapTrackLengthEdit", "1.5", nullptr, "16", "306", "2", 0, "E", "16"},
+    {"Logger page, Gap function", "Simkart", "GapTrackLengthEdit", "1234567", nullptr, "123456", "306", "2", 0, "1B206",
+     "123456"},
+    {"Logger page, Gap function", "Simkart", "GapExpLaptimeEdit", "75x", nullptr, "75", "305", "2", 0, "107AC", "75"},
     // An address byte takes 0 to 255: the third key of "300" is refused
     // and the user told; the device gets the 30 the field shows.
     {"Interface editor, TCP/IP", "Ethernet", "IPFeld4", "300", "IP-address", "30", "101", "2", 3, "1E", "30"},
@@ -511,11 +548,12 @@ const MistypeRow kMistyped[] = {
     {"Interface editor, serial", "Serial interface", "SioCanIdEdit", "800", "Send-ID", "80", "102", "3", 0, "80", "080"},
     {"Interface editor, serial", "Serial interface", "SioCanIdEdit", "1", "Identifier 0x01 is not allowed!", "080", "102",
      "3", 0, "80", "080"},
-    // The time-out takes digits only (a whole number up to 2147483647).
+    // The time-out takes digits only (a whole number up to 2147483647); a
+    // time-out of 1 to 4999 ms is raised to 5000 once left.
     {"Interface editor, TCP/IP", "Ethernet", "TimeOutEdit", "6000x", nullptr, "6000", "101", "6", 0, "1770", "6000"},
     {"Interface editor, TCP/IP", "Ethernet", "TimeOutEdit", "9999999999", "Timeout", "999999999", "101", "6", 0,
      "3B9AC9FF", "999999999"},
-    {"Interface editor, TCP/IP", "Ethernet", "TimeOutEdit", "7.5", "Timeout", "75", "101", "6", 0, "1388", "5000"},
+    {"Interface editor, TCP/IP", "Ethernet", "TimeOutEdit", "7.5", "Timeout", "5000", "101", "6", 0, "1388", "5000"},
     {"Interface editor, TCP/IP", "Ethernet", "TimeOutEdit", "", nullptr, "5000", "101", "6", 0, "1388", "5000"},
     {"Interface editor, serial", "Serial interface", "SioBufferSizeEdit", "2x", nullptr, "2", "102", "4", 2, "2", "2"},
     {"Interface editor, serial", "Serial interface", "SioWaitTimeEdit", "2.5", "Waittime", "25", "102", "4", 3, "19", "25"},
@@ -526,28 +564,72 @@ const MistypeRow kMistyped[] = {
     {"Interface editor, radio", "RadioLink", "RFChannelEdit", "x", nullptr, "6", "103", "2", 0, "6", "6"},
     {"Interface editor, radio", "RadioLink", "TransmitEdit", "130", "Transmit power", "13", "103", "2", 2, "D", "13"},
     {"Interface editor, radio", "RadioLink", "TransmitEdit", "1.5", "Transmit power", "15", "103", "2", 2, "F", "15"},
+    // A "Base" route identifier takes 3 hexadecimal digits up to 7FFh: the
+    // fourth key of "1ABC" is refused; FFFh is taken back when the field is
+    // left, and the user told; emptied, it shows the identifier it holds.
+    {"Interface editor, routing", "CAN1", "IdField", "1ABC", nullptr, "1AB", "100", "8", 0, "1AB", "1AB"},
+    {"Interface editor, routing", "CAN1", "IdField", "fff", "CAN-ID", "1AB", "100", "8", 0, "1AB", "1AB"},
+    {"Interface editor, routing", "CAN1", "IdField", "", nullptr, "1AB", "100", "8", 0, "1AB", "1AB"},
+    // The fix formula's divisor takes 1 to 65535: 0 is taken back when the
+    // field is left, and the channel keeps its divisor 1.
+    {"Channel editor, fix formula", "01 ", "FixDiviEdit", "0", nullptr, "1", "300", "9", 1, "1", "1"},
+    // The alarm borders of "01 Speed" are held in whole digits (0.5 units
+    // a digit): 12.3 is 24.6, held as 25 = 19h, shown as 12.5 once left.
+    {"Channel editor, parameters", "01 ", "LowAlarmEdit", "12.3", nullptr, "12.5", "300", "2", 3, "19", "12.5"},
 };
+
+// Two texts of a field that stand for the same value: as numbers (a
+// decimal comma read as a point), else as hexadecimal digits without their
+// leading zeros.
+bool SameValueShown(const QString& a, const QString& b) {
+  bool okA = false, okB = false;
+  const double x = QString(a).replace(',', '.').toDouble(&okA), y = QString(b).replace(',', '.').toDouble(&okB);
+  if (okA && okB) return std::fabs(x - y) <= 1e-9 * std::max(1.0, std::fabs(y));
+  const auto digits = [](QString t) {
+    while (t.size() > 1 && t.startsWith('0')) t.remove(0, 1);
+    return t.toUpper();
+  };
+  return digits(a) == digits(b);
+}
 
 class MistypedFields : public road::RoadTest {
  protected:
-  // The field of a row on show: the node clicked, and for the Status tab
-  // the "LED" page and its "Status" tab.
+  // The field of a row on show: the node clicked, the logger page's tab by
+  // its caption (for the Status tab the "LED" page and its "Status" tab),
+  // the interface editor's routing page.
   QLineEdit* FieldOf(const MistypeRow& row) {
     Click(row.node);
-    if (std::string(row.dialog) == "Logger page, Mounting position" || std::string(row.dialog) == "Logger page, General") {
-      TLoggerSettingFrame* frame = program->Main().LoggerSettingFrame();
-      road::ClickTab(frame->LoggerPageControl, std::string(row.dialog).substr(std::string("Logger page, ").size()).c_str());
-      Settle();
-      return LoggerPageField(frame, row.field);
-    }
-    if (std::string(row.dialog).rfind("Logger page", 0) == 0) {
+    const std::string dialog = row.dialog, loggerPage = "Logger page, ";
+    if (dialog == "Logger page, Status tab") {
       TLoggerSettingFrame* frame = program->Main().LoggerSettingFrame();
       road::ClickTab(frame->LoggerPageControl, "LED");
       road::ClickTab(frame->ShiftLightModuleFrame->ShiftLightMainPageControl, "Status");
       Settle();
       return frame->ShiftLightModuleFrame->OutputFrame->findChild<QLineEdit*>(row.field);
     }
-    return fInterfaceEdit ? qobject_cast<QLineEdit*>(fInterfaceEdit->Field(row.field)) : nullptr;
+    if (dialog.rfind(loggerPage, 0) == 0) {
+      TLoggerSettingFrame* frame = program->Main().LoggerSettingFrame();
+      road::ClickTab(frame->LoggerPageControl, QString::fromStdString(dialog.substr(loggerPage.size())));
+      Settle();
+      if (QLineEdit* e = LoggerPageField(frame, row.field)) return e;
+      return frame->LoggerPageControl->currentWidget()->findChild<QLineEdit*>(row.field);
+    }
+    if (dialog.rfind("Channel editor, ", 0) == 0) {
+      QWidget* root = program->Main().ChannelSettFrame();
+      road::ClickTabOf(root, dialog == "Channel editor, fix formula" ? "FixFormulaSheet" : "ParameterSeite");
+      Settle();
+      return root->findChild<QLineEdit*>(row.field);
+    }
+    if (!fInterfaceEdit) return nullptr;
+    if (dialog == "Interface editor, routing") {
+      for (QTabWidget* tabs : fInterfaceEdit->findChildren<QTabWidget*>())
+        for (int i = 0; i < tabs->count(); ++i)
+          if (tabs->tabText(i) == "Direct CAN routing") road::ClickTab(tabs, "Direct CAN routing");
+      Settle();
+      QWidget* route = fInterfaceEdit->findChild<QWidget*>("CanRouteFrame0");
+      return route ? route->findChild<QLineEdit*>(row.field) : nullptr;
+    }
+    return qobject_cast<QLineEdit*>(fInterfaceEdit->Field(row.field));
   }
   void Run(const MistypeRow& row) {
     const std::string where = std::string(row.dialog) + ": " + row.field + " typed \"" + row.typed + "\"";
@@ -576,15 +658,24 @@ class MistypedFields : public road::RoadTest {
 
     EXPECT_EQ(program->Ui().Pending(), 0u) << where << ": the user was not told";
     ASSERT_TRUE(at) << where << ": the field went when left";
-    EXPECT_EQ(at->text().toStdString(), row.shown) << where << ": shown once left";
-    // Apply, unless every key was refused (a lone letter): then nothing
-    // changed and the device keeps what it held.
-    if (std::string(row.typed) != "x") road::Apply(*program);
+    const QString left = at->text();
+    EXPECT_EQ(left.toStdString(), row.shown) << where << ": shown once left";
+    // Apply, unless every key was refused (a lone letter) or the emptied
+    // field took no value (a route identifier): then nothing changed and
+    // the device keeps what it held.
+    const bool unchanged =
+        std::string(row.typed) == "x" || (!*row.typed && std::string(row.dialog) == "Interface editor, routing");
+    if (!unchanged) road::Apply(*program);
     EXPECT_EQ(road::DeviceField(*program, row.section, row.key, row.index), row.device)
         << where << ": what reached the device";
+    EXPECT_EQ(road::ProgramField(*program, row.section, row.key, row.index), row.device)
+        << where << ": what the program's setting holds";
     QLineEdit* again = FieldOf(row);
     ASSERT_NE(again, nullptr);
     EXPECT_EQ(again->text().toStdString(), row.after) << where << ": shown after Apply";
+    EXPECT_TRUE(SameValueShown(left, again->text()))
+        << where << ": \"" << left.toStdString() << "\" was shown once left, \"" << again->text().toStdString()
+        << "\" after Apply";
   }
 };
 

@@ -24,6 +24,7 @@
 #include "comm/LoggerSystemCollection.h"
 #include "settings/Channel.h"
 #include "settings/Channels.h"
+#include "settings/SettingTextWriter.h"
 #include "tests/road/UserInput.h"
 #include "tests/support/ProgramWindow.h"
 
@@ -136,6 +137,24 @@ inline bool ShowsDigits(QWidget* window, const QString& digits) {
 
 inline std::string DeviceField(testsupport::ProgramWindow& program, const char* section, const char* key, int index) {
   return program.Sim().Logger(0).Setting().Field(section, key, index);
+}
+
+// The same field of the program's own setting of its first logger, as the
+// program would write it to the device now.
+inline std::string ProgramField(testsupport::ProgramWindow& program, const char* section, const char* key, int index) {
+  TLoggerSystemCollection* systems = program.Start().Comm.Systems();
+  if (!systems) return "(no logger)";
+  std::string text;
+  {
+    auto lock = systems->Lock();
+    TLoggerSystem* system = systems->GetLoggerSystem(1);
+    TBasicLogger* logger = system ? system->GetLogger(1) : nullptr;
+    if (!logger) return "(no logger)";
+    WriteSettingText(logger->Setting, text);
+  }
+  loggersim::SettingStore s;
+  s.Load(text);
+  return s.Field(section, key, index);
 }
 
 inline std::uint32_t DeviceHexField(testsupport::ProgramWindow& program, const char* section, const char* key,

@@ -12,7 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "frame/widgets/NumEdit.h"
+#include "frame/widgets/PictureEdit.h"
+#include "tests/editors/logger/FieldKeys.h"
 #include "comm/BasicLogger.h"
 #include "comm/CommEvents.h"
 #include "comm/LoggerSystemCollection.h"
@@ -125,16 +126,16 @@ TEST_F(ChannelFrameTest, TheFieldsCarryCircumferenceAndImpulsesAndAreWrittenBack
   channel->Data.Params.P1 = 1950;
   channel->Data.Params.P2 = 4;
   tile->SetData(channel, TPosition::pLeft, 2, true, false);
-  EXPECT_EQ(tile->UmfangField->ZahlInteger(), 1950);
-  EXPECT_EQ(tile->ImpulseField->ZahlInteger(), 4);
+  EXPECT_EQ(tile->UmfangField->AsDouble(), 1950);
+  EXPECT_EQ(tile->ImpulseField->AsDouble(), 4);
   EXPECT_EQ(tile->UmfangLabel->text(), "T1000713");
   EXPECT_EQ(tile->ImpulseLabel->text(), "T1000714");
   EXPECT_TRUE(services.Posted.empty());
-  tile->UmfangField->SetZahlInteger(2010);
+  tile->UmfangField->SetAsDouble(2010);
   ASSERT_EQ(Events().size(), 1u);  // a user change: 1000 with the device
   EXPECT_EQ(Events()[0].first, 1000);
   EXPECT_EQ(Events()[0].second, DeviceId());
-  tile->ImpulseField->SetZahlInteger(6);
+  tile->ImpulseField->SetAsDouble(6);
   tile->GetData();
   EXPECT_EQ(channel->Data.Params.P1, 2010);
   EXPECT_EQ(channel->Data.Params.P2, 6);
@@ -144,9 +145,40 @@ TEST_F(ChannelFrameTest, TheFieldsCarryCircumferenceAndImpulsesAndAreWrittenBack
   channel->Data.Name.Dimension = "rpm";
   tile->SetData(channel, TPosition::pLeft, 0, true, false);
   EXPECT_EQ(tile->UmfangLabel->text(), "T3009000");
-  tile->UmfangField->SetZahlInteger(1);
+  tile->UmfangField->SetAsDouble(1);
   tile->GetData();
   EXPECT_EQ(channel->Data.Params.P1, 2010);
+}
+
+// The fields hold 32-bit whole numbers of up to 11 characters: a letter
+// or a point is not taken, a value beyond 32 bits is taken back when the
+// field is left (and the channel keeps the previous one), an emptied field
+// holds 0 and shows it once left.
+TEST_F(ChannelFrameTest, TheFieldsShowTheWholeNumbersTheChannelHolds) {
+  channel->Data.Status.Typ = 0x1;
+  channel->Data.Params.P1 = 1950;
+  channel->Data.Params.P2 = 4;
+  tile->SetData(channel, TPosition::pLeft, 2, true, false);
+  TPictureEdit* field = tile->UmfangField;
+  const struct {
+    const char* typed;
+    const char* shown;
+    std::int32_t held;
+  } rows[] = {
+      {"20x1.5", "2015", 2015},
+      {"-1234", "-1234", -1234},
+      {"99999999999", "-1234", -1234},  // beyond 32 bits: taken back
+      {"2147483647", "2147483647", 2147483647},
+      {"", "0", 0},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.typed);
+    fieldkeys::TypeOverAndLeave(field, r.typed);
+    EXPECT_EQ(field->text().toStdString(), r.shown);
+    tile->GetData();
+    EXPECT_EQ(channel->Data.Params.P1, r.held);
+  }
+  EXPECT_EQ(channel->Data.Params.P2, 4);
 }
 
 TEST_F(ChannelFrameTest, ACounterShowsItsUnitText) {

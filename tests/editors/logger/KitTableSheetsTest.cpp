@@ -18,7 +18,8 @@
 #include <tuple>
 #include <vector>
 
-#include "frame/widgets/NumEdit.h"
+#include "frame/widgets/PictureEdit.h"
+#include "tests/editors/logger/FieldKeys.h"
 #include "comm/BasicLogger.h"
 #include "comm/CommEvents.h"
 #include "comm/LoggerSystem.h"
@@ -191,6 +192,47 @@ TEST_F(KitSheets, TheCompensationFieldsEditTheirLanesOfLapGPS) {
   EXPECT_FALSE(sheets->TempCompSheetVisible());
   sheets->GetTempCompDataWithIni();
   EXPECT_EQ(lapGps.Data.TempCorrection.M1, 0x1122AB44);
+}
+
+// The fields take the masks and ranges "TempComp.ini" gives them, and
+// once left they show what their lanes hold: a value beyond the range is
+// taken back (the lane keeps the previous one), a value beyond an 8-bit
+// lane is cut to it, a value between raw steps is rounded to one.
+TEST_F(KitSheets, TheCompensationFieldsShowWhatTheirLanesHold) {
+  ini.WriteString("LapGPS", "M1LoHiFieldEnabled", "1");
+  ini.WriteString("LapGPS", "M1LoHiFieldResolution", "8");
+  ini.WriteString("LapGPS", "M1LoHiFieldMask", "999");
+  ini.WriteString("LapGPS", "O1FieldEnabled", "1");
+  ini.WriteString("LapGPS", "O1FieldMask", "iii.i");
+  ini.WriteString("LapGPS", "O1FieldMulti", "4");
+  ini.WriteString("LapGPS", "O1FieldRangeLo", "-10");
+  ini.WriteString("LapGPS", "O1FieldRangeHi", "100");
+  lapGps.Data.TempCorrection = {0x11223344, 20, 6, 7, true};
+  sheets->SetTempCompSheet(logger.get(), &lapGps);
+  EXPECT_EQ(sheets->TCField[4]->Rule().Mask, "999");
+  EXPECT_EQ(sheets->TCField[4]->maxLength(), 3);
+  EXPECT_EQ(sheets->TCField[1]->text(), "5.0");  // 20 / 4
+  EXPECT_TRUE(sheets->TCField[1]->Rule().HasRange);
+  const struct {
+    int field;
+    const char* typed;
+    const char* shown;
+    std::int32_t m1, o1;
+  } rows[] = {
+      {4, "300", "44", 0x11222C44, 20},   // 300 cut to its 8-bit lane: 2Ch
+      {4, "a7", "7", 0x11220744, 20},     // a letter is not taken
+      {1, "2.6", "2.5", 0x11220744, 10},  // 10.4 raw steps, held as 10
+      {1, "150", "2.5", 0x11220744, 10},  // beyond 100: taken back
+      {1, "-3.5", "-3.5", 0x11220744, -14},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.typed);
+    fieldkeys::TypeOverAndLeave(sheets->TCField[static_cast<std::size_t>(r.field)], r.typed);
+    EXPECT_EQ(sheets->TCField[static_cast<std::size_t>(r.field)]->text().toStdString(), r.shown);
+    sheets->GetTempCompDataWithIni();
+    EXPECT_EQ(lapGps.Data.TempCorrection.M1, r.m1);
+    EXPECT_EQ(lapGps.Data.TempCorrection.O1, r.o1);
+  }
 }
 
 TEST_F(KitSheets, MultiZeroIsShownReadOnly) {

@@ -182,6 +182,37 @@ TEST(MemoryBar, WrapAroundAmountUnits) {
   EXPECT_FALSE(ComputeWrapAroundBox(off).Active);
 }
 
+// Switched on, wrap-around storage takes at least one block and at most
+// the banks there are; a number of blocks held outside the slider's range
+// widens the range, so that the slider shows what "Number of blocks" and
+// the setting hold.
+TEST(MemoryBar, WrapAroundBlocksAndTheSliderAgree) {
+  const struct {
+    std::int32_t held, banks, blocks;  // StopAdresse, AnzBank, blocks once switched on
+    int min, max;                      // the slider's range for the held value
+  } rows[] = {
+      {0, 16, 1, 0, 16},    // nothing set aside: one block
+      {-3, 16, 1, -3, 16},
+      {1, 16, 1, 1, 16},
+      {9, 16, 9, 1, 16},
+      {16, 16, 16, 1, 16},
+      {20, 16, 16, 1, 20},  // more than there are: all banks
+      {0, 0, 1, 0, 0},      // a memory without banks still takes one block
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(std::to_string(r.held) + " of " + std::to_string(r.banks));
+    TLoggerSetting s = Setting(2, 65536, r.banks, 0, 0);
+    s.Status.Mode = 0x8000;
+    s.Memory.StopAdresse = r.held;
+    EXPECT_EQ(WrapAroundBlocks(s.Memory), r.blocks);
+    const TWrapAroundView w = ComputeWrapAroundBox(s);
+    EXPECT_EQ(w.SliderMin, r.min);
+    EXPECT_EQ(w.SliderMax, r.max);
+    EXPECT_EQ(w.SliderValue, r.held);
+    EXPECT_EQ(w.BlocksText, std::to_string(r.held));
+  }
+}
+
 TEST(MemoryBar, AddressFrom240ShowsNoRateAndNeverEnablesDownloadItself) {
   TLoggerSetting s = Setting(2, 65536, 64, 3, 100);
   s.Comm.Adresse = 240;

@@ -148,6 +148,32 @@ TEST(StartConditions, StoreWithoutSourceChannelUsesTheStartCalibration) {
   EXPECT_EQ(s.LoggerSetting.Status.Mode & 0x80, 0) << "nothing else stored";
 }
 
+// What the group shows once the threshold is stored: the value of the
+// whole digits its source holds.
+TEST(StartConditions, HeldThresholdIsTheValueOfTheDigitsStored) {
+  TSetting s = MakeSetting();
+  TStartConditions c;
+  c.Fill(s);
+  const struct {
+    int source;
+    double typed, held;
+  } rows[] = {
+      {3, 12.3, 12.25},  // 49.2 digits of Oil (digits / 4), held as 49
+      {3, 12.375, 12.5},  // 49.5, held as 50 (halves to even)
+      {3, 12.5, 12.5},
+      {0, 2.7, 3},        // Wheel, identity
+      {99, 2.7, 2.7},     // no source: kept as typed
+      {-1, 2.7, 2.7},     // nothing chosen
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.typed);
+    EXPECT_DOUBLE_EQ(c.HeldThreshold(s, r.source, r.typed), r.held);
+    if (r.source < 0 || r.source > 4) continue;
+    c.Store(s, r.source, false, r.typed);
+    EXPECT_DOUBLE_EQ(c.Fill(s).Threshold, r.held) << "filled again";
+  }
+}
+
 TEST(StartConditions, TimeRaisesThresholdToFiveSeconds) {
   EXPECT_EQ(TStartConditions::TimeThreshold(2.0), 5.0);
   EXPECT_EQ(TStartConditions::TimeThreshold(5.0), 5.0);
