@@ -6,6 +6,7 @@
 
 #include "app/MainCommands.h"
 #include "app/MarvekMain.h"
+#include "app/ServiceKeys.h"
 #include "frame/SettingsHelpers.h"
 
 void InstallCommandActions(QWidget* Window, QToolBar* Toolbar, TMainCommands& Commands) {
@@ -66,7 +67,12 @@ void InstallCommandActions(QWidget* Window, QToolBar* Toolbar, TMainCommands& Co
   key(QKeySequence(Qt::CTRL | Qt::Key_L), [c] { c->Device.UpdateAll(true); });
   key(QKeySequence(Qt::Key_F4), [c] { c->Device.CompleteAllLoggers(true); });
   key(QKeySequence(Qt::CTRL | Qt::ALT | Qt::SHIFT | Qt::Key_D), [c] { c->Device.SwitchMemoryDump(true); });
-  key(QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_F10), [c] { c->Apply.SendSingleParameter(); });
+  auto* singleParameter = new QAction(Window);
+  singleParameter->setObjectName("SingleParameterKey");
+  singleParameter->setShortcuts(KeysReachingTheWindow(Qt::CTRL | Qt::ALT | Qt::Key_F10));
+  singleParameter->setShortcutContext(Qt::WindowShortcut);
+  QObject::connect(singleParameter, &QAction::triggered, Window, [c] { c->Apply.SendSingleParameter(); });
+  Window->addAction(singleParameter);
   key(QKeySequence(Qt::Key_F6), [c] { c->Tree.RemoveAllSystems(); });
   key(QKeySequence(Qt::Key_F7), [c] { c->Channels.CalibrateOrZero(false, true); });
   key(QKeySequence(Qt::Key_F8), [c] { c->Channels.CalibrateOrZero(true, true); });

@@ -55,7 +55,7 @@ std::vector<TMenuItemDef> MakeMainMenu() {
                        {Item("&New Import", 8210), Item("&Work on previous import", 8220),
                         Item("Update previous import", 8230)},
                        "Asap2Menu")}),
-            Menu("&Export", 1011,
+            Menu("Ex&port", 1011,
                  {Menu("Send identifiers", 10111, {Item("All", 101111), Item("Selection in channel grid", 101112)}),
                   Menu("Receive identifiers", 10112,
                        {Item("All", 101121), Item("Selection in channel grid", 101122)})}),

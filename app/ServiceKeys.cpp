@@ -65,9 +65,10 @@ class TFirstKeyStep : public QObject {
 
 // The keys whose command depends on the widget with the focus: copy and
 // paste on the tree or the grid, Enter on the grid; and Alt+V, the value
-// setting of a single channel node, which the menu bar's mnemonic for the
-// same key would make ambiguous. Each is taken before shortcuts are looked
-// for; on another widget copy, paste and Enter stay that widget's.
+// setting of a selected single channel node, which the menu bar's mnemonic
+// for the same key would make ambiguous. Each is taken before shortcuts are
+// looked for; on another widget copy, paste and Enter stay that widget's,
+// and Alt+V without a channel node the menu bar's.
 class TFocusKeys : public QObject {
  public:
   explicit TFocusKeys(TfMarvekMain& Main) : QObject(&Main), main_(Main) {}
@@ -109,27 +110,18 @@ class TFocusKeys : public QObject {
         grid->ClickedCol = grid->CurCol;
         grid->DblClick();
       };
-    if (k == Qt::Key_V && mods == Qt::AltModifier)
-      return [this] {
-        const TTreeNode* node = main_.Start().Tree.Selected;
-        if (node && node->Kind >= nodekind::Analog && node->Kind <= nodekind::CanOut && !node->HasChildren())
-          main_.Commands().Menu.MenuCommand(4903);
-      };
+    // Alt+V sets a single channel node to a value; with no such node
+    // selected it is left to the menu bar, whose "&View" it opens.
+    if (k == Qt::Key_V && mods == Qt::AltModifier) {
+      const TTreeNode* node = main_.Start().Tree.Selected;
+      if (node && node->Kind >= nodekind::Analog && node->Kind <= nodekind::CanOut && !node->HasChildren())
+        return [&c] { c.Menu.MenuCommand(4903); };
+    }
     return {};
   }
 
   TfMarvekMain& main_;
 };
-
-// The help number of the widget or of its nearest parent that has one (its
-// "HelpContext" property); 0, the language's default page, when none has.
-int HelpContextOf(const QWidget* Widget) {
-  for (const QWidget* w = Widget; w; w = w->parentWidget()) {
-    const int id = w->property("HelpContext").toInt();
-    if (id > 0) return id;
-  }
-  return 0;
-}
 
 // The keys of the window's commands that hold in the whole window.
 void InstallCommandKeys(TfMarvekMain& Main) {
@@ -148,6 +140,8 @@ void InstallCommandKeys(TfMarvekMain& Main) {
     windowKey("GroupViewKey", group, [c] { c->Menu.MenuCommand(500); });
   // The comment of the last measurement's data sheet.
   windowKey("QuickInfoKey", QKeySequence(Qt::ALT | Qt::Key_Q), [m] { ShowQuickInfo(m, std::string()); });
+  // The help number of the focused control or its nearest parent; 0, the
+  // language's default page, when none has one.
   windowKey("ContextHelpKey", QKeySequence(Qt::Key_F1), [c] {
     if (c->Targets.Help) c->Targets.Help(HelpContextOf(QApplication::focusWidget()));
   });
@@ -157,6 +151,14 @@ void InstallCommandKeys(TfMarvekMain& Main) {
 }
 
 }  // namespace
+
+QList<QKeySequence> KeysReachingTheWindow(QKeyCombination Key) {
+  QList<QKeySequence> keys{QKeySequence(Key)};
+  if (Key.keyboardModifiers() == (Qt::ControlModifier | Qt::AltModifier) && Key.key() >= Qt::Key_F1 &&
+      Key.key() <= Qt::Key_F12)
+    keys.append(QKeySequence(Qt::CTRL | Qt::SHIFT | Key.key()));
+  return keys;
+}
 
 void InstallServiceKeys(TfMarvekMain& Main) {
   TfMarvekMain* m = &Main;
@@ -199,7 +201,11 @@ void InstallServiceKeys(TfMarvekMain& Main) {
     }
     if (logger) w.View()->ShowLogger(logger);
   };
-  key("RoutingKey", QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_F12), routing);
+  auto* routingKey = new QShortcut(m);
+  routingKey->setObjectName("RoutingKey");
+  routingKey->setKeys(KeysReachingTheWindow(Qt::CTRL | Qt::ALT | Qt::Key_F12));
+  routingKey->setContext(Qt::WindowShortcut);
+  QObject::connect(routingKey, &QShortcut::activated, m, routing);
   key("RoutingKeyShift", QKeySequence(Qt::CTRL | Qt::ALT | Qt::SHIFT | Qt::Key_F10), routing);
   // The filter button inverts and stores the filter.
   if (QAction* filter = Main.Action("FilterButton")) {

@@ -27,9 +27,12 @@ void DefaultOpener(const std::string& path) {
 std::string Num(std::int64_t v) { return IntToText(v); }
 std::string Real(double v) { return IniText::FormatFloat(v); }
 
-std::string IdText(std::int32_t id) {
-  const auto v = static_cast<std::uint32_t>(id);
-  return IntToHexText(v, v > 0x7FF ? 8 : 3);
+// An identifier is written as its interface sends it (bit 2 of the mode:
+// 29-bit identifiers): a small extended identifier keeps its 8 digits.
+bool SendsExtendedIds(const TInterface& i) { return (static_cast<std::uint32_t>(i.ModeNew) & 0x4u) != 0; }
+
+std::string IdText(std::int32_t id, bool extended) {
+  return IntToHexText(static_cast<std::uint32_t>(id), extended ? 8 : 3);
 }
 
 class SettingDifferencesReport {
@@ -160,13 +163,16 @@ void CompareChannel(SettingDifferencesReport& r, int index, const TLoggerChannel
     r.ChannelEntry(index, {"The device did not accept to change the fixpoint fomula of the channel " + name});
 }
 
-// Identifier lists (CAN send identifiers, RF and DAQ identifiers).
-void CompareIds(SettingDifferencesReport& r, const std::vector<std::int32_t>& w, const std::vector<std::int32_t>& g, const char* what,
+// Identifier lists (CAN send identifiers, RF and DAQ identifiers) of the
+// wanted interface wi and the received one gi.
+void CompareIds(SettingDifferencesReport& r, const TInterface& wi, const std::vector<std::int32_t>& w,
+                const TInterface& gi, const std::vector<std::int32_t>& g, const char* what,
                 const std::string& countText, const std::string& name) {
   for (std::size_t k = 0; k < std::min(w.size(), g.size()); ++k)
     if (w[k] != g[k])
-      r.Entry({"The device did not accept to change the " + std::string(what) + " 0x" + IdText(w[k]) + " to 0x" +
-               IdText(g[k]) + " for interface " + name});
+      r.Entry({"The device did not accept to change the " + std::string(what) + " 0x" +
+               IdText(w[k], SendsExtendedIds(wi)) + " to 0x" + IdText(g[k], SendsExtendedIds(gi)) + " for interface " +
+               name});
   if (w.size() != g.size()) r.Entry({countText + name});
 }
 
@@ -191,7 +197,7 @@ void CompareInterface(SettingDifferencesReport& r, const TInterface& w, const TI
       const auto* a = std::get_if<TCanInterface>(&w.Additional);
       const auto* b = std::get_if<TCanInterface>(&g.Additional);
       if (a && b)
-        CompareIds(r, a->SendIds, b->SendIds, "CAN identifier", "The number of CAN send identifier changed for interface ",
+        CompareIds(r, w, a->SendIds, g, b->SendIds, "CAN identifier", "The number of CAN send identifier changed for interface ",
                    name);
       break;
     }
@@ -219,7 +225,7 @@ void CompareInterface(SettingDifferencesReport& r, const TInterface& w, const TI
         r.Entry({"The device did not accept to change the transmission power of interface " + name});
       if (a->ModulationMode != b->ModulationMode)
         r.Entry({"The device did not accept to change the operation mode of interface " + name});
-      CompareIds(r, a->RadioList3, b->RadioList3, "RF identifier", "The number of RF identifier changed for interface ",
+      CompareIds(r, w, a->RadioList3, g, b->RadioList3, "RF identifier", "The number of RF identifier changed for interface ",
                  name);
       if (a->RadioParam != b->RadioParam)
         r.Entry({"The device did not accept to change the modul address of interface " + name});
@@ -240,12 +246,12 @@ void CompareInterface(SettingDifferencesReport& r, const TInterface& w, const TI
         r.Entry({"The device did not accept to change the CCP format of interface " + name});
       if (a->BurstMode != b->BurstMode)
         r.Entry({"The device did not accept to change the burst mode of interface " + name});
-      CompareIds(r, a->DaqIds, b->DaqIds, "DAQ identifier", "The number of DAQ identifier changed for interface ",
+      CompareIds(r, w, a->DaqIds, g, b->DaqIds, "DAQ identifier", "The number of DAQ identifier changed for interface ",
                  name);
       if (w.Typ == 6) {
         const auto* va = std::get_if<TCcpVariantInterface>(&w.Additional);
         const auto* vb = std::get_if<TCcpVariantInterface>(&g.Additional);
-        CompareIds(r, va->SendIds, vb->SendIds, "CAN identifier",
+        CompareIds(r, w, va->SendIds, g, vb->SendIds, "CAN identifier",
                    "The number of CAN send identifier changed for interface ", name);
       }
       break;

@@ -101,6 +101,7 @@ std::vector<std::filesystem::path> SoftDashBoards() {
 TFEditCommParams::TFEditCommParams(QWidget* parent) : TfUniForm("TFEditCommParams", "FEditCommParams", parent) {
   SetSizeable(false);
   setWindowTitle("Options");
+  SetHelpContext(202300);
   auto* central = new QWidget;
   auto* main = new QVBoxLayout(central);
   Pages = new QTabWidget;

@@ -300,6 +300,14 @@ void TfUniForm::closeEvent(QCloseEvent* e) {
   if (modalLoop_) modalLoop_->quit();
 }
 
+int HelpContextOf(const QWidget* Widget) {
+  for (const QWidget* w = Widget; w; w = w->parentWidget()) {
+    const int id = w->property("HelpContext").toInt();
+    if (id > 0) return id;
+  }
+  return 0;
+}
+
 void TfUniForm::keyPressEvent(QKeyEvent* e) {
   const auto usable = [](const QAbstractButton* b) { return b && b->isVisible() && b->isEnabled(); };
   if (e->key() == Qt::Key_Escape && e->modifiers() == Qt::NoModifier && usable(cancelButton_)) {
@@ -315,6 +323,13 @@ void TfUniForm::keyPressEvent(QKeyEvent* e) {
     }
     if (usable(defaultButton_)) {
       defaultButton_->click();
+      return;
+    }
+  }
+  if (e->key() == Qt::Key_F1 && e->modifiers() == Qt::NoModifier) {
+    const QWidget* focus = QApplication::focusWidget();
+    if (const int id = HelpContextOf(focus && focus->window() == this ? focus : this); id > 0) {
+      HelpForwarder(id);
       return;
     }
   }

@@ -2,7 +2,8 @@
 // The base of the main window and of the long-lived windows: their place,
 // size and state are kept in the registry per user, program and layout
 // template; they translate themselves when shown after a language change;
-// they tell the main window when shown or closed; F11 toggles maximised.
+// they tell the main window when shown or closed; F11 toggles maximised;
+// F1 opens the help topic of a window that has one.
 #include <QAbstractButton>
 #include <QMainWindow>
 #include <QPointer>
@@ -13,6 +14,10 @@
 #include "platform/WindowMessages.h"
 
 class QEventLoop;
+
+// The help number (the "HelpContext" property) of the widget or of its
+// nearest parent that has one; 0 when none has.
+int HelpContextOf(const QWidget* Widget);
 
 class TfUniForm : public QMainWindow {
  public:
@@ -47,6 +52,11 @@ class TfUniForm : public QMainWindow {
   void SetDefaultButton(QAbstractButton* Button) { defaultButton_ = Button; }
   QAbstractButton* CancelButtonOf() const { return cancelButton_; }
   QAbstractButton* DefaultButtonOf() const { return defaultButton_; }
+
+  // The window's help number: F1, when the focused control leaves it
+  // unused, opens the help topic of that control's help number, of its
+  // nearest parent's, else of the window's; without any, F1 does nothing.
+  void SetHelpContext(int Id) { setProperty("HelpContext", Id); }
 
   // Reload (1026) and store (1027) the geometry.
   void LoadGeometry();

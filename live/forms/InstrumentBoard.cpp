@@ -134,6 +134,7 @@ TfInstrumentBoard::TfInstrumentBoard(TBasicLogger* logger, QWidget* owner)
     : TfUniForm("TfInstrumentBoard", "fInstrumentBoard", owner),
       sounds_([] { return AlarmPlayerFactory ? AlarmPlayerFactory() : nullptr; }) {
   setWindowTitle("Zorq Software Dashboard");
+  SetHelpContext(205310);
   link_ = std::make_unique<TLoggerBoard>(logger, false, [this](std::uint32_t msg, std::int64_t, std::int64_t) {
     if (msg == 1049) QMetaObject::invokeMethod(this, [this] { link_->NoData(); }, Qt::QueuedConnection);
   });

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -442,13 +443,18 @@ const KeyRow kRows[] = {
        ASSERT_EQ(k.Main().ChannelGridFrame()->CurRow, 2);
      },
      [](Keys& k) { EXPECT_EQ(k.modals, std::vector<std::string>{"Channel-Setting 2 Rpm"}); }, true},
-    // Alt+V: the value prompt for a single channel node, nothing for a group.
+    // Alt+V: the value prompt for a single channel node; for a group the
+    // "&View" menu, as the menu bar's mnemonic.
     {"AltVSetsTheChannelToAValue", Qt::Key_V, kAlt, Focus::Tree, "01 ", nullptr,
      [](Keys& k) {
        EXPECT_EQ(k.modals, std::vector<std::string>{Text(1040002)});
        k.Select("Digital");
        ChannelWindows windows;
        EXPECT_EQ(ModalCaptions([&] { k.Press(Qt::Key_V, kAlt); }), std::vector<std::string>{}) << "a group node";
+       auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+       ASSERT_NE(menu, nullptr) << "a group node";
+       EXPECT_EQ(menu->title().toStdString(), "&View");
+       menu->close();
      },
      true},
     // Alt+C, Alt+Z: the min/max sampling of the grid selection.

@@ -14,6 +14,7 @@
 #include "app/KeyCommands.h"
 #include "app/MainCommands.h"
 #include "app/MarvekMain.h"
+#include "app/ServiceKeys.h"
 #include "live/TeleServerRun.h"
 #include "comm/LoggerSearchThread.h"
 #include "comm/MessageNotModal.h"
@@ -165,6 +166,14 @@ TEST_F(ServiceKeys, TheWindowsKeysAndTheFilterButton) {
     ASSERT_NE(shortcut, nullptr) << k.name;
     EXPECT_EQ(shortcut->key(), k.key) << k.name;
   }
+  // The keys Linux keeps for itself have a second key that reaches the window.
+  EXPECT_EQ(main.findChild<QShortcut*>("RoutingKey")->keys(),
+            (QList<QKeySequence>{QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_F12),
+                                 QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_F12)}));
+  auto* single = main.findChild<QAction*>("SingleParameterKey");
+  ASSERT_NE(single, nullptr);
+  EXPECT_EQ(single->shortcuts(), (QList<QKeySequence>{QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_F10),
+                                                      QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_F10)}));
   // P outside the kit-system mode: the data sheet.
   int sheets = 0;
   main.Commands().Targets.ShowSpecSheet = [&] { ++sheets; };
@@ -185,6 +194,29 @@ TEST_F(ServiceKeys, TheWindowsKeysAndTheFilterButton) {
   EXPECT_TRUE(GetFilterActive());
   EXPECT_TRUE(main.Action("FilterButton")->isChecked());
   EXPECT_EQ(ui.Pending(), 0u);
+}
+
+// The X keymap's F-keys give the console-switch symbols at exactly the
+// Ctrl+Alt level (with Shift too, or other modifiers, the F-key itself):
+// those keys get their Ctrl+Shift twin, no other key gets one.
+TEST(KeysReachingTheWindow, CtrlAltFunctionKeysGetTheirCtrlShiftTwin) {
+  const struct {
+    QKeyCombination key;
+    QList<QKeySequence> keys;
+  } rows[] = {
+      {Qt::CTRL | Qt::ALT | Qt::Key_F1,
+       {QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_F1), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_F1)}},
+      {Qt::CTRL | Qt::ALT | Qt::Key_F10,
+       {QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_F10), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_F10)}},
+      {Qt::CTRL | Qt::ALT | Qt::Key_F12,
+       {QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_F12), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_F12)}},
+      {Qt::CTRL | Qt::ALT | Qt::SHIFT | Qt::Key_F10, {QKeySequence(Qt::CTRL | Qt::ALT | Qt::SHIFT | Qt::Key_F10)}},
+      {Qt::CTRL | Qt::ALT | Qt::Key_F13, {QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_F13)}},
+      {Qt::CTRL | Qt::ALT | Qt::Key_F, {QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_F)}},
+      {QKeyCombination(Qt::Key_F10), {QKeySequence(Qt::Key_F10)}},
+      {Qt::ALT | Qt::Key_F4, {QKeySequence(Qt::ALT | Qt::Key_F4)}},
+  };
+  for (const auto& r : rows) EXPECT_EQ(KeysReachingTheWindow(r.key), r.keys) << QKeySequence(r.key).toString().toStdString();
 }
 
 TEST_F(ServiceKeys, TheKitSystemModeAfterItsQuestion) {

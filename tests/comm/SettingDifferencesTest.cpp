@@ -101,12 +101,67 @@ TEST_F(SettingDifferences, TriggerHasNoRateOrFormulaEntries) {
 
 TEST_F(SettingDifferences, DroppedChannelIsOneEntryAndInterfacesStillCompared) {
   received.ChannelSetting->SetLength(5);
+  // CAN 1 sends standard identifiers (mode bit 2 clear).
+  wanted.InterfaceSetting[0].Data.ModeNew = received.InterfaceSetting[0].Data.ModeNew = 1;
   std::get<TCanInterface>(received.InterfaceSetting[0].Data.Additional).SendIds[0] = 0x124;
   std::get<TCanInterface>(wanted.InterfaceSetting[0].Data.Additional).SendIds[0] = 0x123;
   EXPECT_EQ(Entries(), (std::vector<std::string>{
                            "The number of channels changed! Contact Zorq!",
                            "The device did not accept to change the CAN identifier 0x123 to 0x124 for interface CAN 1",
                        }));
+}
+
+// An identifier the device did not take is written with the digits of its
+// interface's identifier type (mode bit 2: 29-bit identifiers, 8 digits;
+// else 3), whatever its value; each side with its own interface's type.
+struct IdRow {
+  const char* what;
+  int interfaceIndex;      // of the sample setting
+  std::int32_t wantedMode, receivedMode;
+  std::int32_t wanted, received;
+  std::vector<std::string> entries;
+};
+
+std::vector<std::int32_t>& IdList(TInterface& i) {
+  if (auto* c = std::get_if<TCanInterface>(&i.Additional)) return c->SendIds;
+  if (auto* r = std::get_if<TRadioInterface>(&i.Additional)) return r->RadioList3;
+  if (auto* v = std::get_if<TCcpVariantInterface>(&i.Additional)) return v->SendIds;
+  return std::get<TCcpInterface>(i.Additional).DaqIds;
+}
+
+TEST_F(SettingDifferences, IdentifiersHaveTheDigitsOfTheirInterfacesIdentifierType) {
+  const IdRow rows[] = {
+      {"CAN, standard", 0, 1, 1, 0x123, 0x124,
+       {"The device did not accept to change the CAN identifier 0x123 to 0x124 for interface CAN 1"}},
+      {"CAN, extended, a small identifier", 0, 5, 5, 0x123, 0x124,
+       {"The device did not accept to change the CAN identifier 0x00000123 to 0x00000124 for interface CAN 1"}},
+      {"CAN, extended", 0, 5, 5, 0x18FF0001, 0x18FF0002,
+       {"The device did not accept to change the CAN identifier 0x18FF0001 to 0x18FF0002 for interface CAN 1"}},
+      {"CAN, the device kept standard identifiers", 0, 5, 1, 0x123, 0x124,
+       {"The device did not accept to change the CAN send identifier type for interface CAN 1",
+        "The device did not accept to change the CAN identifier 0x00000123 to 0x124 for interface CAN 1"}},
+      {"radio, standard", 3, 0, 0, 0x1, 0x2,
+       {"The device did not accept to change the RF identifier 0x001 to 0x002 for interface RF"}},
+      {"radio, extended", 3, 4, 4, 0x1, 0x2,
+       {"The device did not accept to change the RF identifier 0x00000001 to 0x00000002 for interface RF"}},
+      {"CCP, standard", 4, 0, 0, 0x1, 0x2,
+       {"The device did not accept to change the DAQ identifier 0x001 to 0x002 for interface CCP"}},
+      {"CCP, extended", 4, 4, 4, 0x1, 0x2,
+       {"The device did not accept to change the DAQ identifier 0x00000001 to 0x00000002 for interface CCP"}},
+      {"CCP V2 send identifier, extended", 5, 4, 4, 0x301, 0x302,
+       {"The device did not accept to change the CAN identifier 0x00000301 to 0x00000302 for interface CCP2"}},
+  };
+  for (const IdRow& row : rows) {
+    SCOPED_TRACE(row.what);
+    TInterface& w = wanted.InterfaceSetting[static_cast<std::size_t>(row.interfaceIndex)].Data;
+    TInterface& g = received.InterfaceSetting[static_cast<std::size_t>(row.interfaceIndex)].Data;
+    w.ModeNew = row.wantedMode;
+    g.ModeNew = row.receivedMode;
+    IdList(w)[0] = row.wanted;
+    IdList(g)[0] = row.received;
+    EXPECT_EQ(Entries(), row.entries);
+    received = wanted = setfix::RichSetting(6);
+  }
 }
 
 TEST_F(SettingDifferences, InterfaceKindsAndSecretsNeverShown) {

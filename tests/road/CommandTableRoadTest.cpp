@@ -439,6 +439,28 @@ Row Popup(const char* name, Way how, const char* entry, const char* node, Effect
 
 using platform::PromptKind;
 
+const char* const kRoutingToggled = "Changability of logger-routing and CAN-sending toggled!";
+
+// The single-parameter dialog by `key`: row 4, entry 1 of the first channel
+// ("[300]", the presets) set to "Velo": the device holds it, and says so.
+Row SingleParameterRow(const char* name, QKeySequence key) {
+  return Saying(Filling(KeyRow(name, key, "Simkart", Effect::Window, "fGetSingleParameter"),
+                        [](QWidget* w) {
+                          auto* group = qobject_cast<QComboBox*>(FieldLabelled(w, "Group"));
+                          ASSERT_NE(group, nullptr);
+                          ASSERT_EQ(group->currentText().toStdString(), "Channels");
+                          road::TypeInto(qobject_cast<QLineEdit*>(FieldLabelled(w, "Row")), "4");
+                          road::TypeInto(qobject_cast<QLineEdit*>(FieldLabelled(w, "Value")), "Velo");
+                          road::ClickButton(road::ButtonOf(w, "&OK"));
+                        },
+                        [](ProgramWindow& p) {
+                          EXPECT_TRUE(testsupport::ProcessEventsUntil(
+                              [&] { return road::DeviceField(p, "300", "4", 0) == "Velo"; }, 10000))
+                              << road::DeviceField(p, "300", "4", 0);
+                        }),
+                "Parameter sent!");
+}
+
 void PrintTo(const Row& r, std::ostream* os) { *os << r.Name; }
 
 std::vector<Row> Rows() {
@@ -474,13 +496,13 @@ std::vector<Row> Rows() {
       MenuRow("LoadSensorlist_1003", {"&File", "L&oad Sensorlist"}, "", M, T(2000025)),
       Prompt(MenuRow("LoadStandardsystem_1005", {"&File", "Load St&andardsystem"}, "", P), PromptKind::OpenFile),
       MenuRow("ImportCanDb_8100", {"&File", "&Import", "&CAN-DB"}, "Simkart", W, "fGetDBCName"),
-      Prompt(MenuRow("ExportSendIdsAll_101111", {"&File", "&Export", "Send identifiers", "All"}, "Simkart", P),
+      Prompt(MenuRow("ExportSendIdsAll_101111", {"&File", "Ex&port", "Send identifiers", "All"}, "Simkart", P),
              PromptKind::SaveFile),
       // The fixture logger has no CAN input with an identifier: after the
       // file is named the user is told, and no file is written. What a file
       // holds is pinned on IdentifierExportRoad.
       Ending(Saying(Answering(Prompt(MenuRow("ExportReceiveIdsAll_101121",
-                                             {"&File", "&Export", "Receive identifiers", "All"}, "Simkart", P),
+                                             {"&File", "Ex&port", "Receive identifiers", "All"}, "Simkart", P),
                                      PromptKind::SaveFile),
                               [](ProgramWindow& p) { return p.Home().Path("Receive.dbc"); }),
                     "No CAN channels with valid identifier found for export!"),
@@ -762,24 +784,14 @@ std::vector<Row> Rows() {
       Holding(KeyRow("F2_GroupView", QKeySequence(Qt::Key_F2), "", S),
               [](ProgramWindow& p) { return Checked(p, "GroupButton"); }),
       KeyRow("CtrlAltK_KitSystem", QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_K), "", Q, T(3020100)),
-      // Row 4, entry 1 of the first channel ("[300]", the presets) set to
-      // "Velo": the device holds it, and says so.
-      Saying(Filling(KeyRow("CtrlAltF10_SingleParameter", QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_F10), "Simkart",
-                            W, "fGetSingleParameter"),
-                     [](QWidget* w) {
-                       auto* group = qobject_cast<QComboBox*>(FieldLabelled(w, "Group"));
-                       ASSERT_NE(group, nullptr);
-                       ASSERT_EQ(group->currentText().toStdString(), "Channels");
-                       road::TypeInto(qobject_cast<QLineEdit*>(FieldLabelled(w, "Row")), "4");
-                       road::TypeInto(qobject_cast<QLineEdit*>(FieldLabelled(w, "Value")), "Velo");
-                       road::ClickButton(road::ButtonOf(w, "&OK"));
-                     },
-                     [](ProgramWindow& p) {
-                       EXPECT_TRUE(testsupport::ProcessEventsUntil(
-                           [&] { return road::DeviceField(p, "300", "4", 0) == "Velo"; }, 10000))
-                           << road::DeviceField(p, "300", "4", 0);
-                     }),
-             "Parameter sent!"),
+      SingleParameterRow("CtrlAltF10_SingleParameter", QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_F10)),
+      // Ctrl+Alt+F10 and F12 switch the console on Linux and never reach
+      // the window; the second keys do.
+      SingleParameterRow("CtrlShiftF10_SingleParameter", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_F10)),
+      KeyRow("CtrlAltF12_RoutingLock", QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_F12), "", M, kRoutingToggled),
+      KeyRow("CtrlAltShiftF10_RoutingLock", QKeySequence(Qt::CTRL | Qt::ALT | Qt::SHIFT | Qt::Key_F10), "", M,
+             kRoutingToggled),
+      KeyRow("CtrlShiftF12_RoutingLock", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_F12), "", M, kRoutingToggled),
       KeyRow("CtrlD_LastBoard", QKeySequence(Qt::CTRL | Qt::Key_D), "Simkart", W, "fInstrumentBoard"),
       Holding(KeyRow("AltX_Exit", QKeySequence(Qt::ALT | Qt::Key_X), "", S),
               [](ProgramWindow& p) { return p.Main().IsClosed(); }),

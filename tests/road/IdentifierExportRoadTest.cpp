@@ -77,7 +77,7 @@ TEST_P(ReceiveIdentifierExport, AllLeavesOutRawCanWordsAndOneGridRowTakesTheFoll
   // All, from the logger node: Rpm and Water, not the raw word.
   Click("Simkart");
   program->Ui().ExpectPrompt(platform::PromptKind::SaveFile, out.File("all.dbc"), "Save exported setting in DBC file");
-  road::ClickMenuBar(&program->Main(), {"&File", "&Export", "Receive identifiers", "All"});
+  road::ClickMenuBar(&program->Main(), {"&File", "Ex&port", "Receive identifiers", "All"});
   road::Settle();
   EXPECT_EQ(MessageLines(out.File("all.dbc")), Lines({kRpm, kWater}));
 
@@ -87,7 +87,7 @@ TEST_P(ReceiveIdentifierExport, AllLeavesOutRawCanWordsAndOneGridRowTakesTheFoll
   ASSERT_FALSE(road::ClickGridChannel(program->Main().ChannelGridFrame(), "CAN_DB_00000200_0").isNull());
   road::Settle();
   program->Ui().ExpectPrompt(platform::PromptKind::SaveFile, out.File("row.dbc"), "Save exported setting in DBC file");
-  road::ClickMenuBar(&program->Main(), {"&File", "&Export", "Receive identifiers", "Selection in channel grid"});
+  road::ClickMenuBar(&program->Main(), {"&File", "Ex&port", "Receive identifiers", "Selection in channel grid"});
   road::Settle();
   EXPECT_EQ(MessageLines(out.File("row.dbc")), Lines({kRaw, kWater}));
 }

@@ -3,16 +3,27 @@
 // window opened from the channel grid, and one table over the program's
 // windows that name a cancel or a default button, each opened as the
 // program opens it and answered by one key on the field that has the focus.
+// Alt+V between the value setting and the "&View" menu, the menus'
+// mnemonics, and F1 on the windows that have a help topic.
 #include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QDialog>
+#include <QKeySequence>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
 #include <QRadioButton>
 #include <QTableView>
+#include <QTextBrowser>
 
+#include <cstdio>
+#include <cstdlib>
 #include <functional>
+#include <map>
+#include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/PrevSettingChooser.h"
@@ -220,6 +231,167 @@ TEST(WindowKeys, EscapeOnTheStatusWindowPressesItsCancelButton) {
   CloseStatusWindow();
   StatusCancelPressed = false;
   EXPECT_EQ(program.Unexpected(), "");
+}
+
+// Alt+V with a single channel node selected sets it to a value: the value
+// window opens. With none selected (the logger's node) the key has no
+// command there and opens the "&View" menu, as the menu bar's mnemonic.
+TEST(WindowKeys, AltVOpensTheViewMenuUnlessAChannelNodeIsSelectedToBeSetToAValue) {
+  testsupport::ProgramWindow program;
+  ASSERT_TRUE(program.WaitForLogger());
+  TfMarvekMain& main = program.Main();
+  const auto altV = [&](const char* node) {
+    main.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&main));
+    road::ClickItem(main.LoggerTree(), program.Item(node));
+    road::Settle();
+    ASSERT_EQ(QApplication::focusWidget(), main.LoggerTree());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_V, Qt::AltModifier);
+  };
+  const auto openMenu = [] {
+    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    return menu ? menu->title().toStdString() : std::string("(no menu)");
+  };
+
+  bool valueWindow = false;
+  const auto closeValueWindow = [&](QWidget* w) {
+    valueWindow = true;
+    if (auto* d = qobject_cast<QDialog*>(w)) d->reject();
+    else w->close();
+  };
+  {
+    road::WhenShown value(road::Named("fGetRealValue"), closeValueWindow);
+    altV("Simkart");
+    EXPECT_TRUE(testsupport::ProcessEventsUntil([&] { return openMenu() == "&View"; }, 5000)) << openMenu();
+    // Escape closes the menu, and a second one leaves the menu bar.
+    if (QWidget* menu = QApplication::activePopupWidget()) QTest::keyClick(menu, Qt::Key_Escape);
+    road::Settle();
+    if (QWidget* focus = QApplication::focusWidget()) QTest::keyClick(focus, Qt::Key_Escape);
+    road::Settle();
+    EXPECT_FALSE(valueWindow) << "Alt+V on the logger's node set a value";
+  }
+  road::WhenShown value(road::Named("fGetRealValue"), closeValueWindow);
+  altV("01 ");
+  EXPECT_TRUE(testsupport::ProcessEventsUntil([&] { return value.Done(); }, 10000))
+      << "Alt+V on a channel node opened no value window";
+  EXPECT_TRUE(valueWindow);
+  EXPECT_EQ(openMenu(), "(no menu)");
+  EXPECT_EQ(program.Unexpected(), "");
+}
+
+// Within one menu, a mnemonic letter leads to one item, except where the
+// captions the menu table gives share it (those stay as they are):
+// "&Calibration" and "&Countdown", "&Scan COM-ports" and "&Settings", and
+// in the tree's popup "&Send to" and "&Save logger to file", "&Move
+// selected channel to other CAN bus" and "Calibration &manuell", "&Paste"
+// and "&Properties". Every menu of the main window as it builds them: the
+// menu bar, its menus and sub-menus, the tree's and the grid's popups.
+TEST(WindowKeys, NoMnemonicTheProgramChoseLeadsToTwoItemsOfOneMenu) {
+  testsupport::ProgramWindowOptions options;
+  options.Link = SimLink::None;
+  testsupport::ProgramWindow program(options);
+  ASSERT_TRUE(testsupport::ProcessEventsUntil([&] { return program.Start().Initialized; }));
+  const std::set<std::pair<std::string, std::string>> given = {
+      {"&Calibration", "&Countdown"},
+      {"&Scan COM-ports", "&Settings"},
+      {"&Save logger to file", "&Send to"},
+      {"&Move selected channel to other CAN bus", "Calibration &manuell"},
+      {"&Paste", "&Properties"},
+  };
+  std::vector<std::string> clashes;
+  const auto check = [&](const QString& menu, const QList<QAction*>& actions) {
+    std::map<QKeySequence, std::string> first;
+    for (QAction* a : actions) {
+      if (a->isSeparator()) continue;
+      const QString caption = a->menu() ? a->menu()->title() : a->text();
+      const QKeySequence key = QKeySequence::mnemonic(caption);
+      if (key.isEmpty()) continue;
+      const std::string text = caption.toStdString();
+      const auto [at, fresh] = first.emplace(key, text);
+      if (fresh) continue;
+      const std::pair<std::string, std::string> pair = at->second < text ? std::pair{at->second, text}
+                                                                          : std::pair{text, at->second};
+      if (!given.count(pair))
+        clashes.push_back(menu.toStdString() + ": \"" + at->second + "\" and \"" + text + "\"");
+    }
+  };
+  QMenuBar* bar = program.Main().findChild<QMenuBar*>();
+  ASSERT_NE(bar, nullptr);
+  check("menu bar", bar->actions());
+  const QList<QMenu*> menus = program.Main().findChildren<QMenu*>();
+  ASSERT_GE(menus.size(), 8);
+  for (QMenu* m : menus) check(m->title().isEmpty() ? QString("a popup") : m->title(), m->actions());
+  EXPECT_EQ(clashes, std::vector<std::string>{});
+  EXPECT_EQ(program.Unexpected(), "");
+}
+
+// The topic the help library shows (its stand-in beside the program names
+// it); empty when it shows none.
+std::string ShownHelpTopic() {
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (auto* viewer = qobject_cast<QTextBrowser*>(w); viewer && viewer->isVisible() && viewer->windowTitle() == "Help")
+      return viewer->toPlainText().toStdString();
+  return {};
+}
+
+// F1 where the user's focus is in the window, once it shows; the topic
+// then shown, the help window closed again, and the window closed.
+std::function<void(QWidget*)> PressF1(std::string& topic) {
+  return [&topic](QWidget* w) {
+    road::Settle();
+    QWidget* target = QApplication::focusWidget();
+    if (!target || target->window() != w) target = w;
+    QTest::keyClick(target, Qt::Key_F1);
+    testsupport::ProcessEventsUntil([] { return !ShownHelpTopic().empty(); }, 5000);
+    topic = ShownHelpTopic();
+    for (QWidget* h : QApplication::topLevelWidgets())
+      if (h->windowTitle() == "Help") h->close();
+    w->close();
+  };
+}
+
+// The windows whose keys give F1 a help topic, each opened from the main
+// window as a user opens it: the software dashboard (topic 205310) and the
+// options (Device, Settings: the window's topic 202300, its fields having
+// none). Runs in a fresh process: the help library, once loaded, stays.
+int WrongHelpTopics() {
+  testsupport::ProgramWindow program;
+  if (!program.WaitForLogger()) return 90;
+  TfMarvekMain& main = program.Main();
+  road::ClickItem(main.LoggerTree(), program.Item("Simkart"));
+  road::Settle();
+  const struct {
+    const char* window;
+    std::vector<QString> path;
+    int topic;
+  } rows[] = {
+      {"fInstrumentBoard", {"&View", "Software-Dashboard", "Create &New"}, 205310},
+      {"FEditCommParams", {"&Device", "&Settings"}, 202300},
+  };
+  int wrong = 0;
+  for (const auto& r : rows) {
+    std::string topic;
+    road::WhenShown shown(road::Named(r.window), PressF1(topic));
+    road::ClickMenuBar(&main, r.path);
+    testsupport::ProcessEventsUntil([&] { return shown.Done(); }, 10000);
+    const std::string want = "Help topic " + std::to_string(r.topic) + " (language 1)";
+    if (topic != want) {
+      std::fprintf(stderr, "%s: F1 showed '%s', not '%s'\n", r.window, topic.c_str(), want.c_str());
+      ++wrong;
+    }
+    road::Settle();
+  }
+  if (!program.Unexpected().empty()) {
+    std::fprintf(stderr, "unexpected: %s\n", program.Unexpected().c_str());
+    ++wrong;
+  }
+  std::fflush(stderr);
+  return wrong;
+}
+
+TEST(WindowKeys, F1OnTheDashboardAndTheOptionsOpensTheirHelpTopics) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(std::_Exit(WrongHelpTopics() == 0 ? 0 : 1), ::testing::ExitedWithCode(0), "");
 }
 
 }  // namespace WindowKeysRoadTestFile
