@@ -65,5 +65,48 @@ TEST_F(ValuePrompts, RealValueIsReturnedAlsoOnCancel) {
   EXPECT_EQ(seen.Value, 0) << "not preset";
 }
 
+// A prompt left as it offered its value keeps the value itself, not the
+// number of the rounded text: the raw 1234 of a channel with M1 = 0.001 and
+// 2 decimals shows 1,23 (1230 digits); the preset 262.5251 shows 262.53. A
+// typed text takes effect.
+TEST_F(ValuePrompts, APromptLeftAsOfferedKeepsItsValue) {
+  T_Channel ch;
+  ch.Data.Status.Resolution = 16;
+  ch.Data.Calc.Calibration = {0.001f, 0, 0, 1};
+  ch.Data.Format.Format.Pre = 5;
+  ch.Data.Format.Format.Post = 2;
+  std::string shown;
+  SetAddValueWindow([&](TAddValuePrompt& p) {
+    shown = p.Text;
+    return true;
+  });
+  std::int32_t value = 1234;
+  ASSERT_TRUE(EditSingleAddValue(1, value, &ch));
+  EXPECT_EQ(shown, "1,23");
+  EXPECT_EQ(value, 1234);
+  SetAddValueWindow([](TAddValuePrompt& p) {
+    p.Text = "1,5";
+    return true;
+  });
+  ASSERT_TRUE(EditSingleAddValue(1, value, &ch));
+  EXPECT_EQ(value, 1500);
+
+  // The real-value prompt as its window uses it: the entry shows the
+  // offered text and is read back.
+  std::string offered;
+  const char* typed = nullptr;
+  SetRealValueWindow([&](TRealValuePrompt& p) {
+    offered = p.Offer();
+    p.Take(typed ? std::string(typed) : offered);
+    return true;
+  });
+  double v = 262.5251;
+  ASSERT_TRUE(AskRealValue("Cap", "How much?", v, true));
+  EXPECT_EQ(offered, "262.53");
+  EXPECT_EQ(v, 262.5251);
+  typed = "50";
+  ASSERT_TRUE(AskRealValue("Cap", "How much?", v, true));
+  EXPECT_EQ(v, 50);
+}
 
 }  // namespace ValuePromptsTestFile
