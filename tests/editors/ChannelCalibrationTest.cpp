@@ -373,11 +373,15 @@ TEST_F(CalibrationTest, OkWithTheEntriesAsOfferedKeepsTheCalibration) {
     TCalibration cal;
     int post;
     const char* upperShown;  // nullptr: not looked at
+    std::int32_t maxAlarm = 4000;
   } rows[] = {
       {"0.00001 on 16 bits", 16, {1e-5f, 0, 0, 1}, 5, "0.65535"},
       {"slope and offset", 12, {0.0123f, -3.7f, 0, 1}, 2, nullptr},
       {"rational", 12, {2, 1, 0.01f, 1}, 2, nullptr},
       {"divided (old form)", 12, {3, -12, 0, 7}, 1, nullptr},
+      // x / (x + 1) is 0.999999999 at 10^9: converted there and back the
+      // threshold would move by the rounding.
+      {"nearly flat", 12, {1, 0, 1, 1}, 2, nullptr, 1000000000},
   };
   for (const Row& r : rows) {
     T_Channel ch = MakeChannel(r.resolution);
@@ -386,7 +390,7 @@ TEST_F(CalibrationTest, OkWithTheEntriesAsOfferedKeepsTheCalibration) {
     ch.Data.Calc.Multi = 3;
     ch.Data.Calc.Divi = 7;
     ch.Data.Params.MinWarn = 100;
-    ch.Data.Params.MaxAlarm = 4000;
+    ch.Data.Params.MaxAlarm = r.maxAlarm;
     const TLoggerChannel before = ch.Data;
     std::string upperShown;
     SetCalDlgWindow([&](TCalDlgModel& m) {
@@ -404,10 +408,10 @@ TEST_F(CalibrationTest, OkWithTheEntriesAsOfferedKeepsTheCalibration) {
     EXPECT_EQ(ch.Data.Calc.Multi, 3) << r.what;
     EXPECT_EQ(ch.Data.Calc.Divi, 7) << r.what;
     EXPECT_EQ(ch.Data.Params.MinWarn, 100) << r.what;
-    EXPECT_EQ(ch.Data.Params.MaxAlarm, 4000) << r.what;
+    EXPECT_EQ(ch.Data.Params.MaxAlarm, r.maxAlarm) << r.what;
     EXPECT_EQ(ch.Data.Name.Name.str(), "Velo") << r.what;
   }
-  EXPECT_EQ(Posted(7000), 4) << "OK is reported all the same";
+  EXPECT_EQ(Posted(7000), 5) << "OK is reported all the same";
 }
 
 // A typed value takes effect, the entries left as offered keep theirs
@@ -585,9 +589,10 @@ TEST_F(CalibrationTest, FixpointOkWithTheEntriesAsOfferedKeepsThePendingFormula)
     f.FixDivi = f.TempFixDivi = r.divi;
     const TLoggerChannel before = ch.Data;
     std::string upperShown, pointShown;
-    std::int64_t upperFix = -1;
+    std::int64_t upperFix = -1, upperFixAsShown = -1;
     SetFixCalDlgWindow([&](TFixCalDlgModel& m) {
       AnswerEntries(m);
+      upperFixAsShown = m.UpperFixDigits();
       upperShown = m.Offer(TCalEntry::UpperPhys);
       pointShown = m.Offer(TCalEntry::UpperPoint);
       m.SelectUnit(TFixCalDlgModel::FixDigits);
@@ -599,7 +604,8 @@ TEST_F(CalibrationTest, FixpointOkWithTheEntriesAsOfferedKeepsThePendingFormula)
     ASSERT_TRUE(FixpointCalibration(ch, r.lowerFix, r.upperFix, false)) << r.what;
     EXPECT_EQ(upperShown, r.upperShown) << r.what;
     EXPECT_EQ(pointShown, r.upperPointShown) << r.what;
-    EXPECT_EQ(upperFix, r.upperFix) << r.what << ": the point is its digits, not the whole volt it shows";
+    EXPECT_EQ(upperFixAsShown, r.upperFix) << r.what << ": the point is its digits, not the whole volt it shows";
+    EXPECT_EQ(upperFix, r.upperFix) << r.what << ": shown in fixpoint digits";
     EXPECT_EQ(ch.Data.FixFormula, before.FixFormula) << r.what;
     EXPECT_EQ(ch.Data.Calc.Calibration, before.Calc.Calibration) << r.what;
   }

@@ -718,6 +718,13 @@ TEST_F(ModelFixture, MultiplicatorAndOffsetLeftAsShownKeepTheCalibration) {
   EXPECT_EQ(c.Data.Calc.Calibration, (TCalibration{2, static_cast<float>(-12.0 / 7), 0, 1}));
   m.GetData();
   EXPECT_EQ(c.Data.Calc.Calibration, (TCalibration{2, static_cast<float>(-12.0 / 7), 0, 1}));
+  // A typed offset leaves the multiplicator shown with 7 digits as it was.
+  T_Channel& o = Add(0x2, 0x2, 0, "offset typed");
+  o.Data.Calc.Calibration = {nextAfterShown, 0, 0, 1};
+  Load(o);
+  m.EditText("OffSetEdit", "1");
+  m.GetData();
+  EXPECT_EQ(o.Data.Calc.Calibration, (TCalibration{nextAfterShown, 1, 0, 1}));
 }
 
 TEST_F(ModelFixture, SwitchingToTheOldFormWithDivisorZeroWarns) {
