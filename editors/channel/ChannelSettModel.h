@@ -380,6 +380,12 @@ class TChannelSettModel {
   bool teleAlarmMirrored_[2] = {false, false};
   // The trigger group was filled from an existing reference channel.
   bool triggerFilled_ = false;
+  // The texts the new form's multiplicator and offset fields were given (7
+  // significant digits): a field left as shown stores the calibration's own
+  // number, not the number of its text.
+  std::string offeredMulti_, offeredOffset_;
+  void ShowNewFormula(double multi, double offset);
+  void TakeNewFormula(TLoggerChannel& d);
   void CopyMuxIds();
   std::map<std::string, TCtlState> ctl_;
   std::vector<std::string> order_;

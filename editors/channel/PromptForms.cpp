@@ -64,7 +64,7 @@ bool RunRealValuePrompt(TRealValuePrompt& prompt) {
   layout->addWidget(label);
   auto* edit = new TNumEdit(&d);
   edit->SetNachKomma(2);
-  if (prompt.Preset) edit->SetZahlDouble(prompt.Value);
+  if (prompt.Preset) edit->setText(PromptQ(prompt.Offer()));
   layout->addWidget(edit);
   auto* buttons = OkCancel(&d);
   QObject::connect(buttons, &QDialogButtonBox::accepted, &d, &QDialog::accept);
@@ -72,7 +72,7 @@ bool RunRealValuePrompt(TRealValuePrompt& prompt) {
   layout->addWidget(buttons);
   Zentrieren(&d);
   const bool ok = d.exec() == QDialog::Accepted;
-  prompt.Value = edit->ZahlDouble();
+  prompt.Take(PromptFormsS(edit->text()));
   return ok;
 }
 

@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "frame/NumEditFormat.h"
 #include "settings/Channel.h"
 #include "settings/ChannelValues.h"
 
@@ -38,11 +39,22 @@ bool EditSingleAddValue(int Index, std::int32_t& Value, T_Channel* aChannel) {
   // The shown text must be one the field takes; an entry it refuses starts
   // empty rather than unreadable.
   p.Text = p.Rule.CheckText(shown) == TPictureCheck::None ? shown : std::string();
+  const std::string offered = p.Text;
   if (!AddWindow() || !AddWindow()(p)) return false;
+  // The text offered stands for the raw value itself, not for the digits of
+  // its rounded physical value.
+  if (p.Text == offered) return true;
   const float entered = static_cast<float>(p.Rule.Value(p.Text).value_or(0.0));
   Value = GetDigitsOfChannelValue(aChannel, entered);
   return true;
 }
+
+std::string TRealValuePrompt::Offer() {
+  Offered = NumEditWriteDouble(Value, 2);
+  return Offered;
+}
+
+void TRealValuePrompt::Take(const std::string& text) { NumEditTakeText(Offered, text, Value); }
 
 bool AskRealValue(const std::string& Caption, const std::string& Prompt, double& Value, bool Preset) {
   TRealValuePrompt p;
