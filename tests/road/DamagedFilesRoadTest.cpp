@@ -24,6 +24,7 @@
 #include "platform/PathNames.h"
 #include "settings/Channels.h"
 #include "settings/SettingTextWriter.h"
+#include "tests/road/RoadSteps.h"
 #include "tests/road/UserInput.h"
 #include "tests/support/ProgramWindow.h"
 #include "tests/support/TempFolder.h"
