@@ -2427,10 +2427,14 @@ bool TChannelEditSequence::End(bool Ok, T_Channel& Channel, const std::function<
     return ChannelRecordsDiffer(Channel.Data, KeptChannelRecord);
   }
   // The frame writes some edits into the record at once: Cancel undoes them.
+  KeepRecord(Channel);
+  return false;
+}
+
+void TChannelEditSequence::KeepRecord(T_Channel& Channel) {
   std::uint32_t* cell = Channel.Data.Status.LastValue;
   Channel.Data = KeptChannelRecord;
   Channel.Data.Status.LastValue = cell;
-  return false;
 }
 
 void TChannelEditSequence::Report(int FieldID) {
