@@ -375,7 +375,10 @@ void TChannelCommands::SetToValue() {
     value = GetChannelValue(channel);
     name = channel->Data.Name.Name.str();
   }
+  const double offered = value;
   if (!hooks_.AskRealValue(ChannelText(1040002), ChannelText(1040001) + " " + name, value)) return;
+  // OK on the value offered sets the channel to what it shows: nothing.
+  if (value == offered) return;
   {
     platform::HeldMessages held;
     auto lock = systems->Lock();

@@ -1368,6 +1368,7 @@ void TChannelSettModel::GridDblClick(int row) {
 bool TChannelSettModel::SetAdditionalValue(int index, std::int64_t Digits) {
   if (index < 0 || index >= static_cast<int>(AdditionalArray.size())) return false;
   const std::int64_t old = AdditionalArray[static_cast<std::size_t>(index)];
+  if (old == Digits) return true;  // the same value is no change
   AdditionalArray[static_cast<std::size_t>(index)] = Digits;
   if (WriteAdditionalText().size() > kMaxHexLen) {
     AdditionalArray[static_cast<std::size_t>(index)] = old;

@@ -65,6 +65,7 @@ bool RunRealValuePrompt(TRealValuePrompt& prompt) {
   auto* edit = new TNumEdit(&d);
   edit->SetNachKomma(2);
   if (prompt.Preset) edit->SetZahlDouble(prompt.Value);
+  const QString offered = edit->text();
   layout->addWidget(edit);
   auto* buttons = OkCancel(&d);
   QObject::connect(buttons, &QDialogButtonBox::accepted, &d, &QDialog::accept);
@@ -72,7 +73,9 @@ bool RunRealValuePrompt(TRealValuePrompt& prompt) {
   layout->addWidget(buttons);
   Zentrieren(&d);
   const bool ok = d.exec() == QDialog::Accepted;
-  prompt.Value = edit->ZahlDouble();
+  // The field shows the value offered rounded: OK on it as offered keeps
+  // the value itself.
+  if (edit->text() != offered) prompt.Value = edit->ZahlDouble();
   return ok;
 }
 

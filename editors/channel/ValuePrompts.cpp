@@ -37,7 +37,11 @@ bool EditSingleAddValue(int Index, std::int32_t& Value, T_Channel* aChannel) {
   std::string shown = p.Text;
   while (!shown.empty() && shown.front() == ' ') shown.erase(shown.begin());
   p.Text = p.Rule.CheckText(shown) == TPictureCheck::None ? shown : std::string();
+  const std::string offered = p.Text;
   if (!AddWindow() || !AddWindow()(p)) return false;
+  // The text as offered is the value as it was (shown rounded to the
+  // channel's format).
+  if (p.Text == offered) return true;
   const float entered = static_cast<float>(p.Rule.Value(p.Text).value_or(0.0));
   Value = GetDigitsOfChannelValue(aChannel, entered);
   return true;

@@ -36,7 +36,9 @@
 #include "editors/interface/InterfaceEdit.h"
 #include "editors/logger/KitFrame.h"
 #include "editors/logger/LoggerSettingFrame.h"
+#include "editors/logger/TableFrame.h"
 #include "frame/ParamHandler.h"
+#include "frame/Translator.h"
 #include "live/forms/InstrumentBoard.h"
 #include "live/forms/ObInsMeter.h"
 #include "settings/SettingTextWriter.h"
@@ -400,6 +402,31 @@ std::string SettingsInUse(ProgramWindow&) {
   return out;
 }
 
+// The stream switches and the channels the decompressor adds to every
+// stream (no list file: none).
+std::string StreamOptionsInUse(ProgramWindow&) {
+  std::string out = std::string("statistics=") + (GetCreateStatisticChannels() ? "1" : "0") +
+                    " content=" + (GetShowStreamStatistics() ? "1" : "0") +
+                    " options=" + (GetShowStreamOptions() ? "1" : "0") + "\n";
+  // The window keeps its copies of the logger's own CAN channels in the
+  // list, marked; the decompressor leaves them out.
+  std::ifstream in(Translator->SystemPath() + "LddFiles/AdditionalStreamChannels.LDD", std::ios::binary);
+  std::string section, added;
+  bool own = false;
+  const auto close = [&] {
+    if (!section.empty() && !own) added += section;
+    section.clear();
+    own = false;
+  };
+  for (std::string line; std::getline(in, line);) {
+    if (!line.empty() && line.front() == '[') close();
+    section += line + "\n";
+    own = own || line.find("\"OrgLoggerChannel\"") != std::string::npos;
+  }
+  close();
+  return out + Steady(added);
+}
+
 // A channel picked in the single-channel instrument dialog, then OK.
 std::function<void(QWidget*)> PickMeterChannel(const QString& channel) {
   return [channel](QWidget* w) {
@@ -471,11 +498,16 @@ std::vector<Row> Rows() {
                     LookAtEveryTab(p.Main().LoggerSettingFrame());
                     ClickNode(p, "Rich Logger");
                   }});
-  for (const char* bus : {"CAN1", "CAN2"})
+  for (const char* bus : {"CAN1", "CAN2", "TCPIP", "Serial interface"})
     rows.push_back({std::string("interface editor ") + bus, [bus](ProgramWindow& p) {
                       ShowInterface(p, bus);
                       LookAtEveryTab(fInterfaceEdit);
                     }});
+  rows.push_back({"table page", [](ProgramWindow& p) {
+                    ClickRich(p, "1 Table0");
+                    ASSERT_EQ(p.Start().ActivePage, "TabellenSeite");
+                    LookAtEveryTab(p.Main().TableFrame());
+                  }});
   rows.push_back({"kit page",
                   [](ProgramWindow& p) {
                     ClickNode(p, "Rich Logger");
@@ -539,6 +571,33 @@ std::vector<Row> Rows() {
                         },
                         [&] { road::ClickMenuBar(&p.Main(), {"&Device", "&Fix loggeradresses"}); });
                   }});
+  // The value offered is the channel's own: OK sets it to what it shows.
+  rows.push_back({"value setting (fGetRealValue)", [](ProgramWindow& p) {
+                    When("fGetRealValue", PressOk, [&] {
+                      road::ClickPopupItem(p.Main().LoggerTree(), Exactly(p, "01 Speed"), "&Value-setting");
+                    });
+                  }});
+  rows.push_back({"additional value (FEditSingleAddValue)", [](ProgramWindow& p) {
+                    ClickNode(p, "11 Calc");
+                    TChannelSettFrame* frame = p.Main().ChannelSettFrame();
+                    road::ClickTabOf(frame, "AdditionalSheet");
+                    road::Settle();
+                    auto* grid = qobject_cast<QTableWidget*>(frame->Control("AdditionalGrid"));
+                    ASSERT_TRUE(road::Usable(grid));
+                    ASSERT_GT(grid->rowCount(), 0);
+                    const QPoint at = grid->visualItemRect(grid->item(0, 1)).center();
+                    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, at);
+                    When("FEditSingleAddValue", PressOk,
+                         [&] { QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, at); });
+                  }});
+  rows.push_back({"stream options (fStreamOptions)",
+                  [](ProgramWindow& p) {
+                    ClickNode(p, "Rich Logger");
+                    When("fStreamOptions", PressOk, [&] {
+                      road::ClickMenuBar(&p.Main(), {"&Recorded data", "Stream logger options"});
+                    });
+                  },
+                  StreamOptionsInUse});
   rows.push_back({"single-channel instrument (fObIns_Meter)", [](ProgramWindow& p) {
                     InstrumentDialog(p, 1, "fObIns_Meter", PickMeterChannel("Speed"));
                   }});
