@@ -61,9 +61,10 @@ TEST(CommParamsTables, BaudTextsAndStoredValues) {
   EXPECT_EQ(commparams::DtxBaudIndex(fast, 921600), 4);
   EXPECT_EQ(commparams::DtxBaudIndex(fast, 19200), 5);
   EXPECT_EQ(commparams::CommBaudIndex({"38400", "115200"}, 115200), 1);
-  // No match: communication first item, download second, or first when alone.
+  // No match: communication first item; download none (the rate stays as
+  // stored), or the one rate of a list that has only one.
   EXPECT_EQ(commparams::CommBaudIndex({"38400", "115200"}, 57600), 0);
-  EXPECT_EQ(commparams::DtxBaudIndex({"38400", "115200", "230400"}, 460800), 1);
+  EXPECT_EQ(commparams::DtxBaudIndex({"38400", "115200", "230400"}, 460800), -1);
   EXPECT_EQ(commparams::DtxBaudIndex({"38400"}, 115200), 0);
 }
 
