@@ -2,6 +2,7 @@
 
 #include "settings/TextHelpers.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 
@@ -49,7 +50,9 @@ bool NumEditReadSingle(std::string_view text, float& value) {
 }
 
 std::string NumEditWriteSingle(float value, int significantDigits) {
-  const int s = significantDigits == 0 ? 7 : significantDigits;
+  // A single holds 7 significant digits (its 24 bits); more would show the
+  // noise of its binary form: 1e-5f * 65535 is 0.65534997 as a single.
+  const int s = std::min(significantDigits == 0 ? 7 : significantDigits, 7);
   if (value == 0) return "0";
   const double v = value;
   const double a = std::fabs(v);
@@ -69,4 +72,11 @@ std::string NumEditWriteSingle(float value, int significantDigits) {
     if (c == ',') c = '.';
   }
   return TrimZeros(text);
+}
+
+bool NumEditTakeText(std::string& offered, const std::string& text, double& number) {
+  if (text == offered) return false;
+  number = NumEditReadDouble(text);
+  offered = text;
+  return true;
 }

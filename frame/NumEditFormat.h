@@ -16,5 +16,13 @@ std::string NumEditWriteDouble(double value, int nachKomma);
 
 // False when the text is no number (the field then shows "0").
 bool NumEditReadSingle(std::string_view text, float& value);
-// significantDigits 0 counts as 7.
+// significantDigits 0 counts as 7, and so does more than 7: a single holds
+// no more, so 1e-5f * 65535 shows 0.65535 with 8 digits asked for, not the
+// 0.65534997 of its binary form.
 std::string NumEditWriteSingle(float value, int significantDigits);
+
+// An entry that was given the text `offered` for `number` now holds `text`.
+// When the user changed it, `number` becomes the text's number and `offered`
+// the text (true); an untouched entry keeps the number itself, never the
+// number read from its rounded text.
+bool NumEditTakeText(std::string& offered, const std::string& text, double& number);

@@ -7,6 +7,7 @@
 #include "editors/channel/ChannelEvents.h"
 #include "editors/channel/FixCalDlg.h"
 #include "frame/MessageBoxes.h"
+#include "frame/NumEditFormat.h"
 #include "settings/Channel.h"
 #include "settings/ChannelFunctions.h"
 #include "settings/ChannelValues.h"
@@ -84,10 +85,51 @@ void LineFromTwoPoints(std::int64_t x1, std::int64_t x2, double& slope, double y
   if (std::fabs(offset) < 1e-10) offset = 0;
 }
 
+void RecalcThresholdsAfterCalibration(TLoggerChannel& rec, const TCalibration& oldCal) {
+  const TCalibration& newCal = rec.Calc.Calibration;
+  // An unchanged calibration leaves them as they are (converted there and
+  // back they could move by the rounding).
+  if (oldCal.M1 == newCal.M1 && oldCal.M2 == newCal.M2 && oldCal.D1 == newCal.D1 && oldCal.D2 == newCal.D2) return;
+  rec.Params.MinWarn = RecalcDigitsAfterFormulaChange(rec.Params.MinWarn, oldCal, newCal);
+  rec.Params.MaxWarn = RecalcDigitsAfterFormulaChange(rec.Params.MaxWarn, oldCal, newCal);
+  rec.Params.MinAlarm = RecalcDigitsAfterFormulaChange(rec.Params.MinAlarm, oldCal, newCal);
+  rec.Params.MaxAlarm = RecalcDigitsAfterFormulaChange(rec.Params.MaxAlarm, oldCal, newCal);
+}
+
 std::string CalibrationCaption(const TLoggerChannel& channel) {
   char nr[16];
   std::snprintf(nr, sizeof nr, "%02d", static_cast<int>(channel.User.ChannelNr));
   return SettingsServices().TranslatorText(1000501) + " " + nr + " " + channel.Name.Name.str();
+}
+
+std::string TCalEntries::ValueText(double value) const {
+  return NumEditWriteSingle(static_cast<float>(value), SignificantDigits);
+}
+
+double& TCalEntries::Number(TCalEntry entry) {
+  switch (entry) {
+    case TCalEntry::LowerPhys: return LowerPhys;
+    case TCalEntry::UpperPhys: return UpperPhys;
+    case TCalEntry::LowerPoint: return LowerPoint;
+    default: return UpperPoint;
+  }
+}
+
+std::string TCalEntries::Offer(TCalEntry entry) {
+  const double v = Number(entry);
+  std::string text;
+  if (entry == TCalEntry::LowerPhys || entry == TCalEntry::UpperPhys)
+    text = ValueText(v);
+  else if (PointsWhole())
+    text = NumEditWriteInteger(static_cast<std::int64_t>(v), false, 0);
+  else
+    text = NumEditWriteDouble(v, 15);  // volts in full
+  offered_[static_cast<int>(entry)] = text;
+  return text;
+}
+
+bool TCalEntries::Take(TCalEntry entry, const std::string& text) {
+  return NumEditTakeText(offered_[static_cast<int>(entry)], text, Number(entry));
 }
 
 double TCalDlgModel::DigitsToVolt(std::int64_t digits) {
@@ -172,13 +214,16 @@ bool RuleOfThreeCalibration(T_Channel& Channel, std::int32_t LowerDigits, std::i
   m.Title = rec.Name.Name.str();
   m.LowerPoint = LowerDigits;
   m.UpperPoint = UpperDigits;
-  if (CalibrationIsEmpty(rec.Calc.Calibration)) {
+  const bool offeredFromCalibration = !CalibrationIsEmpty(rec.Calc.Calibration);
+  if (!offeredFromCalibration) {
     m.LowerPhys = 0;
     m.UpperPhys = 100;
   } else {
     m.LowerPhys = CalibratedValue(rec.Calc.Calibration, LowerDigits);
     m.UpperPhys = CalibratedValue(rec.Calc.Calibration, UpperDigits);
   }
+  const float offeredLowerPhys = static_cast<float>(m.LowerPhys);
+  const float offeredUpperPhys = static_cast<float>(m.UpperPhys);
 
   // Without an installed window there is nobody to answer: cancelled.
   const bool ok = CalWindow() ? CalWindow()(m) : false;
@@ -190,7 +235,12 @@ bool RuleOfThreeCalibration(T_Channel& Channel, std::int32_t LowerDigits, std::i
   const float upperPhys = static_cast<float>(m.UpperPhys);
   const float lowerPhys = static_cast<float>(m.LowerPhys);
 
-  if (ok) {
+  // The offered points lie on the calibration in force: unless the user
+  // changed a point or a value, the calibration stays as it is (rebuilt from
+  // the two singles it would move, and a rational one would become a line).
+  const bool changed = !offeredFromCalibration || lowerDigits != LowerDigits || upperDigits != UpperDigits ||
+                       lowerPhys != offeredLowerPhys || upperPhys != offeredUpperPhys;
+  if (ok && changed) {
     TCalibration& c = rec.Calc.Calibration;
     c.D1 = 0;
     c.D2 = 1.0f;
@@ -201,12 +251,7 @@ bool RuleOfThreeCalibration(T_Channel& Channel, std::int32_t LowerDigits, std::i
     CalibrationToMultiDivi(rec, false);
   }
 
-  const TCalibration& oldCal = kept.Calc.Calibration;
-  const TCalibration& newCal = rec.Calc.Calibration;
-  rec.Params.MinWarn = RecalcDigitsAfterFormulaChange(rec.Params.MinWarn, oldCal, newCal);
-  rec.Params.MaxWarn = RecalcDigitsAfterFormulaChange(rec.Params.MaxWarn, oldCal, newCal);
-  rec.Params.MinAlarm = RecalcDigitsAfterFormulaChange(rec.Params.MinAlarm, oldCal, newCal);
-  rec.Params.MaxAlarm = RecalcDigitsAfterFormulaChange(rec.Params.MaxAlarm, oldCal, newCal);
+  RecalcThresholdsAfterCalibration(rec, kept.Calc.Calibration);
 
   if (!ok) {
     rec = kept;

@@ -11,6 +11,7 @@
 #include <vector>
 
 class T_Channel;
+struct TCalibration;
 struct TLoggerChannel;
 
 // The selectable input voltage ranges, shared by both calibration dialogs.
@@ -40,19 +41,55 @@ void PreselectVoltRange(const TLoggerChannel& channel, TVoltRange& range);
 // equal x, offsets below 1e-10 in magnitude become 0.
 void LineFromTwoPoints(std::int64_t x1, std::int64_t x2, double& slope, double y1, double y2, double& offset);
 
+// The four alarm and warning thresholds re-expressed from oldCal to the
+// channel's present calibration, so that each keeps its physical value.
+void RecalcThresholdsAfterCalibration(TLoggerChannel& rec, const TCalibration& oldCal);
+
 // "<text 1000501> 05 Name".
 std::string CalibrationCaption(const TLoggerChannel& channel);
 
-class TCalDlgModel {
+// The four number entries of both calibration dialogs.
+enum class TCalEntry { LowerPhys, UpperPhys, LowerPoint, UpperPoint };
+
+// The numbers of the four entries and the texts the entries were given for
+// them. An entry read back with the text it was given keeps its number, so
+// an entry the user did not touch is never rebuilt from its rounded text.
+class TCalEntries {
+ public:
+  // The point entries: digits (or fixpoint digits), or volts.
+  double LowerPoint = 0, UpperPoint = 0;
+  double LowerPhys = 0, UpperPhys = 0;
+  // Of the physical values, the slope and the offset: the channel's
+  // decimals + 3.
+  int SignificantDigits = 3;
+
+  // A physical value, slope or offset as the dialog shows it: as a single
+  // with SignificantDigits significant digits.
+  std::string ValueText(double value) const;
+  // The text the entry shows for its number; the entry offers it from now on.
+  std::string Offer(TCalEntry entry);
+  // The entry holds `text`: another text than the one it offered is the
+  // user's number, which the entry then holds (true).
+  bool Take(TCalEntry entry, const std::string& text);
+
+  virtual ~TCalEntries() = default;
+
+ protected:
+  // The point entries hold whole numbers (digits), not volts.
+  virtual bool PointsWhole() const = 0;
+
+ private:
+  double& Number(TCalEntry entry);
+  std::string offered_[4];
+};
+
+class TCalDlgModel : public TCalEntries {
  public:
   std::string Caption;
   std::string Dimension;  // unit text, up to 16 characters
   std::string Title;
-  // Contents of the two point entries: digits while InDigits, else volts.
-  double LowerPoint = 0, UpperPoint = 0;
-  double LowerPhys = 0, UpperPhys = 0;
+  // The point entries hold digits while InDigits, else volts.
   bool DigitsFixed = false;  // point entries disabled
-  int SignificantDigits = 3;
   bool InDigits = true;
   TVoltRange Range;
   std::int64_t MinDigits = 0, MaxDigits = 1;
@@ -76,6 +113,9 @@ class TCalDlgModel {
   void SetBipolar(bool bipolar);
   // OK button: false with text 3020200 shown for equal points.
   bool TryOk();
+
+ protected:
+  bool PointsWhole() const override { return InDigits; }
 };
 
 // The window: shows the model modally and edits it; true for OK.

@@ -41,14 +41,16 @@ TfCalDlg::TfCalDlg(TCalDlgModel& model, QWidget* parent) : QDialog(parent), M(mo
     e->setEnabled(enabled);
     return e;
   };
-  LowerPhysEdit = num(2, true);
-  UpperPhysEdit = num(2, true);
+  // The texts come from the model (its significant digits), not from the
+  // fields' decimals.
+  LowerPhysEdit = num(0, true);
+  UpperPhysEdit = num(0, true);
   LowerDigitEdit = num(0, !M.DigitsFixed);
   UpperDigitEdit = num(0, !M.DigitsFixed);
-  LowerMultiEdit = num(6, false);
-  UpperMultiEdit = num(6, false);
-  LowerOffsetEdit = num(6, false);
-  UpperOffsetEdit = num(6, false);
+  LowerMultiEdit = num(0, false);
+  UpperMultiEdit = num(0, false);
+  LowerOffsetEdit = num(0, false);
+  UpperOffsetEdit = num(0, false);
   // Named as the form names them.
   for (auto [e, name] : {std::pair<QLineEdit*, const char*>{DimensionEdit, "DimensionEdit"}, {TitleEdit, "TitleEdit"},
                          {LowerPhysEdit, "LowerPhysEdit"}, {UpperPhysEdit, "UpperPhysEdit"},
@@ -139,17 +141,10 @@ void TfCalDlg::Fill() {
   if (TitleEdit->text() != Q(M.Title)) TitleEdit->setText(Q(M.Title));
   LowerDimLabel->setText(Q(M.Dimension));
   UpperDimLabel->setText(Q(M.Dimension));
-  for (TNumEdit* e : {LowerPhysEdit, UpperPhysEdit, LowerMultiEdit, UpperMultiEdit, LowerOffsetEdit, UpperOffsetEdit})
-    e->SetSignificantDigits(M.SignificantDigits);
-  LowerPhysEdit->SetZahlDouble(M.LowerPhys);
-  UpperPhysEdit->SetZahlDouble(M.UpperPhys);
-  if (M.InDigits) {
-    LowerDigitEdit->SetZahlInteger(static_cast<std::int64_t>(M.LowerPoint));
-    UpperDigitEdit->SetZahlInteger(static_cast<std::int64_t>(M.UpperPoint));
-  } else {
-    LowerDigitEdit->SetZahlDouble(M.LowerPoint);
-    UpperDigitEdit->SetZahlDouble(M.UpperPoint);
-  }
+  LowerPhysEdit->setText(Q(M.Offer(TCalEntry::LowerPhys)));
+  UpperPhysEdit->setText(Q(M.Offer(TCalEntry::UpperPhys)));
+  LowerDigitEdit->setText(Q(M.Offer(TCalEntry::LowerPoint)));
+  UpperDigitEdit->setText(Q(M.Offer(TCalEntry::UpperPoint)));
   const QString caption = M.InDigits ? "Digits" : "Volt";
   Label4->setText(caption);
   Label12->setText(caption);
@@ -170,19 +165,22 @@ void TfCalDlg::Fill() {
 void TfCalDlg::ReadEntries() {
   M.Dimension = S(DimensionEdit->text());
   M.Title = S(TitleEdit->text());
-  M.LowerPhys = LowerPhysEdit->ZahlDouble();
-  M.UpperPhys = UpperPhysEdit->ZahlDouble();
-  M.LowerPoint = LowerDigitEdit->ZahlDouble();
-  M.UpperPoint = UpperDigitEdit->ZahlDouble();
+  // An entry still showing what it offered keeps the model's number.
+  M.Take(TCalEntry::LowerPhys, S(LowerPhysEdit->text()));
+  M.Take(TCalEntry::UpperPhys, S(UpperPhysEdit->text()));
+  M.Take(TCalEntry::LowerPoint, S(LowerDigitEdit->text()));
+  M.Take(TCalEntry::UpperPoint, S(UpperDigitEdit->text()));
 }
 
 void TfCalDlg::ShowLine() {
   double slope = 0, offset = 0;
   M.LiveLine(slope, offset);
-  LowerMultiEdit->SetZahlDouble(slope);
-  UpperMultiEdit->SetZahlDouble(slope);
-  LowerOffsetEdit->SetZahlDouble(offset);
-  UpperOffsetEdit->SetZahlDouble(offset);
+  const QString slopeText = Q(M.ValueText(slope));
+  const QString offsetText = Q(M.ValueText(offset));
+  LowerMultiEdit->setText(slopeText);
+  UpperMultiEdit->setText(slopeText);
+  LowerOffsetEdit->setText(offsetText);
+  UpperOffsetEdit->setText(offsetText);
 }
 
 void TfCalDlg::keyPressEvent(QKeyEvent* e) {

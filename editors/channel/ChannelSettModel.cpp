@@ -1415,10 +1415,8 @@ void TChannelSettModel::ShowFormula() {
   CalibrationToMultiDivi(d, true);
   const bool saved = CodedChange;
   CodedChange = true;
-  const double m = static_cast<double>(d.Calc.Calibration.M1) / d.Calc.Calibration.D2;
-  const double o = static_cast<double>(d.Calc.Calibration.M2) / d.Calc.Calibration.D2;
-  C("MultiplicatorEdit").Text = ChannelSettModelNumText(std::isfinite(m) ? m : 1.0);
-  C("OffSetEdit").Text = ChannelSettModelNumText(std::isfinite(o) ? o : 0.0);
+  ShowNewFormula(static_cast<double>(d.Calc.Calibration.M1) / d.Calc.Calibration.D2,
+                 static_cast<double>(d.Calc.Calibration.M2) / d.Calc.Calibration.D2);
   C("ZaehlerEdit").Text = std::to_string(d.Calc.Multi);
   C("NennerEdit").Text = std::to_string(d.Calc.Divi);
   C("OldOffsetEdit").Text = std::to_string(d.Calc.Offset);
@@ -1435,25 +1433,41 @@ void TChannelSettModel::ReadFormulaEdits() {
     d.Calc.Offset = ChannelSettModelClamp32(ChannelSettModelToInt(C("OldOffsetEdit").Text));
     MultiDiviToCalibration(d);
     const TCalibration& c = d.Calc.Calibration;
-    if (!(std::fabs(c.D2) > 1e-6)) {
-      C("MultiplicatorEdit").Text = ChannelSettModelNumText(1);
-      C("OffSetEdit").Text = ChannelSettModelNumText(0);
-    } else {
-      const double m = static_cast<double>(c.M1) / c.D2, o = static_cast<double>(c.M2) / c.D2;
-      C("MultiplicatorEdit").Text = ChannelSettModelNumText(std::isfinite(m) ? m : 1);
-      C("OffSetEdit").Text = ChannelSettModelNumText(std::isfinite(o) ? o : 0);
-    }
+    if (!(std::fabs(c.D2) > 1e-6))
+      ShowNewFormula(1, 0);
+    else
+      ShowNewFormula(static_cast<double>(c.M1) / c.D2, static_cast<double>(c.M2) / c.D2);
   } else {
-    d.Calc.Calibration.D1 = 0;
-    d.Calc.Calibration.D2 = 1;
-    d.Calc.Calibration.M1 = static_cast<float>(ToFloat(C("MultiplicatorEdit").Text));
-    d.Calc.Calibration.M2 = static_cast<float>(ToFloat(C("OffSetEdit").Text));
+    TakeNewFormula(d);
     CalibrationToMultiDivi(d, true);
     C("ZaehlerEdit").Text = std::to_string(d.Calc.Multi);
     C("NennerEdit").Text = std::to_string(d.Calc.Divi);
     C("OldOffsetEdit").Text = std::to_string(d.Calc.Offset);
   }
   CodedChange = saved;
+}
+
+void TChannelSettModel::ShowNewFormula(double multi, double offset) {
+  offeredMulti_ = C("MultiplicatorEdit").Text = ChannelSettModelNumText(std::isfinite(multi) ? multi : 1.0);
+  offeredOffset_ = C("OffSetEdit").Text = ChannelSettModelNumText(std::isfinite(offset) ? offset : 0.0);
+}
+
+void TChannelSettModel::TakeNewFormula(TLoggerChannel& d) {
+  TCalibration& c = d.Calc.Calibration;
+  const bool shown = Channel && &d == &Channel->Data;
+  const bool multiTyped = !shown || C("MultiplicatorEdit").Text != offeredMulti_;
+  const bool offsetTyped = !shown || C("OffSetEdit").Text != offeredOffset_;
+  if (!multiTyped && !offsetTyped) return;
+  // A field left as shown stands for the number it was shown for.
+  const double m = static_cast<double>(c.M1) / c.D2, o = static_cast<double>(c.M2) / c.D2;
+  const float multi = multiTyped ? static_cast<float>(ToFloat(C("MultiplicatorEdit").Text))
+                                 : static_cast<float>(std::isfinite(m) ? m : 1.0);
+  const float offset = offsetTyped ? static_cast<float>(ToFloat(C("OffSetEdit").Text))
+                                   : static_cast<float>(std::isfinite(o) ? o : 0.0);
+  c.D1 = 0;
+  c.D2 = 1;
+  c.M1 = multi;
+  c.M2 = offset;
 }
 
 void TChannelSettModel::FormulaModeButtonClick() {
@@ -1746,12 +1760,7 @@ void TChannelSettModel::GetData(T_Channel& aChannel) {
     d.Status.Mode = m;
   }
   // 5, 6
-  if (sub & 0x2) {
-    d.Calc.Calibration.D1 = 0;
-    d.Calc.Calibration.D2 = 1;
-    d.Calc.Calibration.M1 = static_cast<float>(ToFloat(C("MultiplicatorEdit").Text));
-    d.Calc.Calibration.M2 = static_cast<float>(ToFloat(C("OffSetEdit").Text));
-  }
+  if (sub & 0x2) TakeNewFormula(d);
   CalibrationToMultiDivi(d, false);
   // 7
   if (P1IsTime) {

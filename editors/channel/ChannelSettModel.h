@@ -377,6 +377,12 @@ class TChannelSettModel {
   bool teleAlarmMirrored_[2] = {false, false};
   // The trigger group was filled from an existing reference channel.
   bool triggerFilled_ = false;
+  // The texts the new form's multiplicator and offset fields were given (7
+  // significant digits): a field left as shown keeps the calibration's own
+  // number, and with both so the calibration stays as it is.
+  std::string offeredMulti_, offeredOffset_;
+  void ShowNewFormula(double multi, double offset);
+  void TakeNewFormula(TLoggerChannel& d);
   void CopyMuxIds();
   std::map<std::string, TCtlState> ctl_;
   std::vector<std::string> order_;

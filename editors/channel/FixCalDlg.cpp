@@ -87,7 +87,8 @@ std::int64_t TFixCalDlgModel::VoltToFixDigits(float volt) {
   return DigitsToFixDigits(VoltToDigits(volt));
 }
 
-std::int64_t TFixCalDlgModel::PointToFix(double value) {
+std::int64_t TFixCalDlgModel::PointToFix(double value, const std::optional<TOfferedPoint>& offered) {
+  if (offered && offered->Shown == value) return offered->FixDigits;
   switch (UnitSelection) {
     case FixDigits: return FixCalDlgRoundEven(value);
     case Digits: return DigitsToFixDigits(FixCalDlgRoundEven(value));
@@ -95,31 +96,45 @@ std::int64_t TFixCalDlgModel::PointToFix(double value) {
   }
 }
 
-std::int64_t TFixCalDlgModel::LowerFixDigits() { return PointToFix(LowerPoint); }
-std::int64_t TFixCalDlgModel::UpperFixDigits() { return PointToFix(UpperPoint); }
+std::int64_t TFixCalDlgModel::LowerFixDigits() { return PointToFix(LowerPoint, LowerOffered); }
+std::int64_t TFixCalDlgModel::UpperFixDigits() { return PointToFix(UpperPoint, UpperOffered); }
+
+double TFixCalDlgModel::ConvertPoint(double v, int unit, std::optional<TOfferedPoint>& offered) {
+  if (unit == UnitSelection) return v;
+  if (offered && offered->Shown == v) {
+    // An offered point is converted from its own digits, not from the
+    // rounded number it showed.
+    const std::int64_t fix = offered->FixDigits;
+    const double shown = unit == FixDigits ? static_cast<double>(fix)
+                         : unit == Digits  ? static_cast<double>(FixDigitsToDigits(fix))
+                                           : FixDigitsToVolt(fix);
+    offered->Shown = shown;
+    return shown;
+  }
+  offered.reset();
+  switch (UnitSelection) {
+    case FixDigits:
+      return unit == Digits ? static_cast<double>(FixDigitsToDigits(FixCalDlgRoundEven(v))) : FixDigitsToVolt(FixCalDlgRoundEven(v));
+    case Digits:
+      return unit == FixDigits ? static_cast<double>(DigitsToFixDigits(FixCalDlgRoundEven(v))) : DigitsToVolt(FixCalDlgRoundEven(v));
+    default:
+      return unit == FixDigits ? static_cast<double>(VoltToFixDigits(static_cast<float>(v)))
+                               : static_cast<double>(VoltToDigits(static_cast<float>(v)));
+  }
+}
 
 void TFixCalDlgModel::SelectUnit(int unit) {
   if (unit < FixDigits || unit > Volts) unit = Volts;
   Range.Update();
-  auto convert = [&](double v) -> double {
-    if (unit == UnitSelection) return v;
-    switch (UnitSelection) {
-      case FixDigits:
-        return unit == Digits ? static_cast<double>(FixDigitsToDigits(FixCalDlgRoundEven(v))) : FixDigitsToVolt(FixCalDlgRoundEven(v));
-      case Digits:
-        return unit == FixDigits ? static_cast<double>(DigitsToFixDigits(FixCalDlgRoundEven(v))) : DigitsToVolt(FixCalDlgRoundEven(v));
-      default:
-        return unit == FixDigits ? static_cast<double>(VoltToFixDigits(static_cast<float>(v)))
-                                 : static_cast<double>(VoltToDigits(static_cast<float>(v)));
-    }
-  };
-  LowerPoint = convert(LowerPoint);
-  UpperPoint = convert(UpperPoint);
+  LowerPoint = ConvertPoint(LowerPoint, unit, LowerOffered);
+  UpperPoint = ConvertPoint(UpperPoint, unit, UpperOffered);
   PointCaption = PointCaptionOf(unit);
   UnitSelection = unit;
 }
 
 void TFixCalDlgModel::SelectRange(int index) {
+  LowerOffered.reset();
+  UpperOffered.reset();
   Range.RangeIndex = index;
   Range.Update();
   LowerPoint = Range.MinVolt;
@@ -215,14 +230,19 @@ bool FixpointCalibration(T_Channel& Channel, std::int32_t LowerFixDigits, std::i
   m.Caption = CalibrationCaption(rec);
   m.LowerPoint = startVolt(LowerFixDigits);
   m.UpperPoint = startVolt(UpperFixDigits);
+  m.LowerOffered = TFixCalDlgModel::TOfferedPoint{LowerFixDigits, m.LowerPoint};
+  m.UpperOffered = TFixCalDlgModel::TOfferedPoint{UpperFixDigits, m.UpperPoint};
   m.Dimension = rec.Name.Dimension.str();
-  if (CalibrationIsEmpty(rec.Calc.Calibration)) {
+  const bool offeredFromCalibration = !CalibrationIsEmpty(rec.Calc.Calibration);
+  if (!offeredFromCalibration) {
     m.LowerPhys = 0;
     m.UpperPhys = 100;
   } else {
     m.LowerPhys = CalibratedValue(rec.Calc.Calibration, LowerFixDigits);
     m.UpperPhys = CalibratedValue(rec.Calc.Calibration, UpperFixDigits);
   }
+  const float offeredLowerPhys = static_cast<float>(m.LowerPhys);
+  const float offeredUpperPhys = static_cast<float>(m.UpperPhys);
 
   bool ok = false;
   for (;;) {
@@ -234,6 +254,11 @@ bool FixpointCalibration(T_Channel& Channel, std::int32_t LowerFixDigits, std::i
     const float upperPhys = static_cast<float>(m.UpperPhys);
     const float lowerPhys = static_cast<float>(m.LowerPhys);
     if (!ok) break;
+    // The offered points lie on the formula in force: unless the user
+    // changed a point or a value, the pending formula stays as it is.
+    if (offeredFromCalibration && lower == LowerFixDigits && upper == UpperFixDigits &&
+        lowerPhys == offeredLowerPhys && upperPhys == offeredUpperPhys)
+      break;
     TFixpointResult result;
     if (CalcFixpointFormula(rec, lowerPhys, upperPhys, lower, upper, result)) break;
     ShowFixCalibrationError(Channel, result);
@@ -246,12 +271,7 @@ bool FixpointCalibration(T_Channel& Channel, std::int32_t LowerFixDigits, std::i
     }
   }
 
-  const TCalibration& oldCal = kept.Calc.Calibration;
-  const TCalibration& newCal = rec.Calc.Calibration;
-  rec.Params.MinWarn = RecalcDigitsAfterFormulaChange(rec.Params.MinWarn, oldCal, newCal);
-  rec.Params.MaxWarn = RecalcDigitsAfterFormulaChange(rec.Params.MaxWarn, oldCal, newCal);
-  rec.Params.MinAlarm = RecalcDigitsAfterFormulaChange(rec.Params.MinAlarm, oldCal, newCal);
-  rec.Params.MaxAlarm = RecalcDigitsAfterFormulaChange(rec.Params.MaxAlarm, oldCal, newCal);
+  RecalcThresholdsAfterCalibration(rec, kept.Calc.Calibration);
   if (!ok) {
     rec = kept;
   } else {

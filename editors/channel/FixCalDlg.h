@@ -7,6 +7,7 @@
 // decision, the window binds it and is installed, as for the rule of three.
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "editors/channel/CalDlg.h"
@@ -14,21 +15,29 @@
 class T_Channel;
 struct TFixpointResult;
 
-class TFixCalDlgModel {
+class TFixCalDlgModel : public TCalEntries {
  public:
   enum TUnit { FixDigits = 0, Digits = 1, Volts = 2 };
 
   explicit TFixCalDlgModel(T_Channel& channel) : DialogChannel(channel) {}
 
+  // A point as the dialog offered it: the fixpoint digits it stands for and
+  // the number its entry shows for them (start volts are rounded to whole
+  // volts, volts of a wide channel are singles). While the entry holds that
+  // number the point is those digits.
+  struct TOfferedPoint {
+    std::int64_t FixDigits = 0;
+    double Shown = 0;
+  };
+
   T_Channel& DialogChannel;
   std::string Caption;
   std::string Dimension;
   std::string PointCaption;  // form string 9001..9003 of the unit shown
-  double LowerPoint = 0, UpperPoint = 0;  // in the unit UnitSelection names
-  double LowerPhys = 0, UpperPhys = 0;
+  // The point entries hold numbers in the unit UnitSelection names.
   bool DigitsFixed = false;
-  int SignificantDigits = 3;
   int UnitSelection = Volts;
+  std::optional<TOfferedPoint> LowerOffered, UpperOffered;
   TVoltRange Range;
   std::int64_t MinDigits = 0, MaxDigits = 1;
 
@@ -55,8 +64,12 @@ class TFixCalDlgModel {
   // OK button: false with text 3020200 for equal points.
   bool TryOk();
 
+ protected:
+  bool PointsWhole() const override { return UnitSelection != Volts; }
+
  private:
-  std::int64_t PointToFix(double value);
+  std::int64_t PointToFix(double value, const std::optional<TOfferedPoint>& offered);
+  double ConvertPoint(double value, int unit, std::optional<TOfferedPoint>& offered);
 };
 
 using TFixCalDlgWindow = std::function<bool(TFixCalDlgModel&)>;

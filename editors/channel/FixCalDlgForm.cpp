@@ -17,6 +17,7 @@
 
 namespace {
 QString FixCalDlgFormQ(const std::string& s) { return QString::fromStdString(platform::Cp1252ToUtf8(s)); }
+std::string FixCalDlgFormS(const QString& s) { return platform::Utf8ToCp1252(s.toStdString()); }
 }  // namespace
 
 TfFixCalDlg::TfFixCalDlg(TFixCalDlgModel& model, QWidget* parent) : QDialog(parent), M(model) {
@@ -27,12 +28,19 @@ TfFixCalDlg::TfFixCalDlg(TFixCalDlgModel& model, QWidget* parent) : QDialog(pare
     e->SetNachKomma(static_cast<std::uint8_t>(decimals));
     return e;
   };
-  LowerPhysEdit = num(2);
-  UpperPhysEdit = num(2);
+  // The texts come from the model (its significant digits), not from the
+  // fields' decimals.
+  LowerPhysEdit = num(0);
+  UpperPhysEdit = num(0);
   LowerDigitEdit = num(0);
   UpperDigitEdit = num(0);
   LowerDigitEdit->setEnabled(!M.DigitsFixed);
   UpperDigitEdit->setEnabled(!M.DigitsFixed);
+  // Named as the form names them.
+  LowerPhysEdit->setObjectName("LowerPhysEdit");
+  UpperPhysEdit->setObjectName("UpperPhysEdit");
+  LowerDigitEdit->setObjectName("LowerDigitEdit");
+  UpperDigitEdit->setObjectName("UpperDigitEdit");
   Label4 = new QLabel(this);
   Label12 = new QLabel(this);
   LowerDimLabel = new QLabel(this);
@@ -100,17 +108,10 @@ void TfFixCalDlg::Fill() {
   const bool was = CodedChange;
   CodedChange = true;
   setWindowTitle(FixCalDlgFormQ(M.Caption));
-  LowerPhysEdit->SetSignificantDigits(M.SignificantDigits);
-  UpperPhysEdit->SetSignificantDigits(M.SignificantDigits);
-  LowerPhysEdit->SetZahlDouble(M.LowerPhys);
-  UpperPhysEdit->SetZahlDouble(M.UpperPhys);
-  if (M.UnitSelection == TFixCalDlgModel::Volts) {
-    LowerDigitEdit->SetZahlDouble(M.LowerPoint);
-    UpperDigitEdit->SetZahlDouble(M.UpperPoint);
-  } else {
-    LowerDigitEdit->SetZahlInteger(static_cast<std::int64_t>(M.LowerPoint));
-    UpperDigitEdit->SetZahlInteger(static_cast<std::int64_t>(M.UpperPoint));
-  }
+  LowerPhysEdit->setText(FixCalDlgFormQ(M.Offer(TCalEntry::LowerPhys)));
+  UpperPhysEdit->setText(FixCalDlgFormQ(M.Offer(TCalEntry::UpperPhys)));
+  LowerDigitEdit->setText(FixCalDlgFormQ(M.Offer(TCalEntry::LowerPoint)));
+  UpperDigitEdit->setText(FixCalDlgFormQ(M.Offer(TCalEntry::UpperPoint)));
   Label4->setText(FixCalDlgFormQ(M.PointCaption));
   Label12->setText(FixCalDlgFormQ(M.PointCaption));
   LowerDimLabel->setText(FixCalDlgFormQ(M.Dimension));
@@ -126,10 +127,11 @@ void TfFixCalDlg::Fill() {
 }
 
 void TfFixCalDlg::ReadEntries() {
-  M.LowerPhys = LowerPhysEdit->ZahlDouble();
-  M.UpperPhys = UpperPhysEdit->ZahlDouble();
-  M.LowerPoint = LowerDigitEdit->ZahlDouble();
-  M.UpperPoint = UpperDigitEdit->ZahlDouble();
+  // An entry still showing what it offered keeps the model's number.
+  M.Take(TCalEntry::LowerPhys, FixCalDlgFormS(LowerPhysEdit->text()));
+  M.Take(TCalEntry::UpperPhys, FixCalDlgFormS(UpperPhysEdit->text()));
+  M.Take(TCalEntry::LowerPoint, FixCalDlgFormS(LowerDigitEdit->text()));
+  M.Take(TCalEntry::UpperPoint, FixCalDlgFormS(UpperDigitEdit->text()));
 }
 
 bool RunFixCalDlg(TFixCalDlgModel& model) {

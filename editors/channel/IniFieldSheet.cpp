@@ -95,6 +95,8 @@ bool TIniFieldSheet::Load(const TCustomIniFile& Ini, const std::string& S, const
     const auto diff = static_cast<std::int32_t>(raw - static_cast<std::uint32_t>(f.Offset));
     const double value = f.Multi == 0 ? 0.0 : static_cast<double>(diff) / f.Multi;
     f.Text = IniFieldText(f.IsDouble ? f.Mask : std::string(), value);
+    f.Offered = f.Text;
+    f.Raw = raw;
     ++Count;
   }
   ButtonVisible = Ini.ReadBool(S, "ButtonVisible", false);
@@ -120,7 +122,9 @@ void TIniFieldSheet::Store(std::array<std::int32_t, 4>& Words) const {
     const TIniField& f = Fields[static_cast<std::size_t>(i)];
     if (!f.Shown) continue;
     std::int64_t v;
-    if (f.IsDouble)
+    if (f.Text == f.Offered)
+      v = f.Raw;
+    else if (f.IsDouble)
       v = std::llround(static_cast<double>(f.Multi) * TextToReal(Trim(f.Text))) + f.Offset;
     else
       v = static_cast<std::int64_t>(TextToInt(Trim(f.Text))) * f.Multi + f.Offset;

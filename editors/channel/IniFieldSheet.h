@@ -45,6 +45,10 @@ struct TIniField {
   int Resolution = 32;
   std::int32_t Offset = 0, Multi = 1;
   std::string Text;  // what the field shows
+  // The text the field was loaded with and the raw bits it stands for: a
+  // field left so keeps its bits (the text is rounded to the mask).
+  std::string Offered;
+  std::uint32_t Raw = 0;
   int Top = 0, LabelTop = 0;
 };
 
@@ -57,7 +61,8 @@ class TIniFieldSheet {
   bool Load(const TCustomIniFile& Ini, const std::string& Section, const std::array<std::int32_t, 4>& Words,
             const std::array<int, 16>& LabelTags = {}, int ButtonTag = 0, int PageTag = 0, int GroupTag = 0);
   // Merges each shown field into its word; a value is cut to its field's
-  // width first, so the neighbouring fields keep their bits.
+  // width first, so the neighbouring fields keep their bits. A field still
+  // showing the text it was loaded with keeps the bits it was loaded from.
   void Store(std::array<std::int32_t, 4>& Words) const;
   // The line file's first line: its first two words become fields 1 and 2
   // ("," taken as decimal point); false when there is no line.

@@ -64,8 +64,7 @@ bool RunRealValuePrompt(TRealValuePrompt& prompt) {
   layout->addWidget(label);
   auto* edit = new TNumEdit(&d);
   edit->SetNachKomma(2);
-  if (prompt.Preset) edit->SetZahlDouble(prompt.Value);
-  const QString offered = edit->text();
+  if (prompt.Preset) edit->setText(PromptQ(prompt.Offer()));
   layout->addWidget(edit);
   auto* buttons = OkCancel(&d);
   QObject::connect(buttons, &QDialogButtonBox::accepted, &d, &QDialog::accept);
@@ -73,9 +72,7 @@ bool RunRealValuePrompt(TRealValuePrompt& prompt) {
   layout->addWidget(buttons);
   Zentrieren(&d);
   const bool ok = d.exec() == QDialog::Accepted;
-  // The field shows the value offered rounded: OK on it as offered keeps
-  // the value itself.
-  if (edit->text() != offered) prompt.Value = edit->ZahlDouble();
+  prompt.Take(PromptFormsS(edit->text()));
   return ok;
 }
 

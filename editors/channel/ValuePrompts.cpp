@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "frame/NumEditFormat.h"
 #include "settings/Channel.h"
 #include "settings/ChannelValues.h"
 
@@ -39,13 +40,20 @@ bool EditSingleAddValue(int Index, std::int32_t& Value, T_Channel* aChannel) {
   p.Text = p.Rule.CheckText(shown) == TPictureCheck::None ? shown : std::string();
   const std::string offered = p.Text;
   if (!AddWindow() || !AddWindow()(p)) return false;
-  // The text as offered is the value as it was (shown rounded to the
-  // channel's format).
+  // The text offered stands for the raw value itself, not for the digits of
+  // its rounded physical value.
   if (p.Text == offered) return true;
   const float entered = static_cast<float>(p.Rule.Value(p.Text).value_or(0.0));
   Value = GetDigitsOfChannelValue(aChannel, entered);
   return true;
 }
+
+std::string TRealValuePrompt::Offer() {
+  Offered = NumEditWriteDouble(Value, 2);
+  return Offered;
+}
+
+void TRealValuePrompt::Take(const std::string& text) { NumEditTakeText(Offered, text, Value); }
 
 bool AskRealValue(const std::string& Caption, const std::string& Prompt, double& Value, bool Preset) {
   TRealValuePrompt p;

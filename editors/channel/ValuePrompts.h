@@ -20,6 +20,13 @@ struct TRealValuePrompt {
   std::string Caption, Prompt;
   bool Preset = false;
   double Value = 0;  // shown when preset; the entered number afterwards
+  std::string Offered;  // the text the entry was given
+
+  // The entry's text for the preset value (2 decimals); the entry offers it.
+  std::string Offer();
+  // The entry holds `text`: Value becomes its number, unless the entry still
+  // shows what it offered (an untouched preset keeps all its digits).
+  void Take(const std::string& text);
 };
 
 using TAddValueWindow = std::function<bool(TAddValuePrompt&)>;

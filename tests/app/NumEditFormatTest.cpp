@@ -29,6 +29,9 @@ TEST(NumEditFormat, SinglesBySignificantDigits) {
   struct Case { float v; int digits; const char* text; } cases[] = {
       {100.0f, 7, "100"}, {0.0f, 7, "0"}, {0.1f, 0, "0.1"}, {1234.5f, 7, "1234.5"},
       {-12.25f, 7, "-12.25"}, {1234567.0f, 3, "1234567"}, {0.000125f, 3, "0.000125"},
+      // Never more than the 7 digits a single holds: 0.65535 rather than the
+      // 0.65534997 of its binary form.
+      {1e-5f * 65535.0f, 8, "0.65535"}, {0.1f, 18, "0.1"}, {2.0f / 3.0f, 12, "0.6666667"},
   };
   for (const auto& c : cases) EXPECT_EQ(NumEditWriteSingle(c.v, c.digits), c.text) << c.v;
   float v = 1;

@@ -301,6 +301,146 @@ TEST_F(CalibrationTest, DigitsFixedReachesTheWindow) {
   EXPECT_TRUE(fixed);
 }
 
+// What the dialog does with its entries, as its window does: each entry
+// shows the text the model offers and is read back; `typed` replaces the
+// text of one entry.
+void AnswerEntries(TCalEntries& m, TCalEntry typedEntry = TCalEntry::LowerPhys, const char* typed = nullptr) {
+  for (TCalEntry e : {TCalEntry::LowerPhys, TCalEntry::UpperPhys, TCalEntry::LowerPoint, TCalEntry::UpperPoint}) {
+    const std::string shown = m.Offer(e);
+    m.Take(e, typed && e == typedEntry ? std::string(typed) : shown);
+  }
+}
+
+// A physical value, slope or offset shows the channel's decimals + 3
+// significant digits: s = Post + 3, at most 7 (what a single holds: the
+// single 0.00001 * 65535 is 0.65534997); a value of n >= 1 integer digits
+// gets s - n decimals (none when n >= s), one below 1 gets
+// trunc(|log10 v|) + s decimals; trailing zeros go.
+TEST_F(CalibrationTest, PhysicalValuesShowTheDecimalsPlusThreeSignificantDigits) {
+  struct Row {
+    const char* what;
+    double value;
+    int post;
+    const char* text;
+  } rows[] = {
+      {"0.00001 * 65535 in single precision", static_cast<double>(1e-5f) * 65535, 5, "0.65535"},
+      {"0.001 * 4095 in single precision", static_cast<double>(0.001f) * 4095, 3, "4.095"},
+      {"eight digits of 0.65535", 0.65535, 5, "0.65535"},
+      {"three digits of 0.65535", 0.65535, 0, "0.655"},
+      {"100 with five digits", 100, 2, "100"},
+      {"below a tenth: 6 decimals", 0.0123456, 2, "0.012346"},
+      {"negative", -12.25, 1, "-12.25"},
+      {"more integer digits than significant", 123456, 0, "123456"},
+      {"rounded to whole", 32777.25, 2, "32777"},
+      {"zero", 0, 5, "0"},
+      {"a slope of 0.00001", 1e-5, 5, "0.00001"},
+      {"no more digits than a single holds", 0.1, 15, "0.1"},
+  };
+  for (const Row& r : rows) {
+    TCalDlgModel m;
+    m.SignificantDigits = r.post + 3;
+    EXPECT_EQ(m.ValueText(r.value), r.text) << r.what;
+  }
+}
+
+TEST_F(CalibrationTest, AnEntryLeftAsOfferedKeepsItsNumber) {
+  TCalDlgModel m;
+  m.SignificantDigits = 8;
+  m.UpperPhys = static_cast<double>(1e-5f) * 65535;
+  const double exact = m.UpperPhys;
+  EXPECT_EQ(m.Offer(TCalEntry::UpperPhys), "0.65535");
+  EXPECT_FALSE(m.Take(TCalEntry::UpperPhys, "0.65535"));
+  EXPECT_EQ(m.UpperPhys, exact) << "not the number of the text";
+  EXPECT_TRUE(m.Take(TCalEntry::UpperPhys, "0.7"));
+  EXPECT_EQ(m.UpperPhys, 0.7);
+  EXPECT_FALSE(m.Take(TCalEntry::UpperPhys, "0.7")) << "the typed text is the entry's now";
+  // Points: digits whole, volts in full.
+  m.UpperPoint = 65535;
+  EXPECT_EQ(m.Offer(TCalEntry::UpperPoint), "65535");
+  m.InDigits = false;
+  m.UpperPoint = 2.5;
+  EXPECT_EQ(m.Offer(TCalEntry::UpperPoint), "2.5");
+}
+
+// OK with the entries as offered: the calibration, the integer form and
+// the thresholds stay as they were (rebuilt from the two singles they would
+// move, and a rational or divided calibration would become a line); title
+// and unit are taken.
+TEST_F(CalibrationTest, OkWithTheEntriesAsOfferedKeepsTheCalibration) {
+  struct Row {
+    const char* what;
+    int resolution;
+    TCalibration cal;
+    int post;
+    const char* upperShown;  // nullptr: not looked at
+    std::int32_t maxAlarm = 4000;
+  } rows[] = {
+      {"0.00001 on 16 bits", 16, {1e-5f, 0, 0, 1}, 5, "0.65535"},
+      {"slope and offset", 12, {0.0123f, -3.7f, 0, 1}, 2, nullptr},
+      {"rational", 12, {2, 1, 0.01f, 1}, 2, nullptr},
+      {"divided (old form)", 12, {3, -12, 0, 7}, 1, nullptr},
+      // x / (x + 1) is 0.999999999 at 10^9: converted there and back the
+      // threshold would move by the rounding.
+      {"nearly flat", 12, {1, 0, 1, 1}, 2, nullptr, 1000000000},
+  };
+  for (const Row& r : rows) {
+    T_Channel ch = MakeChannel(r.resolution);
+    ch.Data.Calc.Calibration = r.cal;
+    ch.Data.Format.Format.Post = static_cast<std::uint8_t>(r.post);
+    ch.Data.Calc.Multi = 3;
+    ch.Data.Calc.Divi = 7;
+    ch.Data.Params.MinWarn = 100;
+    ch.Data.Params.MaxAlarm = r.maxAlarm;
+    const TLoggerChannel before = ch.Data;
+    std::string upperShown;
+    SetCalDlgWindow([&](TCalDlgModel& m) {
+      AnswerEntries(m);
+      upperShown = m.Offer(TCalEntry::UpperPhys);
+      m.Title = "Velo";
+      return m.TryOk();
+    });
+    const int up = (1 << r.resolution) - 1;
+    ASSERT_TRUE(RuleOfThreeCalibration(ch, 0, up, false)) << r.what;
+    if (r.upperShown) {
+      EXPECT_EQ(upperShown, r.upperShown) << r.what;
+    }
+    EXPECT_EQ(ch.Data.Calc.Calibration, before.Calc.Calibration) << r.what;
+    EXPECT_EQ(ch.Data.Calc.Multi, 3) << r.what;
+    EXPECT_EQ(ch.Data.Calc.Divi, 7) << r.what;
+    EXPECT_EQ(ch.Data.Params.MinWarn, 100) << r.what;
+    EXPECT_EQ(ch.Data.Params.MaxAlarm, r.maxAlarm) << r.what;
+    EXPECT_EQ(ch.Data.Name.Name.str(), "Velo") << r.what;
+  }
+  EXPECT_EQ(Posted(7000), 5) << "OK is reported all the same";
+}
+
+// A typed value takes effect, the entries left as offered keep theirs
+// (lower 0 at 0 digits, upper 0.65535 at 65535 digits):
+//  - upper value 1.3107: M1 = 1.3107 / 65535 = 0.00002, M2 = 0;
+//  - upper point 32767: M1 = 0.65535 / 32767, M2 = 0.
+TEST_F(CalibrationTest, ATypedValueOrPointStillTakesEffect) {
+  struct Row {
+    TCalEntry entry;
+    const char* typed;
+    float m1;
+  } rows[] = {
+      {TCalEntry::UpperPhys, "1.3107", 2e-5f},
+      {TCalEntry::UpperPoint, "32767", static_cast<float>(0.65535 / 32767)},
+  };
+  for (const Row& r : rows) {
+    T_Channel ch = MakeChannel(16);
+    ch.Data.Calc.Calibration = {1e-5f, 0, 0, 1};
+    ch.Data.Format.Format.Post = 5;
+    SetCalDlgWindow([&](TCalDlgModel& m) {
+      AnswerEntries(m, r.entry, r.typed);
+      return m.TryOk();
+    });
+    ASSERT_TRUE(RuleOfThreeCalibration(ch, 0, 65535, false)) << r.typed;
+    EXPECT_FLOAT_EQ(ch.Data.Calc.Calibration.M1, r.m1) << r.typed;
+    EXPECT_EQ(ch.Data.Calc.Calibration.M2, 0) << r.typed;
+  }
+}
+
 // --- fixpoint ---
 
 T_Channel MakeFixChannel(int resolution) {
@@ -420,6 +560,71 @@ TEST_F(CalibrationTest, FixpointOkStoresThePendingFormula) {
   EXPECT_EQ(f.TempFixOffset, 0);
   EXPECT_EQ(static_cast<double>(f.TempFixMulti) / f.TempFixDivi, 0.5);
   EXPECT_EQ(Posted(7000), 1);
+}
+
+// OK with the entries as offered leaves the pending formula as it was:
+// recomputed it would follow the rounded values (4.1 instead of 4.095 gives
+// 820/819), name an equal formula otherwise (2/2 becomes 1/1), or take a
+// start volt rounded to a whole volt for the last digit (65534 -> 5 V ->
+// 65535).
+TEST_F(CalibrationTest, FixpointOkWithTheEntriesAsOfferedKeepsThePendingFormula) {
+  struct Row {
+    const char* what;
+    int resolution;
+    std::int32_t multi, divi;
+    std::int32_t lowerFix, upperFix;
+    const char* upperShown;
+    const char* upperPointShown;
+  } rows[] = {
+      {"identity, 12 bits", 12, 1, 1, 0, 4095, "4.095", "5"},
+      {"2/2, 12 bits", 12, 2, 2, 0, 4095, "4.095", "5"},
+      {"the last digit but one, 16 bits", 16, 1, 1, 0, 65534, "65.534", "5"},
+  };
+  for (const Row& r : rows) {
+    T_Channel ch = MakeFixChannel(r.resolution);
+    ch.Data.Calc.Calibration = {0.001f, 0, 0, 1};
+    ch.Data.Format.Format.Post = 3;
+    TFixFormula& f = ch.Data.FixFormula;
+    f.FixMulti = f.TempFixMulti = r.multi;
+    f.FixDivi = f.TempFixDivi = r.divi;
+    const TLoggerChannel before = ch.Data;
+    std::string upperShown, pointShown;
+    std::int64_t upperFix = -1, upperFixAsShown = -1;
+    SetFixCalDlgWindow([&](TFixCalDlgModel& m) {
+      AnswerEntries(m);
+      upperFixAsShown = m.UpperFixDigits();
+      upperShown = m.Offer(TCalEntry::UpperPhys);
+      pointShown = m.Offer(TCalEntry::UpperPoint);
+      m.SelectUnit(TFixCalDlgModel::FixDigits);
+      upperFix = static_cast<std::int64_t>(m.UpperPoint);
+      m.SelectUnit(TFixCalDlgModel::Volts);
+      AnswerEntries(m);
+      return m.TryOk();
+    });
+    ASSERT_TRUE(FixpointCalibration(ch, r.lowerFix, r.upperFix, false)) << r.what;
+    EXPECT_EQ(upperShown, r.upperShown) << r.what;
+    EXPECT_EQ(pointShown, r.upperPointShown) << r.what;
+    EXPECT_EQ(upperFixAsShown, r.upperFix) << r.what << ": the point is its digits, not the whole volt it shows";
+    EXPECT_EQ(upperFix, r.upperFix) << r.what << ": shown in fixpoint digits";
+    EXPECT_EQ(ch.Data.FixFormula, before.FixFormula) << r.what;
+    EXPECT_EQ(ch.Data.Calc.Calibration, before.Calc.Calibration) << r.what;
+  }
+}
+
+// 4.1 typed at fixpoint digit 4095: the calibration puts 4.1 at 4100, so
+// the formula takes raw 4095 to 4100: 4100/4095 = 820/819, offset 0.
+TEST_F(CalibrationTest, FixpointTypedValueStillTakesEffect) {
+  T_Channel ch = MakeFixChannel(12);
+  ch.Data.Calc.Calibration = {0.001f, 0, 0, 1};
+  ch.Data.Format.Format.Post = 3;
+  SetFixCalDlgWindow([&](TFixCalDlgModel& m) {
+    AnswerEntries(m, TCalEntry::UpperPhys, "4.1");
+    return m.TryOk();
+  });
+  ASSERT_TRUE(FixpointCalibration(ch, 0, 4095, false));
+  EXPECT_EQ(ch.Data.FixFormula.TempFixMulti, 820);
+  EXPECT_EQ(ch.Data.FixFormula.TempFixDivi, 819);
+  EXPECT_EQ(ch.Data.FixFormula.TempFixOffset, 0);
 }
 
 struct RejectRow {

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <bit>
+#include <cmath>
 #include <filesystem>
 #include <memory>
 #include <set>
@@ -681,6 +682,49 @@ TEST_F(ModelFixture, BothFormulaFormsStayInStep) {
   m.EditText("NennerEdit", "0");
   EXPECT_EQ(m.C("MultiplicatorEdit").Text, "1");
   EXPECT_EQ(m.C("OffSetEdit").Text, "0");
+}
+
+// The multiplicator and offset show 7 significant digits. Left as shown
+// they keep the calibration as it is: 9.0000105 (the single after 9.0000095)
+// shows 9.00001, which reads back as the single before; a divided (old form)
+// or rational calibration would become a line. A typed multiplicator takes
+// effect with the offset as it stands: M2/D2 = -12 / 7.
+TEST_F(ModelFixture, MultiplicatorAndOffsetLeftAsShownKeepTheCalibration) {
+  const float nextAfterShown = std::nextafter(9.00001f, 10.0f);
+  struct Row {
+    const char* what;
+    TCalibration cal;
+    const char* multiShown;
+  } rows[] = {
+      {"seven digits do not tell the single apart", {nextAfterShown, 0, 0, 1}, "9.00001"},
+      {"divided (old form)", {3, -12, 0, 7}, "0.4285714"},
+      {"rational", {2, 1, 0.01f, 1}, "2"},
+  };
+  for (const Row& r : rows) {
+    T_Channel& c = Add(0x2, 0x2, 0, r.what);
+    c.Data.Calc.Calibration = r.cal;
+    Load(c);
+    EXPECT_EQ(m.C("MultiplicatorEdit").Text, r.multiShown) << r.what;
+    // Visiting the fixpoint page reads the formula fields, as a store does.
+    m.PageChanged("FixFormulaSheet");
+    m.PageChanged("AnalyseSeite");
+    m.GetData();
+    EXPECT_EQ(c.Data.Calc.Calibration, r.cal) << r.what;
+  }
+  T_Channel& c = Add(0x2, 0x2, 0, "typed");
+  c.Data.Calc.Calibration = {3, -12, 0, 7};
+  Load(c);
+  m.EditText("MultiplicatorEdit", "2");
+  EXPECT_EQ(c.Data.Calc.Calibration, (TCalibration{2, static_cast<float>(-12.0 / 7), 0, 1}));
+  m.GetData();
+  EXPECT_EQ(c.Data.Calc.Calibration, (TCalibration{2, static_cast<float>(-12.0 / 7), 0, 1}));
+  // A typed offset leaves the multiplicator shown with 7 digits as it was.
+  T_Channel& o = Add(0x2, 0x2, 0, "offset typed");
+  o.Data.Calc.Calibration = {nextAfterShown, 0, 0, 1};
+  Load(o);
+  m.EditText("OffSetEdit", "1");
+  m.GetData();
+  EXPECT_EQ(o.Data.Calc.Calibration, (TCalibration{nextAfterShown, 1, 0, 1}));
 }
 
 TEST_F(ModelFixture, SwitchingToTheOldFormWithDivisorZeroWarns) {

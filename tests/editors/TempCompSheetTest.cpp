@@ -70,6 +70,15 @@ TEST(IniFieldSheet, FieldsShowAndStoreTheirBitsOnly) {
       {"a negative value in a 16-bit field fills that field only",
        {{"M1FieldEnabled", "1"}, {"M1FieldResolution", "16"}},
        1, {W(0xABCD0000), 0, 0, 0}, "0", "-1", {W(0xABCDFFFF), 0, 0, 0}},
+      // A text rounded to the mask or the multiplier, left as shown, keeps
+      // its bits: 1234 / 100 shows 12.3 (1230 when read back), 10 / 3
+      // shows 3 (9).
+      {"a mask with fewer decimals than the value",
+       {{"M1FieldEnabled", "1"}, {"M1FieldMask", "###.#"}, {"M1FieldMulti", "100"}},
+       1, {1234, 0, 0, 0}, "12.3", "12.4", {1240, 0, 0, 0}},
+      {"an integer field whose multiplier does not divide the word",
+       {{"O1FieldEnabled", "1"}, {"O1FieldMulti", "3"}},
+       2, {0, 10, 0, 0}, "3", "4", {0, 12, 0, 0}},
       {"field 16 is the top byte of O2",
        {{"O2HiHiFieldEnabled", "1"}, {"O2HiHiFieldResolution", "8"}},
        16, {0, 0, 0, W(0x7F000001)}, "127", "1", {0, 0, 0, W(0x01000001)}},

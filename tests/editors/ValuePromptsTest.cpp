@@ -2,9 +2,20 @@
 // windows.
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QLineEdit>
+#include <QTest>
+#include <QTimer>
+
+#include <functional>
+
+#include "editors/channel/CalDlg.h"
+#include "editors/channel/CalDlgForm.h"
+#include "editors/channel/PromptForms.h"
 #include "editors/channel/ValuePrompts.h"
 #include "settings/Channel.h"
 #include "settings/ChannelValues.h"
+#include "tests/editors/WidgetSuite.h"
 #include "tests/settings/TestSettingsServices.h"
 
 namespace ValuePromptsTestFile {
@@ -65,5 +76,118 @@ TEST_F(ValuePrompts, RealValueIsReturnedAlsoOnCancel) {
   EXPECT_EQ(seen.Value, 0) << "not preset";
 }
 
+// A prompt left as it offered its value keeps the value itself, not the
+// number of the rounded text: the raw 1234 of a channel with M1 = 0.001 and
+// 2 decimals shows 1,23 (1230 digits); the preset 262.5251 shows 262.53. A
+// typed text takes effect.
+TEST_F(ValuePrompts, APromptLeftAsOfferedKeepsItsValue) {
+  T_Channel ch;
+  ch.Data.Status.Resolution = 16;
+  ch.Data.Calc.Calibration = {0.001f, 0, 0, 1};
+  ch.Data.Format.Format.Pre = 5;
+  ch.Data.Format.Format.Post = 2;
+  std::string shown;
+  SetAddValueWindow([&](TAddValuePrompt& p) {
+    shown = p.Text;
+    return true;
+  });
+  std::int32_t value = 1234;
+  ASSERT_TRUE(EditSingleAddValue(1, value, &ch));
+  EXPECT_EQ(shown, "1,23");
+  EXPECT_EQ(value, 1234);
+  SetAddValueWindow([](TAddValuePrompt& p) {
+    p.Text = "1,5";
+    return true;
+  });
+  ASSERT_TRUE(EditSingleAddValue(1, value, &ch));
+  EXPECT_EQ(value, 1500);
+
+  // The real-value prompt as its window uses it: the entry shows the
+  // offered text and is read back.
+  std::string offered;
+  const char* typed = nullptr;
+  SetRealValueWindow([&](TRealValuePrompt& p) {
+    offered = p.Offer();
+    p.Take(typed ? std::string(typed) : offered);
+    return true;
+  });
+  double v = 262.5251;
+  ASSERT_TRUE(AskRealValue("Cap", "How much?", v, true));
+  EXPECT_EQ(offered, "262.53");
+  EXPECT_EQ(v, 262.5251);
+  typed = "50";
+  ASSERT_TRUE(AskRealValue("Cap", "How much?", v, true));
+  EXPECT_EQ(v, 50);
+}
+
+// The windows as the program shows them: what the entries offer, and OK
+// (Enter) with an entry left or typed over.
+class ValuePromptWindows : public WidgetSuite {
+ protected:
+  // Runs `act` on the modal window once it is open.
+  void WhenOpen(std::function<void(QWidget*)> act) {
+    auto* timer = new QTimer(&openWatch_);
+    timer->setInterval(10);
+    QObject::connect(timer, &QTimer::timeout, [timer, act] {
+      if (QWidget* w = QApplication::activeModalWidget()) {
+        timer->stop();
+        timer->deleteLater();
+        act(w);
+      }
+    });
+    timer->start();
+  }
+  QObject openWatch_;
+  TestSettingsServices services;
+};
+
+TEST_F(ValuePromptWindows, TheRealValuePromptKeepsAnUntouchedPreset) {
+  for (const char* typed : {static_cast<const char*>(nullptr), "50"}) {
+    TRealValuePrompt p;
+    p.Preset = true;
+    p.Value = 262.5251;
+    QString shown;
+    WhenOpen([&](QWidget* w) {
+      auto* field = w->findChild<QLineEdit*>();
+      shown = field->text();
+      if (typed) {
+        field->selectAll();
+        QTest::keyClicks(field, typed);
+      }
+      QTest::keyClick(field, Qt::Key_Return);
+    });
+    ASSERT_TRUE(RunRealValuePrompt(p));
+    EXPECT_EQ(shown, "262.53");
+    EXPECT_EQ(p.Value, typed ? 50 : 262.5251);
+  }
+}
+
+// The rule-of-three window: 0.00001 * 65535 with 8 significant digits shows
+// 0.65535; OK with the entry left keeps the number itself, typed over it
+// takes the typed one.
+TEST_F(ValuePromptWindows, TheRuleOfThreeWindowShowsTheDigitsAndKeepsAnUntouchedValue) {
+  for (const char* typed : {static_cast<const char*>(nullptr), "0.7"}) {
+    TCalDlgModel m;
+    m.SignificantDigits = 8;
+    m.MaxDigits = 65535;
+    m.UpperPoint = 65535;
+    m.LowerPhys = 0;
+    m.UpperPhys = static_cast<double>(1e-5f) * 65535;
+    const double exact = m.UpperPhys;
+    QString shown;
+    WhenOpen([&](QWidget* w) {
+      auto* field = w->findChild<QLineEdit*>("UpperPhysEdit");
+      shown = field->text();
+      if (typed) {
+        field->selectAll();
+        QTest::keyClicks(field, typed);
+      }
+      QTest::keyClick(field, Qt::Key_Return);
+    });
+    ASSERT_TRUE(RunCalDlg(m));
+    EXPECT_EQ(shown, "0.65535");
+    EXPECT_EQ(m.UpperPhys, typed ? 0.7 : exact);
+  }
+}
 
 }  // namespace ValuePromptsTestFile
