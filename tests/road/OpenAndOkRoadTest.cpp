@@ -445,14 +445,17 @@ struct Row {
   std::function<std::string(ProgramWindow&)> Shown = {};
   bool Kit = false;       // the program acts as kit system
   std::string Ini = {};   // further program settings
-  std::string Skip = {};  // an open fault this row waits for
   testsupport::SimLink Link = testsupport::SimLink::Tcp;
+  std::string Skip = {};  // an open fault this row waits for
 };
 
 void PrintTo(const Row& r, std::ostream* os) { *os << r.Name; }
 
-// Open while the rule-of-three and fixpoint dialogs are mended elsewhere.
-const char* const kCalibrationFault = "the rule-of-three dialog rebuilds the calibration from its rounded text";
+// Open while the two calibration dialogs are mended elsewhere: they keep
+// the calibration now, but their OK still reports a change (1046 code 7000).
+const char* const kCalibrationFault =
+    "the rule-of-three and fixpoint dialogs report a change on OK when they changed nothing";
+
 
 // The docked channel page of a channel: every sheet looked at, then left
 // for another logger (which stores the page).
