@@ -222,23 +222,31 @@ void LookAtEveryTab(QWidget* root, int depth = 0) {
   }
 }
 
-// The grid's rows of the rich logger's channels as shown: each row's
-// multiplicator and offset cells, and where its value stands in its cell
-// (the blanks before it and its length; the value itself moves).
+// The channel grids of the rich logger and of the module as shown: each
+// row's multiplicator and offset cells, and where its value stands in its
+// cell (the blanks before it and its length; the value itself moves).
 std::string GridShown(ProgramWindow& p) {
-  ClickNode(p, "Modkart");
-  ClickRich(p, "Channels");
-  TChannelGridFrame* grid = p.Main().ChannelGridFrame();
-  QAbstractItemModel* model = grid->Grid()->model();
-  const auto cell = [&](int row, int kind) { return model->index(row, grid->ColOf(kind)).data().toString(); };
   std::string out;
-  for (int row = 0; row < grid->Count(); ++row) {
-    const QString value = cell(row, ValueCol);
-    int blanks = 0;
-    while (blanks < value.size() && value[blanks] == ' ') ++blanks;
-    out += "row " + std::to_string(row) + " [" + cell(row, MultiCol).toStdString() + "] [" +
-           cell(row, OffsetCol).toStdString() + "] value: " + std::to_string(blanks) + " blanks, " +
-           std::to_string(value.size()) + " characters\n";
+  for (const char* logger : {"Rich Logger", "Modkart"}) {
+    QTreeWidgetItem* channels = p.FindItem([&](QTreeWidgetItem* i) {
+      return i->text(0) == "Channels" && i->parent() && i->parent()->text(0) == logger;
+    });
+    EXPECT_NE(channels, nullptr) << logger << TreeShown(p);
+    if (!channels) continue;
+    ClickNode(p, "Display");
+    road::ClickItem(p.Main().LoggerTree(), channels);
+    road::Settle();
+    TChannelGridFrame* grid = p.Main().ChannelGridFrame();
+    QAbstractItemModel* model = grid->Grid()->model();
+    const auto cell = [&](int row, int kind) { return model->index(row, grid->ColOf(kind)).data().toString(); };
+    for (int row = 0; row < grid->Count(); ++row) {
+      const QString value = cell(row, ValueCol);
+      int blanks = 0;
+      while (blanks < value.size() && value[blanks] == ' ') ++blanks;
+      out += std::string(logger) + " row " + std::to_string(row) + " [" + cell(row, MultiCol).toStdString() + "] [" +
+             cell(row, OffsetCol).toStdString() + "] value: " + std::to_string(blanks) + " blanks, " +
+             std::to_string(value.size()) + " characters\n";
+    }
   }
   return out;
 }
