@@ -154,17 +154,7 @@ std::string Differences(const std::string& before, const std::string& after) {
   return out;
 }
 
-// The tree as it shows, one line per item, indented by depth.
-std::string TreeShown(ProgramWindow& p) {
-  std::string all;
-  std::function<void(QTreeWidgetItem*, int)> walk = [&](QTreeWidgetItem* i, int depth) {
-    all += "\n" + std::string(static_cast<std::size_t>(depth) * 2, ' ') + i->text(0).toStdString();
-    for (int c = 0; c < i->childCount(); ++c) walk(i->child(c), depth + 1);
-  };
-  QTreeWidget* tree = p.Main().LoggerTree();
-  for (int t = 0; t < tree->topLevelItemCount(); ++t) walk(tree->topLevelItem(t), 0);
-  return all;
-}
+using road::TreeShown;
 
 // The tree item whose text is exactly `text`.
 QTreeWidgetItem* Exactly(ProgramWindow& p, const QString& text) {
