@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "editors/channel/Beeper.h"
+#include "frame/NumEditFormat.h"
 #include "frame/ParamHandler.h"
 #include "settings/Channel.h"
 #include "settings/ChannelFunctions.h"
@@ -37,6 +38,13 @@ TBeepSampler::TBeepSampler(std::vector<T_Channel*> channels, TBeepMsgType type, 
     Ton = type == bmtMaximum ? 10000 : 440;
   }
 }
+
+std::string TBeepSampler::OfferTime() {
+  TimeOffered = NumEditWriteDouble(TimeSeconds, 1);
+  return TimeOffered;
+}
+
+void TBeepSampler::TakeTime(const std::string& text) { NumEditTakeText(TimeOffered, text, TimeSeconds); }
 
 void TBeepSampler::Start() {
   if (TimeSeconds < 1.0) TimeSeconds = 1.0;

@@ -21,6 +21,7 @@ class TBeepSampler {
   std::string Caption;
   std::string Instruction;
   double TimeSeconds = 2.5;  // the sampling time field
+  std::string TimeOffered;   // the text the time field was given
   bool MakeSound = true;
   bool AutoStart = false;
   bool Sampling = false;   // buttons disabled, timers running
@@ -33,6 +34,11 @@ class TBeepSampler {
   // are working copies (TMinMaxSampling::FollowValues).
   std::function<void()> FollowValues;
 
+  // The time field's text (1 decimal); the field offers it.
+  std::string OfferTime();
+  // The time field holds `text`: TimeSeconds becomes its number, unless it
+  // still shows what it offered (2.25 s shown as 2.3 stays 2.25 s).
+  void TakeTime(const std::string& text);
   // OK pressed.
   void Start();
   // One sampling tick; true when the sampling has just ended (250 samples).

@@ -1457,8 +1457,11 @@ void TChannelSettModel::TakeNewFormula(TLoggerChannel& d) {
   const bool shown = Channel && &d == &Channel->Data;
   const bool multiTyped = !shown || C("MultiplicatorEdit").Text != offeredMulti_;
   const bool offsetTyped = !shown || C("OffSetEdit").Text != offeredOffset_;
-  if (!multiTyped && !offsetTyped) return;
-  // A field left as shown stands for the number it was shown for.
+  // A rational calibration has no multiplicator and offset of its own to
+  // show: left alone in both fields it stays as it is.
+  if (!multiTyped && !offsetTyped && c.D1 != 0) return;
+  // A field left as shown stands for the number it was shown for, not for
+  // its 7 digits; the new form is stored with D2 = 1.
   const double m = static_cast<double>(c.M1) / c.D2, o = static_cast<double>(c.M2) / c.D2;
   const float multi = multiTyped ? static_cast<float>(ToFloat(C("MultiplicatorEdit").Text))
                                  : static_cast<float>(std::isfinite(m) ? m : 1.0);
@@ -1468,6 +1471,12 @@ void TChannelSettModel::TakeNewFormula(TLoggerChannel& d) {
   c.D2 = 1;
   c.M1 = multi;
   c.M2 = offset;
+  // The calibration holds the typed numbers now: their texts are what the
+  // fields stand for from here on (typed on, 0.2 becoming 0.25 is new again).
+  if (shown) {
+    offeredMulti_ = C("MultiplicatorEdit").Text;
+    offeredOffset_ = C("OffSetEdit").Text;
+  }
 }
 
 void TChannelSettModel::FormulaModeButtonClick() {

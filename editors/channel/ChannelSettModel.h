@@ -378,8 +378,8 @@ class TChannelSettModel {
   // The trigger group was filled from an existing reference channel.
   bool triggerFilled_ = false;
   // The texts the new form's multiplicator and offset fields were given (7
-  // significant digits): a field left as shown keeps the calibration's own
-  // number, and with both so the calibration stays as it is.
+  // significant digits): a field left as shown stores the calibration's own
+  // number, not the number of its text.
   std::string offeredMulti_, offeredOffset_;
   void ShowNewFormula(double multi, double offset);
   void TakeNewFormula(TLoggerChannel& d);

@@ -44,7 +44,7 @@ class TFBeepMessage : public QDialog {
     TimeEdit = new TNumEdit(this);
     TimeEdit->SetNachKomma(1);
     TimeEdit->setMaxLength(4);
-    TimeEdit->SetZahlDouble(S.TimeSeconds);
+    TimeEdit->setText(SamplingQ(S.OfferTime()));
     row->addWidget(TimeEdit);
     SoundBox = new QCheckBox("Play sound", this);
     SoundBox->setChecked(S.MakeSound);
@@ -77,9 +77,9 @@ class TFBeepMessage : public QDialog {
  private:
   void Start() {
     if (S.Sampling) return;
-    S.TimeSeconds = TimeEdit->ZahlDouble();
+    S.TakeTime(platform::Utf8ToCp1252(TimeEdit->text().toStdString()));
     S.Start();
-    TimeEdit->SetZahlDouble(S.TimeSeconds);
+    TimeEdit->setText(SamplingQ(S.OfferTime()));
     Label1->setText(SamplingQ(S.Instruction));
     btnOk->setEnabled(false);
     btnCancel->setEnabled(false);

@@ -79,21 +79,6 @@ class PickerFormTest : public WidgetSuite {
     testsupport::WriteFile(home.Path(file), text);
     return home.Path(file);
   }
-  void WhenOpen(std::function<void(QWidget*)> act) {
-    // Owned by the test: a window that never opens leaves no timer running
-    // into the next test.
-    auto* timer = new QTimer(&openWatch_);
-    timer->setInterval(10);
-    QObject::connect(timer, &QTimer::timeout, [timer, act] {
-      if (QWidget* w = QApplication::activeModalWidget()) {
-        timer->stop();
-        timer->deleteLater();
-        act(w);
-      }
-    });
-    timer->start();
-  }
-  QObject openWatch_;  // the timers of WhenOpen
 
   testsupport::TempHome home;
   std::int64_t now = 0;

@@ -263,6 +263,22 @@ TEST_F(SamplerTest, TicksAverageAndStepThePitchWithTheRecordedTones) {
   EXPECT_EQ(log[0].ms, 50u);
 }
 
+// The time field shows 1 decimal: 1.234 s shows 1.2; left so, the sampling
+// keeps 1.234 s (1234 ms), typed over it takes 3 s.
+TEST_F(SamplerTest, TheTimeFieldLeftAsShownKeepsTheStoredTime) {
+  T_Channel ch;
+  for (const char* typed : {static_cast<const char*>(nullptr), "3"}) {
+    SetCalibSamplingTime(1.234);
+    TBeepSampler s({&ch}, bmtZero, true, nullptr);
+    const std::string shown = s.OfferTime();
+    EXPECT_EQ(shown, "1.2");
+    s.TakeTime(typed ? std::string(typed) : shown);
+    s.Start();
+    EXPECT_EQ(s.BeepIntervalMs, typed ? 3000 : 1234);
+    EXPECT_EQ(GetCalibSamplingTime(), typed ? 3.0 : 1.234);
+  }
+}
+
 TEST_F(SamplerTest, FallingPitchForMaximumAndNoToneWithSoundOff) {
   auto sink = std::make_shared<RecordingSink>();
   TbtBeeper beeper(sink);

@@ -685,20 +685,23 @@ TEST_F(ModelFixture, BothFormulaFormsStayInStep) {
 }
 
 // The multiplicator and offset show 7 significant digits. Left as shown
-// they keep the calibration as it is: 9.0000105 (the single after 9.0000095)
-// shows 9.00001, which reads back as the single before; a divided (old form)
-// or rational calibration would become a line. A typed multiplicator takes
-// effect with the offset as it stands: M2/D2 = -12 / 7.
+// they store the calibration's own numbers: 9.0000105 (the single after
+// 9.0000095) shows 9.00001, which reads back as the single before; a
+// divided (old form) calibration is stored in the new form, M1/D2 and M2/D2
+// over 1; a rational one, which the fields cannot show, stays. A typed
+// multiplicator takes effect with the offset as it stands: M2/D2 = -12 / 7.
 TEST_F(ModelFixture, MultiplicatorAndOffsetLeftAsShownKeepTheCalibration) {
   const float nextAfterShown = std::nextafter(9.00001f, 10.0f);
   struct Row {
     const char* what;
     TCalibration cal;
     const char* multiShown;
+    TCalibration stored;
   } rows[] = {
-      {"seven digits do not tell the single apart", {nextAfterShown, 0, 0, 1}, "9.00001"},
-      {"divided (old form)", {3, -12, 0, 7}, "0.4285714"},
-      {"rational", {2, 1, 0.01f, 1}, "2"},
+      {"seven digits do not tell the single apart", {nextAfterShown, 0, 0, 1}, "9.00001", {nextAfterShown, 0, 0, 1}},
+      {"divided (old form)", {3, -12, 0, 7}, "0.4285714",
+       {static_cast<float>(3.0 / 7), static_cast<float>(-12.0 / 7), 0, 1}},
+      {"rational", {2, 1, 0.01f, 1}, "2", {2, 1, 0.01f, 1}},
   };
   for (const Row& r : rows) {
     T_Channel& c = Add(0x2, 0x2, 0, r.what);
@@ -709,7 +712,7 @@ TEST_F(ModelFixture, MultiplicatorAndOffsetLeftAsShownKeepTheCalibration) {
     m.PageChanged("FixFormulaSheet");
     m.PageChanged("AnalyseSeite");
     m.GetData();
-    EXPECT_EQ(c.Data.Calc.Calibration, r.cal) << r.what;
+    EXPECT_EQ(c.Data.Calc.Calibration, r.stored) << r.what;
   }
   T_Channel& c = Add(0x2, 0x2, 0, "typed");
   c.Data.Calc.Calibration = {3, -12, 0, 7};
@@ -718,6 +721,13 @@ TEST_F(ModelFixture, MultiplicatorAndOffsetLeftAsShownKeepTheCalibration) {
   EXPECT_EQ(c.Data.Calc.Calibration, (TCalibration{2, static_cast<float>(-12.0 / 7), 0, 1}));
   m.GetData();
   EXPECT_EQ(c.Data.Calc.Calibration, (TCalibration{2, static_cast<float>(-12.0 / 7), 0, 1}));
+  // Typed back to the text the field was loaded with: the typed number.
+  T_Channel& back = Add(0x2, 0x2, 0, "typed back");
+  back.Data.Calc.Calibration = {0.25f, 0, 0, 1};
+  Load(back);
+  m.EditText("MultiplicatorEdit", "0.2");
+  m.EditText("MultiplicatorEdit", "0.25");
+  EXPECT_EQ(back.Data.Calc.Calibration.M1, 0.25f);
   // A typed offset leaves the multiplicator shown with 7 digits as it was.
   T_Channel& o = Add(0x2, 0x2, 0, "offset typed");
   o.Data.Calc.Calibration = {nextAfterShown, 0, 0, 1};

@@ -106,22 +106,6 @@ struct Placed {
 
 class DbcImportEndToEnd : public WithWidgets<testing::TestWithParam<dsfix::LinkKind>> {
  protected:
-  // Runs `act` on the modal window once it is open.
-  void WhenOpen(std::function<void(QWidget*)> act) {
-    // Owned by the test: a window that never opens leaves no timer running
-    // into the next test.
-    auto* timer = new QTimer(&openWatch_);
-    timer->setInterval(10);
-    QObject::connect(timer, &QTimer::timeout, [timer, act] {
-      if (QWidget* w = QApplication::activeModalWidget()) {
-        timer->stop();
-        timer->deleteLater();
-        act(w);
-      }
-    });
-    timer->start();
-  }
-  QObject openWatch_;  // the timers of WhenOpen
   // The picker's grid shows itself without live values, program-wide.
   editorstest::Kept<bool> live_{LiveValuesEnabled};
 

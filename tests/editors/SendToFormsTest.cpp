@@ -17,25 +17,7 @@ namespace SendToFormsTestFile {
 
 
 // A QApplication only while these tests run (see the CAN frame tests).
-class SendFormsTest : public WithWidgets<CopyTest> {
- protected:
-  // Runs `act` on the modal window once it is open.
-  void WhenOpen(std::function<void(QWidget*)> act) {
-    // Owned by the test: a window that never opens leaves no timer running
-    // into the next test.
-    auto* timer = new QTimer(&openWatch_);
-    timer->setInterval(10);
-    QObject::connect(timer, &QTimer::timeout, [timer, act] {
-      if (QWidget* w = QApplication::activeModalWidget()) {
-        timer->stop();
-        timer->deleteLater();
-        act(w);
-      }
-    });
-    timer->start();
-  }
-  QObject openWatch_;  // the timers of WhenOpen
-};
+class SendFormsTest : public WithWidgets<CopyTest> {};
 
 
 TEST_F(SendFormsTest, MoveWindowMovesAChannelOnOk) {

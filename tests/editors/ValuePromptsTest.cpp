@@ -2,12 +2,8 @@
 // windows.
 #include <gtest/gtest.h>
 
-#include <QApplication>
 #include <QLineEdit>
 #include <QTest>
-#include <QTimer>
-
-#include <functional>
 
 #include "editors/channel/CalDlg.h"
 #include "editors/channel/CalDlgForm.h"
@@ -124,20 +120,6 @@ TEST_F(ValuePrompts, APromptLeftAsOfferedKeepsItsValue) {
 // (Enter) with an entry left or typed over.
 class ValuePromptWindows : public WidgetSuite {
  protected:
-  // Runs `act` on the modal window once it is open.
-  void WhenOpen(std::function<void(QWidget*)> act) {
-    auto* timer = new QTimer(&openWatch_);
-    timer->setInterval(10);
-    QObject::connect(timer, &QTimer::timeout, [timer, act] {
-      if (QWidget* w = QApplication::activeModalWidget()) {
-        timer->stop();
-        timer->deleteLater();
-        act(w);
-      }
-    });
-    timer->start();
-  }
-  QObject openWatch_;
   TestSettingsServices services;
 };
 

@@ -1,12 +1,15 @@
 #pragma once
 // Test suites whose cases show widgets: the suite holds the one
 // QApplication (offscreen unless the environment names a platform) and ends
-// it after its last case, unless one was there before.
+// it after its last case, unless one was there before; a case answers the
+// modal windows it opens with WhenOpen.
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QTimer>
 
 #include <cstdlib>
+#include <functional>
 
 template <class Base>
 class WithWidgets : public Base {
@@ -26,6 +29,23 @@ class WithWidgets : public Base {
     Base::TearDownTestSuite();
   }
   static inline QApplication* app = nullptr;
+
+  // Runs `act` on the modal window once it is open.
+  void WhenOpen(std::function<void(QWidget*)> act) {
+    // Owned by the test: a window that never opens leaves no timer running
+    // into the next test.
+    auto* timer = new QTimer(&openWatch_);
+    timer->setInterval(10);
+    QObject::connect(timer, &QTimer::timeout, [timer, act] {
+      if (QWidget* w = QApplication::activeModalWidget()) {
+        timer->stop();
+        timer->deleteLater();
+        act(w);
+      }
+    });
+    timer->start();
+  }
+  QObject openWatch_;  // the timers of WhenOpen
 };
 
 using WidgetSuite = WithWidgets<testing::Test>;

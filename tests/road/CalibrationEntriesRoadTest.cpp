@@ -10,6 +10,7 @@
 #include <QLineEdit>
 
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <tuple>
@@ -23,28 +24,27 @@ namespace CalibrationEntriesRoadTestFile {
 
 using testsupport::SimLink;
 
+// A logger's setting with these fields of "01 Speed" (section 300) set:
+// key, index, value.
+std::string SpeedWith(const std::string& logger, std::initializer_list<std::tuple<const char*, int, const char*>> fields) {
+  loggersim::SettingStore s;
+  s.Load(logger);
+  for (const auto& [key, index, value] : fields) s.SetField("300", key, index, value);
+  return s.PartText(0);
+}
+
 // "01 Speed", 16 bits, M1 = 0.00001 (single 3727C5AC; the integer form
 // 1/65535, as near as Multi/Divi get to that slope), 5 decimals (key 5,
 // Pre 5 and Post 5).
 std::string SpeedWithFiveDecimals() {
-  loggersim::SettingStore s;
-  s.Load(testsupport::SimkartLoggerWithSpeedOn());
-  s.SetField("300", "3", 1, "FFFF");
-  s.SetField("300", "3", 3, "3727C5AC");
-  s.SetField("300", "5", 1, "55");
-  return s.PartText(0);
+  return SpeedWith(testsupport::SimkartLoggerWithSpeedOn(), {{"3", 1, "FFFF"}, {"3", 3, "3727C5AC"}, {"5", 1, "55"}});
 }
 
 // "01 Speed" calibrated over its fix formula (identity 1, 1, 0), 12 bits,
 // M1 = 0.001 (single 3A83126F; integer form 1/1000 = 1/3E8), 3 decimals.
 std::string FixpointSpeedWithThreeDecimals() {
-  loggersim::SettingStore s;
-  s.Load(testsupport::SimkartLoggerWithFixpointSpeed());
-  s.SetField("300", "1", 5, "C");
-  s.SetField("300", "3", 1, "3E8");
-  s.SetField("300", "3", 3, "3A83126F");
-  s.SetField("300", "5", 1, "33");
-  return s.PartText(0);
+  return SpeedWith(testsupport::SimkartLoggerWithFixpointSpeed(),
+                   {{"1", 5, "C"}, {"3", 1, "3E8"}, {"3", 3, "3A83126F"}, {"5", 1, "33"}});
 }
 
 struct Way {
