@@ -375,7 +375,10 @@ void TChannelCommands::SetToValue() {
     value = GetChannelValue(channel);
     name = channel->Data.Name.Name.str();
   }
+  const double offered = value;
   if (!hooks_.AskRealValue(ChannelText(1040002), ChannelText(1040001) + " " + name, value)) return;
+  // OK on the value offered sets the channel to what it shows: nothing.
+  if (value == offered) return;
   {
     platform::HeldMessages held;
     auto lock = systems->Lock();
@@ -467,7 +470,11 @@ void TChannelCommands::EditGroups() {
     TBasicLogger* logger = ResolveLogger(*systems, id);
     T_Channel* c = ResolveChannel(*systems, id);
     if (!logger || !c) continue;
-    c->Data.Diverse.InGruppen = (c->Data.Diverse.InGruppen | add) & ~remove;
+    const std::int32_t groups = (c->Data.Diverse.InGruppen | add) & ~remove;
+    // Only a channel whose groups change is a change (OK on the boxes as
+    // they opened changes nothing).
+    if (groups == c->Data.Diverse.InGruppen) continue;
+    c->Data.Diverse.InGruppen = groups;
     ChannelChanged(*logger, id.Index);
   }
 }
@@ -802,11 +809,18 @@ void TChannelCommands::ChangeSamplingRate() {
     TBasicLogger* logger = ResolveLogger(*systems, ids.front());
     if (!logger) return;
     std::vector<T_Channel*> channels;
+    std::vector<int> indexes;
+    std::vector<float> before;
     for (const TObjectId& id : ids)
-      if (T_Channel* c = ResolveChannel(*systems, id)) channels.push_back(c);
+      if (T_Channel* c = ResolveChannel(*systems, id)) {
+        channels.push_back(c);
+        indexes.push_back(id.Index);
+        before.push_back(c->Data.Status.Sampling);
+      }
     ApplySamplingRate(channels, rate);
-    for (const TObjectId& id : ids)
-      if (ResolveChannel(*systems, id)) ChannelChanged(*logger, id.Index);
+    // A channel that has the rate already is no change.
+    for (std::size_t i = 0; i < channels.size(); ++i)
+      if (channels[i]->Data.Status.Sampling != before[i]) ChannelChanged(*logger, indexes[i]);
     hooks_.CheckVectorSize(*logger);
   }
   hooks_.PostEvent(1007, 0);

@@ -838,7 +838,7 @@ void TMainWindowStart::SearchTCPButtonClick() {
   SearchModeOverrideActive = true;
   SearchModeOverride = 1;
   TSharedProtIniDatei* ini = ParamHandler ? ParamHandler->IniFile : nullptr;
-  const std::string usage = ini ? ini->ReadString("COM", "TCP Usage", "1,0,0,0,0,0,0,0,") : "";
+  const std::string usage = ini ? ini->ReadString("COM", "TCP Usage", kTCPUsageDefault) : "";
   const std::string address = ini ? ini->ReadString("COM", "SearchAdress", "0,") : "0,";
   if (ini) {
     ini->WriteString("COM", "TCP Usage", "1,1,1,1,1,1,1,1,");
@@ -1880,9 +1880,7 @@ void TMainWindowStart::StartAutoDownload() {
     EndProgram(code);
     return;
   }
-  const bool returnToSettings =
-      ParamHandler && ParamHandler->IniFile && ParamHandler->IniFile->ReadBool("Special", "AutoDLReturn", false);
-  if (returnToSettings) {
+  if (GetAutoDLReturn()) {
     view_->HideDockedClock();
     AutoDownloadMode = false;
     StopCommunication();

@@ -27,8 +27,7 @@ TUIProperties::TUIProperties() {
   }
   std::stable_sort(keys.begin(), keys.end(), [](const Key& a, const Key& b) { return a.sort < b.sort; });
   for (const Key& k : keys) Columns.push_back({k.name, k.checked});
-  RightAlign = ParamHandler && ParamHandler->IniFile &&
-               ParamHandler->IniFile->ReadBool("User Interface", "RightAlignValues", false);
+  RightAlign = GetRightAlignValues();
   BackColor = GetBlockBackGroundColor();
 }
 
@@ -109,8 +108,8 @@ void TUIProperties::SaveProperties() {
   }
   if (ParamHandler && ParamHandler->IniFile) {
     ParamHandler->IniFile->WriteString("User Interface", "GridColumns", ColumnsValue());
-    ParamHandler->IniFile->WriteBool("User Interface", "RightAlignValues", RightAlign);
   }
+  SetRightAlignValues(RightAlign);
   SetBlockBackGroundColor(BackColor);
 }
 

@@ -207,7 +207,7 @@ void TComPortScan::ScanComPorts() {
       AddScanLine("Sending commands to switch to default speed...");
       first = false;
     }
-    const int fastRate = TextToInt(ReadSetting("WINDTXBAUD" + std::to_string(port), "921600"));
+    const int fastRate = TextToInt(ReadSetting("WINDTXBAUD" + std::to_string(port), std::to_string(kDownloadBaudDefault)));
     const int normalRate = TextToInt(Trim(ReadSetting("WINCOMBAUD" + std::to_string(port), "38400")));
     auto ds = OpenPort(port, fastRate);
     // The rate goes as the device's rate code, as on every other path.

@@ -68,7 +68,8 @@ void GetDownloadAdresses(TAdressenSet& Addresses) {
   }
   const char* key = AutoDownloadMode ? "DownloadAdress" : "SearchAdress";
   const std::string list =
-      ParamHandler && ParamHandler->IniFile ? ParamHandler->IniFile->ReadString("COM", key, "0") : std::string("0");
+      ParamHandler && ParamHandler->IniFile ? ParamHandler->IniFile->ReadString("COM", key, kAddressListDefault)
+                                            : std::string(kAddressListDefault);
   const std::size_t words = WordCount(list, ",");
   for (std::size_t w = 1; w <= words; ++w) {
     const std::string word = Trim(ExtractWord(w, list, ","));

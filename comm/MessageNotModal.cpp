@@ -73,9 +73,7 @@ void MessageNotModalOkClicked() {
   if (DownloadRunning) return;
   if (!MessageWindowVisible()) return;
   CloseMessageNotModal();
-  const bool autoReturn = ParamHandler && ParamHandler->IniFile &&
-                          ParamHandler->IniFile->ReadBool("Special", "AutoDLReturn", false);
-  if (AutoDownloadMode && !autoReturn) SettingsServices().PostMainWindowMessage(kMsgCommEvent, 1004, 0);
+  if (AutoDownloadMode && !GetAutoDLReturn()) SettingsServices().PostMainWindowMessage(kMsgCommEvent, 1004, 0);
 }
 
 void EnableMessageNotModalOk() {

@@ -402,7 +402,7 @@ void ExchangeComPort(TCustomIniFile& settings, int OldPort, int NewPort) {
   if (NewPort >= 0 && NewPort < 256) ports.set(NewPort);
   settings.WriteString("COM", "WINCOM_PORT", PortSetToText(ports));
   std::string oldN = std::to_string(OldPort), newN = std::to_string(NewPort);
-  settings.WriteString("COM", "WINDTXBAUD" + newN, settings.ReadString("COM", "WINDTXBAUD" + oldN, "115200"));
+  settings.WriteString("COM", "WINDTXBAUD" + newN, settings.ReadString("COM", "WINDTXBAUD" + oldN, std::to_string(kDownloadBaudDefault)));
   settings.WriteString("COM", "WINCOMBAUD" + newN, settings.ReadString("COM", "WINCOMBAUD" + oldN, "38400"));
   ProtWarning("Exchanged COM" + oldN + " with COM" + newN);
 }

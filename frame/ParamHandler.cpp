@@ -227,7 +227,7 @@ TELVANO_BOOL_SETTING(ReplacePortsOnScan, "COM", "ReplacePortsOnScan", true)
 TELVANO_BOOL_SETTING(SearchOnBlueTooth, "COM", "SearchOnBlueTooth", false)
 TELVANO_BOOL_SETTING(AutoScanPortsWanted, "COM", "AutoScanPortsWanted", false)
 TELVANO_TEXT_SETTING(TCPIPAdresses, "COM", "TCP IP Adresses", ",,,,,,,,")
-TELVANO_TEXT_SETTING(TCPUsage, "COM", "TCP Usage", ",,,,,,,,")
+TELVANO_TEXT_SETTING(TCPUsage, "COM", "TCP Usage", kTCPUsageDefault)
 
 // --- Special
 bool GetFullLogIn() { return !KitSystem() && ReadB("Special", "FullLogIn", true); }
@@ -296,6 +296,7 @@ TELVANO_BOOL_GET(AskNoPermanentFileQuestion, "Special", "AskNoPermanentFileQuest
 TELVANO_BOOL_GET(FreqNotTwoPower, "Special", "FreqNotTwoPower", false)
 TELVANO_BOOL_GET(CompleteProtocol, "Special", "CompleteProtocol", true)
 TELVANO_BOOL_GET(CompareSentSetting, "Special", "CompareSentSetting", false)
+TELVANO_BOOL_GET(AutoDLReturn, "Special", "AutoDLReturn", kAutoDLReturnDefault)
 
 // --- User Interface
 TFontSetting ReadFontSetting(const std::string& Prefix) {
@@ -314,6 +315,7 @@ void WriteFontSetting(const std::string& Prefix, const TFontSetting& Font) {
   WriteI("User Interface", Prefix + " FontColor", Font.Color);
 }
 TELVANO_INT_SETTING(GridCellHeight, "User Interface", "GridCellHeight", 20)
+TELVANO_BOOL_SETTING(RightAlignValues, "User Interface", "RightAlignValues", true)
 TELVANO_BOOL_SETTING(ActAsKitSystem, "User Interface", "ActAsKitSystem", false)
 TELVANO_BOOL_SETTING(SimultaneousSampling, "User Interface", "SimultaneousSampling", false)
 TELVANO_INT_SETTING(BlockBackGroundColor, "User Interface", "BlockBackGroundColor", 0xFFF0FF)

@@ -88,6 +88,16 @@ void SetTCPCommunication(bool v);
 // the same default, so that its OK does not change what the program used.
 constexpr int kMaxWaitTimeDefault = 500;
 int GetMaxWaitTime();
+// Keys that the options window and the program both read: each has one
+// default here, so that the window shows what the program does and its OK
+// on an untouched window changes nothing.
+// Which TCP address slots are searched ("1," or "0," per slot).
+inline constexpr const char* kTCPUsageDefault = "1,0,0,0,0,0,0,0,";
+// The bus addresses searched in setting mode ("SearchAdress") and in
+// automatic download mode ("DownloadAdress") when none are stored.
+inline constexpr const char* kAddressListDefault = "0";
+// The download rate of a serial port ("WINDTXBAUD" + port).
+constexpr int kDownloadBaudDefault = 921600;
 int GetTCPPingTimeout();
 int GetTCPDownloadTimeOut();
 bool GetUsbDownloadWithoutChecksum();
@@ -155,6 +165,9 @@ bool GetAskNoPermanentFileQuestion();
 bool GetFreqNotTwoPower();
 bool GetCompleteProtocol();
 bool GetCompareSentSetting();
+// Back to setting mode after the downloads of the automatic download mode.
+constexpr bool kAutoDLReturnDefault = false;
+bool GetAutoDLReturn();
 
 // --- User Interface
 struct TFontSetting {
@@ -167,6 +180,10 @@ TFontSetting ReadFontSetting(const std::string& Prefix);
 void WriteFontSetting(const std::string& Prefix, const TFontSetting& Font);
 int GetGridCellHeight();
 void SetGridCellHeight(int v);
+// The channel grid pads its values to the right; the properties dialog
+// shows and stores the same key.
+bool GetRightAlignValues();
+void SetRightAlignValues(bool v);
 bool GetActAsKitSystem();
 void SetActAsKitSystem(bool v);
 bool GetSimultaneousSampling();

@@ -316,7 +316,7 @@ bool RunDownloadDialog(TBasicLogger& Logger, int Start, int Count, TDownloadInfo
     isUsbBt = n >= 0 && n < 256 && (usb.test(static_cast<std::size_t>(n)) || bt.test(static_cast<std::size_t>(n)));
   }
   const bool serial = !isTcp && !isUsbBt;
-  if (serial) rate = ToInt(IniString("COM", "WINDTXBAUD" + std::to_string(n), "921600"), 921600);
+  if (serial) rate = ToInt(IniString("COM", "WINDTXBAUD" + std::to_string(n), std::to_string(kDownloadBaudDefault)), kDownloadBaudDefault);
   const TLoggerComm& lc = Logger.Setting.LoggerSetting.Comm;
   if (GetActAsKitSystem() && !lc.PossibleRates.empty()) {
     const int largest = *std::max_element(lc.PossibleRates.begin(), lc.PossibleRates.end());

@@ -87,7 +87,8 @@ void TUpload::FirstShow() {
                                                             BluetoothPorts().test(static_cast<std::size_t>(port)));
     if (!usbOrBluetooth) {
       const std::string key = "WINDTXBAUD" + std::to_string(port);
-      rate = TextToInt(Trim(ParamHandler ? ParamHandler->IniFile->ReadString("COM", key, "921600") : "921600"));
+      const std::string byDefault = std::to_string(kDownloadBaudDefault);
+      rate = TextToInt(Trim(ParamHandler ? ParamHandler->IniFile->ReadString("COM", key, byDefault) : byDefault));
       if (rate == 19200) rate = 1500000;
       if (comm) rate = std::min(rate, GetPortDefaultBaud(*comm));
       if (rate == 1500000) rate = 19200;

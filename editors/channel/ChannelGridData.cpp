@@ -240,9 +240,7 @@ void TChannelGridData::ClearRows() {
 }
 
 void TChannelGridData::ReadAlignment() {
-  RightAlign = ParamHandler && ParamHandler->IniFile
-                   ? ParamHandler->IniFile->ReadBool("User Interface", "RightAlignValues", true)
-                   : true;
+  RightAlign = GetRightAlignValues();
   if (!RightAlign) return;
   MaxLen = 7;
   if (LoggerOfGrid && LoggerOfGrid->Channels()) {

@@ -666,13 +666,17 @@ void TChannelSettFrame::ShowChannel(TChannelSettFrame* Frame, TBasicLogger* Logg
   if (Logger) Frame->Model.MainSampling = Logger->Setting.LoggerSetting.SamplingRate;
   Frame->Model.DataExists = Logger && Logger->Setting.LoggerSetting.Memory.Pointer > 0;
   Frame->SetData(Logger, Channel, true);
-  // The fields as loaded, read back the way a store reads them: a later store
-  // tells an edit from the loss of reading back an untouched field.
-  // A channel shown is not stored: the fields stay as loaded.
-  const TLoggerChannel loaded = Channel->Data;
-  Frame->Model.ReadBack(*Channel);
-  Frame->storedFields_ = Channel->Data;
-  Channel->Data = loaded;
+  // A later store tells an edit from the loss of reading back an untouched
+  // field.
+  Frame->storedFields_ = Frame->FieldsAsLoaded(*Channel);
+}
+
+TLoggerChannel TChannelSettFrame::FieldsAsLoaded(T_Channel& aChannel) {
+  const TLoggerChannel loaded = aChannel.Data;
+  Model.ReadBack(aChannel);
+  const TLoggerChannel readBack = aChannel.Data;
+  aChannel.Data = loaded;
+  return readBack;
 }
 
 bool TChannelSettFrame::ChannelChanged(TChannelSettFrame* Frame) {

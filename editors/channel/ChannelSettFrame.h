@@ -48,6 +48,11 @@ class TChannelSettFrame : public QFrame {
   // Shows the page when its tab is visible, else the General page.
   void ShowPage(const std::string& Page);
 
+  // What a store of the fields just loaded writes into the channel (the
+  // channel itself stays as it is): a field that cannot show a stored value
+  // exactly reads back another one, which is no edit of the user's.
+  TLoggerChannel FieldsAsLoaded(T_Channel& aChannel);
+
   // Loads a channel into the frame docked in the main window; nothing for
   // no channel.
   static void ShowChannel(TChannelSettFrame* Frame, TBasicLogger* Logger, T_Channel* Channel);

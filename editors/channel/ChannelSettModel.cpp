@@ -1368,6 +1368,7 @@ void TChannelSettModel::GridDblClick(int row) {
 bool TChannelSettModel::SetAdditionalValue(int index, std::int64_t Digits) {
   if (index < 0 || index >= static_cast<int>(AdditionalArray.size())) return false;
   const std::int64_t old = AdditionalArray[static_cast<std::size_t>(index)];
+  if (old == Digits) return true;  // the same value is no change
   AdditionalArray[static_cast<std::size_t>(index)] = Digits;
   if (WriteAdditionalText().size() > kMaxHexLen) {
     AdditionalArray[static_cast<std::size_t>(index)] = old;
@@ -2470,10 +2471,14 @@ bool TChannelEditSequence::End(bool Ok, T_Channel& Channel, const std::function<
     return ChannelRecordsDiffer(Channel.Data, KeptChannelRecord);
   }
   // The frame writes some edits into the record at once: Cancel undoes them.
+  KeepRecord(Channel);
+  return false;
+}
+
+void TChannelEditSequence::KeepRecord(T_Channel& Channel) {
   std::uint32_t* cell = Channel.Data.Status.LastValue;
   Channel.Data = KeptChannelRecord;
   Channel.Data.Status.LastValue = cell;
-  return false;
 }
 
 void TChannelEditSequence::Report(int FieldID) {

@@ -444,6 +444,8 @@ struct TChannelEditSequence {
   // the result tells whether the record differs from the kept one; without
   // OK the kept record is put back and the result is false.
   static bool End(bool Ok, T_Channel& Channel, const std::function<void(T_Channel&)>& getData);
+  // Puts the kept record back (the channel's live value cell stays).
+  static void KeepRecord(T_Channel& Channel);
   // Posts 1046 with 7 (next) or 8 (previous) and the focused field's number.
   static void Report(int FieldID);
 };

@@ -195,6 +195,9 @@ bool EditChannel(TBasicLogger* Logger, T_Channel* Channel, TChannelEditType Edit
   f->Model.DataExists = Logger && Logger->Setting.LoggerSetting.Memory.Pointer > 0;
   f->Model.C("RateBox").Items.clear();
   f->SetData(Logger, Channel, true);
+  // OK on fields the user left as they were keeps the channel as it was,
+  // as the docked page does.
+  const TLoggerChannel untouched = f->FieldsAsLoaded(*Channel);
   w->ChannelEditType = EditType;
   f->Model.SendUpdateMessages = false;
   w->setWindowTitle(WidgetText("Channel-Setting " + std::to_string(Channel->Data.User.ChannelNr) + " " +
@@ -204,7 +207,10 @@ bool EditChannel(TBasicLogger* Logger, T_Channel* Channel, TChannelEditType Edit
   const bool ok = w->RunModal();
   if (!guard) return false;
   f->Model.SendUpdateMessages = true;
-  const bool changed = TChannelEditSequence::End(ok, *Channel, [f](T_Channel& c) { f->GetData(c); });
+  const bool changed = TChannelEditSequence::End(ok, *Channel, [f, &untouched](T_Channel& c) {
+    f->GetData(c);
+    if (c.Data == untouched) TChannelEditSequence::KeepRecord(c);
+  });
   TChannelEditSequence::Report(f->Model.FieldID);
   return changed;
 }

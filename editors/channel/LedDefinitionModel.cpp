@@ -81,6 +81,9 @@ void TLedDefinitionModel::SetData(TBasicLogger* aLogger, T_Channel* aChannel) {
     const auto entry = [&](int nr) { return nr + 1 < static_cast<int>(FirstItems.size()) ? nr + 1 : -1; };
     FirstIndex = entry(firstNr);
     SecondIndex = (secondNr < 0xFFFF && MaxColumn > 1) ? entry(secondNr) : 0;
+    // A second channel stored for a single column selects nothing and shows
+    // as "- none -": it stays as stored until the user chooses one.
+    secondWhenNone_ = SecondIndex == 0 ? static_cast<std::uint32_t>(secondNr) : 0xFFFFu;
     first = ChannelAt(firstNr);
     if (!first) {
       ProtError("Error setting LED-Sheet! Invalid first channel number!");
@@ -174,7 +177,8 @@ void TLedDefinitionModel::GetData(TLoggerChannel& d) {
   }
   for (auto& col : d.LEDUsage.ColumnArray) col.fill(0);
   const std::int32_t firstIdx = FirstIndex - 1;
-  const std::int32_t secondIdx = (SecondVisible && SecondIndex >= 1) ? SecondIndex - 1 : 0xFFFF;
+  const std::int32_t secondIdx =
+      (SecondVisible && SecondIndex >= 1) ? SecondIndex - 1 : static_cast<std::int32_t>(secondWhenNone_);
   d.Params.P3 = static_cast<std::int32_t>((static_cast<std::uint32_t>(secondIdx) << 16) | static_cast<std::uint32_t>(firstIdx));
   for (int c = 0; c < MaxColumn; ++c) {
     const TLedColumnState& col = Columns[static_cast<std::size_t>(c)];

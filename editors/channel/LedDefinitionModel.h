@@ -103,6 +103,8 @@ class TLedDefinitionModel {
 
   bool keepColumns_ = false;
   std::int32_t keptP3_ = 0;
+  // The second channel's word of P3 written while the list shows "- none -".
+  std::uint32_t secondWhenNone_ = 0xFFFF;
   TLEDUsage keptUsage_;
   // The colour numbers as read, kept for a box that does not offer them.
   std::array<std::array<int, LedMaxSteps>, LedMaxSteps> keptColours_{};

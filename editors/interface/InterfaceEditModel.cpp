@@ -689,8 +689,12 @@ void TInterfaceEditModel::Store(TInterface& I, std::int32_t SamplingRate) const 
         num(("IPFeld" + InterfaceEditModelDec(static_cast<std::int64_t>(k) + 1)).c_str(), tcp->IpAddress[k], 0, 255);
         num(("MaskFeld" + InterfaceEditModelDec(static_cast<std::int64_t>(k) + 1)).c_str(), tcp->SubnetMask[k], 0, 255);
       }
-      num("TimeOutEdit", tcp->TimeOut, INT32_MIN, INT32_MAX);
-      if (tcp->TimeOut >= 1 && tcp->TimeOut <= 4999) tcp->TimeOut = 5000;
+      // A time-out the user gives below 5000 ms is raised; the one the
+      // device holds stays as it is while the field is not edited.
+      if (edited("TimeOutEdit")) {
+        num("TimeOutEdit", tcp->TimeOut, INT32_MIN, INT32_MAX);
+        if (tcp->TimeOut >= 1 && tcp->TimeOut <= 4999) tcp->TimeOut = 5000;
+      }
       break;
     }
     case 4: {

@@ -118,7 +118,9 @@ int DtxBaudIndex(const std::vector<std::string>& items, int stored) {
   if (items.empty()) return -1;
   const int i = IndexOf(DtxAliases, items, stored);
   if (i >= 0) return i;
-  return items.size() > 1 ? 1 : 0;
+  // A rate the list cannot show stays unselected, so that OK keeps the rate
+  // the download uses; a port with one rate (USB, Bluetooth) has only that.
+  return items.size() > 1 ? -1 : 0;
 }
 
 std::string CleanIpAddress(const std::string& text) {
@@ -228,15 +230,22 @@ void TCommParamsModel::SetData(const TCustomIniFile& Ini) {
   for (std::size_t i = 0; i < ports.size() && i < Ports.size(); ++i)
     Ports[i].Port = (ports[i] >= 1 && ports[i] <= 255) ? ports[i] : 0;
 
-  auto readAddresses = [&](const char* key, const char* def) {
+  // Read as the search reads them: an empty piece (after the last comma)
+  // is no address, a piece that is no number is 0.
+  auto readAddresses = [&](const char* key, const char* def, std::set<int>& withoutBox) {
     std::set<int> out;
+    withoutBox.clear();
     const auto& boxes = AddressesWithBox();
-    for (int a : ParseNumberList(Ini.ReadString("COM", key, def)))
+    for (const std::string& piece : Split(Ini.ReadString("COM", key, def))) {
+      if (piece.find_first_not_of(' ') == std::string::npos) continue;
+      const int a = NumberOrZero(piece);
       if (std::find(boxes.begin(), boxes.end(), a) != boxes.end()) out.insert(a);
+      else if (a >= 0 && a <= 255) withoutBox.insert(a);
+    }
     return out;
   };
-  SearchAdresses = readAddresses("SearchAdress", "0");
-  DownloadAdresses = readAddresses("DownloadAdress", "17");
+  SearchAdresses = readAddresses("SearchAdress", kAddressListDefault, SearchAdressesWithoutBox);
+  DownloadAdresses = readAddresses("DownloadAdress", kAddressListDefault, DownloadAdressesWithoutBox);
 
   MaxWaitTime = Ini.ReadInteger("COM", "MaxWaitTime", kMaxWaitTimeDefault);
   AckTimeout = Ini.ReadInteger("COM", "DefaultAckTimeout", 500);
@@ -250,7 +259,7 @@ void TCommParamsModel::SetData(const TCustomIniFile& Ini) {
   const std::string local = CommUpper(Ini.ReadString("COM", "LocalDownload", "No"));
   LocalDownload = local == "TEMP" ? 0 : local == "NO" ? 2 : 1;
   AutoAnalyzer = Ini.ReadBool("Special", "AutoAnalyzer", false);
-  AutoDLReturn = Ini.ReadBool("Special", "AutoDLReturn", true);
+  AutoDLReturn = Ini.ReadBool("Special", "AutoDLReturn", kAutoDLReturnDefault);
   Terminate = Ini.ReadBool("Special", "Terminate", true);
   ShowTimer = Ini.ReadBool("Special", "ShowTimer", true);
   FullLogIn = Ini.ReadBool("Special", "FullLogIn", true);
@@ -269,11 +278,11 @@ void TCommParamsModel::SetData(const TCustomIniFile& Ini) {
   // no field.
   auto tcpPorts = Split(Ini.ReadString("COM", "TCP Port", DefaultTcpPorts));
   if (!tcpPorts.empty() && tcpPorts.back().empty()) tcpPorts.pop_back();
-  if (tcpPorts.size() < TcpRows.size()) {
-    tcpPorts = Split(DefaultTcpPorts);
-    tcpPorts.pop_back();
-  }
-  const auto usage = Split(Ini.ReadString("COM", "TCP Usage", "1,0,0,0,0,0,0,0,"));
+  // A shorter list keeps the ports it holds (the search connects to them);
+  // the rows it lacks take the default port.
+  const std::vector<std::string> defaultPorts = Split(DefaultTcpPorts);
+  for (std::size_t i = tcpPorts.size(); i < TcpRows.size(); ++i) tcpPorts.push_back(defaultPorts[i]);
+  const auto usage = Split(Ini.ReadString("COM", "TCP Usage", kTCPUsageDefault));
   for (std::size_t i = 0; i < TcpRows.size(); ++i) {
     TcpRows[i].Address = i < addresses.size() ? addresses[i] : std::string();
     TcpRows[i].Port = tcpPorts[i];
@@ -315,7 +324,7 @@ void TCommParamsModel::SetData(const TCustomIniFile& Ini) {
 
   for (int n = 1; n <= 255; ++n) {
     StoredComm[n] = NumberOrZero(Ini.ReadString("COM", "WINCOMBAUD" + std::to_string(n), "38400"));
-    StoredDtx[n] = NumberOrZero(Ini.ReadString("COM", "WINDTXBAUD" + std::to_string(n), "115200"));
+    StoredDtx[n] = NumberOrZero(Ini.ReadString("COM", "WINDTXBAUD" + std::to_string(n), std::to_string(kDownloadBaudDefault)));
   }
   for (auto& r : Ports) FillBaudLists(r);
   Changed = false;
@@ -327,8 +336,12 @@ void TCommParamsModel::GetDataAndWrite(TCustomIniFile& Ini) const {
     if (r.Port > 0) ports.insert(r.Port);
   Ini.WriteString("COM", "WINCOM_PORT", Join(ports));
 
-  Ini.WriteString("COM", "SearchAdress", Join(SearchAdresses));
-  Ini.WriteString("COM", "DownloadAdress", Join(DownloadAdresses));
+  const auto withKept = [](std::set<int> ticked, const std::set<int>& kept) {
+    ticked.insert(kept.begin(), kept.end());
+    return ticked;
+  };
+  Ini.WriteString("COM", "SearchAdress", Join(withKept(SearchAdresses, SearchAdressesWithoutBox)));
+  Ini.WriteString("COM", "DownloadAdress", Join(withKept(DownloadAdresses, DownloadAdressesWithoutBox)));
 
   for (const auto& r : Ports) {
     if (r.Port <= 0) continue;

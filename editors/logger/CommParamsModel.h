@@ -105,7 +105,10 @@ class TCommParamsModel {
   int PingTimeout = 100;
 
   // --- Addresses
-  std::set<int> SearchAdresses{0}, DownloadAdresses{17};
+  std::set<int> SearchAdresses{0}, DownloadAdresses{0};
+  // Bus addresses of the lists that have no box: the search asks them all
+  // the same, so OK keeps them.
+  std::set<int> SearchAdressesWithoutBox, DownloadAdressesWithoutBox;
 
   // --- Decompressor
   bool DivideByStartStop = false, DivideByOnOff = false;

@@ -102,9 +102,15 @@ TEST_F(SmallDialogWidgets, PropertiesOkStoresColumnsFontRowHeightAlignmentAndCol
     list->item(0)->setCheckState(Qt::Unchecked);
     EXPECT_EQ(list->item(0)->checkState(), Qt::Checked) << "the first column cannot be hidden";
     list->item(1)->setCheckState(Qt::Unchecked);
+    // With nothing stored the box shows what the channel grid does: values
+    // right-aligned.
     auto* grid = w->findChild<QTableWidget*>("Grid");
+    auto* right = w->findChild<QCheckBox*>("RightAlignBox");
+    EXPECT_TRUE(right->isChecked());
+    EXPECT_EQ(grid->item(0, 2)->text(), "       319.5");
+    right->setChecked(false);
     EXPECT_EQ(grid->item(0, 2)->text(), "319.5");
-    w->findChild<QCheckBox*>("RightAlignBox")->setChecked(true);
+    right->setChecked(true);
     EXPECT_EQ(grid->item(0, 2)->text(), "       319.5");
     EXPECT_EQ(grid->item(1, 2)->text(), "       13350");
     w->findChild<QSpinBox*>("RowHeightField")->setValue(33);

@@ -119,7 +119,8 @@ TEST_F(PortDiscoveryTest, AMovedAtmelAdapterTakesItsConfigurationAlong) {
   RecentPortsCheck(ini);
   EXPECT_EQ(ini.ReadString("COM", "WINCOM_PORT", ""), "9,");
   EXPECT_EQ(ini.ReadString("COM", "WINCOMBAUD9", ""), "57600");
-  EXPECT_EQ(ini.ReadString("COM", "WINDTXBAUD9", ""), "115200");
+  // The old port had no download rate: the new one downloads as it did.
+  EXPECT_EQ(ini.ReadString("COM", "WINDTXBAUD9", ""), "921600");
   EXPECT_EQ(ini.ReadString("COM", "WINCOMBAUD5", ""), "57600");  // the old keys stay
   WriteRecentPorts(ini, GetAllComPorts(false));
   EXPECT_EQ(ini.ReadString("RecentPorts", "9", ""), "Atmel");

@@ -90,7 +90,7 @@ TInterface Filled(int kind) {
       t.IpAddress = {192, 168, 0, 10};
       t.SubnetMask = {255, 255, 255, 0};
       t.MacAddress = {1, 2, 3, 4, 5, 6};
-      t.TimeOut = 7000;
+      t.TimeOut = 1000;  // below what a typed time-out is raised to
       t.TcpParam1 = 4;
       break;
     }

@@ -174,6 +174,28 @@ TEST_F(LedFixture, ASecondChannelCreatesTheSecondColumnAndRemovingResetsIt) {
   EXPECT_EQ(led->Data.LEDUsage.ColumnArray[1][7], 0);
 }
 
+// A single column selects nothing by the second channel, so its list
+// shows "- none -" whatever word P3 holds for it; storing the untouched
+// page keeps that word (a device's 0 is not rewritten as FFFFh).
+TEST_F(LedFixture, ASecondChannelWordOfASingleColumnStaysAsStored) {
+  for (const std::uint32_t stored : {0x00000000u, 0x00010000u, 0xFFFF0000u, 0x00020001u}) {
+    led->Data.LEDUsage.MaxColumn = 1;
+    led->Data.Params.P3 = static_cast<std::int32_t>(stored);
+    m.SetData(&logger, led);
+    EXPECT_EQ(m.SecondIndex, 0) << std::hex << stored;
+    m.GetData();
+    EXPECT_EQ(static_cast<std::uint32_t>(led->Data.Params.P3), stored) << std::hex << stored;
+  }
+  // A second channel chosen and taken back to "- none -": the page is as
+  // loaded, and so is the word.
+  led->Data.Params.P3 = 0;
+  m.SetData(&logger, led);
+  m.SecondChannelBoxChange(2);
+  m.SecondChannelBoxChange(0);
+  m.GetData();
+  EXPECT_EQ(static_cast<std::uint32_t>(led->Data.Params.P3), 0u);
+}
+
 TEST_F(LedFixture, ColumnsStopAtTheLoggersStepsAndAtEight) {
   const struct {
     int maxSecond, want;

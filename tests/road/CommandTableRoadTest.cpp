@@ -202,18 +202,7 @@ std::string FileLogger(ProgramWindow& p, const std::string& name) {
   return file;
 }
 
-// The tree as it shows, one line per item, indented by depth (for the
-// messages of a failed check).
-std::string TreeShown(ProgramWindow& p) {
-  std::string all;
-  std::function<void(QTreeWidgetItem*, int)> walk = [&](QTreeWidgetItem* i, int depth) {
-    all += "\n" + std::string(static_cast<std::size_t>(depth) * 2, ' ') + i->text(0).toStdString();
-    for (int c = 0; c < i->childCount(); ++c) walk(i->child(c), depth + 1);
-  };
-  QTreeWidget* tree = p.Main().LoggerTree();
-  for (int t = 0; t < tree->topLevelItemCount(); ++t) walk(tree->topLevelItem(t), 0);
-  return all;
-}
+using road::TreeShown;
 
 // The tree item of the channel named `name` (its text "NN name").
 QTreeWidgetItem* ChannelItem(ProgramWindow& p, const QString& name) {

@@ -16,6 +16,7 @@
 #include <QTabWidget>
 #include <QTest>
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -186,6 +187,19 @@ class RoadTest : public ::testing::TestWithParam<testsupport::SimLink> {
   }
   std::unique_ptr<testsupport::ProgramWindow> program;
 };
+
+// The tree as it shows, one line per item, indented by depth (for the
+// messages of a failed check).
+inline std::string TreeShown(testsupport::ProgramWindow& p) {
+  std::string all;
+  std::function<void(QTreeWidgetItem*, int)> walk = [&](QTreeWidgetItem* i, int depth) {
+    all += "\n" + std::string(static_cast<std::size_t>(depth) * 2, ' ') + i->text(0).toStdString();
+    for (int c = 0; c < i->childCount(); ++c) walk(i->child(c), depth + 1);
+  };
+  QTreeWidget* tree = p.Main().LoggerTree();
+  for (int t = 0; t < tree->topLevelItemCount(); ++t) walk(tree->topLevelItem(t), 0);
+  return all;
+}
 
 inline std::string LinkName(testsupport::SimLink link) { return link == testsupport::SimLink::Tcp ? "Tcp" : "Pty"; }
 

@@ -61,9 +61,10 @@ TEST(CommParamsTables, BaudTextsAndStoredValues) {
   EXPECT_EQ(commparams::DtxBaudIndex(fast, 921600), 4);
   EXPECT_EQ(commparams::DtxBaudIndex(fast, 19200), 5);
   EXPECT_EQ(commparams::CommBaudIndex({"38400", "115200"}, 115200), 1);
-  // No match: communication first item, download second, or first when alone.
+  // No match: communication first item; download none (the rate stays as
+  // stored), or the one rate of a list that has only one.
   EXPECT_EQ(commparams::CommBaudIndex({"38400", "115200"}, 57600), 0);
-  EXPECT_EQ(commparams::DtxBaudIndex({"38400", "115200", "230400"}, 460800), 1);
+  EXPECT_EQ(commparams::DtxBaudIndex({"38400", "115200", "230400"}, 460800), -1);
   EXPECT_EQ(commparams::DtxBaudIndex({"38400"}, 115200), 0);
 }
 
@@ -130,7 +131,9 @@ TEST_F(CommParams, AnEmptyFileWritesTheDefaults) {
       {{"Special", "UserGraphic"}, ""},
       {{"COM", "LocalDownload"}, "No"},
       {{"Special", "AutoAnalyzer"}, "0"},
-      {{"Special", "AutoDLReturn"}, "1"},
+      // As the program reads it: the download mode does not return by
+      // itself, so OK on an untouched window keeps that.
+      {{"Special", "AutoDLReturn"}, "0"},
       {{"Special", "Terminate"}, "1"},
       {{"Special", "ShowTimer"}, "1"},
       {{"Special", "FullLogIn"}, "1"},
@@ -157,7 +160,8 @@ TEST_F(CommParams, AnEmptyFileWritesTheDefaults) {
       {{"COM", "TCP Usage"}, "1,0,0,0,0,0,0,0,"},
       {{"COM", "TCP PingTimeout"}, "100"},
       {{"COM", "SearchAdress"}, "0"},
-      {{"COM", "DownloadAdress"}, "17"},
+      // The addresses the download mode searches with none stored.
+      {{"COM", "DownloadAdress"}, "0"},
       {{"Decompressor", "DivideByStartStopTable"}, "0"},
       {{"Decompressor", "DivideByOnOffTable"}, "0"},
       {{"Decompressor", "Minimum Run Length"}, "10"},
@@ -309,7 +313,9 @@ TEST_F(CommParams, PortsAreStoredAscendingAndComeBackInOrder) {
   model.GetDataAndWrite(ini);
   EXPECT_EQ(ini.ReadString("COM", "WINCOM_PORT", ""), "2,5");
   EXPECT_EQ(ini.ReadString("COM", "WINCOMBAUD5", ""), "38400") << "a new port takes the default rates";
-  EXPECT_EQ(ini.ReadString("COM", "WINDTXBAUD2", ""), "115200");
+  // The download of a port without a stored rate runs at 921600, which a
+  // serial port's list does not offer: nothing is selected, nothing written.
+  EXPECT_EQ(ini.ReadString("COM", "WINDTXBAUD2", "<none>"), "<none>");
   Read();
   EXPECT_EQ(model.Ports[0].Port, 2);
   EXPECT_EQ(model.Ports[1].Port, 5);
@@ -328,6 +334,34 @@ TEST_F(CommParams, MalformedPortAndAddressFieldsCountAsZero) {
   model.GetDataAndWrite(out);
   EXPECT_EQ(Key("COM", "WINCOM_PORT"), "3,7,9");
   EXPECT_EQ(Key("COM", "SearchAdress"), "0,17,18,241");
+}
+
+// The address lists read as the search reads them: the piece after a
+// last comma (the program writes "0,") is no address, and an address
+// without a box (0x21, the second master) is asked all the same, so OK
+// writes it back.
+TEST_F(CommParams, AddressListsKeepWhatTheSearchAsks) {
+  const struct {
+    const char* stored;
+    std::set<int> ticked;
+    const char* written;
+  } rows[] = {{"17,33,243,", {17, 243}, "17,33,243"},
+              {"0,", {0}, "0"},
+              {"33", {}, "33"},
+              {"17,,18", {17, 18}, "17,18"},
+              {"17,x", {0, 17}, "0,17"}};
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.stored);
+    ini.WriteString("COM", "SearchAdress", r.stored);
+    ini.WriteString("COM", "DownloadAdress", r.stored);
+    Read();
+    EXPECT_EQ(model.SearchAdresses, r.ticked);
+    EXPECT_EQ(model.DownloadAdresses, r.ticked);
+    TMyMemIniFile written{"", true};
+    model.GetDataAndWrite(written);
+    EXPECT_EQ(written.ReadString("COM", "SearchAdress", "<none>"), r.written);
+    EXPECT_EQ(written.ReadString("COM", "DownloadAdress", "<none>"), r.written);
+  }
 }
 
 TEST_F(CommParams, AnAtmelPortOffersOnly38400) {
@@ -360,12 +394,13 @@ TEST_F(CommParams, AFastFtdiAdapterShowsTheAliasedRates) {
   EXPECT_EQ(fast.CommIndex, 0) << "an unknown communication rate selects the first item";
   const auto& plain = model.Ports[1];
   EXPECT_EQ(plain.DtxItems.size(), 3u);
-  EXPECT_EQ(plain.DtxItems[plain.DtxIndex], "115200") << "no match: the second item";
+  EXPECT_EQ(plain.DtxIndex, -1) << "no match: nothing selected";
   model.ChooseDtxBaud(0, 4);
   EXPECT_FALSE(model.Changed) << "download rates do not restart communication";
   model.GetDataAndWrite(out);
   EXPECT_EQ(Key("COM", "WINDTXBAUD3"), "921600");
   EXPECT_EQ(Key("COM", "WINCOMBAUD3"), "38400");
+  EXPECT_EQ(Key("COM", "WINDTXBAUD6"), "<none>") << "a rate the list does not show is kept";
 }
 
 TEST_F(CommParams, ADuplicatePortIsRefused) {
@@ -411,16 +446,20 @@ TEST_F(CommParams, CoupledBoxesAndTheRunLength) {
   EXPECT_EQ(model.TcpRows[3].Address, "10.0.0.7");
 }
 
-TEST_F(CommParams, AShortTcpPortListFallsBackToTheDefault) {
+// A shorter list keeps the ports it holds, which the search connects to
+// (a program that wrote only its first address's port, as the start script
+// does); only the rows it lacks take the default port.
+TEST_F(CommParams, AShortTcpPortListKeepsItsPorts) {
   ini.WriteString("COM", "TCP Port", "1,2,3");
   Read();
-  for (const auto& r : model.TcpRows) EXPECT_EQ(r.Port, "5890");
+  const char* const want[] = {"1", "2", "3", "5890", "5890", "5890", "5890", "5890"};
+  for (std::size_t i = 0; i < model.TcpRows.size(); ++i) EXPECT_EQ(model.TcpRows[i].Port, want[i]) << i;
   EXPECT_TRUE(model.TcpRows[0].Use);
   EXPECT_FALSE(model.TcpRows[1].Use);
 }
 
-// The stored list counts as eight ports only with eight fields; the empty
-// piece after the last comma is none. What OK writes is the list shown.
+// The empty piece after the last comma is no port. What OK writes is the
+// list shown: eight ports, each followed by ",".
 TEST_F(CommParams, TcpPortListsAsStoredAndAsWrittenBack) {
   const char* const defaults = "5890,5890,5890,5890,5890,5890,5890,5890,";
   const struct {
@@ -428,8 +467,10 @@ TEST_F(CommParams, TcpPortListsAsStoredAndAsWrittenBack) {
     const char* first;    // the first row's port
     const char* written;  // on OK
   } rows[] = {
-      {"1,2,3,4,5,6,7,", "5890", defaults},
-      {"1,2,3", "5890", defaults},
+      {"1,2,3,4,5,6,7,", "1", "1,2,3,4,5,6,7,5890,"},
+      {"1,2,3", "1", "1,2,3,5890,5890,5890,5890,5890,"},
+      {"38661", "38661", "38661,5890,5890,5890,5890,5890,5890,5890,"},
+      {"", "5890", defaults},
       {"1,2,3,4,5,6,7,8,", "1", "1,2,3,4,5,6,7,8,"},
       {"1,2,3,4,5,6,7,8", "1", "1,2,3,4,5,6,7,8,"},  // the last field without its comma
   };

@@ -1,0 +1,726 @@
+// Open and OK changes nothing: every editor page and every dialog of the
+// program that has OK or Apply, opened through the main window on a rich
+// setting (channels of every kind with five decimals, a fixpoint channel
+// with its own formula, CAN inputs and outputs on two buses, a kit system
+// of a logger, a module and a display), left as it opened and closed with
+// OK, then Apply: what the devices hold and what the program keeps are the
+// same, byte for byte, as before. A row that changes anything fails with
+// its window's name.
+#include <gtest/gtest.h>
+
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTableView>
+#include <QTableWidget>
+#include <QTest>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "comm/BasicLogger.h"
+#include "comm/LoggerSystem.h"
+#include "comm/LoggerSystemCollection.h"
+#include "editors/channel/ChannelGridFrame.h"
+#include "editors/channel/ChannelSettFrame.h"
+#include "editors/interface/InterfaceEdit.h"
+#include "editors/logger/KitFrame.h"
+#include "editors/logger/LoggerSettingFrame.h"
+#include "editors/logger/TableFrame.h"
+#include "frame/ParamHandler.h"
+#include "frame/Translator.h"
+#include "live/forms/InstrumentBoard.h"
+#include "live/forms/ObInsMeter.h"
+#include "settings/SettingTextWriter.h"
+#include "tests/road/GridInput.h"
+#include "tests/road/ProgramDialogs.h"
+#include "tests/road/RoadSteps.h"
+#include "tests/road/UserInput.h"
+#include "tests/support/ProgramWindow.h"
+
+namespace OpenAndOkRoadTestFile {
+
+using testsupport::ProgramWindow;
+
+// The rich setting at 0x11 ("Rich Logger"), a module of the kit system at
+// 0x21 ("Modkart") and a display at 0xF3.
+std::vector<std::string> KitBus() {
+  loggersim::SettingStore rich, module, display;
+  rich.Load(simfix::Ldd("rich.LDD"));
+  module.Load(testsupport::SimkartLogger());
+  module.SetHexField("200", "5", 0, 0x21);
+  module.SetHexField("200", "4", 3, 0x2121);
+  module.SetField("200", "1", 0, "Modkart");
+  display.Load(simfix::Ldd("display.LDD"));
+  return {rich.PartText(0), module.PartText(0), display.PartText(0)};
+}
+
+// The channels of the rich setting, one of each kind, in their order, as
+// the tree shows them (the second PID channel heads its branch by name).
+const char* const kChannels[] = {"01 Speed", "02 Pressure", "03 InA",   "04 InB",    "05 OutA",
+                                 "06 OutB",  "07 Count",    "08 Event", "09 Lamp",   "10 Laptime",
+                                 "11 Calc",  "12 Memory",   "13 Alarm", "14 Pid",    "Pid2"};
+
+// The channel's name, as the grid shows it.
+std::string ChannelName(const std::string& shown) {
+  return shown.size() > 3 && shown[2] == ' ' ? shown.substr(3) : shown;
+}
+
+// A settings text without what changes by itself: the checksum trailer
+// and each channel's current raw value (key 1, value 8), which the live
+// values move.
+std::string Steady(const std::string& text) {
+  std::istringstream in(text);
+  std::string line, out, section;
+  while (std::getline(in, line)) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (line.empty()) continue;
+    if (line.front() == '[') section = line;
+    const bool trailer = line.size() == 4 && line.find_first_not_of("0123456789ABCDEF") == std::string::npos;
+    if (trailer) continue;
+    if (section.rfind("[3", 0) == 0 && line.rfind("1=", 0) == 0) {
+      std::size_t at = 2;
+      for (int comma = 0; comma < 7 && at != std::string::npos; ++comma) {
+        at = line.find(',', at);
+        if (at != std::string::npos) ++at;
+      }
+      const std::size_t end = at == std::string::npos ? at : line.find(',', at);
+      if (end != std::string::npos) line.replace(at, end - at, "*");
+    }
+    out += line + "\n";
+  }
+  return out;
+}
+
+// What the simulated devices hold: each one's setting, dealer and factory
+// texts.
+std::string DeviceHolds(ProgramWindow& p) {
+  std::string all;
+  for (std::size_t i = 0; i < p.Sim().LoggerCount(); ++i) {
+    loggersim::SimLogger& l = p.Sim().Logger(i);
+    all += "<device " + std::to_string(i) + ">\n" + Steady(l.Setting().PartText(0)) + "<dealer>\n" + l.DealerText() +
+           "\n<factory>\n" + l.FactoryText() + "\n";
+  }
+  return all;
+}
+
+// What the program keeps of each logger: its setting as the program
+// writes it, and whether it holds a change not yet applied.
+std::string ProgramHolds(ProgramWindow& p) {
+  TLoggerSystemCollection* systems = p.Start().Comm.Systems();
+  if (!systems) return "<no systems>";
+  std::string all;
+  auto lock = systems->Lock();
+  for (int s = 1; s <= systems->Count(); ++s) {
+    TLoggerSystem* system = systems->GetLoggerSystem(s);
+    if (!system) continue;
+    for (const auto& l : system->LoggerImSystem) {
+      std::string text;
+      WriteSettingText(l->Setting, text);
+      all += "<" + l->LoggerName() + (l->Setting.SettingChanged ? " changed" : "") + ">\n" + Steady(text);
+    }
+  }
+  return all;
+}
+
+// The lines where `after` differs from `before`, each after its section.
+std::string Differences(const std::string& before, const std::string& after) {
+  const auto lines = [](const std::string& t) {
+    std::vector<std::string> v;
+    std::istringstream in(t);
+    for (std::string l; std::getline(in, l);) v.push_back(l);
+    return v;
+  };
+  const std::vector<std::string> a = lines(before), b = lines(after);
+  std::string out;
+  std::string section;
+  for (std::size_t i = 0; i < std::max(a.size(), b.size()); ++i) {
+    const std::string x = i < a.size() ? a[i] : "<none>";
+    const std::string y = i < b.size() ? b[i] : "<none>";
+    if (!x.empty() && (x.front() == '[' || x.front() == '<')) section = x;
+    if (x != y) out += "\n  " + section + " " + x + "  ->  " + y;
+    if (out.size() > 3000) break;
+  }
+  return out;
+}
+
+using road::TreeShown;
+
+// The tree item whose text is exactly `text`.
+QTreeWidgetItem* Exactly(ProgramWindow& p, const QString& text) {
+  return p.FindItem([&](QTreeWidgetItem* i) { return i->text(0) == text; });
+}
+
+void ClickNode(ProgramWindow& p, const QString& text) {
+  QTreeWidgetItem* item = Exactly(p, text);
+  ASSERT_NE(item, nullptr) << text.toStdString() << TreeShown(p);
+  road::ClickItem(p.Main().LoggerTree(), item);
+  road::Settle();
+}
+
+// The tree item with this text below the rich logger's node.
+QTreeWidgetItem* RichNode(ProgramWindow& p, const QString& text) {
+  return p.FindItem([&](QTreeWidgetItem* i) {
+    if (i->text(0) != text) return false;
+    for (QTreeWidgetItem* up = i->parent(); up; up = up->parent())
+      if (up->text(0).startsWith("Rich Logger")) return true;
+    return false;
+  });
+}
+
+void ClickRich(ProgramWindow& p, const QString& text) {
+  QTreeWidgetItem* item = RichNode(p, text);
+  ASSERT_NE(item, nullptr) << text.toStdString() << TreeShown(p);
+  road::ClickItem(p.Main().LoggerTree(), item);
+  road::Settle();
+}
+
+// Every tab of every tab widget under `root`, one after the other, as a
+// user looks at each page (pages on pages too); nothing is typed.
+void LookAtEveryTab(QWidget* root, int depth = 0) {
+  if (depth > 3) return;
+  for (QTabWidget* tabs : root->findChildren<QTabWidget*>()) {
+    if (!road::Usable(tabs)) continue;
+    // Only the tab widgets of this level: a nested one is looked at from
+    // its page.
+    bool nested = false;
+    for (QWidget* up = tabs->parentWidget(); up && up != root; up = up->parentWidget())
+      if (qobject_cast<QTabWidget*>(up)) nested = true;
+    if (nested) continue;
+    QTabBar* bar = tabs->tabBar();
+    const int start = tabs->currentIndex();
+    for (int i = 0; i < bar->count(); ++i) {
+      if (!bar->isTabVisible(i) || !bar->isTabEnabled(i)) continue;
+      QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(i).center());
+      road::Settle();
+      if (QWidget* page = tabs->widget(i)) LookAtEveryTab(page, depth + 1);
+    }
+    if (start >= 0 && bar->isTabVisible(start) && bar->isTabEnabled(start)) {
+      QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(start).center());
+      road::Settle();
+    }
+  }
+}
+
+// The channel grids of the rich logger and of the module as shown: each
+// row's multiplicator and offset cells, and where its value stands in its
+// cell (the blanks before it and its length; the value itself moves).
+std::string GridShown(ProgramWindow& p) {
+  std::string out;
+  for (const char* logger : {"Rich Logger", "Modkart"}) {
+    QTreeWidgetItem* channels = p.FindItem([&](QTreeWidgetItem* i) {
+      return i->text(0) == "Channels" && i->parent() && i->parent()->text(0) == logger;
+    });
+    EXPECT_NE(channels, nullptr) << logger << TreeShown(p);
+    if (!channels) continue;
+    ClickNode(p, "Display");
+    road::ClickItem(p.Main().LoggerTree(), channels);
+    road::Settle();
+    TChannelGridFrame* grid = p.Main().ChannelGridFrame();
+    QAbstractItemModel* model = grid->Grid()->model();
+    const auto cell = [&](int row, int kind) { return model->index(row, grid->ColOf(kind)).data().toString(); };
+    for (int row = 0; row < grid->Count(); ++row) {
+      const QString value = cell(row, ValueCol);
+      int blanks = 0;
+      while (blanks < value.size() && value[blanks] == ' ') ++blanks;
+      out += std::string(logger) + " row " + std::to_string(row) + " [" + cell(row, MultiCol).toStdString() + "] [" +
+             cell(row, OffsetCol).toStdString() + "] value: " + std::to_string(blanks) + " blanks, " +
+             std::to_string(value.size()) + " characters\n";
+    }
+  }
+  return out;
+}
+
+// A modal window shown by the program: found when it shows; `act` looks at
+// it and closes it (OK). A window that never shows fails the row.
+void When(const QString& name, std::function<void(QWidget*)> act, const std::function<void()>& open) {
+  road::WhenShown hand(road::Named(name), std::move(act));
+  open();
+  EXPECT_TRUE(testsupport::ProcessEventsUntil([&] { return hand.Done(); }, 15000)) << name.toStdString()
+                                                                                       << " did not show";
+  road::Settle();
+}
+
+// OK, as a user presses it; a window that OK does not close fails the row
+// and is closed, so that no row waits for a user who is not there.
+void PressOk(QWidget* w) {
+  road::AnswerWatch watch(w, "OK");
+  road::ClickButton(road::ButtonOf(w, "&OK"));
+}
+
+// The popup of the grid row that shows the channel (its name cell clicked
+// first, as a user selects the row), entry `entry`.
+void GridRowPopup(ProgramWindow& p, const std::string& channel, const QString& entry) {
+  ClickRich(p, "Channels");
+  TChannelGridFrame* grid = p.Main().ChannelGridFrame();
+  const QPoint at = road::ClickGridChannel(grid, channel);
+  ASSERT_FALSE(at.isNull());
+  road::ClickPopupAt(grid->Grid()->viewport(), at, entry);
+}
+
+// The interface editor on the rich logger's interface `bus`.
+void ShowInterface(ProgramWindow& p, const QString& bus) {
+  QTreeWidgetItem* node = p.FindItem([&](QTreeWidgetItem* i) {
+    return i->text(0) == bus && i->parent() && i->parent()->text(0) == "Interfaces";
+  });
+  ASSERT_NE(node, nullptr) << bus.toStdString() << TreeShown(p);
+  road::ClickItem(p.Main().LoggerTree(), node);
+  road::Settle();
+  ASSERT_NE(fInterfaceEdit, nullptr);
+  ASSERT_TRUE(fInterfaceEdit->isVisible());
+}
+
+// What the board keeps of its instruments: its board file.
+std::string BoardFileText(TfInstrumentBoard& board, const std::string& file) {
+  EXPECT_TRUE(board.SaveFile(file)) << file;
+  std::ifstream in(file, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// A board of the rich logger with one instrument of `type`, made as a user
+// makes it (dropped from the toolbar, its dialog filled by `fill`); its
+// dialog then opened again with a double click and closed with OK: the
+// board file is the same before and after.
+void InstrumentDialog(ProgramWindow& p, int type, const QString& dialog, std::function<void(QWidget*)> fill) {
+  ClickNode(p, "Rich Logger");
+  bool shown = false;
+  const std::string before = p.Home().Path("before.BRD"), after = p.Home().Path("after.BRD");
+  std::string kept, keptAfter;
+  road::WhenShown board(road::Named("fInstrumentBoard"), [&](QWidget* w) {
+    shown = true;
+    auto* b = static_cast<TfInstrumentBoard*>(w);
+    {
+      road::WhenShown made(road::Named(dialog), fill);
+      road::DropInstrument(w, type);
+      testsupport::ProcessEventsUntil([&] { return made.Done(); }, 10000);
+      EXPECT_TRUE(made.Done()) << dialog.toStdString() << " did not show for the new instrument";
+    }
+    road::Settle();
+    if (b->Instruments().empty()) {
+      ADD_FAILURE() << "no instrument of type " << type << " was made";
+      w->close();
+      return;
+    }
+    kept = BoardFileText(*b, before);
+    QWidget* instrument = b->Instruments().front().Instrument;
+    When(dialog, PressOk, [&] {
+      QTest::mouseDClick(instrument, Qt::LeftButton, {}, instrument->rect().center());
+    });
+    keptAfter = BoardFileText(*b, after);
+    w->close();
+  });
+  road::ClickMenuBar(&p.Main(), {"&View", "Software-Dashboard", "Create &New"});
+  ASSERT_TRUE(testsupport::ProcessEventsUntil([&] { return board.Done(); }, 15000));
+  ASSERT_TRUE(shown);
+  EXPECT_TRUE(keptAfter == kept) << dialog.toStdString() << " changed the instrument:" << Differences(kept, keptAfter);
+}
+
+// The program settings as the program uses them: each key read with the
+// default of the code that acts on it (the search, the downloads, the
+// telemetry server, the decompressor), and the ports' rates.
+std::string SettingsInUse(ProgramWindow&) {
+  TSharedProtIniDatei& ini = *ParamHandler->IniFile;
+  const auto text = [&](const char* section, const std::string& key, const std::string& def) {
+    return std::string(section) + "/" + key + "=" + ini.ReadString(section, key, def) + "\n";
+  };
+  const auto flag = [](const char* name, bool v) { return std::string(name) + "=" + (v ? "1" : "0") + "\n"; };
+  const auto number = [](const char* name, long long v) { return std::string(name) + "=" + std::to_string(v) + "\n"; };
+  // The words of a list as the search takes them: empty pieces are none.
+  const auto words = [](const std::string& list) {
+    std::vector<std::string> out;
+    std::string w;
+    for (char c : list + ",") {
+      if (c != ',') {
+        if (c != ' ') w += c;
+        continue;
+      }
+      if (!w.empty()) out.push_back(w);
+      w.clear();
+    }
+    return out;
+  };
+  // The addresses the search asks: a word that is no number is 0.
+  const auto addresses = [&](const char* key) {
+    std::set<int> set;
+    for (const std::string& w : words(ini.ReadString("COM", key, "0")))
+      set.insert(w.find_first_not_of("0123456789") == std::string::npos ? std::stoi(w) : 0);
+    std::string out = std::string(key) + "=";
+    for (int a : set) out += std::to_string(a) + " ";
+    return out + "\n";
+  };
+  // The TCP addresses the search connects to, with their ports.
+  std::string tcp = "TcpSearched=";
+  {
+    const auto ips = words(GetTCPIPAdresses()), use = words(GetTCPUsage()),
+               ports = words(ini.ReadString("COM", "TCP Port", "5890,5890,5890,5890,5890,5890,5890,5890,"));
+    for (std::size_t i = 0; i < ips.size(); ++i)
+      if (i < use.size() && use[i] == "1") tcp += ips[i] + ":" + (i < ports.size() ? ports[i] : "none") + " ";
+    tcp += "\n";
+  }
+  std::string out = flag("Serial", GetSerialCommunication()) + flag("Tcp", GetTCPCommunication()) + tcp +
+                    addresses("SearchAdress") + addresses("DownloadAdress") +
+                    number("MaxWaitTime", GetMaxWaitTime()) + number("PingTimeout", GetTCPPingTimeout()) +
+                    flag("AutoDLReturn", GetAutoDLReturn()) + flag("Terminate", GetTerminate()) +
+                    flag("ShowTimer", GetShowTimer()) + flag("FullLogIn", GetFullLogIn()) +
+                    flag("ReadFromAnalyzer", GetReadFromAnalyzer()) + flag("WriteToAnalyzer", GetWriteToAnalyzer()) +
+                    number("BackupFileCount", GetBackupFileCount()) + flag("Kit", GetActAsKitSystem()) +
+                    flag("FilterActive", GetFilterActive()) + number("FilterDepth", GetFilterDepth()) +
+                    flag("SearchOnNativeSIO", GetSearchOnNativeSIO()) + flag("SearchOnBlueTooth", GetSearchOnBlueTooth()) +
+                    flag("AutoScanPortsWanted", GetAutoScanPortsWanted()) +
+                    flag("ReplacePortsOnScan", GetReplacePortsOnScan()) +
+                    flag("AutoExchangeUsbPorts", GetAutoExchangeUsbPorts()) +
+                    flag("TerminateOnUSBRemoval", GetTerminateOnUSBRemoval()) +
+                    number("MinimumRunLength", GetMinimumRunLength()) +
+                    flag("DivideByOnOffTable", GetDivideByOnOffTable()) +
+                    flag("DivideByStartStopTable", GetDivideByStartStopTable()) +
+                    number("SettingPort", GetSettingPort()) + number("DataPort", GetDataPort()) +
+                    number("TelemetryCOM", GetTelemetryCOM()) + number("TelemetryBaud", GetTelemetryCOMBaudrate()) +
+                    "TelemetrySetting=" + GetTelemetrySetting() + "\n" + flag("SpeedButtons", GetShowSpeedButtons()) +
+                    flag("RingBuffer", GetUseTeleServerRingBuffer()) +
+                    flag("ErrorsToProtocol", GetWriteErrorsToProtocol());
+  out += text("COM", "WINCOM_PORT", "") + text("COM", "CHARSENDDELAY", "10") + text("COM", "CHARREADDELAY", "1") +
+         text("COM", "DefaultAckTimeout", "500") + text("COM", "SearchLoops", "2") +
+         text("COM", "CheckDiffBaud", "0") + text("COM", "LocalDownload", "No") +
+         text("Special", "AutoAnalyzer", "0") + text("Special", "AutoQuickInfo", "0") +
+         text("Special", "UserGraphic", "") + text("Special", "PortChecker", "0") +
+         text("Telemetry", "ServerReceiveIncrement", "16") + text("Telemetry", "ServerOKBorder", "80");
+  for (int port = 1; port <= 9; ++port)
+    out += text("COM", "WINCOMBAUD" + std::to_string(port), "38400") +
+           text("COM", "WINDTXBAUD" + std::to_string(port), "921600");
+  return out;
+}
+
+// The stream switches and the channels the decompressor adds to every
+// stream (no list file: none).
+std::string StreamOptionsInUse(ProgramWindow&) {
+  std::string out = std::string("statistics=") + (GetCreateStatisticChannels() ? "1" : "0") +
+                    " content=" + (GetShowStreamStatistics() ? "1" : "0") +
+                    " options=" + (GetShowStreamOptions() ? "1" : "0") + "\n";
+  // The window keeps its copies of the logger's own CAN channels in the
+  // list, marked; the decompressor leaves them out.
+  std::ifstream in(Translator->SystemPath() + "LddFiles/AdditionalStreamChannels.LDD", std::ios::binary);
+  std::string section, added;
+  bool own = false;
+  const auto close = [&] {
+    if (!section.empty() && !own) added += section;
+    section.clear();
+    own = false;
+  };
+  for (std::string line; std::getline(in, line);) {
+    if (!line.empty() && line.front() == '[') close();
+    section += line + "\n";
+    own = own || line.find("\"OrgLoggerChannel\"") != std::string::npos;
+  }
+  close();
+  return out + Steady(added);
+}
+
+// A channel picked in the single-channel instrument dialog, then OK.
+std::function<void(QWidget*)> PickMeterChannel(const QString& channel) {
+  return [channel](QWidget* w) {
+    road::PickFromList(static_cast<TfObIns_Meter*>(w)->ChannelBox, channel);
+    PressOk(w);
+  };
+}
+
+struct Row {
+  std::string Name;  // the window, as the failure names it
+  // Opens the window through the main window, touches nothing and closes it
+  // with OK (a page: looks at each of its tabs and leaves it).
+  std::function<void(ProgramWindow&)> Open;
+  // What else the row compares (what the window shows the program's
+  // settings as, instruments...); empty: nothing else.
+  std::function<std::string(ProgramWindow&)> Shown = {};
+  bool Kit = false;       // the program acts as kit system
+  std::string Ini = {};   // further program settings
+  testsupport::SimLink Link = testsupport::SimLink::Tcp;
+  std::string Skip = {};  // an open fault this row waits for
+};
+
+void PrintTo(const Row& r, std::ostream* os) { *os << r.Name; }
+
+// Open while the two calibration dialogs are mended elsewhere: they keep
+// the calibration now, but their OK still reports a change (1046 code 7000).
+const char* const kCalibrationFault =
+    "the rule-of-three and fixpoint dialogs report a change on OK when they changed nothing";
+
+
+// The docked channel page of a channel: every sheet looked at, then left
+// for another logger (which stores the page).
+Row ChannelPage(const char* channel) {
+  return {std::string("channel page ") + channel, [channel](ProgramWindow& p) {
+            ClickNode(p, channel);
+            ASSERT_EQ(p.Start().ActivePage, "EinzelKanalSeite");
+            LookAtEveryTab(p.Main().ChannelSettFrame());
+          }};
+}
+
+// The Channel-Setting window of a channel, opened by a double click on its
+// grid row; every sheet looked at, then `button`.
+Row ChannelWindow(const char* channel, const char* button) {
+  return {std::string("Channel-Setting window ") + channel + " " + button, [channel, button](ProgramWindow& p) {
+            ClickRich(p, "Channels");
+            TChannelGridFrame* grid = p.Main().ChannelGridFrame();
+            const QPoint at = road::ClickGridChannel(grid, ChannelName(channel));
+            ASSERT_FALSE(at.isNull());
+            When("fChannelSetting",
+                 [button](QWidget* w) {
+                   road::Settle();
+                   LookAtEveryTab(w);
+                   road::ClickButton(road::ButtonOf(w, button));
+                 },
+                 [&] { QTest::mouseDClick(grid->Grid()->viewport(), Qt::LeftButton, {}, at); });
+          }};
+}
+
+std::vector<Row> Rows() {
+  std::vector<Row> rows;
+  for (const char* c : kChannels) rows.push_back(ChannelPage(c));
+  for (const char* c : kChannels) rows.push_back(ChannelWindow(c, "&OK"));
+  rows.push_back(ChannelWindow(kChannels[0], "&Apply"));
+  rows.push_back({"logger page", [](ProgramWindow& p) {
+                    ClickNode(p, "Rich Logger");
+                    ASSERT_EQ(p.Start().ActivePage, "LoggerSeite");
+                    LookAtEveryTab(p.Main().LoggerSettingFrame());
+                  }});
+  rows.push_back({"logger page of the module", [](ProgramWindow& p) {
+                    ClickNode(p, "Modkart");
+                    ASSERT_EQ(p.Start().ActivePage, "LoggerSeite");
+                    LookAtEveryTab(p.Main().LoggerSettingFrame());
+                    ClickNode(p, "Rich Logger");
+                  }});
+  for (const char* bus : {"CAN1", "CAN2", "TCPIP", "Serial interface"})
+    rows.push_back({std::string("interface editor ") + bus, [bus](ProgramWindow& p) {
+                      ShowInterface(p, bus);
+                      LookAtEveryTab(fInterfaceEdit);
+                    }});
+  rows.push_back({"table page", [](ProgramWindow& p) {
+                    ClickRich(p, "1 Table0");
+                    ASSERT_EQ(p.Start().ActivePage, "TabellenSeite");
+                    LookAtEveryTab(p.Main().TableFrame());
+                  }});
+  rows.push_back({"kit page",
+                  [](ProgramWindow& p) {
+                    ClickNode(p, "Rich Logger");
+                    ASSERT_EQ(p.Start().ActivePage, "KitSeite");
+                    LookAtEveryTab(p.Main().KitFrame());
+                  },
+                  {},
+                  true});
+  rows.push_back({"properties (fUIProp)",
+                  [](ProgramWindow& p) {
+                    When("fUIProp", PressOk, [&] {
+                      road::ClickPopupItem(p.Main().LoggerTree(), Exactly(p, "Rich Logger"), "&Properties");
+                    });
+                  },
+                  GridShown});
+  rows.push_back({"group membership (fChangeChannelGroups)", [](ProgramWindow& p) {
+                    When("fChangeChannelGroups", PressOk, [&] { GridRowPopup(p, "Speed", "Change group membership"); });
+                  }});
+  // OK is enabled once a rate is chosen: the rate the channel has.
+  rows.push_back({"sampling rate (fAskSampling)", [](ProgramWindow& p) {
+                    When(
+                        "fAskSampling",
+                        [](QWidget* w) {
+                          road::PickFromList(w->findChild<QComboBox*>("RateBox"), "100");
+                          PressOk(w);
+                        },
+                        [&] { GridRowPopup(p, "Speed", "Change sampling rate"); });
+                  }});
+  rows.push_back({"send identifier (FGetHex)", [](ProgramWindow& p) {
+                    ShowInterface(p, "CAN1");
+                    road::ClickTab(fInterfaceEdit->Pages(), "CAN-IDs");
+                    auto* grid = fInterfaceEdit->Pages()->currentWidget()->findChild<QTableWidget*>("Grid");
+                    ASSERT_TRUE(road::Usable(grid));
+                    ASSERT_GT(grid->rowCount(), 0);
+                    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {},
+                                      grid->visualItemRect(grid->item(0, 0)).center());
+                    When("FGetHex", PressOk, [&] { QTest::keyClick(grid, Qt::Key_Return); });
+                  }});
+  rows.push_back({"single parameter (fGetSingleParameter)", [](ProgramWindow& p) {
+                    ClickNode(p, "Rich Logger");
+                    p.Ui().ExpectMessage("Parameter sent!");
+                    When("fGetSingleParameter", PressOk, [&] {
+                      p.Main().activateWindow();
+                      ASSERT_TRUE(QTest::qWaitForWindowActive(&p.Main()));
+                      QWidget* focus = QApplication::focusWidget();
+                      QTest::keySequence(focus && focus->window() == &p.Main() ? focus : &p.Main(),
+                                         QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_F10));
+                    });
+                  }});
+  // OK without an address chosen is refused with a word; the user leaves.
+  rows.push_back({"fix logger addresses (FFixAdress)", [](ProgramWindow& p) {
+                    ClickNode(p, "Rich Logger");
+                    p.Ui().ExpectMessage("Select a logger-address!");
+                    When(
+                        "FFixAdress",
+                        [&](QWidget* w) {
+                          road::ClickButton(road::ButtonOf(w, "&OK"));
+                          EXPECT_EQ(p.Ui().Pending(), 0u);
+                          road::AnswerWatch watch(w, "Cancel");
+                          road::ClickButton(road::ButtonOf(w, "&Cancel"));
+                        },
+                        [&] { road::ClickMenuBar(&p.Main(), {"&Device", "&Fix loggeradresses"}); });
+                  }});
+  // The value offered is the channel's own: OK sets it to what it shows.
+  rows.push_back({"value setting (fGetRealValue)", [](ProgramWindow& p) {
+                    When("fGetRealValue", PressOk, [&] {
+                      road::ClickPopupItem(p.Main().LoggerTree(), Exactly(p, "01 Speed"), "&Value-setting");
+                    });
+                  }});
+  rows.push_back({"additional value (FEditSingleAddValue)", [](ProgramWindow& p) {
+                    ClickNode(p, "11 Calc");
+                    TChannelSettFrame* frame = p.Main().ChannelSettFrame();
+                    road::ClickTabOf(frame, "AdditionalSheet");
+                    road::Settle();
+                    auto* grid = qobject_cast<QTableWidget*>(frame->Control("AdditionalGrid"));
+                    ASSERT_TRUE(road::Usable(grid));
+                    ASSERT_GT(grid->rowCount(), 0);
+                    const QPoint at = grid->visualItemRect(grid->item(0, 1)).center();
+                    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, at);
+                    When("FEditSingleAddValue", PressOk,
+                         [&] { QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, at); });
+                  }});
+  rows.push_back({"stream options (fStreamOptions)",
+                  [](ProgramWindow& p) {
+                    ClickNode(p, "Rich Logger");
+                    When("fStreamOptions", PressOk, [&] {
+                      road::ClickMenuBar(&p.Main(), {"&Recorded data", "Stream logger options"});
+                    });
+                  },
+                  StreamOptionsInUse});
+  rows.push_back({"single-channel instrument (fObIns_Meter)", [](ProgramWindow& p) {
+                    InstrumentDialog(p, 1, "fObIns_Meter", PickMeterChannel("Speed"));
+                  }});
+  rows.push_back({"two-channel instrument (fObIns_2Chann)", [](ProgramWindow& p) {
+                    InstrumentDialog(p, 12, "fObIns_2Chann", [](QWidget* w) {
+                      const auto boxes = w->findChildren<QComboBox*>();
+                      ASSERT_GE(boxes.size(), 2);
+                      road::PickFromList(boxes[0], "Speed");
+                      road::PickFromList(boxes[1], "Pressure");
+                      PressOk(w);
+                    });
+                  }});
+  rows.push_back({"channel list of an instrument (fInstPropEdit)", [](ProgramWindow& p) {
+                    // Made with one entry, added through the entry dialog.
+                    InstrumentDialog(p, 17, "fInstPropEdit", [](QWidget* w) {
+                      road::WhenShown entry(road::Named("fObIns_Meter"), PickMeterChannel("Speed"));
+                      road::ClickButton(road::ButtonOf(w, "&Add"));
+                      EXPECT_TRUE(testsupport::ProcessEventsUntil([&] { return entry.Done(); }, 10000));
+                      PressOk(w);
+                    });
+                  }});
+  // The calibration dialogs, reached from the channel page's rule button
+  // through the choice of the manual rule of three.
+  const struct {
+    const char* name;
+    const char* channel;
+    const char* dialog;
+  } calibrations[] = {{"rule-of-three calibration (fCalDlg)", "01 Speed", "fCalDlg"},
+                      {"fixpoint calibration (fFixCalDlg)", "02 Pressure", "fFixCalDlg"}};
+  for (const auto& c : calibrations) {
+    Row r{c.name, [c](ProgramWindow& p) {
+            ClickNode(p, c.channel);
+            TChannelSettFrame* frame = p.Main().ChannelSettFrame();
+            road::ClickTabOf(frame, "AnalyseSeite");
+            road::Settle();
+            road::WhenShown dialog(road::Named(c.dialog), PressOk);
+            When(
+                "fFixCalibration",
+                [](QWidget* w) { road::ClickButton(road::ButtonOf(w, "Rule of Three &manual")); },
+                [&] { road::ClickButton(frame->findChild<QAbstractButton*>("RuleButton")); });
+            EXPECT_TRUE(dialog.Done()) << c.dialog << " did not show";
+          }};
+    r.Skip = kCalibrationFault;
+    rows.push_back(r);
+  }
+  for (const testsupport::SimLink link : {testsupport::SimLink::Tcp, testsupport::SimLink::Pty}) {
+    Row r{std::string("communication options (FEditCommParams) over ") + road::LinkName(link),
+          [](ProgramWindow& p) {
+            When("FEditCommParams", PressOk, [&] { road::ClickMenuBar(&p.Main(), {"&Device", "&Settings"}); });
+          },
+          SettingsInUse};
+    r.Link = link;
+    rows.push_back(r);
+  }
+  return rows;
+}
+
+class OpenAndOk : public ::testing::TestWithParam<Row> {
+ protected:
+  void TearDown() override {
+    if (program) {
+      EXPECT_EQ(program->Unexpected(), "") << GetParam().Name;
+    }
+    program.reset();
+  }
+  std::unique_ptr<ProgramWindow> program;
+};
+
+TEST_P(OpenAndOk, ChangesNothing) {
+  const Row& r = GetParam();
+  if (!r.Skip.empty()) GTEST_SKIP() << r.Skip;
+  testsupport::ProgramWindowOptions options;
+  options.Link = r.Link;
+  options.Loggers = KitBus();
+  options.SearchAddresses = "17,33,243,";
+  options.ExtraIni = r.Ini + (r.Kit ? "[User Interface]\r\nActAsKitSystem=1\r\n" : "");
+  program = std::make_unique<ProgramWindow>(options);
+  ProgramWindow& p = *program;
+  // Steady live values: what a grid shows stays as it was.
+  for (std::size_t i = 0; i < p.Sim().LoggerCount(); ++i)
+    p.Sim().Logger(i).SetSignal(
+        [](int position, std::uint64_t) { return 100u * static_cast<std::uint32_t>(position + 1); });
+  p.Main().resize(1280, 960);
+  // (A kit system's tree shows its devices without their channels.)
+  if (!r.Kit) ASSERT_TRUE(p.WaitForLogger()) << TreeShown(p);
+  ASSERT_TRUE(testsupport::ProcessEventsUntil(
+      [&] { return Exactly(p, "Rich Logger") && Exactly(p, "Modkart") && Exactly(p, "Display") && !InSearch; },
+      60000))
+      << TreeShown(p);
+  road::Settle();
+
+  const std::string shownBefore = r.Shown ? r.Shown(p) : std::string();
+  const std::string deviceBefore = DeviceHolds(p);
+  const std::string programBefore = ProgramHolds(p);
+
+  r.Open(p);
+  road::Settle();
+  // Leaving the page stores it, as a click elsewhere does.
+  ClickNode(p, "Modkart");
+  const bool applyLit = p.Start().ApplyEnabled;
+  if (applyLit) road::Apply(p);
+  ASSERT_TRUE(road::DeviceSawAllSent(p));
+  road::Settle();
+
+  EXPECT_FALSE(applyLit) << r.Name << ": Apply was lit after OK on an untouched window";
+  const std::string programAfter = ProgramHolds(p);
+  const std::string deviceAfter = DeviceHolds(p);
+  EXPECT_TRUE(programAfter == programBefore) << r.Name << " changed what the program keeps:"
+                                             << Differences(programBefore, programAfter);
+  EXPECT_TRUE(deviceAfter == deviceBefore) << r.Name << " changed what the device holds:"
+                                           << Differences(deviceBefore, deviceAfter);
+  if (r.Shown) {
+    const std::string shownAfter = r.Shown(p);
+    EXPECT_TRUE(shownAfter == shownBefore) << r.Name << " changed what the program shows:"
+                                           << Differences(shownBefore, shownAfter);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Windows, OpenAndOk, ::testing::ValuesIn(Rows()), [](const auto& info) {
+  std::string name;
+  for (char c : info.param.Name) name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+  return name;
+});
+
+}  // namespace OpenAndOkRoadTestFile
