@@ -96,7 +96,7 @@ TEST_F(ValuePrompts, RealValueIsReturnedAlsoOnCancel) {
 
 // A prompt left as it offered its value keeps the value itself, not the
 // number of the rounded text: the raw 1234 of a channel with M1 = 0.001 and
-// 2 decimals shows 1,23 (1230 digits); the preset 262.5251 shows 262.53. A
+// 2 decimals shows 1.23 in the entry's mask (1230 digits); the preset 262.5251 shows 262.53. A
 // typed text takes effect.
 TEST_F(ValuePrompts, APromptLeftAsOfferedKeepsItsValue) {
   T_Channel ch;
@@ -111,10 +111,10 @@ TEST_F(ValuePrompts, APromptLeftAsOfferedKeepsItsValue) {
   });
   std::int32_t value = 1234;
   ASSERT_TRUE(EditSingleAddValue(1, value, &ch));
-  EXPECT_EQ(shown, "1,23");
+  EXPECT_EQ(shown, "1.23");
   EXPECT_EQ(value, 1234);
   SetAddValueWindow([](TAddValuePrompt& p) {
-    p.Text = "1,5";
+    p.Text = "1.5";
     return true;
   });
   ASSERT_TRUE(EditSingleAddValue(1, value, &ch));
