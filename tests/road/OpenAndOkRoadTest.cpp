@@ -452,8 +452,9 @@ struct Row {
 
 void PrintTo(const Row& r, std::ostream* os) { *os << r.Name; }
 
-// Open while the two calibration dialogs are mended elsewhere: they keep
-// the calibration now, but their OK still reports a change (1046 code 7000).
+// Open: the two calibration dialogs keep the calibration now, but an OK
+// that changed nothing still reports a change (1046 code 7000), and the
+// choice of the rule of three marks the logger changed after it.
 const char* const kCalibrationFault =
     "the rule-of-three and fixpoint dialogs report a change on OK when they changed nothing";
 
