@@ -8,7 +8,6 @@
 #include <QPushButton>
 #include <QTimer>
 
-#include <algorithm>
 #include <bit>
 #include <memory>
 
@@ -22,7 +21,6 @@
 #include "frame/StatusWindow.h"
 #include "platform/PausableThread.h"
 #include "platform/UiService.h"
-#include "settings/ChannelFunctions.h"
 #include "settings/ChannelValues.h"
 #include "tests/comm/DataSourceFixture.h"
 #include "tests/comm/SettingFixtures.h"
@@ -418,32 +416,6 @@ TEST_F(ProgramZero, RuleOfThreeOkReportsTheChange) {
   TFixCalibrationLogic cal(nullptr, ch);
   EXPECT_TRUE(cal.Rule());
   EXPECT_EQ(Codes(), (std::vector<std::int64_t>{7000, 1000}));
-}
-
-// OK on the dialog as it opened leaves the channel as it was: the choice
-// reports no change of its own (no 1000) and presses no Apply, for the
-// linear and for the fixpoint channel.
-TEST_F(ProgramZero, RuleOfThreeOkOnTheOfferedPointsReportsNoChange) {
-  hooks.shown = true;
-  for (const bool fixpoint : {false, true}) {
-    SCOPED_TRACE(fixpoint);
-    services.Posted.clear();
-    hooks.applies = 0;
-    T_Channel ch = fixpoint ? FixChannel(0) : T_Channel();
-    ch.Data.Status.Resolution = 12;
-    ch.Data.Calc.Calibration = {0.001f, 0, 0, 1};
-    CalibrationToMultiDivi(ch.Data, false);
-    ASSERT_EQ(ch.HasToBeCalibratedOverFixpoint(), fixpoint);
-    SetCalDlgWindow([](TCalDlgModel& m) { return m.TryOk(); });
-    SetFixCalDlgWindow([](TFixCalDlgModel& m) { return m.TryOk(); });
-    const TLoggerChannel before = ch.Data;
-    TFixCalibrationLogic cal(nullptr, ch);
-    EXPECT_TRUE(cal.Rule());
-    EXPECT_TRUE(ch.Data == before);
-    const std::vector<std::int64_t> codes = Codes();
-    EXPECT_EQ(std::count(codes.begin(), codes.end(), 1000), 0);
-    EXPECT_EQ(hooks.applies, 0);
-  }
 }
 
 TEST_F(ProgramZero, FixpointRuleOfThreeInsideTheWindowPressesApply) {

@@ -445,12 +445,16 @@ struct Row {
   std::string Ini = {};   // further program settings
   testsupport::SimLink Link = testsupport::SimLink::Tcp;
   std::string Skip = {};  // an open fault this row waits for
+  // What the setting holds besides the devices' settings before the row
+  // (files and keys of the program's own).
+  std::function<void(ProgramWindow&)> Prepare = {};
 };
 
 void PrintTo(const Row& r, std::ostream* os) { *os << r.Name; }
 
-// Open while the two calibration dialogs are mended elsewhere: they keep
-// the calibration now, but their OK still reports a change (1046 code 7000).
+// Open: the two calibration dialogs keep the calibration now, but an OK
+// that changed nothing still reports a change (1046 code 7000), and the
+// choice of the rule of three marks the logger changed after it.
 const char* const kCalibrationFault =
     "the rule-of-three and fixpoint dialogs report a change on OK when they changed nothing";
 
@@ -644,6 +648,36 @@ std::vector<Row> Rows() {
     r.Skip = kCalibrationFault;
     rows.push_back(r);
   }
+  // A board of the dashboard folder with the shortcut Ctrl+B (scCtrl
+  // 4000h + "B"): its hot key dialog opened from the options and closed
+  // with OK, then the options with OK.
+  rows.push_back({"hot key of a dashboard (fHotKey)",
+                  [](ProgramWindow& p) {
+                    When(
+                        "FEditCommParams",
+                        [](QWidget* w) {
+                          road::ClickTab(w->findChild<QTabWidget*>(), "Software Dashboard");
+                          auto* grid = w->findChild<QTableWidget*>("SoftDashGrid");
+                          ASSERT_TRUE(road::Usable(grid));
+                          ASSERT_EQ(grid->rowCount(), 1);
+                          const QPoint at = grid->visualItemRect(grid->item(0, 1)).center();
+                          QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, at);
+                          When("fHotKey", PressOk,
+                               [&] { QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, at); });
+                          PressOk(w);
+                        },
+                        [&] { road::ClickMenuBar(&p.Main(), {"&Device", "&Settings"}); });
+                  },
+                  [](ProgramWindow& p) {
+                    return SettingsInUse(p) + "SoftDashKeys/Track=" +
+                           std::to_string(ParamHandler->IniFile->ReadInteger("SoftDashKeys", "Track", 0)) + "\n";
+                  }});
+  rows.back().Prepare = [](ProgramWindow&) {
+    const std::string folder = Translator->UserDataPath() + "SoftDash";
+    std::filesystem::create_directories(folder);
+    std::ofstream(folder + "/Track.BRD") << "[Window]\n";
+    ParamHandler->IniFile->WriteInteger("SoftDashKeys", "Track", 0x4042);
+  };
   for (const testsupport::SimLink link : {testsupport::SimLink::Tcp, testsupport::SimLink::Pty}) {
     Row r{std::string("communication options (FEditCommParams) over ") + road::LinkName(link),
           [](ProgramWindow& p) {
@@ -690,6 +724,7 @@ TEST_P(OpenAndOk, ChangesNothing) {
       << TreeShown(p);
   road::Settle();
 
+  if (r.Prepare) r.Prepare(p);
   const std::string shownBefore = r.Shown ? r.Shown(p) : std::string();
   const std::string deviceBefore = DeviceHolds(p);
   const std::string programBefore = ProgramHolds(p);
