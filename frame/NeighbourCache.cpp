@@ -102,12 +102,14 @@ bool ReadNeighbourEntries(std::vector<TNeighbourEntry>& entries) {
     return false;
   }
   alignas(nlmsghdr) char buf[16384];
-  bool done = false;
+  bool done = false, refused = false;
   while (!done) {
     ssize_t n = ::recv(fd, buf, sizeof buf, 0);
     if (n <= 0) break;
     for (auto* h = reinterpret_cast<nlmsghdr*>(buf); NLMSG_OK(h, static_cast<unsigned>(n)); h = NLMSG_NEXT(h, n)) {
       if (h->nlmsg_type == NLMSG_DONE || h->nlmsg_type == NLMSG_ERROR) {
+        // A refused dump reads as no table, not as an empty one.
+        refused = h->nlmsg_type == NLMSG_ERROR;
         done = true;
         break;
       }
@@ -124,15 +126,14 @@ bool ReadNeighbourEntries(std::vector<TNeighbourEntry>& entries) {
     }
   }
   ::close(fd);
-  return done;
+  return done && !refused;
 }
 
-int FlushAdapterNeighbours(int adapter, const std::set<std::uint32_t>& addresses) {
-  const auto adapters = NumberAdapters(ListInterfaces());
-  if (adapter < 0 || adapter >= static_cast<int>(adapters.size())) return 87;
-  const int ifindex = adapters[static_cast<std::size_t>(adapter)];
-  std::vector<TNeighbourEntry> entries;
-  if (!ReadNeighbourEntries(entries)) return 5;
+namespace {
+
+// Deletes the entries of one interface that a flush removes; 0 or 5.
+int FlushNeighboursOf(int ifindex, const std::vector<TNeighbourEntry>& entries,
+                      const std::set<std::uint32_t>& addresses) {
   const int fd = NetlinkSocket();
   if (fd < 0) return 5;
   int result = 0;
@@ -169,4 +170,20 @@ int FlushAdapterNeighbours(int adapter, const std::set<std::uint32_t>& addresses
   }
   ::close(fd);
   return result;
+}
+
+}  // namespace
+
+std::vector<int> FlushLoggerNeighbours(const std::set<std::uint32_t>& addresses, int adapterCount) {
+  // The interfaces and the table are read once for all adapters.
+  const auto adapters = NumberAdapters(ListInterfaces());
+  std::vector<TNeighbourEntry> entries;
+  const bool read = addresses.empty() || ReadNeighbourEntries(entries);
+  std::vector<int> results;
+  for (int adapter = 0; adapter < adapterCount; ++adapter) {
+    if (adapter >= static_cast<int>(adapters.size())) results.push_back(87);
+    else if (!read) results.push_back(5);
+    else results.push_back(FlushNeighboursOf(adapters[static_cast<std::size_t>(adapter)], entries, addresses));
+  }
+  return results;
 }

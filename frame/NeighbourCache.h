@@ -40,7 +40,7 @@ std::set<std::uint32_t> LoggerAddresses(const std::string& addresses, const std:
 // The machine's IPv4 neighbour table; false when it cannot be read.
 bool ReadNeighbourEntries(std::vector<TNeighbourEntry>& entries);
 
-// Flushes the entries of the addresses on adapter `adapter` (numbered as
-// NumberAdapters does) with the results the log tells: 0 done, 5 not
-// permitted, 87 no such adapter.
-int FlushAdapterNeighbours(int adapter, const std::set<std::uint32_t>& addresses);
+// Flushes the entries of the addresses on the adapters 0 … adapterCount-1
+// (numbered as NumberAdapters does), with a result per adapter as the log
+// tells them: 0 done, 5 not permitted, 87 no such adapter.
+std::vector<int> FlushLoggerNeighbours(const std::set<std::uint32_t>& addresses, int adapterCount);

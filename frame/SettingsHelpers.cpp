@@ -371,9 +371,9 @@ void CheckDataDirectory(bool& Warned) {
 void FlushArpCache() {
   if (!GetTCPCommunication()) return;
   try {
-    const auto loggers = LoggerAddresses(GetTCPIPAdresses(), GetTCPUsage());
+    const auto results = FlushLoggerNeighbours(LoggerAddresses(GetTCPIPAdresses(), GetTCPUsage()), 10);
     for (int adapter = 0; adapter <= 9; ++adapter) {
-      const int r = FlushAdapterNeighbours(adapter, loggers);
+      const int r = results[static_cast<std::size_t>(adapter)];
       const std::string index = std::to_string(adapter);
       if (r == 0) ProtWrite("ARP buffer cleared on adapter: " + index);
       else if (r == 5) ProtWarning("ERROR_ACCESS_DENIED clearing ARP buffer! Admin rights needed! Adapter: " + index);
