@@ -229,13 +229,28 @@ std::string GridShown(ProgramWindow& p) {
     TChannelGridFrame* grid = p.Main().ChannelGridFrame();
     QAbstractItemModel* model = grid->Grid()->model();
     const auto cell = [&](int row, int kind) { return model->index(row, grid->ColOf(kind)).data().toString(); };
+    // Live values come a moment after the grid: where a value stands is
+    // looked at once every row of the logger shows one. The module's
+    // values come or not as its polls fall: only its other cells count.
+    const bool values = std::string(logger) == "Rich Logger";
+    if (values)
+      EXPECT_TRUE(testsupport::ProcessEventsUntil(
+        [&] {
+          for (int row = 0; row < grid->Count(); ++row)
+            if (cell(row, ValueCol).trimmed().isEmpty()) return false;
+          return true;
+        },
+        20000))
+        << logger << ": not every row shows a live value";
     for (int row = 0; row < grid->Count(); ++row) {
       const QString value = cell(row, ValueCol);
       int blanks = 0;
       while (blanks < value.size() && value[blanks] == ' ') ++blanks;
       out += std::string(logger) + " row " + std::to_string(row) + " [" + cell(row, MultiCol).toStdString() + "] [" +
-             cell(row, OffsetCol).toStdString() + "] value: " + std::to_string(blanks) + " blanks, " +
-             std::to_string(value.size()) + " characters\n";
+             cell(row, OffsetCol).toStdString() + "]";
+      if (values)
+        out += " value: " + std::to_string(blanks) + " blanks, " + std::to_string(value.size()) + " characters";
+      out += "\n";
     }
   }
   return out;

@@ -72,7 +72,7 @@ TEST_P(SettingDifferenceRoad, ASendIdentifierTheDeviceKeptIsReportedWithTheDigit
   ASSERT_TRUE(fInterfaceEdit->Displayed);
   road::ClickTab(fInterfaceEdit->Pages(), "CAN-IDs");
   road::Settle();
-  auto* page = fInterfaceEdit->findChild<TSendIdPage*>();
+  auto* page = fInterfaceEdit->IdPage();
   ASSERT_NE(page, nullptr);
   auto* grid = page->findChild<QTableWidget*>("Grid");
   ASSERT_TRUE(road::Usable(grid));

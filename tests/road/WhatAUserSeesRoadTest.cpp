@@ -390,7 +390,7 @@ TEST(WhatAUserSees, GridCellsAndTitlesShowTheirWholeTextOrMarkTheCut) {
   int pickerCut = 0;
   road::WhenShown picker(road::Named("fCanDBSelect"), [&](QWidget* w) {
     road::Settle();
-    auto* pickerGrid = w->findChild<TChannelGridFrame*>();
+    auto* pickerGrid = w->findChild<TChannelGridFrame*>("ChannelGridFrame");
     if (pickerGrid) {
       narrowNames(pickerGrid);
       faults = CutWithoutMark(pickerGrid->Grid(), pickerCut);
