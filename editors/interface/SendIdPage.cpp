@@ -86,8 +86,8 @@ void TSendIdPage::ApplyLayout() {
 }
 
 QSize TSendIdPage::sizeHint() const {
-  // Room for the identifier column, four columns as wide, and the rows up
-  // to a screenful; it does not depend on the page's present size.
+  // Room for the identifier column, four columns as wide and up to 16
+  // rows; never the page's present size, which follows from it.
   const QFontMetrics fm(grid_->font());
   const int first = fm.horizontalAdvance("XXXXXXXXXXX");
   const int rowHeight = grid_->verticalHeader()->defaultSectionSize();

@@ -68,9 +68,9 @@ TEST_P(CanLoadRoad, RefreshAndResetStatisticsShowTheDevicesNewFigures) {
   Settle();
   EXPECT_EQ(LabelText("MaxLoadLabel"), "70 %");
   ASSERT_TRUE(fInterfaceEdit->Displayed);
-  EXPECT_EQ(fInterfaceEdit->Pages()->tabText(fInterfaceEdit->Pages()->currentIndex()), "CAN Load");
+  EXPECT_EQ(fInterfaceEdit->Pages()->tabText(fInterfaceEdit->Pages()->currentIndex()).toStdString(), "CAN Load");
   ASSERT_EQ(fInterfaceEdit->LoadGrid()->rowCount(), 1);
-  EXPECT_EQ(fInterfaceEdit->LoadGrid()->item(0, 2)->text(), "40");
+  EXPECT_EQ(fInterfaceEdit->LoadGrid()->item(0, 2)->text().toStdString(), "40");
 
   SetDeviceLoad({"5", "5", "1", "100", "64", "2"});
   program->Ui().ExpectQuestion(platform::Answer::Yes, "This will delete the recorded data of the device Simkart");
@@ -79,7 +79,7 @@ TEST_P(CanLoadRoad, RefreshAndResetStatisticsShowTheDevicesNewFigures) {
   Settle();
   EXPECT_EQ(LabelText("MaxLoadLabel"), "5 %");
   ASSERT_EQ(fInterfaceEdit->LoadGrid()->rowCount(), 1);
-  EXPECT_EQ(fInterfaceEdit->LoadGrid()->item(0, 2)->text(), "2");
+  EXPECT_EQ(fInterfaceEdit->LoadGrid()->item(0, 2)->text().toStdString(), "2");
   EXPECT_EQ(program->Ui().Pending(), 0u);
 }
 
