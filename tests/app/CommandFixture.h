@@ -139,7 +139,7 @@ class CommandFixture : public apptest::ProcessStateTest {
     return nullptr;
   }
   bool WaitForLogger() {
-    return testsupport::ProcessEventsUntil([&] {
+    return testsupport::WaitFor("the logger's channels in the tree", [&] {
       TTreeNode* n = LoggerNode();
       return n && TLoggerTree::FindChildByKind(n, nodekind::Channels) &&
              TLoggerTree::FindChildByKind(n, nodekind::Channels)->HasChildren();

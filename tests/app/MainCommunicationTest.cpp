@@ -59,7 +59,7 @@ class MainCommunication : public apptest::ProcessStateTest {
     return nullptr;
   }
   bool WaitForLogger() {
-    return testsupport::ProcessEventsUntil([&] {
+    return testsupport::WaitFor("the logger's channels in the tree", [&] {
       TTreeNode* n = LoggerNode();
       return n && TLoggerTree::FindChildByKind(n, nodekind::Channels) &&
              TLoggerTree::FindChildByKind(n, nodekind::Channels)->HasChildren();

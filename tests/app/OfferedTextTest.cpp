@@ -20,6 +20,7 @@
 #include "frame/widgets/NumEdit.h"
 #include "frame/widgets/OfferedText.h"
 #include "frame/widgets/PictureEdit.h"
+#include "tests/support/ModalWatch.h"
 
 namespace OfferedTextTestFile {
 
@@ -52,7 +53,7 @@ class OfferedText : public testing::Test {
       for (QChar c : keys) QTest::keyClick(QApplication::focusWidget(), c.toLatin1());
       QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
     });
-    dialog.exec();
+    testsupport::ExecWithin(dialog, "the keys and Enter");
     return field->text().toStdString();
   }
 
@@ -154,7 +155,7 @@ TEST_F(OfferedText, AnEditableListAndASpinBoxAreSelectedToo) {
       QTest::keyClicks(QApplication::focusWidget(), "42");
       QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
     });
-    d.Built().exec();
+    testsupport::ExecWithin(d.Built(), "the keys and Enter");
     EXPECT_EQ(spin->value(), 42);
   }
 }
@@ -174,7 +175,7 @@ TEST_F(OfferedText, OnlyTheFieldTheUserStartsIn) {
       EXPECT_FALSE(second->hasSelectedText()) << "a click puts the caret";
       d.d.reject();
     });
-    d.Built().exec();
+    testsupport::ExecWithin(d.Built(), "the look at its fields");
   }
   {
     Dialog d;
@@ -185,7 +186,7 @@ TEST_F(OfferedText, OnlyTheFieldTheUserStartsIn) {
       EXPECT_EQ(name->selectedText(), "Speed");
       d.d.reject();
     });
-    d.Built().exec();
+    testsupport::ExecWithin(d.Built(), "the look at its fields");
   }
   {
     Dialog d;
@@ -196,7 +197,7 @@ TEST_F(OfferedText, OnlyTheFieldTheUserStartsIn) {
       EXPECT_FALSE(shown->hasSelectedText());
       d.d.reject();
     });
-    d.Built().exec();
+    testsupport::ExecWithin(d.Built(), "the look at its fields");
   }
 }
 

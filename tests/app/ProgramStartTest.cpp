@@ -282,7 +282,7 @@ TEST_F(MainStartTest, TwentyThousandHandedOverNamesOpenWhileTheWindowKeepsAnswer
       handled = true;
       if (start.QueuedFileCount() > 0) ++answeredWhileQueued;
     });
-    while (!handled) QCoreApplication::processEvents(QEventLoop::AllEvents);
+    ASSERT_TRUE(testsupport::WaitFor("the event posted while names are queued", [&] { return handled; }));
   }
   // At most 200 names a turn: at least 100 turns, each followed by the
   // event posted while it ran.

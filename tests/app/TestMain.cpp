@@ -1,6 +1,8 @@
 // Test program of the application frame. Widgets need a QApplication; with
 // "--send-window-messages" the program instead plays a second program that
-// sends messages to a window of the test (see WindowMessagesTest.cpp).
+// sends messages to a window of the test (see WindowMessagesTest.cpp). A
+// modal window no hand answers fails the running test and is closed
+// (tests/support/ModalWatch.h).
 #include <QApplication>
 #include <gtest/gtest.h>
 
@@ -9,6 +11,7 @@
 
 #include "tests/app/ProcessState.h"
 #include "tests/settings/LogCapture.h"
+#include "tests/support/ModalWatch.h"
 
 namespace WindowMessagesTestFile {
 int RunMessageSender(int argc, char** argv);  // WindowMessagesTest.cpp
@@ -41,5 +44,6 @@ int main(int argc, char** argv) {
   // than by whichever test captures the log first.
   LogTestHome();
   ::testing::UnitTest::GetInstance()->listeners().Append(new LeftStateCheck);
+  testsupport::ModalWatch modalWatch;
   return RUN_ALL_TESTS();
 }

@@ -65,7 +65,8 @@ TEST_P(FirmwareUpdateRoad, BrowseGoesUpToTheQuestionAndNoFlashesNothing) {
                         [](QWidget* w) {
                           ADD_FAILURE() << "the window " << w->objectName().toStdString() << " came up";
                           w->close();
-                        });
+                        },
+                        road::WhenShown::Must::MayNotRun);
   road::ClickMenuBar(&program.Main(), {"&Device", "Update Firmware", "Browse"});
   EXPECT_EQ(ui.Pending(), 0u);
   EXPECT_EQ(program.Unexpected(), "");

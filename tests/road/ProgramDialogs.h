@@ -34,19 +34,21 @@ struct SeenDialog {
 };
 
 // The message box whose text contains `part`.
-inline std::function<bool(QWidget*)> MessageBoxWith(const QString& part) {
-  return [part](QWidget* w) {
-    auto* box = qobject_cast<QMessageBox*>(w);
-    return box && box->text().contains(part);
-  };
+inline Fits MessageBoxWith(const QString& part) {
+  return Fits(
+      [part](QWidget* w) {
+        auto* box = qobject_cast<QMessageBox*>(w);
+        return box && box->text().contains(part);
+      },
+      "the message box with \"" + part.toStdString() + "\"");
 }
 
-inline std::function<bool(QWidget*)> AFileDialog() {
-  return [](QWidget* w) { return qobject_cast<QFileDialog*>(w) != nullptr; };
+inline Fits AFileDialog() {
+  return Fits([](QWidget* w) { return qobject_cast<QFileDialog*>(w) != nullptr; }, "a file dialog");
 }
 
-inline std::function<bool(QWidget*)> AnInputDialog() {
-  return [](QWidget* w) { return qobject_cast<QInputDialog*>(w) != nullptr; };
+inline Fits AnInputDialog() {
+  return Fits([](QWidget* w) { return qobject_cast<QInputDialog*>(w) != nullptr; }, "a text prompt");
 }
 
 // While the user answers: when the dialog is still there after five
@@ -56,13 +58,15 @@ inline std::function<bool(QWidget*)> AnInputDialog() {
 // not there.
 class AnswerWatch {
  public:
-  explicit AnswerWatch(QWidget* dialog, const char* answer) : dialog_(dialog), answer_(answer) {
+  explicit AnswerWatch(QWidget* dialog, const char* answer)
+      : dialog_(dialog), title_(dialog->windowTitle().toStdString()), answer_(answer) {
     QObject::connect(&timer_, &QTimer::timeout, [this] { Look(); });
     timer_.start(5000);
   }
   // Returns once the dialog has gone.
   ~AnswerWatch() {
-    testsupport::ProcessEventsUntil([&] { return !dialog_ || !dialog_->isVisible(); }, 60000);
+    testsupport::WaitFor("the dialog \"" + title_ + "\" to go after " + answer_,
+                         [&] { return !dialog_ || !dialog_->isVisible(); }, 60000);
   }
   AnswerWatch(const AnswerWatch&) = delete;
   AnswerWatch& operator=(const AnswerWatch&) = delete;
@@ -83,6 +87,7 @@ class AnswerWatch {
     else top->close();
   }
   QPointer<QWidget> dialog_;
+  std::string title_;
   const char* answer_;
   QTimer timer_;
   bool reported_ = false;

@@ -92,22 +92,23 @@ inline void PickFromList(QComboBox* box, const QString& text) {
   ASSERT_GE(row, 0) << text.toStdString();
   QTest::mouseClick(box, Qt::LeftButton, {}, box->rect().center());
   QAbstractItemView* list = box->view();
-  ASSERT_TRUE(testsupport::ProcessEventsUntil([&] { return Usable(list); }, 5000));
+  ASSERT_TRUE(testsupport::WaitFor("the open list of " + text.toStdString(), [&] { return Usable(list); }, 5000));
   for (int n = 0; n < box->count() && list->currentIndex().row() != row; ++n) {
     QTest::keyClick(list, Qt::Key_Down);
     QCoreApplication::processEvents();
   }
   QTest::keyClick(list, Qt::Key_Return);
-  ASSERT_TRUE(testsupport::ProcessEventsUntil([&] { return !list->isVisible(); }, 5000));
+  ASSERT_TRUE(testsupport::WaitFor("the list to close on " + text.toStdString(), [&] { return !list->isVisible(); }, 5000));
   ASSERT_EQ(box->currentText(), text);
 }
 
 inline void Apply(testsupport::ProgramWindow& program) {
   // A change reaches the main window once a search pass on the line has
   // ended.
-  ASSERT_TRUE(testsupport::ProcessEventsUntil([&] { return program.Main().Action("ApplyButton")->isEnabled(); }));
+  ASSERT_TRUE(testsupport::WaitFor("Apply to be offered",
+                                   [&] { return program.Main().Action("ApplyButton")->isEnabled(); }));
   ClickToolButton(&program.Main(), "ApplyButton");
-  ASSERT_TRUE(testsupport::ProcessEventsUntil([&] { return !program.Start().ApplyEnabled; }));
+  ASSERT_TRUE(testsupport::WaitFor("the Apply to end", [&] { return !program.Start().ApplyEnabled; }));
   Settle();
 }
 
@@ -116,7 +117,8 @@ inline void Apply(testsupport::ProgramWindow& program) {
 // frames (the search's next exchanges) only after all that came before.
 inline bool DeviceSawAllSent(testsupport::ProgramWindow& program, int limitMs = 20000) {
   const std::size_t seen = program.Sim().ReceivedFrames().size();
-  return testsupport::ProcessEventsUntil([&] { return program.Sim().ReceivedFrames().size() >= seen + 2; }, limitMs);
+  return testsupport::WaitFor("the device to receive the frames sent so far",
+                              [&] { return program.Sim().ReceivedFrames().size() >= seen + 2; }, limitMs);
 }
 
 // The raw value the program holds for the first channel of its first logger.

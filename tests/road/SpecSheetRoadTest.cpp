@@ -69,7 +69,7 @@ TEST_P(SpecSheet, ThePermanentSheetIsFoundInAnyLetterCaseAndOnlyAMissingOneIsAsk
     ASSERT_NE(list, nullptr);
     list->setCurrentRow(0);
     road::ClickButton(road::ButtonOf(d, "&OK"));
-  });
+  }, v.asked ? road::WhenShown::Must::Run : road::WhenShown::Must::MayNotRun);
   road::SeenDialog prompt;
   program.Ui().ExpectShownPrompt(program.ProgramUi(), platform::PromptKind::Text, "Name of the measurement");
   road::WhenShown typing(road::AnInputDialog(), road::TypeIntoPrompt(prompt, "DEMO##"));

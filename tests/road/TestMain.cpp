@@ -2,7 +2,9 @@
 // once, as `telvano` installs them, before any window, under the program's
 // own application object (what an event handler lets escape reaches its
 // last-resort handler); each test then builds the program's windows
-// (tests/support/ProgramWindow.h) and drives them.
+// (tests/support/ProgramWindow.h) and drives them. A modal window no hand
+// answers fails the running test and is closed (tests/support/ModalWatch.h),
+// so the program never waits for a user who is not there.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -11,6 +13,7 @@
 #include "app/TelvanoApplication.h"
 #include "tests/app/ProcessState.h"
 #include "tests/settings/LogCapture.h"
+#include "tests/support/ModalWatch.h"
 
 namespace {
 
@@ -35,5 +38,6 @@ int main(int argc, char** argv) {
   LogTestHome();
   InstallProgramServices();
   ::testing::UnitTest::GetInstance()->listeners().Append(new LeftStateCheck);
+  testsupport::ModalWatch modalWatch;
   return RUN_ALL_TESTS();
 }

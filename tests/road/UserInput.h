@@ -24,9 +24,13 @@
 #include <QTreeWidgetItem>
 #include <QWidget>
 
+#include <QDialog>
+
 #include <functional>
 #include <memory>
+#include <source_location>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -66,12 +70,10 @@ inline void ClickMenuAction(QMenu* menu, const QString& text) {
 inline void ClickPopupAt(QWidget* widget, QPoint at, const QString& text) {
   QContextMenuEvent event(QContextMenuEvent::Mouse, at, widget->mapToGlobal(at));
   QApplication::sendEvent(widget, &event);
-  QElapsedTimer t;
-  t.start();
   QMenu* menu = nullptr;
-  while (!Usable(menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) && t.elapsed() < 5000)
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-  ASSERT_TRUE(Usable(menu)) << "no popup menu for " << text.toStdString();
+  ASSERT_TRUE(testsupport::WaitFor("a popup menu with " + text.toStdString(), [&] {
+    return Usable(menu = qobject_cast<QMenu*>(QApplication::activePopupWidget()));
+  }, 5000));
   ClickMenuAction(menu, text);
 }
 
@@ -117,10 +119,7 @@ inline void ClickMenuBar(QWidget* window, const std::vector<QString>& path) {
     QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(sub).center());
     menu = sub->menu();
     // A submenu opens from the menu's own timer.
-    QElapsedTimer t;
-    t.start();
-    while (!Usable(menu) && t.elapsed() < 5000) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    ASSERT_TRUE(Usable(menu)) << path[i].toStdString();
+    ASSERT_TRUE(testsupport::WaitFor("the submenu " + path[i].toStdString(), [&] { return Usable(menu); }, 5000));
   }
   ClickMenuAction(menu, path.back());
 }
@@ -192,10 +191,8 @@ inline void ShowToolButton(QWidget* window, const QString& actionName) {
       auto* arrow = bar->findChild<QAbstractButton*>("qt_toolbar_ext_button");
       ASSERT_TRUE(Usable(arrow)) << actionName.toStdString() << " is hidden and the toolbar has no extension arrow";
       QTest::mouseClick(arrow, Qt::LeftButton, {}, arrow->rect().center());
-      QElapsedTimer t;
-      t.start();
-      while (!Usable(button) && t.elapsed() < 5000) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-      ASSERT_TRUE(Usable(button)) << actionName.toStdString() << " is not shown by the extension arrow";
+      ASSERT_TRUE(testsupport::WaitFor(actionName.toStdString() + " shown by the extension arrow",
+                                       [&] { return Usable(button); }, 5000));
       return;
     }
   }
@@ -228,19 +225,47 @@ inline void TypeInto(QLineEdit* field, const QString& text) {
   QTest::keyClicks(field, text);
 }
 
+// What a hand looks for: the test on a window, and the words that name the
+// window in a failure.
+struct Fits {
+  template <class F>
+    requires(!std::is_same_v<std::decay_t<F>, Fits> && std::is_invocable_r_v<bool, const F&, QWidget*>)
+  Fits(F test, std::string what = "the window the hand looks for")  // NOLINT: a plain test converts
+      : Test(std::move(test)), What(std::move(what)) {}
+  bool operator()(QWidget* w) const { return Test(w); }
+  std::function<bool(QWidget*)> Test;
+  std::string What;
+};
+
 // Runs `act` once on the first window the program shows that `fits`
 // (looked for every 20 ms while the program's own loops run). The test
 // keeps the returned object until the window is expected to have gone.
+// A hand that never ran fails the test when it goes, unless it was made
+// for a window that may not come (Must::MayNotRun); a modal window its
+// hand left up after a failure is closed, so that the run goes on.
 class WhenShown {
  public:
-  WhenShown(std::function<bool(QWidget*)> fits, std::function<void(QWidget*)> act)
-      : fits_(std::move(fits)), act_(std::move(act)) {
+  enum class Must { Run, MayNotRun };
+  WhenShown(Fits fits, std::function<void(QWidget*)> act, Must must = Must::Run)
+      : fits_(std::move(fits)), act_(std::move(act)), must_(must) {
     timer_ = std::make_unique<QTimer>();
     timer_->setInterval(20);
     QObject::connect(timer_.get(), &QTimer::timeout, [this] { Look(); });
     timer_->start();
   }
+  ~WhenShown() {
+    if (!done_ && must_ == Must::Run && !::testing::Test::HasFailure())
+      ADD_FAILURE() << fits_.What << " never showed: its hand did not run";
+  }
+  WhenShown(const WhenShown&) = delete;
+  WhenShown& operator=(const WhenShown&) = delete;
   bool Done() const { return done_; }
+  // Waits until the window showed and the hand ran; a failure naming the
+  // window when it did not come within the limit.
+  bool Wait(int limitMs = 30000, std::source_location where = std::source_location::current()) {
+    return testsupport::WaitFor(fits_.What + " to show and its hand to run", [this] { return done_; }, limitMs,
+                                where);
+  }
 
  private:
   void Look() {
@@ -248,19 +273,38 @@ class WhenShown {
       if (done_ || !w->isVisible() || !fits_(w)) continue;
       done_ = true;
       timer_->stop();
-      act_(w);
+      Run(w);
       return;
     }
   }
-  std::function<bool(QWidget*)> fits_;
+  void Run(QWidget* w) {
+    const ::testing::TestResult* result = ::testing::UnitTest::GetInstance()->current_test_info()
+                                              ? ::testing::UnitTest::GetInstance()->current_test_info()->result()
+                                              : nullptr;
+    const int failuresBefore = result ? result->total_part_count() : 0;
+    QPointer<QWidget> window(w);
+    {
+      // The hand's own steps (and the modal windows they open) come after
+      // the waits that were open when the window showed.
+      testsupport::detail::StepOnList hand(-1, std::source_location::current());
+      act_(w);
+    }
+    if (result && result->total_part_count() > failuresBefore && window && window->isVisible() && window->isModal()) {
+      ADD_FAILURE() << "the hand on " << fits_.What << " failed and left it up; the test closed it";
+      if (auto* d = qobject_cast<QDialog*>(window.data())) d->reject();
+      else window->close();
+    }
+  }
+  Fits fits_;
   std::function<void(QWidget*)> act_;
+  Must must_;
   std::unique_ptr<QTimer> timer_;
   bool done_ = false;
 };
 
 // A window fits by its object name.
-inline std::function<bool(QWidget*)> Named(const QString& name) {
-  return [name](QWidget* w) { return w->objectName() == name; };
+inline Fits Named(const QString& name) {
+  return Fits([name](QWidget* w) { return w->objectName() == name; }, "the window " + name.toStdString());
 }
 
 }  // namespace road

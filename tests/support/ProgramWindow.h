@@ -16,6 +16,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <source_location>
 #include <string>
 #include <vector>
 
@@ -183,7 +184,7 @@ class ProgramWindow {
   ~ProgramWindow() {
     if (windows_ && windows_->Main && !windows_->Main->IsClosed()) {
       // Whatever the test left: the close asks nothing of a user who left.
-      ProcessEventsUntil([] { return !InSearch; }, 60000);
+      WaitFor("the search to end before the main window closes", [] { return !InSearch; }, 60000);
       ui_.ExpectQuestion(platform::Answer::No, "");
       Main().close();
     }
@@ -203,7 +204,7 @@ class ProgramWindow {
   void EndWindows() {
     if (!windows_) return;
     if (windows_->Main && windows_->Main->isVisible() && !windows_->Main->IsClosed()) {
-      ProcessEventsUntil([] { return !InSearch; }, 60000);
+      WaitFor("the search to end before the main window closes", [] { return !InSearch; }, 60000);
       windows_->Main->close();
     }
     windows_.reset();
@@ -249,11 +250,13 @@ class ProgramWindow {
     return FindTreeItem(windows_->Main->LoggerTree(), pred);
   }
   // Waits until the search found the logger and its channel "01 …" shows,
-  // and the search ended. A search that ended with nothing found ends the
-  // wait at once: nothing searches again by itself.
-  bool WaitForLogger(int limitMs = 60000) {
-    return ProcessEventsUntil([&] { return Item("01 ") != nullptr || searchFoundNothing_; }, limitMs) &&
-           Item("01 ") != nullptr && ProcessEventsUntil([] { return !InSearch; }, limitMs);
+  // and the search ended; a failure naming what did not come. A search that
+  // ended with nothing found ends the wait at once: nothing searches again
+  // by itself.
+  bool WaitForLogger(int limitMs = 60000, std::source_location where = std::source_location::current()) {
+    return WaitFor("the logger's channel \"01 …\" in the tree",
+                   [&] { return Item("01 ") != nullptr || searchFoundNothing_; }, limitMs, where) &&
+           Item("01 ") != nullptr && WaitFor("the search to end", [] { return !InSearch; }, limitMs, where);
   }
   // The UI service saw nothing it was not told to expect.
   std::string Unexpected() const {

@@ -5,12 +5,16 @@
 #include <QElapsedTimer>
 #include <QEvent>
 #include <QObject>
+#include <QThread>
+
+#include <gtest/gtest.h>
 
 #include <climits>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <optional>
+#include <source_location>
 #include <string>
 #include <utility>
 #include <vector>
@@ -71,17 +75,70 @@ inline std::string ReadFile(const std::string& path) {
   return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
+namespace detail {
+
+// What the test is in on the main thread's stack, innermost last: a wait
+// with its limit, or a hand answering a window (no limit of its own). A
+// wait that a modal window blocks past its limit can only end when the
+// window goes: ModalWatch (ModalWatch.h) looks here for it.
+struct OpenStep {
+  QElapsedTimer Started;
+  int LimitMs = -1;  // -1: a hand, which ends when its window lets it
+  std::source_location Where;
+  bool Reported = false;
+};
+
+inline std::vector<OpenStep*>& OpenSteps() {
+  static std::vector<OpenStep*> steps;
+  return steps;
+}
+
+// Keeps the step on the list while it runs (main thread only: the other
+// threads run no windows).
+class StepOnList {
+ public:
+  StepOnList(int limitMs, std::source_location where) {
+    step_.Started.start();
+    step_.LimitMs = limitMs;
+    step_.Where = where;
+    listed_ = QCoreApplication::instance() && QThread::currentThread() == QCoreApplication::instance()->thread();
+    if (listed_) OpenSteps().push_back(&step_);
+  }
+  ~StepOnList() {
+    if (listed_) std::erase(OpenSteps(), &step_);
+  }
+  StepOnList(const StepOnList&) = delete;
+  StepOnList& operator=(const StepOnList&) = delete;
+  qint64 Elapsed() const { return step_.Started.elapsed(); }
+
+ private:
+  OpenStep step_;
+  bool listed_ = false;
+};
+
+}  // namespace detail
+
 // Runs the event loop until the condition holds or a generous limit passes
 // (the limit only keeps a broken test from hanging; nothing is timed).
 template <typename F>
-bool ProcessEventsUntil(F&& done, int limitMs = 20000) {
-  QElapsedTimer t;
-  t.start();
+bool ProcessEventsUntil(F&& done, int limitMs = 20000, std::source_location where = std::source_location::current()) {
+  detail::StepOnList wait(limitMs, where);
   while (!done()) {
-    if (t.elapsed() > limitMs) return false;
+    if (wait.Elapsed() > limitMs) return false;
     QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
   }
   return true;
+}
+
+// The same for a wait the test cannot go on without: when the limit passes,
+// the running test fails naming `what` it waited for and where.
+template <typename F>
+bool WaitFor(const std::string& what, F&& done, int limitMs = 20000,
+             std::source_location where = std::source_location::current()) {
+  if (ProcessEventsUntil(std::forward<F>(done), limitMs, where)) return true;
+  ADD_FAILURE_AT(where.file_name(), static_cast<int>(where.line()))
+      << "waited " << limitMs / 1000.0 << " s in vain for " << what;
+  return false;
 }
 
 namespace detail {
@@ -132,7 +189,7 @@ inline void DrainPostedEvents(int passes = 20) {
     marker.seen = false;
     handled.count = 0;
     QCoreApplication::postEvent(&marker, new QEvent(detail::QueueMarker::Type()), INT_MIN);
-    if (!ProcessEventsUntil([&] { return marker.seen; }, 60000)) break;
+    if (!WaitFor("the program to handle its posted messages", [&] { return marker.seen; }, 60000)) break;
     if (handled.count == 0) break;
   }
   QCoreApplication::instance()->removeEventFilter(&handled);
