@@ -80,6 +80,15 @@ TEST_F(BluetoothPortCheckTest, TheWindowShowsThePortAndClosesOnce) {
     ++closes;
     loop.quit();
   });
+  // The window closes after its own 5 s at the latest; a generous limit
+  // ends the wait otherwise.
+  QTimer limit;
+  limit.setSingleShot(true);
+  QObject::connect(&limit, &QTimer::timeout, [&] {
+    ADD_FAILURE() << "the port check window did not close within 60 s";
+    loop.quit();
+  });
+  limit.start(60000);
   loop.exec();
   EXPECT_TRUE(check.Available);
   EXPECT_EQ(closes, 1);

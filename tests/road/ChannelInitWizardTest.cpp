@@ -56,7 +56,8 @@ TEST_P(ChannelInitWizard, TheRuleButtonOfAFixpointChannelOpensTheWizard) {
     road::ClickButton(road::ButtonOf(w, "&OK"));
   });
   // Not the fixpoint calibration the button offers without definitions.
-  road::WhenShown calibration(road::Named("fFixCalibration"), [](QWidget* w) { qobject_cast<QDialog*>(w)->reject(); });
+  road::WhenShown calibration(road::Named("fFixCalibration"), [](QWidget* w) { qobject_cast<QDialog*>(w)->reject(); },
+                              road::WhenShown::Must::MayNotRun);
   road::ClickButton(editor->findChild<QAbstractButton*>("RuleButton"));
   EXPECT_TRUE(wizard.Done()) << "the wizard did not open";
   EXPECT_FALSE(calibration.Done()) << "the fixpoint calibration opened instead";

@@ -130,12 +130,12 @@ StreamMemory RecordedStream() {
 // The options window shown before a stream decompression: what it showed,
 // then OK or Cancel clicked.
 struct OptionsWindowHand {
-  explicit OptionsWindowHand(bool ok)
+  explicit OptionsWindowHand(bool ok, road::WhenShown::Must must = road::WhenShown::Must::Run)
       : hand(road::Named("fStreamOptions"), [this, ok](QWidget* w) {
           timeChannelsTicked = static_cast<TfStreamOptions*>(w)->TimeChannelBox->isChecked();
           road::AnswerWatch watch(w, ok ? "OK" : "Cancel");
           road::ClickButton(road::ButtonOf(w, ok ? "&OK" : "&Cancel"));
-        }) {}
+        }, must) {}
   road::WhenShown hand;
   bool timeChannelsTicked = false;
 };
@@ -272,7 +272,7 @@ TEST_F(StreamDownload, CancelInTheStreamOptionsWindowEndsTheDecompression) {
 // window: the channel's file is made. The fault: the window showed anyway.
 TEST_F(StreamDownload, WithoutShowOptionsTheDecompressionRunsWithoutTheWindow) {
   Start("[CAN-Stream]\r\nShowStreamOptions=0\r\n");
-  OptionsWindowHand options(true);
+  OptionsWindowHand options(true, road::WhenShown::Must::MayNotRun);  // it must not show
   Download();
   EXPECT_FALSE(options.hand.Done()) << "the stream options window was shown though its box is unticked";
   EXPECT_TRUE(fs::exists(Mes() + "ROAD01.A01"));
@@ -433,7 +433,7 @@ TEST_F(ManualDecompression, WithTheOptionsBoxUntickedAStreamDecompressesWithoutT
   Open("[CAN-Stream]\r\nShowStreamOptions=0\r\n");
   const std::string folder = EventFolder() + "Stream.MES/";
   PutStreamRecording(folder);
-  OptionsWindowHand options(true);
+  OptionsWindowHand options(true, road::WhenShown::Must::MayNotRun);  // it must not show
   std::string proposed;
   DecompressThroughTheMenu(folder + "11Recorder.LDD", proposed);
   EXPECT_FALSE(options.hand.Done()) << "the stream options window showed although its box is unticked";

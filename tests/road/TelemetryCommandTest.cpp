@@ -166,7 +166,7 @@ TEST_P(TelemetryCommand, TheSystemsAreRemovedAndFoundAgain) {
     EXPECT_EQ(under, stop) << "a " << (under ? under->metaObject()->className() : "nothing") << " lies over the button";
     if (under) QTest::mouseClick(under, Qt::LeftButton, {}, under->mapFrom(window, spot));
     if (window->isVisible()) window->close();  // the click was lost; the program goes on
-  });
+  }, v.radioPresent ? road::WhenShown::Must::Run : road::WhenShown::Must::MayNotRun);
   program.Sim().ClearReceivedFrames();
   road::ClickMenuBar(&program.Main(), {"&View", "Start telemetrie server"});
 

@@ -260,7 +260,7 @@ TEST(WindowKeys, AltVOpensTheViewMenuUnlessAChannelNodeIsSelectedToBeSetToAValue
     else w->close();
   };
   {
-    road::WhenShown value(road::Named("fGetRealValue"), closeValueWindow);
+    road::WhenShown value(road::Named("fGetRealValue"), closeValueWindow, road::WhenShown::Must::MayNotRun);
     altV("Simkart");
     EXPECT_TRUE(testsupport::ProcessEventsUntil([&] { return openMenu() == "&View"; }, 5000)) << openMenu();
     // Escape closes the menu, and a second one leaves the menu bar.
