@@ -282,7 +282,11 @@ TEST_F(MainStartTest, TwentyThousandHandedOverNamesOpenWhileTheWindowKeepsAnswer
       handled = true;
       if (start.QueuedFileCount() > 0) ++answeredWhileQueued;
     });
-    ASSERT_TRUE(testsupport::WaitFor("the event posted while names are queued", [&] { return handled; }));
+    // One pass of the loop at a time, as the window's own loop turns.
+    QElapsedTimer turn;
+    turn.start();
+    while (!handled && turn.elapsed() < 20000) QCoreApplication::processEvents(QEventLoop::AllEvents);
+    ASSERT_TRUE(handled) << "the event posted while names are queued was not handled within 20 s";
   }
   // At most 200 names a turn: at least 100 turns, each followed by the
   // event posted while it ran.

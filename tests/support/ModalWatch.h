@@ -18,7 +18,6 @@
 #include <QWidget>
 
 #include <algorithm>
-#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -40,13 +39,6 @@ inline void CloseModalWindow(QWidget* w) {
   if (auto* d = qobject_cast<QDialog*>(w)) d->reject();
   else w->close();
   if (w->isVisible()) w->hide();
-}
-
-// "30 s", "0.5 s"
-inline std::string SecondsText(qint64 ms) {
-  std::ostringstream out;
-  out << ms / 1000.0 << " s";
-  return out.str();
 }
 
 class ModalWatch {

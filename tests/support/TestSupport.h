@@ -15,6 +15,7 @@
 #include <fstream>
 #include <optional>
 #include <source_location>
+#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -118,6 +119,13 @@ class StepOnList {
 
 }  // namespace detail
 
+// A limit as a failure names it: "30 s", "0.5 s".
+inline std::string SecondsText(qint64 ms) {
+  std::ostringstream out;
+  out << ms / 1000.0 << " s";
+  return out.str();
+}
+
 // Runs the event loop until the condition holds or a generous limit passes
 // (the limit only keeps a broken test from hanging; nothing is timed).
 template <typename F>
@@ -137,7 +145,7 @@ bool WaitFor(const std::string& what, F&& done, int limitMs = 20000,
              std::source_location where = std::source_location::current()) {
   if (ProcessEventsUntil(std::forward<F>(done), limitMs, where)) return true;
   ADD_FAILURE_AT(where.file_name(), static_cast<int>(where.line()))
-      << "waited " << limitMs / 1000.0 << " s in vain for " << what;
+      << "waited " << SecondsText(limitMs) << " in vain for " << what;
   return false;
 }
 
