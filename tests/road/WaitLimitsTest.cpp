@@ -134,8 +134,9 @@ TEST(WaitLimits, EveryWaitEndsAndNamesWhatItWaitedFor) {
     if (r.failure.empty()) {
       EXPECT_TRUE(failures.empty()) << r.what << Joined(failures);
     } else {
-      ASSERT_EQ(failures.size(), 1u) << r.what << Joined(failures);
-      EXPECT_NE(failures.front().find(r.failure), std::string::npos) << r.what << Joined(failures);
+      EXPECT_EQ(failures.size(), 1u) << r.what << Joined(failures);
+      EXPECT_TRUE(!failures.empty() && failures.front().find(r.failure) != std::string::npos)
+          << r.what << Joined(failures);
     }
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr) << r.what;
   }
