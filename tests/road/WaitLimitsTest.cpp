@@ -1,12 +1,14 @@
 // The limits that keep a road test from waiting without end: a modal window
-// nobody answers, a hand whose window never comes, a wait that runs out,
-// a dialog's own loop. Each ends and fails naming what it waited for; the
-// failures are caught here, so that the test sees them instead of failing.
+// or popup menu nobody answers, a hand whose window never comes, a wait
+// that runs out, a dialog's own loop. Each ends and fails naming what it
+// waited for; the failures are caught here, so that the test sees them
+// instead of failing.
 #include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
 #include <QDialog>
 #include <QElapsedTimer>
+#include <QMenu>
 #include <QTimer>
 
 #include <functional>
@@ -76,6 +78,15 @@ std::vector<Row> Rows() {
          return testsupport::ProcessEventsUntil([] { return false; }, 300);
        },
        false, "the modal window \"Forgotten\" (ForgottenDialog) held the wait at "},
+      {"a popup menu the program runs by its own loop ends a held wait as well",
+       [] {
+         QMenu menu;
+         menu.setObjectName("HeldMenu");
+         menu.addAction("Item");
+         QTimer::singleShot(0, &menu, [&menu] { menu.exec(QPoint(20, 20)); });
+         return testsupport::ProcessEventsUntil([] { return false; }, 300);
+       },
+       false, "the popup \"\" (HeldMenu) held the wait at "},
       {"a modal window that shows outside any wait goes after the watch's limit",
        [] {
          auto d = ProgramDialog("StrayDialog", "Stray");

@@ -2,7 +2,7 @@
 // Keeps a test program that drives windows from waiting without end on a
 // modal window nobody answers: its own loop holds the test's stack, so no
 // wait of the test can end while it is up. A timer (it runs inside every
-// loop) looks at the innermost modal window:
+// loop) looks at the innermost modal window (or popup menu):
 // - a wait of the test that began before the window showed and is past its
 //   limit can only end when the window goes: the window is closed at once;
 // - any other modal window is closed when it has stayed up past a generous
@@ -28,9 +28,12 @@
 
 namespace testsupport {
 
-// "the modal window "Title" (ObjectName)"
+// "the modal window "Title" (ObjectName)", or "the popup ..." for a menu
+// the program runs by its own loop.
 inline std::string ModalWindowName(const QWidget* w) {
-  return "the modal window \"" + w->windowTitle().toStdString() + "\" (" + w->objectName().toStdString() + ")";
+  const bool popup = (w->windowFlags() & Qt::Popup) == Qt::Popup;
+  return std::string(popup ? "the popup \"" : "the modal window \"") + w->windowTitle().toStdString() + "\" (" +
+         w->objectName().toStdString() + ")";
 }
 
 // Closes a modal window as its Cancel or Escape would: a dialog ends
@@ -54,7 +57,10 @@ class ModalWatch {
 
  private:
   void Look() {
-    QWidget* top = QApplication::activeModalWidget();
+    // A popup menu run by its own loop (over a modal window or not) is the
+    // innermost.
+    QWidget* top = QApplication::activePopupWidget();
+    if (!top) top = QApplication::activeModalWidget();
     std::erase_if(shown_, [](const auto& s) { return !s.first || !s.first->isVisible(); });
     if (!top) return;
     const qint64 now = clock_.elapsed();
