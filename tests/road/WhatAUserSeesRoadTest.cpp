@@ -141,6 +141,55 @@ TEST(WhatAUserSees, TheChannelPagesTabBarMarksThePageShown) {
   EXPECT_EQ(program.Unexpected(), "");
 }
 
+// The caption of the channel page's tab that shows this page; "(none)"
+// when the page is not in the tab bar.
+std::string TabCaptionOf(TChannelSettFrame* frame, const char* page) {
+  QTabWidget* tabs = frame->PageControl();
+  for (int i = 0; i < tabs->count(); ++i)
+    if (tabs->widget(i)->objectName() == page) return tabs->tabText(i).toStdString();
+  return "(none)";
+}
+
+// The temperature compensation page's tab shows the caption the channel's
+// load gives the page from the language file: text 4000500 ("Temperature
+// compensation formula") for "01 Speed", which has a temperature
+// correction; the main window's form text 508200 ("Multiplex message") for
+// "02 Rpm", a calculated multiplex channel (kind 100h, mode bit 400h) with
+// the same record; "03 Temp" has none, so the page leaves the bar and comes
+// back with the caption the language file gives when Speed is shown again.
+// The faults: the tab kept the caption the page was built with
+// ("Temperature compensation"), and a tab put back took the caption it
+// had before it left.
+TEST(WhatAUserSees, ChannelPageTabsShowTheCaptionsTheLanguageFileGives) {
+  loggersim::SettingStore s;
+  s.Load(testsupport::SimkartLogger());
+  for (const char* section : {"300", "301"})
+    for (int i = 0; i < 4; ++i) s.SetField(section, "A", i, "0");
+  s.SetField("301", "1", 0, "100");
+  s.SetField("301", "1", 2, "400");
+  testsupport::ProgramWindowOptions options;
+  options.Loggers = {s.PartText(0)};
+  testsupport::ProgramWindow program(options);
+  ASSERT_TRUE(program.WaitForLogger());
+  TChannelSettFrame* frame = program.Main().ChannelSettFrame();
+  ASSERT_NE(frame, nullptr);
+  const struct Step {
+    const char* channel;
+    const char* caption;
+  } steps[] = {{"01 ", "Temperature compensation formula"},
+               {"02 ", "Multiplex message"},
+               {"01 ", "Temperature compensation formula"},
+               {"03 ", "(none)"},
+               {"01 ", "Temperature compensation formula"}};
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.channel);
+    road::ClickItem(program.Main().LoggerTree(), program.Item(step.channel));
+    road::Settle();
+    EXPECT_EQ(TabCaptionOf(frame, "TempCompSheet"), step.caption);
+  }
+  EXPECT_EQ(program.Unexpected(), "");
+}
+
 // The captions of the visible check boxes of the channel page's mode group,
 // in their order.
 std::vector<std::string> ModeBoxCaptions(QWidget* frame) {
