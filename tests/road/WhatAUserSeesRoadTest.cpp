@@ -1,8 +1,10 @@
-// What a user sees of the channel page, the CAN-DB picker and the Options
-// dialog, through the real window: the channel page's tab bar holds the
-// pages the channel has and marks the page shown; a mode box shows a
-// caption or is not there; the picker's buttons show their whole text; the
-// Options dialog opened for the first time stands centred over the main
+// What a user sees of the channel page, the channel grid, the CAN-DB picker
+// and the Options dialog, through the real window: the channel page's tab
+// bar holds the pages the channel has, with the captions its load gives
+// them, and marks the page shown; a mode box shows a caption or is not
+// there; a grid cell shows its whole text (a right-aligned number without
+// its blanks) or marks the cut; the picker's buttons show their whole text;
+// the Options dialog opened for the first time stands centred over the main
 // window.
 #include <gtest/gtest.h>
 
