@@ -335,20 +335,18 @@ QWidget* TChannelSettFrame::Control(const std::string& name) const {
 void TChannelSettFrame::Sync() {
   syncing_ = true;
   // A page the channel lacks leaves the tab bar, one it has comes back in
-  // its place among the others.
+  // its place among the others. Each tab shows its page's caption as the
+  // channel's load set it (the language file's text of the telemetry and
+  // temperature compensation pages, or a description file's).
   for (int i = 0, at = 0; i < 11; ++i) {
     QWidget* page = widgets_[ChannelSettPages[i]];
     const int index = tabs_->indexOf(page);
     if (Model.PageVisible(ChannelSettPages[i])) {
-      if (index < 0) {
-        // With the caption it had (a translated one stays).
-        const auto kept = removedCaptions_.find(page);
-        tabs_->insertTab(at, page, kept != removedCaptions_.end() ? kept->second
-                                                                  : WidgetText(Model.C(ChannelSettPages[i]).Caption));
-      }
+      const QString caption = WidgetText(Model.C(ChannelSettPages[i]).Caption);
+      if (index < 0) tabs_->insertTab(at, page, caption);
+      else if (tabs_->tabText(index) != caption) tabs_->setTabText(index, caption);
       ++at;
     } else if (index >= 0) {
-      removedCaptions_[page] = tabs_->tabText(index);
       tabs_->removeTab(index);
     }
   }

@@ -100,7 +100,6 @@ class TChannelSettFrame : public QFrame {
   std::map<std::string, QWidget*> widgets_;  // the control
   std::map<std::string, QWidget*> rows_;     // what is shown or hidden for it
   std::map<QObject*, std::string> names_;
-  std::map<QWidget*, QString> removedCaptions_;  // of the pages out of the tab bar
   bool syncing_ = false;
   bool loadedByShow_ = false;
   // What GetData gave at the load or the last store.

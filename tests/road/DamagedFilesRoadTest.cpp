@@ -534,6 +534,42 @@ TEST(DamagedFiles, ABadSpreadsheetIsToldWithItsRowAndAGoodOneShowsInTheTree) {
   EXPECT_EQ(program.Unexpected(), "");
 }
 
+// A damaged sensor list opened as a file logger is told when it opens;
+// each "Add channel to sensorlist" then writes the list and reads its file
+// logger again, which tells nothing more: the user heard of the damage
+// once. The fault: every read of the same file logger told it again.
+TEST(DamagedFiles, AFileLoggerReadAgainDoesNotTellItsDamageAgain) {
+  testsupport::ProgramWindowOptions options;
+  options.Link = SimLink::None;
+  testsupport::ProgramWindow program(options);
+  ASSERT_TRUE(testsupport::ProcessEventsUntil([&] { return program.Start().Initialized; }));
+  // The sensor list the popup menu adds to, its checksum line missing.
+  const std::string file = program.Home().Path("system/LddFiles/CustomSensors.LDD");
+  std::filesystem::create_directories(std::filesystem::path(file).parent_path());
+  const std::string damaged = Sound().substr(0, Sound().size() - 4);
+  testsupport::WriteFile(file, damaged);
+  platform::ScriptedUi& ui = program.Ui();
+  ui.ExpectPrompt(platform::PromptKind::OpenFile, file, "Open");
+  ui.ExpectMessage("is damaged");
+  road::ClickMenuBar(&program.Main(), {"&File", "&Load logger from file"});
+  ASSERT_TRUE(testsupport::ProcessEventsUntil([&] { return ui.Pending() == 0 && program.Item("01 ") != nullptr; }));
+  for (int added = 1; added <= 2; ++added) {
+    SCOPED_TRACE(added);
+    const std::string before = testsupport::ReadFile(file);
+    QTreeWidgetItem* first = program.Item("01 ");
+    ASSERT_NE(first, nullptr) << road::TreeShown(program);
+    road::ClickItem(program.Main().LoggerTree(), first);
+    road::Settle();
+    road::ClickPopupItem(program.Main().LoggerTree(), program.Item("01 "), "&Add channel to sensorlist");
+    ASSERT_TRUE(testsupport::ProcessEventsUntil([&] { return testsupport::ReadFile(file) != before; }))
+        << "the channel was not added to the list";
+    road::Settle();
+  }
+  EXPECT_EQ(Told(ui), std::vector<std::string>{"The setting file " + platform::PathToText(file) +
+                                               " is damaged: its checksum line is missing." + kOpenedDamaged});
+  EXPECT_EQ(program.Unexpected(), "");
+}
+
 // An exception that escapes an event handler reaches the program's last
 // handler: logged, and shown to the user, once; the program runs on.
 TEST(DamagedFiles, AFailureThatEscapesAnEventHandlerIsShownToTheUser) {
@@ -547,6 +583,27 @@ TEST(DamagedFiles, AFailureThatEscapesAnEventHandlerIsShownToTheUser) {
   EXPECT_EQ(Told(program.Ui()),
             std::vector<std::string>{
                 "An operation failed: the sheet has no row 2\rThe program goes on; the log holds the details."});
+  EXPECT_EQ(program.Unexpected(), "");
+}
+
+// Every failure that reaches the last handler is told, not only the first
+// of the run: two handlers fail one after the other, each is shown once
+// the box of the one before was answered. The fault: the handler stayed
+// silent after its first box.
+TEST(DamagedFiles, EveryFailureThatEscapesAnEventHandlerIsShownToTheUser) {
+  testsupport::ProgramWindowOptions options;
+  options.Link = SimLink::None;
+  testsupport::ProgramWindow program(options);
+  ASSERT_TRUE(testsupport::ProcessEventsUntil([&] { return program.Start().Initialized; }));
+  std::vector<std::string> expected;
+  for (const char* what : {"the sheet has no row 2", "the sheet has no row 3"}) {
+    program.Ui().ExpectMessage("An operation failed");
+    QTimer::singleShot(0, &program.Main(), [what] { throw std::runtime_error(what); });
+    ASSERT_TRUE(testsupport::ProcessEventsUntil([&] { return program.Ui().Pending() == 0; })) << what;
+    expected.push_back(std::string("An operation failed: ") + what +
+                       "\rThe program goes on; the log holds the details.");
+  }
+  EXPECT_EQ(Told(program.Ui()), expected);
   EXPECT_EQ(program.Unexpected(), "");
 }
 

@@ -202,6 +202,8 @@ const std::vector<RemovalRoad>& RemovalRoads() {
        }},
       {"System > Remove All", [](ProgramWindow& p) { road::ClickMenuBar(&p.Main(), {"&System", "Remove &All"}); }},
       {"System > Search", [](ProgramWindow& p) { road::ClickMenuBar(&p.Main(), {"&System", "&Search"}); }},
+      // The toolbar's Search removes as the menu's does.
+      {"the toolbar's Search", [](ProgramWindow& p) { road::ClickToolButton(&p.Main(), "SearchButton"); }},
       // A serial port that came asks for a search 2000 ms after the last
       // change; the window's search timer then searches again.
       {"the search timer",

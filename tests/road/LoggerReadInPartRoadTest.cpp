@@ -2,10 +2,17 @@
 // the tree named after its address, with an empty channels branch. Once its
 // link answers again, a click on that branch reads the rest: the channels
 // show and the logger has its own name again. Over TCP and a
-// pseudo-terminal.
+// pseudo-terminal. The read of the rest shows in the status window.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <memory>
+#include <string>
+#include <vector>
+
 #include "app/MarvekMain.h"
+#include "frame/FrameWidgets.h"
+#include "frame/StatusWindow.h"
 #include "tests/road/RoadSteps.h"
 
 namespace LoggerReadInPartRoadTestFile {
@@ -13,6 +20,59 @@ namespace LoggerReadInPartRoadTestFile {
 using testsupport::ProcessEventsUntil;
 using testsupport::ProgramWindow;
 using testsupport::ProgramWindowOptions;
+
+// The program's status window as it shows: each state it is shown with is
+// noted (its caption and lines), and the program's own window shows it.
+class SeenStatusWindows : public TFrameWidgets {
+ public:
+  SeenStatusWindows() : program_(FrameWidgets()) { InstallFrameWidgets(this); }
+  ~SeenStatusWindows() override { InstallFrameWidgets(program_); }
+  SeenStatusWindows(const SeenStatusWindows&) = delete;
+  SeenStatusWindows& operator=(const SeenStatusWindows&) = delete;
+
+  // "caption: line 1 / line 2 ..." of every state shown, in order.
+  std::vector<std::string> Shown;
+
+  std::unique_ptr<TStatusWindowView> CreateStatusWindow(QWidget* owner) override {
+    return std::make_unique<View>(*this, program_ ? program_->CreateStatusWindow(owner) : nullptr);
+  }
+  void SetWaitCursor(bool busy) override {
+    if (program_) program_->SetWaitCursor(busy);
+  }
+  void SetDialogOwner(QWidget* form) override {
+    if (program_) program_->SetDialogOwner(form);
+  }
+  QWidget* MainForm() override { return program_ ? program_->MainForm() : nullptr; }
+  bool AskPassword(const std::string& caption, const std::string& prompt, std::string& text) override {
+    return program_ && program_->AskPassword(caption, prompt, text);
+  }
+
+ private:
+  class View : public TStatusWindowView {
+   public:
+    View(SeenStatusWindows& seen, std::unique_ptr<TStatusWindowView> shown) : seen_(seen), shown_(std::move(shown)) {}
+    void Show(const TStatusWindowState& state) override {
+      std::string text = state.Caption + ":";
+      for (int i = 0; i < state.Anzahl && i < 8; ++i) text += " " + state.Lines[static_cast<std::size_t>(i)];
+      seen_.Shown.push_back(text);
+      if (shown_) shown_->Show(state);
+    }
+    void Hide() override {
+      if (shown_) shown_->Hide();
+    }
+    void BringToTop() override {
+      if (shown_) shown_->BringToTop();
+    }
+    void ProcessPendingMessages() override {
+      if (shown_) shown_->ProcessPendingMessages();
+    }
+
+   private:
+    SeenStatusWindows& seen_;
+    std::unique_ptr<TStatusWindowView> shown_;
+  };
+  TFrameWidgets* const program_;
+};
 
 class LoggerReadInPart : public ::testing::TestWithParam<testsupport::SimLink> {
  protected:
@@ -74,6 +134,22 @@ TEST_P(LoggerReadInPart, AClickOnItsChannelsBranchReadsTheRestAndTheChannelsShow
   ASSERT_NE(program->Main().LoggerTree()->currentItem(), nullptr);
   EXPECT_EQ(program->Main().LoggerTree()->currentItem()->text(0), "Channels");
   EXPECT_EQ(program->Start().ActivePage, "KanalGruppenSeite");
+}
+
+// The read of the rest takes a moment the program would look hung for:
+// the status window shows it, "Reading device 0x11" under the caption
+// "Communication", and has gone once the channels show. The fault: the
+// click read without the window.
+TEST_P(LoggerReadInPart, AClickOnItsChannelsBranchShowsTheReadInTheStatusWindow) {
+  OpenWithChannelsRefused();
+  SeenStatusWindows seen;
+  road::ClickItem(program->Main().LoggerTree(), ChannelsBranch());
+  ASSERT_TRUE(ProcessEventsUntil([&] { return program->Item("01 ") != nullptr; }, 20000))
+      << "the channels branch stayed empty";
+  road::Settle();
+  const bool told = std::find(seen.Shown.begin(), seen.Shown.end(), "Communication: Reading device 0x11") != seen.Shown.end();
+  EXPECT_TRUE(told) << "the status window showed " << ::testing::PrintToString(seen.Shown);
+  EXPECT_FALSE(IsStatusWindowOpen());
 }
 
 TEST_P(LoggerReadInPart, RefreshReadsTheLoggerPartOnlyAndTheBranchStillCompletesWhenClicked) {

@@ -5,7 +5,8 @@
 // switched on and off where its channel shows on two tabs, the camera's name
 // typed key by key and its trigger channel changed. Each key and click is
 // handled by the program before the next; what counts is what the device
-// holds after Apply.
+// holds after Apply. What a page load or a refused paste says is said with
+// the logger collection let go.
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
@@ -25,6 +26,7 @@
 #include "editors/logger/LoggerSettingFrame.h"
 #include "editors/logger/OutputFrame.h"
 #include "editors/logger/ShiftLightModuleFrame.h"
+#include "tests/road/ProgramDialogs.h"
 #include "tests/road/RoadSteps.h"
 #include "tests/road/UserInput.h"
 #include "tests/support/ProgramWindow.h"
@@ -400,6 +402,91 @@ TEST_P(ModulePagesRoad, AnLedDefinitionWithoutItsFirstChannelIsToldWithTheCollec
     // Another page between, so that the next click fills its page anew.
     Click("01 ");
   }
+  EXPECT_EQ(program->Unexpected(), "");
+}
+
+// Speed of the shift-light module switched on, calibrated and sampled by
+// the program, drives LEDs of its own whose first channel (P3 FFh) is
+// beyond the channel list: its page says so whenever it is filled.
+std::string ShiftLightLoggerWithSpeedLeds() {
+  loggersim::SettingStore s;
+  s.Load(ShiftLightLogger());
+  s.SetField("300", "1", 1, "2");
+  s.SetField("300", "1", 2, "80");
+  s.SetField("300", "2", 2, "FFFF00FF");
+  for (int i = 0; i < 44; ++i) s.SetField("300", "B", i, s.Field("304", "B", i));
+  return s.PartText(0);
+}
+
+// A channel page reloaded by a change made elsewhere (Speed set to zero
+// from the calibration bars while its page shows): the reload says again
+// what the LED definition lacks, once the collection is let go (the lock
+// watch fails a message shown while the collection is held and the search
+// runs). The fault: the reload said it with the collection held.
+TEST_P(ModulePagesRoad, AChannelPageReloadedByAChangeElsewhereTellsWithTheCollectionLetGo) {
+  OpenOn(ShiftLightLoggerWithSpeedLeds());
+  const char* const told = "Error setting LED-Sheet! Invalid first channel number!";
+  program->Ui().ExpectMessage(told);
+  Click("01 ");
+  ASSERT_EQ(program->Ui().Pending(), 0u) << "the page said nothing";
+  ASSERT_EQ(program->Start().ActivePage, "EinzelKanalSeite");
+  // Told when the bars' command fills the page, and when the change
+  // reloads it.
+  program->Ui().ExpectMessage(told);
+  program->Ui().ExpectMessage(told);
+  road::WhenShown bars(road::Named("FGraphicMultiBar"), [&](QWidget* w) {
+    road::BarMenu(w, "Set &Channel Zero");
+    QTest::keyClick(w, Qt::Key_X, Qt::AltModifier);
+  });
+  road::ClickMenuBar(&program->Main(), {"&View", "&Calibration"});
+  ASSERT_TRUE(testsupport::ProcessEventsUntil([&] { return bars.Done(); }));
+  EXPECT_TRUE(testsupport::ProcessEventsUntil([&] { return program->Ui().Pending() == 0; }))
+      << "the page was not reloaded";
+  Settle();
+  EXPECT_EQ(program->Unexpected(), "");
+}
+
+// A display's output channel takes only an output channel: Speed copied
+// and pasted on the display's output "Out" is refused in a box, shown with
+// the logger collection let go, and the output stays as it was. The fault:
+// the box was up with the collection held.
+TEST_P(ModulePagesRoad, AnInputPastedOnADisplayOutputIsRefusedWithTheCollectionLetGo) {
+  loggersim::SettingStore s;
+  s.Load(SimkartWith("9=0,0,1,1F,0,\r\n", "",
+                     "[304]\r\n"
+                     "1=40,0,40,0,1,1,64,0,0,0,\r\n"
+                     "2=0,0,0,0,0,0,0,\r\n"
+                     "3=1,1,0,3F800000,0,0,3F800000,\r\n"
+                     "4=Out,V,,0,\"\",0,,\r\n"
+                     "5=0,0,0,0,0,0,\r\n"
+                     "6=1,0,,005,,5,\r\n"
+                     "7=0,0,0,0,0,\r\n"));
+  s.SetField("200", "1", 0, "Dashkart");
+  s.SetHexField("200", "4", 2, 0xFF);
+  OpenOn(s.PartText(0));
+  QTreeWidget* tree = program->Main().LoggerTree();
+  QTreeWidgetItem* out = program->FindItem([](QTreeWidgetItem* i) { return i->text(0).endsWith(" Out"); });
+  ASSERT_NE(out, nullptr) << road::TreeShown(*program);
+  const std::string outText = out->text(0).toStdString();
+  Click("01 ");
+  road::ClickPopupItem(tree, program->Item("01 "), "&Copy");
+  Settle();
+  Click(outText);
+  program->Ui().ExpectShownMessage(program->ProgramUi(), "An output channel of a display");
+  road::SeenDialog seen;
+  bool held = true;
+  road::WhenShown box(road::MessageBoxWith("An output channel of a display"), [&](QWidget* w) {
+    held = program->Start().Comm.Systems()->LockedByThisThread();
+    road::AnswerBox(seen, Qt::Key_Return)(w);
+  });
+  road::ClickPopupItem(tree, program->Item(outText), "&Paste");
+  ASSERT_TRUE(testsupport::ProcessEventsUntil([&] { return box.Done(); }));
+  Settle();
+  EXPECT_EQ(seen.text, "An output channel of a display can only take an output channel.\n\nNothing was copied.");
+  EXPECT_FALSE(held) << "the box was up with the logger collection held";
+  EXPECT_NE(program->Item(outText), nullptr) << road::TreeShown(*program);
+  EXPECT_EQ(road::ProgramField(*program, "304", "4", 0), "Out");
+  EXPECT_EQ(program->Ui().Pending(), 0u);
   EXPECT_EQ(program->Unexpected(), "");
 }
 

@@ -1,8 +1,10 @@
-// What a user sees of the channel page, the CAN-DB picker and the Options
-// dialog, through the real window: the channel page's tab bar holds the
-// pages the channel has and marks the page shown; a mode box shows a
-// caption or is not there; the picker's buttons show their whole text; the
-// Options dialog opened for the first time stands centred over the main
+// What a user sees of the channel page, the channel grid, the CAN-DB picker
+// and the Options dialog, through the real window: the channel page's tab
+// bar holds the pages the channel has, with the captions its load gives
+// them, and marks the page shown; a mode box shows a caption or is not
+// there; a grid cell shows its whole text (a right-aligned number without
+// its blanks) or marks the cut; the picker's buttons show their whole text;
+// the Options dialog opened for the first time stands centred over the main
 // window.
 #include <gtest/gtest.h>
 
@@ -18,6 +20,7 @@
 #include <QTabBar>
 #include <QTabWidget>
 
+#include <algorithm>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -136,6 +139,55 @@ TEST(WhatAUserSees, TheChannelPagesTabBarMarksThePageShown) {
     EXPECT_EQ(painted, expected);
     for (std::size_t i = 1; i < style->painted.size(); ++i)
       EXPECT_LE(style->painted[i - 1].rect.right(), style->painted[i].rect.left() + 2) << painted[i];
+  }
+  EXPECT_EQ(program.Unexpected(), "");
+}
+
+// The caption of the channel page's tab that shows this page; "(none)"
+// when the page is not in the tab bar.
+std::string TabCaptionOf(TChannelSettFrame* frame, const char* page) {
+  QTabWidget* tabs = frame->PageControl();
+  for (int i = 0; i < tabs->count(); ++i)
+    if (tabs->widget(i)->objectName() == page) return tabs->tabText(i).toStdString();
+  return "(none)";
+}
+
+// The temperature compensation page's tab shows the caption the channel's
+// load gives the page from the language file: text 4000500 ("Temperature
+// compensation formula") for "01 Speed", which has a temperature
+// correction; the main window's form text 508200 ("Multiplex message") for
+// "02 Rpm", a calculated multiplex channel (kind 100h, mode bit 400h) with
+// the same record; "03 Temp" has none, so the page leaves the bar and comes
+// back with the caption the language file gives when Speed is shown again.
+// The faults: the tab kept the caption the page was built with
+// ("Temperature compensation"), and a tab put back took the caption it
+// had before it left.
+TEST(WhatAUserSees, ChannelPageTabsShowTheCaptionsTheLanguageFileGives) {
+  loggersim::SettingStore s;
+  s.Load(testsupport::SimkartLogger());
+  for (const char* section : {"300", "301"})
+    for (int i = 0; i < 4; ++i) s.SetField(section, "A", i, "0");
+  s.SetField("301", "1", 0, "100");
+  s.SetField("301", "1", 2, "400");
+  testsupport::ProgramWindowOptions options;
+  options.Loggers = {s.PartText(0)};
+  testsupport::ProgramWindow program(options);
+  ASSERT_TRUE(program.WaitForLogger());
+  TChannelSettFrame* frame = program.Main().ChannelSettFrame();
+  ASSERT_NE(frame, nullptr);
+  const struct Step {
+    const char* channel;
+    const char* caption;
+  } steps[] = {{"01 ", "Temperature compensation formula"},
+               {"02 ", "Multiplex message"},
+               {"01 ", "Temperature compensation formula"},
+               {"03 ", "(none)"},
+               {"01 ", "Temperature compensation formula"}};
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.channel);
+    road::ClickItem(program.Main().LoggerTree(), program.Item(step.channel));
+    road::Settle();
+    EXPECT_EQ(TabCaptionOf(frame, "TempCompSheet"), step.caption);
   }
   EXPECT_EQ(program.Unexpected(), "");
 }
@@ -278,6 +330,34 @@ class TextRecorder : public QPaintDevice {
   mutable Engine engine_{*this};
 };
 
+// What the grid's delegate draws in the cell, and its width by the
+// painter's font.
+struct DrawnCell {
+  QString shown;
+  int width = 0;
+  int room = 0;  // the delegate writes 2 pixels in from the cell's left edge
+};
+
+DrawnCell DrawCell(QTableView* view, const QModelIndex& i) {
+  QStyleOptionViewItem option;
+  option.initFrom(view->viewport());
+  option.font = view->font();
+  option.fontMetrics = QFontMetrics(view->font());
+  option.rect = view->visualRect(i);
+  TextRecorder rec;
+  {
+    QPainter painter(&rec);
+    view->itemDelegate()->paint(&painter, option, i);
+  }
+  DrawnCell d;
+  for (const auto& t : rec.Texts) {
+    d.shown += t.text;
+    d.width += t.width;
+  }
+  d.room = option.rect.width() - 2;
+  return d;
+}
+
 // The cells and titles of a grid as drawn, against what their text is and
 // what the font says the cell holds: each shows its whole text, or a cut
 // marked with "…" that fits. Returns the faults; `cut` counts the marked cuts.
@@ -300,24 +380,8 @@ std::vector<std::string> CutWithoutMark(QTableView* view, int& cut) {
       const QModelIndex i = model->index(r, c);
       const QString full = i.data().toString();
       if (full.trimmed().isEmpty()) continue;
-      QStyleOptionViewItem option;
-      option.initFrom(view->viewport());
-      option.font = view->font();
-      option.fontMetrics = QFontMetrics(view->font());
-      option.rect = view->visualRect(i);
-      TextRecorder rec;
-      {
-        QPainter painter(&rec);
-        view->itemDelegate()->paint(&painter, option, i);
-      }
-      QString shown;
-      int width = 0;
-      for (const auto& d : rec.Texts) {
-        shown += d.text;
-        width += d.width;
-      }
-      // The delegate writes 2 pixels in from the cell's left edge.
-      judge(full, shown, width, option.rect.width() - 2, "row " + std::to_string(r + 1) + " column " + std::to_string(c));
+      const DrawnCell d = DrawCell(view, i);
+      judge(full, d.shown, d.width, d.room, "row " + std::to_string(r + 1) + " column " + std::to_string(c));
     }
   }
   QHeaderView* header = view->horizontalHeader();
@@ -403,6 +467,50 @@ TEST(WhatAUserSees, GridCellsAndTitlesShowTheirWholeTextOrMarkTheCut) {
   ASSERT_TRUE(picker.Done());
   EXPECT_EQ(faults, std::vector<std::string>{}) << "the CAN-DB picker";
   EXPECT_GT(pickerCut, 0);
+  EXPECT_EQ(program.Unexpected(), "");
+}
+
+// A right-aligned number in a column narrower than its padding but wide
+// enough for its digits: the blanks go and the number shows whole, no cut.
+// The columns of numbers that do not change while the grid shows (the
+// multiplicator "    0,004", the offset "  -40,000", the sampling rate)
+// are each narrowed to their longest number without blanks and 3 pixels
+// to spare. The fault: the blanks were cut with the digits ("  0,0…" for a
+// 0,004 that fits).
+TEST(WhatAUserSees, ARightAlignedNumberDropsItsBlanksBeforeItIsCut) {
+  testsupport::ProgramWindowOptions options;
+  options.Loggers = {simfix::Ldd("demo.LDD")};
+  testsupport::ProgramWindow program(options);
+  ASSERT_TRUE(program.WaitForLogger());
+  road::ClickItem(program.Main().LoggerTree(), program.Item("Digital"));
+  TChannelGridFrame* grid = program.Main().ChannelGridFrame();
+  ASSERT_TRUE(testsupport::ProcessEventsUntil([&] { return grid->isVisible() && grid->Grid()->model()->rowCount() > 0; }));
+  QTableView* view = grid->Grid();
+  const QFontMetrics fm(view->font());
+  int paddingCut = 0;  // cells whose blanks do not fit beside the digits
+  std::vector<std::string> faults;
+  for (const int kind : {MultiCol, OffsetCol, SamplingCol}) {
+    const int col = grid->ColOf(kind);
+    ASSERT_GE(col, 0) << kind;
+    int widest = 0;
+    for (int r = 0; r < view->model()->rowCount(); ++r)
+      widest = std::max(widest, fm.horizontalAdvance(view->model()->index(r, col).data().toString().trimmed()));
+    // The delegate writes 2 pixels in from the cell's left edge.
+    view->horizontalHeader()->resizeSection(col, widest + 2 + 3);
+    road::Settle();
+    for (int r = 0; r < view->model()->rowCount(); ++r) {
+      const QModelIndex i = view->model()->index(r, col);
+      const QString full = i.data().toString();
+      if (full.trimmed().isEmpty()) continue;
+      const DrawnCell d = DrawCell(view, i);
+      if (fm.horizontalAdvance(full) > d.room) ++paddingCut;
+      if (d.shown.trimmed() != full.trimmed() || d.width > d.room)
+        faults.push_back("\"" + full.toStdString() + "\" drawn as \"" + d.shown.toStdString() + "\" in " +
+                         std::to_string(d.room) + " pixels");
+    }
+  }
+  EXPECT_EQ(faults, std::vector<std::string>{});
+  EXPECT_GT(paddingCut, 0) << "no number had more blanks than its narrowed column holds";
   EXPECT_EQ(program.Unexpected(), "");
 }
 
