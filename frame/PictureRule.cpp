@@ -4,7 +4,9 @@
 #include <cctype>
 #include <cmath>
 #include <cstdio>
+#include <cstdint>
 #include <cstdlib>
+#include <limits>
 
 namespace {
 
@@ -96,6 +98,10 @@ TPictureCheck TPictureRule::CheckText(std::string& text) const {
   else if (Mask.find('.') != std::string::npos) ok = NumberPrefix(Mask, t);
   else ok = PositionalPrefix(Mask, t);
   if (!ok) return TPictureCheck::Mask;
+  if (RangeWhileTyping && HasRange) {
+    if (const std::optional<double> v = Value(t); v && ((*v > 0 && *v > RangeMax) || (*v < 0 && *v < RangeMin)))
+      return TPictureCheck::Range;
+  }
   text = t;
   return TPictureCheck::None;
 }
@@ -154,6 +160,24 @@ std::string TPictureRule::Text(double value) const {
     }
   }
   return buf;
+}
+
+std::optional<double> TPictureRule::HeldValue(const std::string& text, const std::string& offered,
+                                             double offeredValue) const {
+  if (text == offered) return offeredValue;
+  return Value(text);
+}
+
+TPictureRule WholeNumberRule(int places) {
+  TPictureRule rule;
+  rule.Mask = std::string(static_cast<std::size_t>(places > 0 ? places : 1), 'i');
+  rule.MaxLength = places;
+  rule.ValueType = TPictureValueType::Integer;
+  rule.HasRange = true;
+  rule.RangeMin = std::numeric_limits<std::int32_t>::min();
+  rule.RangeMax = std::numeric_limits<std::int32_t>::max();
+  rule.RangeWhileTyping = true;
+  return rule;
 }
 
 TPictureCheck TPictureRule::CheckLeave(const std::string& text) const {

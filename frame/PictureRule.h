@@ -19,6 +19,11 @@ class TPictureRule {
   int MaxLength = 0;  // 0: no limit beyond the mask
   bool HasRange = false;
   double RangeMin = 0, RangeMax = 0;
+  // The range is what the value can hold (a 32-bit number): a key that
+  // takes the text beyond it is refused, as a key the mask refuses is. Only
+  // a text past the end away from zero is refused: more keys never bring it
+  // back, while a text short of the other end may still grow into range.
+  bool RangeWhileTyping = false;
   TPictureValueType ValueType = TPictureValueType::Double;
 
   bool operator==(const TPictureRule&) const = default;
@@ -37,4 +42,13 @@ class TPictureRule {
   // unreadable one; and the text of a value.
   std::optional<double> Value(const std::string& text) const;
   std::string Text(double value) const;
+  // The value a field holds that was given `offered` as the text of
+  // `offeredValue`: that value itself while it shows that text (a value
+  // shown rounded is not rebuilt from its rounded text), else the value of
+  // what it shows.
+  std::optional<double> HeldValue(const std::string& text, const std::string& offered, double offeredValue) const;
 };
+
+// A whole number of up to `places` characters ("i" each: digits, a "-" in
+// the first place) that takes only what a 32-bit Integer holds.
+TPictureRule WholeNumberRule(int places);

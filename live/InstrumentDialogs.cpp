@@ -95,6 +95,10 @@ TChannelDefaults ChannelDefaults(const T_Channel& ch) {
   return d;
 }
 
+std::string NameWithoutChannel(const std::string& held, bool chosenByUser) {
+  return chosenByUser || held.empty() ? std::string("-") : held;
+}
+
 // --- single-channel dialog -------------------------------------------------
 
 TSingleChannelModel::TSingleChannelModel(const T_Channels* channels, std::vector<std::string> names, int type)
@@ -154,6 +158,7 @@ void TSingleChannelModel::SetFieldsFromParams(const TInstrumentenParameter& para
 }
 
 void TSingleChannelModel::ChannelChosen(int item) {
+  ChannelChosenByUser = true;
   F.ChannelItem = item;
   Channel = nullptr;
   if (item < 0) {
@@ -243,7 +248,7 @@ void TSingleChannelModel::Close() {
   e.Channel = Channel;
   if (IsCalculationLine) e.NameOfChannel = kCalculationLineItem;
   else if (Channel) e.NameOfChannel = ChannelName(*Channel).substr(0, 32);
-  else e.NameOfChannel = "-";
+  else e.NameOfChannel = NameWithoutChannel(e.NameOfChannel.str(), ChannelChosenByUser);
   e.DigitsFrom = ToInteger(F.DigitsFrom);
   e.DigitsTo = ToInteger(F.DigitsTo);
   e.WarnFrom = F.WarnFrom;
@@ -458,6 +463,7 @@ void TTwoChannelModel::SetFieldsFromParams(const TInstrumentenParameter& params)
 void TTwoChannelModel::ChannelChosen(int set, int item) {
   if (CodedChange || set < 0 || set > 1) return;
   TChannelSet& s = Sets[set];
+  s.ChosenByUser = true;
   s.ChannelItem = item;
   s.Channel = ChannelAt(channels_, item);
   if (!s.Channel) return;
@@ -501,7 +507,8 @@ void TTwoChannelModel::Close() {
     TInstrumentenParameterOneChannel& e = Parameter.ParamArray[static_cast<std::size_t>(k)];
     const TChannelSet& s = Sets[k];
     e.Channel = s.Channel;
-    e.NameOfChannel = s.Channel ? ChannelName(*s.Channel).substr(0, 32) : std::string("-");
+    e.NameOfChannel =
+        s.Channel ? ChannelName(*s.Channel).substr(0, 32) : NameWithoutChannel(e.NameOfChannel.str(), s.ChosenByUser);
     e.DigitsFrom = ToInteger(s.DigitsFrom);
     e.DigitsTo = ToInteger(s.DigitsTo);
     e.Name1 = s.Name1;

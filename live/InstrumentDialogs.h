@@ -33,6 +33,11 @@ std::int32_t DigitsOfValue(const T_Channel* ch, double value);
 // The physical value of the digits; 0 without a channel.
 double ValueOfDigits(const T_Channel* ch, std::int64_t digits);
 
+// The channel name an entry keeps when its dialog closes without a channel:
+// the name it holds while the user chose no other (the board was made for a
+// channel this logger lacks), else "-".
+std::string NameWithoutChannel(const std::string& held, bool chosenByUser);
+
 // --- single-channel dialog -------------------------------------------------
 
 struct TSingleChannelFields {
@@ -87,6 +92,9 @@ class TSingleChannelModel {
   bool CalcLinePossible = false;
   bool ParamFieldsEnabled = false;  // the field set of EnableParamFields
   bool FormulaShown = false;
+  // The user chose an item of the channel box. Until then an entry whose
+  // channel the logger lacks keeps the channel name it holds.
+  bool ChannelChosenByUser = false;
 
  private:
   void ShowCalcLineFields();
@@ -173,6 +181,7 @@ std::vector<std::string> ChannelGroupItems(const std::function<std::string(int)>
 struct TChannelSet {
   int ChannelItem = -1;
   T_Channel* Channel = nullptr;
+  bool ChosenByUser = false;  // as TSingleChannelModel::ChannelChosenByUser
   std::int64_t DigitsFrom = 0, DigitsTo = 0;
   double ValueFrom = 0, ValueTo = 0;
   std::string Name1, Name2, Unit, Format;

@@ -60,16 +60,16 @@ TTeleServerSettings ReadTeleServerSettings() {
   return s;
 }
 
-std::string CaptionAddress(const std::vector<TNetInterface>& Interfaces) {
-  for (const TNetInterface& i : Interfaces)
+std::string CaptionAddress(const std::vector<TServerInterface>& Interfaces) {
+  for (const TServerInterface& i : Interfaces)
     if (i.Up && !i.Loopback && !i.Ipv4.empty()) return i.Ipv4.front();
   return "127.0.0.1";
 }
 
-std::vector<TNetInterface> SystemInterfaces() {
-  std::vector<TNetInterface> out;
+std::vector<TServerInterface> SystemInterfaces() {
+  std::vector<TServerInterface> out;
   for (const QNetworkInterface& qi : QNetworkInterface::allInterfaces()) {
-    TNetInterface i;
+    TServerInterface i;
     i.Up = qi.flags().testFlag(QNetworkInterface::IsUp) && qi.flags().testFlag(QNetworkInterface::IsRunning);
     i.Loopback = qi.flags().testFlag(QNetworkInterface::IsLoopBack);
     for (const QNetworkAddressEntry& e : qi.addressEntries())

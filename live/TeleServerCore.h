@@ -39,14 +39,14 @@ struct TTeleServerSettings {
 TTeleServerSettings ReadTeleServerSettings();
 
 // One network interface as the caption's address choice sees it.
-struct TNetInterface {
+struct TServerInterface {
   bool Up = false;
   bool Loopback = false;
   std::vector<std::string> Ipv4;  // dotted addresses
 };
 // The first IPv4 address of an up, non-loopback interface, else 127.0.0.1.
-std::string CaptionAddress(const std::vector<TNetInterface>& Interfaces);
-std::vector<TNetInterface> SystemInterfaces();
+std::string CaptionAddress(const std::vector<TServerInterface>& Interfaces);
+std::vector<TServerInterface> SystemInterfaces();
 
 // A text received from a peer: whether it is a setting request, and its
 // refresh time (at least 10, a multiple of 10) when it names a number.

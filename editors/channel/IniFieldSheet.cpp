@@ -169,6 +169,14 @@ TPictureRule IniFieldRule(const std::string& Mask, bool IsDouble, const std::str
     rule.HasRange = true;
     rule.RangeMin = TextToReal(RangeLo);
     rule.RangeMax = TextToReal(RangeHi);
+  } else if (!IsDouble) {
+    // Without a range of its own a whole number takes what its Integer
+    // holds: the value stored is the one the field shows.
+    const TPictureRule whole = WholeNumberRule(1);
+    rule.HasRange = true;
+    rule.RangeMin = whole.RangeMin;
+    rule.RangeMax = whole.RangeMax;
+    rule.RangeWhileTyping = true;
   }
   return rule;
 }

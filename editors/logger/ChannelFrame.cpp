@@ -34,18 +34,12 @@
 
 namespace {
 
-// A 32-bit whole number of up to 11 characters ("iiiiiiiiiii"); a value
-// beyond the 32 bits is taken back when the field is left.
+// A 32-bit whole number of up to 11 characters ("iiiiiiiiiii"): a key that
+// would take it beyond the 32 bits is not taken, so the channel gets the
+// number the field shows.
 TPictureEdit* WholeNumberField(QWidget* Parent) {
   auto* e = new TPictureEdit(Parent);
-  TPictureRule rule;
-  rule.Mask = "iiiiiiiiiii";
-  rule.MaxLength = 11;
-  rule.ValueType = TPictureValueType::Integer;
-  rule.HasRange = true;
-  rule.RangeMin = std::numeric_limits<std::int32_t>::min();
-  rule.RangeMax = std::numeric_limits<std::int32_t>::max();
-  e->SetRule(rule);
+  e->SetRule(WholeNumberRule(11));
   return e;
 }
 

@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "frame/widgets/NumEdit.h"
+#include "frame/widgets/PictureEdit.h"
 #include "frame/widgets/WidgetServices.h"
 #include "frame/MessageBoxes.h"
 #include "frame/ParamHandler.h"
@@ -47,9 +48,17 @@ QCheckBox* Box(const char* name, const char* caption, QLayout* into) {
   return b;
 }
 
-TNumEdit* Num(const char* name, const char* caption, QFormLayout* into) {
+// A whole-number option: it takes only what its Integer holds, so the
+// option stored is the number the field shows.
+TNumEdit* WholeNumberEdit(const char* name) {
   auto* e = new TNumEdit;
   e->setObjectName(name);
+  e->setValidator(NewPictureValidator(WholeNumberRule(11), e));
+  return e;
+}
+
+TNumEdit* Num(const char* name, const char* caption, QFormLayout* into) {
+  TNumEdit* e = WholeNumberEdit(name);
   into->addRow(WidgetText(caption), e);
   return e;
 }
@@ -353,10 +362,8 @@ TFEditCommParams::TFEditCommParams(QWidget* parent) : TfUniForm("TFEditCommParam
                          "Split downloaded data into several measurements using the on/off table if present", gl);
     auto* len = new QHBoxLayout;
     len->addWidget(new QLabel("Minimum length of single measurement"));
-    DevideMinEdit = new TNumEdit;
-    DevideMinEdit->setObjectName("DevideMinEdit");
-    DevideSecEdit = new TNumEdit;
-    DevideSecEdit->setObjectName("DevideSecEdit");
+    DevideMinEdit = WholeNumberEdit("DevideMinEdit");
+    DevideSecEdit = WholeNumberEdit("DevideSecEdit");
     len->addWidget(DevideMinEdit);
     len->addWidget(new QLabel("min"));
     len->addWidget(DevideSecEdit);

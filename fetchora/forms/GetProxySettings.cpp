@@ -3,12 +3,12 @@
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
-#include <QIntValidator>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "frame/widgets/PictureEdit.h"
 #include "frame/widgets/WidgetServices.h"
 #include "frame/widgets/WindowPlacement.h"
 #include "frame/Translator.h"
@@ -40,7 +40,8 @@ TfGetProxySettings::TfGetProxySettings(QWidget* owner) : QDialog(owner) {
   ServerEdit->setMaxLength(128);
   PortEdit = new QLineEdit(group);
   PortEdit->setMaxLength(11);
-  PortEdit->setValidator(new QIntValidator(PortEdit));
+  // Only what the port's Integer holds: the port used is the one shown.
+  PortEdit->setValidator(NewPictureValidator(WholeNumberRule(11), PortEdit));
   UserEdit = new QLineEdit(group);
   UserEdit->setMaxLength(128);
   PWEdit = new QLineEdit(group);

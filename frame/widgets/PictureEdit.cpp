@@ -8,10 +8,10 @@ namespace {
 
 class TPictureValidator : public QValidator {
  public:
-  TPictureValidator(const TPictureRule& rule, QObject* parent) : QValidator(parent), rule_(rule) {}
+  TPictureValidator(const TPictureRule* rule, QObject* parent) : QValidator(parent), rule_(rule) {}
   State validate(QString& input, int& pos) const override {
     std::string text = input.toStdString();
-    if (rule_.CheckText(text) == TPictureCheck::None) {
+    if (rule_->CheckText(text) == TPictureCheck::None) {
       input = QString::fromStdString(text);
       return Acceptable;
     }
@@ -19,7 +19,7 @@ class TPictureValidator : public QValidator {
     // gets its ":" after the hours), so "0705" becomes "07:05".
     if (!text.empty() && pos == input.size()) {
       std::string head = text.substr(0, text.size() - 1);
-      if (rule_.TypeKey(head, text.back()) == TPictureCheck::None) {
+      if (rule_->TypeKey(head, text.back()) == TPictureCheck::None) {
         input = QString::fromStdString(head);
         pos = static_cast<int>(input.size());
         return Acceptable;
@@ -28,16 +28,32 @@ class TPictureValidator : public QValidator {
     return Invalid;
   }
 
+ protected:
+  const TPictureRule* rule_;
+};
+
+// The same over a rule of its own.
+class TOwnRuleValidator : public TPictureValidator {
+ public:
+  TOwnRuleValidator(const TPictureRule& rule, QObject* parent) : TPictureValidator(nullptr, parent), own_(rule) {
+    rule_ = &own_;
+  }
+
  private:
-  const TPictureRule& rule_;
+  TPictureRule own_;
 };
 
 }  // namespace
 
-TPictureEdit::TPictureEdit(QWidget* parent) : QLineEdit(parent) { setValidator(new TPictureValidator(rule_, this)); }
+QValidator* NewPictureValidator(const TPictureRule& rule, QObject* parent) {
+  return new TOwnRuleValidator(rule, parent);
+}
+
+TPictureEdit::TPictureEdit(QWidget* parent) : QLineEdit(parent) { setValidator(new TPictureValidator(&rule_, this)); }
 
 void TPictureEdit::SetRule(const TPictureRule& rule) {
   rule_ = rule;
+  hasOffer_ = false;
   if (rule_.MaxLength > 0) setMaxLength(rule_.MaxLength);
 }
 
@@ -53,9 +69,18 @@ std::string TPictureEdit::Text() const { return platform::Utf8ToCp1252(text().to
 
 void TPictureEdit::SetText(const std::string& text) { setText(QString::fromStdString(platform::Cp1252ToUtf8(text))); }
 
-double TPictureEdit::AsDouble() const { return rule_.Value(text().toStdString()).value_or(0.0); }
+double TPictureEdit::AsDouble() const {
+  const std::string shown = text().toStdString();
+  if (!hasOffer_) return rule_.Value(shown).value_or(0.0);
+  return rule_.HeldValue(shown, offered_, offeredValue_).value_or(0.0);
+}
 
-void TPictureEdit::SetAsDouble(double value) { setText(QString::fromStdString(rule_.Text(value))); }
+void TPictureEdit::SetAsDouble(double value) {
+  offered_ = rule_.Text(value);
+  offeredValue_ = value;
+  hasOffer_ = true;
+  setText(QString::fromStdString(offered_));
+}
 
 void TPictureEdit::focusInEvent(QFocusEvent* e) {
   before_ = text();

@@ -10,6 +10,12 @@
 
 #include "frame/PictureRule.h"
 
+class QValidator;
+
+// The keys a picture rule takes, for a plain line edit (the validator keeps
+// its own copy of the rule).
+QValidator* NewPictureValidator(const TPictureRule& rule, QObject* parent);
+
 class TPictureEdit : public QLineEdit {
  public:
   explicit TPictureEdit(QWidget* parent = nullptr);
@@ -29,6 +35,9 @@ class TPictureEdit : public QLineEdit {
   std::string Text() const;
   void SetText(const std::string& text);
 
+  // The value the field holds: the one SetAsDouble gave it while it shows
+  // the text it was given for it, so a value shown with the mask's places
+  // is read back whole; else the value of the text.
   double AsDouble() const;
   void SetAsDouble(double value);
 
@@ -39,4 +48,7 @@ class TPictureEdit : public QLineEdit {
  private:
   TPictureRule rule_;
   QString before_;
+  std::string offered_;  // the text SetAsDouble showed for offeredValue_
+  double offeredValue_ = 0;
+  bool hasOffer_ = false;
 };

@@ -27,6 +27,13 @@ QLineEdit* Edit(QWidget* parent, int x, int y, int w, int maxLength) {
   e->setMaxLength(maxLength);
   return e;
 }
+// The digits: whole numbers that take only what their Integer holds.
+TPictureEdit* WholeNumber(QWidget* parent, int x, int y, int w) {
+  auto* e = new TPictureEdit(parent);
+  e->setGeometry(x, y, w, 22);
+  e->SetRule(WholeNumberRule(11));
+  return e;
+}
 void Label(QWidget* parent, const char* text, int x, int y) {
   auto* l = new QLabel(QString::fromLatin1(text), parent);
   l->move(x, y + 3);
@@ -49,9 +56,9 @@ TfObIns_2Chann::TfObIns_2Chann(QWidget* owner, const T_Channels* channels, const
     for (const std::string& n : names) c.ChannelBox->addItem(ChannQ(n));
     c.ChannelBox->setCurrentIndex(-1);
     Label(box, "Digits from", 8, 48);
-    c.DigitsFromField = Edit(box, 100, 48, 90, 11);
+    c.DigitsFromField = WholeNumber(box, 100, 48, 90);
     Label(box, "Digits to", 210, 48);
-    c.DigitsToField = Edit(box, 290, 48, 100, 11);
+    c.DigitsToField = WholeNumber(box, 290, 48, 100);
     Label(box, "Value from", 8, 76);
     c.ValueFromField = new TPictureEdit(box);
     c.ValueFromField->setGeometry(100, 76, 90, 22);

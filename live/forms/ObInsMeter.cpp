@@ -37,6 +37,14 @@ QLineEdit* MeterEdit(QWidget* parent, int x, int y, int w, int maxLength) {
   e->setMaxLength(maxLength);
   return e;
 }
+// Digits and the alarm duration: whole numbers that take only what their
+// Integer holds.
+TPictureEdit* MeterWholeNumber(QWidget* parent, int x, int y, int w, int places) {
+  auto* e = new TPictureEdit(parent);
+  e->setGeometry(x, y, w, 22);
+  e->SetRule(WholeNumberRule(places));
+  return e;
+}
 TPictureEdit* Number(QWidget* parent, int x, int y) {
   auto* e = new TPictureEdit(parent);
   e->setGeometry(x, y, 110, 22);
@@ -70,9 +78,9 @@ TfObIns_Meter::TfObIns_Meter(QWidget* owner, const T_Channels* channels, const s
   ChannelBox = new QComboBox(ch);
   ChannelBox->setGeometry(120, 8, 270, 22);
   DigitsFromLabel = MeterLabel(ch, "Digits from", 8, 40);
-  DigitsFromField = MeterEdit(ch, 80, 40, 100, 11);
+  DigitsFromField = MeterWholeNumber(ch, 80, 40, 100, 11);
   DigitsToLabel = MeterLabel(ch, "Digits to", 200, 40);
-  DigitsToField = MeterEdit(ch, 270, 40, 100, 11);
+  DigitsToField = MeterWholeNumber(ch, 270, 40, 100, 11);
   CalcLinePanel = Panel(ch);
   CalcLinePanel->setGeometry(0, 36, 400, 40);
   MeterLabel(CalcLinePanel, "Calculation formula", 8, 4);
@@ -116,7 +124,7 @@ TfObIns_Meter::TfObIns_Meter(QWidget* owner, const T_Channels* channels, const s
   HighSoundButton = new QPushButton(QString::fromLatin1("..."), sound);
   HighSoundButton->setGeometry(355, 32, 30, 22);
   MeterLabel(sound, "Min. alarm duration [ms]", 8, 60);
-  MinAlarmTimeField = MeterEdit(sound, 170, 60, 80, 5);
+  MinAlarmTimeField = MeterWholeNumber(sound, 170, 60, 80, 5);
 
   MeterLabel(Panels[P::Unit], "Unit", 8, 4);
   UnitField = MeterEdit(Panels[P::Unit], 100, 4, 80, 6);

@@ -131,6 +131,27 @@ TEST(IniFieldSheet, FieldsStackInTheirOrderAndTakeMaskAndRange) {
   EXPECT_EQ(w, (Words{1, 2, 3, 4}));
 }
 
+// A whole-number field the ini gives no range takes only what its Integer
+// holds, as it is typed; one with a range keeps the range for its leaving.
+TEST(IniFieldSheet, AWholeNumberFieldTakesOnlyWhatItsIntegerHolds) {
+  const struct {
+    const char* lo;
+    const char* hi;
+    const char* typed;
+    const char* shown;
+  } rows[] = {{"", "", "99999999999", "999999999"},
+              {"", "", "-2147483649", "-214748364"},
+              {"0", "100", "12345", "12345"}};  // its own range: checked when left
+  for (const auto& r : rows) {
+    const TPictureRule rule = IniFieldRule("iiiiiiiiiii", false, r.lo, r.hi, true);
+    std::string field;
+    for (const char* k = r.typed; *k; ++k) rule.TypeKey(field, *k);
+    EXPECT_EQ(field, r.shown) << r.typed;
+  }
+  // A number with a fraction keeps its mask alone.
+  EXPECT_FALSE(IniFieldRule("####.##", true, "", "", true).HasRange);
+}
+
 TEST(IniFieldSheet, TheTelemetryKeysNameTheirFields) {
   Ini ini({{"MaxAlarmLoLoFieldEnabled", "1"}, {"MinWarnHiHiFieldEnabled", "1"}, {"MinWarnHiHiFieldResolution", "8"}});
   TIniFieldSheet sheet(TeleSheetIniKeys);

@@ -278,6 +278,25 @@ TEST_F(FetchoraWindow, ProxyDialogReturnsItsFieldsAndTrimsThePassword) {
   EXPECT_TRUE(dialog.PWEdit->text().isEmpty());
 }
 
+// The port takes only what its Integer holds: the port used is the one the
+// field shows.
+TEST_F(FetchoraWindow, ProxyPortTakesOnlyWhatItsIntegerHolds) {
+  TfGetProxySettings dialog;
+  QTimer::singleShot(0, &dialog, [&] {
+    dialog.PortEdit->selectAll();
+    for (char c : std::string("2147483648")) {
+      QKeyEvent key(QEvent::KeyPress, Qt::Key_0 + (c - '0'), Qt::NoModifier, QString(QChar(c)));
+      QApplication::sendEvent(dialog.PortEdit, &key);
+    }
+    EXPECT_EQ(dialog.PortEdit->text().toStdString(), "214748364");
+    dialog.accept();
+  });
+  std::string server, user, password;
+  std::int32_t port = 8080;
+  EXPECT_TRUE(dialog.Ask(server, port, user, password));
+  EXPECT_EQ(port, 214748364);
+}
+
 // The proxy dialog stands centred on the screen, frame included, wherever
 // the window it belongs to is.
 TEST_F(FetchoraWindow, ProxyDialogIsCentredOnTheScreen) {

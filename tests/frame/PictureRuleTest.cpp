@@ -132,4 +132,47 @@ TEST(PictureRule, HexMasksOfTheCanFields) {
   }
 }
 
+// A whole number that takes only what a 32-bit Integer holds: a key that
+// takes the text past either end is refused as it is typed (more keys
+// never bring it back); everything within is taken.
+TEST(PictureRule, AWholeNumberTakesOnlyWhatItsIntegerHolds) {
+  const TPictureRule rule = WholeNumberRule(11);
+  const struct {
+    const char* typed;
+    const char* shown;
+  } rows[] = {
+      {"99999999999", "999999999"},   // the tenth 9 would pass 2147483647
+      {"2147483648", "214748364"},    // one past the end
+      {"2147483647", "2147483647"},   // the end itself
+      {"-2147483648", "-2147483648"},
+      {"-2147483649", "-214748364"},
+      {"-12a3", "-123"},              // the mask as before
+      {"0", "0"},
+  };
+  for (const auto& r : rows) {
+    std::string field;
+    for (const char* k = r.typed; *k; ++k) rule.TypeKey(field, *k);
+    EXPECT_EQ(field, r.shown) << r.typed;
+  }
+  std::string pasted = "4294967296";
+  EXPECT_EQ(rule.CheckText(pasted), TPictureCheck::Range);
+  // A range short of the other end still lets the text grow into it.
+  TPictureRule from100 = rule;
+  from100.RangeMin = 100;
+  std::string grows;
+  for (char k : std::string("150")) EXPECT_EQ(from100.TypeKey(grows, k), TPictureCheck::None);
+}
+
+// A field given a value keeps that value while it shows the text it was
+// given for it; another text holds its own value.
+TEST(PictureRule, AnOfferedTextHoldsTheValueItWasGivenFor) {
+  TPictureRule rule;
+  rule.Mask = "#######.####";
+  const std::string shown = rule.Text(10.123456);
+  EXPECT_EQ(shown, "10.1235");
+  EXPECT_EQ(rule.HeldValue(shown, shown, 10.123456), 10.123456);
+  EXPECT_EQ(rule.HeldValue("10.1236", shown, 10.123456), 10.1236);
+  EXPECT_EQ(rule.HeldValue("", shown, 10.123456), std::nullopt);
+}
+
 }  // namespace PictureRuleTestFile

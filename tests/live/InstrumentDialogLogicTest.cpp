@@ -473,5 +473,44 @@ TEST(TwoChannelDialog, StoredRecordDefaultsAndClose) {
   EXPECT_EQ(shortOne.Parameter.ParamArray.size(), 2u);
 }
 
+// An entry whose channel the logger lacks (a board made for another
+// logger) keeps the channel name it holds through a dialog closed without
+// a choice; a choice of the user, even of none, writes what was chosen; a
+// new entry without a channel is "-".
+TEST(MissingChannelName, KeptUntilTheUserChoosesAnother) {
+  Logger lg;
+  TInstrumentenParameter held;
+  held.ParamArray.resize(2);
+  held.ParamArray[0].NameOfChannel = "Oil";
+  held.ParamArray[1].NameOfChannel = "Boost";
+  const struct {
+    const char* road;
+    int choice;  // item chosen by the user; -2: none chosen
+    const char* single;
+    const char* second;  // the two-channel dialog's second set
+  } rows[] = {
+      {"closed untouched", -2, "Oil", "Boost"},
+      {"Speed chosen", 0, "Speed", "Speed"},
+      {"nothing chosen by the user", -1, "-", "-"},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.road);
+    TSingleChannelModel single(&lg.channels, lg.names, 1);
+    single.SetFieldsFromParams(held);
+    EXPECT_EQ(single.F.ChannelItem, -1);
+    if (r.choice != -2) single.ChannelChosen(r.choice);
+    single.Close();
+    EXPECT_EQ(single.Parameter.ParamArray[0].NameOfChannel.str(), r.single);
+    TTwoChannelModel two(&lg.channels);
+    two.SetFieldsFromParams(held);
+    if (r.choice != -2) two.ChannelChosen(1, r.choice);
+    two.Close();
+    EXPECT_EQ(two.Parameter.ParamArray[0].NameOfChannel.str(), "Oil");
+    EXPECT_EQ(two.Parameter.ParamArray[1].NameOfChannel.str(), r.second);
+  }
+  TSingleChannelModel fresh(&lg.channels, lg.names, 1);
+  fresh.Close();
+  EXPECT_EQ(fresh.Parameter.ParamArray[0].NameOfChannel.str(), "-");
+}
 
 }  // namespace InstrumentDialogLogicTestFile

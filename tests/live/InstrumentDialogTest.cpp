@@ -14,6 +14,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTest>
 
 #include <memory>
 #include <string>
@@ -338,5 +339,109 @@ TEST_F(InstrumentDialogs, TwoChannelShowsTheStoredRecordAndHandsBackOnOk) {
   EXPECT_EQ(p.ParamArray[0].AlarmTo, 9);  // borders untouched
 }
 
+
+// Numbers shown with four decimals: OK on the dialog as it opened hands the
+// record back with every number as it was, and a number typed into one
+// field leaves the numbers of the others as they were. The digit fields
+// take only what an Integer holds.
+TEST_F(InstrumentDialogs, NumbersLeftAsShownAreHandedBackAsTheyWere) {
+  TInstrumentenParameter p;
+  p.DrawNames = true;
+  p.ParamArray.resize(2);
+  for (TInstrumentenParameterOneChannel& e : p.ParamArray) {
+    e.Channel = Ch(0);
+    e.DigitsFrom = 0;
+    e.DigitsTo = 4095;
+    e.ValueFrom = 0.123456;
+    e.ValueTo = 100.123456;
+    e.WarnFrom = 10.123456;
+    e.WarnTo = 5.000001;
+    e.AlarmFrom = -2.718282;
+    e.AlarmTo = 1e-6;
+    e.UseWarnForLimits = true;
+    e.LimitFrom = e.WarnFrom;
+    e.LimitTo = e.WarnTo;
+    e.MinAlarmTime = 100;
+  }
+  const TInstrumentenParameterOneChannel was = p.ParamArray[0];
+  const auto same = [&](const TInstrumentenParameterOneChannel& e, bool limits) {
+    EXPECT_EQ(e.ValueFrom, was.ValueFrom);
+    EXPECT_EQ(e.ValueTo, was.ValueTo);
+    EXPECT_EQ(e.WarnFrom, was.WarnFrom);
+    EXPECT_EQ(e.WarnTo, was.WarnTo);
+    EXPECT_EQ(e.AlarmFrom, was.AlarmFrom);
+    EXPECT_EQ(e.AlarmTo, was.AlarmTo);
+    if (limits) {
+      EXPECT_EQ(e.LimitFrom, was.LimitFrom);
+      EXPECT_EQ(e.LimitTo, was.LimitTo);
+    }
+  };
+  // The meter (type 1) and a value grid's entry (type 19) untouched.
+  for (int type : {1, 19}) {
+    SCOPED_TRACE(type);
+    TInstrumentenParameter one = p;
+    one.ParamArray.resize(1);
+    RunInstrumentDialog = [](QDialog& dlg) {
+      auto& d = dynamic_cast<TfObIns_Meter&>(dlg);
+      EXPECT_EQ(d.WarnFromField->text(), "10.1235");  // shown with the mask's places
+      d.OkButton->click();
+      return d.result();
+    };
+    ASSERT_TRUE(EditSingleChannelParamsCentred(nullptr, "Speed", &channels_, true, one, type, names_));
+    same(one.ParamArray[0], type == 1);  // a grid's entry takes the alarm pair as its limits
+  }
+  // One field typed: the others keep their numbers; the digit fields refuse
+  // a key that takes them past 32 bits.
+  TInstrumentenParameter typed = p;
+  typed.ParamArray.resize(1);
+  RunInstrumentDialog = [](QDialog& dlg) {
+    auto& d = dynamic_cast<TfObIns_Meter&>(dlg);
+    d.AlarmToField->selectAll();
+    QTest::keyClicks(d.AlarmToField, "7.5");
+    d.DigitsFromField->selectAll();
+    QTest::keyClicks(d.DigitsFromField, "99999999999");
+    EXPECT_EQ(d.DigitsFromField->text(), "999999999");
+    d.MinAlarmTimeField->selectAll();
+    QTest::keyClicks(d.MinAlarmTimeField, "2x50");
+    EXPECT_EQ(d.MinAlarmTimeField->text(), "250");
+    d.OkButton->click();
+    return d.result();
+  };
+  ASSERT_TRUE(EditSingleChannelParamsCentred(nullptr, "Speed", &channels_, true, typed, 1, names_));
+  const TInstrumentenParameterOneChannel& t = typed.ParamArray[0];
+  EXPECT_EQ(t.AlarmTo, 7.5);
+  EXPECT_EQ(t.DigitsFrom, 999999999);
+  EXPECT_EQ(t.MinAlarmTime, 250);
+  EXPECT_EQ(t.WarnFrom, was.WarnFrom);
+  EXPECT_EQ(t.WarnTo, was.WarnTo);
+  EXPECT_EQ(t.AlarmFrom, was.AlarmFrom);
+  // The alarm duration runs the digits-to coupling: 4095 digits of 0.1.
+  EXPECT_NEAR(t.ValueTo, 409.5, 1e-9);
+  // The two-channel dialog (a mini trend) untouched, then with one typed.
+  for (bool type : {false, true}) {
+    SCOPED_TRACE(type ? "typed" : "untouched");
+    TInstrumentenParameter two = p;
+    RunInstrumentDialog = [type](QDialog& dlg) {
+      auto& d = dynamic_cast<TfObIns_2Chann&>(dlg);
+      EXPECT_EQ(d.Set[1].ValueToField->text(), "100.1235");
+      if (type) {
+        d.Set[0].Name1Field->selectAll();
+        QTest::keyClicks(d.Set[0].Name1Field, "Front");
+        d.Set[1].DigitsToField->selectAll();
+        QTest::keyClicks(d.Set[1].DigitsToField, "2147483648");
+        EXPECT_EQ(d.Set[1].DigitsToField->text(), "214748364");
+      }
+      d.OkButton->click();
+      return d.result();
+    };
+    ASSERT_TRUE(EditTwoChannelParams(nullptr, 0, 0, true, two, names_, &channels_, "Mini trend"));
+    same(two.ParamArray[0], true);
+    EXPECT_EQ(two.ParamArray[1].ValueFrom, was.ValueFrom);
+    EXPECT_EQ(two.ParamArray[1].DigitsTo, type ? 214748364 : 4095);
+    // The typed digits run their coupling: 0.1 a digit (in single precision).
+    if (type) EXPECT_NEAR(two.ParamArray[1].ValueTo, 21474836.4, 2);
+    else EXPECT_EQ(two.ParamArray[1].ValueTo, was.ValueTo);
+  }
+}
 
 }  // namespace InstrumentDialogTestFile

@@ -46,7 +46,7 @@ TEST(TeleServerProtocol, DataPackageBytes) {
 TEST(TeleServerProtocol, CaptionAddress) {
   struct Row {
     const char* what;
-    std::vector<TNetInterface> list;
+    std::vector<TServerInterface> list;
     const char* address;
   } rows[] = {
       {"loopback only", {{true, true, {"127.0.0.1"}}}, "127.0.0.1"},

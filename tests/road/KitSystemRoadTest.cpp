@@ -6,13 +6,16 @@
 // shows it.
 #include <gtest/gtest.h>
 
+#include <QLineEdit>
 #include <QPushButton>
 #include <QSlider>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
 
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <set>
@@ -34,6 +37,7 @@
 #include "editors/logger/KitFrame.h"
 #include "editors/logger/LoggerSettingFrame.h"
 #include "editors/logger/TableFrame.h"
+#include "frame/widgets/PictureEdit.h"
 #include "frame/Translator.h"
 #include "live/forms/InstrumentBoard.h"
 #include "live/forms/ObInsMeter.h"
@@ -493,6 +497,54 @@ TEST(KitSystemRoad, ADisplayBarTheUserMovedIsSentAndStays) {
   EXPECT_TRUE(road::DeviceSawAllSent(program));
   EXPECT_TRUE(road::DeviceSawAllSent(program));
   EXPECT_EQ(bar->value(), moved);
+  EXPECT_EQ(program.Unexpected(), "");
+}
+
+// The kit layout file of a fresh account shows the main logger's digital
+// channel "Speed" with its circumference and impulse fields editable (show
+// type 2). A typo of eleven digits into the circumference: the field takes
+// only what 32 bits hold, and Apply brings the device the number it shows.
+TEST(KitSystemRoad, TheTilesCircumferenceReachesTheDeviceAsTheFieldShowsIt) {
+  ProgramWindowOptions o = KitBus();
+  o.BeforeStart = [] {
+    const char* data = std::getenv("XDG_DATA_HOME");
+    ASSERT_NE(data, nullptr);
+    std::ofstream(std::string(data) + "/Telvano/KitChannels.ini", std::ios::binary)
+        << "[ShowChannels_11]\r\nSpeed=0\r\n[ShowButFix11]\r\nSpeed=2\r\n";
+  };
+  ProgramWindow program(o);
+  program.Main().resize(1280, 960);
+  ASSERT_TRUE(WaitForItems(program, {"Simkart", "Modkart"})) << TreeTexts(program);
+  ClickExactly(program, "Simkart");
+  ASSERT_EQ(program.Start().ActivePage, "KitSeite");
+  TChannelFrame* tile = nullptr;
+  for (const TKitDevice& page : program.Main().KitFrame()->DeviceArray)
+    for (TChannelFrame* t : page.FrameArray)
+      if (t->Channel && t->Channel->Data.Name.Name.str() == "Speed" && page.Device &&
+          page.Device->LoggerName() == "Simkart")
+        tile = t;
+  ASSERT_NE(tile, nullptr) << "no tile of Speed on the page of Simkart";
+  QLineEdit* field = tile->UmfangField;
+  ASSERT_TRUE(testsupport::ProcessEventsUntil([&] { return road::Usable(field); }))
+      << "the circumference field is not there to type into (show type " << tile->ShowType << ")";
+  const struct {
+    const char* typed;
+    const char* shown;
+  } rows[] = {{"99999999999", "999999999"}, {"2147483648", "214748364"}, {"1950", "1950"}};
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.typed);
+    QTest::mouseClick(field, Qt::LeftButton, {}, field->rect().center());
+    QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
+    for (const char* k = r.typed; *k; ++k) {
+      QTest::keyClick(field, *k);
+      road::Settle();
+    }
+    EXPECT_EQ(field->text().toStdString(), r.shown);
+    road::Apply(program);
+    ASSERT_TRUE(road::DeviceSawAllSent(program));
+    EXPECT_EQ(program.Sim().Logger(0).Setting().HexField("300", "2", 0),
+              static_cast<std::uint32_t>(std::stoul(r.shown)));
+  }
   EXPECT_EQ(program.Unexpected(), "");
 }
 

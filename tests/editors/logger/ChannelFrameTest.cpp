@@ -151,9 +151,9 @@ TEST_F(ChannelFrameTest, TheFieldsCarryCircumferenceAndImpulsesAndAreWrittenBack
 }
 
 // The fields hold 32-bit whole numbers of up to 11 characters: a letter
-// or a point is not taken, a value beyond 32 bits is taken back when the
-// field is left (and the channel keeps the previous one), an emptied field
-// holds 0 and shows it once left.
+// or a point is not taken, nor a key that takes the value beyond 32 bits
+// (the channel gets the number the field shows), an emptied field holds 0
+// and shows it once left.
 TEST_F(ChannelFrameTest, TheFieldsShowTheWholeNumbersTheChannelHolds) {
   channel->Data.Status.Typ = 0x1;
   channel->Data.Params.P1 = 1950;
@@ -167,7 +167,8 @@ TEST_F(ChannelFrameTest, TheFieldsShowTheWholeNumbersTheChannelHolds) {
   } rows[] = {
       {"20x1.5", "2015", 2015},
       {"-1234", "-1234", -1234},
-      {"99999999999", "-1234", -1234},  // beyond 32 bits: taken back
+      {"99999999999", "999999999", 999999999},  // the tenth 9 is not taken
+      {"2147483648", "214748364", 214748364},   // nor the last 8
       {"2147483647", "2147483647", 2147483647},
       {"", "0", 0},
   };

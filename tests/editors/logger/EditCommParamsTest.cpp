@@ -113,6 +113,30 @@ TEST_F(EditCommParamsWindow, UserChangesReachTheModel) {
   EXPECT_EQ(out.ReadString("Decompressor", "DivideByStartStopTable", ""), "1");
 }
 
+// The whole-number options take only what their Integer holds: a typo past
+// 32 bits is not taken, so the option stored is the number shown; a letter
+// is not taken either.
+TEST_F(EditCommParamsWindow, AWholeNumberOptionTakesOnlyWhatItsIntegerHolds) {
+  auto& w = *window;
+  const struct {
+    const char* typed;
+    const char* shown;
+    int held;
+  } rows[] = {{"99999999999", "999999999", 999999999}, {"2147483648", "214748364", 214748364},
+              {"20x002", "20002", 20002}};
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.typed);
+    for (TNumEdit* field : {w.PortSettEdit, w.PortDatenEdit}) {
+      field->selectAll();
+      QTest::keyClicks(field, r.typed);
+      EXPECT_EQ(field->text().toStdString(), r.shown);
+    }
+    w.GetData();
+    EXPECT_EQ(w.Model.SettingPort, r.held);
+    EXPECT_EQ(w.Model.DataPort, r.held);
+  }
+}
+
 TEST_F(EditCommParamsWindow, OnlyCommunicationBoxesMarkAChange) {
   auto& w = *window;
   w.AutoAnalyzerBox->click();
