@@ -39,6 +39,7 @@
 #include "editors/logger/TableFrame.h"
 #include "frame/ParamHandler.h"
 #include "frame/Translator.h"
+#include "gauges/AbGraphicControl.h"
 #include "live/forms/InstrumentBoard.h"
 #include "live/forms/ObInsMeter.h"
 #include "settings/SettingTextWriter.h"
