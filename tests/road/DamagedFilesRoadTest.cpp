@@ -22,6 +22,7 @@
 
 #include "comm/LoggerSystemCollection.h"
 #include "editors/channel/ChannelSettFrame.h"
+#include "editors/logger/LoggerSettingFrame.h"
 #include "gauges/AbGraphicControl.h"
 #include "platform/PathNames.h"
 #include "settings/Channels.h"
@@ -570,34 +571,66 @@ TEST(DamagedFiles, ABadSpreadsheetIsToldWithItsRowAndAGoodOneShowsInTheTree) {
   EXPECT_EQ(program.Unexpected(), "");
 }
 
-// "Send Zorq Excel file to device" from the popup of the channel whose page
-// is open: the page shows what the device holds now ("Velo"), not the name
-// it showed before, which the next Apply would write back.
-TEST(DamagedFiles, ASpreadsheetSentFromAnOpenChannelPageShowsOnThePage) {
+// "Simkart" whose starting conditions (its channel "04", named "TRIGGER")
+// start recording on a channel of the user's choice, its first ("Speed"):
+// the logger page lists the channels by name.
+std::string UserStartLogger() {
+  loggersim::SettingStore s;
+  s.Load(testsupport::SimkartLogger());
+  s.SetField("303", "4", 0, "TRIGGER");
+  s.SetField("303", "2", 0, "3E8");
+  s.SetField("303", "2", 2, "0");
+  return s.PartText(0);
+}
+
+// "Send Zorq Excel file to device" from the popup of the node whose page is
+// open: the page shows what the device holds now ("Velo"), not the name it
+// showed before, which the next Apply would write back.
+TEST(DamagedFiles, ASpreadsheetSentFromAnOpenPageShowsOnThePage) {
   using namespace testsupport::workbook;
-  testsupport::ProgramWindow program;
-  ASSERT_TRUE(program.WaitForLogger());
-  auto& ui = program.Ui();
-  QTreeWidget* tree = program.Main().LoggerTree();
-  const std::string file = program.Home().Path("Velo.xlsx");
-  WriteWorkbook(file, {{"LDD",
-                        {{1, {{1, S("Channel")}, {2, S("Line")}, {3, S("Field")}, {4, S("Value")}}},
-                         {2, {{1, S("Speed")}, {2, N("4")}, {3, N("1")}, {4, S("Velo")}}}}}});
-  road::ClickItem(tree, program.Item("01 Speed"));
-  road::Settle();
-  ASSERT_EQ(program.Start().ActivePage, "EinzelKanalSeite");
-  auto* name = qobject_cast<QLineEdit*>(program.Main().ChannelSettFrame()->Control("NameEdit"));
-  ASSERT_TRUE(road::Usable(name));
-  ASSERT_EQ(name->text(), "Speed");
-  ui.ExpectPrompt(platform::PromptKind::OpenFile, file, "Spreadsheet");
-  road::ClickPopupItem(tree, program.Item("01 Speed"), "Send Zorq Excel file to device");
-  ASSERT_TRUE(testsupport::ProcessEventsUntil([&] { return ui.Pending() == 0; }));
-  road::Settle();
-  ASSERT_EQ(program.Sim().Logger(0).Setting().Field("300", "4", 0), "Velo");
-  ASSERT_EQ(program.Start().ActivePage, "EinzelKanalSeite");
-  EXPECT_EQ(name->text(), "Velo") << "the open channel page kept the name the spreadsheet replaced";
-  EXPECT_FALSE(program.Start().ApplyEnabled);
-  EXPECT_EQ(program.Unexpected(), "");
+  const struct {
+    const char* node;
+    const char* page;
+    // The name the page shows of the first channel.
+    std::function<QString(testsupport::ProgramWindow&)> shown;
+  } rows[] = {
+      {"01 Speed", "EinzelKanalSeite",
+       [](testsupport::ProgramWindow& p) {
+         auto* name = qobject_cast<QLineEdit*>(p.Main().ChannelSettFrame()->Control("NameEdit"));
+         return road::Usable(name) ? name->text() : QString("(no name field)");
+       }},
+      {"Simkart", "LoggerSeite",
+       [](testsupport::ProgramWindow& p) {
+         // The start channel's list: "Speed  (1: ...)".
+         return p.Main().LoggerSettingFrame()->ChannelNrBox->itemText(0).section("  ", 0, 0);
+       }},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.node);
+    testsupport::ProgramWindowOptions options;
+    options.Loggers = {UserStartLogger()};
+    testsupport::ProgramWindow program(options);
+    ASSERT_TRUE(program.WaitForLogger());
+    auto& ui = program.Ui();
+    QTreeWidget* tree = program.Main().LoggerTree();
+    const std::string file = program.Home().Path("Velo.xlsx");
+    WriteWorkbook(file, {{"LDD",
+                          {{1, {{1, S("Channel")}, {2, S("Line")}, {3, S("Field")}, {4, S("Value")}}},
+                           {2, {{1, S("Speed")}, {2, N("4")}, {3, N("1")}, {4, S("Velo")}}}}}});
+    road::ClickItem(tree, program.Item(r.node));
+    road::Settle();
+    ASSERT_EQ(program.Start().ActivePage, r.page);
+    ASSERT_EQ(r.shown(program), "Speed");
+    ui.ExpectPrompt(platform::PromptKind::OpenFile, file, "Spreadsheet");
+    road::ClickPopupItem(tree, program.Item(r.node), "Send Zorq Excel file to device");
+    ASSERT_TRUE(testsupport::ProcessEventsUntil([&] { return ui.Pending() == 0; }));
+    road::Settle();
+    ASSERT_EQ(program.Sim().Logger(0).Setting().Field("300", "4", 0), "Velo");
+    ASSERT_EQ(program.Start().ActivePage, r.page);
+    EXPECT_EQ(r.shown(program), "Velo") << "the open page kept the name the spreadsheet replaced";
+    EXPECT_FALSE(program.Start().ApplyEnabled);
+    EXPECT_EQ(program.Unexpected(), "");
+  }
 }
 
 // An exception that escapes an event handler reaches the program's last
