@@ -1,5 +1,6 @@
 #include "app/ProgramWindows.h"
 
+#include "app/MainCommands.h"
 #include "app/MainWindowWiring.h"
 #include "app/MarvekMain.h"
 #include "app/ProgramStart.h"
@@ -37,6 +38,8 @@ std::unique_ptr<TProgramWindows> CreateProgramWindows(const std::vector<std::str
   windows->Main = std::make_unique<TfMarvekMain>(args);
   windows->ChannelSetting = std::make_unique<TfChannelSetting>();
   windows->InterfaceEdit = std::make_unique<TfInterfaceEdit>();
+  // "Refresh" and "Reset statistics" of its CAN Load page end as F5 does.
+  windows->InterfaceEdit->RefreshLogger = [main = windows->Main.get()] { main->Commands().Device.UpdateAll(true); };
   windows->DeviceGrafic = std::make_unique<TfDeviceGrafic>();
   return windows;
 }

@@ -61,10 +61,10 @@ std::vector<int> NumberAdapters(std::vector<TNetInterface> interfaces) {
   return adapters;
 }
 
-bool FlushesNeighbour(const TNeighbourEntry& entry, int ifindex, const std::set<std::uint32_t>& addresses) {
-  if (entry.Index != ifindex) return false;
-  if (entry.State & (NUD_PERMANENT | NUD_NOARP)) return false;
-  return addresses.count(entry.Address) != 0;
+TNeighbourRefresh RefreshOf(const TNeighbourEntry& entry, int ifindex, const std::set<std::uint32_t>& addresses) {
+  if (entry.Index != ifindex || (entry.State & (NUD_PERMANENT | NUD_NOARP)) || !addresses.count(entry.Address))
+    return TNeighbourRefresh::Keep;
+  return entry.LinkAddress.empty() ? TNeighbourRefresh::Drop : TNeighbourRefresh::MarkStale;
 }
 
 std::set<std::uint32_t> LoggerAddresses(const std::string& addresses, const std::string& usage) {
@@ -116,13 +116,19 @@ bool ReadNeighbourEntries(std::vector<TNeighbourEntry>& entries) {
       auto* nd = static_cast<ndmsg*>(NLMSG_DATA(h));
       if (nd->ndm_family != AF_INET) continue;
       int len = static_cast<int>(h->nlmsg_len - NLMSG_LENGTH(sizeof(ndmsg)));
+      TNeighbourEntry entry{nd->ndm_ifindex, nd->ndm_state, 0, {}};
+      bool hasAddress = false;
       for (auto* a = reinterpret_cast<rtattr*>(reinterpret_cast<char*>(nd) + NLMSG_ALIGN(sizeof(ndmsg)));
            RTA_OK(a, len); a = RTA_NEXT(a, len)) {
-        if (a->rta_type != NDA_DST || RTA_PAYLOAD(a) != 4) continue;
-        TNeighbourEntry entry{nd->ndm_ifindex, nd->ndm_state, 0};
-        std::memcpy(&entry.Address, RTA_DATA(a), 4);
-        entries.push_back(entry);
+        if (a->rta_type == NDA_DST && RTA_PAYLOAD(a) == 4) {
+          std::memcpy(&entry.Address, RTA_DATA(a), 4);
+          hasAddress = true;
+        } else if (a->rta_type == NDA_LLADDR && RTA_PAYLOAD(a) > 0 && RTA_PAYLOAD(a) <= 32) {
+          const auto* bytes = static_cast<const std::uint8_t*>(RTA_DATA(a));
+          entry.LinkAddress.assign(bytes, bytes + RTA_PAYLOAD(a));
+        }
       }
+      if (hasAddress) entries.push_back(std::move(entry));
     }
   }
   ::close(fd);
@@ -131,42 +137,63 @@ bool ReadNeighbourEntries(std::vector<TNeighbourEntry>& entries) {
 
 namespace {
 
-// Deletes the entries of one interface that a flush removes; 0 or 5.
-int FlushNeighboursOf(int ifindex, const std::vector<TNeighbourEntry>& entries,
-                      const std::set<std::uint32_t>& addresses) {
+// Appends one attribute to a request being built in `buf`.
+void AddAttribute(std::vector<char>& buf, unsigned short type, const void* data, std::size_t size) {
+  const std::size_t at = buf.size();
+  buf.resize(at + RTA_SPACE(size));
+  auto* a = reinterpret_cast<rtattr*>(buf.data() + at);
+  a->rta_type = type;
+  a->rta_len = static_cast<unsigned short>(RTA_LENGTH(size));
+  std::memcpy(RTA_DATA(a), data, size);
+}
+
+// Sends one change of an entry and waits for the kernel's answer: 0 or the
+// error it gave.
+int ChangeEntry(int fd, const TNeighbourEntry& entry, TNeighbourRefresh refresh) {
+  std::vector<char> buf(NLMSG_SPACE(sizeof(ndmsg)));
+  auto* h = reinterpret_cast<nlmsghdr*>(buf.data());
+  auto* n = static_cast<ndmsg*>(NLMSG_DATA(h));
+  h->nlmsg_flags = NLM_F_REQUEST | NLM_F_ACK;
+  n->ndm_family = AF_INET;
+  n->ndm_ifindex = entry.Index;
+  if (refresh == TNeighbourRefresh::MarkStale) {
+    h->nlmsg_type = RTM_NEWNEIGH;
+    h->nlmsg_flags |= NLM_F_REPLACE;
+    n->ndm_state = NUD_STALE;
+  } else {
+    h->nlmsg_type = RTM_DELNEIGH;
+  }
+  AddAttribute(buf, NDA_DST, &entry.Address, 4);
+  if (refresh == TNeighbourRefresh::MarkStale)
+    AddAttribute(buf, NDA_LLADDR, entry.LinkAddress.data(), entry.LinkAddress.size());
+  h = reinterpret_cast<nlmsghdr*>(buf.data());
+  h->nlmsg_len = static_cast<unsigned>(buf.size());
+  if (::send(fd, buf.data(), buf.size(), 0) < 0) return errno;
+  alignas(nlmsghdr) char answer[1024];
+  const ssize_t got = ::recv(fd, answer, sizeof answer, 0);
+  if (got < 0) return errno;
+  auto* reply = reinterpret_cast<nlmsghdr*>(answer);
+  if (got < static_cast<ssize_t>(NLMSG_LENGTH(sizeof(nlmsgerr))) || reply->nlmsg_type != NLMSG_ERROR) return EPROTO;
+  return -static_cast<nlmsgerr*>(NLMSG_DATA(reply))->error;
+}
+
+// Refreshes the entries of one interface that a flush touches.
+TFlushResult FlushNeighboursOf(int ifindex, const std::vector<TNeighbourEntry>& entries,
+                               const std::set<std::uint32_t>& addresses) {
   const int fd = NetlinkSocket();
-  if (fd < 0) return 5;
-  int result = 0;
+  if (fd < 0) return {5, {}};
+  TFlushResult result;
   for (const auto& entry : entries) {
-    if (!FlushesNeighbour(entry, ifindex, addresses)) continue;
-    struct {
-      nlmsghdr h;
-      ndmsg n;
-      rtattr a;
-      std::uint32_t addr;
-    } del{};
-    del.h.nlmsg_len = sizeof(del);
-    del.h.nlmsg_type = RTM_DELNEIGH;
-    del.h.nlmsg_flags = NLM_F_REQUEST | NLM_F_ACK;
-    del.n.ndm_family = AF_INET;
-    del.n.ndm_ifindex = entry.Index;
-    del.a.rta_type = NDA_DST;
-    del.a.rta_len = RTA_LENGTH(4);
-    del.addr = entry.Address;
-    if (::send(fd, &del, sizeof(del), 0) < 0) {
-      result = 5;
+    const TNeighbourRefresh refresh = RefreshOf(entry, ifindex, addresses);
+    if (refresh == TNeighbourRefresh::Keep) continue;
+    const int err = ChangeEntry(fd, entry, refresh);
+    // An entry that expired meanwhile needs nothing more.
+    if (err == 0 || err == ENOENT) continue;
+    if (err == EPERM || err == EACCES) {
+      result = {5, {}};
       break;
     }
-    alignas(nlmsghdr) char answer[1024];
-    const ssize_t n = ::recv(fd, answer, sizeof answer, 0);
-    auto* h = reinterpret_cast<nlmsghdr*>(answer);
-    if (n > 0 && h->nlmsg_type == NLMSG_ERROR) {
-      const int err = -static_cast<nlmsgerr*>(NLMSG_DATA(h))->error;
-      if (err == EPERM || err == EACCES) {
-        result = 5;
-        break;
-      }
-    }
+    result = {-1, std::strerror(err)};
   }
   ::close(fd);
   return result;
@@ -174,15 +201,15 @@ int FlushNeighboursOf(int ifindex, const std::vector<TNeighbourEntry>& entries,
 
 }  // namespace
 
-std::vector<int> FlushLoggerNeighbours(const std::set<std::uint32_t>& addresses, int adapterCount) {
+std::vector<TFlushResult> FlushLoggerNeighbours(const std::set<std::uint32_t>& addresses, int adapterCount) {
   // The interfaces and the table are read once for all adapters.
   const auto adapters = NumberAdapters(ListInterfaces());
   std::vector<TNeighbourEntry> entries;
   const bool read = addresses.empty() || ReadNeighbourEntries(entries);
-  std::vector<int> results;
+  std::vector<TFlushResult> results;
   for (int adapter = 0; adapter < adapterCount; ++adapter) {
-    if (adapter >= static_cast<int>(adapters.size())) results.push_back(87);
-    else if (!read) results.push_back(5);
+    if (adapter >= static_cast<int>(adapters.size())) results.push_back({87, {}});
+    else if (!read) results.push_back({5, {}});
     else results.push_back(FlushNeighboursOf(adapters[static_cast<std::size_t>(adapter)], entries, addresses));
   }
   return results;

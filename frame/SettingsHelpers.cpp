@@ -373,11 +373,13 @@ void FlushArpCache() {
   try {
     const auto results = FlushLoggerNeighbours(LoggerAddresses(GetTCPIPAdresses(), GetTCPUsage()), 10);
     for (int adapter = 0; adapter <= 9; ++adapter) {
-      const int r = results[static_cast<std::size_t>(adapter)];
+      const TFlushResult& r = results[static_cast<std::size_t>(adapter)];
       const std::string index = std::to_string(adapter);
-      if (r == 0) ProtWrite("ARP buffer cleared on adapter: " + index);
-      else if (r == 5) ProtWarning("ERROR_ACCESS_DENIED clearing ARP buffer! Admin rights needed! Adapter: " + index);
-      else if (r == 87) ProtWarning("ERROR_INVALID_PARAMETER clearing ARP buffer! Adapter: " + index);
+      if (r.Code == 0) ProtWrite("ARP buffer cleared on adapter: " + index);
+      else if (r.Code == 5) ProtWarning("ERROR_ACCESS_DENIED clearing ARP buffer! Admin rights needed! Adapter: " + index);
+      else if (r.Code == 87) ProtWarning("ERROR_INVALID_PARAMETER clearing ARP buffer! Adapter: " + index);
+      // What the kernel refused is told as it said it, never as cleared.
+      else ProtWarning("ARP buffer not cleared on adapter: " + index + " (" + r.Refusal + ")");
     }
   } catch (const std::exception& e) {
     ProtWrite(std::string("ARP buffer clearing excepted! ") + e.what());

@@ -253,9 +253,10 @@ bool RuleOfThreeCalibration(T_Channel& Channel, std::int32_t LowerDigits, std::i
 
   RecalcThresholdsAfterCalibration(rec, kept.Calc.Calibration);
 
+  // OK on what was offered changes nothing, so nobody is told of a change.
   if (!ok) {
     rec = kept;
-  } else {
+  } else if (!(rec == kept)) {
     PostChannelEvent(7000, &Channel);
   }
   return ok;

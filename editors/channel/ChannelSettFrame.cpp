@@ -202,6 +202,7 @@ void TChannelSettFrame::Build() {
                   [this] { Forward([this] { Model.CanIdChanged(canFrame_->IdField()->Text()); }); });
           connect(canFrame_->IdFieldLong(), &QLineEdit::textEdited, this,
                   [this] { Forward([this] { Model.CanIdChanged(canFrame_->IdFieldLong()->Text()); }); });
+          canFrame_->ByteLabelClicked = [this] { Forward([this] { Model.CanFrameLabel8Click(); }); };
         }
         if (name == "AlarmFrame") {
           alarmFrame_ = new TTAlarmFrame(box, &Model.AlarmFrame);

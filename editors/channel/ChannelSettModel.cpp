@@ -2011,6 +2011,8 @@ void TChannelSettModel::CanIdChanged(const std::string& /*shortIdText*/) {
   CanFrameIdFeldLongChange();
 }
 
+void TChannelSettModel::CanFrameLabel8Click() { NameEditChange("CanFrameLabel8"); }
+
 void TChannelSettModel::EditText(const std::string& name, const std::string& text) {
   TCtlState& c = C(name);
   const std::string previous = c.Text;

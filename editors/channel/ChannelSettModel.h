@@ -157,6 +157,9 @@ class TChannelSettModel {
   // The CAN identifier field changed (short identifier text); the sub-frame
   // checks the identifier itself once it has its full length.
   void CanIdChanged(const std::string& shortIdText);
+  // A click on one of the sub-frame's byte labels, after the sub-frame took
+  // it: every such click is a change of the channel's layout.
+  void CanFrameLabel8Click();
   // Opens the dialogs of the calibration issue; tests replace them.
   std::function<void(T_Channel&)> OpenGraph;
   std::function<void(T_Channel&)> OpenZero;

@@ -272,9 +272,10 @@ bool FixpointCalibration(T_Channel& Channel, std::int32_t LowerFixDigits, std::i
   }
 
   RecalcThresholdsAfterCalibration(rec, kept.Calc.Calibration);
+  // OK on what was offered changes nothing, so nobody is told of a change.
   if (!ok) {
     rec = kept;
-  } else {
+  } else if (!(rec == kept)) {
     PostChannelEvent(7000, &Channel);
   }
   return ok;

@@ -193,16 +193,20 @@ bool TFixCalibrationLogic::Rule() {
   if (width > 24) width = 24;
   if (width < 0) width = 0;
   const std::int32_t upper = (std::int32_t{1} << width) - 1;
+  // A dialog left as offered is no change: the logger is not marked.
+  const TLoggerChannel before = rec;
   if (Channel.HasToBeCalibratedOverFixpoint()) {
     if (FormulaOverflows()) return false;
     const auto lowerFix = static_cast<std::int32_t>(ApplyFixFormula(rec, 0));
     const auto upperFix = static_cast<std::int32_t>(ApplyFixFormula(rec, static_cast<std::uint32_t>(upper)));
     if (!FixpointCalibration(Channel, lowerFix, upperFix, false)) return false;
+    if (rec == before) return true;
     MarkChange(Logger);
     ApplyOrNotify(Channel);
     return true;
   }
   if (!CalibrateChannel(Channel, 0, upper, false, false)) return false;
+  if (rec == before) return true;
   MarkChange(Logger);
   PostChannelEvent(1000, &Channel);
   return true;
@@ -210,7 +214,9 @@ bool TFixCalibrationLogic::Rule() {
 
 bool TFixCalibrationLogic::Sampling() {
   if (FormulaOverflows()) return false;
+  const TLoggerChannel before = Channel.Data;
   if (!MinMaxSampleCalibrate({&Channel})) return false;
+  if (Channel.Data == before) return true;
   MarkChange(Logger);
   ApplyOrNotify(Channel);
   return true;

@@ -7,6 +7,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QRadioButton>
 #include <QVBoxLayout>
 
@@ -170,7 +171,10 @@ bool TCanFrame::eventFilter(QObject* watched, QEvent* event) {
   if (event->type() == QEvent::MouseButtonPress && isEnabled()) {
     for (int i = 0; i < 8; ++i) {
       if (watched == bytes_[static_cast<std::size_t>(i)]) {
+        // A message of the click runs its own loop; the frame may go in it.
+        QPointer<TCanFrame> self(this);
         ClickByteByTag(i + 1);
+        if (self && ByteLabelClicked) ByteLabelClicked();
         return true;
       }
     }

@@ -7,6 +7,7 @@
 // reported with 1046 / 1000 for the selected node (the channel shown).
 #include <QWidget>
 #include <array>
+#include <functional>
 #include <string>
 
 #include "editors/interface/CanLayout.h"
@@ -29,6 +30,9 @@ class TCanFrame : public QWidget {
   std::string ByteCaption(int tag) const;
   // Runs the byte click for the label with this tag (1..8).
   void ClickByteByTag(int tag);
+  // The user clicked a byte label and the layout took the click; the
+  // channel editor reports the change.
+  std::function<void()> ByteLabelClicked;
 
   TCanLayout& Layout() { return layout_; }
   QLabel* ByteLabel(int tag) const { return tag >= 1 && tag <= 8 ? bytes_[tag - 1] : nullptr; }

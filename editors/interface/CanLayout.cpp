@@ -204,6 +204,13 @@ void TCanLayout::SetFloatChecked(bool checked) {
   if (!codedChange_) Changed();
 }
 
+void TCanLayout::SetMaskText(const std::string& text) {
+  maskText_ = text;
+  if (codedChange_) return;
+  maskEdited_ = true;
+  Changed();
+}
+
 bool TCanLayout::CheckId() {
   if (static_cast<int>(idText_.size()) != IdLength()) return false;
   const std::int32_t id = HexTextToInt(Trim(idText_));

@@ -44,10 +44,8 @@ class TCanLayout {
   void SetIdText(const std::string& text);
   // The user toggles the float box.
   void SetFloatChecked(bool checked);
-  void SetMaskText(const std::string& text) {
-    maskText_ = text;
-    if (!codedChange_) maskEdited_ = true;
-  }
+  // The user types the AND mask.
+  void SetMaskText(const std::string& text);
   // Marks a byte as multiplexer ("MUX") or sub-identifier ("SID") byte, or
   // clears the mark (empty); a marked byte cannot be assigned.
   void SetByteMark(int tag, const std::string& mark);

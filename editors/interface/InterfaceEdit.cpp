@@ -12,9 +12,7 @@
 #include <QFormLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QCoreApplication>
 #include <QHeaderView>
-#include <QKeyEvent>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTableWidget>
@@ -182,6 +180,8 @@ TfInterfaceEdit::TfInterfaceEdit(QWidget* parent) : TfUniForm("TfInterfaceEdit",
   auto* loadLayout = new QVBoxLayout(loadPage);
   busLoad_ = new QLabel;
   maxLoad_ = new QLabel;
+  busLoad_->setObjectName("BusLoadLabel");
+  maxLoad_->setObjectName("MaxLoadLabel");
   loadGrid_ = new QTableWidget(0, 5);
   loadGrid_->setEditTriggers(QAbstractItemView::NoEditTriggers);
   loadGrid_->verticalHeader()->hide();
@@ -528,10 +528,10 @@ void TfInterfaceEdit::FillLoadPage(const TCanLoad& Load) {
 }
 
 void TfInterfaceEdit::Refresh() {
-  QWidget* main = FrameWidgets() ? FrameWidgets()->MainForm() : nullptr;
-  if (!main) return;
-  QCoreApplication::postEvent(main, new QKeyEvent(QEvent::KeyPress, Qt::Key_F5, Qt::NoModifier));
-  QCoreApplication::postEvent(main, new QKeyEvent(QEvent::KeyRelease, Qt::Key_F5, Qt::NoModifier));
+  // After the button's handler, as a key posted to the main window would
+  // come: the re-read shows this editor again.
+  QMetaObject::invokeMethod(
+      this, [this] { if (RefreshLogger) RefreshLogger(); }, Qt::QueuedConnection);
 }
 
 void TfInterfaceEdit::ResetStatistics() {

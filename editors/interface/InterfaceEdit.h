@@ -73,6 +73,9 @@ class TfInterfaceEdit : public TfUniForm {
   // The "CAN Load" page's buttons.
   void ResetStatistics();
   void Refresh();
+  // Reads the selected logger again, as F5 in the main window does; the
+  // program sets it where it builds its windows.
+  std::function<void()> RefreshLogger;
   // The rows shown on the "CAN Load" page.
   const std::vector<TCanLoadRow>& LoadRows() const { return loadRows_; }
 

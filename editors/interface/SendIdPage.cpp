@@ -6,7 +6,6 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QTableWidget>
-#include <QVBoxLayout>
 
 #include "comm/BasicLogger.h"
 #include "frame/widgets/WidgetServices.h"
@@ -38,16 +37,15 @@ std::int64_t ChannelArgument(const TBasicLogger& Logger, int Index) {
 }  // namespace
 
 TSendIdPage::TSendIdPage(Access Resolve, QWidget* Parent) : QWidget(Parent), resolve_(std::move(Resolve)) {
-  auto* layout = new QVBoxLayout(this);
-  grid_ = new QTableWidget(0, 5);
+  // The grid is placed by ApplyLayout, not by a layout: its width follows
+  // the page's, so it must not make the page wider in turn.
+  grid_ = new QTableWidget(0, 5, this);
   grid_->setObjectName("Grid");
   grid_->setHorizontalHeaderLabels({"Send-ID", "0-1", "2-3", "4-5", "6-7"});
   grid_->verticalHeader()->hide();
   grid_->setEditTriggers(QAbstractItemView::NoEditTriggers);
   grid_->setFont(QFont("FixedSys"));
   grid_->installEventFilter(this);
-  layout->addWidget(grid_, 0, Qt::AlignHCenter | Qt::AlignTop);
-  layout->addStretch();
   connect(grid_, &QTableWidget::cellDoubleClicked, this, [this](int, int) { ChangeSelected(); });
   HexPrompt = [this](THexRequest& r) { return AskHexPrompt(this, r); };
 }
@@ -62,6 +60,7 @@ void TSendIdPage::Fill() {
 }
 
 void TSendIdPage::Paint() {
+  if (grid_->rowCount() != static_cast<int>(rows_.size())) updateGeometry();
   grid_->setRowCount(static_cast<int>(rows_.size()));
   for (int r = 0; r < static_cast<int>(rows_.size()); ++r)
     for (int c = 0; c < 5; ++c) {
@@ -82,8 +81,23 @@ void TSendIdPage::ApplyLayout() {
   const int room = height() - 10 - ButtonSpace;
   const TGridGeometry g =
       SendGridGeometry(width(), room, fm.horizontalAdvance("XXXXXXXXXXX"), rowHeight, grid_->rowCount() + 1);
-  grid_->setFixedSize(g.Width, std::max(g.Height, rowHeight + 2));
+  grid_->setGeometry((width() - g.Width) / 2, 5, g.Width, std::max(g.Height, rowHeight + 2));
   for (int c = 0; c < 5; ++c) grid_->setColumnWidth(c, g.Columns[static_cast<std::size_t>(c)]);
+}
+
+QSize TSendIdPage::sizeHint() const {
+  // Room for the identifier column, four columns as wide and up to 16
+  // rows; never the page's present size, which follows from it.
+  const QFontMetrics fm(grid_->font());
+  const int first = fm.horizontalAdvance("XXXXXXXXXXX");
+  const int rowHeight = grid_->verticalHeader()->defaultSectionSize();
+  const int rows = std::min(grid_->rowCount(), 16) + 1;
+  return {5 * first + 10 + 2 * grid_->frameWidth(), rows * (rowHeight + 1) + 10 + ButtonSpace};
+}
+
+QSize TSendIdPage::minimumSizeHint() const {
+  const int rowHeight = grid_->verticalHeader()->defaultSectionSize();
+  return {QFontMetrics(grid_->font()).horizontalAdvance("XXXXXXXXXXX") + 10, 2 * rowHeight + 12 + ButtonSpace};
 }
 
 void TSendIdPage::resizeEvent(QResizeEvent* Event) {

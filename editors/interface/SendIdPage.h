@@ -48,6 +48,8 @@ class TSendIdPage : public QWidget {
   // Room kept under the grid (the modal editor's buttons).
   int ButtonSpace = 0;
   void ApplyLayout();
+  QSize sizeHint() const override;
+  QSize minimumSizeHint() const override;
 
  private:
   bool eventFilter(QObject* Watched, QEvent* Event) override;

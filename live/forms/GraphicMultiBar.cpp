@@ -472,20 +472,27 @@ void TFGraphicMultiBar::SetAllToValue() {
   RecreateBars();
 }
 
-bool TFGraphicMultiBar::CalibrateOne(T_Channel& channel) {
+bool TFGraphicMultiBar::CalibrateOne(T_Channel& channel, bool& changed) {
+  changed = false;
   double low = 0, high = 0;
   if (!SampleMinMaxTimed(channel, bmtMinimum, low, false)) return false;
   if (!SampleMinMaxTimed(channel, bmtMaximum, high, false)) return false;
   const bool fix = channel.HasToBeCalibratedOverFixpoint();
-  return CalibrateChannel(channel, CalibrationDigits(channel, low), CalibrationDigits(channel, high), fix, true);
+  const TLoggerChannel before = channel.Data;
+  if (!CalibrateChannel(channel, CalibrationDigits(channel, low), CalibrationDigits(channel, high), fix, true))
+    return false;
+  changed = !(channel.Data == before);
+  return true;
 }
 
 void TFGraphicMultiBar::CalibrateSelectedChannel() {
   if (selected_ >= count_) return;
   T_Channel* ch = BarChannel(selected_);
-  if (!ch || !CalibrateOne(*ch)) return;
+  bool changed = false;
+  if (!ch || !CalibrateOne(*ch, changed)) return;
   RecreateBars();
-  PostChannelEvent(kChannelChanged, ch);
+  // A dialog left as offered changed nothing to report.
+  if (changed) PostChannelEvent(kChannelChanged, ch);
 }
 
 void TFGraphicMultiBar::CalibrateAll() {
@@ -497,8 +504,9 @@ void TFGraphicMultiBar::CalibrateAll() {
     auto& bar = *multiBar_->Bars()[static_cast<std::size_t>(i)];
     bar.SetHighlighted(true);
     multiBar_->update();
-    const bool ok = CalibrateOne(*ch);
-    if (ok) PostChannelEvent(kChannelChanged, ch);
+    bool changed = false;
+    const bool ok = CalibrateOne(*ch, changed);
+    if (changed) PostChannelEvent(kChannelChanged, ch);
     bar.SetHighlighted(false);
     if (!ok) break;
   }

@@ -91,7 +91,8 @@ class TFGraphicMultiBar : public QDialog {
   std::vector<T_Channel*> BarChannels() const;
   void HighlightAll(bool on);
   // Both samplings and the calibration dialog of one channel; false when one was cancelled.
-  bool CalibrateOne(T_Channel& channel);
+  // OK in the dialog; `changed` tells whether the channel's setting moved.
+  bool CalibrateOne(T_Channel& channel, bool& changed);
   bool ChangeChannel(T_Channel& channel, double value);
 
   TLoggerSystem* system_ = nullptr;

@@ -13,6 +13,7 @@
 #include <QMouseEvent>
 #include <QRadioButton>
 #include <cstdlib>
+#include <string>
 #include <tuple>
 #include <vector>
 
@@ -102,6 +103,26 @@ TEST_F(CanFrameTest, RefusedClicksShowTheirMessage) {
   EXPECT_TRUE(ui.Unexpected().empty());
   EXPECT_EQ(Label(1), "MUX");
   EXPECT_EQ(Label(7), "6");
+}
+
+// Every click of the user on a byte label is heard by the channel editor,
+// after the layout took it: an assignment, a release, a refused byte and a
+// marked one; a click the program replays is not.
+TEST_F(CanFrameTest, EveryByteLabelClickIsHeard) {
+  channel.Data.Params.P2 = 0x1010;
+  frame.SetData(setting, &channel);
+  std::vector<std::string> heard;
+  frame.ByteLabelClicked = [&] { heard.push_back(Label(3) + "/" + Label(4) + "/" + Label(5)); };
+  frame.SetByteCaption(1, "MUX");
+  ui.ExpectMessage("Text 4000402").ExpectMessage("Text 4000400");
+  Click(frame.ByteLabel(4));  // the high byte: released
+  Click(frame.ByteLabel(4));  // assigned again
+  Click(frame.ByteLabel(7));  // a third byte of a 16-bit value: refused
+  Click(frame.ByteLabel(1));  // the multiplexer byte
+  frame.ClickByteByTag(4);
+  EXPECT_EQ(heard, (std::vector<std::string>{"Lo/3/4", "Lo/Hi/4", "Lo/Hi/4", "Lo/Hi/4"}));
+  EXPECT_EQ(Label(4), "3") << "the replayed click released the byte";
+  EXPECT_EQ(ui.Pending(), 0u);
 }
 
 TEST_F(CanFrameTest, FieldsFollowTheChannel) {

@@ -300,7 +300,9 @@ TEST_F(CanLayoutTest, MaskFieldWidthAndValue) {
   EXPECT_EQ(layout.MaskText(), "2345");
   StoredP2();
   EXPECT_EQ(channel.Data.Calc.MaskValue, 0x12345) << "not edited: kept whole";
+  EXPECT_EQ(changes, 0) << "loading is no user edit";
   layout.SetMaskText("00FF");
+  EXPECT_EQ(changes, 1) << "the typed mask is reported";
   StoredP2();
   EXPECT_EQ(channel.Data.Calc.MaskValue, 0xFF);
 

@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDialog>
 #include <QFocusEvent>
 #include <QKeyEvent>
 #include <QTableWidget>
@@ -417,41 +418,14 @@ TEST(InterfaceEditModel, HintsWhenEnteringLists) {
   EXPECT_EQ(TInterfaceEditModel::WaitTimeText(12345), "1234.5 ms");
 }
 
-// Main-window reports in the order they arrive: sent messages and the key
-// events the main form receives.
+// Main-window reports in the order they arrive: sent messages and the
+// main window's re-read of the selected logger.
 struct RecordingServices : TestSettingsServices {
   std::int64_t SendMainWindowMessage(std::uint32_t Msg, std::int64_t WParam, std::int64_t) override {
     Log.push_back("send " + std::to_string(Msg) + " " + std::to_string(WParam));
     return 0;
   }
   std::vector<std::string> Log;
-};
-
-class RecordingMainForm : public QWidget {
- public:
-  explicit RecordingMainForm(std::vector<std::string>& log) : log_(log) {}
-  bool event(QEvent* e) override {
-    if (e->type() == QEvent::KeyPress || e->type() == QEvent::KeyRelease) {
-      auto* k = static_cast<QKeyEvent*>(e);
-      if (k->key() == Qt::Key_F5) log_.push_back(e->type() == QEvent::KeyPress ? "F5 down" : "F5 up");
-      return true;
-    }
-    return QWidget::event(e);
-  }
-
- private:
-  std::vector<std::string>& log_;
-};
-
-struct RecordingWidgets : TFrameWidgets {
-  explicit RecordingWidgets(QWidget* main) : main_(main) { InstallFrameWidgets(this); }
-  ~RecordingWidgets() override { InstallFrameWidgets(nullptr); }
-  std::unique_ptr<TStatusWindowView> CreateStatusWindow(QWidget*) override { return nullptr; }
-  void SetWaitCursor(bool) override {}
-  void SetDialogOwner(QWidget*) override {}
-  QWidget* MainForm() override { return main_; }
-  bool AskPassword(const std::string&, const std::string&, std::string&) override { return false; }
-  QWidget* main_;
 };
 
 // The docked editor against a running collection.
@@ -610,8 +584,7 @@ TEST_F(DockedEditor, LoadPageAndResetStatistics) {
   EXPECT_DOUBLE_EQ(entries[1].Percentage, 30.0);
 
   std::vector<std::string>& log = services.Log;
-  RecordingMainForm main(log);
-  RecordingWidgets widgets(&main);
+  editor.RefreshLogger = [&log] { log.push_back("re-read"); };
   platform::ScriptedUi ui;
   platform::ScopedUi scoped(ui);
   // recorded data (a bank pointer only): asked first; No does nothing
@@ -624,14 +597,14 @@ TEST_F(DockedEditor, LoadPageAndResetStatistics) {
   ui.ExpectQuestion(platform::Answer::Yes, "Logger A");
   editor.ResetStatistics();
   QCoreApplication::processEvents();
-  EXPECT_EQ(log, (std::vector<std::string>{"send 1046 1008", "F5 down", "F5 up"}));
+  EXPECT_EQ(log, (std::vector<std::string>{"send 1046 1008", "re-read"}));
   EXPECT_EQ(ui.Pending(), 0u);
   // no recorded data: no question
   log.clear();
   logger->Setting.LoggerSetting.Memory = {};
   editor.ResetStatistics();
   QCoreApplication::processEvents();
-  EXPECT_EQ(log, (std::vector<std::string>{"send 1046 1008", "F5 down", "F5 up"}));
+  EXPECT_EQ(log, (std::vector<std::string>{"send 1046 1008", "re-read"}));
   HideInterfaceEdit();
 }
 
@@ -986,6 +959,34 @@ TEST_F(DockedEditor, ModalIdentifierEditor) {
       EXPECT_TRUE(services.Posted.empty());
     }
   }
+}
+
+// The modal identifier editor keeps its size while it is open, its grid
+// inside the page. The fault: the grid was fixed to the page's width less
+// 10 pixels at every resize, which widened the page by the window's margins
+// around it, and the window grew without end.
+TEST_F(DockedEditor, ModalIdentifierEditorKeepsItsSize) {
+  std::get<TCanInterface>(Edited().Additional).SendIds = {0x100, 0, 0x300};
+  std::vector<int> widths;
+  bool gridInside = false;
+  QTimer look;
+  look.setInterval(50);
+  QObject::connect(&look, &QTimer::timeout, [&] {
+    auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+    if (!d || d->objectName() != "fInterfaceEditModal") return;
+    widths.push_back(d->width());
+    if (widths.size() < 20) return;
+    auto* grid = d->findChild<QTableWidget*>("Grid");
+    gridInside = grid && grid->isVisible() && grid->geometry().left() >= 0 &&
+                 grid->geometry().right() < grid->parentWidget()->width();
+    d->reject();
+  });
+  look.start();
+  int id = 0;
+  EXPECT_FALSE(EditInterfaceModal(*logger, 0, 1, id, nullptr, [](THexRequest&) { return false; }));
+  ASSERT_EQ(widths.size(), 20u);
+  EXPECT_EQ(widths.back(), widths.front());
+  EXPECT_TRUE(gridInside);
 }
 
 TEST_F(DockedEditor, BluetoothConnectAndScan) {

@@ -37,23 +37,27 @@ TEST(NeighbourCache, AdaptersAreTheInterfacesThatResolveAddressesNotTheRawIndexe
   for (const auto& r : rows) EXPECT_EQ(NumberAdapters(r.interfaces), r.adapters) << r.name;
 }
 
-TEST(NeighbourCache, AFlushRemovesOnlyWhatTheAdapterLearnedOfTheLoggers) {
+TEST(NeighbourCache, AFlushRefreshesOnlyWhatTheAdapterLearnedOfTheLoggers) {
   const std::set<std::uint32_t> loggers = {Ip("192.168.1.50"), Ip("10.0.0.7")};
+  const std::vector<std::uint8_t> mac = {0x02, 0, 0, 0, 0, 0x50};
+  using R = TNeighbourRefresh;
   const struct {
     const char* name;
     TNeighbourEntry entry;
-    bool flushed;
+    TNeighbourRefresh refresh;
   } rows[] = {
-      {"a logger's stale entry", {4, NUD_STALE, Ip("192.168.1.50")}, true},
-      {"a logger's reachable entry", {4, NUD_REACHABLE, Ip("10.0.0.7")}, true},
-      {"a logger's failed lookup", {4, NUD_FAILED, Ip("10.0.0.7")}, true},
-      {"a logger's entry an administrator made permanent", {4, NUD_PERMANENT, Ip("192.168.1.50")}, false},
-      {"a logger's entry without resolution", {4, NUD_NOARP, Ip("192.168.1.50")}, false},
-      {"a logger's entry on another interface", {5, NUD_STALE, Ip("192.168.1.50")}, false},
-      {"the gateway's entry", {4, NUD_STALE, Ip("192.168.1.1")}, false},
-      {"the loopback's entry", {1, NUD_NOARP, Ip("127.0.0.1")}, false},
+      {"a logger's stale entry: asked again", {4, NUD_STALE, Ip("192.168.1.50"), mac}, R::MarkStale},
+      {"a logger's reachable entry: asked again", {4, NUD_REACHABLE, Ip("10.0.0.7"), mac}, R::MarkStale},
+      {"a logger's entry being checked", {4, NUD_DELAY, Ip("10.0.0.7"), mac}, R::MarkStale},
+      {"a logger's failed lookup: dropped", {4, NUD_FAILED, Ip("10.0.0.7"), {}}, R::Drop},
+      {"a logger's unfinished lookup: dropped", {4, NUD_INCOMPLETE, Ip("10.0.0.7"), {}}, R::Drop},
+      {"a logger's entry an administrator made permanent", {4, NUD_PERMANENT, Ip("192.168.1.50"), mac}, R::Keep},
+      {"a logger's entry without resolution", {4, NUD_NOARP, Ip("192.168.1.50"), mac}, R::Keep},
+      {"a logger's entry on another interface", {5, NUD_STALE, Ip("192.168.1.50"), mac}, R::Keep},
+      {"the gateway's entry", {4, NUD_STALE, Ip("192.168.1.1"), mac}, R::Keep},
+      {"the loopback's entry", {1, NUD_NOARP, Ip("127.0.0.1"), {}}, R::Keep},
   };
-  for (const auto& r : rows) EXPECT_EQ(FlushesNeighbour(r.entry, 4, loggers), r.flushed) << r.name;
+  for (const auto& r : rows) EXPECT_EQ(RefreshOf(r.entry, 4, loggers), r.refresh) << r.name;
 }
 
 TEST(NeighbourCache, TheLoggersAreTheNumericAddressesOfTheUsedSlots) {

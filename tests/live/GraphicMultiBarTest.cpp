@@ -256,7 +256,12 @@ class MenuCommands : public MultiBarView {
       s.MittelWert.assign(s.MittelWert.size(), samplings_ % 2 ? 1000.0 : 9000.0);
       return samplingOk_;
     });
-    SetCalDlgWindow([this](TCalDlgModel&) { return ++calibrations_ != cancelCalibration_; });
+    // The user types a new upper value unless the test leaves the dialog
+    // as offered.
+    SetCalDlgWindow([this](TCalDlgModel& m) {
+      if (typeValue_) m.UpperPhys += 10;
+      return ++calibrations_ != cancelCalibration_;
+    });
   }
   void TearDown() override {
     SetBeepSamplerWindow(nullptr);
@@ -289,6 +294,7 @@ class MenuCommands : public MultiBarView {
   RecordingServices services_;
   TSettingsServices* previous_ = nullptr;
   int samplings_ = 0, calibrations_ = 0, cancelCalibration_ = -1;
+  bool typeValue_ = true;
   bool samplingOk_ = true;
 };
 
@@ -378,6 +384,14 @@ TEST_P(MenuCommands, CalibrateOneAllAndGroup) {
   EXPECT_EQ(samplings_, 2);
   EXPECT_EQ(calibrations_, 3);
   EXPECT_EQ(Changed(), (std::vector<std::int64_t>{1001, 1005, 1020}));
+  // The dialog closed with OK as offered: the sampled points lie on the
+  // calibration in force, nothing changed and nobody is told of a change.
+  services_.posted.clear();
+  typeValue_ = false;
+  view.SelectChannel(0);
+  view.CalibrateSelectedChannel();
+  view.CalibrateAll();
+  EXPECT_EQ(Changed(), (std::vector<std::int64_t>{}));
   view.close();
 }
 

@@ -2,16 +2,20 @@
 // window: copied in the first logger's grid and pasted into the second's
 // sorted grid, or sent over the CAN bus with "Send to". After Apply the
 // second device holds what the rows the user clicked were to receive, as
-// worked out by hand below; the copy question comes on every paste.
+// worked out by hand below; the copy question comes on every paste, and a
+// block the source sends without an identifier gets one on the way.
 #include <gtest/gtest.h>
 
 #include <QComboBox>
 #include <QContextMenuEvent>
+#include <QElapsedTimer>
 #include <QHeaderView>
+#include <QLineEdit>
 #include <QMessageBox>
+#include <QPointer>
+#include <QScreen>
 #include <QTableView>
 
-#include <cstdio>
 #include <string>
 
 #include "comm/BasicLogger.h"
@@ -19,6 +23,7 @@
 #include "frame/widgets/WidgetServices.h"
 #include "settings/SettingsServices.h"
 #include "tests/road/ProgramDialogs.h"
+#include "tests/road/RoadSteps.h"
 #include "tests/road/UserInput.h"
 #include "tests/support/ProgramWindow.h"
 
@@ -26,18 +31,7 @@ namespace ChannelPasteRoadTestFile {
 
 using testsupport::SimLink;
 
-// A channel section of the settings text: kind, sub-kind, mode,
-// resolution, name, CAN identifier and layout word, all as the text holds them.
-std::string ChannelSection(int index, const std::string& typ, const std::string& subTyp, const std::string& mode,
-                           const std::string& resolution, const std::string& name, const std::string& p1,
-                           const std::string& p2) {
-  const std::string number = std::to_string(index + 1);
-  char section[8];
-  std::snprintf(section, sizeof section, "3%02X", index);
-  return std::string("[") + section + "]\r\n1=" + typ + "," + subTyp + "," + mode + ",0,1," + resolution +
-         ",64,0,0,0,\r\n2=" + p1 + "," + p2 + ",0,0,0,0,0,\r\n3=1,1,0,3F800000,0,0,3F800000,\r\n4=" + name +
-         ",,,0,\"\",0,,\r\n5=0,0,0,0,0,0,\r\n6=2,0,,00" + number + ",," + number + ",\r\n7=0,0,0,0,0,\r\n";
-}
+using road::ChannelSection;
 
 // The logger a name, an address and a serial number of its own, with
 // further channel sections after the fixture's four.
@@ -88,10 +82,11 @@ std::string TargetLogger() {
 
 class ChannelPasteRoad : public ::testing::TestWithParam<SimLink> {
  protected:
+  virtual std::string Source() { return SourceLogger(); }
   void SetUp() override {
     testsupport::ProgramWindowOptions options;
     options.Link = GetParam();
-    options.Loggers = {SourceLogger(), TargetLogger()};
+    options.Loggers = {Source(), TargetLogger()};
     options.SearchAddresses = "17,18,";
     program = std::make_unique<testsupport::ProgramWindow>(options);
     ASSERT_TRUE(testsupport::ProcessEventsUntil([&] { return ChannelsOf("Dashkart") && ChannelsOf("Simkart") && !InSearch; },
@@ -326,7 +321,81 @@ TEST_P(ChannelPasteRoad, ChannelsSentToTheOtherLoggerReceiveTheirCanWords) {
   EXPECT_EQ(program->Unexpected(), "");
 }
 
+// Simkart's CAN1 has no identifier for its third block yet (bytes 16 to
+// 23, where Gear lies): its send list reads 120h, 121h, 0.
+class SendToBlockWithoutId : public ChannelPasteRoad {
+ protected:
+  std::string Source() override {
+    loggersim::SettingStore s;
+    s.Load(SourceLogger());
+    s.SetField("100", "3", 2, "0");
+    return s.PartText(0);
+  }
+};
+
+// Gear sent to Dashkart: the program says the block has no identifier and
+// opens CAN1's identifier window with the prompt for the block's row; the
+// user types 130 and Enter, then presses the window's OK. The window keeps
+// its size while it is open, and its OK lies on the screen. Dashkart's
+// CAN#0 receives Gear: 16 bits from byte 16 (Gear's own layout word 1000h
+// gives two bytes; block 2 starts at byte 16, so byte 0 of its message) in
+// Simkart's Motorola order: 9000h, identifier 130h; Simkart sends block 2
+// as 130h. The fault: the window grew wider every few seconds, its grid
+// fixed to the page's width less 10 pixels and the page widened by the
+// window's margins around it, until OK and Cancel left the screen.
+TEST_P(SendToBlockWithoutId, TheIdentifierWindowKeepsItsSizeAndItsOkFinishesTheCopy) {
+  ShowChannelsOf("Simkart");
+  ClickRow("Gear");
+  road::WhenShown destination(road::Named("fAskSendToDestination"),
+                              [&](QWidget* w) { road::ClickButton(road::ButtonOf(w, "&OK")); });
+  program->Ui().ExpectMessage("No CAN identifier is set for the data block that holds channel Gear");
+  road::WhenShown prompt(road::Named("FGetHex"), [&](QWidget* w) {
+    auto* field = w->findChild<QLineEdit*>("HexField");
+    ASSERT_TRUE(road::Usable(field));
+    road::AnswerWatch watch(w, "Enter");
+    road::TypeInto(field, "130");
+    QTest::keyClick(field, Qt::Key_Return);
+  });
+  int widthAtFirst = 0, widthAfter = 0;
+  QRect okAt, screen;
+  road::WhenShown window(road::Named("fInterfaceEditModal"), [&](QWidget* w) {
+    // The prompt answered, the window is the user's: looked at for a while.
+    ASSERT_TRUE(testsupport::ProcessEventsUntil(
+        [&] { return prompt.Done() && QApplication::activeModalWidget() == w; }, 10000));
+    const QPointer<QWidget> shown(w);
+    widthAtFirst = w->width();
+    QElapsedTimer watched;
+    watched.start();
+    testsupport::ProcessEventsUntil([&] { return !shown || watched.elapsed() > 1500; });
+    ASSERT_TRUE(shown);
+    widthAfter = w->width();
+    QAbstractButton* ok = road::ButtonOf(w, "&OK");
+    ASSERT_NE(ok, nullptr);
+    okAt = QRect(ok->mapToGlobal(QPoint(0, 0)), ok->size());
+    screen = w->screen()->availableGeometry();
+    road::AnswerWatch watch(w, "OK");
+    road::ClickButton(ok);
+  });
+  GridPopup("Gear", "&Send to");
+  EXPECT_TRUE(destination.Done());
+  EXPECT_TRUE(prompt.Done());
+  ASSERT_TRUE(window.Done());
+  EXPECT_GT(widthAtFirst, 0);
+  EXPECT_EQ(widthAfter, widthAtFirst) << "the identifier window changed its width while open";
+  EXPECT_TRUE(screen.contains(okAt)) << "OK at " << okAt.x() << "," << okAt.y() << " " << okAt.width() << "x"
+                                     << okAt.height() << "; screen " << screen.width() << "x" << screen.height();
+  Apply();
+  EXPECT_EQ(Held("304"), "Gear 130,9000,0,0,0,0,0,");
+  EXPECT_EQ(Held("305"), "CAN#1 0,0,0,0,0,0,0,");
+  EXPECT_EQ(program->Sim().Logger(0).Setting().Values("100", "3").value_or("-"), "120,121,130,");
+  EXPECT_EQ(program->Ui().Pending(), 0u);
+  EXPECT_EQ(program->Unexpected(), "");
+}
+
 INSTANTIATE_TEST_SUITE_P(Roads, ChannelPasteRoad, ::testing::Values(SimLink::Tcp, SimLink::Pty),
+                         [](const auto& info) { return std::string(info.param == SimLink::Tcp ? "Tcp" : "Pty"); });
+
+INSTANTIATE_TEST_SUITE_P(Roads, SendToBlockWithoutId, ::testing::Values(SimLink::Tcp, SimLink::Pty),
                          [](const auto& info) { return std::string(info.param == SimLink::Tcp ? "Tcp" : "Pty"); });
 
 }  // namespace ChannelPasteRoadTestFile

@@ -40,6 +40,7 @@
 #include "settings/ChannelValues.h"
 #include "settings/Channels.h"
 #include "editors/channel/ChannelGridFrame.h"
+#include "editors/channel/ChannelSettFrame.h"
 #include "tests/road/GridInput.h"
 #include "tests/road/ProgramDialogs.h"
 #include "tests/road/RoadSteps.h"

@@ -234,7 +234,7 @@ std::string GridShown(ProgramWindow& p) {
     // looked at once every row of the logger shows one. The module's
     // values come or not as its polls fall: only its other cells count.
     const bool values = std::string(logger) == "Rich Logger";
-    if (values)
+    if (values) {
       EXPECT_TRUE(testsupport::ProcessEventsUntil(
         [&] {
           for (int row = 0; row < grid->Count(); ++row)
@@ -243,6 +243,7 @@ std::string GridShown(ProgramWindow& p) {
         },
         20000))
         << logger << ": not every row shows a live value";
+    }
     for (int row = 0; row < grid->Count(); ++row) {
       const QString value = cell(row, ValueCol);
       int blanks = 0;
@@ -460,19 +461,12 @@ struct Row {
   bool Kit = false;       // the program acts as kit system
   std::string Ini = {};   // further program settings
   testsupport::SimLink Link = testsupport::SimLink::Tcp;
-  std::string Skip = {};  // an open fault this row waits for
   // What the setting holds besides the devices' settings before the row
   // (files and keys of the program's own).
   std::function<void(ProgramWindow&)> Prepare = {};
 };
 
 void PrintTo(const Row& r, std::ostream* os) { *os << r.Name; }
-
-// Open: the two calibration dialogs keep the calibration now, but an OK
-// that changed nothing still reports a change (1046 code 7000), and the
-// choice of the rule of three marks the logger changed after it.
-const char* const kCalibrationFault =
-    "the rule-of-three and fixpoint dialogs report a change on OK when they changed nothing";
 
 
 // The docked channel page of a channel: every sheet looked at, then left
@@ -649,7 +643,7 @@ std::vector<Row> Rows() {
   } calibrations[] = {{"rule-of-three calibration (fCalDlg)", "01 Speed", "fCalDlg"},
                       {"fixpoint calibration (fFixCalDlg)", "02 Pressure", "fFixCalDlg"}};
   for (const auto& c : calibrations) {
-    Row r{c.name, [c](ProgramWindow& p) {
+    rows.push_back({c.name, [c](ProgramWindow& p) {
             ClickNode(p, c.channel);
             TChannelSettFrame* frame = p.Main().ChannelSettFrame();
             road::ClickTabOf(frame, "AnalyseSeite");
@@ -660,9 +654,7 @@ std::vector<Row> Rows() {
                 [](QWidget* w) { road::ClickButton(road::ButtonOf(w, "Rule of Three &manual")); },
                 [&] { road::ClickButton(frame->findChild<QAbstractButton*>("RuleButton")); });
             EXPECT_TRUE(dialog.Done()) << c.dialog << " did not show";
-          }};
-    r.Skip = kCalibrationFault;
-    rows.push_back(r);
+          }});
   }
   // A board of the dashboard folder with the shortcut Ctrl+B (scCtrl
   // 4000h + "B"): its hot key dialog opened from the options and closed
@@ -719,7 +711,6 @@ class OpenAndOk : public ::testing::TestWithParam<Row> {
 
 TEST_P(OpenAndOk, ChangesNothing) {
   const Row& r = GetParam();
-  if (!r.Skip.empty()) GTEST_SKIP() << r.Skip;
   testsupport::ProgramWindowOptions options;
   options.Link = r.Link;
   options.Loggers = KitBus();
@@ -733,7 +724,9 @@ TEST_P(OpenAndOk, ChangesNothing) {
         [](int position, std::uint64_t) { return 100u * static_cast<std::uint32_t>(position + 1); });
   p.Main().resize(1280, 960);
   // (A kit system's tree shows its devices without their channels.)
-  if (!r.Kit) ASSERT_TRUE(p.WaitForLogger()) << TreeShown(p);
+  if (!r.Kit) {
+    ASSERT_TRUE(p.WaitForLogger()) << TreeShown(p);
+  }
   ASSERT_TRUE(testsupport::ProcessEventsUntil(
       [&] { return Exactly(p, "Rich Logger") && Exactly(p, "Modkart") && Exactly(p, "Display") && !InSearch; },
       60000))

@@ -38,6 +38,8 @@
 #include "editors/channel/MinMaxSampling.h"
 #include "editors/channel/ValuePrompts.h"
 #include "editors/channel/ZeroAndCalibration.h"
+#include "editors/interface/CanFrame.h"
+#include "editors/interface/InterfaceEdit.h"
 #include "editors/interface/Sio2CanDialogs.h"
 #include "live/TeleServerCore.h"
 #include "recorded/AfterDownload.h"
@@ -300,6 +302,8 @@ void CheckFrames(HookList& l, TfMarvekMain& main) {
   HOOK(l, m, CanByteCaption);
   HOOK(l, m, SetCanByteMark);
   HOOK(l, m, CanFrameIds);
+  TCanFrame& canFrame = *main.ChannelSettFrame()->CanFrame();
+  HOOK(l, canFrame, ByteLabelClicked);
   HOOK(l, m.AlarmFrame, Changed);
   HOOK(l, m.AlarmFrame, SourceChanged);
   HOOK(l, m.LEDFrame, Changed);
@@ -356,6 +360,9 @@ void CheckInstalledServices(HookList& l) {
   l.Check("CopyDropWindow", CurrentCopyDropWindow());
   l.Check("CopyConfirmWindow", CurrentCopyConfirmWindow());
   l.Check("CanPortWindow", CurrentCanPortWindow());
+  // The interface editor the program creates with its main window.
+  if (fInterfaceEdit) HOOK(l, *fInterfaceEdit, RefreshLogger);
+  else l.empty.push_back("fInterfaceEdit");
   const TChannelSettingWindowHooks channelWindow = CurrentChannelSettingWindowHooks();
   HOOK(l, channelWindow, Shown);
   HOOK(l, channelWindow, Apply);

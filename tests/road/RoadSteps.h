@@ -16,6 +16,7 @@
 #include <QTabWidget>
 #include <QTest>
 
+#include <cstdio>
 #include <functional>
 #include <memory>
 #include <string>
@@ -161,6 +162,19 @@ inline std::string ProgramField(testsupport::ProgramWindow& program, const char*
 inline std::uint32_t DeviceHexField(testsupport::ProgramWindow& program, const char* section, const char* key,
                                     int index) {
   return program.Sim().Logger(0).Setting().HexField(section, key, index);
+}
+
+// A channel section of the settings text: kind, sub-kind, mode,
+// resolution, name, CAN identifier and layout word, all as the text holds them.
+inline std::string ChannelSection(int index, const std::string& typ, const std::string& subTyp,
+                                  const std::string& mode, const std::string& resolution, const std::string& name,
+                                  const std::string& p1, const std::string& p2) {
+  const std::string number = std::to_string(index + 1);
+  char section[8];
+  std::snprintf(section, sizeof section, "3%02X", index);
+  return std::string("[") + section + "]\r\n1=" + typ + "," + subTyp + "," + mode + ",0,1," + resolution +
+         ",64,0,0,0,\r\n2=" + p1 + "," + p2 + ",0,0,0,0,0,\r\n3=1,1,0,3F800000,0,0,3F800000,\r\n4=" + name +
+         ",,,0,\"\",0,,\r\n5=0,0,0,0,0,0,\r\n6=2,0,,00" + number + ",," + number + ",\r\n7=0,0,0,0,0,\r\n";
 }
 
 class RoadTest : public ::testing::TestWithParam<testsupport::SimLink> {

@@ -51,6 +51,10 @@ struct ProgramWindowOptions {
   std::string ExtraIni;
   // The bus addresses the search asks ([COM] SearchAdress).
   std::string SearchAddresses = "17,";
+  // Over TCP: the slots' addresses and their use ("TCP IP Adresses", "TCP
+  // Usage"); the simulated logger answers on 127.0.0.1.
+  std::string TcpAddresses = "127.0.0.1";
+  std::string TcpUsage = "1";
   // Further lines of the product family's settings ("Mivo.ini"), sections included.
   std::string ExtraMivo;
   // A data folder ("DATA_DRV") and system folder of the test's own; without
@@ -156,8 +160,8 @@ class ProgramWindow {
     }
     std::string ini = "[COM]\r\n";
     if (options_.Link == SimLink::Tcp) {
-      ini += "Serial Communication=0\r\nTCP Communication=1\r\nTCP IP Adresses=127.0.0.1\r\nTCP Usage=1\r\nTCP Port=" +
-             std::to_string(sim_.StartTcp(0)) + "\r\n";
+      ini += "Serial Communication=0\r\nTCP Communication=1\r\nTCP IP Adresses=" + options_.TcpAddresses +
+             "\r\nTCP Usage=" + options_.TcpUsage + "\r\nTCP Port=" + std::to_string(sim_.StartTcp(0)) + "\r\n";
     } else if (options_.Link == SimLink::Pty) {
       pty_ = sim_.StartPty();
       ini += "Serial Communication=1\r\nTCP Communication=0\r\nWINCOM_PORT=7\r\nWINCOMBAUD7=115200\r\nCHARSENDDELAY=0\r\n";
