@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "editors/channel/ChannelSettFrame.h"
 #include "tests/road/RoadSteps.h"
 #include "tests/road/UserInput.h"
 #include "tests/support/ProgramWindow.h"
