@@ -730,11 +730,13 @@ void TApplyCommands::SendExcelItemClick() {
            ds->WriteCompleteSetting(l->Setting, true);
     }
   }
-  // The editors and the tree show what the logger holds now.
+  // The editors and the tree show what the logger holds now (a page left
+  // with the old fields would write them back on the next Apply).
   if (w_.View()) {
     w_.View()->ReloadShownEditors();
     w_.View()->RefreshGrid();
   }
+  w_.ReloadChannelEditor();
   w_.Tree.RefreshNodeTexts();
   if (w_.View()) w_.View()->TreeChanged();
   if (!ok) {

@@ -32,8 +32,9 @@ class SearchPaused {
   SearchPaused() : thread_(CurrentSearchThread()) {
     if (thread_) PushSearchSuspend(thread_);
   }
+  // A restart of the communication meanwhile replaced the thread paused.
   ~SearchPaused() {
-    if (thread_) PopSearchSuspend(thread_);
+    if (thread_) PopSearchSuspend(CurrentSearchThread());
   }
   SearchPaused(const SearchPaused&) = delete;
   SearchPaused& operator=(const SearchPaused&) = delete;

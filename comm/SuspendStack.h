@@ -82,10 +82,13 @@ extern std::atomic<bool> DownloadRunning;
 extern std::atomic<std::int64_t> DownloadSystem;
 
 // Pushes on construction and pops on destruction, on the current thread.
+// The pop goes to the search thread running then: a scan or a change of
+// the settings meanwhile (a modal window held the guard) ended the thread
+// paused and started another.
 class TSuspendGuard {
  public:
   TSuspendGuard() : thread_(CurrentSearchThread()) { PushSearchSuspend(thread_); }
-  ~TSuspendGuard() { PopSearchSuspend(thread_); }
+  ~TSuspendGuard() { PopSearchSuspend(thread_ ? CurrentSearchThread() : nullptr); }
   TSuspendGuard(const TSuspendGuard&) = delete;
   TSuspendGuard& operator=(const TSuspendGuard&) = delete;
 

@@ -33,8 +33,8 @@ std::string TrimSpaces(const std::string& s) {
 }
 
 // The interfaces of the machine with their flags.
-std::vector<TNetInterface> ListInterfaces() {
-  std::vector<TNetInterface> list;
+std::vector<TKernelInterface> ListInterfaces() {
+  std::vector<TKernelInterface> list;
   struct if_nameindex* names = if_nameindex();
   if (!names) return list;
   const int fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
@@ -43,7 +43,7 @@ std::vector<TNetInterface> ListInterfaces() {
     std::strncpy(req.ifr_name, n->if_name, IFNAMSIZ - 1);
     // An interface whose flags cannot be read is not touched.
     if (fd < 0 || ::ioctl(fd, SIOCGIFFLAGS, &req) != 0) continue;
-    list.push_back(TNetInterface{static_cast<int>(n->if_index), static_cast<unsigned>(static_cast<unsigned short>(req.ifr_flags))});
+    list.push_back(TKernelInterface{static_cast<int>(n->if_index), static_cast<unsigned>(static_cast<unsigned short>(req.ifr_flags))});
   }
   if (fd >= 0) ::close(fd);
   if_freenameindex(names);
@@ -52,9 +52,9 @@ std::vector<TNetInterface> ListInterfaces() {
 
 }  // namespace
 
-std::vector<int> NumberAdapters(std::vector<TNetInterface> interfaces) {
+std::vector<int> NumberAdapters(std::vector<TKernelInterface> interfaces) {
   std::sort(interfaces.begin(), interfaces.end(),
-            [](const TNetInterface& a, const TNetInterface& b) { return a.Index < b.Index; });
+            [](const TKernelInterface& a, const TKernelInterface& b) { return a.Index < b.Index; });
   std::vector<int> adapters;
   for (const auto& i : interfaces)
     if (i.Index > 0 && !(i.Flags & (IFF_LOOPBACK | IFF_NOARP))) adapters.push_back(i.Index);

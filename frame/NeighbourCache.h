@@ -16,7 +16,7 @@
 #include <vector>
 
 // One network interface as the kernel lists it (IFF_* flags).
-struct TNetInterface {
+struct TKernelInterface {
   int Index = 0;
   unsigned Flags = 0;
 };
@@ -34,7 +34,7 @@ enum class TNeighbourRefresh { Keep, MarkStale, Drop };
 
 // The adapters a flush numbers 0, 1, …: the interfaces that resolve
 // addresses (neither loopback nor NOARP), in the order of their indexes.
-std::vector<int> NumberAdapters(std::vector<TNetInterface> interfaces);
+std::vector<int> NumberAdapters(std::vector<TKernelInterface> interfaces);
 
 // What a flush of interface `ifindex` does to the entry: a learned entry of
 // that interface for one of the addresses is marked stale when its hardware

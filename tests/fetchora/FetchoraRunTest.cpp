@@ -205,4 +205,23 @@ TEST_F(FetchoraRun, AFileWhoseSizeNeverFitsIsNamedToTheUser) {
   }
 }
 
+// A file fetched whole and checked that cannot be put in place (a folder
+// of its name stands where it goes) is named to the user like a file that
+// could not be fetched; nothing counts it as updated, and the exit code
+// says the run failed.
+TEST_F(FetchoraRun, AFileThatCouldNotBePutInPlaceIsNamedToTheUser) {
+  std::filesystem::create_directories(app + "Notes.txt/kept");
+  ServeDescription("[Notes.txt]\r\nVersion=2.0\r\nFileSize=9\r\n");
+  Serve("Notes.txt", {200, "new notes"});
+
+  const RunResult run = RunWithHands(Environment({}), true);
+  EXPECT_FALSE(run.timedOut);
+  EXPECT_TRUE(run.updateClicked);
+  ASSERT_EQ(run.boxes.size(), 1u);
+  EXPECT_EQ(run.boxes[0].text, "These files could not be updated:\n\nNotes.txt");
+  EXPECT_EQ(run.boxes[0].title, "Fetchora");
+  EXPECT_TRUE(std::filesystem::is_directory(app + "Notes.txt/kept"));
+  EXPECT_EQ(run.rc, 1);
+}
+
 }  // namespace FetchoraRunTestFile

@@ -26,7 +26,7 @@ std::uint32_t Ip(const char* text) {
 TEST(NeighbourCache, AdaptersAreTheInterfacesThatResolveAddressesNotTheRawIndexes) {
   const struct {
     const char* name;
-    std::vector<TNetInterface> interfaces;
+    std::vector<TKernelInterface> interfaces;
     std::vector<int> adapters;
   } rows[] = {
       {"loopback and NOARP left out", {{1, IFF_LOOPBACK | IFF_UP}, {2, IFF_NOARP | IFF_BROADCAST}, {3, IFF_NOARP}, {4, IFF_UP | IFF_BROADCAST}}, {4}},

@@ -7,6 +7,7 @@
 
 #include <QApplication>
 #include <QDropEvent>
+#include <QLineEdit>
 #include <QMimeData>
 #include <QTimer>
 #include <QUrl>
@@ -20,10 +21,13 @@
 #include <vector>
 
 #include "comm/LoggerSystemCollection.h"
+#include "editors/channel/ChannelSettFrame.h"
+#include "editors/logger/LoggerSettingFrame.h"
 #include "gauges/AbGraphicControl.h"
 #include "platform/PathNames.h"
 #include "settings/Channels.h"
 #include "settings/SettingTextWriter.h"
+#include "tests/road/ProgramDialogs.h"
 #include "tests/road/RoadSteps.h"
 #include "tests/road/UserInput.h"
 #include "tests/support/ProgramWindow.h"
@@ -443,22 +447,35 @@ TEST(DamagedFiles, EveryRoadThatReadsASettingFileTellsTheDamageOnceAndSendsNothi
   }
 }
 
+testsupport::ProgramWindowOptions LoadFileAndSendWanted() {
+  testsupport::ProgramWindowOptions options;
+  options.ExtraIni = "[Special]\r\nLoadFileAndSendWanted=1\r\n";
+  return options;
+}
+
+// "Load file and send to device" from the popup of "Simkart" with `file`,
+// its question answered Yes; `asked` scripts what the file makes the
+// program ask then.
+void LoadFileAndSend(testsupport::ProgramWindow& program, const std::string& file,
+                     const std::function<void()>& asked = {}) {
+  QTreeWidget* tree = program.Main().LoggerTree();
+  road::ClickItem(tree, program.Item("Simkart"));
+  program.Ui().ExpectQuestion(platform::Answer::Yes, "");
+  program.Ui().ExpectPrompt(platform::PromptKind::OpenFile, file, "Load setting");
+  if (asked) asked();
+  road::ClickPopupItem(tree, program.Item("Simkart"), "&Load file and send to device");
+}
+
 // "Load file and send to device" with a whole file whose first channel is
 // "Velo": sent without a word, and the tree shows the device's new names;
 // a file whose checksum does not fit, confirmed by the user, is sent too.
 TEST(DamagedFiles, LoadFileAndSendShowsTheSentChannelNamesInTheTree) {
-  testsupport::ProgramWindowOptions options;
-  options.ExtraIni = "[Special]\r\nLoadFileAndSendWanted=1\r\n";
-  testsupport::ProgramWindow program(options);
+  testsupport::ProgramWindow program(LoadFileAndSendWanted());
   ASSERT_TRUE(program.WaitForLogger());
   auto& ui = program.Ui();
-  QTreeWidget* tree = program.Main().LoggerTree();
   const std::string good = program.Home().Path("Velo.LDD");
   testsupport::WriteFile(good, SimkartFile("Velo"));
-  road::ClickItem(tree, program.Item("Simkart"));
-  ui.ExpectQuestion(platform::Answer::Yes, "");
-  ui.ExpectPrompt(platform::PromptKind::OpenFile, good, "Load setting");
-  road::ClickPopupItem(tree, program.Item("Simkart"), "&Load file and send to device");
+  LoadFileAndSend(program, good);
   ASSERT_TRUE(testsupport::ProcessEventsUntil([&] { return ui.Pending() == 0; }));
   EXPECT_EQ(program.Sim().Logger(0).Setting().Field("300", "4", 0), "Velo");
   EXPECT_TRUE(testsupport::ProcessEventsUntil([&] { return program.Item("01 Velo") != nullptr; }, 5000));
@@ -469,15 +486,35 @@ TEST(DamagedFiles, LoadFileAndSendShowsTheSentChannelNamesInTheTree) {
   changed.back() = changed.back() == '0' ? '1' : '0';
   const std::string damaged = program.Home().Path("Vmax.LDD");
   testsupport::WriteFile(damaged, changed);
-  road::ClickItem(tree, program.Item("Simkart"));
-  ui.ExpectQuestion(platform::Answer::Yes, "");
-  ui.ExpectPrompt(platform::PromptKind::OpenFile, damaged, "Load setting");
-  ui.ExpectQuestion(platform::Answer::Yes, "is damaged");
-  road::ClickPopupItem(tree, program.Item("Simkart"), "&Load file and send to device");
+  LoadFileAndSend(program, damaged, [&] { ui.ExpectQuestion(platform::Answer::Yes, "is damaged"); });
   ASSERT_TRUE(testsupport::ProcessEventsUntil([&] { return ui.Pending() == 0; }));
   EXPECT_EQ(program.Sim().Logger(0).Setting().Field("300", "4", 0), "Vmax");
   EXPECT_TRUE(testsupport::ProcessEventsUntil([&] { return program.Item("01 Vmax") != nullptr; }, 5000));
   EXPECT_EQ(program.Item("01 Velo"), nullptr);
+  EXPECT_FALSE(program.Start().ApplyEnabled);
+  EXPECT_EQ(program.Unexpected(), "");
+}
+
+// The question before a damaged file is sent, answered on the program's own
+// box with Enter, as a user who reads no further does: No is the default,
+// the device keeps its whole setting and the program what it held.
+TEST(DamagedFiles, EnterOnTheDamagedFileQuestionSendsNothing) {
+  testsupport::ProgramWindow program(LoadFileAndSendWanted());
+  ASSERT_TRUE(program.WaitForLogger());
+  auto& ui = program.Ui();
+  const std::string file = program.Home().Path("Vmax.LDD");
+  testsupport::WriteFile(file, UpTo(SimkartFile("Vmax"), "[303]"));
+  const std::string deviceBefore = program.Sim().Logger(0).SettingText();
+  const Held before = DeviceLoggerHeld(program);
+  road::SeenDialog seen;
+  road::WhenShown hand(road::MessageBoxWith("is damaged"), road::AnswerBox(seen, Qt::Key_Return));
+  LoadFileAndSend(program, file, [&] { ui.ExpectShownQuestion(program.ProgramUi(), "is damaged"); });
+  ASSERT_TRUE(testsupport::ProcessEventsUntil([&] { return hand.Done() && ui.Pending() == 0; }, 20000));
+  road::Settle();
+  EXPECT_EQ(seen.text, "The setting file " + platform::PathToText(file) +
+                           " is damaged: its checksum line is missing.\nSend what could be read to Simkart anyway?");
+  EXPECT_EQ(program.Sim().Logger(0).SettingText(), deviceBefore) << "Enter sent the damaged file";
+  EXPECT_EQ(DeviceLoggerHeld(program), before);
   EXPECT_FALSE(program.Start().ApplyEnabled);
   EXPECT_EQ(program.Unexpected(), "");
 }
@@ -568,6 +605,68 @@ TEST(DamagedFiles, AFileLoggerReadAgainDoesNotTellItsDamageAgain) {
   EXPECT_EQ(Told(ui), std::vector<std::string>{"The setting file " + platform::PathToText(file) +
                                                " is damaged: its checksum line is missing." + kOpenedDamaged});
   EXPECT_EQ(program.Unexpected(), "");
+}
+
+// "Simkart" whose starting conditions (its channel "04", named "TRIGGER")
+// start recording on a channel of the user's choice, its first ("Speed"):
+// the logger page lists the channels by name.
+std::string UserStartLogger() {
+  loggersim::SettingStore s;
+  s.Load(testsupport::SimkartLogger());
+  s.SetField("303", "4", 0, "TRIGGER");
+  s.SetField("303", "2", 0, "3E8");
+  s.SetField("303", "2", 2, "0");
+  return s.PartText(0);
+}
+
+// "Send Zorq Excel file to device" from the popup of the node whose page is
+// open: the page shows what the device holds now ("Velo"), not the name it
+// showed before, which the next Apply would write back.
+TEST(DamagedFiles, ASpreadsheetSentFromAnOpenPageShowsOnThePage) {
+  using namespace testsupport::workbook;
+  const struct {
+    const char* node;
+    const char* page;
+    // The name the page shows of the first channel.
+    std::function<QString(testsupport::ProgramWindow&)> shown;
+  } rows[] = {
+      {"01 Speed", "EinzelKanalSeite",
+       [](testsupport::ProgramWindow& p) {
+         auto* name = qobject_cast<QLineEdit*>(p.Main().ChannelSettFrame()->Control("NameEdit"));
+         return road::Usable(name) ? name->text() : QString("(no name field)");
+       }},
+      {"Simkart", "LoggerSeite",
+       [](testsupport::ProgramWindow& p) {
+         // The start channel's list: "Speed  (1: ...)".
+         return p.Main().LoggerSettingFrame()->ChannelNrBox->itemText(0).section("  ", 0, 0);
+       }},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.node);
+    testsupport::ProgramWindowOptions options;
+    options.Loggers = {UserStartLogger()};
+    testsupport::ProgramWindow program(options);
+    ASSERT_TRUE(program.WaitForLogger());
+    auto& ui = program.Ui();
+    QTreeWidget* tree = program.Main().LoggerTree();
+    const std::string file = program.Home().Path("Velo.xlsx");
+    WriteWorkbook(file, {{"LDD",
+                          {{1, {{1, S("Channel")}, {2, S("Line")}, {3, S("Field")}, {4, S("Value")}}},
+                           {2, {{1, S("Speed")}, {2, N("4")}, {3, N("1")}, {4, S("Velo")}}}}}});
+    road::ClickItem(tree, program.Item(r.node));
+    road::Settle();
+    ASSERT_EQ(program.Start().ActivePage, r.page);
+    ASSERT_EQ(r.shown(program), "Speed");
+    ui.ExpectPrompt(platform::PromptKind::OpenFile, file, "Spreadsheet");
+    road::ClickPopupItem(tree, program.Item(r.node), "Send Zorq Excel file to device");
+    ASSERT_TRUE(testsupport::ProcessEventsUntil([&] { return ui.Pending() == 0; }));
+    road::Settle();
+    ASSERT_EQ(program.Sim().Logger(0).Setting().Field("300", "4", 0), "Velo");
+    ASSERT_EQ(program.Start().ActivePage, r.page);
+    EXPECT_EQ(r.shown(program), "Velo") << "the open page kept the name the spreadsheet replaced";
+    EXPECT_FALSE(program.Start().ApplyEnabled);
+    EXPECT_EQ(program.Unexpected(), "");
+  }
 }
 
 // An exception that escapes an event handler reaches the program's last

@@ -145,32 +145,59 @@ TEST_P(EditorRoad, TwoChangesInTheInterfaceEditorBothReachTheDeviceAndTheEditorS
   EXPECT_TRUE(qobject_cast<QCheckBox*>(fInterfaceEdit->Field("TerminateBox"))->isChecked());
 }
 
+// A CCP interface "CcpEcu" with one routing word beside CAN1.
+void WithCcpEcu(loggersim::SettingStore& s) {
+  s.Load(s.PartText('1') + "[101]\r\n1=5,800,0,0,1F4,0,0,CcpEcu,\r\n2=1,100,101,1,\r\n8=100,\r\n" + s.PartText('2') +
+         s.PartText('3') + s.PartText('4'));
+}
+
+// The caption of the interface editor's page on show.
+std::string ShownInterfacePage() {
+  return fInterfaceEdit && fInterfaceEdit->Displayed
+             ? fInterfaceEdit->Pages()->tabText(fInterfaceEdit->Pages()->currentIndex()).toStdString()
+             : std::string("(no editor)");
+}
+
 // A CCP interface "CcpEcu" with one routing word: the user clicks its
 // "Direct CAN routing" page, then a channel, then the interface again: the
 // routing page shows, as the user chose it. CAN1, which has no routing
 // page, shows "General"; "CcpEcu" clicked after it shows the routing page
 // again. The fault: every showing started on "General".
 TEST_P(EditorRoad, TheInterfaceEditorShowsThePageTheUserChoseLast) {
-  Open([](loggersim::SettingStore& s) {
-    s.Load(s.PartText('1') + "[101]\r\n1=5,800,0,0,1F4,0,0,CcpEcu,\r\n2=1,100,101,1,\r\n8=100,\r\n" +
-           s.PartText('2') + s.PartText('3') + s.PartText('4'));
-  });
-  const auto shownPage = [] {
-    return fInterfaceEdit && fInterfaceEdit->Displayed
-               ? fInterfaceEdit->Pages()->tabText(fInterfaceEdit->Pages()->currentIndex()).toStdString()
-               : std::string("(no editor)");
-  };
+  Open(WithCcpEcu);
   Click("CcpEcu");
-  ASSERT_EQ(shownPage(), "General");
+  ASSERT_EQ(ShownInterfacePage(), "General");
   road::ClickTab(fInterfaceEdit->Pages(), "Direct CAN routing");
   Settle();
   for (const auto& [node, page] : {std::pair{"01 ", ""}, std::pair{"CcpEcu", "Direct CAN routing"},
                                    std::pair{"CAN1", "General"}, std::pair{"CcpEcu", "Direct CAN routing"}}) {
     Click(node);
     if (*page) {
-      EXPECT_EQ(shownPage(), page) << "after a click on " << node;
+      EXPECT_EQ(ShownInterfacePage(), page) << "after a click on " << node;
     }
   }
+}
+
+// The CCP interface "CcpEcu": its burst box ticked on "General",
+// then the "Direct CAN routing" page chosen; a channel clicked and the
+// interface again: the editor shows the routing page, as the user chose it
+// after the tick. The fault: a tick left the editor
+// placing its pages, and no page chosen afterwards was recorded.
+TEST_P(EditorRoad, TheInterfaceEditorRecordsThePageChosenAfterATick) {
+  Open(WithCcpEcu);
+  Click("CcpEcu");
+  ASSERT_EQ(ShownInterfacePage(), "General");
+  auto* burst = qobject_cast<QCheckBox*>(fInterfaceEdit->Field("BurstBox"));
+  ASSERT_TRUE(road::Usable(burst));
+  const bool was = burst->isChecked();
+  ClickIndicator(burst);
+  Settle();
+  ASSERT_NE(burst->isChecked(), was);
+  road::ClickTab(fInterfaceEdit->Pages(), "Direct CAN routing");
+  Settle();
+  Click("01 ");
+  Click("CcpEcu");
+  EXPECT_EQ(ShownInterfacePage(), "Direct CAN routing");
 }
 
 // The fixture logger's four channels and `extra` more, "C00", "C01", ...,

@@ -461,25 +461,73 @@ TEST(KitSystemRoad, TheMainLoggerFoundAgainIsTheMainLoggerAgain) {
   EXPECT_EQ(program.Unexpected(), "");
 }
 
+// A midi display (type FFh, hardware 9, revision 6).
+std::string MidiDisplay() {
+  loggersim::SettingStore display;
+  display.Load(simfix::Ldd("display.LDD"));
+  return display.PartText(0);
+}
+
+// The bus of the main logger and a midi display.
+ProgramWindowOptions KitBusWithDisplay() {
+  ProgramWindowOptions o = KitBus();
+  o.Loggers.back() = MidiDisplay();
+  return o;
+}
+
+// The kit page of the display opened as a user does (the main logger, then
+// the display clicked): its brightness bar, once it can be used (the test
+// fails when it cannot).
+QSlider* ShownBrightnessBar(ProgramWindow& program) {
+  program.Main().resize(1280, 960);
+  EXPECT_TRUE(WaitForItems(program, {"Simkart", "Display"})) << TreeTexts(program);
+  ClickExactly(program, "Simkart");
+  ClickExactly(program, "Display");
+  QSlider* bar = program.Main().KitFrame()->DisplaySheets->MidiDashBrightnessBar;
+  EXPECT_TRUE(testsupport::ProcessEventsUntil([&] { return road::Usable(bar); }));
+  return bar;
+}
+
+// The display did not answer the first search; System > Search finds it
+// and it joins the system the kit page shows, the count of its devices
+// unchanged (a display is no device page): the kit page is built anew with
+// it and shows its sheet.
+TEST(KitSystemRoad, ADisplayTheSearchAddsToTheShownSystemGetsItsSheet) {
+  ProgramWindowOptions o = KitBus();
+  o.Loggers.push_back(MidiDisplay());
+  o.SimReady = [](loggersim::LoggerSim& sim) {
+    sim.Logger(2).AddFault({loggersim::FaultKind::NoAnswer, "", 0, -1, 0});
+  };
+  ProgramWindow program(o);
+  program.Main().resize(1280, 960);
+  ASSERT_TRUE(WaitForItems(program, {"Simkart", "Modkart"})) << TreeTexts(program);
+  ClickExactly(program, "Modkart");
+  ASSERT_EQ(program.Start().ActivePage, "KitSeite");
+  TKitFrame* kit = program.Main().KitFrame();
+  ASSERT_EQ(kit->Display, nullptr);
+  EXPECT_EQ(kit->DisplaySheets->VisibleSheet(), nullptr);
+  const int devices = kit->NumberOfDevices;
+
+  program.Sim().Logger(2).ClearFaults();
+  road::ClickMenuBar(&program.Main(), {"&System", "&Search"});
+  ASSERT_TRUE(WaitForItems(program, {"Simkart", "Modkart", "Display"})) << TreeTexts(program);
+  ClickExactly(program, "Modkart");
+  ASSERT_EQ(program.Start().ActivePage, "KitSeite");
+  EXPECT_EQ(kit->NumberOfDevices, devices);
+  ASSERT_NE(kit->Display, nullptr) << "the kit page was not built anew with the display that joined";
+  EXPECT_EQ(kit->Display->LoggerName(), "Display");
+  EXPECT_NE(kit->DisplaySheets->VisibleSheet(), nullptr);
+  EXPECT_EQ(KitPointsAtGone(program), "");
+  EXPECT_EQ(program.Unexpected(), "");
+}
+
 // A midi display (type FFh, hardware 9, revision 6) on the bus: Page Up on
 // its brightness bar reaches the device as "BR" 200 ms later, and the live
 // values the page shows meanwhile leave the bar where the user put it.
 TEST(KitSystemRoad, ADisplayBarTheUserMovedIsSentAndStays) {
-  ProgramWindowOptions o = KitBus();
-  o.Loggers.pop_back();
-  {
-    loggersim::SettingStore display;
-    display.Load(simfix::Ldd("display.LDD"));
-    o.Loggers.push_back(display.PartText(0));
-  }
-  ProgramWindow program(o);
-  program.Main().resize(1280, 960);
-  ASSERT_TRUE(WaitForItems(program, {"Simkart", "Display"})) << TreeTexts(program);
-  ClickExactly(program, "Simkart");
-  ClickExactly(program, "Display");
-  TKitDisplaySheets* sheets = program.Main().KitFrame()->DisplaySheets.get();
-  QSlider* bar = sheets->MidiDashBrightnessBar;
-  ASSERT_TRUE(testsupport::ProcessEventsUntil([&] { return road::Usable(bar); }));
+  ProgramWindow program(KitBusWithDisplay());
+  QSlider* bar = ShownBrightnessBar(program);
+  ASSERT_FALSE(::testing::Test::HasFailure());
   ASSERT_EQ(bar->value(), 0);
   bar->setFocus();
   QTest::keyClick(bar, Qt::Key_PageUp);
@@ -545,6 +593,30 @@ TEST(KitSystemRoad, TheTilesCircumferenceReachesTheDeviceAsTheFieldShowsIt) {
     EXPECT_EQ(program.Sim().Logger(0).Setting().HexField("300", "2", 0),
               static_cast<std::uint32_t>(std::stoul(r.shown)));
   }
+  EXPECT_EQ(program.Unexpected(), "");
+}
+
+// The midi display's brightness bar moved by the user (Page Up) and
+// applied, but the display keeps the brightness of its status word: the
+// setting read back after Apply holds 0 again, and the sheet shows 0 at its
+// next refresh. The fault: the sheet stayed as the user once set it, and
+// the next Apply would write the old bar back.
+TEST(KitSystemRoad, ADisplaySheetShowsTheSettingReadBackAfterAnApply) {
+  ProgramWindow program(KitBusWithDisplay());
+  QSlider* bar = ShownBrightnessBar(program);
+  ASSERT_FALSE(::testing::Test::HasFailure());
+  ASSERT_EQ(bar->value(), 0);
+  program.Sim().Logger(1).Knobs()->Rejects = {loggersim::RejectEntry{"200", "2", 4}};
+  bar->setFocus();
+  QTest::keyClick(bar, Qt::Key_PageUp);
+  ASSERT_EQ(bar->value(), bar->pageStep());
+  road::Apply(program);
+  ASSERT_EQ(program.Sim().Logger(1).Setting().Field("200", "2", 4), "0");
+  EXPECT_TRUE(testsupport::ProcessEventsUntil([&] { return road::Usable(bar) && bar->value() == 0; }, 15000))
+      << "the sheet still shows " << bar->value();
+  // Live values keep coming; the bar stays with the setting.
+  EXPECT_TRUE(road::DeviceSawAllSent(program));
+  EXPECT_EQ(bar->value(), 0);
   EXPECT_EQ(program.Unexpected(), "");
 }
 
