@@ -28,7 +28,6 @@
 
 #include <functional>
 #include <memory>
-#include <source_location>
 #include <string>
 #include <type_traits>
 #include <vector>
@@ -262,7 +261,7 @@ class WhenShown {
   bool Done() const { return done_; }
   // Waits until the window showed and the hand ran; a failure naming the
   // window when it did not come within the limit.
-  bool Wait(int limitMs = 30000, std::source_location where = std::source_location::current()) {
+  bool Wait(int limitMs = 30000, testsupport::SourcePlace where = {__builtin_FILE(), __builtin_LINE()}) {
     return testsupport::WaitFor(fits_.What + " to show and its hand to run", [this] { return done_; }, limitMs,
                                 where);
   }
@@ -286,7 +285,7 @@ class WhenShown {
     {
       // The hand's own steps (and the modal windows they open) come after
       // the waits that were open when the window showed.
-      testsupport::detail::StepOnList hand(-1, std::source_location::current());
+      testsupport::detail::StepOnList hand(-1, testsupport::SourcePlace{__builtin_FILE(), __builtin_LINE()});
       act_(w);
     }
     if (result && result->total_part_count() > failuresBefore && window && window->isVisible() && window->isModal()) {

@@ -16,7 +16,6 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
-#include <source_location>
 #include <string>
 #include <vector>
 
@@ -253,7 +252,7 @@ class ProgramWindow {
   // and the search ended; a failure naming what did not come. A search that
   // ended with nothing found ends the wait at once: nothing searches again
   // by itself.
-  bool WaitForLogger(int limitMs = 60000, std::source_location where = std::source_location::current()) {
+  bool WaitForLogger(int limitMs = 60000, testsupport::SourcePlace where = {__builtin_FILE(), __builtin_LINE()}) {
     return WaitFor("the logger's channel \"01 …\" in the tree",
                    [&] { return Item("01 ") != nullptr || searchFoundNothing_; }, limitMs, where) &&
            Item("01 ") != nullptr && WaitFor("the search to end", [] { return !InSearch; }, limitMs, where);

@@ -14,7 +14,6 @@
 #include <filesystem>
 #include <fstream>
 #include <optional>
-#include <source_location>
 #include <sstream>
 #include <string>
 #include <utility>
@@ -76,6 +75,17 @@ inline std::string ReadFile(const std::string& path) {
   return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
+// A place in the tests' source. Taken as a default argument it is the
+// caller's place (the compilers' __builtin_FILE and __builtin_LINE); the
+// standard library's source_location is missing from some of the
+// compilers the tests build with.
+struct SourcePlace {
+  const char* File = "";
+  unsigned Line = 0;
+  const char* file_name() const { return File; }
+  unsigned line() const { return Line; }
+};
+
 namespace detail {
 
 // What the test is in on the main thread's stack, innermost last: a wait
@@ -85,7 +95,7 @@ namespace detail {
 struct OpenStep {
   QElapsedTimer Started;
   int LimitMs = -1;  // -1: a hand, which ends when its window lets it
-  std::source_location Where;
+  testsupport::SourcePlace Where;
   bool Reported = false;
 };
 
@@ -98,7 +108,7 @@ inline std::vector<OpenStep*>& OpenSteps() {
 // threads run no windows).
 class StepOnList {
  public:
-  StepOnList(int limitMs, std::source_location where) {
+  StepOnList(int limitMs, testsupport::SourcePlace where) {
     step_.Started.start();
     step_.LimitMs = limitMs;
     step_.Where = where;
@@ -129,7 +139,7 @@ inline std::string SecondsText(qint64 ms) {
 // Runs the event loop until the condition holds or a generous limit passes
 // (the limit only keeps a broken test from hanging; nothing is timed).
 template <typename F>
-bool ProcessEventsUntil(F&& done, int limitMs = 20000, std::source_location where = std::source_location::current()) {
+bool ProcessEventsUntil(F&& done, int limitMs = 20000, testsupport::SourcePlace where = {__builtin_FILE(), __builtin_LINE()}) {
   detail::StepOnList wait(limitMs, where);
   while (!done()) {
     if (wait.Elapsed() > limitMs) return false;
@@ -142,7 +152,7 @@ bool ProcessEventsUntil(F&& done, int limitMs = 20000, std::source_location wher
 // the running test fails naming `what` it waited for and where.
 template <typename F>
 bool WaitFor(const std::string& what, F&& done, int limitMs = 20000,
-             std::source_location where = std::source_location::current()) {
+             testsupport::SourcePlace where = {__builtin_FILE(), __builtin_LINE()}) {
   if (ProcessEventsUntil(std::forward<F>(done), limitMs, where)) return true;
   ADD_FAILURE_AT(where.file_name(), static_cast<int>(where.line()))
       << "waited " << SecondsText(limitMs) << " in vain for " << what;
