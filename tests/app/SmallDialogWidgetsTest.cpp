@@ -13,6 +13,8 @@
 #include <QTableWidget>
 #include <QTimer>
 
+#include "tests/support/ModalOpen.h"
+
 #include <chrono>
 #include <filesystem>
 
@@ -24,20 +26,6 @@
 #include "tests/app/ProcessState.h"
 
 namespace SmallDialogWidgetsTestFile {
-
-// Runs `act` on the modal window once it is open.
-void WhenOpen(std::function<void(QWidget*)> act) {
-  auto* timer = new QTimer;
-  timer->setInterval(10);
-  QObject::connect(timer, &QTimer::timeout, [timer, act] {
-    if (QWidget* w = QApplication::activeModalWidget()) {
-      timer->stop();
-      timer->deleteLater();
-      act(w);
-    }
-  });
-  timer->start();
-}
 
 class SmallDialogWidgets : public apptest::ProcessStateTest {
  protected:
@@ -54,8 +42,12 @@ class SmallDialogWidgets : public apptest::ProcessStateTest {
   }
   std::string Stored(const char* key) { return ParamHandler->IniFile->ReadString("User Interface", key, "<none>"); }
 
+  // Runs `act` on the modal window once it is open.
+  void WhenOpen(std::function<void(QWidget*)> act) { testsupport::WhenModalOpen(openWatch_, std::move(act)); }
+
   testsupport::TempHome home;
   platform::ScriptedUi ui{[](const std::string& what) { ADD_FAILURE() << "unexpected dialog: " << what; }};
+  QObject openWatch_;  // the timers of WhenOpen
 };
 
 TEST_F(SmallDialogWidgets, TheUpdateNoticeShowsTheVersionAndOpensOnlyWebAddresses) {

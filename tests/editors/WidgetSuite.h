@@ -9,6 +9,8 @@
 #include <QTimer>
 
 #include <cstdlib>
+
+#include "tests/support/ModalOpen.h"
 #include <functional>
 
 template <class Base>
@@ -31,20 +33,7 @@ class WithWidgets : public Base {
   static inline QApplication* app = nullptr;
 
   // Runs `act` on the modal window once it is open.
-  void WhenOpen(std::function<void(QWidget*)> act) {
-    // Owned by the test: a window that never opens leaves no timer running
-    // into the next test.
-    auto* timer = new QTimer(&openWatch_);
-    timer->setInterval(10);
-    QObject::connect(timer, &QTimer::timeout, [timer, act] {
-      if (QWidget* w = QApplication::activeModalWidget()) {
-        timer->stop();
-        timer->deleteLater();
-        act(w);
-      }
-    });
-    timer->start();
-  }
+  void WhenOpen(std::function<void(QWidget*)> act) { testsupport::WhenModalOpen(openWatch_, std::move(act)); }
   QObject openWatch_;  // the timers of WhenOpen
 };
 
