@@ -12,12 +12,16 @@
 #include <QTabWidget>
 #include <QTableView>
 
+#include <cstdint>
 #include <cstdlib>
 #include <fstream>
 #include <memory>
 #include <sstream>
 #include <stdexcept>
 #include <string>
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include "app/AutoSendWindow.h"
@@ -75,7 +79,9 @@ std::string ComSetting(const char* key) {
 
 // A second logger, "Netkart", served on a loopback address of its own at
 // the device port the TCP search asks (each run picks another address, so
-// that runs side by side do not meet).
+// that runs side by side do not meet). The search range reaches the next
+// address too; a socket bound there without listening keeps another run's
+// logger off it, so that the search finds this logger alone.
 class NetworkLogger {
  public:
   explicit NetworkLogger(int busAddress) {
@@ -87,6 +93,7 @@ class NetworkLogger {
     sim.AddLogger(s.PartText(0));
     for (int attempt = 0; attempt < 40 && address.empty(); ++attempt) {
       const int last = 2 + static_cast<int>((::getpid() + attempt * 7) % 250);
+      if (!HoldNext(last + 1)) continue;
       try {
         sim.StartTcp(5890, "127.0.0." + std::to_string(last));
         address = "127.0.0." + std::to_string(last);
@@ -95,10 +102,30 @@ class NetworkLogger {
       }
     }
   }
-  ~NetworkLogger() { sim.Stop(); }
+  ~NetworkLogger() {
+    sim.Stop();
+    if (next >= 0) ::close(next);
+  }
   loggersim::LoggerSim sim;
   std::string address;
   int lastOctet = 0;
+
+ private:
+  // Binds the device port of 127.0.0.<octet> (no reuse, no listen: a
+  // connection there is refused, and nobody else can bind it).
+  bool HoldNext(int octet) {
+    if (next >= 0) ::close(next);
+    next = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in at{};
+    at.sin_family = AF_INET;
+    at.sin_port = htons(5890);
+    at.sin_addr.s_addr = htonl((127u << 24) | static_cast<std::uint32_t>(octet));
+    if (next >= 0 && ::bind(next, reinterpret_cast<const sockaddr*>(&at), sizeof at) == 0) return true;
+    if (next >= 0) ::close(next);
+    next = -1;
+    return false;
+  }
+  int next = -1;
 };
 
 // The user types the range of one address (and the next) into the TCP
