@@ -11,6 +11,8 @@
 //   were; the groups show the sheet's values and leave the sheet as it was.
 // - The manual decompression of a dropped raw file shows the paths it
 //   proposes as the file system names them, and decompresses exactly there.
+// - The DBC picker offers the signals chosen for the file the last time:
+//   OK takes exactly those it shows ticked.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -25,6 +27,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -32,7 +35,9 @@
 #include "comm/LoggerSystem.h"
 #include "comm/LoggerSystemCollection.h"
 #include "comm/MessageNotModal.h"
+#include "editors/channel/ChannelGridFrame.h"
 #include "editors/channel/MsgNotModalForm.h"
+#include "frame/SettingsHelpers.h"
 #include "platform/Cp1252.h"
 #include "recorded/forms/DownloadWindows.h"
 #include "recorded/forms/ManualDecompress.h"
@@ -43,6 +48,7 @@
 #include "tests/road/UserInput.h"
 #include "tests/support/ProgramWindow.h"
 #include "tools/loggersim/BankEncoder.h"
+#include "tools/loggersim/SettingStore.h"
 
 namespace RecordedDialogsRoadTestFile {
 
@@ -260,6 +266,64 @@ TEST(ManualDecompressOffered, TheProposedPathsShowAsTheyAreNamedAndDecompressThe
   EXPECT_EQ(shownRaw, QString::fromStdString(base));
   EXPECT_EQ(shownMain, QString::fromStdString(folder + "L\xC3\xA4ufe"));
   EXPECT_TRUE(fs::exists(folder + "L\xC3\xA4ufe.HED")) << "no spec sheet where the window proposed the measurement";
+  EXPECT_EQ(program.Unexpected(), "");
+}
+
+// ---------------------------------------------------------------- DBC picker
+
+// The demo logger's four free CAN inputs; Kart.dbc's signals Rpm and Gear
+// chosen for "Kart" the last time (the program settings' section "DBCChannels
+// of Kart"). The picker shows those two ticked, and OK as offered places
+// exactly those two and keeps them as the file's choice.
+TEST(DbcPickerOffered, OkTakesTheSignalsShownTicked) {
+  const std::string dbc = std::string(TELVANO_FIXTURES) + "/dbc/Kart.dbc";
+  testsupport::ProgramWindowOptions options;
+  options.Loggers = {simfix::Ldd("demo.LDD")};
+  options.ExtraIni = "[DBCChannels of Kart]\r\n0=Rpm\r\n1=Gear\r\n";
+  testsupport::ProgramWindow program(options);
+  ASSERT_TRUE(program.WaitForLogger());
+  road::ClickItem(program.Main().LoggerTree(), program.Item("Demo Logger"));
+  road::WhenShown prompt(road::Named("fGetDBCName"), [&](QWidget* w) {
+    road::TypeInto(w->findChild<QLineEdit*>("Edit"), QString::fromStdString(dbc));
+    road::ClickButton(road::ButtonOf(w, "&OK"));
+  });
+  std::set<std::string> ticked, listed;
+  road::WhenShown picker(road::Named("fCanDBSelect"), [&](QWidget* w) {
+    road::Settle();
+    auto* grid = w->findChild<TChannelGridFrame*>("ChannelGridFrame");
+    ASSERT_NE(grid, nullptr);
+    for (int row = 1; row <= grid->Count(); ++row) {
+      const std::string name = grid->ChannelOfRow(row)->Data.Name.Name.str();
+      listed.insert(name);
+      if (grid->Puffer[static_cast<std::size_t>(row - 1)].Recording == 1) ticked.insert(name);
+    }
+    road::AnswerWatch watch(w, "OK");
+    road::ClickButton(road::ButtonOf(w, "&OK"));
+  });
+  road::ClickMenuBar(&program.Main(), {"&File", "&Import", "&CAN-DB"});
+  ASSERT_TRUE(picker.Wait());
+  road::Settle();
+
+  EXPECT_EQ(listed, (std::set<std::string>{"Gear", "Lambda", "Rpm", "Water"}));
+  EXPECT_EQ(ticked, (std::set<std::string>{"Gear", "Rpm"}));
+  // The CAN inputs that took a signal: the two shown ticked.
+  std::set<std::string> placed;
+  {
+    TLoggerSystemCollection* systems = program.Start().Comm.Systems();
+    ASSERT_NE(systems, nullptr);
+    auto lock = systems->Lock();
+    TLoggerSystem* system = systems->GetLoggerSystem(1);
+    ASSERT_NE(system, nullptr);
+    const T_Channels& channels = *system->GetLogger(-1)->Channels();
+    for (int i = 0; i < channels.Count(); ++i) {
+      const std::string name = channels[i]->Data.Name.Name.str();
+      if ((channels[i]->Data.Status.Typ & 4) && name.rfind("CAN#", 0) != 0) placed.insert(name);
+    }
+  }
+  EXPECT_EQ(placed, (std::set<std::string>{"Gear", "Rpm"}));
+  std::vector<std::string> kept;
+  LoadDBCChannels("Kart", kept);
+  EXPECT_EQ(std::set<std::string>(kept.begin(), kept.end()), (std::set<std::string>{"Gear", "Rpm"}));
   EXPECT_EQ(program.Unexpected(), "");
 }
 
