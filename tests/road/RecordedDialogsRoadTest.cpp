@@ -283,10 +283,7 @@ TEST(DbcPickerOffered, OkTakesTheSignalsShownTicked) {
   testsupport::ProgramWindow program(options);
   ASSERT_TRUE(program.WaitForLogger());
   road::ClickItem(program.Main().LoggerTree(), program.Item("Demo Logger"));
-  road::WhenShown prompt(road::Named("fGetDBCName"), [&](QWidget* w) {
-    road::TypeInto(w->findChild<QLineEdit*>("Edit"), QString::fromStdString(dbc));
-    road::ClickButton(road::ButtonOf(w, "&OK"));
-  });
+  road::WhenShown prompt(road::Named("fGetDBCName"), road::TypeDbcName(dbc));
   std::set<std::string> ticked, listed;
   road::WhenShown picker(road::Named("fCanDBSelect"), [&](QWidget* w) {
     road::Settle();
