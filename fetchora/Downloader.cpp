@@ -347,10 +347,21 @@ bool TDownloader::ShowProxyDialog(std::string& server, std::string& user, std::s
   user = ini.ReadString("Proxy", "User", "");
   password.clear();
   const bool ok = ProxyDialog && ProxyDialog->Ask(server, port, user, password);
+  // Only what the user changed is written: a confirmed entry left as it
+  // was shown leaves the file as it was (its other lines, its spelling of
+  // the port).
+  bool changed = false;
+  const auto put = [&](const char* key, const std::string& value, bool same) {
+    if (same) return;
+    ini.WriteString("Proxy", key, value);
+    changed = true;
+  };
   if (ok) {
-    ini.WriteString("Proxy", "Server", server);
-    ini.WriteInteger("Proxy", "Port", port);
-    ini.WriteString("Proxy", "User", user);
+    put("Server", server, server == ini.ReadString("Proxy", "Server", ""));
+    put("Port", std::to_string(port), port == ini.ReadInteger("Proxy", "Port", 0));
+    put("User", user, user == ini.ReadString("Proxy", "User", ""));
+  }
+  if (changed) {
     std::string error;
     if (!platform::WriteFileAtomic(iniPath, ini.FileText(), &error))
       Error("Unable to save the proxy settings to " + iniPath + ": " + error);

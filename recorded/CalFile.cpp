@@ -66,7 +66,9 @@ void CalFileWriter(TLoggerSystem& System, const std::string& BaseName) {
       std::string table = Trimmed(ch->Data.User.TabellenName.str());
       if (table.empty()) {
         std::string answer;
-        if (GetTableName(name, answer)) {
+        // OK on the empty field names no table: the channel stays as it
+        // was, and nobody is told of a change.
+        if (GetTableName(name, answer) && !Trimmed(answer).empty()) {
           ch->Data.User.TabellenName = answer;
           table = Trimmed(answer);
           TObjectId id;

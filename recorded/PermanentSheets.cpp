@@ -127,6 +127,22 @@ void SaveQuickInfo(const std::string& HedFile, const std::vector<std::string>& L
   ini.EndUpdate();
 }
 
+std::string QuickInfoText(const std::vector<std::string>& Lines) {
+  std::string text;
+  for (std::size_t i = 0; i < Lines.size(); ++i) text += (i ? "\n" : "") + Lines[i];
+  return text;
+}
+
+void SaveQuickInfoText(const std::string& HedFile, const std::string& Shown, const std::string& Text) {
+  if (Text == Shown) return;
+  std::vector<std::string> lines(1);
+  for (char c : Text) {
+    if (c == '\n') lines.emplace_back();
+    else lines.back() += c;
+  }
+  SaveQuickInfo(HedFile, lines);
+}
+
 std::string QuickInfoFile(const std::string& FileName) {
   if (!FileName.empty()) return FileName;
   if (!Translator || !Translator->IniFile) return {};

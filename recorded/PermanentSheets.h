@@ -38,6 +38,13 @@ std::string PermanentSheetOfEntry(const std::string& Entry);
 // (renumbered from "0").
 std::vector<std::string> ReadQuickInfo(const std::string& HedFile);
 void SaveQuickInfo(const std::string& HedFile, const std::vector<std::string>& Lines);
+// The text the quick info's memo shows for the comment lines.
+std::string QuickInfoText(const std::vector<std::string>& Lines);
+// OK of the quick info: the memo's text, when it is no longer the text
+// shown, becomes the comment, one line a key; an untouched memo leaves the
+// sheet as it was, byte for byte (its line ends, its key numbers, a
+// missing section).
+void SaveQuickInfoText(const std::string& HedFile, const std::string& Shown, const std::string& Text);
 // The data sheet the quick info shows for a file name (empty: the last
 // measurement of "Mivo.ini").
 std::string QuickInfoFile(const std::string& FileName);

@@ -22,12 +22,15 @@ void TIniDatei::WriteString(const std::string& Section, const std::string& Ident
   SaveToFile("");
 }
 
+// A removal inside an update is a change the update's end writes.
 void TIniDatei::EraseSection(const std::string& Section) {
+  if (FindSection(Section)) FSomethingChanged = true;
   TMyMemIniFile::EraseSection(Section);
   SaveToFile("");
 }
 
 void TIniDatei::DeleteKey(const std::string& Section, const std::string& Ident) {
+  if (const TSection* s = FindSection(Section); s && FindKey(*s, Ident) >= 0) FSomethingChanged = true;
   TMyMemIniFile::DeleteKey(Section, Ident);
   SaveToFile("");
 }

@@ -8,6 +8,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 #include "frame/widgets/PictureEdit.h"
 #include "frame/widgets/WidgetServices.h"
 #include "frame/widgets/WindowPlacement.h"
@@ -67,9 +69,15 @@ TfGetProxySettings::TfGetProxySettings(QWidget* owner) : QDialog(owner) {
 }
 
 bool TfGetProxySettings::Ask(std::string& server, std::int32_t& port, std::string& user, std::string& password) {
-  ServerEdit->setText(WidgetText(server));
+  // A held text longer than a field takes shows whole: the limit is for
+  // what the user types, never a cut of what the settings hold.
+  const auto show = [](QLineEdit* field, const QString& text) {
+    field->setMaxLength(std::max(128, static_cast<int>(text.size())));
+    field->setText(text);
+  };
+  show(ServerEdit, WidgetText(server));
   PortEdit->setText(QString::number(port));
-  UserEdit->setText(WidgetText(user));
+  show(UserEdit, WidgetText(user));
   PWEdit->clear();
   CentreOnScreen(this);
   const bool ok = exec() == QDialog::Accepted;

@@ -12,6 +12,7 @@
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTextDocument>
 #include <QTableWidget>
 #include <QVBoxLayout>
 #include <filesystem>
@@ -302,15 +303,16 @@ void ShowQuickInfo(QWidget* Owner, const std::string& FileName) {
   std::error_code ec;
   if (file.empty() || !std::filesystem::is_directory(std::filesystem::path(file).parent_path(), ec)) return;
   TFQuickInfo form(Owner ? Owner : MainForm());
-  QStringList lines;
-  for (const std::string& l : ReadQuickInfo(file)) lines << WidgetText(l);
-  form.Memo->setPlainText(lines.join('\n'));
+  const QString shown = WidgetText(QuickInfoText(ReadQuickInfo(file)));
+  form.Memo->setPlainText(shown);
   form.setWindowTitle(QString::fromStdString(std::filesystem::path(file).filename().string() + " / [Comment]"));
   Zentrieren(&form);
   if (form.exec() != QDialog::Accepted) return;
-  std::vector<std::string> out;
-  for (const QString& l : form.Memo->toPlainText().split('\n')) out.push_back(FromWidget(l));
-  SaveQuickInfo(file, out);
+  // The raw text: the plain one turns a no-break space (0xA0 of the
+  // sheet) into a blank.
+  QString text = form.Memo->document()->toRawText();
+  text.replace(QChar::ParagraphSeparator, '\n').replace(QChar::LineSeparator, '\n');
+  SaveQuickInfoText(file, FromWidget(shown), FromWidget(text));
 }
 
 void InstallDownloadWindows() {

@@ -13,13 +13,6 @@
 #include "frame/FrameWidgets.h"
 #include "frame/StatusWindow.h"
 #include "frame/Translator.h"
-#include "platform/Cp1252.h"
-
-namespace {
-
-std::string FromWidgetText(const QString& s) { return platform::Utf8ToCp1252(s.toStdString()); }
-
-}  // namespace
 
 TfManualDecompress::TfManualDecompress(const TManualDecompress& Fields, QWidget* parent)
     : QDialog(parent), fields_(Fields) {
@@ -78,16 +71,18 @@ TfManualDecompress::TfManualDecompress(const TManualDecompress& Fields, QWidget*
   connect(Button2, &QPushButton::clicked, this, &QDialog::reject);
 }
 
+// The fields hold paths as the file system names them, not texts of the
+// system: a folder "Läufe" shows as it is named and is the folder used.
 void TfManualDecompress::TakeFields() {
-  fields_.LDDEdit = FromWidgetText(LDDEdit->text());
-  fields_.RawEdit = FromWidgetText(RawEdit->text());
-  fields_.MainEdit = FromWidgetText(MainEdit->text());
+  fields_.LDDEdit = LDDEdit->text().toStdString();
+  fields_.RawEdit = RawEdit->text().toStdString();
+  fields_.MainEdit = MainEdit->text().toStdString();
 }
 
 void TfManualDecompress::ShowFields() {
-  LDDEdit->setText(WidgetText(fields_.LDDEdit));
-  RawEdit->setText(WidgetText(fields_.RawEdit));
-  MainEdit->setText(WidgetText(fields_.MainEdit));
+  LDDEdit->setText(QString::fromStdString(fields_.LDDEdit));
+  RawEdit->setText(QString::fromStdString(fields_.RawEdit));
+  MainEdit->setText(QString::fromStdString(fields_.MainEdit));
 }
 
 void TfManualDecompress::DecompressButtonClick() {

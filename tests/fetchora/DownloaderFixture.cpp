@@ -1,6 +1,41 @@
 #include "DownloaderFixture.h"
 
+#include <QApplication>
+#include <QTimer>
+#include <QWidget>
+
+#include "fetchora/forms/FetchoraRun.h"
+#include "frame/FrameWidgets.h"
+#include "frame/widgets/WidgetServices.h"
 #include "platform/AtomicFile.h"
+
+MainRunResult RunAsMainRuns(TDownloaderEnvironment env, const std::function<bool(QWidget*)>& hand) {
+  MainRunResult r;
+  platform::UiService* scripted = platform::SetUi(nullptr);
+  TFrameWidgets* frameBefore = FrameWidgets();
+  TQtFrameWidgets& widgets = InstallWidgetServices();
+  QTimer hands;
+  hands.setInterval(20);
+  QObject::connect(&hands, &QTimer::timeout, [&] {
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (w->isVisible() && hand(w)) return;
+  });
+  hands.start();
+  QTimer watchdog;
+  watchdog.setSingleShot(true);
+  QObject::connect(&watchdog, &QTimer::timeout, [&] {
+    r.timedOut = true;
+    for (QWidget* w : QApplication::topLevelWidgets()) w->close();
+    QCoreApplication::exit(1);
+  });
+  watchdog.start(60000);
+  r.rc = RunFetchora(std::move(env), widgets);
+  watchdog.stop();
+  hands.stop();
+  platform::SetUi(scripted);
+  InstallFrameWidgets(frameBefore);
+  return r;
+}
 
 TempFolder* DownloaderFixture::certFolder = nullptr;
 TestCertificate DownloaderFixture::certificate;

@@ -55,6 +55,20 @@ class ProxyDouble : public TProxyDialog {
   std::int32_t shownPort = -1;
 };
 
+class QWidget;
+
+// What a run as the program's main runs it brought.
+struct MainRunResult {
+  int rc = -1;
+  bool timedOut = false;  // the run did not end within a minute: its windows were closed
+};
+
+// Runs the program as its main runs it, with the widget side of the UI
+// service; every 20 ms `hand` looks at each visible window of the program
+// in turn until it answers true (it acted on that one). A run that does
+// not end within a minute is a failure, not a hanging test.
+MainRunResult RunAsMainRuns(TDownloaderEnvironment env, const std::function<bool(QWidget*)>& hand);
+
 class DownloaderFixture : public ::testing::Test {
  protected:
   static void SetUpTestSuite();

@@ -17,9 +17,6 @@
 #include <sys/stat.h>
 
 #include "fetchora/forms/Downloader.h"
-#include "fetchora/forms/FetchoraRun.h"
-#include "frame/FrameWidgets.h"
-#include "frame/widgets/WidgetServices.h"
 
 namespace FetchoraRunTestFile {
 
@@ -55,61 +52,39 @@ struct RunResult {
 // once a box with the text closeAfter was answered.
 RunResult RunWithHands(TDownloaderEnvironment env, bool clickUpdate, const std::string& closeAfter = {}) {
   RunResult r;
-  platform::UiService* scripted = platform::SetUi(nullptr);
-  TFrameWidgets* frameBefore = FrameWidgets();
-  TQtFrameWidgets& widgets = InstallWidgetServices();
-
   bool closeDue = false;
-  QTimer hands;
-  hands.setInterval(20);
-  QObject::connect(&hands, &QTimer::timeout, [&] {
-    for (QWidget* w : QApplication::topLevelWidgets()) {
-      if (!w->isVisible()) continue;
-      if (auto* box = qobject_cast<QMessageBox*>(w)) {
-        if (box->buttons().isEmpty()) continue;
-        r.boxes.push_back({box->windowTitle().toStdString(), box->text().toStdString()});
-        if (!closeAfter.empty() && r.boxes.back().text == closeAfter) closeDue = true;
-        box->buttons().front()->click();
-        return;
-      }
-      if (auto* proxy = qobject_cast<QDialog*>(w)) {
-        for (QPushButton* b : proxy->findChildren<QPushButton*>())
-          if (b->text() == "Cancel") {
-            b->click();
-            return;
-          }
-      }
-      auto* window = dynamic_cast<TfDownloader*>(w);
-      if (window && clickUpdate && !r.updateClicked && window->UpdateButton->isEnabled()) {
-        r.updateClicked = true;
-        // Clicked from a timer of its own: the click's message boxes run
-        // nested loops in which this timer answers them.
-        QTimer::singleShot(0, window->UpdateButton, [b = window->UpdateButton] { b->click(); });
-        return;
-      }
-      if (window && closeDue && !r.closeClicked) {
-        r.closeClicked = true;
-        QTimer::singleShot(0, window->CloseButton, [b = window->CloseButton] { b->click(); });
-        return;
-      }
+  const MainRunResult run = RunAsMainRuns(std::move(env), [&](QWidget* w) {
+    if (auto* box = qobject_cast<QMessageBox*>(w)) {
+      if (box->buttons().isEmpty()) return false;
+      r.boxes.push_back({box->windowTitle().toStdString(), box->text().toStdString()});
+      if (!closeAfter.empty() && r.boxes.back().text == closeAfter) closeDue = true;
+      box->buttons().front()->click();
+      return true;
     }
+    if (auto* proxy = qobject_cast<QDialog*>(w)) {
+      for (QPushButton* b : proxy->findChildren<QPushButton*>())
+        if (b->text() == "Cancel") {
+          b->click();
+          return true;
+        }
+    }
+    auto* window = dynamic_cast<TfDownloader*>(w);
+    if (window && clickUpdate && !r.updateClicked && window->UpdateButton->isEnabled()) {
+      r.updateClicked = true;
+      // Clicked from a timer of its own: the click's message boxes run
+      // nested loops in which this timer answers them.
+      QTimer::singleShot(0, window->UpdateButton, [b = window->UpdateButton] { b->click(); });
+      return true;
+    }
+    if (window && closeDue && !r.closeClicked) {
+      r.closeClicked = true;
+      QTimer::singleShot(0, window->CloseButton, [b = window->CloseButton] { b->click(); });
+      return true;
+    }
+    return false;
   });
-  hands.start();
-  // A run that does not end is a failure, not a hanging test.
-  QTimer watchdog;
-  watchdog.setSingleShot(true);
-  QObject::connect(&watchdog, &QTimer::timeout, [&] {
-    r.timedOut = true;
-    for (QWidget* w : QApplication::topLevelWidgets()) w->close();
-    QCoreApplication::exit(1);
-  });
-  watchdog.start(60000);
-
-  r.rc = RunFetchora(std::move(env), widgets);
-  watchdog.stop();
-  hands.stop();
-  platform::SetUi(scripted);
-  InstallFrameWidgets(frameBefore);
+  r.rc = run.rc;
+  r.timedOut = run.timedOut;
   return r;
 }
 

@@ -16,6 +16,7 @@
 #include "comm/BasicLogger.h"
 #include "comm/LoggerSystem.h"
 #include "comm/LoggerSystemCollection.h"
+#include "tests/road/ProgramDialogs.h"
 #include "tests/road/UserInput.h"
 #include "tests/support/ProgramWindow.h"
 
@@ -146,10 +147,7 @@ TEST_P(DbcImport, SignalsReachTheFreeCanInputsOfTheDevice) {
   ASSERT_TRUE(program.WaitForLogger());
   road::ClickItem(program.Main().LoggerTree(), program.Item("Simkart"));
 
-  road::WhenShown prompt(road::Named("fGetDBCName"), [&](QWidget* w) {
-    road::TypeInto(w->findChild<QLineEdit*>("Edit"), QString::fromStdString(dbc));
-    road::ClickButton(road::ButtonOf(w, "&OK"));
-  });
+  road::WhenShown prompt(road::Named("fGetDBCName"), road::TypeDbcName(dbc));
   road::WhenShown picker(road::Named("fCanDBSelect"), [&](QWidget* w) {
     road::ClickButton(road::ButtonOf(w, "Select &all"));
     auto* single = w->findChild<QCheckBox*>("CreateSingleChannelsBox");

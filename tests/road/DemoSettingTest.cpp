@@ -21,6 +21,7 @@
 #include "settings/Channel.h"
 #include "settings/Channels.h"
 #include "tests/road/RoadSteps.h"
+#include "tests/road/ProgramDialogs.h"
 #include "tests/road/UserInput.h"
 #include "tests/support/ProgramWindow.h"
 #include "tools/loggersim/BankEncoder.h"
@@ -236,10 +237,7 @@ TEST(DemoSetting, TheReadmesDbcImportFillsTheFreeCanInputsAsItSays) {
 
   road::ClickItem(program.Main().LoggerTree(), program.Item("Demo Logger"));
   const std::string dbc = std::string(TELVANO_FIXTURES) + "/dbc/Kart.dbc";
-  road::WhenShown prompt(road::Named("fGetDBCName"), [&](QWidget* w) {
-    road::TypeInto(w->findChild<QLineEdit*>("Edit"), QString::fromStdString(dbc));
-    road::ClickButton(road::ButtonOf(w, "&OK"));
-  });
+  road::WhenShown prompt(road::Named("fGetDBCName"), road::TypeDbcName(dbc));
   road::WhenShown picker(road::Named("fCanDBSelect"), [&](QWidget* w) {
     road::ClickButton(road::ButtonOf(w, "Select &all"));
     road::ClickButton(road::ButtonOf(w, "&OK"));

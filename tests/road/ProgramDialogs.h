@@ -146,4 +146,13 @@ inline std::function<void(QWidget*)> TypeIntoPrompt(SeenDialog& seen, const QStr
   };
 }
 
+// The DBC import's name prompt ("fGetDBCName"): the file typed into its
+// field, then OK.
+inline std::function<void(QWidget*)> TypeDbcName(const std::string& file) {
+  return [file](QWidget* w) {
+    TypeInto(w->findChild<QLineEdit*>("Edit"), QString::fromStdString(file));
+    ClickButton(ButtonOf(w, "&OK"));
+  };
+}
+
 }  // namespace road

@@ -29,6 +29,7 @@
 #include "editors/channel/ChannelGridFrame.h"
 #include "editors/channel/ChannelSettFrame.h"
 #include "tests/road/RoadSteps.h"
+#include "tests/road/ProgramDialogs.h"
 #include "tests/road/UserInput.h"
 #include "tests/support/ProgramWindow.h"
 
@@ -269,10 +270,7 @@ TEST(WhatAUserSees, TheCanDbPickersButtonsShowTheirWholeText) {
   testsupport::ProgramWindow program(options);
   ASSERT_TRUE(program.WaitForLogger());
   road::ClickItem(program.Main().LoggerTree(), program.Item("Demo Logger"));
-  road::WhenShown prompt(road::Named("fGetDBCName"), [&](QWidget* w) {
-    road::TypeInto(w->findChild<QLineEdit*>("Edit"), QString::fromStdString(dbc));
-    road::ClickButton(road::ButtonOf(w, "&OK"));
-  });
+  road::WhenShown prompt(road::Named("fGetDBCName"), road::TypeDbcName(dbc));
   std::vector<std::string> cut;
   road::WhenShown picker(road::Named("fCanDBSelect"), [&](QWidget* w) {
     road::Settle();
@@ -446,10 +444,7 @@ TEST(WhatAUserSees, GridCellsAndTitlesShowTheirWholeTextOrMarkTheCut) {
   EXPECT_GT(cut, 0) << "the narrowed column shows no cut at all";
 
   road::ClickItem(program.Main().LoggerTree(), program.Item("Demo Logger"));
-  road::WhenShown prompt(road::Named("fGetDBCName"), [&](QWidget* w) {
-    road::TypeInto(w->findChild<QLineEdit*>("Edit"), QString::fromStdString(dbc));
-    road::ClickButton(road::ButtonOf(w, "&OK"));
-  });
+  road::WhenShown prompt(road::Named("fGetDBCName"), road::TypeDbcName(dbc));
   std::vector<std::string> faults;
   int pickerCut = 0;
   road::WhenShown picker(road::Named("fCanDBSelect"), [&](QWidget* w) {

@@ -284,6 +284,33 @@ TEST_F(IniSave, NestedUpdateBracketsWriteOnce) {
   EXPECT_EQ(gCallbacks, 1);
 }
 
+// A removal inside a bracket is a change its end writes: a section or key
+// that is only erased is gone from the file, too; removing what is not
+// there writes nothing.
+TEST_F(IniSave, ARemovalInsideABracketIsWrittenAtItsEnd) {
+  const std::string path = dir.File("removal.ini");
+  WriteBytes(path, "[Comment]\r\n0=a\r\n\r\n[S]\r\nk=1\r\nj=2\r\n\r\n");
+  TIniDatei ini(path, false);
+  ini.SetChangesMadeCallBackProc(CountCallback);
+  ini.BeginUpdate();
+  ini.DeleteKey("S", "j");
+  ini.EndUpdate();
+  EXPECT_EQ(ReadBytes(path), "[Comment]\r\n0=a\r\n\r\n[S]\r\nk=1\r\n\r\n");
+  EXPECT_EQ(gCallbacks, 1);
+  ini.BeginUpdate();
+  ini.EraseSection("Comment");
+  ini.EndUpdate();
+  EXPECT_EQ(ReadBytes(path), "[S]\r\nk=1\r\n\r\n");
+  EXPECT_EQ(gCallbacks, 2);
+  EXPECT_FALSE(ini.SomethingChanged());
+
+  ini.BeginUpdate();
+  ini.EraseSection("Comment");
+  ini.DeleteKey("S", "j");
+  ini.EndUpdate();
+  EXPECT_EQ(gCallbacks, 2);
+}
+
 TEST_F(IniSave, WriteSectionReplacesTheSectionInsideOneBracket) {
   const std::string path = dir.File("section.ini");
   TIniDatei ini(path, true);
