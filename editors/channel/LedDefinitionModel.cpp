@@ -300,3 +300,15 @@ void TLedDefinitionModel::EditValue(int column, int field, const std::string& te
   else col.Values[static_cast<std::size_t>(field - 1)] = text;
   AnyCompoChange();
 }
+
+void TLedDefinitionModel::ShowHeld(int column, int field) {
+  if (column < 0 || column >= LedMaxColumns || field < 0 || field > LedMaxSteps || keepColumns_) return;
+  TLedColumnState& col = Columns[static_cast<std::size_t>(column)];
+  // A border is stored only while it is shown.
+  if (field == 0 && !col.BorderVisible) return;
+  const T_Channel* channel = field == 0 ? col.Header : col.First;
+  std::string& text = field == 0 ? col.BorderText : col.Values[static_cast<std::size_t>(field - 1)];
+  const std::string held = ValueOf(channel, DigitsOf(channel, text));
+  const std::string typed = Trim(text);
+  if (typed.empty() || static_cast<float>(TextToReal(typed)) != static_cast<float>(TextToReal(held))) text = held;
+}

@@ -29,6 +29,7 @@
 #include "tests/settings/TestSettingsServices.h"
 #include "tests/support/TestSupport.h"
 #include "tests/editors/WidgetSuite.h"
+#include "tests/editors/logger/FieldKeys.h"
 
 namespace AlarmFrameTestFile {
 
@@ -273,6 +274,46 @@ TEST_F(AlarmFixture, TurningOffDisablesTheControlsAndTheValuesAreStillStored) {
   EXPECT_EQ(alarm->Data.Name.SensorInfo.str(), "Stored");
   EXPECT_EQ(alarm->Data.Status.Mode & 0x40, 0);
   EXPECT_EQ(Posted(1000), 2u);
+}
+
+// A number field typed over and left shows what the channel then holds of
+// it, and the frame filled again from the channel shows the same. The value
+// is stored as whole digits of the checked channel (0.5 * digits + 10) in
+// the 16 bits of P2.
+TEST_F(AlarmFixture, ANumberFieldLeftShowsWhatTheChannelHolds) {
+  const struct Row {
+    const char* what;
+    TPictureEdit* (TTAlarmFrame::*field)() const;
+    const char* typed;
+    const char* shown;
+  } rows[] = {
+      // (70.3 - 10) / 0.5 = 120.6: 121 digits, 70.5.
+      {"value between two digits", &TTAlarmFrame::AlarmValueEdit, "70.3", "70.5"},
+      {"value on a digit stays as typed", &TTAlarmFrame::AlarmValueEdit, "070.5", "070.5"},
+      // 79980 digits keep 14444 in 16 bits: 0.5 * 14444 + 10.
+      {"value beyond 16 bits", &TTAlarmFrame::AlarmValueEdit, "40000", "7232"},
+      // 0 is -20 digits, 65516 in 16 bits.
+      {"emptied value", &TTAlarmFrame::AlarmValueEdit, "", "32768"},
+      {"emptied minimal duration", &TTAlarmFrame::MinDurationEdit, "", "0"},
+      {"emptied delay", &TTAlarmFrame::DelayEdit, "", "0"},
+      {"emptied maximal duration", &TTAlarmFrame::MaxDurationEdit, "", "0"},
+      {"minimal duration", &TTAlarmFrame::MinDurationEdit, "1200", "1200"},
+  };
+  for (const Row& r : rows) {
+    Base();
+    alarm->Data.Params.P1 = 0x00070000;
+    alarm->Data.Params.P2 = 100;
+    alarm->Data.Params.MinAlarm = 9;
+    alarm->Data.Params.MaxAlarm = 11;
+    TTAlarmFrame frame;
+    frame.SetData(&logger, alarm);
+    fieldkeys::TypeOverAndLeave((frame.*r.field)(), r.typed);
+    EXPECT_EQ((frame.*r.field)()->Text(), r.shown) << r.what;
+    frame.GetData();
+    TTAlarmFrame again;
+    again.SetData(&logger, alarm);
+    EXPECT_EQ((again.*r.field)()->text().toDouble(), QString(r.shown).toDouble()) << r.what << ": filled again";
+  }
 }
 
 TEST_F(AlarmFixture, InsideTheChannelEditor) {
