@@ -231,4 +231,30 @@ TEST_F(MatrixTest, DoubleClickEditsThroughTheDialogs) {
   EXPECT_TRUE(w.ApplyButton()->isEnabled());
 }
 
+// The converter's own dialogs, opened by double clicks and closed with OK
+// as they opened: the rate and the identifier stay, nothing is reported
+// and Apply stays off.
+TEST_F(MatrixTest, TheDialogsClosedWithOkAsTheyOpenedChangeNothing) {
+  AddConverter("A", 1, 0x101, 0);
+  AddConverter("B", 2, 0x102, 0x101);
+  TfConnectionMatrix w;
+  w.SetData(system);
+  services.Posted.clear();
+  for (const char* dialog : {"fGetNewBaudRateForSioToCan", "fGetNewSendIdForSioToCan"}) {
+    std::string shown;
+    WhenOpen([&](QWidget* d) {
+      shown = d->objectName().toStdString();
+      for (QPushButton* b : d->findChildren<QPushButton*>())
+        if (b->text() == "&OK") b->click();
+    });
+    if (std::string(dialog) == "fGetNewBaudRateForSioToCan") w.EditBaudRate(0);
+    else w.EditSendId(0);
+    EXPECT_EQ(shown, dialog);
+  }
+  EXPECT_EQ(system.GetLogger(1)->Setting.InterfaceSetting[1].Data.Baudrate, 115200);
+  EXPECT_EQ(Serial(1).SioToCanId, 0x101);
+  EXPECT_TRUE(services.Posted.empty());
+  EXPECT_FALSE(w.ApplyButton()->isEnabled());
+}
+
 }  // namespace ConnectionMatrixTestFile
