@@ -209,8 +209,18 @@ void TAlarmFrameModel::SelectOperator(int index) {
 
 void TAlarmFrameModel::SelectSource(int index) {
   SourceIndex = index;
-  if (SourceChanged && !CodedChange) SourceChanged();
-  else AnyCompoChange();
+  if (SourceChanged && !CodedChange) {
+    SourceChanged();
+    return;
+  }
+  // No host fills the frame again: the value takes the picture of the
+  // channel now checked and shows what P2 holds of it for that channel.
+  if (!CodedChange) {
+    const T_Channel* src = SourceIndex >= 0 ? ChannelAt(Logger, SourceIndex) : nullptr;
+    ValuePicture = src ? ChannelValueMask(src) : "#####.###";
+    ShowHeld();
+  }
+  AnyCompoChange();
 }
 
 void TAlarmFrameModel::SelectShow(int index) {

@@ -23,6 +23,7 @@
 #include "editors/channel/IniFieldSheet.h"
 #include "settings/Channel.h"
 #include "settings/ChannelFunctions.h"
+#include "settings/ChannelValues.h"
 #include "settings/Channels.h"
 #include "settings/Setting.h"
 #include "tests/settings/LogCapture.h"
@@ -314,6 +315,28 @@ TEST_F(AlarmFixture, ANumberFieldLeftShowsWhatTheChannelHolds) {
     again.SetData(&logger, alarm);
     EXPECT_EQ((again.*r.field)()->text().toDouble(), QString(r.shown).toDouble()) << r.what << ": filled again";
   }
+}
+
+// Another channel to check, chosen in a frame no host fills again (the
+// shift-light module's): the value field takes that channel's picture and
+// shows what P2 holds of the value for it. Out4: 2 units a digit, no
+// places.
+TEST_F(AlarmFixture, AnotherCheckedChannelShowsTheValueItHolds) {
+  T_Channel& out4 = *logger.Channels()->GetObject(4);
+  out4.Data.Calc.Calibration = {2, 0, 0, 1};
+  CalibrationToMultiDivi(out4.Data, false);
+  out4.Data.Format.Format.Post = 0;
+  alarm->Data.Params.P2 = 121;  // 70.5 of Src
+  TTAlarmFrame frame;
+  frame.SetData(&logger, alarm);
+  ASSERT_EQ(frame.AlarmValueEdit()->Text(), "70.5");
+  frame.Model().SelectSource(4);
+  frame.Sync();
+  // 70.5 is 35.25 digits of Out4: 35, 70.
+  EXPECT_EQ(frame.AlarmValueEdit()->Text(), "70");
+  EXPECT_EQ(frame.AlarmValueEdit()->Rule().Mask, ChannelValueMask(&out4));
+  frame.GetData();
+  EXPECT_EQ(alarm->Data.Params.P2 & 0xFFFF, 35);
 }
 
 TEST_F(AlarmFixture, InsideTheChannelEditor) {
