@@ -204,11 +204,13 @@ void TLedDefinitionModel::FirstChannelBoxChange(int index) {
   if (!SecondVisible) Channel2Visible = false;
   const T_Channel* first = ChannelAt(index - 1);
   Channel1Caption = "<-- " + (first ? first->Data.Name.Name.str() : std::string());
-  // The columns now compare the new first channel.
+  // The columns now compare the new first channel: each threshold shows
+  // what the column holds of it for that channel.
   for (int c = 0; c < MaxColumn; ++c) {
     TLedColumnState& col = Columns[static_cast<std::size_t>(c)];
     col.First = first;
     col.Picture = ChannelValueMask(first);
+    for (int f = 1; f <= LedMaxSteps; ++f) ShowHeld(c, f);
   }
   SecondChannelChosen();
 }

@@ -322,6 +322,28 @@ TEST_F(LedFixture, AFieldLeftShowsWhatTheChannelHolds) {
   EXPECT_TRUE(frame.ValueEdit(0, 1)->isReadOnly());
 }
 
+// Another first channel: each threshold shows what the column holds of
+// it for that channel. Rpm 0.25 a digit, Gear 2 a digit: 1001 digits of Rpm
+// are 250.25, 125.125 digits of Gear, held as 125, 250.
+TEST_F(LedFixture, AnotherFirstChannelShowsTheThresholdsItHolds) {
+  T_Channel& rpm = *logger.Channels()->GetObject(0);
+  rpm.Data.Calc.Calibration = {0.25f, 0, 0, 1};
+  CalibrationToMultiDivi(rpm.Data, false);
+  rpm.Data.Format.Format.Post = 2;
+  T_Channel& gear = *logger.Channels()->GetObject(1);
+  gear.Data.Calc.Calibration = {2, 0, 0, 1};
+  CalibrationToMultiDivi(gear.Data, false);
+  led->Data.LEDUsage.ColumnArray[0][1] = 1001;
+  TLEDDefinitionFrame frame;
+  frame.SetData(&logger, led);
+  ASSERT_EQ(frame.ValueEdit(0, 1)->Text(), "250.25");
+  frame.Model().FirstChannelBoxChange(2);
+  frame.Sync();
+  EXPECT_EQ(frame.ValueEdit(0, 1)->Text(), "250");
+  frame.GetData();
+  EXPECT_EQ(led->Data.LEDUsage.ColumnArray[0][1], 125);
+}
+
 TEST_F(LedFixture, OnTheChannelEditorsLedPage) {
   ResetSheetInis();
   TChannelSettModel ed;
