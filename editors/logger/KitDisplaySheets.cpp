@@ -313,6 +313,8 @@ void TKitDisplaySheets::Fill(TKitDashKind Kind) {
   if (Kind == TKitDashKind::Big) RPM_WithoutAdditional = steps.WithoutText;
   if (steps.Found)
     for (int k = 0; k < kShiftSteps; ++k) (*s->Steps)[k]->setText(QString::number(steps.Steps[k]));
+  // A display that holds no steps for the sheet keeps none the user types.
+  for (QLineEdit* e : *s->Steps) e->setReadOnly(!steps.Found);
   s->Filled = true;
 }
 

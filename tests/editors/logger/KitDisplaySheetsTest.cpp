@@ -485,6 +485,18 @@ TEST_F(KitDisplaySheets, AStepLeftShowsWhatTheDisplayHolds) {
   }
 }
 
+// A mini display without a shift-light text channel holds no steps: its
+// fields take no entry (GetData would keep none).
+TEST_F(KitDisplaySheets, StepsADisplayCannotHoldTakeNoEntry) {
+  TBasicLogger* display = AddDisplay(255, 0, 0, 0);
+  Show(display);
+  EXPECT_FALSE(sheets->MDSLEdit[0]->isReadOnly());
+  display->Setting.ChannelSetting->GetObject(0)->Data.Additional = "";
+  tabs->setCurrentIndex(0);
+  Show(display);
+  for (QLineEdit* e : sheets->MDSLEdit) EXPECT_TRUE(e->isReadOnly()) << e->objectName().toStdString();
+}
+
 TEST_F(KitDisplaySheets, PicturesFromTheSystemFolderWithoutRegardToCaseMidiWithWhiteTransparent) {
   const std::string bilder = program.System() + "/bilder/";
   std::filesystem::create_directories(bilder);
