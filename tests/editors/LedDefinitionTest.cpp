@@ -78,6 +78,16 @@ struct LedFixture : public WidgetSuite {
     for (const auto& p : services.Posted) n += std::get<1>(p) == code;
     return n;
   }
+  // Rpm 0.25 a digit with two places, Gear 2 a digit.
+  void RpmAndGearInSteps() {
+    T_Channel& rpm = *logger.Channels()->GetObject(0);
+    rpm.Data.Calc.Calibration = {0.25f, 0, 0, 1};
+    CalibrationToMultiDivi(rpm.Data, false);
+    rpm.Data.Format.Format.Post = 2;
+    T_Channel& gear = *logger.Channels()->GetObject(1);
+    gear.Data.Calc.Calibration = {2, 0, 0, 1};
+    CalibrationToMultiDivi(gear.Data, false);
+  }
 };
 
 TEST_F(LedFixture, EightLedsShowEightStepsOfEightBoxesAndPack) {
@@ -274,13 +284,7 @@ TEST_F(LedFixture, AnInvalidChannelLogsShowsAndKeepsTheColumns) {
 // digits the channel then holds of it, and the frame filled again from the
 // channel shows the same. Rpm: 0.25 a digit, two places; Gear: 2 a digit.
 TEST_F(LedFixture, AFieldLeftShowsWhatTheChannelHolds) {
-  T_Channel& rpm = *logger.Channels()->GetObject(0);
-  rpm.Data.Calc.Calibration = {0.25f, 0, 0, 1};
-  CalibrationToMultiDivi(rpm.Data, false);
-  rpm.Data.Format.Format.Post = 2;
-  T_Channel& gear = *logger.Channels()->GetObject(1);
-  gear.Data.Calc.Calibration = {2, 0, 0, 1};
-  CalibrationToMultiDivi(gear.Data, false);
+  RpmAndGearInSteps();
   const struct Row {
     const char* what;
     int column, field;
@@ -326,13 +330,7 @@ TEST_F(LedFixture, AFieldLeftShowsWhatTheChannelHolds) {
 // it for that channel. Rpm 0.25 a digit, Gear 2 a digit: 1001 digits of Rpm
 // are 250.25, 125.125 digits of Gear, held as 125, 250.
 TEST_F(LedFixture, AnotherFirstChannelShowsTheThresholdsItHolds) {
-  T_Channel& rpm = *logger.Channels()->GetObject(0);
-  rpm.Data.Calc.Calibration = {0.25f, 0, 0, 1};
-  CalibrationToMultiDivi(rpm.Data, false);
-  rpm.Data.Format.Format.Post = 2;
-  T_Channel& gear = *logger.Channels()->GetObject(1);
-  gear.Data.Calc.Calibration = {2, 0, 0, 1};
-  CalibrationToMultiDivi(gear.Data, false);
+  RpmAndGearInSteps();
   led->Data.LEDUsage.ColumnArray[0][1] = 1001;
   TLEDDefinitionFrame frame;
   frame.SetData(&logger, led);
