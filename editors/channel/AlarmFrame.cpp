@@ -89,6 +89,12 @@ TTAlarmFrame::TTAlarmFrame(QWidget* parent, TAlarmFrameModel* model)
   connect(maxDuration_, &QLineEdit::textEdited, this,
           [this] { Forward([&] { model_->EditMaxDuration(maxDuration_->Text()); }); });
   connect(text_, &QLineEdit::textEdited, this, [this] { Forward([&] { model_->EditText(text_->Text()); }); });
+  for (TPictureEdit* e : {value_, minDuration_, delay_, maxDuration_})
+    connect(e, &QLineEdit::editingFinished, this, [this] {
+      if (syncing_) return;
+      model_->ShowHeld();
+      Sync();
+    });
   Sync();
 }
 

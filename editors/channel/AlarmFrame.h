@@ -37,6 +37,9 @@ class TTAlarmFrame : public QWidget {
   QComboBox* LEDColorBox() const { return colour_; }
   TPictureEdit* AlarmValueEdit() const { return value_; }
   TPictureEdit* AlarmTextEdit() const { return text_; }
+  TPictureEdit* MinDurationEdit() const { return minDuration_; }
+  TPictureEdit* DelayEdit() const { return delay_; }
+  TPictureEdit* MaxDurationEdit() const { return maxDuration_; }
 
  private:
   void Forward(const std::function<void()>& action);

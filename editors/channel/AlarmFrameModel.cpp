@@ -139,8 +139,8 @@ void TAlarmFrameModel::GetData(TLoggerChannel& d) {
   const T_Channel* src = SourceIndex >= 0 ? ChannelAt(Logger, SourceIndex) : nullptr;
   const std::uint32_t checked = src ? static_cast<std::uint32_t>(SourceIndex) : (k3 & 0xFFFF);
   const std::uint32_t output = OutputIndex >= 0 ? static_cast<std::uint32_t>(OutputIndex) & 0xF : (k1 >> 8) & 0xF;
-  std::uint32_t p1 = static_cast<std::uint32_t>(std::max(OperatorIndex, 0)) + (Flashing ? 0x80u : 0u) + output * 256 +
-                     (static_cast<std::uint32_t>(WholeNumber(MinDurationText)) & 0xFFFF) * 65536;
+  std::uint32_t p1 =
+      static_cast<std::uint32_t>(std::max(OperatorIndex, 0)) + (Flashing ? 0x80u : 0u) + output * 256 + HeldMinDuration() * 65536;
   std::int32_t p2 = src ? GetDigitsOfChannelValue(src, static_cast<float>(TextToReal(Trim(ValueText)))) : 0;
   if (ColourVisible) {
     const std::uint32_t high =
@@ -159,6 +159,31 @@ void TAlarmFrameModel::GetData(TLoggerChannel& d) {
   const std::uint32_t priority = PriorityIndex >= 0 ? static_cast<std::uint32_t>(PriorityIndex) & 0x7 : (k1 >> 12) & 0x7;
   p1 = (p1 & ~0x7000u) | (priority << 12);
   d.Params.P1 = static_cast<std::int32_t>(p1);
+}
+
+std::uint32_t TAlarmFrameModel::HeldValueDigits(const T_Channel* Source) const {
+  if (!Source) return 0;
+  return static_cast<std::uint32_t>(GetDigitsOfChannelValue(Source, static_cast<float>(TextToReal(Trim(ValueText))))) &
+         0xFFFF;
+}
+
+std::uint32_t TAlarmFrameModel::HeldMinDuration() const {
+  return static_cast<std::uint32_t>(WholeNumber(MinDurationText)) & 0xFFFF;
+}
+
+void TAlarmFrameModel::ShowHeld() {
+  if (!Logger || !Channel || !(Channel->Data.Status.Typ & ChTypAlarm)) return;
+  const T_Channel* src = SourceIndex >= 0 ? ChannelAt(Logger, SourceIndex) : nullptr;
+  // Without a checked channel the value stores as 0 and shows so.
+  const std::string value = src ? NumText(ChannelValueOfDigits(src, HeldValueDigits(src))) : "0";
+  const std::string typed = Trim(ValueText);
+  if (typed.empty() || static_cast<float>(TextToReal(typed)) != static_cast<float>(TextToReal(value))) ValueText = value;
+  const auto whole = [](std::string& text, std::int64_t held) {
+    if (Trim(text).empty() || WholeNumber(text) != held) text = std::to_string(held);
+  };
+  whole(MinDurationText, HeldMinDuration());
+  whole(DelayText, Clamp32(WholeNumber(DelayText)));
+  whole(MaxDurationText, Clamp32(WholeNumber(MaxDurationText)));
 }
 
 void TAlarmFrameModel::AnyCompoChange() {
@@ -184,8 +209,18 @@ void TAlarmFrameModel::SelectOperator(int index) {
 
 void TAlarmFrameModel::SelectSource(int index) {
   SourceIndex = index;
-  if (SourceChanged && !CodedChange) SourceChanged();
-  else AnyCompoChange();
+  if (SourceChanged && !CodedChange) {
+    SourceChanged();
+    return;
+  }
+  // No host fills the frame again: the value takes the picture of the
+  // channel now checked and shows what P2 holds of it for that channel.
+  if (!CodedChange) {
+    const T_Channel* src = SourceIndex >= 0 ? ChannelAt(Logger, SourceIndex) : nullptr;
+    ValuePicture = src ? ChannelValueMask(src) : "#####.###";
+    ShowHeld();
+  }
+  AnyCompoChange();
 }
 
 void TAlarmFrameModel::SelectShow(int index) {

@@ -67,7 +67,16 @@ class TAlarmFrameModel {
   void EditDelay(const std::string& text);
   void EditMaxDuration(const std::string& text);
   void EditText(const std::string& text);
+  // A number field left: the value, the minimal duration, the delay and the
+  // maximal duration show what GetData stores of them (the value in whole
+  // digits of the checked channel's 16 bits, an emptied field as what it
+  // stores); a text that already reads as that number stays as typed.
+  void ShowHeld();
 
  private:
+  // What GetData stores of the value (P2 bits 0..15) and of the minimal
+  // duration (P1 bits 16..31).
+  std::uint32_t HeldValueDigits(const T_Channel* Source) const;
+  std::uint32_t HeldMinDuration() const;
   std::int32_t keptP1_ = 0, keptP2_ = 0, keptP3_ = 0;
 };

@@ -78,6 +78,11 @@ TLEDDefinitionFrame::TLEDDefinitionFrame(QWidget* parent, TLedDefinitionModel* m
       edits_[static_cast<std::size_t>(c)][static_cast<std::size_t>(f)] = e;
       grid->addWidget(e, f, c + 2);
       connect(e, &QLineEdit::textEdited, this, [this, c, f, e] { Forward([&] { model_->EditValue(c, f, e->Text()); }); });
+      connect(e, &QLineEdit::editingFinished, this, [this, c, f] {
+        if (syncing_) return;
+        model_->ShowHeld(c, f);
+        Sync();
+      });
     }
   }
   auto* buttons = new QHBoxLayout;
@@ -159,6 +164,8 @@ void TLEDDefinitionFrame::Sync() {
       const QSignalBlocker block(e);
       const bool shown = m.ListsVisible && col.Visible && (f == 0 ? col.BorderVisible : f <= m.Steps);
       e->setVisible(shown);
+      // Columns kept as read while no channel converts them take no entry.
+      e->setReadOnly(m.KeepsColumns());
       if (!col.Picture.empty() && e->property("Picture").toString().toStdString() != col.Picture) {
         e->SetPicture(col.Picture);
         e->setMaxLength(static_cast<int>(col.Picture.size()));

@@ -204,11 +204,13 @@ void TLedDefinitionModel::FirstChannelBoxChange(int index) {
   if (!SecondVisible) Channel2Visible = false;
   const T_Channel* first = ChannelAt(index - 1);
   Channel1Caption = "<-- " + (first ? first->Data.Name.Name.str() : std::string());
-  // The columns now compare the new first channel.
+  // The columns now compare the new first channel: each threshold shows
+  // what the column holds of it for that channel.
   for (int c = 0; c < MaxColumn; ++c) {
     TLedColumnState& col = Columns[static_cast<std::size_t>(c)];
     col.First = first;
     col.Picture = ChannelValueMask(first);
+    for (int f = 1; f <= LedMaxSteps; ++f) ShowHeld(c, f);
   }
   SecondChannelChosen();
 }
@@ -299,4 +301,16 @@ void TLedDefinitionModel::EditValue(int column, int field, const std::string& te
   if (field == 0) col.BorderText = text;
   else col.Values[static_cast<std::size_t>(field - 1)] = text;
   AnyCompoChange();
+}
+
+void TLedDefinitionModel::ShowHeld(int column, int field) {
+  if (column < 0 || column >= LedMaxColumns || field < 0 || field > LedMaxSteps || keepColumns_) return;
+  TLedColumnState& col = Columns[static_cast<std::size_t>(column)];
+  // A border is stored only while it is shown.
+  if (field == 0 && !col.BorderVisible) return;
+  const T_Channel* channel = field == 0 ? col.Header : col.First;
+  std::string& text = field == 0 ? col.BorderText : col.Values[static_cast<std::size_t>(field - 1)];
+  const std::string held = ValueOf(channel, DigitsOf(channel, text));
+  const std::string typed = Trim(text);
+  if (typed.empty() || static_cast<float>(TextToReal(typed)) != static_cast<float>(TextToReal(held))) text = held;
 }

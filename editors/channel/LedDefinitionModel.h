@@ -86,6 +86,10 @@ class TLedDefinitionModel {
   void SelectColour(int step, int led, int item);
   // Column 0..7, field 1..10 (0: the border).
   void EditValue(int column, int field, const std::string& text);
+  // Field `field` of column `column` left: it shows the value of the whole
+  // digits GetData stores of it (an emptied field the value of what it
+  // stores); a text that already reads as that value stays as typed.
+  void ShowHeld(int column, int field);
 
   // The colour number a box shows; 0 when nothing is selected.
   int LedColour(int step, int led) const;

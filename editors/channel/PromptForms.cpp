@@ -109,12 +109,19 @@ bool RunChannelDef(TChannelDefModel& m) {
   auto* dimension = new QLineEdit(&d);
   dimension->setMaxLength(16);
   layout->addRow("Step 4: Enter a dimension", dimension);
-  auto* length = new QLineEdit(&d);
-  length->setMaxLength(2);
-  length->setInputMask("99");
-  auto* post = new QLineEdit(&d);
-  post->setMaxLength(1);
-  post->setInputMask("9");
+  // Whole numbers of up to 2 and 1 digits. (An input mask of "9"s would ask
+  // for every digit: a length of one digit would never count as entered.)
+  const auto digits = [&d](int places) {
+    auto* e = new QLineEdit(&d);
+    TPictureRule rule;
+    rule.Mask = std::string(static_cast<std::size_t>(places), '9');
+    rule.MaxLength = places;
+    rule.ValueType = TPictureValueType::Integer;
+    e->setMaxLength(places);
+    e->setValidator(NewPictureValidator(rule, e));
+    return e;
+  };
+  QLineEdit *length = digits(2), *post = digits(1);
   auto* preview = new QLabel(&d);
   layout->addRow("Step 5: Define number format  Length", length);
   layout->addRow("Digits after dot", post);
@@ -146,6 +153,11 @@ bool RunChannelDef(TChannelDefModel& m) {
   });
   QObject::connect(length, &QLineEdit::textChanged, &d, showPreview);
   QObject::connect(post, &QLineEdit::textChanged, &d, showPreview);
+  // An emptied field stores 0: left, it shows it.
+  for (QLineEdit* e : {length, post})
+    QObject::connect(e, &QLineEdit::editingFinished, &d, [e] {
+      if (e->text().isEmpty()) e->setText("0");
+    });
   QObject::connect(dimension, &QLineEdit::textEdited, &d, [&] { m.Dimension = PromptFormsS(dimension->text()); });
   auto* buttons = OkCancel(&d);
   QObject::connect(buttons, &QDialogButtonBox::accepted, &d, [&] {

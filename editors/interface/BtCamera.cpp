@@ -135,6 +135,13 @@ std::vector<TGoProChannelItem> GoProChannelItems(const TSetting& s, const std::v
   return items;
 }
 
+std::optional<std::vector<std::int32_t>> ChosenGoProChannels(const std::vector<TGoProChannelItem>& Offered,
+                                                             const std::vector<TGoProChannelItem>& Chosen) {
+  const std::vector<std::int32_t> chosen = GoProChannelNumbers(Chosen);
+  if (chosen == GoProChannelNumbers(Offered)) return std::nullopt;
+  return chosen;
+}
+
 std::vector<std::int32_t> GoProChannelNumbers(const std::vector<TGoProChannelItem>& Items) {
   std::vector<std::int32_t> n;
   for (std::size_t i = 0; i < Items.size(); ++i)

@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -57,3 +58,9 @@ struct TGoProChannelItem {
 };
 std::vector<TGoProChannelItem> GoProChannelItems(const TSetting& Setting, const std::vector<std::int32_t>& Numbers);
 std::vector<std::int32_t> GoProChannelNumbers(const std::vector<TGoProChannelItem>& Items);
+// The record list after the channel dialog closed with OK: the numbers of
+// the ticked items; nothing when the ticks are those the dialog offered,
+// so that the list stays as it is (numbers beyond the channels and its
+// order included) and nothing is reported.
+std::optional<std::vector<std::int32_t>> ChosenGoProChannels(const std::vector<TGoProChannelItem>& Offered,
+                                                             const std::vector<TGoProChannelItem>& Chosen);

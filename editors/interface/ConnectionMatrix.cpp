@@ -137,6 +137,10 @@ void TConnectionMatrix::ToggleConnection(int Col, int Row) {
   }
 }
 
+void TConnectionMatrix::BaudRateEdited(int Index, std::int32_t Old, std::int32_t Value) {
+  if (Value != Old) SetBaudRate(Index, Value);
+}
+
 void TConnectionMatrix::SendIdEdited(int Index, std::int32_t Old, std::int32_t Value) {
   if (Value == Old) return;
   for (int k = 0; k < Count(); ++k) {

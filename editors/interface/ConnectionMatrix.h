@@ -54,6 +54,9 @@ class TConnectionMatrix {
   // After the send identifier dialog stored Value for Index (Old before):
   // a duplicate of another converter's is refused and Old restored.
   void SendIdEdited(int Index, std::int32_t Old, std::int32_t Value);
+  // After the baud rate dialog closed with OK: a rate that differs from
+  // Old is stored and reported; the same rate changes and reports nothing.
+  void BaudRateEdited(int Index, std::int32_t Old, std::int32_t Value);
 
   // Runs Action on converter Index; false when it is gone.
   bool WithConverter(int Index, const std::function<void(TBasicLogger&)>& Action) const;

@@ -1,5 +1,7 @@
 #include "editors/interface/ConnectionMatrixForm.h"
 
+#include <optional>
+
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -123,18 +125,20 @@ void TfConnectionMatrix::CellPressed(int Row, int Col) {
 }
 
 void TfConnectionMatrix::EditBaudRate(int Index) {
+  // The rate of the interface the dialog edits, nothing without one.
+  const auto serialRate = [&] {
+    std::optional<std::int32_t> rate;
+    Matrix.WithConverter(Index, [&](TBasicLogger& l) {
+      const int i = Sio2CanSerialIndex(l.Setting);
+      if (i >= 0) rate = l.Setting.InterfaceSetting[static_cast<std::size_t>(i)].Data.Baudrate;
+    });
+    return rate;
+  };
+  const std::optional<std::int32_t> old = serialRate();
   TBasicLogger* converter = nullptr;
   Matrix.WithConverter(Index, [&](TBasicLogger& l) { converter = &l; });
   if (!converter || !AskBaudRate || !AskBaudRate(this, converter)) return;
-  std::int32_t rate = 0;
-  bool found = false;
-  Matrix.WithConverter(Index, [&](TBasicLogger& l) {
-    const int i = Sio2CanSerialIndex(l.Setting);
-    if (i < 0) return;
-    rate = l.Setting.InterfaceSetting[static_cast<std::size_t>(i)].Data.Baudrate;
-    found = true;
-  });
-  if (found) Matrix.SetBaudRate(Index, rate);
+  if (const std::optional<std::int32_t> rate = serialRate()) Matrix.BaudRateEdited(Index, old.value_or(0), *rate);
   Refresh();
 }
 

@@ -793,9 +793,12 @@ void TfInterfaceEdit::SelectGoProChannels() {
         items = GoProChannelItems(logger.Setting, Model.RecordChannels);
       }))
     return;
+  const std::vector<TGoProChannelItem> offered = items;
   // no lock while the dialog is open
   if (!AskChannels || !AskChannels(items)) return;
-  Model.SetRecordChannels(GoProChannelNumbers(items));
+  const auto chosen = ChosenGoProChannels(offered, items);
+  if (!chosen) return;
+  Model.SetRecordChannels(*chosen);
   SyncFields();
 }
 

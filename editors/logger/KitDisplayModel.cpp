@@ -209,3 +209,17 @@ void WriteKitShiftSteps(TSetting& Display, TKitDashKind Kind, const TShiftSteps&
       SetLedStepDigits(*led, k, GetDigitsOfChannelValue(source, static_cast<float>(Steps[k - 1])));
   }
 }
+
+std::optional<int> HeldKitShiftStep(const TSetting& Display, TKitDashKind Kind, int Step) {
+  const T_Channels* channels = Display.ChannelSetting.get();
+  // The text form carries each step's digits as hexadecimal text.
+  if (const T_Channel* text = FindShiftLightTextChannel(channels)) {
+    const std::int32_t digits = GetDigitsOfChannelValue(text, static_cast<float>(Step));
+    return RoundStep(GetChannelValueOfDigits(text, HexTextToInt(IntToHexText(digits, 4))));
+  }
+  if (Kind != TKitDashKind::Big) return std::nullopt;
+  const T_Channel* led = FindShiftLightLedChannel(channels, 1);
+  const T_Channel* source = led ? LedSourceChannel(channels, *led) : nullptr;
+  if (!source) return std::nullopt;
+  return RoundStep(GetChannelValueOfDigits(source, GetDigitsOfChannelValue(source, static_cast<float>(Step))));
+}

@@ -7,6 +7,7 @@
 // channels).
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -91,3 +92,8 @@ TKitShiftRead ReadKitShiftSteps(const TSetting& Display, TKitDashKind Kind);
 // Writes the steps back: into the text channel (on the big sheet into every
 // text-form channel), else on the big sheet into the first two LED channels.
 void WriteKitShiftSteps(TSetting& Display, TKitDashKind Kind, const TShiftSteps& Steps);
+// What a sheet shows again of a step once WriteKitShiftSteps has written it:
+// the step as ReadKitShiftSteps reads it back from the channel it reads
+// (its whole digits converted back and rounded); nothing when the display
+// holds no steps for that sheet.
+std::optional<int> HeldKitShiftStep(const TSetting& Display, TKitDashKind Kind, int Step);

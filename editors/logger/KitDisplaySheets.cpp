@@ -14,6 +14,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include "frame/widgets/PictureEdit.h"
 #include "frame/widgets/WidgetServices.h"
 #include "comm/BasicLogger.h"
 #include "comm/LoggerDataSource.h"
@@ -120,14 +121,22 @@ void TKitDisplaySheets::BuildSheet(TKitDashKind Kind, TSheet& S) {
   S.Picture = new QLabel;
   h->addWidget(S.Picture);
   auto* grid = new QGridLayout;
+  TPictureRule stepRule;
+  stepRule.Mask = "999999";
+  stepRule.MaxLength = 6;
+  stepRule.ValueType = TPictureValueType::Integer;
   for (int k = 0; k < kShiftSteps; ++k) {
+    // A whole number of up to six digits. (An input mask of "9"s would ask
+    // for all six: a shorter step would never count as entered.)
     auto* e = new QLineEdit;
-    e->setInputMask("999999");
+    e->setMaxLength(6);
+    e->setValidator(NewPictureValidator(stepRule, e));
     e->setObjectName(QString::fromLatin1(Kind == TKitDashKind::Mini  ? "MDSLEdit"
                                          : Kind == TKitDashKind::Big ? "BDSLEdit"
                                                                      : "MidiDashSLEdit") +
                      QString::number(k + 1));
     connect(e, &QLineEdit::textChanged, this, [this] { MDSLEdit1Change(); });
+    connect(e, &QLineEdit::editingFinished, this, [this, Kind, k] { StepLeft(Kind, k); });
     grid->addWidget(e, k / 4, k % 4);
     (*S.Steps)[k] = e;
   }
@@ -304,6 +313,8 @@ void TKitDisplaySheets::Fill(TKitDashKind Kind) {
   if (Kind == TKitDashKind::Big) RPM_WithoutAdditional = steps.WithoutText;
   if (steps.Found)
     for (int k = 0; k < kShiftSteps; ++k) (*s->Steps)[k]->setText(QString::number(steps.Steps[k]));
+  // A display that holds no steps for the sheet keeps none the user types.
+  for (QLineEdit* e : *s->Steps) e->setReadOnly(!steps.Found);
   s->Filled = true;
 }
 
@@ -339,6 +350,16 @@ void TKitDisplaySheets::MDSLEdit1Change() {
   PostChanged();
   for (TSheet* s : {&mini_, &big_, &midi_})
     if (SheetShown(*s)) s->Edited = true;
+}
+
+void TKitDisplaySheets::StepLeft(TKitDashKind Kind, int Step) {
+  TSheet* s = SheetOf(Kind);
+  if (!s || !display_ || codedChange_ || !s->Filled) return;
+  QLineEdit* e = (*s->Steps)[static_cast<std::size_t>(Step)];
+  const int typed = FieldValue(e);
+  const std::optional<int> held = HeldKitShiftStep(display_->Setting, Kind, typed);
+  // An emptied field stores 0 and shows it.
+  if (held && (*held != typed || e->text().trimmed().isEmpty())) e->setText(QString::number(*held));
 }
 
 void TKitDisplaySheets::ScreenTimerTimer() {

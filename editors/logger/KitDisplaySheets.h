@@ -85,6 +85,8 @@ class TKitDisplaySheets : public QObject {
   void BrightnessBarChange(TKitDashKind Kind);
   void BDContrastMatrixBarChange();
   void MDSLEdit1Change();
+  // A shift-light field left shows the step the display holds of it.
+  void StepLeft(TKitDashKind Kind, int Step);
   void ScreenTimerTimer();
 
   // The files the pictures are loaded from (below the system folder's

@@ -23,12 +23,14 @@
 #include "editors/channel/IniFieldSheet.h"
 #include "settings/Channel.h"
 #include "settings/ChannelFunctions.h"
+#include "settings/ChannelValues.h"
 #include "settings/Channels.h"
 #include "settings/Setting.h"
 #include "tests/settings/LogCapture.h"
 #include "tests/settings/TestSettingsServices.h"
 #include "tests/support/TestSupport.h"
 #include "tests/editors/WidgetSuite.h"
+#include "tests/editors/logger/FieldKeys.h"
 
 namespace AlarmFrameTestFile {
 
@@ -273,6 +275,68 @@ TEST_F(AlarmFixture, TurningOffDisablesTheControlsAndTheValuesAreStillStored) {
   EXPECT_EQ(alarm->Data.Name.SensorInfo.str(), "Stored");
   EXPECT_EQ(alarm->Data.Status.Mode & 0x40, 0);
   EXPECT_EQ(Posted(1000), 2u);
+}
+
+// A number field typed over and left shows what the channel then holds of
+// it, and the frame filled again from the channel shows the same. The value
+// is stored as whole digits of the checked channel (0.5 * digits + 10) in
+// the 16 bits of P2.
+TEST_F(AlarmFixture, ANumberFieldLeftShowsWhatTheChannelHolds) {
+  const struct Row {
+    const char* what;
+    TPictureEdit* (TTAlarmFrame::*field)() const;
+    const char* typed;
+    const char* shown;
+  } rows[] = {
+      // (70.3 - 10) / 0.5 = 120.6: 121 digits, 70.5.
+      {"value between two digits", &TTAlarmFrame::AlarmValueEdit, "70.3", "70.5"},
+      {"value on a digit stays as typed", &TTAlarmFrame::AlarmValueEdit, "070.5", "070.5"},
+      // 79980 digits keep 14444 in 16 bits: 0.5 * 14444 + 10.
+      {"value beyond 16 bits", &TTAlarmFrame::AlarmValueEdit, "40000", "7232"},
+      // 0 is -20 digits, 65516 in 16 bits.
+      {"emptied value", &TTAlarmFrame::AlarmValueEdit, "", "32768"},
+      {"emptied minimal duration", &TTAlarmFrame::MinDurationEdit, "", "0"},
+      {"emptied delay", &TTAlarmFrame::DelayEdit, "", "0"},
+      {"emptied maximal duration", &TTAlarmFrame::MaxDurationEdit, "", "0"},
+      {"minimal duration", &TTAlarmFrame::MinDurationEdit, "1200", "1200"},
+  };
+  for (const Row& r : rows) {
+    Base();
+    alarm->Data.Params.P1 = 0x00070000;
+    alarm->Data.Params.P2 = 100;
+    alarm->Data.Params.MinAlarm = 9;
+    alarm->Data.Params.MaxAlarm = 11;
+    TTAlarmFrame frame;
+    frame.SetData(&logger, alarm);
+    fieldkeys::TypeOverAndLeave((frame.*r.field)(), r.typed);
+    EXPECT_EQ((frame.*r.field)()->Text(), r.shown) << r.what;
+    frame.GetData();
+    TTAlarmFrame again;
+    again.SetData(&logger, alarm);
+    EXPECT_EQ((again.*r.field)()->text().toDouble(), QString(r.shown).toDouble()) << r.what << ": filled again";
+  }
+}
+
+// Another channel to check, chosen in a frame no host fills again (the
+// shift-light module's): the value field takes that channel's picture and
+// shows what P2 holds of the value for it. Out4: 2 units a digit, no
+// places.
+TEST_F(AlarmFixture, AnotherCheckedChannelShowsTheValueItHolds) {
+  T_Channel& out4 = *logger.Channels()->GetObject(4);
+  out4.Data.Calc.Calibration = {2, 0, 0, 1};
+  CalibrationToMultiDivi(out4.Data, false);
+  out4.Data.Format.Format.Post = 0;
+  alarm->Data.Params.P2 = 121;  // 70.5 of Src
+  TTAlarmFrame frame;
+  frame.SetData(&logger, alarm);
+  ASSERT_EQ(frame.AlarmValueEdit()->Text(), "70.5");
+  frame.Model().SelectSource(4);
+  frame.Sync();
+  // 70.5 is 35.25 digits of Out4: 35, 70.
+  EXPECT_EQ(frame.AlarmValueEdit()->Text(), "70");
+  EXPECT_EQ(frame.AlarmValueEdit()->Rule().Mask, ChannelValueMask(&out4));
+  frame.GetData();
+  EXPECT_EQ(alarm->Data.Params.P2 & 0xFFFF, 35);
 }
 
 TEST_F(AlarmFixture, InsideTheChannelEditor) {

@@ -8,6 +8,14 @@
 #include "platform/UiService.h"
 #include "settings/Channel.h"
 #include "tests/settings/TestSettingsServices.h"
+#include "tests/editors/WidgetSuite.h"
+#include "tests/editors/logger/FieldKeys.h"
+#include "editors/channel/PromptForms.h"
+
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QLineEdit>
+#include <QPushButton>
 
 namespace ChannelDefTestFile {
 
@@ -156,5 +164,40 @@ TEST_F(ChannelDefWizard, CancelChangesNothing) {
   EXPECT_TRUE(ch.Data == before);
 }
 
+// The wizard's own window: a length of one digit counts as entered, an
+// emptied field shows the 0 it stores; OK stores what the fields show.
+class ChannelDefWindow : public WidgetSuite {
+ protected:
+  ~ChannelDefWindow() override { SetChannelDefWindow(nullptr); }
+  TestSettingsServices services;
+  platform::ScriptedUi ui;
+  platform::ScopedUi scope{ui};
+};
+
+TEST_F(ChannelDefWindow, TheFormatFieldsShowWhatOkStores) {
+  const std::string path = services.Root.File("fixdef.INI");
+  std::ofstream(path, std::ios::binary) << "[Definitions]\r\nSecond=1,5,2,100,3,4,-5,bar,,6.2\r\n";
+  SetChannelDefWindow(RunChannelDef);
+  std::string length, post;
+  WhenOpen([&](QWidget* w) {
+    w->findChild<QComboBox*>()->setCurrentIndex(0);
+    std::vector<QLineEdit*> fields;
+    for (QLineEdit* e : w->findChildren<QLineEdit*>())
+      if (!e->isReadOnly()) fields.push_back(e);
+    ASSERT_EQ(fields.size(), 3u);  // dimension, length, post
+    fieldkeys::TypeOverAndLeave(fields[1], "8");
+    fieldkeys::TypeOverAndLeave(fields[2], "");
+    length = fields[1]->text().toStdString();
+    post = fields[2]->text().toStdString();
+    for (QPushButton* b : w->findChildren<QPushButton*>())
+      if (b->text() == "&OK") b->click();
+  });
+  T_Channel ch;
+  ASSERT_TRUE(ShowChannelDefFrom(path, ch));
+  EXPECT_EQ(length, "8");
+  EXPECT_EQ(post, "0");
+  EXPECT_EQ(ch.Data.Format.Format.Pre, 8);
+  EXPECT_EQ(ch.Data.Format.Format.Post, 0);
+}
 
 }  // namespace ChannelDefTestFile

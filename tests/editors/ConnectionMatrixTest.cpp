@@ -5,13 +5,16 @@
 
 #include <QApplication>
 #include <QImage>
+#include <QLineEdit>
 #include <QPushButton>
+#include <QTest>
 
 #include "comm/BasicLogger.h"
 #include "comm/LoggerSystem.h"
 #include "editors/interface/ConnectionMatrix.h"
 #include "editors/interface/ConnectionMatrixForm.h"
 #include "frame/ParamHandler.h"
+#include "frame/widgets/OfferedText.h"
 #include "settings/Setting.h"
 #include "tests/settings/TestSettingsServices.h"
 #include "tests/support/TestSupport.h"
@@ -229,6 +232,56 @@ TEST_F(MatrixTest, DoubleClickEditsThroughTheDialogs) {
   EXPECT_EQ(w.Grid()->item(3, 1)->text().toStdString(), "9600");
   EXPECT_EQ(services.Posted.size(), 1u);
   EXPECT_TRUE(w.ApplyButton()->isEnabled());
+}
+
+// The converter's own dialogs, opened by double clicks and closed with OK
+// as they opened: the rate and the identifier stay, nothing is reported
+// and Apply stays off.
+TEST_F(MatrixTest, TheDialogsClosedWithOkAsTheyOpenedChangeNothing) {
+  AddConverter("A", 1, 0x101, 0);
+  AddConverter("B", 2, 0x102, 0x101);
+  TfConnectionMatrix w;
+  w.SetData(system);
+  services.Posted.clear();
+  for (const char* dialog : {"fGetNewBaudRateForSioToCan", "fGetNewSendIdForSioToCan"}) {
+    std::string shown;
+    WhenOpen([&](QWidget* d) {
+      shown = d->objectName().toStdString();
+      for (QPushButton* b : d->findChildren<QPushButton*>())
+        if (b->text() == "&OK") b->click();
+    });
+    if (std::string(dialog) == "fGetNewBaudRateForSioToCan") w.EditBaudRate(0);
+    else w.EditSendId(0);
+    EXPECT_EQ(shown, dialog);
+  }
+  EXPECT_EQ(system.GetLogger(1)->Setting.InterfaceSetting[1].Data.Baudrate, 115200);
+  EXPECT_EQ(Serial(1).SioToCanId, 0x101);
+  EXPECT_TRUE(services.Posted.empty());
+  EXPECT_FALSE(w.ApplyButton()->isEnabled());
+}
+
+// The send identifier dialog offers the identifier selected, as the
+// program's dialogs do: the keys typed replace it (three digits at most:
+// added to it, they would be refused).
+TEST_F(MatrixTest, TheSendIdentifierTypedReplacesTheOfferedOne) {
+  AddConverter("A", 1, 0x101, 0);
+  TfConnectionMatrix w;
+  w.SetData(system);
+  InstallOfferedTextSelection();
+  std::string shown;
+  WhenOpen([&](QWidget* d) {
+    auto* e = d->findChild<QLineEdit*>("CanIdEdit");
+    ASSERT_NE(e, nullptr);
+    EXPECT_TRUE(testsupport::ProcessEventsUntil([&] { return e->hasFocus(); }, 5000));
+    QTest::keyClicks(e, "1F");
+    shown = e->text().toStdString();
+    for (QPushButton* b : d->findChildren<QPushButton*>())
+      if (b->text() == "&OK") b->click();
+  });
+  w.EditSendId(0);
+  RemoveOfferedTextSelection();
+  EXPECT_EQ(shown, "1F");
+  EXPECT_EQ(Serial(1).SioToCanId, 0x1F);
 }
 
 }  // namespace ConnectionMatrixTestFile

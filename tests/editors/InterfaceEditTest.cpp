@@ -1022,6 +1022,8 @@ TEST_F(DockedEditor, CameraChannelsChosenInTheDialog) {
   {
     auto lock = systems.Lock();
     Edited() = Filled(10);
+    // Channel 2 ticked; 4 is beyond the channels.
+    std::get<TGoProInterface>(Edited().Additional).RecordChannels = {2, 4};
     T_Channels& ch = logger->Setting.ChannelSetting.emplace();
     ch.SetLength(3);
   }
@@ -1035,6 +1037,30 @@ TEST_F(DockedEditor, CameraChannelsChosenInTheDialog) {
   EXPECT_EQ(qobject_cast<QLabel*>(editor.Field("SelectedChannelsLabel"))->text().toStdString(), "-none-");
   HideInterfaceEdit();
   EXPECT_TRUE(std::get<TGoProInterface>(Edited().Additional).RecordChannels.empty());
+}
+
+// OK with the ticks as offered keeps the list as it is, a number beyond the
+// channels and its order included, and reports nothing.
+TEST_F(DockedEditor, CameraChannelsLeftAsOfferedStayAsTheyAre) {
+  {
+    auto lock = systems.Lock();
+    Edited() = Filled(10);
+    std::get<TGoProInterface>(Edited().Additional).RecordChannels = {3, 7, 1};
+    T_Channels& ch = logger->Setting.ChannelSetting.emplace();
+    ch.SetLength(3);
+  }
+  ShowInterfaceEdit(&parent, logger->Setting, 0);
+  services.Posted.clear();
+  std::vector<bool> offered;
+  editor.AskChannels = [&](std::vector<TGoProChannelItem>& items) {
+    for (const auto& i : items) offered.push_back(i.Ticked);
+    return true;
+  };
+  editor.SelectGoProChannels();
+  EXPECT_EQ(offered, (std::vector<bool>{true, false, true}));
+  EXPECT_TRUE(services.Posted.empty());
+  HideInterfaceEdit();
+  EXPECT_EQ(std::get<TGoProInterface>(Edited().Additional).RecordChannels, (std::vector<std::int32_t>{3, 7, 1}));
 }
 
 TEST_F(DockedEditor, RouteFramesGiveTheirWordsBack) {

@@ -26,6 +26,7 @@
 #include "tests/settings/TestSettingsServices.h"
 #include "tests/support/TestSupport.h"
 #include "tests/editors/WidgetSuite.h"
+#include "tests/editors/logger/FieldKeys.h"
 
 namespace LedDefinitionTestFile {
 
@@ -76,6 +77,16 @@ struct LedFixture : public WidgetSuite {
     std::size_t n = 0;
     for (const auto& p : services.Posted) n += std::get<1>(p) == code;
     return n;
+  }
+  // Rpm 0.25 a digit with two places, Gear 2 a digit.
+  void RpmAndGearInSteps() {
+    T_Channel& rpm = *logger.Channels()->GetObject(0);
+    rpm.Data.Calc.Calibration = {0.25f, 0, 0, 1};
+    CalibrationToMultiDivi(rpm.Data, false);
+    rpm.Data.Format.Format.Post = 2;
+    T_Channel& gear = *logger.Channels()->GetObject(1);
+    gear.Data.Calc.Calibration = {2, 0, 0, 1};
+    CalibrationToMultiDivi(gear.Data, false);
   }
 };
 
@@ -267,6 +278,68 @@ TEST_F(LedFixture, AnInvalidChannelLogsShowsAndKeepsTheColumns) {
     m.FirstChannelBoxChange(1);
     EXPECT_FALSE(m.KeepsColumns());
   }
+}
+
+// A threshold or border typed over and left shows the value of the whole
+// digits the channel then holds of it, and the frame filled again from the
+// channel shows the same. Rpm: 0.25 a digit, two places; Gear: 2 a digit.
+TEST_F(LedFixture, AFieldLeftShowsWhatTheChannelHolds) {
+  RpmAndGearInSteps();
+  const struct Row {
+    const char* what;
+    int column, field;
+    const char* typed;
+    const char* shown;
+  } rows[] = {
+      // 4000.8 digits: 4001, 1000.25.
+      {"threshold between two digits", 0, 3, "1000.2", "1000.25"},
+      {"threshold on a digit stays as typed", 0, 3, "1000.50", "1000.50"},
+      {"emptied threshold", 1, 8, "", "0"},
+      // 2.5 digits round to the even 2: 4.
+      {"border between two digits", 1, 0, "5", "4"},
+      {"emptied border", 1, 0, "", "0"},
+  };
+  for (const Row& r : rows) {
+    TLEDUsage& u = led->Data.LEDUsage;
+    u.MaxColumn = 2;
+    u.ColumnArray[1] = u.ColumnArray[0];
+    u.ColumnArray[1][0] = 3;
+    led->Data.Params.P3 = 0x00010000;
+    TLEDDefinitionFrame frame;
+    frame.SetData(&logger, led);
+    TPictureEdit* e = frame.ValueEdit(r.column, r.field);
+    fieldkeys::TypeOverAndLeave(e, r.typed);
+    EXPECT_EQ(e->Text(), r.shown) << r.what;
+    EXPECT_EQ(frame.Model().KeepsColumns(), false);
+    frame.GetData();
+    TLEDDefinitionFrame again;
+    again.SetData(&logger, led);
+    EXPECT_EQ(again.ValueEdit(r.column, r.field)->text().toDouble(), QString(r.shown).toDouble())
+        << r.what << ": filled again";
+  }
+  // Columns kept as read (no first channel) take no entry.
+  led->Data.Params.P3 = 0x00010063;
+  TLEDDefinitionFrame frame;
+  frame.Model().ShowMessage = [](const std::string&) {};
+  frame.SetData(&logger, led);
+  ASSERT_TRUE(frame.Model().KeepsColumns());
+  EXPECT_TRUE(frame.ValueEdit(0, 1)->isReadOnly());
+}
+
+// Another first channel: each threshold shows what the column holds of
+// it for that channel. Rpm 0.25 a digit, Gear 2 a digit: 1001 digits of Rpm
+// are 250.25, 125.125 digits of Gear, held as 125, 250.
+TEST_F(LedFixture, AnotherFirstChannelShowsTheThresholdsItHolds) {
+  RpmAndGearInSteps();
+  led->Data.LEDUsage.ColumnArray[0][1] = 1001;
+  TLEDDefinitionFrame frame;
+  frame.SetData(&logger, led);
+  ASSERT_EQ(frame.ValueEdit(0, 1)->Text(), "250.25");
+  frame.Model().FirstChannelBoxChange(2);
+  frame.Sync();
+  EXPECT_EQ(frame.ValueEdit(0, 1)->Text(), "250");
+  frame.GetData();
+  EXPECT_EQ(led->Data.LEDUsage.ColumnArray[0][1], 125);
 }
 
 TEST_F(LedFixture, OnTheChannelEditorsLedPage) {

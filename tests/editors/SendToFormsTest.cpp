@@ -38,6 +38,27 @@ TEST_F(SendFormsTest, MoveWindowMovesAChannelOnOk) {
   EXPECT_EQ(Codes(), (std::vector<std::int64_t>{1000, 1007}));
 }
 
+// OK with the lists as they opened moves nothing: every channel keeps its
+// P3 whole (the bits above the bus included) and no channel is reported;
+// only the refresh event follows.
+TEST_F(SendFormsTest, MoveWindowOkAsOpenedChangesNothing) {
+  AddInterface(b.Setting.InterfaceSetting, 1).Name = "CAN A";
+  AddInterface(b.Setting.InterfaceSetting, 1).Name = "CAN B";
+  Add(b, ChTypCanIn, "on0");
+  Add(b, ChTypCanIn, "on1");
+  D(b, 0).Params.P3 = 0x00120340;
+  D(b, 1).Params.P3 = 0x00560781;
+  WhenOpen([](QWidget* w) {
+    EXPECT_EQ(w->findChild<QListWidget*>("LeftListBox")->count(), 1);
+    EXPECT_EQ(w->findChild<QListWidget*>("RightListBox")->count(), 1);
+    w->findChild<QPushButton*>("btnOk")->click();
+  });
+  EXPECT_TRUE(ShowMoveCanChannels(&b, 0, 1));
+  EXPECT_EQ(D(b, 0).Params.P3, 0x00120340);
+  EXPECT_EQ(D(b, 1).Params.P3, 0x00560781);
+  EXPECT_EQ(Codes(), (std::vector<std::int64_t>{1007}));
+}
+
 TEST_F(SendFormsTest, RateWindowOkOnlyAfterAChoice) {
   double rate = 0;
   WhenOpen([](QWidget* w) {

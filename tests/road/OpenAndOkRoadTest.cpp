@@ -656,6 +656,29 @@ std::vector<Row> Rows() {
             EXPECT_TRUE(dialog.Done()) << c.dialog << " did not show";
           }});
   }
+  // The channel initialisation wizard of the fixpoint channel, opened by
+  // its rule button once there are predefined formulas: OK without a
+  // formula chosen is refused with a word; the user leaves.
+  rows.push_back({"channel initialization (fChannelDef)", [](ProgramWindow& p) {
+                    ClickNode(p, "02 Pressure");
+                    TChannelSettFrame* frame = p.Main().ChannelSettFrame();
+                    road::ClickTabOf(frame, "AnalyseSeite");
+                    road::Settle();
+                    p.Ui().ExpectMessage("Choose a predefined formula first!");
+                    When(
+                        "fChannelDef",
+                        [&](QWidget* w) {
+                          road::ClickButton(road::ButtonOf(w, "&OK"));
+                          EXPECT_EQ(p.Ui().Pending(), 0u);
+                          road::AnswerWatch watch(w, "Cancel");
+                          road::ClickButton(road::ButtonOf(w, "&Cancel"));
+                        },
+                        [&] { road::ClickButton(frame->findChild<QAbstractButton*>("RuleButton")); });
+                  }});
+  rows.back().Prepare = [](ProgramWindow&) {
+    std::ofstream(Translator->SystemPath() + "FixDef.ini", std::ios::binary)
+        << "[Definitions]\r\nThermo=1,1,1,0,1,1,0,degC,,6.2\r\nPressure=0,5,2,100,3,2,10,bar,,5.1\r\n";
+  };
   // A board of the dashboard folder with the shortcut Ctrl+B (scCtrl
   // 4000h + "B"): its hot key dialog opened from the options and closed
   // with OK, then the options with OK.

@@ -32,6 +32,7 @@
 #include "settings/Channel.h"
 #include "settings/Channels.h"
 #include "tests/comm/DataSourceFixture.h"
+#include "tests/editors/logger/FieldKeys.h"
 #include "tests/settings/TestSettingsServices.h"
 #include "tests/support/TestSupport.h"
 
@@ -433,6 +434,67 @@ TEST_F(KitDisplaySheets, ABigDisplayWithoutTextTakesItsStepsFromTheLedForm) {
   EXPECT_TRUE(sheets->RPM_WithoutAdditional);
   EXPECT_EQ(Steps(sheets->BDSLEdit),
             (std::vector<std::string>{"2000", "4000", "6000", "8000", "10000", "12000", "14000", "16000"}));
+}
+
+// A step typed over and left shows the step the display then holds: its
+// whole digits converted back (text form: 10 rpm a digit; LED form: the
+// source channel's 20 rpm a digit), an emptied field 0; the setting filled
+// into a sheet again shows the same. A step of fewer than six digits counts
+// as entered.
+TEST_F(KitDisplaySheets, AStepLeftShowsWhatTheDisplayHolds) {
+  const struct Row {
+    const char* what;
+    bool ledForm;
+    const char* typed;
+    const char* shown;
+  } rows[] = {
+      // 600.5 digits round to the even 600.
+      {"text form between two digits", false, "6005", "6000"},
+      {"text form on a digit", false, "6010", "6010"},
+      {"text form emptied", false, "", "0"},
+      {"six digits", false, "123456", "123460"},
+      // 100.5 digits: 100.
+      {"LED form between two digits", true, "2010", "2000"},
+  };
+  TBasicLogger* display = AddDisplay(254, 0, 0, 0);
+  T_Channels& ch = *display->Setting.ChannelSetting;
+  for (const Row& r : rows) {
+    ch.SetLength(1);
+    TextChannel(*ch[0]);
+    if (r.ledForm) {
+      ch.SetLength(2);
+      ch[0]->Data.Additional = "";
+      ch[0]->Data.LEDUsage.GotLEDUsage = true;
+      ch[0]->Data.Params.P3 = 1;
+      ch[1]->Data.Status.Typ = ChTypAnalog;
+      ch[1]->Data.Calc.Calibration = {20, 0, 0, 1};
+    }
+    tabs->setCurrentIndex(0);
+    Show(display);
+    QLineEdit* e = sheets->BDSLEdit[2];
+    fieldkeys::TypeOverAndLeave(e, r.typed);
+    EXPECT_EQ(e->text().toStdString(), r.shown) << r.what;
+    sheets->GetData();
+    coded = true;
+    e->setText("1");
+    coded = false;
+    tabs->setCurrentIndex(0);
+    Show(display);
+    sheets->UpdateDashValues();
+    EXPECT_EQ(e->text().toStdString(), r.shown) << r.what << ": filled again";
+  }
+}
+
+// A mini display without a shift-light text channel holds no steps: its
+// fields take no entry (GetData would keep none).
+TEST_F(KitDisplaySheets, StepsADisplayCannotHoldTakeNoEntry) {
+  TBasicLogger* display = AddDisplay(255, 0, 0, 0);
+  Show(display);
+  EXPECT_FALSE(sheets->MDSLEdit[0]->isReadOnly());
+  display->Setting.ChannelSetting->GetObject(0)->Data.Additional = "";
+  tabs->setCurrentIndex(0);
+  Show(display);
+  for (QLineEdit* e : sheets->MDSLEdit) EXPECT_TRUE(e->isReadOnly()) << e->objectName().toStdString();
 }
 
 TEST_F(KitDisplaySheets, PicturesFromTheSystemFolderWithoutRegardToCaseMidiWithWhiteTransparent) {
