@@ -21,7 +21,9 @@
 
 namespace readabledigits {
 
-inline bool Same(QRgb p, const QColor& c) { return qRed(p) == c.red() && qGreen(p) == c.green() && qBlue(p) == c.blue(); }
+inline bool Same(QRgb p, const QColor& c) {
+  return qRed(p) == c.red() && qGreen(p) == c.green() && qBlue(p) == c.blue();
+}
 
 // No pixel of the digits' colour inside the unit's box (a digit in the
 // unit's own colour cannot be told from it).
