@@ -160,6 +160,14 @@ void TDigital::ParamChange(TAbObject* Sender) {
 int TDigital::ControlWidth() const { return placed_.isValid() ? placed_.width() : width(); }
 int TDigital::ControlHeight() const { return placed_.isValid() ? placed_.height() : height(); }
 
+TGaugeFont TDigital::NoLargerThanMade(const TGaugeFont& font) const {
+  TGaugeFont f(font);
+  if (!FontSizeController()) return f;
+  const int made = FontSizeController()->InitialSize(font);
+  if (std::abs(made) < std::abs(font.Size())) f.SetSize(made);
+  return f;
+}
+
 // The layout reaches a fixed point: the fonts are scaled from the placed
 // size, so the minimum size they give does not change when the display
 // grows to it, and a display grows once and then stays.
@@ -168,8 +176,12 @@ void TDigital::CalcLayout() {
   TAbGraphicState::CalcLayout();
   sName1 = MeasureText(FFont, SignalSettings().Name1());
   sName2 = MeasureText(FFont, SignalSettings().Name2());
-  sValue = MeasureText(FFontValue, SignalSettings().ValueSizeStr);
-  sUnit = MeasureText(FFontValue, SignalSettings().ValueUnit());
+  // The value font only gives the minimum size (the digits are drawn as
+  // segments): measured at most at the size it was made with, so that a
+  // large display, whose fonts grow with it, is not grown past its place.
+  const TGaugeFont valueFont = NoLargerThanMade(FFontValue);
+  sValue = MeasureText(valueFont, SignalSettings().ValueSizeStr);
+  sUnit = MeasureText(valueFont, SignalSettings().ValueUnit());
   if (!(FOptions & TValueIndOption::opUnit)) sUnit.cx = 0;
   const int wo = (FOptions & TValueIndOption::opBevelOuter) ? 2 * FBevelOuter.TotalWidth : 0;
   const int wi = (FOptions & TValueIndOption::opBevelInner) ? 2 * FBevelInner.TotalWidth : 0;
@@ -228,9 +240,15 @@ void TDigital::PlaceUnit() {
   if (unit.empty() || !FDimensionAutoSize) return;
   const int h = rValue.Height();
   int d = std::max(10, RoundOr(h * FDimensionSizeFaktor, 10));
-  if (d <= h / 3) {
+  TGaugeFont font;
+  font.AssignFrom(FDimensionFont);
+  font.SetSize(-d);
+  // The unit's line reaches from its text's top to the bottom edge: the
+  // digits end above it, so that the unit never covers the last digit.
+  const int below = UnitInset() + 3 + MeasureText(font, unit).cy;
+  if (below <= h / 3) {
     // Below the digits, which keep two thirds of the area at least.
-    FySpace = static_cast<std::uint8_t>(std::min(d, 255));
+    FySpace = static_cast<std::uint8_t>(std::min(below, 255));
     UnitFontHeight = d;
     return;
   }
@@ -239,8 +257,6 @@ void TDigital::PlaceUnit() {
   // partly outside the area. The digits take the whole height and the
   // unit stands beside them, as high as the area allows.
   d = std::max(1, std::min(d, h * 3 / 4));
-  TGaugeFont font;
-  font.AssignFrom(FDimensionFont);
   font.SetSize(-d);
   const TTextSize s = MeasureText(font, unit);
   FySpace = 0;
@@ -249,6 +265,11 @@ void TDigital::PlaceUnit() {
   const int right = rValue.Width() - 3;
   const int top = (h - s.cy) / 2;
   UnitRect = TRect{right - s.cx, top, right, top + s.cy};
+}
+
+int TDigital::UnitInset() const {
+  return FBevelInner.Spacing() + FBevelInner.Width() + FBevelOuter.Spacing() + FBevelOuter.Width() +
+         FBevelValue.Spacing() + FBevelValue.Width();
 }
 
 void TDigital::DrawUnit() {
@@ -264,10 +285,8 @@ void TDigital::DrawUnit() {
   }
   // Measured in its font also without autosize, and placed the same way.
   const TTextSize s = can.TextExtent(unit);
-  const int inset = FBevelInner.Spacing() + FBevelInner.Width() + FBevelOuter.Spacing() + FBevelOuter.Width() +
-                    FBevelValue.Spacing() + FBevelValue.Width();
-  const int right = rValue.Width() - inset - 9;
-  const int bottom = rValue.Height() - inset - 3;
+  const int right = rValue.Width() - UnitInset() - 9;
+  const int bottom = rValue.Height() - UnitInset() - 3;
   can.TextOut(right - s.cx, bottom - s.cy, unit);
   UnitRect = TRect{right - s.cx, bottom - s.cy, right, bottom};
 }

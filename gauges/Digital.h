@@ -91,12 +91,16 @@ class TDigital : public TAbAnalogGControl {
   // Where the unit goes, before the digits are laid out.
   void PlaceUnit();
   void DrawUnit();
+  // What the bevels keep free at the edges of a unit drawn below the digits.
+  int UnitInset() const;
   // Copies the buffer onto the visible picture (outside a full redraw).
   void ShowBuffer();
   bool painting_ = false;
 
  private:
   void ValueRoutine();
+  // `font` at no more than the size it was made with.
+  TGaugeFont NoLargerThanMade(const TGaugeFont& font) const;
 
   // The size placed from outside, and the size the display last grew to
   // on its own (empty before it grew): a size other than that one is a new

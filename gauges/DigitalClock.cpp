@@ -88,6 +88,9 @@ void TDigitalClock::ValueChange() {
   if (!ChannelPresent || !ControlVisible()) return;
   const std::string last = SLastOutput;
   ClearBuffer();
+  // The unit (a lap time's) takes its place as a display's does, not the
+  // size its font grew to with the clock.
+  PlaceUnit();
   SetDigits(static_cast<int>(FFormat.size()));
   DrawWert(last);
   DrawUnit();

@@ -84,6 +84,12 @@ void TFontSizeController::ResizeFonts() {
   }
 }
 
+int TFontSizeController::InitialSize(const TGaugeFont& font) const {
+  for (const auto& d : FontList)
+    if (d->Font == &font) return d->InitFontSize;
+  return font.Size();
+}
+
 void TFontSizeController::ListFonts(TFontRegistry& registry) {
   for (auto& d : FontList) registry.Add(d->FontPropertyName, *d->Font);
 }

@@ -67,6 +67,9 @@ class TFontSizeController : public TFontSource {
   // −1 for no font; otherwise the index of its new data.
   int AddFont(TGaugeFont* AFont, const std::string& propertyName = {});
   void ResizeFonts();
+  // The size `font` had when it was added, or its size now when this
+  // controller does not scale it.
+  int InitialSize(const TGaugeFont& font) const;
 
   void SetControlAllFonts(bool v) { ControlAllFonts = v; }
   void SetCorrFactor(double v) { CorrFactor = v; }

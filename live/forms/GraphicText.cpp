@@ -190,8 +190,8 @@ void TfrmGraphicText::Rebuild() {
 void TfrmGraphicText::Arrange() {
   const auto cells = grid_.Arrange(static_cast<int>(displays_.size()), panel_->width(), panel_->height());
   for (std::size_t i = 0; i < displays_.size(); ++i) {
-    // A display keeps to its cell: the minimum size it measures in its
-    // value font, scaled with its size, would push it over its neighbour.
+    // A display keeps to its cell: in a small cell the minimum size its
+    // texts need would push it over its neighbour.
     displays_[i]->setMaximumSize(cells[i].Width, cells[i].Height);
     displays_[i]->setGeometry(cells[i].Left, cells[i].Top, cells[i].Width, cells[i].Height);
     displays_[i]->setVisible(true);

@@ -171,14 +171,18 @@ TEST_F(Digital, TheValueAndItsUnitStayReadableAtTheBoardsSize) {
     EXPECT_LE(unit.Right, value.Right);
     EXPECT_GE(unit.Top, value.Top);
     EXPECT_LE(unit.Bottom, value.Bottom);
-    if (c.beside) {
-      for (const TRect& cell : cells) {
-        EXPECT_FALSE(Overlap(cell, unit)) << "a digit cell under the unit";
-      }
-    } else {
+    // No digit cell under the unit: beside them on the board's low area;
+    // below them on a tall one, in a font d = max(10, Round(height x 0.1))
+    // high, its whole line (from its text's top to the bottom edge) kept
+    // free of digits.
+    for (const TRect& cell : cells) {
+      EXPECT_FALSE(Overlap(cell, unit)) << "a digit cell under the unit";
+    }
+    if (!c.beside) {
       const int d10 = std::max(10, static_cast<int>(std::nearbyint(value.Height() * 0.1)));
-      EXPECT_EQ(d.ySpace(), d10);
-      EXPECT_EQ(d.ZiffHigh, value.Height() - d10);
+      EXPECT_EQ(d.UnitFontHeight, d10);
+      EXPECT_GE(d.ySpace(), d10);
+      EXPECT_EQ(d.ZiffHigh, value.Height() - d.ySpace());
     }
   }
 }

@@ -192,6 +192,39 @@ TEST_P(TextView, TheValueStaysReadableAtTheSizeTheWindowOpensWith) {
   }
 }
 
+// The window made large (most of a large screen): one display, then two
+// side by side, still in their cells, each digit of a digit's shape
+// (the value font, grown with the display, no longer grows it).
+TEST_P(TextView, TheValueStaysReadableInALargeWindow) {
+  TSuspendGuard suspended;
+  Ch(0).Data.Calc.Calibration = {1.0f, 0.0f, 0.0f, 256.0f};
+  Ch(0).Data.Format.Format = TFrmtRec{1, 5};
+  Ch(0).Data.Name.Dimension = "km/h";
+  Ch(1).Data.Format.Format = TFrmtRec{0, 5};
+  TfrmGraphicText view;
+  view.SetLoggerSystem(&system_);
+  view.resize(1800, 1000);
+  view.show();
+  QApplication::processEvents();
+  QTreeWidgetItem* loggerNode = view.Tree()->topLevelItem(0);
+  for (int n = 1; n <= 2; ++n) {
+    SCOPED_TRACE(std::to_string(n) + " shown");
+    view.ClickNode(loggerNode->child(n - 1));
+    ASSERT_EQ(view.Displays().size(), static_cast<std::size_t>(n));
+    bool wasRunning = false;
+    PauseLoggerReadThread(view.ReadThread(), wasRunning);
+    Ch(0).SetValue(32000);  // 125 km/h
+    Ch(1).SetValue(50000);
+    view.Refresh();
+    QApplication::processEvents();
+    for (int i = 0; i < n; ++i) {
+      SCOPED_TRACE("display " + std::to_string(i));
+      readabledigits::ExpectReadable(view, static_cast<std::size_t>(i), 5);
+    }
+    ResumeLoggerReadThread(view.ReadThread(), wasRunning);
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(Links, TextView, ::testing::Values(dsfix::LinkKind::Tcp, dsfix::LinkKind::Pty),
                          dsfix::LinkName);
 

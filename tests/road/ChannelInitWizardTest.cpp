@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <string>
 
+#include "editors/channel/ChannelSettFrame.h"
 #include "tests/road/UserInput.h"
 #include "tests/support/ProgramWindow.h"
 

@@ -19,6 +19,7 @@
 #include "frame/Translator.h"
 #include "gauges/AbGraphicControl.h"
 #include "live/forms/InstrumentBoard.h"
+#include "tests/road/BoardFileRoad.h"
 #include "tests/road/ProgramDialogs.h"
 #include "tests/road/RoadSteps.h"
 #include "tests/road/UserInput.h"
@@ -58,24 +59,6 @@ std::string BoardText() {
          "[WINDOW]\r\nLeft=20\r\nTop=20\r\nWidth=700\r\nHeight=500\r\n\r\n";
 }
 
-std::string FileText(const std::string& file) {
-  std::ifstream in(file, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-// The lines of `text` that `other` lacks (for the message of a failure).
-std::string Lost(const std::string& text, const std::string& other) {
-  std::string out;
-  std::size_t at = 0;
-  while (at < text.size()) {
-    const std::size_t end = text.find('\n', at);
-    const std::string line = text.substr(at, end == std::string::npos ? std::string::npos : end - at + 1);
-    if (other.find(line) == std::string::npos) out += "\n  " + line;
-    at = end == std::string::npos ? text.size() : end + 1;
-  }
-  return out;
-}
-
 // OK on the dialog, as a user presses it.
 void PressOk(QWidget* w) { road::ClickButton(road::ButtonOf(w, "&OK")); }
 
@@ -94,46 +77,19 @@ TEST_P(InstrumentDialogsRoad, OkOnDialogsLeftAsTheyOpenedKeepsTheBoardFile) {
   options.Link = GetParam();
   ProgramWindow program(options);
   ASSERT_TRUE(program.WaitForLogger());
-  ASSERT_TRUE(Translator);
-  const std::string folder = Translator->UserDataPath() + "SoftDash";
-  fs::create_directories(folder);
-  const std::string file = folder + "/Keep.BRD";
-  std::ofstream(file, std::ios::binary) << BoardText();
-  road::ClickItem(program.Main().LoggerTree(), program.Item("Simkart"));
-  road::Settle();
-
-  program.Ui().ExpectShownPrompt(program.ProgramUi(), platform::PromptKind::OpenFile);
-  std::string kept, after;
   int dialogs = 0;
-  bool shown = false;
-  road::WhenShown board(road::Named("fInstrumentBoard"), [&](QWidget* w) {
-    shown = true;
-    auto* b = static_cast<TfInstrumentBoard*>(w);
-    road::SeenDialog loaded;
-    {
-      road::WhenShown dialog(road::AFileDialog(), road::TypeFileName(loaded, "Keep.BRD"));
-      road::ClickMenuBar(w, {"&File", "&Load"});
-      EXPECT_TRUE(dialog.Done());
-    }
-    road::Settle();
-    if (b->Instruments().size() != 4u) {
-      ADD_FAILURE() << "the board holds " << b->Instruments().size() << " instruments";
-      w->close();
-      return;
-    }
-    road::ClickMenuBar(w, {"&File", "&Save"});
-    kept = FileText(file);
+  const auto steps = [&](TfInstrumentBoard& b) {
     const auto count = [&](QWidget*) { ++dialogs; };
     for (std::size_t i : {0u, 3u})
-      OpenInstrument(b->Instruments()[i].Instrument, "fObIns_Meter", [&](QWidget* d) {
+      OpenInstrument(b.Instruments()[i].Instrument, "fObIns_Meter", [&](QWidget* d) {
         count(d);
         PressOk(d);
       });
-    OpenInstrument(b->Instruments()[1].Instrument, "fObIns_2Chann", [&](QWidget* d) {
+    OpenInstrument(b.Instruments()[1].Instrument, "fObIns_2Chann", [&](QWidget* d) {
       count(d);
       PressOk(d);
     });
-    OpenInstrument(b->Instruments()[2].Instrument, "fInstPropEdit", [&](QWidget* list) {
+    OpenInstrument(b.Instruments()[2].Instrument, "fInstPropEdit", [&](QWidget* list) {
       count(list);
       auto* lines = list->findChild<QListWidget*>();
       ASSERT_TRUE(road::Usable(lines));
@@ -147,22 +103,14 @@ TEST_P(InstrumentDialogsRoad, OkOnDialogsLeftAsTheyOpenedKeepsTheBoardFile) {
       EXPECT_TRUE(testsupport::ProcessEventsUntil([&] { return entry.Done(); }, 10000));
       PressOk(list);
     });
-    road::ClickMenuBar(w, {"&File", "&Save"});
-    after = FileText(file);
-    w->close();
-  });
-  road::ClickMenuBar(&program.Main(), {"&View", "Software-Dashboard", "Create &New"});
-  ASSERT_TRUE(testsupport::ProcessEventsUntil([&] { return board.Done(); }, 15000));
-  ASSERT_TRUE(shown);
+  };
+  const road::BoardKept kept = road::OnLoadedBoard(program, "Simkart", "Keep.BRD", BoardText(), 4u, steps);
   EXPECT_EQ(dialogs, 5);
 
   // The board as loaded keeps the numbers and the missing channel's name.
-  for (const char* line : {"ValueRange1=0.123456,100.123456", ",10.123456,99.999999", ",0.234567,5.000001",
-                           "ValueRange2=-5.000001,2.718282", "ValueRange1=2.718282,3.141593", "Channel2=Oil,",
-                           "Channel1=Oil,"})
-    EXPECT_NE(kept.find(line), std::string::npos) << line << " not in\n" << kept;
-  EXPECT_TRUE(after == kept) << "OK on the untouched dialogs changed the board file; lines lost:" << Lost(kept, after)
-                             << "\nlines new:" << Lost(after, kept);
+  road::ExpectBoardKept(kept, {"ValueRange1=0.123456,100.123456", ",10.123456,99.999999", ",0.234567,5.000001",
+                              "ValueRange2=-5.000001,2.718282", "ValueRange1=2.718282,3.141593", "Channel2=Oil,",
+                              "Channel1=Oil,"});
   EXPECT_EQ(program.Ui().Pending(), 0u);
   EXPECT_EQ(program.Unexpected(), "");
 }
