@@ -67,8 +67,17 @@ bool RunRealValuePrompt(TRealValuePrompt& prompt) {
   if (prompt.Preset) edit->setText(PromptQ(prompt.Offer()));
   layout->addWidget(edit);
   auto* buttons = OkCancel(&d);
+  // OK takes a number the entry shows; without one it waits for it.
+  QAbstractButton* okButton = nullptr;
+  for (QAbstractButton* b : buttons->buttons())
+    if (buttons->buttonRole(b) == QDialogButtonBox::AcceptRole) okButton = b;
+  const auto holds = [edit] { return TRealValuePrompt::HoldsNumber(PromptFormsS(edit->text())); };
+  okButton->setEnabled(holds());
+  QObject::connect(edit, &QLineEdit::textChanged, okButton, [okButton, holds] { okButton->setEnabled(holds()); });
   QObject::connect(buttons, &QDialogButtonBox::accepted, &d, &QDialog::accept);
-  QObject::connect(edit, &QLineEdit::returnPressed, &d, &QDialog::accept);
+  QObject::connect(edit, &QLineEdit::returnPressed, &d, [&d, holds] {
+    if (holds()) d.accept();
+  });
   layout->addWidget(buttons);
   Zentrieren(&d);
   const bool ok = d.exec() == QDialog::Accepted;

@@ -27,6 +27,9 @@ struct TRealValuePrompt {
   // The entry holds `text`: Value becomes its number, unless the entry still
   // shows what it offered (an untouched preset keeps all its digits).
   void Take(const std::string& text);
+  // Whether `text` reads whole as a number: an empty entry, or a sign or
+  // point alone, holds none, and OK would set a value nobody typed.
+  static bool HoldsNumber(const std::string& text);
 };
 
 using TAddValueWindow = std::function<bool(TAddValuePrompt&)>;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QLineEdit>
+#include <QPushButton>
 #include <QTest>
 
 #include "editors/channel/CalDlg.h"
@@ -138,6 +139,13 @@ TEST_F(ValuePrompts, APromptLeftAsOfferedKeepsItsValue) {
   EXPECT_EQ(v, 50);
 }
 
+// The OK button of a prompt window.
+QPushButton* OkButtonOf(QWidget* w) {
+  for (auto* b : w->findChildren<QPushButton*>())
+    if (b->text() == "&OK") return b;
+  return nullptr;
+}
+
 // The windows as the program shows them: what the entries offer, and OK
 // (Enter) with an entry left or typed over.
 class ValuePromptWindows : public WidgetSuite {
@@ -192,6 +200,42 @@ TEST_F(ValuePromptWindows, TheRuleOfThreeWindowShowsTheDigitsAndKeepsAnUntouched
     EXPECT_EQ(shown, "0.65535");
     EXPECT_EQ(m.UpperPhys, typed ? 0.7 : exact);
   }
+}
+
+// What an entry of the value prompt holds as a number: only a text that
+// reads whole as one (the decimal comma as the point).
+TEST(RealValueEntry, HoldsANumberOnlyWhenItsWholeTextReadsAsOne) {
+  const struct {
+    const char* text;
+    bool holds;
+  } rows[] = {{"", false},   {" ", false},    {"-", false},   {".", false},  {"+", false},
+              {"0", true},   {"-3", true},    {"2.5", true},  {"2,5", true}, {" 7 ", true},
+              {"1e3", true}, {"1.2.3", false}, {"12a", false}, {"--1", false}};
+  for (const auto& r : rows) EXPECT_EQ(TRealValuePrompt::HoldsNumber(r.text), r.holds) << '"' << r.text << '"';
+}
+
+// A prompt without a preset opens empty: OK and Enter wait for a number, so
+// no value nobody typed (0) is set; the typed one is taken.
+TEST_F(ValuePromptWindows, AnEmptyEntryIsNoValue) {
+  TRealValuePrompt p;
+  p.Value = 0;
+  bool okWhileEmpty = true, okWhileSign = true, stayedOpen = false;
+  WhenOpen([&](QWidget* w) {
+    auto* field = w->findChild<QLineEdit*>();
+    auto* ok = OkButtonOf(w);
+    okWhileEmpty = ok->isEnabled();
+    QTest::keyClick(field, Qt::Key_Return);
+    stayedOpen = w->isVisible();
+    QTest::keyClick(field, Qt::Key_Minus);
+    okWhileSign = ok->isEnabled();
+    QTest::keyClicks(field, "4,5");
+    QTest::keyClick(field, Qt::Key_Return);
+  });
+  ASSERT_TRUE(RunRealValuePrompt(p));
+  EXPECT_FALSE(okWhileEmpty);
+  EXPECT_TRUE(stayedOpen) << "Enter on an empty entry closed the prompt";
+  EXPECT_FALSE(okWhileSign);
+  EXPECT_EQ(p.Value, -4.5);
 }
 
 }  // namespace ValuePromptsTestFile
