@@ -107,7 +107,14 @@ TEST_F(FrameFixture, TcpSlotsTakeNewAddressesAndReportTheRest) {
   EXPECT_FALSE(GetSerialCommunication());
   EXPECT_EQ(ui.Pending(), 0u);
   EXPECT_NE(ui.History().at(0).text.find("Not enough unused addresses free!"), std::string::npos);
+}
+
+// The hint of the TCP search button names the addresses of the eight slots
+// the search connects to; a field after the eighth comma is none of them.
+TEST_F(FrameFixture, TheTcpSearchHintNamesTheAddressesOfTheEightSlots) {
   SetTCPIPAdresses("a,,b,,,,,,");
+  EXPECT_EQ(GetTCPSearchAddressText(), "a, b");
+  SetTCPIPAdresses("a,,b,,,,,,c,");
   EXPECT_EQ(GetTCPSearchAddressText(), "a, b");
 }
 
