@@ -116,19 +116,21 @@ void TLoggerSystemCollection::Open() {
     }
   }
   if (GetTCPCommunication()) {
-    const std::string addresses = SpaceAfterCommas(GetTCPIPAdresses());
+    const std::string addresses = GetTCPIPAdresses();
     const std::string usage = GetTCPUsage();
     const std::string ports = ReadComSetting("TCP Port", "5890,5890,5890,5890,5890,5890,5890,5890,");
     OpenStatusWindow(SettingsServices().TranslatorText(1000003), 1);
-    const std::size_t words = WordCount(addresses, ",");
-    for (std::size_t i = 1; i <= words; ++i) {
-      const std::string ip = Trim(ExtractWord(i, addresses, ","));
-      if (Trim(ExtractWord(i, usage, ",")) != "1" || ip.empty()) continue;
+    // Slot by slot as the options window shows them: an empty field of any
+    // of the three lists keeps its slot (words would skip it and take the
+    // next slot's use mark or port).
+    for (int i = 0; i < kTCPSlotCount; ++i) {
+      const std::string ip = Trim(TCPSlotField(addresses, i));
+      if (Trim(TCPSlotField(usage, i)) != "1" || ip.empty()) continue;
       try {
         const std::string line = "Installing socket for " + ip + "...";
         ShowStatusLine(1, line);
         ProtWrite(line);
-        const std::string port = Trim(ExtractWord(i, ports, ","));
+        const std::string port = Trim(TCPSlotField(ports, i));
         if (!UsablePort(port)) continue;
         auto comm = std::make_unique<TTcpCom>(ip, port);
         ProtWrite("Socket created for TCP: " + ip);

@@ -1,5 +1,7 @@
 #include "frame/NeighbourCache.h"
 
+#include "frame/ParamHandler.h"
+
 #include <arpa/inet.h>
 #include <linux/neighbour.h>
 #include <linux/netlink.h>
@@ -71,7 +73,7 @@ std::set<std::uint32_t> LoggerAddresses(const std::string& addresses, const std:
   std::set<std::uint32_t> result;
   const auto slots = CommaFields(addresses);
   const auto used = CommaFields(usage);
-  for (std::size_t i = 0; i < slots.size() && i < used.size(); ++i) {
+  for (std::size_t i = 0; i < slots.size() && i < used.size() && i < static_cast<std::size_t>(kTCPSlotCount); ++i) {
     if (TrimSpaces(used[i]) != "1") continue;
     in_addr a{};
     if (::inet_pton(AF_INET, TrimSpaces(slots[i]).c_str(), &a) == 1) result.insert(a.s_addr);

@@ -229,6 +229,17 @@ TELVANO_BOOL_SETTING(AutoScanPortsWanted, "COM", "AutoScanPortsWanted", false)
 TELVANO_TEXT_SETTING(TCPIPAdresses, "COM", "TCP IP Adresses", ",,,,,,,,")
 TELVANO_TEXT_SETTING(TCPUsage, "COM", "TCP Usage", kTCPUsageDefault)
 
+std::string TCPSlotField(const std::string& List, int Slot) {
+  std::size_t from = 0;
+  for (int i = 0; i < Slot; ++i) {
+    const auto comma = List.find(',', from);
+    if (comma == std::string::npos) return {};
+    from = comma + 1;
+  }
+  const auto end = List.find(',', from);
+  return List.substr(from, end == std::string::npos ? std::string::npos : end - from);
+}
+
 // --- Special
 bool GetFullLogIn() { return !KitSystem() && ReadB("Special", "FullLogIn", true); }
 void SetFullLogIn(bool v) { WriteB("Special", "FullLogIn", v); }

@@ -93,6 +93,14 @@ int GetMaxWaitTime();
 // on an untouched window changes nothing.
 // Which TCP address slots are searched ("1," or "0," per slot).
 inline constexpr const char* kTCPUsageDefault = "1,0,0,0,0,0,0,0,";
+// The TCP address slots: the eight rows of the options window. Slot i is
+// comma field i of "TCP IP Adresses", "TCP Port" and "TCP Usage" alike, an
+// empty field a slot of its own, so that the search connects to the row
+// the user sees ("a,,b," has b in the third slot).
+inline constexpr int kTCPSlotCount = 8;
+// Comma field Slot (from 0) of a list, untrimmed; empty when the list has
+// fewer fields.
+std::string TCPSlotField(const std::string& List, int Slot);
 // The bus addresses searched in setting mode ("SearchAdress") and in
 // automatic download mode ("DownloadAdress") when none are stored.
 inline constexpr const char* kAddressListDefault = "0";

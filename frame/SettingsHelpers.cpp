@@ -220,7 +220,10 @@ bool IsHobrinVersionSufficient() {
 // --- TCP search addresses -----------------------------------------------------
 
 std::string GetTCPSearchAddressText() {
-  std::string text = GetTCPIPAdresses();
+  // The addresses of the slots the search connects to.
+  const std::string stored = GetTCPIPAdresses();
+  std::string text;
+  for (int i = 0; i < kTCPSlotCount; ++i) text += TCPSlotField(stored, i) + ",";
   std::string collapsed;
   for (char c : text) {
     if (c == ',' && !collapsed.empty() && collapsed.back() == ',') continue;
@@ -238,15 +241,10 @@ std::string GetTCPSearchAddressText() {
 }
 
 void AddTCPSearchAddresses(const std::vector<std::string>& addresses) {
-  std::array<std::string, 9> slotList;
+  // The slots the options window shows and the search connects to.
+  std::array<std::string, kTCPSlotCount> slotList;
   const std::string stored = GetTCPIPAdresses();
-  std::size_t from = 0;
-  for (std::size_t i = 0; i < slotList.size() && from <= stored.size(); ++i) {
-    const auto comma = stored.find(',', from);
-    slotList[i] = stored.substr(from, comma == std::string::npos ? std::string::npos : comma - from);
-    if (comma == std::string::npos) break;
-    from = comma + 1;
-  }
+  for (int i = 0; i < kTCPSlotCount; ++i) slotList[static_cast<std::size_t>(i)] = TCPSlotField(stored, i);
   std::vector<std::string> rest;
   for (const auto& a : addresses) {
     if (std::find(slotList.begin(), slotList.end(), a) == slotList.end() &&

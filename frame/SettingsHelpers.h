@@ -45,7 +45,7 @@ bool FixDefIniExists();
 void CopyFilesOfFolder(const std::string& source, const std::string& target, const std::string& mask);
 bool IsHobrinVersionSufficient();
 
-// --- TCP search addresses (nine slots in section "COM")
+// --- TCP search addresses (the eight slots of section "COM", kTCPSlotCount)
 std::string GetTCPSearchAddressText();
 void AddTCPSearchAddresses(const std::vector<std::string>& addresses);
 

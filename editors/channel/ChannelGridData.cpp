@@ -42,6 +42,14 @@ std::string PadLeft(std::string s, std::size_t n) {
   return s;
 }
 
+// A live text right-aligned in its cell. An empty text (no value: a
+// channel without digits in its format, a channel of width 0 for the
+// voltage) stays empty, as the cell of a row no value has reached yet
+// shows it, instead of turning into blanks after the first pass.
+std::string AlignedLiveText(const std::string& text, bool rightAlign, std::size_t width) {
+  return rightAlign && !text.empty() ? PadLeft(text, width) : text;
+}
+
 std::string GridTrim(const std::string& s) {
   const auto b = s.find_first_not_of(' ');
   if (b == std::string::npos) return {};
@@ -995,12 +1003,12 @@ int TChannelGridData::UpdateGrid() {
           std::string text, unit;
           FormatDuration(static_cast<double>(C->Value()), d.Format.Format.Post, 1.0 / d.Calc.Calibration.M1, text,
                          unit);
-          r.Physical = GridCut(RightAlign ? PadLeft(text, static_cast<std::size_t>(MaxLen)) : text, 20);
+          r.Physical = GridCut(AlignedLiveText(text, RightAlign, static_cast<std::size_t>(MaxLen)), 20);
           r.Dimension = GridCut(unit, 6);
           if (dimCol >= 0) SetCell(row, dimCol, r.Dimension);
         } else {
           const std::string v = GetChannelValueAsString(C);
-          r.Physical = GridCut(RightAlign ? PadLeft(v, static_cast<std::size_t>(MaxLen)) : v, 20);
+          r.Physical = GridCut(AlignedLiveText(v, RightAlign, static_cast<std::size_t>(MaxLen)), 20);
         }
       } else {
         r.Physical.clear();
@@ -1027,7 +1035,7 @@ int TChannelGridData::UpdateGrid() {
           std::string t;
           if (M > 0) {  // a channel of width 0 has no voltage
             t = GridTrim(FormatPicture("##.##", static_cast<double>(V) * R / static_cast<double>(M)));
-            if (RightAlign) t = PadLeft(t, 5);
+            t = AlignedLiveText(t, RightAlign, 5);
           }
           r.Voltage = GridCut(t, 10);
           SetCell(row, voltCol, r.Voltage);

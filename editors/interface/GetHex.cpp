@@ -1,6 +1,7 @@
 #include "editors/interface/GetHex.h"
 
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -14,6 +15,8 @@
 #include "frame/ParamHandler.h"
 #include "settings/TextHelpers.h"
 
+#include <algorithm>
+
 std::string HexRangeText(bool Long) {
   return Long ? "The value has to be in the range 0x000000 to 0x1FFFFFFF!"
               : "The value has to be in the range 0x000 to 0x7FF!";
@@ -26,15 +29,11 @@ TFGetHex::TFGetHex(THexRequest& Request, QWidget* Parent) : QDialog(Parent), req
   auto* label = new QLabel(WidgetText(Request.Label));
   label->setObjectName("InfoLabel");
   layout->addWidget(label);
-  value_ = new QLineEdit(QString::fromStdString(IntToHexText(static_cast<std::int32_t>(Request.Value),
-                                                             Request.Long ? 8 : 3)));
+  value_ = HexField(Request.Value, Request.Long ? 8 : 3);
   value_->setObjectName(Request.Long ? "LongHexField" : "HexField");
-  value_->setMaxLength(Request.Long ? 8 : 3);
-  value_->setInputMask(Request.Long ? "HHHHHHHH" : "HHH");
   layout->addWidget(value_);
-  increment_ = new QLineEdit(QString::fromStdString(IntToHexText(static_cast<std::int32_t>(Request.Increment), 2)));
+  increment_ = HexField(Request.Increment, 2);
   increment_->setObjectName("IncrementField");
-  increment_->setInputMask("HH");
   auto* incLabel = new QLabel("Increment");
   incLabel->setVisible(Request.Range);
   increment_->setVisible(Request.Range);
@@ -49,7 +48,10 @@ TFGetHex::TFGetHex(THexRequest& Request, QWidget* Parent) : QDialog(Parent), req
   layout->addLayout(buttons);
   connect(ok, &QPushButton::clicked, this, [this] { TryOk(); });
   connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
-  for (QLineEdit* e : {value_, increment_}) connect(e, &QLineEdit::returnPressed, this, [this] { TryOk(); });
+  // Enter is OK whatever the field holds: a masked field reports Enter only
+  // when every place of its mask is filled, so "1F" in the 8-digit field
+  // would take no Enter although OK takes it.
+  for (QLineEdit* e : {value_, increment_}) e->installEventFilter(this);
   ok->setAutoDefault(false);
   cancel->setAutoDefault(false);
   // Kept in front of the docked editor, but not over its own messages.
@@ -59,6 +61,29 @@ TFGetHex::TFGetHex(THexRequest& Request, QWidget* Parent) : QDialog(Parent), req
     if (!messageOpen_) raise();
   });
   raise_->start();
+}
+
+QLineEdit* TFGetHex::HexField(std::int64_t Value, int Digits) {
+  // The value held, whole: a value wider than the field's digits (an 11-bit
+  // field over an identifier above 7FFh) is shown with all its digits, so
+  // that OK refuses it instead of taking the digits the field had room for.
+  const QString text = QString::fromStdString(IntToHexText(static_cast<std::int32_t>(Value), Digits));
+  auto* e = new QLineEdit;
+  e->setInputMask(QString(std::max<qsizetype>(Digits, text.size()), QLatin1Char('H')));
+  e->setText(text);
+  return e;
+}
+
+bool TFGetHex::eventFilter(QObject* Watched, QEvent* Event) {
+  if (Event->type() == QEvent::KeyPress && (Watched == value_ || Watched == increment_)) {
+    const auto* key = static_cast<QKeyEvent*>(Event);
+    if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) &&
+        (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+      TryOk();
+      return true;
+    }
+  }
+  return QDialog::eventFilter(Watched, Event);
 }
 
 void TFGetHex::Show(const std::string& Text) {

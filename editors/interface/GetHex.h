@@ -43,7 +43,11 @@ class TFGetHex : public QDialog {
   bool TryOk();
   bool MessageOpen() const { return messageOpen_; }
 
+ protected:
+  bool eventFilter(QObject* Watched, QEvent* Event) override;
+
  private:
+  static QLineEdit* HexField(std::int64_t Value, int Digits);
   void Show(const std::string& Text);
   THexRequest& request_;
   QLineEdit* value_ = nullptr;

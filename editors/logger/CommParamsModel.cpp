@@ -10,6 +10,7 @@
 #include "frame/SettingsHelpers.h"
 #include "frame/Translator.h"
 #include "settings/CustomIniFile.h"
+#include "settings/TextTrim.h"
 
 namespace commparams {
 namespace {
@@ -273,7 +274,7 @@ void TCommParamsModel::SetData(const TCustomIniFile& Ini) {
   FilterDepth = std::clamp(Ini.ReadInteger("Appearance", "FilterDepth", 5), 0, 99);
 
   // TCP rows.
-  const auto addresses = Split(Ini.ReadString("COM", "TCP IP Adresses", ",,,,,,,,"));
+  const std::string addresses = Ini.ReadString("COM", "TCP IP Adresses", ",,,,,,,,");
   // Each port is followed by ","; the empty piece after the last comma is
   // no field.
   auto tcpPorts = Split(Ini.ReadString("COM", "TCP Port", DefaultTcpPorts));
@@ -282,11 +283,12 @@ void TCommParamsModel::SetData(const TCustomIniFile& Ini) {
   // the rows it lacks take the default port.
   const std::vector<std::string> defaultPorts = Split(DefaultTcpPorts);
   for (std::size_t i = tcpPorts.size(); i < TcpRows.size(); ++i) tcpPorts.push_back(defaultPorts[i]);
-  const auto usage = Split(Ini.ReadString("COM", "TCP Usage", kTCPUsageDefault));
+  const std::string usage = Ini.ReadString("COM", "TCP Usage", kTCPUsageDefault);
   for (std::size_t i = 0; i < TcpRows.size(); ++i) {
-    TcpRows[i].Address = i < addresses.size() ? addresses[i] : std::string();
+    // Row i is the slot the search reads as slot i.
+    TcpRows[i].Address = TCPSlotField(addresses, static_cast<int>(i));
     TcpRows[i].Port = tcpPorts[i];
-    TcpRows[i].Use = i < usage.size() && usage[i] == "1";
+    TcpRows[i].Use = Trim(TCPSlotField(usage, static_cast<int>(i))) == "1";
   }
   PingTimeout = std::clamp(Ini.ReadInteger("COM", "TCP PingTimeout", 100), 100, 60000);
 

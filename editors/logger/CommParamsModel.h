@@ -9,12 +9,15 @@
 #include <string>
 #include <vector>
 
+#include "frame/ParamHandler.h"
+
 class TCustomIniFile;
 
 namespace commparams {
 
 constexpr int PortRows = 9;
-constexpr int TcpRows = 8;
+// One row per TCP address slot the search connects to.
+constexpr int TcpRows = kTCPSlotCount;
 
 // Port kind caption: 0 "n/a", 1 "SIO", 2 "USB F", 3 "USB S", 4 "USB A", 5 "BT".
 std::string PortTypeText(int kind);

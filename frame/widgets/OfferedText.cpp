@@ -35,7 +35,8 @@ namespace {
 
 // Each dialog from its show until its first field has the focus: the field
 // the user starts in gets its text selected. Focus by mouse or Tab is left
-// to the widgets (a click puts the caret, Tab selects by itself).
+// to the widgets (a click puts the caret, Tab selects by itself), but for
+// a masked field, whose text Tab leaves unselected.
 class TOfferedTextWatch : public QObject {
  protected:
   bool eventFilter(QObject* object, QEvent* event) override {
@@ -43,6 +44,7 @@ class TOfferedTextWatch : public QObject {
     if (type != QEvent::Show && type != QEvent::Hide && type != QEvent::FocusIn) return false;
     if (!object->isWidgetType()) return false;
     auto* w = static_cast<QWidget*>(object);
+    if (type == QEvent::FocusIn && EnterMasked(w, static_cast<QFocusEvent*>(event))) return true;
     if (type == QEvent::Show) {
       if (!w->isWindow() || !qobject_cast<QDialog*>(w) || event->spontaneous()) return false;
       Forget(w);
@@ -67,12 +69,29 @@ class TOfferedTextWatch : public QObject {
   }
 
  private:
+  // Tab selects the text of a field, except where the field has an input
+  // mask: there Qt puts the caret on the first place, and the keys typed
+  // overwrite the offered value place by place ("01" and 2 gave 21). Such a
+  // field takes the focus as usual and is then selected whole.
+  bool EnterMasked(QWidget* w, QFocusEvent* event) {
+    auto* edit = qobject_cast<QLineEdit*>(w);
+    const Qt::FocusReason reason = event->reason();
+    if (entering_ || !edit || edit->inputMask().isEmpty() ||
+        (reason != Qt::TabFocusReason && reason != Qt::BacktabFocusReason && reason != Qt::ShortcutFocusReason))
+      return false;
+    entering_ = true;
+    QCoreApplication::sendEvent(edit, event);
+    entering_ = false;
+    SelectOfferedText(edit);
+    return true;
+  }
   void Forget(QWidget* window) {
     opening_.erase(std::remove_if(opening_.begin(), opening_.end(),
                                   [window](const QPointer<QWidget>& p) { return !p || p == window; }),
                    opening_.end());
   }
   std::vector<QPointer<QWidget>> opening_;
+  bool entering_ = false;
 };
 
 std::unique_ptr<TOfferedTextWatch> gOfferedWatch;

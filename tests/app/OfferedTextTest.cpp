@@ -126,6 +126,17 @@ TEST_F(OfferedText, TheFirstKeyReplacesTheOfferedValue) {
          return e;
        },
        "4B", "4B"},
+      // The increment of the identifier prompt: Qt puts the caret of a
+      // masked field on its first place when Tab enters it, so 2 made 21.
+      {"masked field entered with Tab",
+       [](Dialog& d) {
+         d.Add(new QLineEdit("123", &d.d));
+         auto* e = d.Add(new QLineEdit(&d.d));
+         e->setInputMask("HH");
+         e->setText("01");
+         return e;
+       },
+       "\t2", "2"},
       {"plain text field", [](Dialog& d) { return d.Add(new QLineEdit("DEMO##", &d.d)); }, "RUN", "RUN"},
       {"empty field", [](Dialog& d) { return d.Add(new QLineEdit(&d.d)); }, "RUN", "RUN"},
   };

@@ -66,6 +66,8 @@ TEST(NeighbourCache, TheLoggersAreTheNumericAddressesOfTheUsedSlots) {
   // A slot without a usage flag is not used.
   EXPECT_EQ(LoggerAddresses("192.168.1.50,10.0.0.7", "1"), (std::set<std::uint32_t>{Ip("192.168.1.50")}));
   EXPECT_TRUE(LoggerAddresses(",,,,,,,,,", "1,1,1,1,1,1,1,1,1,").empty());
+  // A field after the eighth comma is no slot: the search does not connect to it.
+  EXPECT_TRUE(LoggerAddresses(",,,,,,,,10.0.0.9,", "0,0,0,0,0,0,0,0,1,").empty());
 }
 
 // The machine's neighbour table as (interface, address) pairs that stay

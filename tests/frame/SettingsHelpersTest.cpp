@@ -93,18 +93,28 @@ TEST(SettingsHelpers, FileNamesAndDurations) {
 }
 
 TEST_F(FrameFixture, TcpSlotsTakeNewAddressesAndReportTheRest) {
+  // Eight slots, the third empty: the options window's rows. The field
+  // after the eighth comma is no slot (the options window has no row for
+  // it and the search does not connect to it), so 10.0.0.11 finds no slot.
   SetTCPIPAdresses("10.0.0.1,10.0.0.2,,10.0.0.4,10.0.0.5,10.0.0.6,10.0.0.7,10.0.0.8,,");
   platform::ScriptedUi ui;
-  ui.ExpectMessage("10.0.0.12");
+  ui.ExpectMessage("Unable to add\r10.0.0.11\r10.0.0.12\rto TCP search addresses!");
   platform::ScopedUi scoped(ui);
   AddTCPSearchAddresses({"10.0.0.2", "10.0.0.10", "10.0.0.11", "10.0.0.12"});
-  EXPECT_EQ(GetTCPIPAdresses(), "10.0.0.1,10.0.0.2,10.0.0.10,10.0.0.4,10.0.0.5,10.0.0.6,10.0.0.7,10.0.0.8,10.0.0.11,");
-  EXPECT_EQ(GetTCPUsage(), "1,1,1,1,1,1,1,1,1,");
+  EXPECT_EQ(GetTCPIPAdresses(), "10.0.0.1,10.0.0.2,10.0.0.10,10.0.0.4,10.0.0.5,10.0.0.6,10.0.0.7,10.0.0.8,");
+  EXPECT_EQ(GetTCPUsage(), "1,1,1,1,1,1,1,1,");
   EXPECT_TRUE(GetTCPCommunication());
   EXPECT_FALSE(GetSerialCommunication());
   EXPECT_EQ(ui.Pending(), 0u);
   EXPECT_NE(ui.History().at(0).text.find("Not enough unused addresses free!"), std::string::npos);
+}
+
+// The hint of the TCP search button names the addresses of the eight slots
+// the search connects to; a field after the eighth comma is none of them.
+TEST_F(FrameFixture, TheTcpSearchHintNamesTheAddressesOfTheEightSlots) {
   SetTCPIPAdresses("a,,b,,,,,,");
+  EXPECT_EQ(GetTCPSearchAddressText(), "a, b");
+  SetTCPIPAdresses("a,,b,,,,,,c,");
   EXPECT_EQ(GetTCPSearchAddressText(), "a, b");
 }
 

@@ -224,8 +224,8 @@ struct DemoIniCase {
 const DemoIniCase kDemoIniCases[] = {
     {"NewDemoFolder", "", "",
      "[Special]\r\nTCPSearchStart=127.0.0.1\r\nTCPSearchStop=127.0.0.1\r\n"
-     "[COM]\r\nSerial Communication=0\r\nTCP Communication=1\r\nTCP IP Adresses=127.0.0.1,,,,,,,,,\r\n"
-     "TCP Usage=1,0,0,0,0,0,0,0,0,\r\nTCP Port=@PORT@,5890,5890,5890,5890,5890,5890,5890,5890,\r\n",
+     "[COM]\r\nSerial Communication=0\r\nTCP Communication=1\r\nTCP IP Adresses=127.0.0.1,,,,,,,,\r\n"
+     "TCP Usage=1,0,0,0,0,0,0,0,\r\nTCP Port=@PORT@,5890,5890,5890,5890,5890,5890,5890,\r\n",
      "[ALL]\r\nSPRACHE=Englisch\r\nDATA_DRV=@DEMO@/documents/TelvanoData/\r\n[telvano]\r\nPROTOCOL=ON\r\n"},
     // What Telvano stored at its last end (layout, grid columns, recent
     // files, the measurement name template) stays; only the link keys and
@@ -236,16 +236,16 @@ const DemoIniCase kDemoIniCases[] = {
      "[ALL]\r\nSPRACHE=Englisch\r\nDATA_DRV=/elsewhere/\r\n[telvano]\r\nPROTOCOL=OFF\r\nNameTemplate=%E_%N\r\n"
      "[Start]\r\nEvent=Track Day\r\n",
      "[Appearance]\r\nSplitter=333\r\nGridColWidth0=80\r\n[com]\r\nWINCOM_PORT=7\r\n"
-     "TCP Port=@PORT@,5890,5890,5890,5890,5890,5890,5890,5890,\r\nSerial Communication=0\r\nTCP Communication=1\r\n"
-     "TCP IP Adresses=127.0.0.1,,,,,,,,,\r\nTCP Usage=1,0,0,0,0,0,0,0,0,\r\n\r\n"
+     "TCP Port=@PORT@,5890,5890,5890,5890,5890,5890,5890,\r\nSerial Communication=0\r\nTCP Communication=1\r\n"
+     "TCP IP Adresses=127.0.0.1,,,,,,,,\r\nTCP Usage=1,0,0,0,0,0,0,0,\r\n\r\n"
      "[User Interface]\r\nGridColumns=0,1,3,\r\n[FileHistory]\r\nFile1=/X/A.LDD\r\n",
      "[ALL]\r\nSPRACHE=Englisch\r\nDATA_DRV=/elsewhere/\r\n[telvano]\r\nPROTOCOL=ON\r\nNameTemplate=%E_%N\r\n"
      "[Start]\r\nEvent=Track Day\r\n"},
     // Neither section there yet: each is added with its keys.
     {"SectionsAdded", "[Appearance]\r\nSplitter=250\r\n", "[ALL]\r\nSPRACHE=Englisch\r\n",
      "[Appearance]\r\nSplitter=250\r\n[COM]\r\nSerial Communication=0\r\nTCP Communication=1\r\n"
-     "TCP IP Adresses=127.0.0.1,,,,,,,,,\r\nTCP Usage=1,0,0,0,0,0,0,0,0,\r\n"
-     "TCP Port=@PORT@,5890,5890,5890,5890,5890,5890,5890,5890,\r\n",
+     "TCP IP Adresses=127.0.0.1,,,,,,,,\r\nTCP Usage=1,0,0,0,0,0,0,0,\r\n"
+     "TCP Port=@PORT@,5890,5890,5890,5890,5890,5890,5890,\r\n",
      "[ALL]\r\nSPRACHE=Englisch\r\n[telvano]\r\nPROTOCOL=ON\r\n"},
 };
 
