@@ -55,7 +55,9 @@ std::string LoggerWithSendIdentifiers(const Entry& e) {
 class IdentifierPromptRoad : public ::testing::TestWithParam<Entry> {
  protected:
   void TearDown() override {
-    if (program) EXPECT_EQ(program->Unexpected(), "");
+    if (program) {
+      EXPECT_EQ(program->Unexpected(), "");
+    }
     program.reset();
   }
   std::unique_ptr<testsupport::ProgramWindow> program;

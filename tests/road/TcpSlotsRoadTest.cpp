@@ -70,7 +70,9 @@ std::string KeyValue(const std::string& text, const std::string& key) {
 class TcpSlotsRoad : public ::testing::TestWithParam<Slots> {
  protected:
   void TearDown() override {
-    if (program) EXPECT_EQ(program->Unexpected(), "");
+    if (program) {
+      EXPECT_EQ(program->Unexpected(), "");
+    }
     program.reset();
   }
   std::unique_ptr<testsupport::ProgramWindow> program;
