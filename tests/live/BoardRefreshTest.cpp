@@ -14,18 +14,12 @@
 #include "settings/Channel.h"
 #include "settings/Channels.h"
 #include "tests/comm/SettingFixtures.h"
+#include "tests/live/LiveApp.h"
 
 namespace BoardRefreshTestFile {
 
 
-void EnsureApp() {
-  static int argc = 1;
-  static char name[] = "test_live";
-  static char* argv[] = {name, nullptr};
-  if (QCoreApplication::instance()) return;
-  ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
-  new QApplication(argc, argv);
-}
+using liveapp::EnsureApp;
 
 class BoardRefresh : public ::testing::Test {
  protected:

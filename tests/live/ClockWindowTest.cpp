@@ -19,6 +19,7 @@
 #include "frame/ParamHandler.h"
 #include "live/forms/Clock.h"
 #include "tests/support/TestSupport.h"
+#include "tests/live/LiveApp.h"
 
 namespace ClockWindowTestFile {
 
@@ -26,14 +27,7 @@ namespace ClockWindowTestFile {
 constexpr double kDay = 86400.0;
 constexpr double kBase = 46000.5;
 
-void EnsureApp() {
-  static int argc = 1;
-  static char name[] = "test_live";
-  static char* argv[] = {name, nullptr};
-  if (QCoreApplication::instance()) return;
-  ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
-  new QApplication(argc, argv);
-}
+using liveapp::EnsureApp;
 
 QAction* MenuItem(QMenu* menu, const QString& text) {
   for (QAction* a : menu->actions()) {

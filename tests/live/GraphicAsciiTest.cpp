@@ -22,18 +22,12 @@
 #include "tests/live/LinkGuards.h"
 #include "tests/comm/SettingFixtures.h"
 #include "tests/support/TestSupport.h"
+#include "tests/live/LiveApp.h"
 
 namespace GraphicAsciiTestFile {
 
 
-void EnsureApp() {
-  static int argc = 1;
-  static char name[] = "test_live";
-  static char* argv[] = {name, nullptr};
-  if (QCoreApplication::instance()) return;
-  ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
-  new QApplication(argc, argv);
-}
+using liveapp::EnsureApp;
 
 QStringList Lines(QPlainTextEdit* memo) {
   QStringList lines = memo->toPlainText().split('\n');

@@ -42,18 +42,12 @@
 #include "tests/comm/SettingFixtures.h"
 #include "tests/settings/LogCapture.h"
 #include "tests/live/TestPictures.h"
+#include "tests/live/LiveApp.h"
 
 namespace GraphicMultiBarTestFile {
 
 
-void EnsureApp() {
-  static int argc = 1;
-  static char name[] = "test_live";
-  static char* argv[] = {name, nullptr};
-  if (QCoreApplication::instance()) return;
-  ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
-  new QApplication(argc, argv);
-}
+using liveapp::EnsureApp;
 
 class MultiBarView : public ::testing::TestWithParam<dsfix::LinkKind> {
  protected:

@@ -30,18 +30,12 @@
 #include "tests/live/LinkGuards.h"
 #include "tests/comm/SettingFixtures.h"
 #include "tests/live/TestPictures.h"
+#include "tests/live/LiveApp.h"
 
 namespace GraphicTrendTestFile {
 
 
-void EnsureApp() {
-  static int argc = 1;
-  static char name[] = "test_live";
-  static char* argv[] = {name, nullptr};
-  if (QCoreApplication::instance()) return;
-  ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
-  new QApplication(argc, argv);
-}
+using liveapp::EnsureApp;
 
 class TrendView : public ::testing::TestWithParam<dsfix::LinkKind> {
  protected:

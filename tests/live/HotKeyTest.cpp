@@ -12,18 +12,12 @@
 
 #include "live/ShortcutConversion.h"
 #include "live/forms/HotKey.h"
+#include "tests/live/LiveApp.h"
 
 namespace HotKeyTestFile {
 
 
-void EnsureApp() {
-  static int argc = 1;
-  static char name[] = "test_live";
-  static char* argv[] = {name, nullptr};
-  if (QCoreApplication::instance()) return;
-  ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
-  new QApplication(argc, argv);
-}
+using liveapp::EnsureApp;
 
 struct DialogScript {
   explicit DialogScript(std::function<int(QDialog&)> f) : previous(RunHotKeyDialog) { RunHotKeyDialog = std::move(f); }

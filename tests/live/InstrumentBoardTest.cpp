@@ -49,18 +49,12 @@
 #include <QAction>
 #include <QMenu>
 #include "frame/Translator.h"
+#include "tests/live/LiveApp.h"
 
 namespace InstrumentBoardTestFile {
 
 
-void EnsureApp() {
-  static int argc = 1;
-  static char name[] = "test_live";
-  static char* argv[] = {name, nullptr};
-  if (QCoreApplication::instance()) return;
-  ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
-  new QApplication(argc, argv);
-}
+using liveapp::EnsureApp;
 
 template <class F>
 bool WaitForBoard(F pred) {

@@ -32,18 +32,12 @@
 #include "tests/support/TestSupport.h"
 #include "tests/live/StateGuards.h"
 #include "tests/live/TestPictures.h"
+#include "tests/live/LiveApp.h"
 
 namespace InstrumentDialogTestFile {
 
 
-void EnsureApp() {
-  static int argc = 1;
-  static char name[] = "test_live";
-  static char* argv[] = {name, nullptr};
-  if (QCoreApplication::instance()) return;
-  ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
-  new QApplication(argc, argv);
-}
+using liveapp::EnsureApp;
 
 struct FixedTexts : TSettingsServices {
   std::string TranslatorText(int Number) override {

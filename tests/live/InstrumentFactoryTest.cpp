@@ -32,18 +32,12 @@
 #include "tests/live/StateGuards.h"
 #include "tests/live/TestPictures.h"
 #include "tests/support/TestSupport.h"
+#include "tests/live/LiveApp.h"
 
 namespace InstrumentFactoryTestFile {
 
 
-void EnsureApp() {
-  static int argc = 1;
-  static char name[] = "test_live";
-  static char* argv[] = {name, nullptr};
-  if (QCoreApplication::instance()) return;
-  ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
-  new QApplication(argc, argv);
-}
+using liveapp::EnsureApp;
 
 // Where an instrument draws its value, on the board; `colours`, when
 // given, are the only colours a change counts in (the trend's chart
