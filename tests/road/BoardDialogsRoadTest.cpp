@@ -6,6 +6,7 @@
 // clicked. The board saved again is the same file, byte for byte.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QListWidget>
@@ -66,6 +67,9 @@ void PressOk(QWidget* w) { road::ClickButton(road::ButtonOf(w, "&OK")); }
 // The field a dialog opens in shows its offered text selected, so that
 // typing replaces it.
 void ExpectOfferSelected(QWidget* dialog) {
+  // The user types once the window system gave the dialog the focus.
+  testsupport::ProcessEventsUntil(
+      [&] { return QApplication::focusWidget() && QApplication::focusWidget()->window() == dialog; }, 10000);
   QWidget* field = dialog->focusWidget();
   if (auto* box = qobject_cast<QComboBox*>(field); box && box->isEditable()) field = box->lineEdit();
   auto* edit = qobject_cast<QLineEdit*>(field);

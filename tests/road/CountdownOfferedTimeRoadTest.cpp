@@ -54,8 +54,9 @@ class CountdownOffered : public ::testing::Test {
       auto* edit = w->findChild<QLineEdit*>("Edit");
       ASSERT_NE(edit, nullptr);
       EXPECT_EQ(edit->text(), "60:00") << "not the time offered";
+      // The user types once the window system gave the prompt the focus.
+      ASSERT_TRUE(testsupport::WaitFor("the focus in the prompt's field", [&] { return edit->hasFocus(); }, 10000));
       EXPECT_EQ(edit->selectedText(), "60:00") << "the offered time is not selected";
-      EXPECT_TRUE(edit->hasFocus());
       answer(w, edit);
     });
     road::ClickButton(road::ButtonOf(clock, "Set"));
