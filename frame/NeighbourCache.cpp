@@ -17,17 +17,6 @@
 
 namespace {
 
-std::vector<std::string> CommaFields(const std::string& text) {
-  std::vector<std::string> fields;
-  std::size_t from = 0;
-  for (;;) {
-    const auto comma = text.find(',', from);
-    fields.push_back(text.substr(from, comma == std::string::npos ? std::string::npos : comma - from));
-    if (comma == std::string::npos) return fields;
-    from = comma + 1;
-  }
-}
-
 std::string TrimSpaces(const std::string& s) {
   const auto b = s.find_first_not_of(" \t");
   if (b == std::string::npos) return {};
@@ -71,12 +60,10 @@ TNeighbourRefresh RefreshOf(const TNeighbourEntry& entry, int ifindex, const std
 
 std::set<std::uint32_t> LoggerAddresses(const std::string& addresses, const std::string& usage) {
   std::set<std::uint32_t> result;
-  const auto slots = CommaFields(addresses);
-  const auto used = CommaFields(usage);
-  for (std::size_t i = 0; i < slots.size() && i < used.size() && i < static_cast<std::size_t>(kTCPSlotCount); ++i) {
-    if (TrimSpaces(used[i]) != "1") continue;
+  for (int i = 0; i < kTCPSlotCount; ++i) {
+    if (TrimSpaces(TCPSlotField(usage, i)) != "1") continue;
     in_addr a{};
-    if (::inet_pton(AF_INET, TrimSpaces(slots[i]).c_str(), &a) == 1) result.insert(a.s_addr);
+    if (::inet_pton(AF_INET, TrimSpaces(TCPSlotField(addresses, i)).c_str(), &a) == 1) result.insert(a.s_addr);
   }
   return result;
 }

@@ -35,13 +35,23 @@ std::string NumEditWriteDouble(double value, int nachKomma) {
   return TrimZeros(RealToText(value, nachKomma == 0 ? 15 : nachKomma));
 }
 
-bool NumEditReadSingle(std::string_view text, float& value) {
+bool NumEditReadWhole(std::string_view text, double& value) {
   while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
   while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
   if (!text.empty() && text.front() == '+') text.remove_prefix(1);
   double d = 0;
   auto [p, ec] = std::from_chars(text.data(), text.data() + text.size(), d);
-  if (text.empty() || ec != std::errc() || p != text.data() + text.size() || std::isinf(static_cast<float>(d))) {
+  if (text.empty() || ec != std::errc() || p != text.data() + text.size()) {
+    value = 0;
+    return false;
+  }
+  value = d;
+  return true;
+}
+
+bool NumEditReadSingle(std::string_view text, float& value) {
+  double d = 0;
+  if (!NumEditReadWhole(text, d) || std::isinf(static_cast<float>(d))) {
     value = 0;
     return false;
   }

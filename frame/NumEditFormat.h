@@ -14,6 +14,9 @@ double NumEditReadDouble(std::string_view text);
 // nachKomma 0 counts as 15 (the field stores that).
 std::string NumEditWriteDouble(double value, int nachKomma);
 
+// Whether the whole text (blanks around it and a leading "+" aside) reads
+// as one number, and which; false and 0 otherwise.
+bool NumEditReadWhole(std::string_view text, double& value);
 // False when the text is no number (the field then shows "0").
 bool NumEditReadSingle(std::string_view text, float& value);
 // significantDigits 0 counts as 7, and so does more than 7: a single holds

@@ -1,8 +1,6 @@
 #include "editors/channel/ValuePrompts.h"
 
-#include <charconv>
 #include <cmath>
-#include <string_view>
 #include <utility>
 
 #include "frame/NumEditFormat.h"
@@ -63,13 +61,8 @@ bool TRealValuePrompt::HoldsNumber(const std::string& text) {
   // A decimal comma reads as the point, as the entry's number does.
   std::string work = text;
   if (const auto comma = work.find(','); comma != std::string::npos) work[comma] = '.';
-  std::string_view t = work;
-  while (!t.empty() && t.front() == ' ') t.remove_prefix(1);
-  while (!t.empty() && t.back() == ' ') t.remove_suffix(1);
-  if (!t.empty() && t.front() == '+') t.remove_prefix(1);
   double d = 0;
-  const auto [end, ec] = std::from_chars(t.data(), t.data() + t.size(), d);
-  return !t.empty() && ec == std::errc() && end == t.data() + t.size() && std::isfinite(d);
+  return NumEditReadWhole(work, d) && std::isfinite(d);
 }
 
 bool AskRealValue(const std::string& Caption, const std::string& Prompt, double& Value, bool Preset) {

@@ -1,12 +1,12 @@
 // The dialogs of recorded data, opened as a user opens them and closed with
 // OK as they came up (or with what they offered): they change nothing they
 // did not ask about, and each field shows what the program keeps.
-// - The quick info (Alt+Q) of the last measurement leaves its spec sheet
+// - The quick info (Alt+Q) of the last measurement leaves its .HED file
 //   byte for byte as it was: its line ends, the numbers of its comment
 //   keys, a sheet without comment, the letters and no-break spaces of the
 //   Windows code page.
 // - A download asks for the table of a table channel that has none and
-//   lets the user fill in the chosen groups of the spec sheet: the empty
+//   lets the user fill in the chosen groups of the measurement's .HED file: the empty
 //   table name confirmed leaves the channel and the Apply button as they
 //   were; the groups show the sheet's values and leave the sheet as it was.
 // - The manual decompression of a dropped raw file shows the paths it
@@ -58,7 +58,7 @@ namespace fs = std::filesystem;
 
 struct Sheet {
   const char* name;
-  std::string hed;     // the measurement's spec sheet before
+  std::string hed;     // the measurement's .HED file before
   QString shown;       // what the memo shows
   QString typed = {};  // typed at the memo's end before OK (empty: untouched)
   std::vector<std::string> comment = {};  // the comment after a typed OK
@@ -143,7 +143,8 @@ INSTANTIATE_TEST_SUITE_P(Sheets, QuickInfo, ::testing::ValuesIn(kSheets),
 // ---------------------------------------------------------------- a download's questions
 
 // The demo logger with "01 Speed" a table channel (mode bit 0) without a
-// table (its table number names none of the setting's tables); the spec sheet's group "Vehicle" asked for after the download.
+// table (its table number names none of the setting's tables), and the
+// .HED group "Vehicle" asked for after the download.
 // Both questions are closed with OK as they came up.
 TEST(DownloadQuestions, TheTableQuestionAndTheSpecSheetGroupsLeftAsOfferedChangeNothing) {
   loggersim::SettingStore demo;
@@ -265,7 +266,7 @@ TEST(ManualDecompressOffered, TheProposedPathsShowAsTheyAreNamedAndDecompressThe
   EXPECT_EQ(shownLdd, QString::fromStdString(base + ".LDD"));
   EXPECT_EQ(shownRaw, QString::fromStdString(base));
   EXPECT_EQ(shownMain, QString::fromStdString(folder + "L\xC3\xA4ufe"));
-  EXPECT_TRUE(fs::exists(folder + "L\xC3\xA4ufe.HED")) << "no spec sheet where the window proposed the measurement";
+  EXPECT_TRUE(fs::exists(folder + "L\xC3\xA4ufe.HED")) << "no .HED file where the window proposed the measurement";
   EXPECT_EQ(program.Unexpected(), "");
 }
 
