@@ -237,8 +237,9 @@ TEST_F(TeleServerTest, LastClientLeavingStopsTheLoggerAndTheNextResetsTheRing) {
   }));
   EXPECT_FALSE(core->ReadThread()->Finished());
   EXPECT_FALSE(core->TransmissionTimerActive());
-  pty.Write("garbage");
-  ASSERT_TRUE(PumpUntil([&] { return core->Ring().ByteAvailable() > 0; }));
+  const int written = core->Ring().WritePosition();
+  pty.Write("garbage");  // all seven bytes in, not only the first read of them
+  ASSERT_TRUE(PumpUntil([&] { return core->Ring().WritePosition() == written + 7; }));
   auto d = Connect(core->DataPortInUse());
   ASSERT_TRUE(PumpUntil([&] { return core->DataClientCount() == 1; }));
   EXPECT_EQ(core->Ring().ByteAvailable(), 0);

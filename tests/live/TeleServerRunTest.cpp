@@ -134,8 +134,13 @@ TEST_F(TeleServerRun, WindowRunHotKeysAndCloseQuestion) {
       logWasActive = TeleServerLogActive;
       Press(w, Qt::Key_C);
       EXPECT_EQ(w.Core().TimerEventCounter(), 0);
+      // The second package may still wait in the ring for its follower, so
+      // the three bytes are known to be in when the write position moved.
+      const int written = w.Core().Ring().WritePosition();
       pty.Write("xyz");
-      PumpUntil([&] { return w.Core().Ring().ByteAvailable() > 0; });
+      ASSERT_TRUE(PumpUntil([&] {
+        return w.Core().Ring().WritePosition() == (written + 3) % w.Core().Ring().SizeOfBuffer();
+      }));
       Press(w, Qt::Key_R);
       EXPECT_EQ(w.Core().Ring().ByteAvailable(), 0);
       c->abort();
