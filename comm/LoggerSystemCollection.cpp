@@ -118,11 +118,12 @@ void TLoggerSystemCollection::Open() {
   if (GetTCPCommunication()) {
     const std::string addresses = GetTCPIPAdresses();
     const std::string usage = GetTCPUsage();
-    const std::string ports = ReadComSetting("TCP Port", "5890,5890,5890,5890,5890,5890,5890,5890,");
+    const std::string ports = ReadComSetting("TCP Port", kTCPPortDefault);
     OpenStatusWindow(SettingsServices().TranslatorText(1000003), 1);
     // Slot by slot as the options window shows them: an empty field of any
     // of the three lists keeps its slot (words would skip it and take the
-    // next slot's use mark or port).
+    // next slot's use mark or port), and a slot past a short port list
+    // connects to the default port its row shows.
     for (int i = 0; i < kTCPSlotCount; ++i) {
       const std::string ip = Trim(TCPSlotField(addresses, i));
       if (Trim(TCPSlotField(usage, i)) != "1" || ip.empty()) continue;
@@ -130,7 +131,7 @@ void TLoggerSystemCollection::Open() {
         const std::string line = "Installing socket for " + ip + "...";
         ShowStatusLine(1, line);
         ProtWrite(line);
-        const std::string port = Trim(TCPSlotField(ports, i));
+        const std::string port = Trim(TCPSlotPort(ports, i));
         if (!UsablePort(port)) continue;
         auto comm = std::make_unique<TTcpCom>(ip, port);
         ProtWrite("Socket created for TCP: " + ip);

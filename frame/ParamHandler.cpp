@@ -12,6 +12,8 @@
 #include <QCoreApplication>
 #include <QMetaObject>
 
+#include <algorithm>
+
 #include <sys/stat.h>
 
 #include <cerrno>
@@ -238,6 +240,12 @@ std::string TCPSlotField(const std::string& List, int Slot) {
   }
   const auto end = List.find(',', from);
   return List.substr(from, end == std::string::npos ? std::string::npos : end - from);
+}
+
+std::string TCPSlotPort(const std::string& Ports, int Slot) {
+  int fields = Ports.empty() ? 0 : static_cast<int>(std::count(Ports.begin(), Ports.end(), ',')) + 1;
+  if (!Ports.empty() && Ports.back() == ',') --fields;
+  return Slot < fields ? TCPSlotField(Ports, Slot) : TCPSlotField(kTCPPortDefault, Slot);
 }
 
 // --- Special

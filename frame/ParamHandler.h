@@ -101,6 +101,12 @@ inline constexpr int kTCPSlotCount = 8;
 // Comma field Slot (from 0) of a list, untrimmed; empty when the list has
 // fewer fields.
 std::string TCPSlotField(const std::string& List, int Slot);
+// "TCP Port" with no value stored: each of the eight ports followed by ",".
+inline constexpr const char* kTCPPortDefault = "5890,5890,5890,5890,5890,5890,5890,5890,";
+// The port of slot Slot, untrimmed: its field of the port list; a slot past
+// the list's last field takes the default port, as the options window shows
+// that row (the empty piece after a final comma is no field).
+std::string TCPSlotPort(const std::string& Ports, int Slot);
 // The bus addresses searched in setting mode ("SearchAdress") and in
 // automatic download mode ("DownloadAdress") when none are stored.
 inline constexpr const char* kAddressListDefault = "0";

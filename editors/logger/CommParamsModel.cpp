@@ -193,7 +193,6 @@ bool SetsChanged(Control control) {
 using namespace commparams;
 
 namespace {
-const char* const DefaultTcpPorts = "5890,5890,5890,5890,5890,5890,5890,5890,";
 constexpr int TeleBauds[] = {19200, 38400, 57600, 115200};
 constexpr int TeleIncrements[] = {1, 2, 4, 8, 16};
 
@@ -275,19 +274,14 @@ void TCommParamsModel::SetData(const TCustomIniFile& Ini) {
 
   // TCP rows.
   const std::string addresses = Ini.ReadString("COM", "TCP IP Adresses", ",,,,,,,,");
-  // Each port is followed by ","; the empty piece after the last comma is
-  // no field.
-  auto tcpPorts = Split(Ini.ReadString("COM", "TCP Port", DefaultTcpPorts));
-  if (!tcpPorts.empty() && tcpPorts.back().empty()) tcpPorts.pop_back();
-  // A shorter list keeps the ports it holds (the search connects to them);
-  // the rows it lacks take the default port.
-  const std::vector<std::string> defaultPorts = Split(DefaultTcpPorts);
-  for (std::size_t i = tcpPorts.size(); i < TcpRows.size(); ++i) tcpPorts.push_back(defaultPorts[i]);
+  // A shorter port list keeps the ports it holds; the rows it lacks show
+  // the default port, which the search connects to there.
+  const std::string tcpPorts = Ini.ReadString("COM", "TCP Port", kTCPPortDefault);
   const std::string usage = Ini.ReadString("COM", "TCP Usage", kTCPUsageDefault);
   for (std::size_t i = 0; i < TcpRows.size(); ++i) {
     // Row i is the slot the search reads as slot i.
     TcpRows[i].Address = TCPSlotField(addresses, static_cast<int>(i));
-    TcpRows[i].Port = tcpPorts[i];
+    TcpRows[i].Port = TCPSlotPort(tcpPorts, static_cast<int>(i));
     TcpRows[i].Use = Trim(TCPSlotField(usage, static_cast<int>(i))) == "1";
   }
   PingTimeout = std::clamp(Ini.ReadInteger("COM", "TCP PingTimeout", 100), 100, 60000);

@@ -37,10 +37,10 @@ TShiftSteps StepsOfText(const T_Channel& channel) {
   return steps;
 }
 
-void WriteText(T_Channel& channel, const TShiftSteps& steps) {
-  TShiftDigits digits{};
+void WriteText(T_Channel& channel, const TShiftSteps& steps, const TShiftMask* only) {
+  TShiftDigits digits = ShiftLightTextDigits(channel.Data.Additional.str(), nullptr);
   for (int k = 0; k < kShiftSteps; ++k)
-    digits[k] = GetDigitsOfChannelValue(&channel, static_cast<float>(steps[k]));
+    if (!only || (*only)[k]) digits[k] = GetDigitsOfChannelValue(&channel, static_cast<float>(steps[k]));
   channel.Data.Additional = ShiftLightTextWithDigits(channel.Data.Additional.str(), digits);
 }
 
@@ -185,16 +185,16 @@ TKitShiftRead ReadKitShiftSteps(const TSetting& Display, TKitDashKind Kind) {
   return r;
 }
 
-void WriteKitShiftSteps(TSetting& Display, TKitDashKind Kind, const TShiftSteps& Steps) {
+void WriteKitShiftSteps(TSetting& Display, TKitDashKind Kind, const TShiftSteps& Steps, const TShiftMask* Only) {
   T_Channels* channels = Display.ChannelSetting.get();
   if (!channels) return;
   if (T_Channel* text = FindShiftLightTextChannel(channels)) {
     if (Kind != TKitDashKind::Big) {
-      WriteText(*text, Steps);
+      WriteText(*text, Steps, Only);
       return;
     }
     for (int i = 0; i < channels->Count(); ++i)
-      if (T_Channel* c = channels->GetObject(i); c && IsShiftLightTextChannel(*c)) WriteText(*c, Steps);
+      if (T_Channel* c = channels->GetObject(i); c && IsShiftLightTextChannel(*c)) WriteText(*c, Steps, Only);
     return;
   }
   if (Kind != TKitDashKind::Big) return;
@@ -206,7 +206,8 @@ void WriteKitShiftSteps(TSetting& Display, TKitDashKind Kind, const TShiftSteps&
     // its own rather than getting zeros.
     if (!source) continue;
     for (int k = 1; k <= kShiftSteps; ++k)
-      SetLedStepDigits(*led, k, GetDigitsOfChannelValue(source, static_cast<float>(Steps[k - 1])));
+      if (!Only || (*Only)[k - 1])
+        SetLedStepDigits(*led, k, GetDigitsOfChannelValue(source, static_cast<float>(Steps[k - 1])));
   }
 }
 

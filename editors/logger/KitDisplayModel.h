@@ -91,7 +91,11 @@ struct TKitShiftRead {
 TKitShiftRead ReadKitShiftSteps(const TSetting& Display, TKitDashKind Kind);
 // Writes the steps back: into the text channel (on the big sheet into every
 // text-form channel), else on the big sheet into the first two LED channels.
-void WriteKitShiftSteps(TSetting& Display, TKitDashKind Kind, const TShiftSteps& Steps);
+// With Only given, just the steps it marks are written; the others keep
+// their digits (a step read back and written again can round to others).
+using TShiftMask = std::array<bool, kShiftSteps>;
+void WriteKitShiftSteps(TSetting& Display, TKitDashKind Kind, const TShiftSteps& Steps,
+                        const TShiftMask* Only = nullptr);
 // What a sheet shows again of a step once WriteKitShiftSteps has written it:
 // the step as ReadKitShiftSteps reads it back from the channel it reads
 // (its whole digits converted back and rounded); nothing when the display

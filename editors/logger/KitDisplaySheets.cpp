@@ -14,6 +14,8 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 #include "frame/widgets/PictureEdit.h"
 #include "frame/widgets/WidgetServices.h"
 #include "comm/BasicLogger.h"
@@ -298,6 +300,15 @@ void TKitDisplaySheets::SheetShow(TKitDashKind Kind) {
   for (int address : {255, 254, 253}) SettingsServices().PostMainWindowMessage(kMsgEvent, kEventSelectNode, address);
 }
 
+TKitScreenValues TKitDisplaySheets::ShownValues(const TSheet& S) {
+  TKitScreenValues v;
+  v.BackLight = S.BackLight->value();
+  v.Brightness = S.Brightness->value();
+  if (S.Matrix) v.Matrix = S.Matrix->value();
+  if (S.Segment) v.Segment = S.Segment->value();
+  return v;
+}
+
 void TKitDisplaySheets::Fill(TKitDashKind Kind) {
   TSheet* s = SheetOf(Kind);
   if (!s || !display_) return;
@@ -312,9 +323,17 @@ void TKitDisplaySheets::Fill(TKitDashKind Kind) {
   const TKitShiftRead steps = ReadKitShiftSteps(display_->Setting, Kind);
   if (Kind == TKitDashKind::Big) RPM_WithoutAdditional = steps.WithoutText;
   if (steps.Found)
-    for (int k = 0; k < kShiftSteps; ++k) (*s->Steps)[k]->setText(QString::number(steps.Steps[k]));
+    for (int k = 0; k < kShiftSteps; ++k) {
+      // A held step wider than six places (or negative) is shown whole, not
+      // cut to the field.
+      const QString text = QString::number(steps.Steps[k]);
+      (*s->Steps)[k]->setMaxLength(std::max(6, static_cast<int>(text.size())));
+      (*s->Steps)[k]->setText(text);
+    }
   // A display that holds no steps for the sheet keeps none the user types.
   for (QLineEdit* e : *s->Steps) e->setReadOnly(!steps.Found);
+  s->Shown = ShownValues(*s);
+  for (int k = 0; k < kShiftSteps; ++k) s->ShownSteps[k] = (*s->Steps)[k]->text();
   s->Filled = true;
 }
 
@@ -397,16 +416,31 @@ void TKitDisplaySheets::GetData() {
   // A sheet never filled for this display shows nothing of it: writing it
   // back would overwrite the display's values with the controls' defaults.
   if (!s || !s->Filled || !SheetShown(*s) || !display_->Setting.ChannelRead) return;
-  TKitScreenValues v;
-  v.BackLight = s->BackLight->value();
-  v.Brightness = s->Brightness->value();
-  if (s->Matrix) v.Matrix = s->Matrix->value();
-  if (s->Segment) v.Segment = s->Segment->value();
-  StoreKitScreenValues(display_->Setting.LoggerSetting, kind, v);
+  // Only what the user changed since the fill is written: a bar shows a held
+  // value outside its range clamped, and a step converted back can round to
+  // other digits. Of the bars, those moved give their value.
+  const TKitScreenValues held = ReadKitScreenValues(display_->Setting.LoggerSetting);
+  const TKitScreenValues now = ShownValues(*s);
+  TKitScreenValues v = held;
+  if (now.BackLight != s->Shown.BackLight) v.BackLight = now.BackLight;
+  if (now.Brightness != s->Shown.Brightness) v.Brightness = now.Brightness;
+  if (now.Matrix != s->Shown.Matrix) v.Matrix = now.Matrix;
+  if (now.Segment != s->Shown.Segment) v.Segment = now.Segment;
+  if (v != held) StoreKitScreenValues(display_->Setting.LoggerSetting, kind, v);
+  // Of the steps only those whose text changed.
   TShiftSteps steps{};
-  for (int k = 0; k < kShiftSteps; ++k) steps[k] = FieldValue((*s->Steps)[k]);
-  WriteKitShiftSteps(display_->Setting, kind, steps);
+  TShiftMask changed{};
+  bool anyStep = false;
+  for (int k = 0; k < kShiftSteps; ++k) {
+    QLineEdit* e = (*s->Steps)[k];
+    steps[k] = FieldValue(e);
+    changed[k] = e->text() != s->ShownSteps[k];
+    anyStep = anyStep || changed[k];
+  }
+  if (anyStep) WriteKitShiftSteps(display_->Setting, kind, steps, &changed);
   // The setting holds what the sheet shows: refreshes show it again.
+  s->Shown = now;
+  for (int k = 0; k < kShiftSteps; ++k) s->ShownSteps[k] = (*s->Steps)[k]->text();
   s->Edited = false;
 }
 

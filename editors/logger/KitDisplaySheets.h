@@ -4,6 +4,7 @@
 // frame owns one instance and calls it from SetData, GetData and Unload.
 #include <QObject>
 #include <QPointer>
+#include <QString>
 
 #include <array>
 #include <cstdint>
@@ -113,7 +114,12 @@ class TKitDisplaySheets : public QObject {
     // The user changed a bar or a step since the setting was last taken
     // from it: a refresh leaves the sheet as the user set it.
     bool Edited = false;
+    // What the bars and the step fields showed when last filled or taken.
+    TKitScreenValues Shown{};
+    std::array<QString, kShiftSteps> ShownSteps{};
   };
+  // The values the bars show (0 for bars the sheet lacks).
+  static TKitScreenValues ShownValues(const TSheet& S);
   static constexpr int kBoxTop = 10;
   static constexpr int kBoxGap = 10;
   void BuildSheet(TKitDashKind Kind, TSheet& S);

@@ -183,12 +183,24 @@ TEST_F(CollectionFromSettings, SocketsOnlyForTheAddressesInUse) {
        "TCP IP Adresses=127.0.0.1,127.0.0.2,127.0.0.3,127.0.0.4\r\nTCP Usage=1,0,1,1\r\n"
        "TCP Port=5890,5891,5892,\r\n");
   TLoggerSystemCollection c;
-  ASSERT_EQ(c.DataSourceCount(), 2);  // the fourth has no port
-  EXPECT_EQ(DataSourceCommName(c.GetLoggerDataSource(1)), "TCP 127.0.0.1");
-  EXPECT_EQ(DataSourceCommName(c.GetLoggerDataSource(2)), "TCP 127.0.0.3");
-  auto* tcp = dynamic_cast<TTcpCom*>(dynamic_cast<TLDataSourceComm*>(c.GetLoggerDataSource(2))->fComm.get());
-  ASSERT_NE(tcp, nullptr);
-  EXPECT_EQ(tcp->Port, "5892");
+  // The fourth slot lies past the port list: the default port its row shows.
+  ASSERT_EQ(c.DataSourceCount(), 3);
+  const char* const want[][2] = {{"TCP 127.0.0.1", "5890"}, {"TCP 127.0.0.3", "5892"}, {"TCP 127.0.0.4", "5890"}};
+  for (int i = 1; i <= 3; ++i) {
+    EXPECT_EQ(DataSourceCommName(c.GetLoggerDataSource(i)), want[i - 1][0]);
+    auto* tcp = dynamic_cast<TTcpCom*>(dynamic_cast<TLDataSourceComm*>(c.GetLoggerDataSource(i))->fComm.get());
+    ASSERT_NE(tcp, nullptr);
+    EXPECT_EQ(tcp->Port, want[i - 1][1]);
+  }
+}
+
+// An empty port field is a slot without a port: no link.
+TEST_F(CollectionFromSettings, AnEmptyPortFieldOpensNoLink) {
+  Open("Serial Communication=0\r\nTCP Communication=1\r\n"
+       "TCP IP Adresses=127.0.0.1,127.0.0.2\r\nTCP Usage=1,1\r\nTCP Port=,5891,\r\n");
+  TLoggerSystemCollection c;
+  ASSERT_EQ(c.DataSourceCount(), 1);
+  EXPECT_EQ(DataSourceCommName(c.GetLoggerDataSource(1)), "TCP 127.0.0.2");
 }
 
 

@@ -109,6 +109,23 @@ TEST_F(FrameFixture, TcpSlotsTakeNewAddressesAndReportTheRest) {
   EXPECT_NE(ui.History().at(0).text.find("Not enough unused addresses free!"), std::string::npos);
 }
 
+// The port a slot connects to is the one its row of the options window
+// shows: its own field, even empty; past a short list's last field the
+// default port (a final comma ends the last field and opens none).
+TEST(TcpSlots, ThePortOfASlot) {
+  struct Row {
+    const char* ports;
+    int slot;
+    const char* port;
+  } rows[] = {
+      {"1,2,3", 0, "1"},       {"1,2,3", 2, "3"},          {"1,2,3", 3, "5890"},
+      {"1,2,3", 7, "5890"},    {"1,2,3,", 3, "5890"},      {"1,,3,", 1, ""},
+      {"", 0, "5890"},         {",", 0, ""},               {",", 1, "5890"},
+      {" 5891 ,", 0, " 5891 "}, {"1,2,3,4,5,6,7,8,9,", 7, "8"}, {kTCPPortDefault, 7, "5890"},
+  };
+  for (const Row& r : rows) EXPECT_EQ(TCPSlotPort(r.ports, r.slot), r.port) << '"' << r.ports << "\" slot " << r.slot;
+}
+
 // The hint of the TCP search button names the addresses of the eight slots
 // the search connects to; a field after the eighth comma is none of them.
 TEST_F(FrameFixture, TheTcpSearchHintNamesTheAddressesOfTheEightSlots) {

@@ -161,6 +161,10 @@ const Slots kSlots[] = {
     // Eight rows, the logger after the eighth comma: no row shows it.
     {"AfterTheEighthRow", ",,,,,,,,127.0.0.1,", "0,0,0,0,0,0,0,0,1,", "5890,5890,5890,5890,5890,5890,5890,5890,@PORT@,",
      {}, false},
+    // A port list of one field: the second row shows the default port and
+    // the search connects there too.
+    {"PortPastAShortList", "127.0.0.1,127.0.0.2,,,,,,,", "1,1,0,0,0,0,0,0,", "@PORT@,",
+     {"1 127.0.0.1:@PORT@", "2 127.0.0.2:5890"}, true},
     // The logger in the last row.
     {"EighthRow", ",,,,,,,127.0.0.1,", "0,0,0,0,0,0,0,1,", "5890,5890,5890,5890,5890,5890,5890,@PORT@,",
      {"8 127.0.0.1:@PORT@"}, true},

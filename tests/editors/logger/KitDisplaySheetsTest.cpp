@@ -485,6 +485,91 @@ TEST_F(KitDisplaySheets, AStepLeftShowsWhatTheDisplayHolds) {
   }
 }
 
+// What a big display holds that its sheet cannot show as it is: a step of
+// seven places, a negative step, a shift-light text of fewer than eight
+// steps, LED digits whose step rounds (1.5 shows as 2, which is 4 digits),
+// a backlight above the bar's 4. The step fields show the step whole; the
+// sheet left as filled writes nothing back.
+TEST_F(KitDisplaySheets, ASheetLeftAsFilledChangesNothing) {
+  const struct Row {
+    const char* what;
+    TCalibration calibration;  // of the text channel, or of the LED form's source
+    const char* text;          // the text form; empty: the LED form, 3 digits a step
+    int backLight;
+    const char* firstStep;
+  } rows[] = {
+      {"seven places", {100, 0, 0, 1}, "SL1=2710,0001,0002,0003,\nSL2=0004,0005,0006,0007,\n", 1, "1000000"},
+      {"negative", {10, -1000, 0, 1}, "SL1=0000,0001,0002,0003,\nSL2=0004,0005,0006,0007,\n", 1, "-1000"},
+      {"fewer than eight steps", {10, 0, 0, 1}, "SL1=01F4,0226,\n", 1, "5000"},
+      {"LED form rounding", {1, 0, 0, 2}, "", 1, "2"},
+      {"backlight above its bar", {10, 0, 0, 1}, "SL1=01F4,0226,0258,028A,\nSL2=02BC,02EE,0320,0352,\n", 7, "5000"},
+  };
+  TBasicLogger* display = AddDisplay(254, 0, 0, 0);
+  T_Channels& ch = *display->Setting.ChannelSetting;
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.what);
+    ch.SetLength(1);
+    TextChannel(*ch[0]);
+    if (*r.text) {
+      ch[0]->Data.Calc.Calibration = r.calibration;
+      ch[0]->Data.Additional = r.text;
+    } else {
+      ch.SetLength(2);
+      ch[0]->Data.Additional = "";
+      ch[0]->Data.LEDUsage.GotLEDUsage = true;
+      ch[0]->Data.Params.P3 = 1;
+      for (int k = 1; k <= kShiftSteps; ++k) ch[0]->Data.LEDUsage.ColumnArray[0][k] = 3;
+      ch[1]->Data.Status.Typ = ChTypAnalog;
+      ch[1]->Data.Calc.Calibration = r.calibration;
+    }
+    display->Setting.LoggerSetting.Display.BackLight = r.backLight;
+    const TSetting before = display->Setting;
+    tabs->setCurrentIndex(0);
+    Show(display);
+    EXPECT_EQ(sheets->BDSLEdit[0]->text().toStdString(), r.firstStep);
+    sheets->GetData();
+    EXPECT_EQ(display->Setting.LoggerSetting, before.LoggerSetting);
+    EXPECT_EQ(ch[0]->Data.Additional, before.ChannelSetting->GetObject(0)->Data.Additional);
+    EXPECT_TRUE(ch[0]->Data.LEDUsage == before.ChannelSetting->GetObject(0)->Data.LEDUsage);
+  }
+}
+
+// A step typed writes that step; the others keep their digits, and a bar
+// not moved its value, though they show rounded or clamped.
+TEST_F(KitDisplaySheets, ASheetWritesOnlyWhatWasChanged) {
+  TBasicLogger* display = AddDisplay(254, 0, 0, 0);
+  T_Channels& ch = *display->Setting.ChannelSetting;
+  ch.SetLength(2);
+  ch[0]->Data.Additional = "";
+  ch[0]->Data.LEDUsage.GotLEDUsage = true;
+  ch[0]->Data.Params.P3 = 1;
+  for (int k = 1; k <= kShiftSteps; ++k) ch[0]->Data.LEDUsage.ColumnArray[0][k] = 3;
+  ch[1]->Data.Status.Typ = ChTypAnalog;
+  ch[1]->Data.Calc.Calibration = {1, 0, 0, 2};  // half a step a digit
+  TLoggerSetting& s = display->Setting.LoggerSetting;
+  s.Display.BackLight = 7;
+  Show(display);
+  fieldkeys::TypeOverAndLeave(sheets->BDSLEdit[2], "6000");
+  sheets->BDBrightnessBar->setValue(200);
+  sheets->GetData();
+  for (int k = 1; k <= kShiftSteps; ++k) EXPECT_EQ(ch[0]->Data.LEDUsage.ColumnArray[0][k], k == 3 ? 12000 : 3) << k;
+  EXPECT_EQ(s.Display.Brightness, 200);
+  EXPECT_EQ(s.Display.BackLight, 7);
+  sheets->ScreenTimer->stop();
+
+  // The text form alike: 6000 is 12000 digits, 2EE0 hexadecimal.
+  ch.SetLength(1);
+  TextChannel(*ch[0]);
+  ch[0]->Data.Calc.Calibration = {1, 0, 0, 2};
+  ch[0]->Data.Additional = "SL1=0003,0003,0003,0003,\nSL2=0003,0003,0003,0003,\n";
+  tabs->setCurrentIndex(0);
+  Show(display);
+  fieldkeys::TypeOverAndLeave(sheets->BDSLEdit[2], "6000");
+  sheets->GetData();
+  const std::string line = "=0003,0003,2EE0,0003,0003,0003,0003,0003,\n";
+  EXPECT_EQ(ch[0]->Data.Additional.str(), "SL1" + line + "SL2" + line);
+}
+
 // A mini display without a shift-light text channel holds no steps: its
 // fields take no entry (GetData would keep none).
 TEST_F(KitDisplaySheets, StepsADisplayCannotHoldTakeNoEntry) {
