@@ -539,11 +539,26 @@ void TLoggerSettingFrame::SetDisplayData() {
   show(ContrastSegmentBar, d.SegmentVisible);
   FlashPatternFrame->setVisible(d.FlashFrameVisible);
   if (d.FlashFrameVisible) FlashPatternFrame->SetData(Logger);
+  dashShown_ = DashShown();
+}
+
+std::array<int, 5> TLoggerSettingFrame::DashShown() const {
+  return {PageBox->currentIndex(), BackLightBar->value(), ContrastMatrixBar->value(), ContrastSegmentBar->value(),
+          BrightnessBar->value()};
 }
 
 void TLoggerSettingFrame::GetDisplayData() {
-  StoreDashboard(Logger->Setting.LoggerSetting, PageBox->currentIndex(), BackLightBar->value(),
-                 ContrastMatrixBar->value(), ContrastSegmentBar->value(), BrightnessBar->value());
+  TLoggerSetting& s = Logger->Setting.LoggerSetting;
+  const std::array<int, 5> now = DashShown();
+  if (now != dashShown_) {
+    const TDashboardView held = DashboardView(s);
+    const std::array<int, 5> kept = {s.Display.AktPage, held.BackLight, held.ContrastMatrix, held.ContrastSegment,
+                                     held.Brightness};
+    std::array<int, 5> v{};
+    for (std::size_t i = 0; i < v.size(); ++i) v[i] = now[i] != dashShown_[i] ? now[i] : kept[i];
+    StoreDashboard(s, v[0], v[1], v[2], v[3], v[4]);
+    dashShown_ = now;
+  }
   if (!FlashPatternFrame->isHidden()) FlashPatternFrame->GetData();
 }
 

@@ -190,6 +190,10 @@ class TLoggerSettingFrame : public QFrame {
   TSetting* Setting() const;
 
   bool fCodedChange = false;
+  // The dashboard page as filled (page and bars): only what the user changed
+  // since is stored, for a bar shows a held value beyond its range clamped.
+  std::array<int, 5> dashShown_{};
+  std::array<int, 5> DashShown() const;
   // The start threshold last shown as a number: a field left empty shows it
   // again, and it is what is stored.
   QString startValueHeld_;

@@ -124,6 +124,41 @@ TEST_F(DashboardOnDevice, ADisplayWithoutBacklightHidesItsBars) {
   EXPECT_EQ(frame->BackLightBar->maximum(), 1);
 }
 
+// A display holding values beyond its bars (matrix contrast 40 of 31, a
+// backlight 7 of 4) shows them clamped; the page stored untouched keeps
+// them, and a moved bar changes only its own value.
+TEST_F(DashboardOnDevice, OnlyTheBarsMovedAreStored) {
+  Start(2, 9, 5, 0);
+  TLoggerDisplay& d = logger->Setting.LoggerSetting.Display;
+  d.Contrast = 40 + 10 * 256;
+  d.BackLight = 7;
+  d.Brightness = 120;
+  frame->SetData(logger.get(), false);
+  EXPECT_EQ(frame->ContrastMatrixBar->value(), 31);
+  EXPECT_EQ(frame->BackLightBar->value(), 4);
+  const TLoggerSetting before = logger->Setting.LoggerSetting;
+  frame->GetData(logger.get());
+  EXPECT_TRUE(logger->Setting.LoggerSetting == before);
+  EXPECT_EQ(d.Contrast, 40 + 10 * 256);
+  EXPECT_EQ(d.BackLight, 7);
+  frame->BrightnessBar->setValue(200);
+  WaitFor(1);
+  frame->GetData(logger.get());
+  EXPECT_EQ(d.Brightness, 200);
+  EXPECT_EQ(d.Contrast, 40 + 10 * 256);
+  EXPECT_EQ(d.BackLight, 7);
+}
+
+// A display that is no segment display (sub-type 1) shows only the low
+// byte of its contrast (31 of 31 + 10 * 256); stored untouched it keeps
+// both bytes.
+TEST_F(DashboardOnDevice, ThePageStoredUntouchedKeepsTheWholeContrast) {
+  Start(1, 9, 5, 0);
+  EXPECT_EQ(frame->ContrastMatrixBar->value(), 31);
+  frame->GetData(logger.get());
+  EXPECT_EQ(logger->Setting.LoggerSetting.Display.Contrast, 31 + 10 * 256);
+}
+
 TEST_F(DashboardOnDevice, FillingSendsNothing) {
   Start(2, 9, 5, 0);
   frame->SetData(logger.get(), false);
