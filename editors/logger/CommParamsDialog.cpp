@@ -28,8 +28,9 @@ bool RunOptionsWindow() {
   if (!window) return false;
   window->GetData();
   const TCommParamsModel model = window->Model;
+  const TCommParamsModel shown = window->Shown;
   delete window.data();
-  const bool restart = FinishCommParams(model, *ParamHandler->IniFile, ok, SearchModeOverrideActive);
+  const bool restart = FinishCommParams(model, *ParamHandler->IniFile, ok, SearchModeOverrideActive, &shown);
   if (restart) {
     // The sibling dashboard program reloads the settings (it need not run).
     if (const auto mivo = platform::FindWindowOfOtherProgram("TfrmMivo"))

@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>
+#include <map>
+#include <optional>
+#include <utility>
 
 #include "comm/PortDiscovery.h"
 #include "frame/MessageBoxes.h"
@@ -326,7 +329,46 @@ void TCommParamsModel::SetData(const TCustomIniFile& Ini) {
   Changed = false;
 }
 
-void TCommParamsModel::GetDataAndWrite(TCustomIniFile& Ini) const {
+namespace {
+// What a model writes, key by key; nothing for a deleted key.
+class TWrittenKeys : public TCustomIniFile {
+ public:
+  TWrittenKeys() : TCustomIniFile(std::string()) {}
+  std::map<std::pair<std::string, std::string>, std::optional<std::string>> Keys;
+  std::string ReadString(const std::string&, const std::string&, const std::string& Default) const override {
+    return Default;
+  }
+  void WriteString(const std::string& Section, const std::string& Ident, const std::string& Value) override {
+    Keys[{Section, Ident}] = Value;
+  }
+  void ReadSection(const std::string&, std::vector<std::string>&) const override {}
+  void ReadSections(std::vector<std::string>&) const override {}
+  void ReadSectionValues(const std::string&, std::vector<std::string>&) const override {}
+  void EraseSection(const std::string&) override {}
+  void DeleteKey(const std::string& Section, const std::string& Ident) override {
+    Keys[{Section, Ident}] = std::nullopt;
+  }
+  void UpdateFile() override {}
+};
+}  // namespace
+
+void TCommParamsModel::GetDataAndWrite(TCustomIniFile& Ini, const TCommParamsModel* Shown) const {
+  if (!Shown) {
+    WriteAll(Ini);
+    return;
+  }
+  TWrittenKeys now, before;
+  WriteAll(now);
+  Shown->WriteAll(before);
+  for (const auto& [key, value] : now.Keys) {
+    const auto was = before.Keys.find(key);
+    if (was != before.Keys.end() && was->second == value) continue;
+    if (value) Ini.WriteString(key.first, key.second, *value);
+    else Ini.DeleteKey(key.first, key.second);
+  }
+}
+
+void TCommParamsModel::WriteAll(TCustomIniFile& Ini) const {
   std::set<int> ports;
   for (const auto& r : Ports)
     if (r.Port > 0) ports.insert(r.Port);
@@ -486,7 +528,8 @@ void TCommParamsModel::UserChanged(Control Control) {
   if (SetsChanged(Control)) Changed = true;
 }
 
-bool FinishCommParams(const TCommParamsModel& Model, TCustomIniFile& Ini, bool OkPressed, bool CommTypeSwitched) {
+bool FinishCommParams(const TCommParamsModel& Model, TCustomIniFile& Ini, bool OkPressed, bool CommTypeSwitched,
+                      const TCommParamsModel* Shown) {
   if (!OkPressed) return false;
   if (Model.Changed) {
     const std::string question = Translator ? Translator->GetStringConstant(1003001) : std::string();
@@ -495,6 +538,6 @@ bool FinishCommParams(const TCommParamsModel& Model, TCustomIniFile& Ini, bool O
                                                     : question))
       return false;
   }
-  Model.GetDataAndWrite(Ini);
+  Model.GetDataAndWrite(Ini, Shown);
   return Model.Changed || CommTypeSwitched;
 }

@@ -137,7 +137,11 @@ class TCommParamsModel {
   bool Changed = false;
 
   void SetData(const TCustomIniFile& Ini);
-  void GetDataAndWrite(TCustomIniFile& Ini) const;
+  // Writes the model. With Shown (the model as the window showed it when
+  // opened), only the keys whose text differs from Shown's are written: a
+  // value the window cannot show as stored (a baud rate no list offers, a
+  // number beyond a field's range) stays as it is unless the user changed it.
+  void GetDataAndWrite(TCustomIniFile& Ini, const TCommParamsModel* Shown = nullptr) const;
 
   // --- user actions (rows count from 0)
   // Refuses a port already chosen in another row with "One COM number can
@@ -160,6 +164,7 @@ class TCommParamsModel {
 
  private:
   void FillBaudLists(TCommPortRow& Row) const;
+  void WriteAll(TCustomIniFile& Ini) const;
   // WINCOMBAUD/WINDTXBAUD of every COM number as read by SetData, so a
   // port chosen later selects its stored rates.
   std::array<int, 256> StoredComm{}, StoredDtx{};
@@ -168,4 +173,5 @@ class TCommParamsModel {
 // After the modal run: nothing on Cancel; with `Changed` the question
 // 1003001 must be answered Yes before the settings are written. True when
 // written and either `Changed` or the communication type was switched.
-bool FinishCommParams(const TCommParamsModel& Model, TCustomIniFile& Ini, bool OkPressed, bool CommTypeSwitched);
+bool FinishCommParams(const TCommParamsModel& Model, TCustomIniFile& Ini, bool OkPressed, bool CommTypeSwitched,
+                      const TCommParamsModel* Shown = nullptr);

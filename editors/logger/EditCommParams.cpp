@@ -633,6 +633,9 @@ void TFEditCommParams::SetData(const TCustomIniFile& Ini) {
   UseRingBufferBox->setChecked(m.UseRingBuffer);
   TeleErrorBox->setChecked(m.WriteErrorsToProtocol);
   FillSoftDashGrid();
+  // What the window shows, as OK would take it untouched.
+  GetData();
+  Shown = Model;
   Model.Changed = false;
   CodedChange = false;
 }

@@ -26,6 +26,9 @@ class TFEditCommParams : public TfUniForm {
   ~TFEditCommParams() override;
 
   TCommParamsModel Model;
+  // The model as the window showed it when filled: OK writes only what
+  // differs from it.
+  TCommParamsModel Shown;
   // True while SetData fills the controls.
   bool CodedChange = false;
 

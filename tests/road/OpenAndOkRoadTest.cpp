@@ -718,6 +718,31 @@ std::vector<Row> Rows() {
     r.Link = link;
     rows.push_back(r);
   }
+  // Stored values the window cannot show as they are: a baud rate and an
+  // increment its lists lack, numbers beyond its fields' ranges, a port
+  // list that is not ascending. OK leaves each as it is stored.
+  {
+    Row r{"communication options (FEditCommParams) with values it cannot show",
+          [](ProgramWindow& p) {
+            When("FEditCommParams", PressOk, [&] { road::ClickMenuBar(&p.Main(), {"&Device", "&Settings"}); });
+          },
+          [](ProgramWindow& p) {
+            TSharedProtIniDatei& ini = *ParamHandler->IniFile;
+            std::string out = SettingsInUse(p);
+            for (const auto& [section, key] : std::vector<std::pair<const char*, const char*>>{
+                     {"COM", "SearchLoops"}, {"COM", "TCP PingTimeout"}, {"COM", "WINCOM_PORT"},
+                     {"COM", "LocalDownload"}, {"COM", "TCP Port"}, {"Telemetry", "COM Baudrate"},
+                     {"Telemetry", "ServerReceiveIncrement"}, {"Telemetry", "ServerOKBorder"},
+                     {"Appearance", "FilterDepth"}, {"Special", "BackupFileCount"}})
+              out += std::string(section) + "/" + key + "=" + ini.ReadString(section, key, "<none>") + "\n";
+            return out;
+          }};
+    // Lines before the first section header belong to [COM].
+    r.Ini = "SearchLoops=25\r\nTCP PingTimeout=50\r\nWINCOM_PORT=5,3\r\nLocalDownload=Sometimes\r\n"
+            "[Telemetry]\r\nCOM Baudrate=9600\r\nServerReceiveIncrement=3\r\nServerOKBorder=150\r\n"
+            "[Appearance]\r\nFilterDepth=150\r\n[Special]\r\nBackupFileCount=0\r\n";
+    rows.push_back(r);
+  }
   return rows;
 }
 

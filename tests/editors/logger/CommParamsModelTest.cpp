@@ -485,6 +485,42 @@ TEST_F(CommParams, TcpPortListsAsStoredAndAsWrittenBack) {
   }
 }
 
+// Values the window cannot show as stored (a list offers no such item, a
+// field's range ends below it, a port list is short, the port order is not
+// ascending): OK on the window as it showed them writes none of them; a
+// value the user changed is written, and only that one.
+TEST_F(CommParams, OkWritesOnlyWhatDiffersFromWhatWasShown) {
+  const std::vector<std::pair<std::pair<const char*, const char*>, const char*>> stored = {
+      {{"Telemetry", "COM Baudrate"}, "9600"},       // list: 19200 to 115200
+      {{"Telemetry", "ServerReceiveIncrement"}, "3"},  // list: 1, 2, 4, 8, 16
+      {{"Telemetry", "ServerOKBorder"}, "150"},       // at most 100
+      {{"Telemetry", "COM"}, "300"},                  // at most 255
+      {{"COM", "SearchLoops"}, "25"},                 // at most 10
+      {{"COM", "TCP PingTimeout"}, "50"},             // at least 100
+      {{"COM", "WINCOM_PORT"}, "5,3"},                // written ascending
+      {{"COM", "LocalDownload"}, "Sometimes"},        // Temp, Keep or No
+      {{"COM", "TCP Port"}, "1,2,3"},                 // eight ports written
+      {{"COM", "SearchAdress"}, "17,0"},              // written ascending
+      {{"Appearance", "FilterDepth"}, "150"},         // at most 99
+      {{"Special", "BackupFileCount"}, "0"},          // at least 1
+  };
+  for (const auto& [key, value] : stored) ini.WriteString(key.first, key.second, value);
+  Read();
+  const TCommParamsModel shown = model;
+  model.GetDataAndWrite(ini, &shown);
+  for (const auto& [key, value] : stored)
+    EXPECT_EQ(ini.ReadString(key.first, key.second, "<none>"), value) << key.first << "/" << key.second;
+  EXPECT_EQ(ini.ReadString("COM", "MaxWaitTime", "<none>"), "<none>");  // not stored, not changed
+
+  model.SearchLoops = 3;
+  model.TeleIncrementIndex = 0;
+  model.GetDataAndWrite(ini, &shown);
+  EXPECT_EQ(ini.ReadString("COM", "SearchLoops", ""), "3");
+  EXPECT_EQ(ini.ReadString("Telemetry", "ServerReceiveIncrement", ""), "1");
+  EXPECT_EQ(ini.ReadString("Telemetry", "COM Baudrate", ""), "9600");
+  EXPECT_EQ(ini.ReadString("COM", "MaxWaitTime", "<none>"), "<none>");
+}
+
 // The options window reads the dividing switches as the program does: the
 // older spelling counts where the new key is absent, and OK keeps the switch.
 TEST_F(CommParams, TheOlderDecompressorKeysAreHonoured) {
