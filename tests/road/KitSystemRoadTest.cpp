@@ -620,4 +620,30 @@ TEST(KitSystemRoad, ADisplaySheetShowsTheSettingReadBackAfterAnApply) {
   EXPECT_EQ(program.Unexpected(), "");
 }
 
+// The midi display holds a backlight of 7 in its status word, beyond its
+// bar's end (4). The user moves the brightness bar and applies: the device
+// gets the brightness and keeps the backlight 7. The fault: the sheet
+// stored the bar's end, 4.
+TEST(KitSystemRoad, ADisplaySheetAppliedKeepsABacklightBeyondItsBar) {
+  ProgramWindowOptions o = KitBus();
+  loggersim::SettingStore display;
+  display.Load(MidiDisplay());
+  display.SetHexField("200", "2", 3, 7);
+  o.Loggers.back() = display.PartText(0);
+  ProgramWindow program(o);
+  QSlider* bar = ShownBrightnessBar(program);
+  ASSERT_FALSE(::testing::Test::HasFailure());
+  EXPECT_EQ(program.Main().KitFrame()->DisplaySheets->MidiDashBackLightBar->value(), 4);
+  bar->setFocus();
+  QTest::keyClick(bar, Qt::Key_PageUp);
+  ASSERT_EQ(bar->value(), bar->pageStep());
+  road::Apply(program);
+  EXPECT_EQ(program.Sim().Logger(1).Setting().Field("200", "2", 3), "7");
+  // The status word's error field of a wide display: the contrast (0) in
+  // its low 16 bits, the brightness above them.
+  EXPECT_EQ(program.Sim().Logger(1).Setting().Field("200", "2", 4),
+            loggersim::Hex(static_cast<std::uint32_t>(bar->pageStep() << 16)));
+  EXPECT_EQ(program.Unexpected(), "");
+}
+
 }  // namespace KitSystemRoadTestFile

@@ -53,12 +53,14 @@ std::string SimkartWith(const std::string& loggerLines, const std::string& inter
 }
 
 // A display (firmware type FFh, as the display fixture's) whose screen line
-// holds status 0, page `page`, backlight 1, contrast 1Fh and brightness 0;
-// `pages` is its page line (each page showing one output), or empty for a
-// display without pages.
-std::string DisplayLogger(const std::string& pages, int page) {
+// holds status 0, page `page`, the backlight and contrast given (1 and 1Fh
+// unless told) and brightness 0; `pages` is its page line (each page
+// showing one output), or empty for a display without pages.
+std::string DisplayLogger(const std::string& pages, int page, int backLight = 1, int contrast = 0x1F) {
   loggersim::SettingStore s;
-  s.Load(SimkartWith(pages + "9=0," + std::to_string(page) + ",1,1F,0,\r\n", "", ""));
+  s.Load(SimkartWith(pages + "9=0," + std::to_string(page) + "," + std::to_string(backLight) + "," +
+                         loggersim::Hex(static_cast<std::uint32_t>(contrast)) + ",0,\r\n",
+                     "", ""));
   s.SetField("200", "1", 0, "Dashkart");
   s.SetHexField("200", "4", 2, 0xFF);
   return s.PartText(0);
@@ -163,16 +165,20 @@ class ModulePagesRoad : public road::RoadTest {
 // faults: only the first change after the selection was stored, and Apply
 // stored 1; a display without pages got page FFFFFFFFh; on a serial line
 // the search's next exchange cleared the port and the brightness command
-// with it.
+// with it; a backlight of 7 and a contrast of 28h, beyond their bars' ends,
+// were stored as the ends the bars show.
 TEST_P(ModulePagesRoad, TheBrightnessBarMovedTwiceReachesTheDevice) {
   const struct Row {
     const char* what;
     std::string pages;
     int page;
-  } rows[] = {{"two pages, the second shown", "7=1,1,\r\n", 1}, {"no pages", "", 0}};
+    int backLight = 1, contrast = 0x1F;
+  } rows[] = {{"two pages, the second shown", "7=1,1,\r\n", 1},
+              {"no pages", "", 0},
+              {"backlight and contrast beyond their bars", "", 0, 7, 0x28}};
   for (const Row& row : rows) {
     SCOPED_TRACE(row.what);
-    OpenOn(DisplayLogger(row.pages, row.page));
+    OpenOn(DisplayLogger(row.pages, row.page, row.backLight, row.contrast));
     Click("Dashkart");
     ASSERT_EQ(program->Start().ActivePage, "LoggerSeite");
     ClickTab(LoggerPage()->LoggerPageControl, "Dashboard");
@@ -200,8 +206,8 @@ TEST_P(ModulePagesRoad, TheBrightnessBarMovedTwiceReachesTheDevice) {
     const auto screen = [&](int index) { return DeviceHexField(*program, "200", "9", index); };
     EXPECT_EQ(screen(4), 2u);
     EXPECT_EQ(screen(1), static_cast<std::uint32_t>(row.page));
-    EXPECT_EQ(screen(2), 1u);
-    EXPECT_EQ(screen(3), 0x1Fu);
+    EXPECT_EQ(screen(2), static_cast<std::uint32_t>(row.backLight));
+    EXPECT_EQ(screen(3), static_cast<std::uint32_t>(row.contrast));
     EXPECT_EQ(program->Unexpected(), "");
     program.reset();
   }

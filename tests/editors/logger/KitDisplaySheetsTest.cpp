@@ -79,6 +79,20 @@ void TextChannel(T_Channel& c) {
   c.Data.Additional = "SL1=01F4,0226,0258,028A,\nSL2=02BC,02EE,0320,0352,\n";
 }
 
+// The LED form of the steps: channel 1 an LED channel without a text whose
+// steps are digits of channel 2, an analog channel with the calibration
+// given. Digits >= 0: every step's digits; else they stay as they are.
+void LedForm(T_Channels& ch, const TCalibration& source, int digits = -1) {
+  ch.SetLength(2);
+  ch[0]->Data.Additional = "";
+  ch[0]->Data.LEDUsage.GotLEDUsage = true;
+  ch[0]->Data.Params.P3 = 1;
+  if (digits >= 0)
+    for (int k = 1; k <= kShiftSteps; ++k) ch[0]->Data.LEDUsage.ColumnArray[0][k] = digits;
+  ch[1]->Data.Status.Typ = ChTypAnalog;
+  ch[1]->Data.Calc.Calibration = source;
+}
+
 class KitDisplaySheets : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -461,14 +475,7 @@ TEST_F(KitDisplaySheets, AStepLeftShowsWhatTheDisplayHolds) {
   for (const Row& r : rows) {
     ch.SetLength(1);
     TextChannel(*ch[0]);
-    if (r.ledForm) {
-      ch.SetLength(2);
-      ch[0]->Data.Additional = "";
-      ch[0]->Data.LEDUsage.GotLEDUsage = true;
-      ch[0]->Data.Params.P3 = 1;
-      ch[1]->Data.Status.Typ = ChTypAnalog;
-      ch[1]->Data.Calc.Calibration = {20, 0, 0, 1};
-    }
+    if (r.ledForm) LedForm(ch, {20, 0, 0, 1});
     tabs->setCurrentIndex(0);
     Show(display);
     QLineEdit* e = sheets->BDSLEdit[2];
@@ -514,13 +521,7 @@ TEST_F(KitDisplaySheets, ASheetLeftAsFilledChangesNothing) {
       ch[0]->Data.Calc.Calibration = r.calibration;
       ch[0]->Data.Additional = r.text;
     } else {
-      ch.SetLength(2);
-      ch[0]->Data.Additional = "";
-      ch[0]->Data.LEDUsage.GotLEDUsage = true;
-      ch[0]->Data.Params.P3 = 1;
-      for (int k = 1; k <= kShiftSteps; ++k) ch[0]->Data.LEDUsage.ColumnArray[0][k] = 3;
-      ch[1]->Data.Status.Typ = ChTypAnalog;
-      ch[1]->Data.Calc.Calibration = r.calibration;
+      LedForm(ch, r.calibration, 3);
     }
     display->Setting.LoggerSetting.Display.BackLight = r.backLight;
     const TSetting before = display->Setting;
@@ -539,13 +540,7 @@ TEST_F(KitDisplaySheets, ASheetLeftAsFilledChangesNothing) {
 TEST_F(KitDisplaySheets, ASheetWritesOnlyWhatWasChanged) {
   TBasicLogger* display = AddDisplay(254, 0, 0, 0);
   T_Channels& ch = *display->Setting.ChannelSetting;
-  ch.SetLength(2);
-  ch[0]->Data.Additional = "";
-  ch[0]->Data.LEDUsage.GotLEDUsage = true;
-  ch[0]->Data.Params.P3 = 1;
-  for (int k = 1; k <= kShiftSteps; ++k) ch[0]->Data.LEDUsage.ColumnArray[0][k] = 3;
-  ch[1]->Data.Status.Typ = ChTypAnalog;
-  ch[1]->Data.Calc.Calibration = {1, 0, 0, 2};  // half a step a digit
+  LedForm(ch, {1, 0, 0, 2}, 3);  // half a step a digit
   TLoggerSetting& s = display->Setting.LoggerSetting;
   s.Display.BackLight = 7;
   Show(display);
