@@ -874,6 +874,27 @@ void TChannelCommands::AssignCopiedChannelsToPort() {
   hooks_.ClearClipboard(false);
 }
 
+namespace {
+
+// Holds back the copy's change reports until released or gone, then lets
+// them through as before.
+class TCopyReportsHeld {
+ public:
+  TCopyReportsHeld() : before_(CopyRunState().CopyNotify) { DisableCopyNotify(); }
+  ~TCopyReportsHeld() { Release(); }
+  TCopyReportsHeld(const TCopyReportsHeld&) = delete;
+  TCopyReportsHeld& operator=(const TCopyReportsHeld&) = delete;
+  void Release() {
+    if (before_) EnableCopyNotify();
+    before_ = false;
+  }
+
+ private:
+  bool before_;
+};
+
+}  // namespace
+
 void TChannelCommands::PasteGridChannels() {
   TLoggerSystemCollection* systems = w_.Comm.Systems();
   if (!systems || ChannelCopyArray.empty()) return;
@@ -898,6 +919,12 @@ void TChannelCommands::PasteGridChannels() {
       // back the channels pasted before it as well.
       TSettingBackup backup(target->Setting);
       bool aborted = false;
+      // The copies report nothing while the paste runs: a paste undone whole
+      // leaves no mark and no Apply, and a question's own event loop never
+      // handles the report of a channel pasted before it. A paste that runs
+      // to its end reports its channels afterwards.
+      TCopyReportsHeld held;
+      std::vector<int> pasted;
       std::vector<T_Channel*> sources;
       std::vector<int> sourceIndexes;
       for (const TObjectId& id : ChannelCopyArray)
@@ -923,16 +950,25 @@ void TChannelCommands::PasteGridChannels() {
         r += take;
         // A copy refused or cancelled ends the paste: one answer, one
         // message. A pasted CAN channel keeps the target's CAN port.
-        if (onto >= 0 && !hooks_.CopySetting(*source, *target, 16, true, onto, sourceIndexes[k]) &&
-            CopyRunState().CopyAborted) {
+        if (onto < 0) continue;
+        if (!hooks_.CopySetting(*source, *target, 16, true, onto, sourceIndexes[k]) && CopyRunState().CopyAborted) {
           aborted = true;
           break;
         }
+        pasted.push_back(onto);
+        // The low half of a wide value went onto the channel after.
+        if (CopyRunState().PairSplit) pasted.push_back(onto + 1);
       }
-      if (aborted)
+      held.Release();
+      if (aborted) {
         backup.RestoreInto(target->Setting);
-      else
+        // Nothing of the paste stayed: its missing tables do not matter.
+        CopyRunState().MissingTables.clear();
+      } else {
         target->Setting.SettingChanged = true;
+        for (int i : pasted) ChannelChanged(*target, i);
+        if (!CopyRunState().MissingTables.empty()) hooks_.PostEvent(8007, 0);
+      }
       target->Channels()->UpdateRaPositions();
       for (int s = 1; s <= systems->Count(); ++s)
         if (TLoggerSystem* candidate = systems->GetLoggerSystem(s); candidate && candidate->Holds(target)) system = s;

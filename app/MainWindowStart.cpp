@@ -6,6 +6,7 @@
 #include "app/StatusTexts.h"
 #include "comm/AddressDialogs.h"
 #include "comm/BasicLogger.h"
+#include "comm/CopyRunState.h"
 #include "comm/DeviceProtocol.h"
 #include "comm/DownloadService.h"
 #include "comm/LinkHelpers.h"
@@ -1217,6 +1218,12 @@ void TMainWindowStart::ReloadChannelEditor() {
     if (T_Channel* channel = ResolveChannel(*systems, node->Data)) view_->ShowChannel(logger, channel);
 }
 
+void TMainWindowStart::RefreshEditors() {
+  if (ActivePage == "LoggerSeite") view_->ReloadShownEditors();
+  view_->ReloadInterfaceEditor();
+  ReloadChannelEditor();
+}
+
 void TMainWindowStart::HandleMainEvent(std::int64_t code, std::int64_t arg) {
   if (InSearch && TMessageStack::IsDeferredCode(code)) {
     MessageStack.Push({kMsgEvent, code, arg});
@@ -1406,7 +1413,10 @@ void TMainWindowStart::HandleMainEvent(std::int64_t code, std::int64_t arg) {
       SelectNodeOfAddress(static_cast<int>(arg));
       break;
     case 8007: {
-      std::string text = TakeMainWindowText(TMainWindowText::InterfaceEditMessage);
+      // The copy's list of missing tables, each name followed by ", ": shown
+      // once, then emptied for the next copy.
+      std::string text;
+      text.swap(CopyRunState().MissingTables);
       text = text.size() >= 2 ? text.substr(0, text.size() - 2) : std::string();
       ShowText(MainWindowStartT(3040010) + " " + text);
       break;

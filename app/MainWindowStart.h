@@ -93,6 +93,10 @@ class TMainWindowStart {
   void MarkChanged(const TObjectId& Id, bool WholeSubtree = false);
   // The channel editor on show loads its channel again (changed elsewhere).
   void ReloadChannelEditor();
+  // A command changed the setting behind the editors on show: each shows
+  // its data again, so that no later store (a change report, a new
+  // selection, Apply) writes its old fields over the change.
+  void RefreshEditors();
   void UpdateStatusBar();
   // Communication restarted: stop, start with a scan, resume.
   void RestartCommunication();

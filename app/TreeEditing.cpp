@@ -396,7 +396,9 @@ bool TTreeEditing::ExecuteDrop(TTreeNode* Source, TTreeNode* Target) {
     targetLogger = LoggerObjectId(*systems, *tl);
     const TDropKind kind = ClassifyDrop(*Source, *Target, sl, tl);
     if (kind.Kind == 0) return false;
-    if (kind.Kind == 16 && tl->IsDisplay() && kind.TargetIndex >= 0 && tl->Channels() && sl->Channels() &&
+    // Only a channel of another logger is refused on a display's output;
+    // inside the display the output takes the channel it is to show.
+    if (kind.Kind == 16 && sl != tl && tl->IsDisplay() && kind.TargetIndex >= 0 && tl->Channels() && sl->Channels() &&
         (tl->Channels()->GetObject(kind.TargetIndex)->Data.Status.Typ & 64) &&
         kind.SourceIndex >= 0 && !(sl->Channels()->GetObject(kind.SourceIndex)->Data.Status.Typ & 64)) {
       lock.unlock();
@@ -437,6 +439,10 @@ bool TTreeEditing::ExecuteDrop(TTreeNode* Source, TTreeNode* Target) {
       result = hooks_.CopySetting(*sl, *tl, kind.Kind, replace, kind.TargetIndex, kind.SourceIndex);
     }
   }
+  // The copy changed the target behind the page on show (a channel page
+  // still shows the channel as it was): the page shows the new data before
+  // the copy's change reports or the new selection store it.
+  w_.RefreshEditors();
   if (!moved.Empty()) w_.MarkChanged(moved);
   w_.Tree.RefreshNodeTexts();
   {

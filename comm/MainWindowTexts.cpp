@@ -5,7 +5,7 @@
 
 namespace {
 std::mutex gTextsLock;
-std::array<std::string, 3> g_texts;
+std::array<std::string, 2> g_texts;
 
 std::string& Slot(TMainWindowText which) { return g_texts[static_cast<std::size_t>(which)]; }
 }  // namespace

@@ -7,6 +7,7 @@
 #include "app/MainWindowSettingsServices.h"
 #include "app/MainWindowStart.h"
 #include "comm/BasicLogger.h"
+#include "comm/CopyRunState.h"
 #include "comm/DeviceProtocol.h"
 #include "comm/MainWindowTexts.h"
 #include "comm/SettingReadSteps.h"
@@ -177,7 +178,8 @@ TEST_F(MainEvents, ShownTexts) {
       {8002, 0, {}, "Text 3000101\r\rText 3000102"},
       {9001, 0, {}, "Text 4009300\r\rText 4009301"},
       {18, 0x1F, {}, "Text 30500061F"},
-      {8007, 0, [] { SetMainWindowText(TMainWindowText::InterfaceEditMessage, "Tab1, Tab2, "); }, "Text 3040010 Tab1, Tab2"},
+      // The copy's list of missing tables, newest first, each with ", ".
+      {8007, 0, [] { CopyRunState().MissingTables = "Tab2, Tab1, "; }, "Text 3040010 Tab2, Tab1"},
       {9000, 0, [] { SetRenamedChannelsReport("Speed -> Speed_1"); }, "Text 4008000\rSpeed -> Speed_1"},
       {9000, 0, [] { SetRenamedChannelsReport(""); }, nullptr},
       {7020, 0, {}, nullptr},  // ignored: the checker's 1057 reports it
@@ -195,7 +197,7 @@ TEST_F(MainEvents, ShownTexts) {
       EXPECT_EQ(shown.size(), before) << r.code;
     }
   }
-  EXPECT_TRUE(TakeMainWindowText(TMainWindowText::InterfaceEditMessage).empty());
+  EXPECT_TRUE(CopyRunState().MissingTables.empty()) << "the list shown is emptied";
   EXPECT_TRUE(TakeRenamedChannelsReport().empty());
 }
 

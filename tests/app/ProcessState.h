@@ -36,6 +36,7 @@
 #include "comm/BluetoothPortTest.h"
 #include "comm/ComPortScan.h"
 #include "comm/CommEvents.h"
+#include "comm/CopyRunState.h"
 #include "comm/DataCollectThread.h"
 #include "comm/DeviceProtocol.h"
 #include "comm/DeviceSettingText.h"
@@ -291,6 +292,8 @@ class ProcessStateGuard {
     SetUserAdressChangeWindow(userAdressWindow_);
     SetCopyDropWindow(copyDropWindow_);
     SetCanPortWindow(canPortWindow_);
+    // A copy run's answers and its list of missing tables end with the test.
+    CopyRunState() = copyRun_;
     SetAskReSearchAnswer({});
     SetCommParamsDialog({});
     SetCommEventSink({});
@@ -309,8 +312,7 @@ class ProcessStateGuard {
     // was cancelled in; the next test is another run.
     ForgetCancelledPermanentFile();
     SetApplicationTitle("");
-    for (auto which : {TMainWindowText::InterfaceEditMessage, TMainWindowText::PictureElement,
-                       TMainWindowText::DecompressorText})
+    for (auto which : {TMainWindowText::PictureElement, TMainWindowText::DecompressorText})
       TakeMainWindowText(which);
     SetDownloadHooks(downloadHooks_);
     SetMainFormHandle(mainFormHandle_);
@@ -398,6 +400,7 @@ class ProcessStateGuard {
   std::function<void(TUserAdressChange&)> userAdressWindow_;
   TCopyDropWindow copyDropWindow_;
   TCanPortWindow canPortWindow_;
+  TCopyRunState copyRun_ = CopyRunState();
   bool routingChangeable_;
   bool kitRefreshOnly_;
   int kitMasterAddress_;

@@ -1,9 +1,11 @@
 // Channels go from one logger of a system to another through the main
 // window: copied in the first logger's grid and pasted into the second's
-// sorted grid, or sent over the CAN bus with "Send to". After Apply the
-// second device holds what the rows the user clicked were to receive, as
-// worked out by hand below; the copy question comes on every paste, and a
-// block the source sends without an identifier gets one on the way.
+// sorted grid, copied and pasted with the tree's popup menu, or sent over
+// the CAN bus with "Send to". After Apply the second device holds what the
+// rows the user clicked were to receive, as worked out by hand below; the
+// copy question comes on every paste, and a block the source sends without
+// an identifier gets one on the way. A paste the user stops leaves the
+// target as it was, with neither Apply nor a tree mark offered.
 #include <gtest/gtest.h>
 
 #include <QComboBox>
@@ -16,7 +18,9 @@
 #include <QScreen>
 #include <QTableView>
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include "comm/BasicLogger.h"
 #include "editors/channel/ChannelGridFrame.h"
@@ -83,10 +87,11 @@ std::string TargetLogger() {
 class ChannelPasteRoad : public ::testing::TestWithParam<SimLink> {
  protected:
   virtual std::string Source() { return SourceLogger(); }
+  virtual std::string Target() { return TargetLogger(); }
   void SetUp() override {
     testsupport::ProgramWindowOptions options;
     options.Link = GetParam();
-    options.Loggers = {Source(), TargetLogger()};
+    options.Loggers = {Source(), Target()};
     options.SearchAddresses = "17,18,";
     program = std::make_unique<testsupport::ProgramWindow>(options);
     ASSERT_TRUE(testsupport::ProcessEventsUntil([&] { return ChannelsOf("Dashkart") && ChannelsOf("Simkart") && !InSearch; },
@@ -199,6 +204,58 @@ class ChannelPasteRoad : public ::testing::TestWithParam<SimLink> {
   std::string Held(const char* section) {
     const loggersim::SettingStore s = program->Sim().Logger(1).Setting();
     return s.Field(section, "4", 0) + " " + s.Values(section, "2").value_or("-");
+  }
+  // The tree's channel item of the logger, by the text it shows.
+  QTreeWidgetItem* ChannelItem(const std::string& logger, const std::string& text) {
+    return program->FindItem([&](QTreeWidgetItem* i) {
+      if (i->text(0) != QString::fromStdString(text)) return false;
+      for (QTreeWidgetItem* up = i->parent(); up; up = up->parent())
+        if (up->text(0) == QString::fromStdString(logger)) return true;
+      return false;
+    });
+  }
+  // A click on the logger's channel (its page shows), then the entry of
+  // the tree's popup menu on it.
+  void TreePopup(const std::string& logger, const std::string& channel, const QString& entry) {
+    QTreeWidgetItem* item = ChannelItem(logger, channel);
+    ASSERT_NE(item, nullptr) << logger << " " << channel << road::TreeShown(*program);
+    road::ClickItem(Main().LoggerTree(), item);
+    road::Settle();
+    ASSERT_EQ(program->Start().ActivePage, "EinzelKanalSeite") << channel;
+    road::ClickPopupItem(Main().LoggerTree(), ChannelItem(logger, channel), entry);
+    road::Settle();
+  }
+  bool ApplyOffered() { return program->Start().ApplyEnabled || Main().Action("ApplyButton")->isEnabled(); }
+  bool Marked(const std::string& item) {
+    QTreeWidgetItem* i = program->Item(item);
+    return i && i->font(0).bold();
+  }
+  // The program's own setting of the logger as it would write it, without
+  // the channels' raw values (the live values move them), after a line
+  // saying whether it holds a change not yet applied.
+  std::string ProgramHolds(const std::string& logger) {
+    TLoggerSystemCollection* systems = program->Start().Comm.Systems();
+    auto lock = systems->Lock();
+    for (int n = 1; n <= systems->Count(); ++n)
+      for (const auto& l : systems->GetLoggerSystem(n)->LoggerImSystem) {
+        if (l->LoggerName() != logger) continue;
+        std::string text;
+        WriteSettingText(l->Setting, text);
+        loggersim::SettingStore s;
+        s.Load(text);
+        const auto sections = s.Sections();
+        for (const auto& section : sections)
+          if (section.Name.front() == '3') s.SetField(section.Name, "1", 7, "-");
+        return std::string(l->Setting.SettingChanged ? "changed" : "unchanged") + "\n" + s.PartText(0);
+      }
+    return "no logger " + logger;
+  }
+  // A field of the program's own setting of the logger.
+  std::string ProgramField(const std::string& logger, const char* section, const char* key, int index) {
+    loggersim::SettingStore s;
+    const std::string held = ProgramHolds(logger);
+    s.Load(held.substr(held.find('\n') + 1));
+    return s.Field(section, key, index);
   }
 
   std::unique_ptr<testsupport::ProgramWindow> program;
@@ -392,10 +449,185 @@ TEST_P(SendToBlockWithoutId, TheIdentifierWindowKeepsItsSizeAndItsOkFinishesTheC
   EXPECT_EQ(program->Unexpected(), "");
 }
 
+// Simkart's Speed counts two units a digit (M1 2.0, 40000000h); its Rpm
+// uses its table 0, named ROMTAB here, whose file lies in no table folder
+// (mode bit 0: a table channel). Dashkart's first two channels, of their
+// kind, are named "D0" and "D1"; D0 takes the calibration of a channel
+// copied onto it (sub-kind bit 1).
+class PasteOntoAnotherLogger : public ChannelPasteRoad {
+ protected:
+  std::string Source() override {
+    loggersim::SettingStore s;
+    s.Load(SourceLogger());
+    s.SetField("300", "3", 3, "40000000");
+    s.SetField("301", "1", 2, "1");
+    s.SetField("301", "5", 0, "0");
+    s.SetField("400", "1", 3, "ROMTAB");
+    return s.PartText(0);
+  }
+  std::string Target() override {
+    loggersim::SettingStore s;
+    s.Load(TargetLogger());
+    s.SetField("300", "4", 0, "D0");
+    s.SetField("300", "1", 1, "2");
+    s.SetField("301", "4", 0, "D1");
+    return s.PartText(0);
+  }
+};
+
+// "&Copy" on Simkart's "01 Speed", "&Paste" on Dashkart's "01 D0" (its
+// page on show): the channel arrives whole, its name too: after Apply the
+// device holds "Speed" with M1 2.0 and the tree shows "01 Speed". The
+// fault: the change report of the copy stored the page, still showing D0,
+// back over the pasted record.
+// Then Simkart's "02 Rpm" onto "02 D1": the copy says which table it found
+// no file for: text 3040010 ("Tables not found:"), a blank and the list
+// without its last ", ": "Tables not found: ROMTAB". The fault: the
+// message read a text nothing set, and named no table.
+TEST_P(PasteOntoAnotherLogger, TheChannelArrivesWholeAndItsMissingTableIsNamed) {
+  TreePopup("Simkart", "01 Speed", "&Copy");
+  TreePopup("Dashkart", "01 D0", "&Paste");
+  EXPECT_NE(ChannelItem("Dashkart", "01 Speed"), nullptr) << road::TreeShown(*program);
+
+  program->Ui().ExpectMessage("Tables not found");
+  TreePopup("Simkart", "02 Rpm", "&Copy");
+  TreePopup("Dashkart", "02 D1", "&Paste");
+  std::vector<std::string> shown;
+  for (const auto& h : program->Ui().History()) shown.push_back(h.text);
+  EXPECT_EQ(shown, std::vector<std::string>{"Tables not found: ROMTAB"});
+
+  Apply();
+  const loggersim::SettingStore held = program->Sim().Logger(1).Setting();
+  EXPECT_EQ(held.Field("300", "4", 0), "Speed");
+  EXPECT_EQ(held.Field("300", "3", 3), "40000000");
+  EXPECT_EQ(held.Field("301", "4", 0), "Rpm");
+  road::Settle();
+  EXPECT_NE(ChannelItem("Dashkart", "01 Speed"), nullptr) << road::TreeShown(*program);
+  EXPECT_EQ(program->Ui().Pending(), 0u);
+  EXPECT_EQ(program->Unexpected(), "");
+}
+
+// Dashkart is a display (firmware type FFh): D0 to D3 at positions 0 to
+// 3, and its output "Out" (position 4, mode 0) showing D3 (P3 = 3).
+class PasteOnDisplayOutput : public ChannelPasteRoad {
+ protected:
+  std::string Target() override {
+    loggersim::SettingStore s;
+    s.Load(Logger("Dashkart", 0x12, 0x1A2C, ChannelSection(4, "40", "0", "0", "10", "Out", "0", "0"), 5));
+    s.SetHexField("200", "4", 2, 0xFF);
+    for (int i = 0; i < 4; ++i) s.SetField("30" + std::to_string(i), "4", 0, "D" + std::to_string(i));
+    s.SetField("304", "2", 2, "3");
+    return s.PartText(0);
+  }
+};
+
+// "&Paste" on the display's "05 Out":
+//  - of Simkart's "01 Speed", a channel of another logger: refused with
+//    text 1070001, "\r\r" and text 1070002; Out still shows D3 and Apply
+//    is not offered;
+//  - of the display's own "02 D1": Out takes D1 (its name, P3 := D1's
+//    index 1, and the display bit 40h in its mode, which was 0), Apply is
+//    offered and the device holds that. The fault: the display's own
+//    channel was refused as well.
+TEST_P(PasteOnDisplayOutput, TheDisplaysOwnChannelReachesItsOutputAnotherLoggersDoesNot) {
+  program->Ui().ExpectMessage("An output channel of a display can only take an output channel.\r\rNothing was copied.");
+  TreePopup("Simkart", "01 Speed", "&Copy");
+  TreePopup("Dashkart", "05 Out", "&Paste");
+  EXPECT_EQ(program->Ui().Pending(), 0u) << "the refusal was not shown";
+  EXPECT_FALSE(ApplyOffered());
+  EXPECT_EQ(ProgramField("Dashkart", "304", "2", 2), "3");
+
+  TreePopup("Dashkart", "02 D1", "&Copy");
+  TreePopup("Dashkart", "05 Out", "&Paste");
+  EXPECT_EQ(ProgramField("Dashkart", "304", "2", 2), "1");
+  Apply();
+  const loggersim::SettingStore held = program->Sim().Logger(1).Setting();
+  EXPECT_EQ(held.Field("304", "4", 0), "D1");
+  EXPECT_EQ(held.Field("304", "2", 2), "1");
+  EXPECT_EQ(held.Field("304", "1", 2), "40");
+  EXPECT_EQ(program->Unexpected(), "");
+}
+
+// Speed and Rpm of Simkart and DSpeed and DRpm of Dashkart are analog
+// channels, each with a temperature correction of its own (key A; none of
+// them the unset one), so a copy of either asks whether to overwrite it.
+class GridPasteStopped : public ChannelPasteRoad {
+ protected:
+  static void Analog(loggersim::SettingStore& s, const char* section, const std::string& name,
+                     const std::vector<std::string>& correction) {
+    s.SetField(section, "1", 0, "2");
+    s.SetField(section, "4", 0, name);
+    for (std::size_t i = 0; i < correction.size(); ++i) s.SetField(section, "A", static_cast<int>(i), correction[i]);
+  }
+  std::string Source() override {
+    loggersim::SettingStore s;
+    s.Load(SourceLogger());
+    Analog(s, "300", "Speed", {"5", "6", "7", "8"});
+    Analog(s, "301", "Rpm", {"9", "A", "B", "C"});
+    return s.PartText(0);
+  }
+  std::string Target() override {
+    loggersim::SettingStore s;
+    s.Load(TargetLogger());
+    Analog(s, "300", "DSpeed", {"1", "2", "3", "4"});
+    Analog(s, "301", "DRpm", {"1", "2", "3", "4"});
+    return s.PartText(0);
+  }
+  // Speed and Rpm copied in Simkart's grid and pasted at DSpeed; the two
+  // "Overwrite temperature compensation" windows answered in turn.
+  void PasteAnswering(const std::vector<QString>& answers) {
+    std::vector<std::unique_ptr<road::WhenShown>> hands;
+    std::size_t answered = 0;
+    for (std::size_t n = 0; n < answers.size(); ++n)
+      hands.push_back(std::make_unique<road::WhenShown>(
+          [&, n](QWidget* w) { return w->objectName() == "fAskTempCompOverWrite" && answered == n; },
+          [&, n](QWidget* w) {
+            ++answered;
+            road::ClickButton(road::ButtonOf(w, answers[n]));
+          }));
+    CopyToDashkart("Speed", "Rpm");
+    PasteAt("DSpeed");
+    road::Settle();
+    EXPECT_EQ(answered, answers.size());
+  }
+};
+
+// Yes for DSpeed, then Cancel for DRpm: the paste is undone whole and
+// reports nothing: Dashkart's setting as before, not changed, Apply not
+// offered, no tree mark. The fault: the report of DSpeed's copy, handled
+// in the second window's loop or after the paste, lit Apply and marked the
+// logger. Then Yes and Yes: the paste runs to its end and reports its
+// channels (Apply offered, the logger marked), and the device holds them.
+TEST_P(GridPasteStopped, ACancelledPasteReportsNothingAndACompleteOneItsChannels) {
+  const std::string before = ProgramHolds("Dashkart");
+  ASSERT_EQ(before.rfind("unchanged\n", 0), 0u) << before;
+  PasteAnswering({"Yes", "&Cancel"});
+  EXPECT_EQ(ProgramHolds("Dashkart"), before);
+  EXPECT_FALSE(ApplyOffered());
+  EXPECT_FALSE(Marked("Dashkart"));
+
+  PasteAnswering({"Yes", "Yes"});
+  EXPECT_EQ(ProgramField("Dashkart", "300", "4", 0), "Speed");
+  EXPECT_EQ(ProgramField("Dashkart", "301", "A", 0) + ProgramField("Dashkart", "301", "A", 3), "9C");
+  EXPECT_TRUE(Marked("Dashkart"));
+  Apply();
+  const loggersim::SettingStore held = program->Sim().Logger(1).Setting();
+  EXPECT_EQ(held.Field("300", "4", 0) + " " + held.Values("300", "A").value_or("-"), "Speed 5,6,7,8,");
+  EXPECT_EQ(held.Field("301", "4", 0) + " " + held.Values("301", "A").value_or("-"), "Rpm 9,A,B,C,");
+  EXPECT_EQ(program->Unexpected(), "");
+}
+
 INSTANTIATE_TEST_SUITE_P(Roads, ChannelPasteRoad, ::testing::Values(SimLink::Tcp, SimLink::Pty),
                          [](const auto& info) { return std::string(info.param == SimLink::Tcp ? "Tcp" : "Pty"); });
 
 INSTANTIATE_TEST_SUITE_P(Roads, SendToBlockWithoutId, ::testing::Values(SimLink::Tcp, SimLink::Pty),
                          [](const auto& info) { return std::string(info.param == SimLink::Tcp ? "Tcp" : "Pty"); });
+
+INSTANTIATE_TEST_SUITE_P(Roads, PasteOntoAnotherLogger, ::testing::Values(SimLink::Tcp),
+                         [](const auto& info) { return road::LinkName(info.param); });
+INSTANTIATE_TEST_SUITE_P(Roads, PasteOnDisplayOutput, ::testing::Values(SimLink::Tcp),
+                         [](const auto& info) { return road::LinkName(info.param); });
+INSTANTIATE_TEST_SUITE_P(Roads, GridPasteStopped, ::testing::Values(SimLink::Tcp),
+                         [](const auto& info) { return road::LinkName(info.param); });
 
 }  // namespace ChannelPasteRoadTestFile
