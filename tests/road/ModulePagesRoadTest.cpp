@@ -452,11 +452,12 @@ TEST_P(ModulePagesRoad, AChannelPageReloadedByAChangeElsewhereTellsWithTheCollec
   EXPECT_EQ(program->Unexpected(), "");
 }
 
-// A display's output channel takes only an output channel: Speed copied
-// and pasted on the display's output "Out" is refused in a box, shown with
-// the logger collection let go, and the output stays as it was. The fault:
-// the box was up with the collection held.
-TEST_P(ModulePagesRoad, AnInputPastedOnADisplayOutputIsRefusedWithTheCollectionLetGo) {
+// A display's output channel takes no channel of another logger: Speed of
+// the logger "Simkart" copied and pasted on the output "Out" of the display
+// "Dashkart" is refused in a box, shown with the logger collection let go,
+// and the output stays as it was. The fault: the box was up with the
+// collection held.
+TEST_P(ModulePagesRoad, AnInputOfAnotherLoggerPastedOnADisplayOutputIsRefusedWithTheCollectionLetGo) {
   loggersim::SettingStore s;
   s.Load(SimkartWith("9=0,0,1,1F,0,\r\n", "",
                      "[304]\r\n"
@@ -468,16 +469,35 @@ TEST_P(ModulePagesRoad, AnInputPastedOnADisplayOutputIsRefusedWithTheCollectionL
                      "6=1,0,,005,,5,\r\n"
                      "7=0,0,0,0,0,\r\n"));
   s.SetField("200", "1", 0, "Dashkart");
+  s.SetHexField("200", "5", 0, 0x12);
+  s.SetHexField("200", "4", 3, 0x1A2C);
   s.SetHexField("200", "4", 2, 0xFF);
-  OpenOn(s.PartText(0));
+  testsupport::ProgramWindowOptions options;
+  options.Link = GetParam();
+  options.Loggers = {testsupport::SimkartLogger(), s.PartText(0)};
+  options.SearchAddresses = "17,18,";
+  program = std::make_unique<testsupport::ProgramWindow>(options);
+  program->Main().resize(1280, 960);
+  // A channel item of the logger, by the start and the end of its text.
+  const auto channelOf = [&](const char* logger, const char* start, const char* end) {
+    return program->FindItem([&](QTreeWidgetItem* i) {
+      if (!i->text(0).startsWith(start) || !i->text(0).endsWith(end)) return false;
+      for (QTreeWidgetItem* up = i->parent(); up; up = up->parent())
+        if (up->text(0) == logger) return true;
+      return false;
+    });
+  };
+  ASSERT_TRUE(testsupport::ProcessEventsUntil(
+      [&] { return channelOf("Simkart", "01 ", "") && channelOf("Dashkart", "", " Out") && !InSearch; }, 60000))
+      << road::TreeShown(*program);
   QTreeWidget* tree = program->Main().LoggerTree();
-  QTreeWidgetItem* out = program->FindItem([](QTreeWidgetItem* i) { return i->text(0).endsWith(" Out"); });
-  ASSERT_NE(out, nullptr) << road::TreeShown(*program);
-  const std::string outText = out->text(0).toStdString();
-  Click("01 ");
-  road::ClickPopupItem(tree, program->Item("01 "), "&Copy");
+  road::ClickItem(tree, channelOf("Simkart", "01 ", ""));
   Settle();
-  Click(outText);
+  road::ClickPopupItem(tree, channelOf("Simkart", "01 ", ""), "&Copy");
+  Settle();
+  road::ClickItem(tree, channelOf("Dashkart", "", " Out"));
+  Settle();
+  const std::string outText = channelOf("Dashkart", "", " Out")->text(0).toStdString();
   program->Ui().ExpectShownMessage(program->ProgramUi(), "An output channel of a display");
   road::SeenDialog seen;
   bool held = true;
@@ -485,13 +505,13 @@ TEST_P(ModulePagesRoad, AnInputPastedOnADisplayOutputIsRefusedWithTheCollectionL
     held = program->Start().Comm.Systems()->LockedByThisThread();
     road::AnswerBox(seen, Qt::Key_Return)(w);
   });
-  road::ClickPopupItem(tree, program->Item(outText), "&Paste");
+  road::ClickPopupItem(tree, channelOf("Dashkart", "", " Out"), "&Paste");
   ASSERT_TRUE(testsupport::ProcessEventsUntil([&] { return box.Done(); }));
   Settle();
   EXPECT_EQ(seen.text, "An output channel of a display can only take an output channel.\n\nNothing was copied.");
   EXPECT_FALSE(held) << "the box was up with the logger collection held";
-  EXPECT_NE(program->Item(outText), nullptr) << road::TreeShown(*program);
-  EXPECT_EQ(road::ProgramField(*program, "304", "4", 0), "Out");
+  EXPECT_NE(channelOf("Dashkart", outText.c_str(), ""), nullptr) << road::TreeShown(*program);
+  EXPECT_FALSE(program->Start().ApplyEnabled);
   EXPECT_EQ(program->Ui().Pending(), 0u);
   EXPECT_EQ(program->Unexpected(), "");
 }
