@@ -118,6 +118,8 @@ TOutputView OutputView(const TSetting& Setting, const T_Channel& Output) {
     v.BordersShown = true;
     v.Low = ChannelValueOfDigits(input, d.Params.MinAlarm);
     v.High = ChannelValueOfDigits(input, d.Params.MaxAlarm);
+    v.LowText = ChannelValueFieldText(input, d.Params.MinAlarm);
+    v.HighText = ChannelValueFieldText(input, d.Params.MaxAlarm);
   }
   const TLoggerLEDLine& led = Setting.LoggerSetting.LEDLine;
   v.ColourShown = led.GotLEDLine && led.UsableLEDColors > 1 && d.Format.Format.Pre == 0;

@@ -72,6 +72,8 @@ struct TOutputView {
   int Input = 0;  // index of the input channel
   bool BordersShown = false;
   float Low = 0, High = 0;
+  // The borders as their fields show them (ChannelValueFieldText).
+  std::string LowText, HighText;
   bool ColourShown = false;
   int Colour = 0;
 };
