@@ -238,6 +238,28 @@ std::int32_t GetDigitsOfChannelValue(const T_Channel* Channel, float Value) {
   return static_cast<std::int32_t>(raw);
 }
 
+std::string ChannelValueFieldText(const T_Channel* Channel, std::int64_t Digits) {
+  const float value = GetChannelValueOfDigits(Channel, Digits);
+  if (!std::isfinite(value)) return "0";
+  // Compared through the same conversion: a signed channel's digits come
+  // back sign-extended.
+  const std::int32_t held = GetDigitsOfChannelValue(Channel, value);
+  const auto readsBack = [&](const std::string& t) {
+    return GetDigitsOfChannelValue(Channel, static_cast<float>(TextToReal(t))) == held;
+  };
+  std::string text;
+  for (int precision = 7; precision <= 9; ++precision) {
+    text = FormatC("%.*g", precision, static_cast<double>(value));
+    if (readsBack(text)) break;
+  }
+  // A large number shows its digits rather than an exponent.
+  if (text.find('e') != std::string::npos && std::fabs(value) >= 1 && std::fabs(value) < 1e15) {
+    const std::string whole = FormatC("%.0f", static_cast<double>(value));
+    if (readsBack(whole)) text = whole;
+  }
+  return text;
+}
+
 std::string ChannelValueMask(const T_Channel* Channel) {
   if (!Channel) return "#####.#";
   // The digits of a float channel are bit patterns, not a range: its ends

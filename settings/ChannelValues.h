@@ -41,6 +41,10 @@ float GetChannelValueOfDigits(const T_Channel* Channel, std::int64_t Digits);
 float ChannelValueOfDigits(const T_Channel* Channel, std::int64_t Digits);
 std::string GetChannelValueOfDigitsAsString(const T_Channel* Channel, std::int64_t Digits);
 std::int32_t GetDigitsOfChannelValue(const T_Channel* Channel, float Value);
+// The text an entry field shows for the value of these digits: seven
+// significant digits, more where seven would read back as other digits
+// (a 32-bit count of 12345678 is not 1.234568e+07).
+std::string ChannelValueFieldText(const T_Channel* Channel, std::int64_t Digits);
 // A picture mask wide enough for the channel's value range ("#####.#"
 // without channel). The channel's own format is not changed.
 std::string ChannelValueMask(const T_Channel* Channel);

@@ -36,11 +36,6 @@ std::int32_t Clamp32(std::int64_t v) {
                                                             std::numeric_limits<std::int32_t>::max()));
 }
 
-std::string NumText(double v) {
-  if (!std::isfinite(v)) v = 0;
-  return FormatC("%.7g", v);
-}
-
 std::string Hex8(std::int32_t v) { return IntToHexText(static_cast<std::uint32_t>(v), 8); }
 
 T_Channel* ChannelAt(const TBasicLogger* logger, int index) {
@@ -76,9 +71,10 @@ void TAlarmFrameModel::SetData(TBasicLogger* aLogger, T_Channel* aChannel) {
   // The checked channel and the value in its units.
   const int checked = static_cast<int>(p3 & 0xFFFF);
   const T_Channel* src = ChannelAt(Logger, checked);
+  valueDigits_ = d.Params.P2;
   if (src) {
     ValuePicture = ChannelValueMask(src);
-    ValueText = NumText(ChannelValueOfDigits(src, p2 & 0xFFFF));
+    ValueText = ChannelValueFieldText(src, p2 & 0xFFFF);
   } else {
     ValuePicture = "#####.###";
     ValueText = "0";
@@ -92,12 +88,12 @@ void TAlarmFrameModel::SetData(TBasicLogger* aLogger, T_Channel* aChannel) {
   ShowItems.insert(ShowItems.begin(), "Checked channel");
   const int show = static_cast<int>(p3 >> 16);
   ShowIndex = show < static_cast<int>(ShowItems.size()) ? show : -1;
-  OperatorIndex = static_cast<int>((p1 & 0x7F) % 6);
+  OperatorIndex = offeredOperator_ = static_cast<int>((p1 & 0x7F) % 6);
   Flashing = (p1 & 0x80) != 0;
   MinDurationText = std::to_string(p1 >> 16);
   DelayText = std::to_string(d.Params.MinAlarm);
   MaxDurationText = std::to_string(d.Params.MaxAlarm);
-  AlarmText = d.Name.SensorInfo.str().substr(0, 14);
+  offeredAlarmText_ = AlarmText = d.Name.SensorInfo.str().substr(0, 14);
   ColourIndex = -1;
   if (ColourVisible) {
     const std::uint32_t colour = (p2 >> 16) & 0xFF;
@@ -135,13 +131,16 @@ void TAlarmFrameModel::GetData(TLoggerChannel& d) {
   if (!Logger || !(d.Status.Typ & ChTypAlarm)) return;
   const std::uint32_t k1 = static_cast<std::uint32_t>(keptP1_), k2 = static_cast<std::uint32_t>(keptP2_),
                       k3 = static_cast<std::uint32_t>(keptP3_);
-  // A checked channel beyond the list keeps its index; its value becomes 0.
+  // A checked channel beyond the list keeps its index and its value until
+  // the user checks another channel.
   const T_Channel* src = SourceIndex >= 0 ? ChannelAt(Logger, SourceIndex) : nullptr;
   const std::uint32_t checked = src ? static_cast<std::uint32_t>(SourceIndex) : (k3 & 0xFFFF);
   const std::uint32_t output = OutputIndex >= 0 ? static_cast<std::uint32_t>(OutputIndex) & 0xF : (k1 >> 8) & 0xF;
-  std::uint32_t p1 =
-      static_cast<std::uint32_t>(std::max(OperatorIndex, 0)) + (Flashing ? 0x80u : 0u) + output * 256 + HeldMinDuration() * 65536;
-  std::int32_t p2 = src ? GetDigitsOfChannelValue(src, static_cast<float>(TextToReal(Trim(ValueText)))) : 0;
+  const std::uint32_t compare =
+      OperatorIndex == offeredOperator_ ? (k1 & 0x7F) : static_cast<std::uint32_t>(std::max(OperatorIndex, 0));
+  // Bit 15 belongs to no control.
+  std::uint32_t p1 = compare + (Flashing ? 0x80u : 0u) + output * 256 + (k1 & 0x8000u) + HeldMinDuration() * 65536;
+  std::int32_t p2 = valueDigits_;
   if (ColourVisible) {
     const std::uint32_t high =
         ColourIndex >= 0 ? static_cast<std::uint32_t>(ColourIndex) << 16 : (k2 & 0xFFFF0000u);
@@ -153,7 +152,7 @@ void TAlarmFrameModel::GetData(TLoggerChannel& d) {
   d.Params.P2 = p2;
   d.Params.MinAlarm = Clamp32(WholeNumber(DelayText));
   d.Params.MaxAlarm = Clamp32(WholeNumber(MaxDurationText));
-  d.Name.SensorInfo = AlarmText.substr(0, 14);
+  if (AlarmText != offeredAlarmText_) d.Name.SensorInfo = AlarmText.substr(0, 14);
   if (TurnedOn) d.Status.Mode |= 0x40;
   else d.Status.Mode &= ~0x40;
   const std::uint32_t priority = PriorityIndex >= 0 ? static_cast<std::uint32_t>(PriorityIndex) & 0x7 : (k1 >> 12) & 0x7;
@@ -161,10 +160,8 @@ void TAlarmFrameModel::GetData(TLoggerChannel& d) {
   d.Params.P1 = static_cast<std::int32_t>(p1);
 }
 
-std::uint32_t TAlarmFrameModel::HeldValueDigits(const T_Channel* Source) const {
-  if (!Source) return 0;
-  return static_cast<std::uint32_t>(GetDigitsOfChannelValue(Source, static_cast<float>(TextToReal(Trim(ValueText))))) &
-         0xFFFF;
+std::int32_t TAlarmFrameModel::DigitsOfValueText(const T_Channel* Source) const {
+  return GetDigitsOfChannelValue(Source, static_cast<float>(TextToReal(Trim(ValueText))));
 }
 
 std::uint32_t TAlarmFrameModel::HeldMinDuration() const {
@@ -174,10 +171,14 @@ std::uint32_t TAlarmFrameModel::HeldMinDuration() const {
 void TAlarmFrameModel::ShowHeld() {
   if (!Logger || !Channel || !(Channel->Data.Status.Typ & ChTypAlarm)) return;
   const T_Channel* src = SourceIndex >= 0 ? ChannelAt(Logger, SourceIndex) : nullptr;
-  // Without a checked channel the value stores as 0 and shows so.
-  const std::string value = src ? NumText(ChannelValueOfDigits(src, HeldValueDigits(src))) : "0";
+  // Without a checked channel the value shows as 0 (its digits stay).
+  const std::string value = src ? ChannelValueFieldText(src, static_cast<std::uint32_t>(valueDigits_) & 0xFFFF) : "0";
   const std::string typed = Trim(ValueText);
-  if (typed.empty() || static_cast<float>(TextToReal(typed)) != static_cast<float>(TextToReal(value))) ValueText = value;
+  if (typed.empty() || static_cast<float>(TextToReal(typed)) != static_cast<float>(TextToReal(value))) {
+    ValueText = value;
+    // The field now shows the 16 bits: they are what is stored.
+    if (src) valueDigits_ = static_cast<std::int32_t>(static_cast<std::uint32_t>(valueDigits_) & 0xFFFFu);
+  }
   const auto whole = [](std::string& text, std::int64_t held) {
     if (Trim(text).empty() || WholeNumber(text) != held) text = std::to_string(held);
   };
@@ -209,6 +210,10 @@ void TAlarmFrameModel::SelectOperator(int index) {
 
 void TAlarmFrameModel::SelectSource(int index) {
   SourceIndex = index;
+  // The value shown is now one of the channel checked.
+  if (!CodedChange)
+    if (const T_Channel* src = SourceIndex >= 0 ? ChannelAt(Logger, SourceIndex) : nullptr)
+      valueDigits_ = DigitsOfValueText(src);
   if (SourceChanged && !CodedChange) {
     SourceChanged();
     return;
@@ -246,6 +251,9 @@ void TAlarmFrameModel::SelectColour(int index) {
 
 void TAlarmFrameModel::EditValue(const std::string& text) {
   ValueText = text;
+  // Without a checked channel nothing converts the text: the digits stay.
+  if (const T_Channel* src = SourceIndex >= 0 ? ChannelAt(Logger, SourceIndex) : nullptr)
+    valueDigits_ = DigitsOfValueText(src);
   AnyCompoChange();
 }
 

@@ -74,9 +74,19 @@ class TAlarmFrameModel {
   void ShowHeld();
 
  private:
-  // What GetData stores of the value (P2 bits 0..15) and of the minimal
-  // duration (P1 bits 16..31).
-  std::uint32_t HeldValueDigits(const T_Channel* Source) const;
+  // The digits of the value's text for a checked channel.
+  std::int32_t DigitsOfValueText(const T_Channel* Source) const;
+  // What GetData stores of the minimal duration (P1 bits 16..31).
   std::uint32_t HeldMinDuration() const;
   std::int32_t keptP1_ = 0, keptP2_ = 0, keptP3_ = 0;
+  // What P2 stores of the value: the word as read until the user types a
+  // value or checks another channel (the text shows it with fewer digits,
+  // and a checked channel missing from the logger shows it as 0), then the
+  // digits of the typed value for the checked channel.
+  std::int32_t valueDigits_ = 0;
+  // The compare function and the text as read: shown as the list's entry
+  // (read modulo 6) and as the field's 14 characters, kept whole while the
+  // user leaves them.
+  int offeredOperator_ = 0;
+  std::string offeredAlarmText_;
 };

@@ -15,12 +15,7 @@
 #include "settings/TextTrim.h"
 
 namespace {
-std::string LedDefinitionModelNumText(double v) {
-  if (!std::isfinite(v)) v = 0;
-  return FormatC("%.7g", v);
-}
-
-std::string ValueOf(const T_Channel* c, std::int32_t digits) { return LedDefinitionModelNumText(GetChannelValueOfDigits(c, digits)); }
+std::string ValueOf(const T_Channel* c, std::int32_t digits) { return ChannelValueFieldText(c, digits); }
 
 std::int32_t DigitsOf(const T_Channel* c, const std::string& text) {
   return GetDigitsOfChannelValue(c, static_cast<float>(TextToReal(Trim(text))));
@@ -39,7 +34,10 @@ void TLedDefinitionModel::InitColumn(int c, const T_Channel* first, const T_Chan
   col.Header = header;
   col.Picture = ChannelValueMask(first);
   col.BorderVisible = header != nullptr;
-  if (header) col.BorderText = ValueOf(header, border);
+  if (header) {
+    col.BorderText = ValueOf(header, border);
+    col.BorderDigits = border;
+  }
 }
 
 void TLedDefinitionModel::ShowButtons() {
@@ -124,9 +122,11 @@ void TLedDefinitionModel::SetData(TBasicLogger* aLogger, T_Channel* aChannel) {
         for (int c = 0; c < MaxColumn; ++c) {
           const auto& src = d.LEDUsage.ColumnArray[static_cast<std::size_t>(c)];
           InitColumn(c, first, second, src[0]);
-          for (int f = 1; f <= LedMaxSteps; ++f)
-            Columns[static_cast<std::size_t>(c)].Values[static_cast<std::size_t>(f - 1)] =
-                ValueOf(first, src[static_cast<std::size_t>(f)]);
+          TLedColumnState& col = Columns[static_cast<std::size_t>(c)];
+          for (std::size_t f = 1; f <= LedMaxSteps; ++f) {
+            col.Digits[f - 1] = src[f];
+            col.Values[f - 1] = ValueOf(first, src[f]);
+          }
         }
       }
     }
@@ -156,16 +156,17 @@ void TLedDefinitionModel::GetData(TLoggerChannel& d) {
   else d.Status.Mode &= ~0x40;
   // Without an LED usage the page showed only the switch.
   if (!ListsVisible) return;
-  d.LEDUsage.ColorPattern.fill(0);
+  // The steps and LEDs beyond the logger's LED count have no box: their
+  // bits stay as the record holds them.
   for (int k = 0; k < Steps; ++k) {
-    std::uint64_t pattern = 0;
-    for (int n = Steps - 1; n >= 0; --n) {
+    auto pattern = static_cast<std::uint64_t>(d.LEDUsage.ColorPattern[static_cast<std::size_t>(k)]);
+    for (int n = 0; n < Steps; ++n) {
       const auto& l = Lines[static_cast<std::size_t>(k)];
       // A stored colour the box does not offer stays.
       const int colour = l.Selected[static_cast<std::size_t>(n)] >= 0
                              ? LedColour(k, n)
                              : keptColours_[static_cast<std::size_t>(k)][static_cast<std::size_t>(n)];
-      pattern = (pattern << 4) | static_cast<std::uint64_t>(colour & 0xF);
+      pattern = (pattern & ~(std::uint64_t{0xF} << (4 * n))) | (static_cast<std::uint64_t>(colour & 0xF) << (4 * n));
     }
     d.LEDUsage.ColorPattern[static_cast<std::size_t>(k)] = static_cast<std::int64_t>(pattern);
   }
@@ -183,9 +184,8 @@ void TLedDefinitionModel::GetData(TLoggerChannel& d) {
   for (int c = 0; c < MaxColumn; ++c) {
     const TLedColumnState& col = Columns[static_cast<std::size_t>(c)];
     auto& out = d.LEDUsage.ColumnArray[static_cast<std::size_t>(c)];
-    out[0] = col.BorderVisible ? DigitsOf(col.Header, col.BorderText) : 0;
-    for (int f = 1; f <= LedMaxSteps; ++f)
-      out[static_cast<std::size_t>(f)] = DigitsOf(col.First, col.Values[static_cast<std::size_t>(f - 1)]);
+    out[0] = col.BorderVisible ? col.BorderDigits : 0;
+    for (std::size_t f = 1; f <= LedMaxSteps; ++f) out[f] = col.Digits[f - 1];
   }
 }
 
@@ -210,6 +210,7 @@ void TLedDefinitionModel::FirstChannelBoxChange(int index) {
     TLedColumnState& col = Columns[static_cast<std::size_t>(c)];
     col.First = first;
     col.Picture = ChannelValueMask(first);
+    for (std::size_t f = 1; f <= LedMaxSteps; ++f) col.Digits[f - 1] = DigitsOf(first, col.Values[f - 1]);
     for (int f = 1; f <= LedMaxSteps; ++f) ShowHeld(c, f);
   }
   SecondChannelChosen();
@@ -247,9 +248,10 @@ bool TLedDefinitionModel::AddColumn() {
   ++MaxColumn;
   Channel->Data.LEDUsage.MaxColumn = MaxColumn;
   TLedColumnState& col = Columns[static_cast<std::size_t>(MaxColumn - 1)];
-  const std::int32_t border = prev.BorderVisible ? DigitsOf(prev.Header, prev.BorderText) : 0;
+  const std::int32_t border = prev.BorderVisible ? prev.BorderDigits : 0;
   InitColumn(MaxColumn - 1, prev.First, prev.Header, border + 1);
   col.Values = prev.Values;
+  col.Digits = prev.Digits;
   col.Visible = prev.First != nullptr && prev.Header != nullptr;
   return true;
 }
@@ -260,6 +262,8 @@ bool TLedDefinitionModel::RemoveColumn() {
   col.Visible = false;
   col.BorderText = "0";
   col.Values.fill("0");
+  col.BorderDigits = 0;
+  col.Digits.fill(0);
   --MaxColumn;
   Channel->Data.LEDUsage.MaxColumn = MaxColumn;
   if (MaxColumn == 1) {
@@ -298,8 +302,13 @@ void TLedDefinitionModel::SelectColour(int step, int led, int item) {
 void TLedDefinitionModel::EditValue(int column, int field, const std::string& text) {
   if (column < 0 || column >= LedMaxColumns || field < 0 || field > LedMaxSteps) return;
   TLedColumnState& col = Columns[static_cast<std::size_t>(column)];
-  if (field == 0) col.BorderText = text;
-  else col.Values[static_cast<std::size_t>(field - 1)] = text;
+  if (field == 0) {
+    col.BorderText = text;
+    col.BorderDigits = DigitsOf(col.Header, text);
+  } else {
+    col.Values[static_cast<std::size_t>(field - 1)] = text;
+    col.Digits[static_cast<std::size_t>(field - 1)] = DigitsOf(col.First, text);
+  }
   AnyCompoChange();
 }
 
@@ -310,7 +319,8 @@ void TLedDefinitionModel::ShowHeld(int column, int field) {
   if (field == 0 && !col.BorderVisible) return;
   const T_Channel* channel = field == 0 ? col.Header : col.First;
   std::string& text = field == 0 ? col.BorderText : col.Values[static_cast<std::size_t>(field - 1)];
-  const std::string held = ValueOf(channel, DigitsOf(channel, text));
+  const std::int32_t digits = field == 0 ? col.BorderDigits : col.Digits[static_cast<std::size_t>(field - 1)];
+  const std::string held = ValueOf(channel, digits);
   const std::string typed = Trim(text);
   if (typed.empty() || static_cast<float>(TextToReal(typed)) != static_cast<float>(TextToReal(held))) text = held;
 }

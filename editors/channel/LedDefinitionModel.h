@@ -39,6 +39,11 @@ struct TLedColumnState {
   std::string Picture;  // of every field
   std::string BorderText;
   std::array<std::string, LedMaxSteps> Values;
+  // What the border and each threshold hold, in raw digits: a field the
+  // user does not type in stores these, not its text read back (a text
+  // holds fewer digits than a 32-bit value).
+  std::int32_t BorderDigits = 0;
+  std::array<std::int32_t, LedMaxSteps> Digits{};
   const T_Channel* First = nullptr;
   const T_Channel* Header = nullptr;
 };
@@ -89,6 +94,7 @@ class TLedDefinitionModel {
   // Field `field` of column `column` left: it shows the value of the whole
   // digits GetData stores of it (an emptied field the value of what it
   // stores); a text that already reads as that value stays as typed.
+  // Typing sets the digits; leaving a field untyped keeps them.
   void ShowHeld(int column, int field);
 
   // The colour number a box shows; 0 when nothing is selected.

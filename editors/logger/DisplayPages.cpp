@@ -35,14 +35,18 @@ TDashboardView DashboardView(TLoggerSetting& s) {
   return v;
 }
 
-void StoreDashboard(TLoggerSetting& s, int CurrentPage, int BackLight, int ContrastMatrix, int ContrastSegment,
-                    int Brightness) {
+void StoreDashboard(TLoggerSetting& s, const TDashboardEdit& e) {
+  if (!s.Display.Line9Received) UnpackDisplayStatus(s);
   // No page selected (a display without pages, or a page beyond its list):
   // the device's page stays rather than becoming -1.
-  if (CurrentPage >= 0) s.Display.AktPage = CurrentPage;
-  s.Display.BackLight = BackLight;
-  s.Display.Contrast = ContrastMatrix + (IsSegmentDisplay(s) ? (ContrastSegment & 0xFF) * 256 : 0);
-  s.Display.Brightness = Brightness;
+  if (e.CurrentPage && *e.CurrentPage >= 0) s.Display.AktPage = *e.CurrentPage;
+  if (e.BackLight) s.Display.BackLight = *e.BackLight;
+  auto contrast = static_cast<std::uint32_t>(s.Display.Contrast);
+  if (e.ContrastMatrix) contrast = (contrast & ~0xFFu) | (static_cast<std::uint32_t>(*e.ContrastMatrix) & 0xFFu);
+  if (e.ContrastSegment && IsSegmentDisplay(s))
+    contrast = (contrast & ~0xFF00u) | ((static_cast<std::uint32_t>(*e.ContrastSegment) & 0xFFu) << 8);
+  s.Display.Contrast = static_cast<std::int32_t>(contrast);
+  if (e.Brightness) s.Display.Brightness = *e.Brightness;
   if (!s.Display.Line9Received) PackDisplayStatus(s);
 }
 
@@ -118,6 +122,8 @@ TOutputView OutputView(const TSetting& Setting, const T_Channel& Output) {
     v.BordersShown = true;
     v.Low = ChannelValueOfDigits(input, d.Params.MinAlarm);
     v.High = ChannelValueOfDigits(input, d.Params.MaxAlarm);
+    v.LowText = ChannelValueFieldText(input, d.Params.MinAlarm);
+    v.HighText = ChannelValueFieldText(input, d.Params.MaxAlarm);
   }
   const TLoggerLEDLine& led = Setting.LoggerSetting.LEDLine;
   v.ColourShown = led.GotLEDLine && led.UsableLEDColors > 1 && d.Format.Format.Pre == 0;

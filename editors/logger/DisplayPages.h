@@ -30,9 +30,16 @@ struct TDashboardView {
 // Fills from the setting (deriving the display values from the status
 // words first when the device sent no display line).
 TDashboardView DashboardView(TLoggerSetting& Setting);
-// Writes the page back.
-void StoreDashboard(TLoggerSetting& Setting, int CurrentPage, int BackLight, int ContrastMatrix,
-                    int ContrastSegment, int Brightness);
+// What the user changed on the page: an empty field keeps what the setting
+// holds (a bar shows a held value beyond its range clamped, and the matrix
+// bar only the contrast's low byte).
+struct TDashboardEdit {
+  std::optional<int> CurrentPage, BackLight, ContrastMatrix, ContrastSegment, Brightness;
+};
+// Writes the changed fields back. A contrast bar writes only its own byte
+// of the contrast (the matrix bits 0..7, the segment bar bits 8..15 on a
+// segment display); the other bits stay as held.
+void StoreDashboard(TLoggerSetting& Setting, const TDashboardEdit& Edit);
 
 enum class TScreenChange { None, BackLight, Brightness, Contrast };
 // The value sent for a screen change: the contrast carries the segment
@@ -72,6 +79,8 @@ struct TOutputView {
   int Input = 0;  // index of the input channel
   bool BordersShown = false;
   float Low = 0, High = 0;
+  // The borders as their fields show them (ChannelValueFieldText).
+  std::string LowText, HighText;
   bool ColourShown = false;
   int Colour = 0;
 };

@@ -81,7 +81,10 @@ void StoreKitScreenValues(TLoggerSetting& Setting, TKitDashKind Kind, const TKit
   TLoggerDisplay& d = Setting.Display;
   d.BackLight = Values.BackLight;
   d.Brightness = Values.Brightness;
-  if (Kind == TKitDashKind::Big) d.Contrast = KitContrast(Values.Matrix, Values.Segment);
+  // The two bars hold bits 0..15; bits above them no bar shows stay.
+  if (Kind == TKitDashKind::Big)
+    d.Contrast = static_cast<std::int32_t>((static_cast<std::uint32_t>(d.Contrast) & 0xFFFF0000u) |
+                                           (static_cast<std::uint32_t>(KitContrast(Values.Matrix, Values.Segment)) & 0xFFFFu));
   if (!d.Line9Received) PackDisplayStatus(Setting);
 }
 

@@ -551,12 +551,9 @@ void TLoggerSettingFrame::GetDisplayData() {
   TLoggerSetting& s = Logger->Setting.LoggerSetting;
   const std::array<int, 5> now = DashShown();
   if (now != dashShown_) {
-    const TDashboardView held = DashboardView(s);
-    const std::array<int, 5> kept = {s.Display.AktPage, held.BackLight, held.ContrastMatrix, held.ContrastSegment,
-                                     held.Brightness};
-    std::array<int, 5> v{};
-    for (std::size_t i = 0; i < v.size(); ++i) v[i] = now[i] != dashShown_[i] ? now[i] : kept[i];
-    StoreDashboard(s, v[0], v[1], v[2], v[3], v[4]);
+    // Each bar not moved keeps what the setting holds, whatever else moved.
+    const auto moved = [&](std::size_t i) { return now[i] != dashShown_[i] ? std::optional<int>(now[i]) : std::nullopt; };
+    StoreDashboard(s, {moved(0), moved(1), moved(2), moved(3), moved(4)});
     dashShown_ = now;
   }
   if (!FlashPatternFrame->isHidden()) FlashPatternFrame->GetData();

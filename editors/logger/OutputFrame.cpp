@@ -103,19 +103,25 @@ void TOutputFrame::SetData(TBasicLogger* aLogger, T_Channel* aChannel) {
 
 void TOutputFrame::GetData() {
   if (!Logger || !Channel) return;
-  // An emptied border is no value: the output keeps its border.
-  const auto border = [](const TPictureEdit* e) -> std::optional<float> {
+  // An emptied border is no value: the output keeps its border; so does a
+  // border left as shown while the input stays.
+  const bool sameInput = ChannelNrBox->currentIndex() == shownInput_;
+  const auto border = [&](const TPictureEdit* e, const QString& shown) -> std::optional<float> {
     const std::string t = e->text().trimmed().toStdString();
-    if (t.empty() || t == "-") return std::nullopt;
+    if (t.empty() || t == "-" || (sameInput && e->text() == shown)) return std::nullopt;
     return static_cast<float>(TextToReal(t));
   };
-  StoreOutput(Logger->Setting, *Channel, ChannelNrBox->currentIndex(), border(LowAlarmEdit), border(HighAlarmEdit),
+  StoreOutput(Logger->Setting, *Channel, ChannelNrBox->currentIndex(), border(LowAlarmEdit, shownLow_),
+              border(HighAlarmEdit, shownHigh_),
               ModeOnBox->isChecked(), !LEDColorBox->isHidden(), LEDColorBox->currentIndex());
 }
 
 void TOutputFrame::ShowBorders(const TOutputView& v) {
-  LowAlarmEdit->setText(v.BordersShown ? QString::number(v.Low) : QString());
-  HighAlarmEdit->setText(v.BordersShown ? QString::number(v.High) : QString());
+  shownLow_ = v.BordersShown ? WidgetText(v.LowText) : QString();
+  shownHigh_ = v.BordersShown ? WidgetText(v.HighText) : QString();
+  shownInput_ = v.Input;
+  LowAlarmEdit->setText(shownLow_);
+  HighAlarmEdit->setText(shownHigh_);
 }
 
 void TOutputFrame::BorderEditExit() {

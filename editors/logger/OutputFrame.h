@@ -38,4 +38,8 @@ class TOutputFrame : public QWidget {
   void AnyCompoChange();
   void ShowBorders(const TOutputView& View);
   void BorderEditExit();
+  // The input and the border texts as last shown: a border still showing
+  // its text for the same input keeps its digits (the text holds fewer).
+  int shownInput_ = -1;
+  QString shownLow_, shownHigh_;
 };

@@ -20,6 +20,11 @@ const std::array<std::string, 16>& Keys() {
 
 // Round with halves to even, as the system rounds.
 std::int64_t RoundEven(double v) { return static_cast<std::int64_t>(std::nearbyint(v)); }
+
+// The number a field's text stands for.
+double TempCompLanesNumber(const TTempCompField& f, const std::string& text) {
+  return f.IsDouble ? TextToReal(Trim(text)) : static_cast<double>(TextToInt(Trim(text)));
+}
 }  // namespace
 
 std::uint32_t TTempCompLanes::LaneMask(int Resolution) {
@@ -54,7 +59,7 @@ TPictureRule TTempCompLanes::FieldRule(const TTempCompField& Field) {
 void TTempCompLanes::ShowHeld(const TWords& Words) {
   for (int i = 0; i < 16; ++i) {
     TTempCompField& f = Fields[static_cast<std::size_t>(i)];
-    if (f.Shown) f.Text = HeldText(f, Words, i);
+    if (f.Shown) f.Offered = f.Text = HeldText(f, Words, i);
   }
 }
 
@@ -82,7 +87,7 @@ void TTempCompLanes::Load(const TCustomIniFile& Ini, const std::string& S, const
       f.ReadOnly = true;
       ProtWarning("TempComp.ini: [" + S + "] " + b + "Multi is 0; the field shows its raw value and is not written back");
     }
-    f.Text = HeldText(f, Words, i);
+    f.Offered = f.Text = HeldText(f, Words, i);
     ++Count;
   }
   ButtonVisible = Ini.ReadBool(S, "ButtonVisible", false);
@@ -103,7 +108,9 @@ void TTempCompLanes::Store(TWords& Words) const {
   for (int i = 0; i < 16; ++i) {
     const TTempCompField& f = Fields[static_cast<std::size_t>(i)];
     if (!f.Shown || f.ReadOnly) continue;
-    double value = f.IsDouble ? TextToReal(Trim(f.Text)) : static_cast<double>(TextToInt(Trim(f.Text)));
+    // Left as filled: the held lane is more exact than its rounded text.
+    double value = TempCompLanesNumber(f, f.Text);
+    if (value == TempCompLanesNumber(f, f.Offered)) continue;
     // The field's input range holds the value.
     if (!f.RangeLo.empty() && value < TextToReal(f.RangeLo)) value = TextToReal(f.RangeLo);
     if (!f.RangeHi.empty() && value > TextToReal(f.RangeHi)) value = TextToReal(f.RangeHi);

@@ -26,6 +26,10 @@ struct TTempCompField {
   int Resolution = 32;
   std::int32_t Offset = 0, Multi = 1;
   std::string Text;  // what the field shows (and, after an edit, holds)
+  // The text it was filled with from the words: a field whose text still
+  // reads as this number was not touched, and its lane keeps its bits (the
+  // text is rounded to the mask and to whole steps of Multi).
+  std::string Offered;
   int Top = 0, LabelTop = 0;
 };
 
@@ -51,8 +55,8 @@ class TTempCompLanes {
   // button). A "Multi" of 0 is logged once per load with section and key.
   void Load(const TCustomIniFile& Ini, const std::string& Section, const TWords& Words,
             const std::array<int, 16>& LabelTags = {}, int ButtonTag = 0, int SheetTag = 0, int GroupTag = 0);
-  // Merges each shown, writable field's text into its lane; the other bits
-  // of the word stay.
+  // Merges each shown, writable field the user changed into its lane; the
+  // other bits of the word, and the lanes of fields left as filled, stay.
   void Store(TWords& Words) const;
   // The line file's first line: its first two blank-separated items (real
   // numbers) into fields 1 and 2; false without a line.
@@ -60,8 +64,9 @@ class TTempCompLanes {
   // The text a field shows for a value.
   static std::string ValueText(const TTempCompField& Field, double Value);
   // The text of field i (0-based) for what its lane of the words holds;
-  // ShowHeld sets it into every shown field (a value cut to its lane or
-  // rounded to whole raw steps shows as it is held).
+  // ShowHeld sets it into every shown field as its text and its offered
+  // text (a value cut to its lane or rounded to whole raw steps shows as it
+  // is held).
   static std::string HeldText(const TTempCompField& Field, const TWords& Words, int i);
   void ShowHeld(const TWords& Words);
   // The entry rule of a field: its mask (and the mask's length), whole or

@@ -147,9 +147,8 @@ TEST_F(AlarmFixture, EachFieldLoadsAndComesBackUnchanged) {
   for (const Row& r : rows) {
     Base();
     r.set(alarm->Data);
-    Words before = Now();
-    // The compare function is read modulo 6 and stored so.
-    if (before.p1 == 8) before.p1 = 2;
+    // The compare function is shown modulo 6; left so, its bits stay.
+    const Words before = Now();
     m.SetData(&logger, alarm);
     EXPECT_TRUE(r.shows(m)) << r.what;
     m.GetData();
@@ -191,16 +190,90 @@ TEST_F(AlarmFixture, EachEditPacksItsField) {
   }
 }
 
-TEST_F(AlarmFixture, ACheckedChannelBeyondTheListKeepsItsIndexAndGivesValueZero) {
+// The checked channel missing from the logger: the page shows the value as
+// 0, and the index and the compare value stay as stored, also when the user
+// changes another field or types a value nothing converts, until another
+// channel is checked: then the value is the one shown, for that channel.
+TEST_F(AlarmFixture, ACheckedChannelBeyondTheListKeepsItsIndexAndItsValue) {
   alarm->Data.Params.P2 = 0x00030064;
   alarm->Data.Params.P3 = 0x00020063;
   m.SetData(&logger, alarm);
   EXPECT_EQ(m.SourceIndex, -1);
   EXPECT_EQ(m.ValueText, "0");
   EXPECT_EQ(m.ValuePicture, "#####.###");
+  m.EditDelay("250");
+  m.ShowHeld();
   m.GetData();
   EXPECT_EQ(alarm->Data.Params.P3, 0x00020063);
-  EXPECT_EQ(alarm->Data.Params.P2, 0x00030000);
+  EXPECT_EQ(alarm->Data.Params.P2, 0x00030064);
+  EXPECT_EQ(alarm->Data.Params.MinAlarm, 250);
+  m.EditValue("70");
+  m.ShowHeld();
+  EXPECT_EQ(m.ValueText, "0");
+  m.GetData();
+  EXPECT_EQ(alarm->Data.Params.P2, 0x00030064);
+  // Src checked: the value shown (0) is -20 digits, FFECh in 16 bits.
+  m.SelectSource(0);
+  m.GetData();
+  EXPECT_EQ(alarm->Data.Params.P3, 0x00020000);
+  EXPECT_EQ(alarm->Data.Params.P2, 0x0003FFEC);
+}
+
+// One field of the page changed on a record holding what the page shows
+// with fewer digits or not at all: a checked channel whose value carries
+// eight digits (10000000 + digits), a compare function beyond the list's
+// six, bit 15 of P1, which no control holds, and a text longer than the
+// field's fourteen characters. Stored, the record differs from the one
+// before in the changed field only. Read back from seven-digit text, the
+// value 10001234 was 10001230 (4CEh).
+TEST_F(AlarmFixture, OneFieldChangedTheRecordDiffersThereOnly) {
+  T_Channel& src = *logger.Channels()->GetObject(0);
+  src.Data.Calc.Calibration = {1, 10000000, 0, 1};
+  CalibrationToMultiDivi(src.Data, false);
+  src.Data.Format.Format.Pre = 8;
+  src.Data.Format.Format.Post = 0;
+  Base();
+  TLoggerChannel& d = alarm->Data;
+  d.Params.P1 = W(0x01F4B208);  // minimal 500, bit 15, priority 3, output 2, compare 8
+  d.Params.P2 = W(0x000504D2);  // magenta, 1234 digits
+  d.Params.P3 = 0x00020000;
+  d.Params.MinAlarm = 100;
+  d.Params.MaxAlarm = 2000;
+  d.Name.SensorInfo = "Oil pressure too low";
+  const TLoggerChannel before = d;
+  const struct Row {
+    const char* what;
+    std::function<void(TAlarmFrameModel&)> change;
+    std::function<void(TLoggerChannel&)> expect;
+  } rows[] = {
+      {"nothing, every field left", [](TAlarmFrameModel&) {}, [](TLoggerChannel&) {}},
+      {"delay", [](TAlarmFrameModel& f) { f.EditDelay("150"); }, [](TLoggerChannel& c) { c.Params.MinAlarm = 150; }},
+      {"colour", [](TAlarmFrameModel& f) { f.SelectColour(1); }, [](TLoggerChannel& c) { c.Params.P2 = 0x000104D2; }},
+      // 10001300 is 1300 = 514h digits.
+      {"value", [](TAlarmFrameModel& f) { f.EditValue("10001300"); },
+       [](TLoggerChannel& c) { c.Params.P2 = 0x00050514; }},
+      {"compare <", [](TAlarmFrameModel& f) { f.SelectOperator(1); },
+       [](TLoggerChannel& c) { c.Params.P1 = W(0x01F4B201); }},
+      {"priority 1", [](TAlarmFrameModel& f) { f.SelectPriority(1); },
+       [](TLoggerChannel& c) { c.Params.P1 = W(0x01F49208); }},
+      {"text", [](TAlarmFrameModel& f) { f.EditText("Oil"); }, [](TLoggerChannel& c) { c.Name.SensorInfo = "Oil"; }},
+      {"turned off", [](TAlarmFrameModel& f) { f.ModeOnBoxClick(false); },
+       [](TLoggerChannel& c) { c.Status.Mode &= ~0x40; }},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.what);
+    d = before;
+    m.SetData(&logger, alarm);
+    EXPECT_EQ(m.ValueText, "10001234");
+    r.change(m);
+    m.ShowHeld();
+    m.GetData();
+    TLoggerChannel want = before;
+    r.expect(want);
+    EXPECT_EQ(Now(), (Words{want.Params.P1, want.Params.P2, want.Params.P3, want.Params.MinAlarm,
+                            want.Params.MaxAlarm, want.Status.Mode, want.Name.SensorInfo.str()}));
+    EXPECT_TRUE(d == want);
+  }
 }
 
 TEST_F(AlarmFixture, WithoutColourLedsTheBoxIsHiddenAndTheDigitsFillP2) {
@@ -209,6 +282,10 @@ TEST_F(AlarmFixture, WithoutColourLedsTheBoxIsHiddenAndTheDigitsFillP2) {
   m.SetData(&logger, alarm);
   EXPECT_FALSE(m.ColourVisible);
   EXPECT_EQ(m.ValueText, "60");
+  // Left as shown: the word stays whole.
+  m.GetData();
+  EXPECT_EQ(alarm->Data.Params.P2, 0x00050064);
+  m.EditValue("60");
   m.GetData();
   EXPECT_EQ(alarm->Data.Params.P2, 100);
   // A value below the channel's zero gives negative digits, all 32 bits.

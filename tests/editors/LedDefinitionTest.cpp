@@ -11,6 +11,8 @@
 #include <QPainter>
 #include <QPushButton>
 
+#include <functional>
+
 #include "frame/widgets/PictureEdit.h"
 #include "comm/BasicLogger.h"
 #include "editors/channel/AngleLabel.h"
@@ -93,7 +95,7 @@ struct LedFixture : public WidgetSuite {
 TEST_F(LedFixture, EightLedsShowEightStepsOfEightBoxesAndPack) {
   TLEDUsage& u = led->Data.LEDUsage;
   u.ColorPattern[0] = 0x421;
-  u.ColorPattern[8] = 0x7777;  // beyond the logger's steps
+  u.ColorPattern[8] = 0x7777;  // beyond the logger's steps: no box shows them
   u.ColorPattern[9] = 0x1;
   m.SetData(&logger, led);
   EXPECT_EQ(m.Steps, 8);
@@ -108,8 +110,8 @@ TEST_F(LedFixture, EightLedsShowEightStepsOfEightBoxesAndPack) {
   EXPECT_EQ(m.LedColour(0, 3), 0);
   m.GetData();
   EXPECT_EQ(u.ColorPattern[0], 0x421);
-  EXPECT_EQ(u.ColorPattern[8], 0);
-  EXPECT_EQ(u.ColorPattern[9], 0);
+  EXPECT_EQ(u.ColorPattern[8], 0x7777);
+  EXPECT_EQ(u.ColorPattern[9], 0x1);
   // Colours chosen in the boxes: 1, 2, 4 on LEDs 0, 1, 2 of step 2.
   services.Posted.clear();
   m.SelectColour(1, 0, 1);
@@ -277,6 +279,63 @@ TEST_F(LedFixture, AnInvalidChannelLogsShowsAndKeepsTheColumns) {
     // Choosing a channel ends the keeping.
     m.FirstChannelBoxChange(1);
     EXPECT_FALSE(m.KeepsColumns());
+  }
+}
+
+// One field of the page changed on a record holding what the page shows
+// with fewer digits or not at all: 32-bit thresholds of eight digits and
+// more (one beyond what a Single holds exactly), a border of 2^24 + 1, the
+// steps and LEDs beyond the logger's four, thresholds of the steps not
+// shown. Stored, the record differs from the one before in the changed
+// field only. Read back from seven-digit text, the four thresholds were
+// all 12345680.
+TEST_F(LedFixture, OneFieldChangedTheRecordDiffersThereOnly) {
+  for (int i : {0, 1}) {
+    T_Channel& c = *logger.Channels()->GetObject(i);
+    c.Data.Status.Resolution = 32;
+    c.Data.Format.Format.Pre = 10;
+  }
+  logger.Setting.LoggerSetting.LEDLine.LEDCount = 4;
+  TLEDUsage& u = led->Data.LEDUsage;
+  u.MaxColumn = 2;
+  led->Data.Params.P3 = 0x00010000;  // Rpm, columns by Gear
+  u.ColumnArray[0] = {5, 12345678, 12345680, 12345682, 12345684, 16777217, 6, 7, 8, 9, 10};
+  u.ColumnArray[1] = {16777217, 22345678, 22345680, 22345682, 22345684, 99999999, 0, 0, 0, 0, 0};
+  u.ColorPattern[0] = 0x70001;  // LED 5 (beyond the four) holds 7
+  u.ColorPattern[6] = 0x2222;   // step 7
+  const TLoggerChannel before = led->Data;
+  const struct Row {
+    const char* what;
+    std::function<void(TLedDefinitionModel&)> change;
+    std::function<void(TLoggerChannel&)> expect;
+  } rows[] = {
+      {"nothing, every field left", [](TLedDefinitionModel&) {}, [](TLoggerChannel&) {}},
+      {"step 1 LED 1 red", [](TLedDefinitionModel& f) { f.SelectColour(0, 0, 4); },
+       [](TLoggerChannel& d) { d.LEDUsage.ColorPattern[0] = 0x70004; }},
+      {"threshold 2 of column 1", [](TLedDefinitionModel& f) { f.EditValue(0, 2, "12345690"); },
+       [](TLoggerChannel& d) { d.LEDUsage.ColumnArray[0][2] = 12345690; }},
+      {"border of column 2", [](TLedDefinitionModel& f) { f.EditValue(1, 0, "7"); },
+       [](TLoggerChannel& d) { d.LEDUsage.ColumnArray[1][0] = 7; }},
+      {"switched off", [](TLedDefinitionModel& f) { f.TurnOnBoxClick(false); },
+       [](TLoggerChannel& d) { d.Status.Mode &= ~0x40; }},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.what);
+    led->Data = before;
+    m.SetData(&logger, led);
+    ASSERT_FALSE(m.KeepsColumns());
+    EXPECT_EQ(m.Columns[0].Values[0], "12345678");
+    r.change(m);
+    // Every field passed through, as Tab does.
+    for (int c = 0; c < 2; ++c)
+      for (int f = 0; f <= LedMaxSteps; ++f) m.ShowHeld(c, f);
+    m.GetData();
+    TLoggerChannel want = before;
+    r.expect(want);
+    EXPECT_EQ(led->Data.LEDUsage.ColumnArray, want.LEDUsage.ColumnArray);
+    EXPECT_EQ(led->Data.LEDUsage.ColorPattern, want.LEDUsage.ColorPattern);
+    EXPECT_EQ(led->Data.Params, want.Params);
+    EXPECT_TRUE(led->Data == want);
   }
 }
 

@@ -11,6 +11,7 @@
 #include <QTest>
 
 #include <string>
+#include <vector>
 
 #include "editors/channel/AlarmFrame.h"
 #include "editors/channel/ChannelSettFrame.h"
@@ -71,6 +72,35 @@ TEST_P(AlarmFields, TheValueLeftShowsWhatTheDeviceGets) {
     EXPECT_EQ(road::ProgramField(*program, "30C", "2", 1), r.device);
     EXPECT_EQ(Frame()->AlarmValueEdit()->text().toStdString(), r.shown) << "after Apply";
   }
+}
+
+// The checked channel missing from the logger (P3 63h: channel 100 of a
+// logger with fewer): the page shows the value as 0. A new delay typed,
+// Tab, Apply: of the device's whole setting only the delay changed (250 =
+// FAh); P2 keeps the colour 5 and the compare value 1234 (000504D2h). The
+// fault: the compare value became 0 (00050000h).
+TEST_P(AlarmFields, ANewDelayKeepsTheValueOfAMissingCheckedChannel) {
+  loggersim::SettingStore rich;
+  rich.Load(simfix::Ldd("rich.LDD"));
+  rich.SetField("30C", "2", 1, "504D2");
+  rich.SetField("30C", "2", 2, "63");
+  OpenOn(rich.PartText(0));
+  TTAlarmFrame* frame = Frame();
+  ASSERT_NE(frame, nullptr);
+  EXPECT_EQ(frame->AlarmValueEdit()->text().toStdString(), "0");
+  const loggersim::SettingStore before = program->Sim().Logger(0).Setting();
+  QPointer<QLineEdit> field(frame->DelayEdit());
+  ASSERT_TRUE(road::Usable(field));
+  QTest::mouseClick(field, Qt::LeftButton, {}, field->rect().center());
+  QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
+  for (const char* c = "250"; *c && field; ++c) QTest::keyClick(field, *c);
+  ASSERT_TRUE(field);
+  QTest::keyClick(field, Qt::Key_Tab);
+  Settle();
+  road::Apply(*program);
+  EXPECT_EQ(road::ChangedFields(before, program->Sim().Logger(0).Setting()),
+            std::vector<std::string>{"[30C] 2.3: 0 -> FA"});
+  EXPECT_EQ(road::ProgramField(*program, "30C", "2", 1), "504D2");
 }
 
 INSTANTIATE_TEST_SUITE_P(Roads, AlarmFields, ::testing::Values(SimLink::Tcp),

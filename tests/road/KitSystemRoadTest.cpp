@@ -13,6 +13,7 @@
 #include <QTabWidget>
 #include <QTest>
 
+#include <array>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -42,7 +43,10 @@
 #include "live/forms/InstrumentBoard.h"
 #include "live/forms/ObInsMeter.h"
 #include "comm/LinkHelpers.h"
+#include "editors/channel/IniFieldSheet.h"
+#include "editors/logger/KitTableSheets.h"
 #include "settings/Channels.h"
+#include "settings/FileHelpers.h"
 #include "tests/road/ProgramDialogs.h"
 #include "tests/road/RoadSteps.h"
 
@@ -643,6 +647,62 @@ TEST(KitSystemRoad, ADisplaySheetAppliedKeepsABacklightBeyondItsBar) {
   // its low 16 bits, the brightness above them.
   EXPECT_EQ(program.Sim().Logger(1).Setting().Field("200", "2", 4),
             loggersim::Hex(static_cast<std::uint32_t>(bar->pageStep() << 16)));
+  EXPECT_EQ(program.Unexpected(), "");
+}
+
+// The main logger's digital channel "LapGPS" (position 0) holds the
+// correction words M1 = 0, O1 = 4D2h and M2 = 4D2h; "TempComp.ini" shows M1
+// as a whole number, O1 with one place of Multi 100 ("12.3") and M2 as a
+// whole number of Multi 10 ("123"). 77 typed into M1, Tab, Apply: of the
+// main logger's whole setting only M1 changed (4Dh). The fault: O1 and M2
+// became 1230 (4CEh), stored from their rounded texts.
+TEST(KitSystemRoad, TypingOneCompensationFieldKeepsTheOtherWords) {
+  ProgramWindowOptions o = KitBus();
+  loggersim::SettingStore main;
+  main.Load(o.Loggers[0]);
+  main.SetField("300", "4", 0, "LapGPS");
+  for (int i = 0; i < 4; ++i) main.SetHexField("300", "A", i, i == 1 || i == 2 ? 0x4D2 : 0);
+  o.Loggers[0] = main.PartText(0);
+  // The description is read once and kept: this test's, then none.
+  struct SheetInis {
+    SheetInis() { ResetSheetInis(); }
+    ~SheetInis() { ResetSheetInis(); }
+  } inis;
+  o.BeforeStart = [] {
+    std::filesystem::create_directories(GetDataFolder() + "System");
+    std::ofstream(GetDataFolder() + "System/TempComp.ini", std::ios::binary)
+        << "[LapGPS]\r\nTabCaption='Temp comp'\r\n"
+           "M1FieldEnabled=1\r\nM1FieldLabel='M1'\r\n"
+           "O1FieldEnabled=1\r\nO1FieldLabel='O1'\r\nO1FieldMask=iiii.i\r\nO1FieldMulti=100\r\n"
+           "M2FieldEnabled=1\r\nM2FieldLabel='M2'\r\nM2FieldMulti=10\r\n";
+  };
+  ProgramWindow program(o);
+  program.Main().resize(1280, 960);
+  ASSERT_TRUE(WaitForItems(program, {"Simkart", "Modkart"})) << TreeTexts(program);
+  ClickExactly(program, "Simkart");
+  ASSERT_EQ(program.Start().ActivePage, "KitSeite");
+  TKitFrame* kit = program.Main().KitFrame();
+  road::ClickTab(kit->PageControl, "Temp comp");
+  road::Settle();
+  const std::array<TPictureEdit*, 16>& fields = kit->TableSheets->TCField;
+  ASSERT_TRUE(road::Usable(fields[0]));
+  EXPECT_EQ(fields[1]->text().toStdString(), "12.3");
+  EXPECT_EQ(fields[2]->text().toStdString(), "123");
+  const loggersim::SettingStore before = program.Sim().Logger(0).Setting();
+  QTest::mouseClick(fields[0], Qt::LeftButton, {}, fields[0]->rect().center());
+  QTest::keyClick(fields[0], Qt::Key_A, Qt::ControlModifier);
+  for (const char* k = "77"; *k; ++k) {
+    QTest::keyClick(fields[0], *k);
+    road::Settle();
+  }
+  QTest::keyClick(fields[0], Qt::Key_Tab);
+  road::Settle();
+  EXPECT_EQ(fields[1]->text().toStdString(), "12.3");
+  EXPECT_EQ(fields[2]->text().toStdString(), "123");
+  road::Apply(program);
+  ASSERT_TRUE(road::DeviceSawAllSent(program));
+  EXPECT_EQ(road::ChangedFields(before, program.Sim().Logger(0).Setting()),
+            std::vector<std::string>{"[300] A.0: 0 -> 4D"});
   EXPECT_EQ(program.Unexpected(), "");
 }
 

@@ -86,6 +86,18 @@ std::string ShiftLightLogger(bool on = false) {
                      "0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,\r\n");
 }
 
+// The shift-light module whose first channel Rpm has 32-bit digits, with
+// the thresholds 12345678, 12345680, 12345682 and 12345684 (BC614Eh ...
+// BC6154h): numbers of eight digits.
+std::string EightDigitShiftLogger() {
+  loggersim::SettingStore s;
+  s.Load(ShiftLightLogger());
+  s.SetField("301", "1", 5, "20");
+  s.SetField("301", "6", 0, "4");
+  for (int i = 0; i < 4; ++i) s.SetHexField("304", "B", 5 + i, 0xBC614Eu + 2u * static_cast<std::uint32_t>(i));
+  return s.PartText(0);
+}
+
 // Speed (position 0) counts half a unit per digit and shows one decimal;
 // Rpm (position 1) counts one unit per digit and shows five places.
 void CalibrateSpeedAndRpm(loggersim::SettingStore& s) {
@@ -166,7 +178,9 @@ class ModulePagesRoad : public road::RoadTest {
 // stored 1; a display without pages got page FFFFFFFFh; on a serial line
 // the search's next exchange cleared the port and the brightness command
 // with it; a backlight of 7 and a contrast of 28h, beyond their bars' ends,
-// were stored as the ends the bars show.
+// were stored as the ends the bars show; a contrast of A1Fh on a display
+// that is no segment display, whose matrix bar shows its low byte 1Fh, was
+// stored as 1Fh. Of the whole setting, only the brightness changes.
 TEST_P(ModulePagesRoad, TheBrightnessBarMovedTwiceReachesTheDevice) {
   const struct Row {
     const char* what;
@@ -175,7 +189,8 @@ TEST_P(ModulePagesRoad, TheBrightnessBarMovedTwiceReachesTheDevice) {
     int backLight = 1, contrast = 0x1F;
   } rows[] = {{"two pages, the second shown", "7=1,1,\r\n", 1},
               {"no pages", "", 0},
-              {"backlight and contrast beyond their bars", "", 0, 7, 0x28}};
+              {"backlight and contrast beyond their bars", "", 0, 7, 0x28},
+              {"a contrast whose high byte no bar shows", "", 0, 1, 0xA1F}};
   for (const Row& row : rows) {
     SCOPED_TRACE(row.what);
     OpenOn(DisplayLogger(row.pages, row.page, row.backLight, row.contrast));
@@ -192,6 +207,7 @@ TEST_P(ModulePagesRoad, TheBrightnessBarMovedTwiceReachesTheDevice) {
       Settle();
     }
     EXPECT_EQ(bar->value(), 2);
+    const loggersim::SettingStore before = program->Sim().Logger(0).Setting();
     // The display takes the position 200 ms after the last movement, sent
     // between two exchanges of the search.
     EXPECT_TRUE(testsupport::ProcessEventsUntil([&] {
@@ -208,6 +224,8 @@ TEST_P(ModulePagesRoad, TheBrightnessBarMovedTwiceReachesTheDevice) {
     EXPECT_EQ(screen(1), static_cast<std::uint32_t>(row.page));
     EXPECT_EQ(screen(2), static_cast<std::uint32_t>(row.backLight));
     EXPECT_EQ(screen(3), static_cast<std::uint32_t>(row.contrast));
+    EXPECT_EQ(road::ChangedFields(before, program->Sim().Logger(0).Setting()),
+              std::vector<std::string>{"[200] 9.4: 0 -> 2"});
     EXPECT_EQ(program->Unexpected(), "");
     program.reset();
   }
@@ -239,6 +257,27 @@ TEST_P(ModulePagesRoad, AColourThenASecondChannelOnTheShiftTabReachTheDevice) {
   const std::uint32_t columns[3][5] = {{0, 1000, 2000, 3000, 4000}, {1, 1000, 2000, 3000, 4000}, {0, 0, 0, 0, 0}};
   for (int c = 0; c < 3; ++c)
     for (int e = 0; e < 5; ++e) EXPECT_EQ(b(4 + c * 5 + e), columns[c][e]) << "column " << c + 1 << " element " << e;
+}
+
+// Red for the first LED of step 1, Apply: of the whole setting only the
+// step's pattern changed; the four thresholds of eight digits stay as they
+// were. The fault: the page kept them as text of seven digits, and all four
+// reached the device as 12345680 (BC6150h).
+TEST_P(ModulePagesRoad, AColourChangedKeepsThresholdsOfEightDigits) {
+  OpenOn(EightDigitShiftLogger());
+  Click("Simkart");
+  TLEDDefinitionFrame* led = ModuleTab("Shift")->LEDDefinitionFrame;
+  ASSERT_TRUE(road::Usable(led->ValueEdit(0, 1)));
+  EXPECT_EQ(led->ValueEdit(0, 1)->text().toStdString(), "12345678");
+  const loggersim::SettingStore before = program->Sim().Logger(0).Setting();
+  KeyOnList(led->ColourBox(0, 0), Qt::Key_4);
+  Settle();
+  ASSERT_EQ(led->ColourBox(0, 0)->currentText(), "4");
+  Apply(*program);
+  EXPECT_EQ(road::ChangedFields(before, program->Sim().Logger(0).Setting()),
+            std::vector<std::string>{"[304] B.0: 0 -> 4"});
+  for (int i = 0; i < 4; ++i)
+    EXPECT_EQ(DeviceHexField(*program, "304", "B", 5 + i), 0xBC614Eu + 2u * static_cast<std::uint32_t>(i)) << i;
 }
 
 // What a user does on one tab of the module frame, what the other tab then

@@ -18,8 +18,10 @@
 
 #include <cstdio>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "comm/BasicLogger.h"
 #include "comm/LoggerSystem.h"
@@ -164,6 +166,44 @@ inline std::string ProgramField(testsupport::ProgramWindow& program, const char*
 inline std::uint32_t DeviceHexField(testsupport::ProgramWindow& program, const char* section, const char* key,
                                     int index) {
   return program.Sim().Logger(0).Setting().HexField(section, key, index);
+}
+
+// The fields where one setting differs from another, each as
+// "[section] key.index: old -> new" (a field one lacks reads "<none>").
+// The channels' current raw values (key 1, field 7 of a channel section)
+// are left out: live values move them.
+inline std::vector<std::string> ChangedFields(const loggersim::SettingStore& before,
+                                              const loggersim::SettingStore& after) {
+  using Fields = std::map<std::string, std::string>;
+  const auto fields = [](const loggersim::SettingStore& s) {
+    Fields all;
+    for (const auto& section : s.Sections())
+      for (const std::string& line : section.Lines) {
+        const std::size_t eq = line.find('=');
+        if (eq == std::string::npos) continue;
+        const std::string key = line.substr(0, eq);
+        std::size_t at = eq + 1;
+        for (int index = 0; at <= line.size(); ++index) {
+          const std::size_t comma = std::min(line.find(',', at), line.size());
+          if (!(section.Name.size() == 3 && section.Name[0] == '3' && key == "1" && index == 7)) {
+            char name[64];
+            std::snprintf(name, sizeof name, "[%s] %s.%d", section.Name.c_str(), key.c_str(), index);
+            all[name] = line.substr(at, comma - at);
+          }
+          at = comma + 1;
+        }
+      }
+    return all;
+  };
+  const Fields a = fields(before), b = fields(after);
+  std::vector<std::string> changed;
+  const auto add = [&](const std::string& name, const std::string& x, const std::string& y) {
+    if (x != y) changed.push_back(name + ": " + x + " -> " + y);
+  };
+  for (const auto& [name, x] : a) add(name, x, b.count(name) ? b.at(name) : "<none>");
+  for (const auto& [name, y] : b)
+    if (!a.count(name)) add(name, "<none>", y);
+  return changed;
 }
 
 // A channel section of the settings text: kind, sub-kind, mode,

@@ -176,6 +176,33 @@ TEST(ChannelValues, ValueMaskCoversTheRange) {
   EXPECT_EQ(ChannelValueMask(&u32), "##########.#");
 }
 
+// The text a field shows reads back as the digits it was made from: seven
+// significant digits where they do, more where they would not.
+TEST(ChannelValues, FieldTextReadsBackAsItsDigits) {
+  const struct Row {
+    const char* what;
+    int resolution;
+    TCalibration calibration;
+    int dataType;
+    std::int64_t digits;
+    const char* text;
+  } rows[] = {
+      {"eight digits of a 32-bit count", 32, {1, 0, 0, 1}, 0, 12345678, "12345678"},
+      {"its even neighbour", 32, {1, 0, 0, 1}, 0, 12345680, "12345680"},
+      {"seven digits", 32, {1, 0, 0, 1}, 0, 1234567, "1234567"},
+      // 0.5 * 100 + 10.
+      {"half units over 10", 16, {0.5f, 10, 0, 1}, 0, 100, "60"},
+      // 1234 digits over an offset of ten million.
+      {"eight digits by the offset", 16, {1, 10000000, 0, 1}, 0, 1234, "10001234"},
+      {"signed", 16, {0.1f, 0, 0, 1}, 1, 0xFFF6, "-1"},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.what);
+    T_Channel ch = Plain(r.resolution, r.calibration, r.dataType);
+    EXPECT_EQ(ChannelValueFieldText(&ch, r.digits), r.text);
+  }
+}
+
 TEST(ChannelValues, DigitsOfValues) {
   T_Channel ch = Plain(12, {2, 0, 0, 1});
   EXPECT_EQ(GetDigitsOfChannelValue(&ch, 7), 4);  // 3.5 rounds to even

@@ -26,7 +26,7 @@ TEST(DisplayPages, SegmentDisplayContrastInTwoBars) {
   EXPECT_EQ(v.ContrastSegment, 10);
   EXPECT_EQ(v.BackLightMax, 4);
   EXPECT_EQ(v.PageCount, 3);
-  StoreDashboard(s, 1, 2, 31, 10, 100);
+  StoreDashboard(s, {1, 2, 31, 10, 100});
   EXPECT_EQ(s.Display.Contrast, 31 + 10 * 256);
   EXPECT_EQ(ScreenValue(s, TScreenChange::Contrast, 0, 31, 10, 0), 2591);
   EXPECT_EQ(ScreenValue(s, TScreenChange::BackLight, 4, 31, 10, 7), 4);
@@ -38,8 +38,73 @@ TEST(DisplayPages, SegmentDisplayContrastInTwoBars) {
   EXPECT_EQ(m.BackLightMax, 1);
   EXPECT_EQ(m.ContrastSegment, 0);
   EXPECT_EQ(ScreenValue(matrix, TScreenChange::Contrast, 0, 31, 10, 0), 31);
-  StoreDashboard(matrix, 0, 0, 20, 10, 0);
-  EXPECT_EQ(matrix.Display.Contrast, 20);
+  // The matrix bar writes the low byte; the byte no bar shows stays.
+  StoreDashboard(matrix, {0, 0, 20, 10, 0});
+  EXPECT_EQ(matrix.Display.Contrast, 20 + 10 * 256);
+}
+
+// An edit of one field of the page.
+TDashboardEdit Only(std::optional<int> TDashboardEdit::*Field, int Value) {
+  TDashboardEdit e;
+  e.*Field = Value;
+  return e;
+}
+
+// One bar moved (or the page chosen) on a setting holding values the bars
+// cannot show: a contrast whose high byte no bar shows, bits above the
+// segment byte, a backlight and a brightness beyond their bars. Stored, the
+// display record differs from the one before in that field only.
+TEST(DisplayPages, OneFieldChangedTheOthersKeepWhatTheSettingHolds) {
+  const struct Row {
+    const char* what;
+    int subTyp;          // 2: segment display
+    TDashboardEdit edit;
+    // The record after, from the held one: AktPage 1, BackLight 7,
+    // Contrast 12A1Fh, Brightness 300.
+    int page, backLight, contrast, brightness;
+  } rows[] = {
+      {"brightness on a matrix display", 1, Only(&TDashboardEdit::Brightness, 2), 1, 7, 0x12A1F, 2},
+      {"backlight on a matrix display", 1, Only(&TDashboardEdit::BackLight, 0), 1, 0, 0x12A1F, 300},
+      {"page on a matrix display", 1, Only(&TDashboardEdit::CurrentPage, 0), 0, 7, 0x12A1F, 300},
+      {"matrix contrast on a matrix display", 1, Only(&TDashboardEdit::ContrastMatrix, 5), 1, 7, 0x12A05, 300},
+      // The segment bar means nothing on a matrix display.
+      {"segment bar on a matrix display", 1, Only(&TDashboardEdit::ContrastSegment, 3), 1, 7, 0x12A1F, 300},
+      {"brightness on a segment display", 2, Only(&TDashboardEdit::Brightness, 9), 1, 7, 0x12A1F, 9},
+      {"matrix contrast on a segment display", 2, Only(&TDashboardEdit::ContrastMatrix, 4), 1, 7, 0x12A04, 300},
+      {"segment contrast on a segment display", 2, Only(&TDashboardEdit::ContrastSegment, 3), 1, 7, 0x1031F, 300},
+      {"no page selected", 1, Only(&TDashboardEdit::CurrentPage, -1), 1, 7, 0x12A1F, 300},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.what);
+    TLoggerSetting s = Display(r.subTyp);
+    s.Display.AktPage = 1;
+    s.Display.BackLight = 7;
+    s.Display.Contrast = 0x12A1F;
+    s.Display.Brightness = 300;
+    TLoggerDisplay want = s.Display;
+    want.AktPage = r.page;
+    want.BackLight = r.backLight;
+    want.Contrast = r.contrast;
+    want.Brightness = r.brightness;
+    StoreDashboard(s, r.edit);
+    EXPECT_EQ(s.Display, want) << std::hex << s.Display.Contrast << " " << std::dec << s.Display.Brightness;
+  }
+}
+
+// A display that sent no screen line keeps its values in the status words:
+// the backlight in Status, contrast and brightness in Error (wide displays
+// 16 + 8 bits, others 8 + 8, the top byte kept). Only the brightness moved:
+// the contrast's byte stays.
+TEST(DisplayPages, WithoutAScreenLineOnlyTheMovedValueChangesTheStatusWords) {
+  TLoggerSetting s = Display(1);
+  s.Display.Line9Received = false;
+  s.Status.TotalResets = 1;
+  s.Status.Status = 1;
+  s.Status.Error = static_cast<std::int32_t>(0xAB00291Fu);  // brightness 29h, contrast 1Fh
+  StoreDashboard(s, Only(&TDashboardEdit::Brightness, 2));
+  EXPECT_EQ(static_cast<std::uint32_t>(s.Status.Error), 0xAB00021Fu);
+  EXPECT_EQ(s.Status.Status, 1);
+  EXPECT_EQ(s.Status.TotalResets, 1);
 }
 
 TEST(DisplayPages, BarsByDisplayKind) {

@@ -102,6 +102,12 @@ TEST(KitDisplayScreen, StoringPacksTheStatusWordsOnlyWithoutADisplayLine) {
   EXPECT_EQ(big.Status.Status, 4);
   EXPECT_EQ(static_cast<std::uint32_t>(big.Status.Error), 0x7F960314u);
 
+  // Bits of the contrast above the two bars' stay.
+  big.Display.Line9Received = true;
+  big.Display.Contrast = 0x12A1F;
+  StoreKitScreenValues(big, TKitDashKind::Big, {4, 150, 0x1F, 3});
+  EXPECT_EQ(big.Display.Contrast, 0x1031F);
+
   // The mini sheet has no contrast: the setting keeps its own.
   TLoggerSetting mini;
   mini.Display.Line9Received = true;

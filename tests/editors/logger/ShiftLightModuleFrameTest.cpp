@@ -83,6 +83,35 @@ TEST_F(ModuleFrame, OutputsAfterThoseOfTheDisplayPages) {
   EXPECT_EQ(out.Status.Mode & 0x40, 0x40);
 }
 
+// The output's switching borders of a 32-bit input: 16777217 and 12345678
+// digits, which a field shows with fewer digits than they hold (a Single
+// holds 2^24 + 1 as 2^24). The output switched on, stored: the borders stay
+// as they were. A border typed is stored as typed.
+TEST_F(ModuleFrame, AnOutputSwitchedOnKeepsItsBordersDigits) {
+  T_Channel& input = *logger->Setting.ChannelSetting->GetObject(0);
+  input.Data.Status.Resolution = 32;
+  TLoggerChannel& out = logger->Setting.ChannelSetting->GetObject(3)->Data;
+  out.Params.MinAlarm = 16777217;
+  out.Params.MaxAlarm = 12345678;
+  const TLoggerChannel before = out;
+  frame->SetData(logger.get(), true);
+  TOutputFrame* o = frame->ShiftLightModuleFrame->OutputFrame;
+  ASSERT_EQ(o->Channel, logger->Setting.ChannelSetting->GetObject(3));
+  EXPECT_EQ(o->HighAlarmEdit->text().toStdString(), "12345678");
+  o->ModeOnBox->click();
+  frame->GetData(logger.get());
+  TLoggerChannel want = before;
+  want.Status.Mode |= 0x40 | 0x10;  // on, with a switching window
+  EXPECT_EQ(out.Params.MinAlarm, 16777217);
+  EXPECT_EQ(out.Params.MaxAlarm, 12345678);
+  EXPECT_TRUE(out == want);
+  o->LowAlarmEdit->setText("100");
+  emit o->LowAlarmEdit->textEdited("100");
+  frame->GetData(logger.get());
+  EXPECT_EQ(out.Params.MinAlarm, 100);
+  EXPECT_EQ(out.Params.MaxAlarm, 12345678);
+}
+
 TEST_F(ModuleFrame, TheFlashFrameMovesOntoTheAlarmTabOfTheLedPage) {
   logger->Setting.LoggerSetting.Version.Typ = 255;  // a display: it has the Dashboard page
   frame->SetData(logger.get(), true);

@@ -112,10 +112,58 @@ TEST_F(TempCompLanes, ConversionWithOffsetAndMulti) {
     Enable("O1Field", 8, r.offset, r.multi, r.mask);
     Load({0, r.raw, 0, 0});
     EXPECT_EQ(lanes.Fields[1].Text, r.shown) << r.raw << "/" << r.multi;
+    // Typed over a field that showed another number (a field left as
+    // shown keeps its lane).
+    Load({0, 0, 0, 0});
     lanes.Fields[1].Text = r.typed;
     TWords w{0, 0, 0, 0};
     lanes.Store(w);
     EXPECT_EQ(w[1], r.stored) << r.typed;
+  }
+}
+
+// One field typed, the others left as filled from words they show
+// rounded: O1 shows 4D2h = 1234 with one place of Multi 100 ("12.3"), M2
+// the same word as a whole number of Multi 10 ("123"), O2's lane of bits
+// 8..15 the byte 56h. Stored, the words differ from those before in the
+// typed field's lane only; converted back, an untouched O1 or M2 would be
+// 1230.
+TEST_F(TempCompLanes, OneFieldTypedTheOthersKeepTheirWords) {
+  Enable("M1Field", 32);
+  Enable("O1Field", 32, 0, 100, "iiii.i");
+  Enable("M2Field", 32, 0, 10);
+  Enable("O2LoHiField", 8);
+  const TWords before{0, 0x4D2, 0x4D2, 0x12345678};
+  const struct Row {
+    const char* what;
+    int field;  // 0-based; -1: none typed
+    const char* typed;
+    TWords after;
+  } rows[] = {
+      {"nothing typed", -1, "", before},
+      {"M1 77", 0, "77", {77, 0x4D2, 0x4D2, 0x12345678}},
+      // round(100 * 12.5) = 1250.
+      {"O1 12.5", 1, "12.5", {0, 1250, 0x4D2, 0x12345678}},
+      // The number it showed, typed again: nothing to change.
+      {"O1 typed as shown", 1, "12.30", before},
+      // 10 * 124 = 1240.
+      {"M2 124", 2, "124", {0, 0x4D2, 1240, 0x12345678}},
+      {"O2 bits 8..15", 7, "1", {0, 0x4D2, 0x4D2, 0x12340178}},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.what);
+    Load(before);
+    ASSERT_EQ(lanes.Fields[1].Text, "12.3");
+    ASSERT_EQ(lanes.Fields[2].Text, "123");
+    if (r.field >= 0) lanes.Fields[static_cast<std::size_t>(r.field)].Text = r.typed;
+    TWords w = before;
+    lanes.Store(w);
+    EXPECT_EQ(w, r.after);
+    // Shown again as held: a second store changes nothing more.
+    lanes.ShowHeld(w);
+    TWords again = w;
+    lanes.Store(again);
+    EXPECT_EQ(again, w);
   }
 }
 
