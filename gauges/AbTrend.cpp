@@ -122,6 +122,9 @@ void TAbTrend::GetData() {
     }
     if (moved) FPointPos = 0;
   }
+  // A resting cursor reads the record now under its line: the chart moved
+  // under it, or the new record reached it.
+  if (CursorX >= 0 && (drop > 0 || moved || CursorX + FTrendOffset == last)) TakeCursorRecord();
   if (FTrendOffset + FPointPos < last) {
     if (moved) DrawBackground();
     DrawRecords(FTrendOffset, last);
@@ -230,7 +233,7 @@ void TAbTrend::SetColorGrid(TColor v) {
 
 int TAbTrend::BaseLine() const { return chartBottom_; }
 
-int TAbTrend::RowOf(int channel, std::int32_t digit) const {
+int TAbTrend::RowOf(int channel, std::int64_t digit) const {
   return TrendRow(chartBottom_, digit, FChannels[static_cast<std::size_t>(channel - 1)]->PixelPerDigit);
 }
 
@@ -450,30 +453,34 @@ void TAbTrend::MoveCursor(int mx, int my) {
   const bool inside = x >= 0 && x < FMaxVisRecords && my >= rTrend.Top && my < rTrend.Bottom;
   if (inside) {
     CursorX = x;
-    FCursorLinePos = x + FTrendOffset;
-    if (FCursorLinePos > records_.LastIndex()) {
-      inTrend = false;
-      ValueAtCursor.DataValid = false;
-      if (OnNewCursorPos) OnNewCursorPos(this);
-      ShowChart(false);
-      return;
-    }
-    inTrend = true;
-    const SignRec& r = records_[FCursorLinePos];
-    ValueAtCursor.DataValid = r.Time != kSeparatorTime;
-    ValueAtCursor.RecordNo = FCursorLinePos;
-    ValueAtCursor.Time = r.Time;
-    for (int i = 0; i < kTrendChannels; ++i)
-      ValueAtCursor.ValueCh[static_cast<std::size_t>(i)] = Channel(i + 1).AbsDigitToValue(r.Ch[static_cast<std::size_t>(i)]);
-    if (OnNewCursorPos) OnNewCursorPos(this);
-    ShowChart(true);
-  } else if (inTrend) {
-    CursorX = -1;
+    TakeCursorRecord();
+    ShowChart(inTrend);
+  } else {
+    CursorX = -1;  // no longer resting over a column
+    if (!inTrend) return;
     inTrend = false;
     ValueAtCursor.DataValid = false;
     if (OnNewCursorPos) OnNewCursorPos(this);
     ShowChart(false);
   }
+}
+
+void TAbTrend::TakeCursorRecord() {
+  FCursorLinePos = CursorX + FTrendOffset;
+  if (FCursorLinePos > records_.LastIndex()) {
+    inTrend = false;
+    ValueAtCursor.DataValid = false;
+    if (OnNewCursorPos) OnNewCursorPos(this);
+    return;
+  }
+  inTrend = true;
+  const SignRec& r = records_[FCursorLinePos];
+  ValueAtCursor.DataValid = r.Time != kSeparatorTime;
+  ValueAtCursor.RecordNo = FCursorLinePos;
+  ValueAtCursor.Time = r.Time;
+  for (int i = 0; i < kTrendChannels; ++i)
+    ValueAtCursor.ValueCh[static_cast<std::size_t>(i)] = Channel(i + 1).AbsDigitToValue(r.Ch[static_cast<std::size_t>(i)]);
+  if (OnNewCursorPos) OnNewCursorPos(this);
 }
 
 void TAbTrend::mouseMoveEvent(QMouseEvent* event) {

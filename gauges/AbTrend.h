@@ -126,7 +126,7 @@ class TAbTrend : public TAbGraphicControl {
   const QImage& BmpTrend() const { return FBmpTrend; }
   TRect ChartRect() const { return rTrend; }
   int BaseLine() const;
-  int RowOf(int channel, std::int32_t digit) const;
+  int RowOf(int channel, std::int64_t digit) const;
   // How often the chart was redrawn from column 0 (background and records).
   int FullChartDraws() const { return fullChartDraws_; }
   // Moves the cursor to a point of the control (as the mouse does).
@@ -139,6 +139,9 @@ class TAbTrend : public TAbGraphicControl {
 
  private:
   void CopyAbsDigits();
+  // ValueAtCursor from the record under the cursor line (column CursorX),
+  // then OnNewCursorPos.
+  void TakeCursorRecord();
   void UpdateInfo();
   void DrawBackground();
   void DrawRecords(int F, int L);

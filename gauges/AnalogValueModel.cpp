@@ -98,7 +98,7 @@ void TAnalogValueModel::ValueChange() {
   DigitStr = std::to_string(FDigit);
   ValueStr = FormatFloat(FSignalSettings.ValueFormat(), FValue);
   // 3. The unclamped position.
-  const std::int32_t total = FSignalSettings.TotalDigit;
+  const std::int64_t total = FSignalSettings.TotalDigit;
   PPT = total == 0 ? 0
                    : RoundOr(1000.0 / total * (static_cast<double>(FDigit) - FSignalSettings.DigitalFrom()), 0);
   const std::int32_t ppt = PPT;

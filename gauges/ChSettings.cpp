@@ -8,23 +8,36 @@ TChSettings::~TChSettings() {
   FVisible = false;
 }
 
-void TChSettings::SetDigit(std::int32_t d) {
+namespace {
+// Digit − DigitalFrom, or `kept` where the difference leaves the digits' range.
+std::int64_t AbsDigitOf(std::int64_t digit, std::int64_t digitalFrom, std::int64_t kept) {
+  std::int64_t a = 0;
+  return __builtin_sub_overflow(digit, digitalFrom, &a) ? kept : a;
+}
+}  // namespace
+
+void TChSettings::SetDigit(std::int64_t d) {
   if (d == FDigit) return;
   FDigit = d;
-  FValue = static_cast<float>((static_cast<double>(d) - DigitalFrom()) * ValuePerDigit + ValueFrom());
-  AbsDigit = RoundOr(static_cast<double>(d) - DigitalFrom(), AbsDigit);
+  FValue = static_cast<float>((static_cast<double>(d) - static_cast<double>(DigitalFrom())) * ValuePerDigit + ValueFrom());
+  AbsDigit = AbsDigitOf(d, DigitalFrom(), AbsDigit);
   if (OnValueChange) OnValueChange(this);
 }
 
 void TChSettings::SetValue(float v) {
   if (v == FValue) return;
-  FDigit = RoundOr(DigitalFrom() + (static_cast<double>(v) - ValueFrom()) * DigitPerValue, FDigit);
+  FDigit = RoundOrWide(static_cast<double>(DigitalFrom()) + (static_cast<double>(v) - ValueFrom()) * DigitPerValue, FDigit);
   FValue = v;
-  AbsDigit = RoundOr(static_cast<double>(FDigit) - DigitalFrom(), AbsDigit);
+  AbsDigit = AbsDigitOf(FDigit, DigitalFrom(), AbsDigit);
   if (OnValueChange) OnValueChange(this);
 }
 
-float TChSettings::AbsDigitToValue(std::int32_t a) const {
+void TChSettings::Change() {
+  AbsDigit = AbsDigitOf(FDigit, DigitalFrom(), AbsDigit);
+  TSignalSettings::Change();
+}
+
+float TChSettings::AbsDigitToValue(std::int64_t a) const {
   return static_cast<float>(static_cast<double>(a) * ValuePerDigit + ValueFrom());
 }
 

@@ -24,3 +24,10 @@ inline std::int32_t RoundOr(double x, std::int32_t fallback) {
   if (r < -2147483648.0 || r > 2147483647.0) return fallback;
   return static_cast<std::int32_t>(r);
 }
+// The same for raw digits, which are wide (a 32-bit channel's 2^32).
+inline std::int64_t RoundOrWide(double x, std::int64_t fallback) {
+  if (!std::isfinite(x)) return fallback;
+  const double r = std::nearbyint(x);
+  if (r < -9223372036854775808.0 || r >= 9223372036854775808.0) return fallback;
+  return static_cast<std::int64_t>(r);
+}

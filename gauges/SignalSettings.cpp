@@ -1,7 +1,6 @@
 #include "gauges/SignalSettings.h"
 
 #include <cmath>
-#include <cstdlib>
 
 #include "gauges/GaugeMath.h"
 
@@ -27,13 +26,11 @@ void TSignalSettings::Recompute() {
   else if (vf < 0 && vt >= 0) TotalValue = static_cast<float>(std::fabs(vt) + std::fabs(vf));
   else if (vf >= 0 && vt > 0) TotalValue = static_cast<float>(std::fabs(vt) - std::fabs(vf));
 
-  const std::int64_t df = FDigitalFrom, dt = FDigitalTo;
-  std::int64_t total = TotalDigit;
-  if (df < 0 && dt < 0) total = std::llabs(df) - std::llabs(dt);
-  else if (df < 0 && dt >= 0) total = std::llabs(dt) + std::llabs(df);
-  else if (df >= 0 && dt > 0) total = std::llabs(dt) - std::llabs(df);
-  // A span beyond the Integer range keeps the previous one.
-  if (total >= INT32_MIN && total <= INT32_MAX) TotalDigit = static_cast<std::int32_t>(total);
+  // The same cases on the digits: each computed case is DigitalTo −
+  // DigitalFrom; a span beyond the digits' range keeps the previous one.
+  std::int64_t total = 0;
+  if (!(FDigitalFrom >= 0 && FDigitalTo <= 0) && !__builtin_sub_overflow(FDigitalTo, FDigitalFrom, &total))
+    TotalDigit = total;
 
   if (TotalDigit > 0) ValuePerDigit = static_cast<float>(static_cast<double>(TotalValue) / TotalDigit);
   if (TotalValue > 0) {

@@ -8,10 +8,12 @@
 
 class TSignalSettings : public TAbPersistent {
  public:
-  std::int32_t DigitalFrom() const { return FDigitalFrom; }
-  void SetDigitalFrom(std::int32_t v) { SetProp(FDigitalFrom, v); }
-  std::int32_t DigitalTo() const { return FDigitalTo; }
-  void SetDigitalTo(std::int32_t v) { SetProp(FDigitalTo, v); }
+  // Raw digits are wide: a 32-bit logger channel spans 2^32 digits, more
+  // than an Integer holds.
+  std::int64_t DigitalFrom() const { return FDigitalFrom; }
+  void SetDigitalFrom(std::int64_t v) { SetProp(FDigitalFrom, v); }
+  std::int64_t DigitalTo() const { return FDigitalTo; }
+  void SetDigitalTo(std::int64_t v) { SetProp(FDigitalTo, v); }
   const std::string& Name1() const { return FName1; }
   void SetName1(const std::string& v) { SetProp(FName1, v); }
   const std::string& Name2() const { return FName2; }
@@ -50,15 +52,15 @@ class TSignalSettings : public TAbPersistent {
 
   bool LogScale = false;
   float TotalValue = 100.0f;
-  std::int32_t TotalDigit = 1000;
+  std::int64_t TotalDigit = 1000;
   float ValuePerDigit = 0;
   std::string ValueSizeStr = "##0.0";
   float DigitPerValue = 0;
   float PPTPerValue = 0;
 
  private:
-  std::int32_t FDigitalFrom = 0;
-  std::int32_t FDigitalTo = 1000;
+  std::int64_t FDigitalFrom = 0;
+  std::int64_t FDigitalTo = 1000;
   std::string FName1 = "SignalName1";
   std::string FName2 = "SignalName2";
   std::string FValueFormat = "##0.0";

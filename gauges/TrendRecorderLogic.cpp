@@ -41,7 +41,7 @@ std::vector<std::string> TrendScaleLabels(double from, double span, const std::s
   return labels;
 }
 
-int TrendRow(int base, std::int32_t digit, float pixelPerDigit) {
+int TrendRow(int base, std::int64_t digit, float pixelPerDigit) {
   const double y = base - std::nearbyint(static_cast<double>(digit) * pixelPerDigit);
   if (!std::isfinite(y) || y < -1) return -1;
   if (y > base + 1) return base + 1;

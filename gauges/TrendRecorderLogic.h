@@ -14,8 +14,8 @@ constexpr double kSeparatorTime = 0.0;
 
 // The absolute digits of the eight channels. Kept whole: a 16-bit channel
 // spans 0 ... 65535 from its lowest digit, which a 16-bit signed record
-// would cut at 32767.
-using ChArray = std::array<std::int32_t, kTrendChannels>;
+// would cut at 32767, and a 32-bit one 0 ... 2^32 − 1, beyond an Integer.
+using ChArray = std::array<std::int64_t, kTrendChannels>;
 
 struct SignRec {
   double Time = 0;
@@ -64,7 +64,7 @@ class TTrendRecords {
 std::vector<std::string> TrendScaleLabels(double from, double span, const std::string& format, int steps);
 // The row of a stored digit above the base line; far-off rows are held just
 // outside the chart (−1 … base + 1).
-int TrendRow(int base, std::int32_t digit, float pixelPerDigit);
+int TrendRow(int base, std::int64_t digit, float pixelPerDigit);
 // A time label: TimeFormat when set, else the default time text.
 std::string TrendTimeLabel(double time, const std::string& timeFormat);
 std::string TrendDateLabel(double time);

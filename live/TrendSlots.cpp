@@ -1,7 +1,6 @@
 #include "live/TrendSlots.h"
 
-#include <climits>
-#include <cmath>
+#include <algorithm>
 #include <cstdlib>
 
 TColor TrendContrastColor(TColor color) {
@@ -19,9 +18,7 @@ std::string TrendValueFormat(int pre, int post) {
          std::string(static_cast<std::size_t>(std::max(post, 0)), '#');
 }
 
-double TrendDigitSpan(int resolution) { return std::ldexp(1.0, std::abs(resolution)); }
-
-int TrendDigitSpanClamped(int resolution) {
-  const double span = TrendDigitSpan(resolution);
-  return span >= static_cast<double>(INT_MAX) ? INT_MAX : static_cast<int>(span);
+std::int64_t TrendDigitSpan(int resolution) {
+  const int bits = resolution < -62 || resolution > 62 ? 62 : std::abs(resolution);
+  return std::int64_t{1} << bits;
 }

@@ -4,6 +4,7 @@
 // the curve colour against the black chart, the value format and the digit
 // range of a channel's resolution.
 #include <array>
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
@@ -19,10 +20,9 @@ TColor TrendContrastColor(TColor color);
 TColor TrendCurveColor(TColor channelColor);
 // "#" x pre, ".", "#" x post.
 std::string TrendValueFormat(int pre, int post);
-// 2^|resolution| in floating point, and as an Integer clamped to its range
-// (a 32-bit channel's top digit count stays a number, never an overflow).
-double TrendDigitSpan(int resolution);
-int TrendDigitSpanClamped(int resolution);
+// 2^|resolution| digits, whole: a 32-bit channel spans 2^32, more than an
+// Integer holds (beyond 62 bits held at 2^62).
+std::int64_t TrendDigitSpan(int resolution);
 
 // Up to eight slots; slot 0 always holds a channel while any is recorded.
 template <class Entry>

@@ -9,7 +9,6 @@
 #include <QTreeWidget>
 
 #include <algorithm>
-#include <climits>
 #include <cmath>
 
 #include "comm/LoggerViews.h"
@@ -19,6 +18,8 @@
 #include "comm/LoggerSystem.h"
 #include "frame/Translator.h"
 #include "gauges/AbTrend.h"
+#include "gauges/GaugeMath.h"
+#include "live/InstrumentParams.h"
 #include "live/LiveChannelToggle.h"
 #include "platform/Cp1252.h"
 #include "platform/UiService.h"
@@ -40,12 +41,11 @@ class ChannelNode : public QTreeWidgetItem {
   }
 };
 
-std::int32_t Clamped(double v) {
-  if (!std::isfinite(v)) return 0;
-  const double r = std::nearbyint(v);
-  if (r >= static_cast<double>(INT_MAX)) return INT_MAX;
-  if (r <= static_cast<double>(INT_MIN)) return INT_MIN;
-  return static_cast<std::int32_t>(r);
+// The raw digits of a display limit, held within what a double counts in
+// whole digits (2^53).
+std::int64_t TrendLimitDigits(double v) {
+  constexpr double kWhole = 9007199254740992.0;
+  return RoundOrWide(std::clamp(v, -kWhole, kWhole), 0);
 }
 
 constexpr TColor kCurveColours[8] = {clLime, clYellow, clRed, clFuchsia, 0x004080FF, clAqua, clSilver, clWhite};
@@ -74,7 +74,8 @@ TFGraphicTrend::TFGraphicTrend(QWidget* parent) : QDialog(parent) {
   tree_->sortByColumn(0, Qt::AscendingOrder);
   tree_->installEventFilter(this);
   connect(tree_, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem* node) { ClickNode(node); });
-  layout->addWidget(tree_);
+  // At the left edge whether the chart beside it shows or not.
+  layout->addWidget(tree_, 0, Qt::AlignLeft);
 
   panel1_ = new QWidget(this);
   panel1_->setObjectName("Panel1");
@@ -247,18 +248,19 @@ void TFGraphicTrend::DrawTrend() {
     c.SetValueFormat(TrendValueFormat(d.Format.Format.Pre, d.Format.Format.Post));
     c.SetName1(d.Name.Name.str());
     c.SetName2("");
+    // The slot still holds the range of the channel it showed before: both
+    // ends go in an order the setting accepts (it ignores an end equal to
+    // either end as it stands).
     const double low = d.Diverse.GrenzeUnten, high = d.Diverse.GrenzeOben;
     if (low != high) {
-      c.SetValueFrom(static_cast<float>(low));
-      c.SetValueTo(static_cast<float>(high));
-      c.SetDigitalFrom(Clamped(UncalibratedValue(cal, low)));
-      c.SetDigitalTo(Clamped(UncalibratedValue(cal, high)));
+      SetSignalRange(c, low, high);
+      c.SetDigitalFrom(TrendLimitDigits(UncalibratedValue(cal, low)));
+      c.SetDigitalTo(TrendLimitDigits(UncalibratedValue(cal, high)));
     } else {
-      const double n = TrendDigitSpan(d.Status.Resolution);
-      c.SetValueFrom(static_cast<float>(CalibratedValue(cal, 0.0)));
-      c.SetValueTo(static_cast<float>(CalibratedValue(cal, n)));
+      const std::int64_t n = TrendDigitSpan(d.Status.Resolution);
+      SetSignalRange(c, CalibratedValue(cal, 0.0), CalibratedValue(cal, static_cast<double>(n)));
       c.SetDigitalFrom(0);
-      c.SetDigitalTo(TrendDigitSpanClamped(d.Status.Resolution));
+      c.SetDigitalTo(n);
     }
     c.SetValueUnit(d.Name.Dimension.str());
     c.SetVisible(true);
@@ -270,8 +272,7 @@ void TFGraphicTrend::Sample() {
   for (int k = 1; k <= 8; ++k) {
     const T_Channel* const* slot = slots_.At(k - 1);
     if (!slot) continue;
-    trend_->Channel(k).SetDigit(static_cast<std::int32_t>(std::clamp<std::int64_t>(
-        GetChannelDigitsAfterTable(*slot), INT_MIN, INT_MAX)));
+    trend_->Channel(k).SetDigit(GetChannelDigitsAfterTable(*slot));
   }
   if (slots_.At(0)) trend_->GetData();
 }

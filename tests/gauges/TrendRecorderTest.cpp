@@ -65,6 +65,9 @@ TEST(TrendRecorderLogic, LabelsAndRows) {
   EXPECT_EQ(TrendRow(100, 250, 0.2f), 50);
   EXPECT_EQ(TrendRow(100, 30000, 0.2f), -1);   // held just above
   EXPECT_EQ(TrendRow(100, -30000, 0.2f), 101);  // held just below
+  // A 32-bit channel's digit beyond an Integer: 3e9 of 2^32 is 698.49 of
+  // 1000 rows.
+  EXPECT_EQ(TrendRow(1000, 3000000000LL, 1000.0f / 4294967296.0f), 302);
   const double noon = 45000.5;  // 15.03.2023 12:00:00
   EXPECT_EQ(TrendTimeLabel(noon + 5.0 / 86400, ""), "12:00:05");
   EXPECT_EQ(TrendTimeLabel(noon + 5.0 / 86400, "nn:ss"), "00:05");
@@ -83,7 +86,7 @@ struct Trend : ::testing::Test {
     RenderGauge(*t);
     return t;
   }
-  void Add(TAbTrend& t, std::int32_t digit1) {
+  void Add(TAbTrend& t, std::int64_t digit1) {
     clock.now += 1.0 / 86400;
     t.Channel(1).SetDigit(digit1);
     t.GetData();
@@ -197,6 +200,43 @@ TEST_F(Trend, CursorReportsValuesAndSeparators) {
   EXPECT_FALSE(t->InTrend());
   r = RenderGauge(*t);
   EXPECT_EQ(r.Layout.Points.count("Cursor"), 0u);  // no line
+}
+
+// The mouse rests on a column while records come in; channel 1 records a
+// ramp (the record's index as its digit, 0.1 units a digit by default).
+// The cursor reads the record under its line whenever another one comes
+// under it: the chart scrolled a grid step on, old records were dropped,
+// or the newest record reached the line.
+TEST_F(Trend, RestingCursorReadsTheRecordThatComesUnderItsLine) {
+  struct Row {
+    const char* what;
+    int maxRecords;
+    int column;           // where the mouse rests
+    int recordsAtRest;    // records taken when the mouse came to rest
+    int recordsAfter;     // records taken in all; < 0: the chart's width + this
+    int recordUnderLine;  // its digit, the index it was taken at
+  } rows[] = {
+      {"the chart scrolls a grid step (60) on", 2000, 10, 20, -2, 70},
+      {"60 old records dropped at 100 records", 100, 10, 20, 102, 70},
+      {"the newest record reaches the line", 2000, 30, 10, 31, 30},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.what);
+    auto t = Make();
+    t->SetMaxRecords(r.maxRecords);
+    const int total = r.recordsAfter < 0 ? t->MaxVisRecords() - r.recordsAfter : r.recordsAfter;
+    ASSERT_GT(t->MaxVisRecords(), 102);  // the drop row must not scroll
+    int digit = 0;
+    while (digit < r.recordsAtRest) Add(*t, digit++);
+    const TRect chart = t->ChartRect();
+    t->MoveCursor(chart.Left + r.column, chart.Top + 5);
+    int reports = 0;
+    t->OnNewCursorPos = [&](TAbObject*) { ++reports; };
+    while (digit < total) Add(*t, digit++);
+    EXPECT_GT(reports, 0);
+    EXPECT_TRUE(t->ValueAtCursor.DataValid);
+    EXPECT_FLOAT_EQ(t->ValueAtCursor.ValueCh[0], r.recordUnderLine * 0.1f);
+  }
 }
 
 TEST_F(Trend, ZeroDigitSpanKeepsPixelPerDigit) {

@@ -328,8 +328,11 @@ TEST(SignalSettings, SpansByCasesOfSign) {
   s.SetDigitalTo(100);
   EXPECT_EQ(s.TotalDigit, 200);
   s.SetDigitalFrom(INT32_MIN);
-  s.SetDigitalTo(INT32_MAX);  // beyond the Integer range: kept
-  EXPECT_EQ(s.TotalDigit, 200);
+  s.SetDigitalTo(INT32_MAX);  // beyond an Integer: digits are wide
+  EXPECT_EQ(s.TotalDigit, 4294967295LL);
+  s.SetDigitalFrom(INT64_MIN);
+  s.SetDigitalTo(INT64_MAX);  // beyond the digits' range: kept
+  EXPECT_EQ(s.TotalDigit, 4294967295LL);
 }
 
 TEST(SignalSettings, ValueFromIgnoresEitherEndAndKeepsZeroAsAMillionth) {
@@ -541,6 +544,46 @@ TEST(ChSettings, DigitAndValueFollowEachOtherOnlyWhenChanged) {
   EXPECT_FLOAT_EQ(c.Value(), 50.0f);
   EXPECT_FLOAT_EQ(c.AbsDigitToValue(100), 10.0f);
   EXPECT_EQ(changes, 2);
+}
+
+// A trend channel's absolute digit is Digit − DigitalFrom also when the
+// scale changes under a digit that stays (the next channel of a slot sends
+// the raw value the last one sent).
+TEST(ChSettings, AbsDigitFollowsTheScaleUnderADigitThatStays) {
+  struct Row {
+    std::int64_t digitalFrom, digit, newDigitalFrom, absDigit;
+  } rows[] = {{0, 100, 50, 50}, {50, 100, 0, 100}, {100, 300, 0, 300}, {0, -20, -100, 80}};
+  for (const Row& r : rows) {
+    TChSettings c;
+    c.SetDigitalFrom(r.digitalFrom);
+    c.SetDigit(r.digit);
+    int changes = 0;
+    c.OnValueChange = [&](TAbObject*) { ++changes; };
+    c.SetDigitalFrom(r.newDigitalFrom);
+    c.SetDigit(r.digit);  // the same digit: no value change
+    EXPECT_EQ(c.AbsDigit, r.absDigit) << r.digitalFrom << " -> " << r.newDigitalFrom;
+    EXPECT_EQ(changes, 0);
+  }
+}
+
+// A 32-bit channel spans 2^32 digits, one unit each: its digits and values
+// beyond an Integer stay whole.
+TEST(ChSettings, WideDigitsOfA32BitChannel) {
+  TChSettings c;
+  c.SetDigitalTo(4294967296LL);
+  c.SetValueTo(4294967296.0f);
+  ASSERT_EQ(c.TotalDigit, 4294967296LL);
+  struct Row {
+    std::int64_t digit;
+    float value;
+  } rows[] = {{1000, 1000.0f}, {2147483647, 2147483648.0f}, {3000000000LL, 3000000000.0f},
+              {4294967040LL, 4294967040.0f}};
+  for (const Row& r : rows) {
+    c.SetDigit(r.digit);
+    EXPECT_EQ(c.AbsDigit, r.digit);
+    EXPECT_FLOAT_EQ(c.Value(), r.value) << r.digit;
+    EXPECT_FLOAT_EQ(c.AbsDigitToValue(c.AbsDigit), r.value) << r.digit;
+  }
 }
 
 TEST(SettingsAssignment, CopiesBetweenObjectsOfOneClassAndRefusesOthers) {

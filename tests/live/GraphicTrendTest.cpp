@@ -163,6 +163,67 @@ TEST_P(TrendView, SlotsRecordsColoursAndActiveReading) {
   EXPECT_EQ(trend.Records().Count(), 0);
 }
 
+// The first cursor field after the ticks and unticks of a row, the
+// channels' raw values fixed: a slot takes the range of its channel
+// whatever range it showed before (every slot starts at 0 … 100).
+TEST_P(TrendView, CursorReadsTheValueSentWhateverRangeTheSlotShowedBefore) {
+  struct Channel {
+    float low, high;      // display limits; equal: the range of the resolution
+    float offset;         // the calibration: raw + offset
+    std::uint32_t raw;
+  };
+  struct Row {
+    const char* what;
+    std::vector<Channel> channels;  // channels 0, 1, ...
+    std::vector<int> clicks;
+    double reads;
+  } rows[] = {
+      {"100 ... 300 on a fresh slot", {{100, 300, 0, 200}}, {0}, 200},
+      {"50 ... 150 where 0 ... 50 stood", {{0, 50, 0, 20}, {50, 150, 0, 100}}, {0, 0, 1}, 100},
+      {"moved down into a slot at the same raw value", {{0, 50, 0, 100}, {50, 150, 0, 100}}, {1, 0, 1}, 100},
+      {"resolution 150 ... 65686 where 50 ... 150 stood", {{50, 150, 0, 100}, {0, 0, 150, 1000}}, {0, 0, 1}, 1150},
+  };
+  TSuspendGuard suspended;
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.what);
+    // The logger sends what the cells are given, whether the read thread
+    // or the row fills them first.
+    std::vector<std::uint32_t> raws;
+    for (std::size_t i = 0; i < r.channels.size(); ++i) {
+      const Channel& c = r.channels[i];
+      T_Channel& ch = Ch(static_cast<int>(i));
+      ch.Data.Diverse.GrenzeUnten = c.low;
+      ch.Data.Diverse.GrenzeOben = c.high;
+      ch.Data.Calc.Calibration = {1.0f, c.offset, 0.0f, 1.0f};
+      ch.SetValue(c.raw);
+      raws.push_back(c.raw);
+    }
+    sim_.Logger(0).SetSignal([raws](int position, std::uint64_t) {
+      return position >= 0 && position < static_cast<int>(raws.size()) ? raws[static_cast<std::size_t>(position)] : 0u;
+    });
+    TFGraphicTrend view;
+    view.findChild<QTimer*>()->stop();
+    view.SetLoggerSystem(&system_);
+    view.resize(900, 500);
+    view.show();
+    for (int c : r.clicks) {
+      Click(view, c);
+      view.Sample();
+    }
+    QApplication::processEvents();
+    TAbTrend& trend = *view.Trend();
+    trend.grab();  // painted once: the chart's place is known
+    for (int s = 0; s < 3; ++s) view.Sample();
+    const TRect chart = trend.ChartRect();
+    trend.MoveCursor(chart.Left + 1, (chart.Top + chart.Bottom) / 2);
+    ASSERT_TRUE(trend.ValueAtCursor.DataValid);
+    EXPECT_NEAR(view.Field(1)->AsDouble(), r.reads, 1e-3);
+    // The channels ticked at the end, unticked: the logger stops sending.
+    for (int i = 0; i < static_cast<int>(r.channels.size()); ++i)
+      if (view.NodeOf(&Ch(i))->data(0, TFGraphicTrend::kStateRole).toInt() == 2) Click(view, i);
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(Links, TrendView, ::testing::Values(dsfix::LinkKind::Tcp, dsfix::LinkKind::Pty),
                          dsfix::LinkName);
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <cstdint>
 #include <string>
 
 #include "live/TrendSlots.h"
@@ -65,17 +66,22 @@ TEST(TrendFormat, HashesAroundThePoint) {
 }
 
 TEST(TrendDigits, SpanOfTheResolution) {
+  // 2^|resolution| whole, also where it passes an Integer.
   const struct {
     int resolution;
-    double span;
-    int clamped;
+    std::int64_t span;
   } rows[] = {
-      {12, 4096.0, 4096}, {-16, 65536.0, 65536}, {0, 1.0, 1}, {31, 2147483648.0, INT_MAX}, {32, 4294967296.0, INT_MAX},
+      {12, 4096},
+      {-16, 65536},
+      {0, 1},
+      {31, 2147483648LL},
+      {32, 4294967296LL},
+      {-32, 4294967296LL},
+      {62, 4611686018427387904LL},
+      {63, 4611686018427387904LL},       // held at 2^62
+      {INT_MIN, 4611686018427387904LL},  // held at 2^62
   };
-  for (const auto& r : rows) {
-    EXPECT_EQ(TrendDigitSpan(r.resolution), r.span) << r.resolution;
-    EXPECT_EQ(TrendDigitSpanClamped(r.resolution), r.clamped) << r.resolution;
-  }
+  for (const auto& r : rows) EXPECT_EQ(TrendDigitSpan(r.resolution), r.span) << r.resolution;
 }
 
 
