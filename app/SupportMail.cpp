@@ -73,7 +73,7 @@ std::string TSupportMail::FindAnyCase(const std::string& Folder, const std::stri
 TSupportMail::TSupportMail() {
   hooks_.SystemPath = [] { return Translator ? Translator->SystemPath() : std::string(); };
   hooks_.AppDataPath = [] { return Translator ? Translator->AppDataPath() : std::string(); };
-  hooks_.CloseLog = [] { ProtClose(); };
+  hooks_.SaveLog = [] { ProtSaveInDataFolder(); };
   hooks_.Send = [](const std::string& r, const std::vector<std::string>& b, const std::vector<std::string>& f,
                    bool zip, const std::string& s, const std::string& z) {
     return SendFilesByMail(r, b, f, zip, s, z);
@@ -81,7 +81,7 @@ TSupportMail::TSupportMail() {
 }
 
 bool TSupportMail::Send(TLoggerSystemCollection* Systems) {
-  hooks_.CloseLog();
+  hooks_.SaveLog();
   const std::string mailFolder = hooks_.SystemPath() + "Mail";
   std::error_code ec;
   fs::create_directories(mailFolder, ec);

@@ -10,7 +10,9 @@ class TLoggerSystemCollection;
 
 struct TSupportMailHooks {
   std::function<std::string()> SystemPath, AppDataPath;  // with a trailing "/"
-  std::function<void()> CloseLog;
+  // The log as it stands goes into the log folder for the mail; the log
+  // stays open, so what goes wrong next is logged too.
+  std::function<void()> SaveLog;
   // SendFilesByMail's arguments.
   std::function<int(const std::string& Recipient, const std::vector<std::string>& Body,
                     const std::vector<std::string>& Files, bool ZipSingleFile, const std::string& Subject,

@@ -123,7 +123,8 @@ void SaveQuickInfo(const std::string& HedFile, const std::vector<std::string>& L
   TIniDatei ini(HedFile, false);
   ini.BeginUpdate();
   ini.EraseSection("Comment");
-  ini.SetStringGroupValues("Comment", Lines);
+  // Every line is a key, an empty one too: it is a line of the comment.
+  for (std::size_t i = 0; i < Lines.size(); ++i) ini.StoreString("Comment", std::to_string(i), Lines[i]);
   ini.EndUpdate();
 }
 
@@ -135,7 +136,9 @@ std::string QuickInfoText(const std::vector<std::string>& Lines) {
 
 void SaveQuickInfoText(const std::string& HedFile, const std::string& Shown, const std::string& Text) {
   if (Text == Shown) return;
-  std::vector<std::string> lines(1);
+  // An emptied memo has no line; otherwise every line counts, empty ones too.
+  std::vector<std::string> lines;
+  if (!Text.empty()) lines.emplace_back();
   for (char c : Text) {
     if (c == '\n') lines.emplace_back();
     else lines.back() += c;

@@ -296,7 +296,7 @@ void UpdateWeather(TIniDatei& Ini) {
   for (const std::string& line : lines) {
     const std::size_t eq = line.find('=');
     if (eq == std::string::npos) continue;
-    Ini.WriteString("Weather", line.substr(0, eq), line.substr(eq + 1));
+    Ini.StoreString("Weather", line.substr(0, eq), line.substr(eq + 1));
   }
 }
 
@@ -324,7 +324,7 @@ void UpdateLaptimes(TIniDatei& Ini, const std::string& HedFileName, TSetting&) {
       std::uint32_t stamp = 0;
       next(stamp);
       const double seconds = (static_cast<double>(stamp) - static_cast<double>(previous)) / rate;
-      Ini.WriteString("Laptimes", std::to_string(i), FormatLapTime(3, seconds));
+      Ini.StoreString("Laptimes", std::to_string(i), FormatLapTime(3, seconds));
       previous = stamp;
     }
   } catch (const std::exception& e) {
@@ -354,10 +354,10 @@ void WriteSectionChecksum(TIniDatei& Ini, const std::string& Section) {
 
 void WriteInfoSection(TIniDatei& Ini, const TDownloadInfo& Info) {
   Ini.EraseSection("INFO_ZORQ");
-  Ini.WriteString("INFO_ZORQ", "Programversion", Info.ProgrammVersion);
-  Ini.WriteString("INFO_ZORQ", "Userlevel", Info.Userlevel);
-  Ini.WriteString("INFO_ZORQ", "Computer", GetComputerNameText());
-  Ini.WriteString("INFO_ZORQ", "Computer user", GetCurrentUserName());
+  Ini.StoreString("INFO_ZORQ", "Programversion", Info.ProgrammVersion);
+  Ini.StoreString("INFO_ZORQ", "Userlevel", Info.Userlevel);
+  Ini.StoreString("INFO_ZORQ", "Computer", GetComputerNameText());
+  Ini.StoreString("INFO_ZORQ", "Computer user", GetCurrentUserName());
   WriteSectionChecksum(Ini, "INFO_ZORQ");
 }
 

@@ -131,6 +131,10 @@ int32_t TCustomIniFile::ReadInteger(const std::string& Section, const std::strin
   return Default;
 }
 
+void TCustomIniFile::StoreString(const std::string& Section, const std::string& Ident, const std::string& Value) {
+  WriteString(Section, Ident, Value);
+}
+
 void TCustomIniFile::WriteInteger(const std::string& Section, const std::string& Ident, int32_t Value) {
   WriteString(Section, Ident, std::to_string(Value));
 }

@@ -24,6 +24,10 @@ class TCustomIniFile {
   virtual std::string ReadString(const std::string& Section, const std::string& Ident,
                                  const std::string& Default) const = 0;
   virtual void WriteString(const std::string& Section, const std::string& Ident, const std::string& Value) = 0;
+  // Writes the key whatever it holds now, so that an empty value becomes the
+  // line "Ident=" (WriteString may take it for the "" a missing key reads
+  // as). For sections written anew, where each key is a line of its own.
+  virtual void StoreString(const std::string& Section, const std::string& Ident, const std::string& Value);
   virtual int32_t ReadInteger(const std::string& Section, const std::string& Ident, int32_t Default) const;
   virtual void WriteInteger(const std::string& Section, const std::string& Ident, int32_t Value);
   virtual bool ReadBool(const std::string& Section, const std::string& Ident, bool Default) const;

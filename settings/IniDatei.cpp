@@ -17,8 +17,12 @@ void TIniDatei::WriteString(const std::string& Section, const std::string& Ident
   std::string section = Section, ident = Ident, value = Value;
   CleanEntry(section, ident, value);
   if (ReadString(section, ident, "") == value) return;
+  StoreString(section, ident, value);
+}
+
+void TIniDatei::StoreString(const std::string& Section, const std::string& Ident, const std::string& Value) {
   FSomethingChanged = true;
-  TMyMemIniFile::WriteString(section, ident, value);
+  TMyMemIniFile::WriteString(Section, Ident, Value);
   SaveToFile("");
 }
 
@@ -77,7 +81,7 @@ void TIniDatei::WriteSection(const std::string& Gruppe, const std::vector<std::s
   std::string key, value;
   for (std::size_t i = 0; i < List.size(); ++i) {
     SplitListLine(List[i], i, key, value);
-    WriteString(Gruppe, key, value);
+    StoreString(Gruppe, key, value);
   }
   if (opened) EndUpdate();
 }

@@ -11,8 +11,11 @@ class TIniDatei : public TMyMemIniFile {
  public:
   TIniDatei(const std::string& FileName, bool BRemoveComments);
 
-  // Stores and saves only when Value differs from the key's current text.
+  // Stores and saves only when Value differs from the key's current text
+  // (a missing key reads as "": an empty value for it is no change).
   void WriteString(const std::string& Section, const std::string& Ident, const std::string& Value) override;
+  // Stores and saves, an empty value for a missing key too.
+  void StoreString(const std::string& Section, const std::string& Ident, const std::string& Value) override;
   void EraseSection(const std::string& Section) override;
   void DeleteKey(const std::string& Section, const std::string& Ident) override;
   // Nothing while an update runs (true). Otherwise up to 10 attempts 200 ms
@@ -26,7 +29,8 @@ class TIniDatei : public TMyMemIniFile {
   void SetChangesMadeCallBackProc(TChangesMadeCallBackProc Proc) { ChangesMadeCallBackProc = Proc; }
 
   // Replaces the section by List: "name=value" lines keep their key, other
-  // lines are written under their index.
+  // lines are written under their index; every line is stored, an empty
+  // value too.
   void WriteSection(const std::string& Gruppe, const std::vector<std::string>& List);
   // The section's values: every line with "=" becomes its trimmed value.
   void GetStringGroupValue(const std::string& Gruppe, std::vector<std::string>* List) const;

@@ -214,13 +214,26 @@ void ProtSetKeep(bool keep) {
   if (C().opened) CallPlain(keep ? "ProtoKeepOn" : "ProtoKeepOff");
 }
 
+namespace {
+// The caller holds the open/close lock.
+void SaveInDataFolder() {
+  const std::string folder = GetDataFolder() + "Protocol";
+  ForceFolder(folder);
+  ProtSave(folder + "/" + ExeFileName());
+}
+}  // namespace
+
+void ProtSaveInDataFolder() {
+  Client& c = C();
+  std::lock_guard<std::mutex> guard(c.openClose);
+  if (c.opened) SaveInDataFolder();
+}
+
 void ProtClose() {
   Client& c = C();
   std::lock_guard<std::mutex> guard(c.openClose);
   if (!c.opened) return;
-  const std::string folder = GetDataFolder() + "Protocol";
-  ForceFolder(folder);
-  ProtSave(folder + "/" + ExeFileName());
+  SaveInDataFolder();
   CallPlain("ProtocolClose");
   c.opened = false;
 }

@@ -57,7 +57,11 @@ void ProtActivateTimeStamps();
 // Keep on: the library makes each line durable at once (around downloads).
 void ProtSetKeep(bool keep);
 
-// Saves the log as <data folder>/Protocol/<program file name> and closes it.
+// Saves the log as <data folder>/Protocol/<program file name> and keeps it
+// open: what is logged afterwards reaches the log as before.
+void ProtSaveInDataFolder();
+
+// Saves the log as ProtSaveInDataFolder does and closes it.
 // The library stays loaded until the program ends, as other threads may
 // still be logging; the log may be opened again.
 void ProtClose();

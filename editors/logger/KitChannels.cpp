@@ -96,7 +96,7 @@ void TKitChannels::MigrateOlderLayout(int MasterAddress) {
     for (const auto& line : lines) {
       std::string name, value;
       SplitLine(line, name, value);
-      if (!name.empty()) Ini_.WriteString(To, name, value);
+      if (!name.empty()) Ini_.StoreString(To, name, value);
     }
   };
   copy("ShowChannels", "ShowChannels_11");
@@ -197,7 +197,7 @@ void TKitChannels::InsertIntoShowChannels(int Address, const std::string& Name, 
   const std::string excluded = kExcludeList + AddressHex(Address);
   for (int c = 0; c < 3; ++c)
     for (const auto& name : columns[c]) {
-      Ini_.WriteString(section, name, std::to_string(c));
+      Ini_.StoreString(section, name, std::to_string(c));
       Ini_.DeleteKey(excluded, name);
     }
 }
@@ -218,7 +218,8 @@ void TKitChannels::RemoveFromShowChannels(int Address, const std::string& Name) 
     kept.emplace_back(name, value);
   }
   Ini_.EraseSection(section);
-  for (const auto& [name, value] : kept) Ini_.WriteString(section, name, value);
+  // A name without a value stays: it is placed in the left column.
+  for (const auto& [name, value] : kept) Ini_.StoreString(section, name, value);
   Ini_.WriteString(kExcludeList + AddressHex(Address), Name, "1");
 }
 

@@ -20,8 +20,10 @@
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QTableWidget>
+#include <QVariant>
 #include <QToolButton>
 
+#include <functional>
 #include <vector>
 
 namespace {
@@ -43,6 +45,106 @@ std::string Trimmed(const std::string& s) {
   auto b = s.find_first_not_of(' ');
   if (b == std::string::npos) return {};
   return s.substr(b, s.find_last_not_of(' ') - b + 1);
+}
+
+// The texts a translation sets on a component, by its kind in the order
+// Translate tells the kinds apart: each as one slot that `slot` receives
+// with a getter and a setter of its value.
+using TextGetter = std::function<QVariant()>;
+using TextSetter = std::function<void(const QVariant&)>;
+void TextSlots(QObject* o, QWidget* form, const std::function<void(TextGetter, TextSetter)>& slot) {
+  auto tip = [&slot](QWidget* w) {
+    slot([w] { return QVariant(w->toolTip()); }, [w](const QVariant& v) { w->setToolTip(v.toString()); });
+  };
+  if (auto* a = qobject_cast<QAction*>(o)) {
+    slot([a] { return QVariant(a->text()); }, [a](const QVariant& v) { a->setText(v.toString()); });
+    slot([a] { return QVariant(a->statusTip()); }, [a](const QVariant& v) { a->setStatusTip(v.toString()); });
+    slot([a] { return QVariant(a->toolTip()); }, [a](const QVariant& v) { a->setToolTip(v.toString()); });
+    return;
+  }
+  auto* w = qobject_cast<QWidget*>(o);
+  if (!w) return;
+  if (w == form) {
+    slot([w] { return QVariant(w->windowTitle()); }, [w](const QVariant& v) { w->setWindowTitle(v.toString()); });
+  } else if (auto* g = dynamic_cast<TGradBtn*>(w)) {
+    slot([g] { return QVariant(QByteArray::fromStdString(g->Caption())); },
+         [g](const QVariant& v) { g->SetCaption(v.toByteArray().toStdString()); });
+    tip(w);
+  } else if (auto* group = qobject_cast<QGroupBox*>(w); group && group->property("RadioGroup").toBool()) {
+    slot([group] { return QVariant(group->title()); }, [group](const QVariant& v) { group->setTitle(v.toString()); });
+    for (QObject* c : group->children())
+      if (auto* r = qobject_cast<QRadioButton*>(c))
+        slot([r] { return QVariant(r->text()); }, [r](const QVariant& v) { r->setText(v.toString()); });
+    tip(w);
+  } else if (qobject_cast<QPushButton*>(w) || qobject_cast<QToolButton*>(w) || qobject_cast<QRadioButton*>(w) ||
+             qobject_cast<QCheckBox*>(w)) {
+    auto* b = static_cast<QAbstractButton*>(w);
+    slot([b] { return QVariant(b->text()); }, [b](const QVariant& v) { b->setText(v.toString()); });
+    tip(w);
+  } else if (auto* g = qobject_cast<QGroupBox*>(w)) {
+    slot([g] { return QVariant(g->title()); }, [g](const QVariant& v) { g->setTitle(v.toString()); });
+    tip(w);
+  } else if (auto* l = qobject_cast<QLabel*>(w)) {
+    slot([l] { return QVariant(l->text()); }, [l](const QVariant& v) { l->setText(v.toString()); });
+    tip(w);
+  } else if (auto* table = qobject_cast<QTableWidget*>(w)) {
+    slot(
+        [table] {
+          QStringList headings;
+          for (int i = 0; i < table->columnCount(); ++i)
+            headings << (table->horizontalHeaderItem(i) ? table->horizontalHeaderItem(i)->text() : QString());
+          return QVariant(headings);
+        },
+        [table](const QVariant& v) { table->setHorizontalHeaderLabels(v.toStringList()); });
+  } else if (auto* status = qobject_cast<QStatusBar*>(w)) {
+    for (QObject* c : status->children())
+      if (auto* panel = qobject_cast<QLabel*>(c))
+        slot([panel] { return QVariant(panel->text()); }, [panel](const QVariant& v) { panel->setText(v.toString()); });
+  } else if (auto* combo = qobject_cast<QComboBox*>(w)) {
+    slot(
+        [combo] {
+          QStringList items;
+          for (int i = 0; i < combo->count(); ++i) items << combo->itemText(i);
+          return QVariant(items);
+        },
+        [combo](const QVariant& v) {
+          const int index = combo->currentIndex();
+          combo->clear();
+          combo->addItems(v.toStringList());
+          combo->setCurrentIndex(index);
+        });
+    tip(w);
+  } else if (auto* tabs = qobject_cast<QTabWidget*>(w->parentWidget() ? w->parentWidget()->parentWidget() : nullptr)) {
+    slot([tabs, w] { return QVariant(tabs->tabText(tabs->indexOf(w))); },
+         [tabs, w](const QVariant& v) {
+           if (const int i = tabs->indexOf(w); i >= 0) tabs->setTabText(i, v.toString());
+         });
+    tip(w);
+  } else {
+    tip(w);
+  }
+}
+
+// What a component showed before its first translation is kept on it, so
+// that a language whose file has no entry for it shows the program's own
+// texts again instead of those of the language before.
+const char* const kOwnTexts = "OwnTexts";
+
+void KeepOwnTexts(QObject* o, QWidget* form) {
+  if (o->property(kOwnTexts).isValid()) return;
+  QVariantList texts;
+  TextSlots(o, form, [&texts](const TextGetter& get, const TextSetter&) { texts << get(); });
+  o->setProperty(kOwnTexts, texts);
+}
+
+void ShowOwnTexts(QObject* o, QWidget* form) {
+  const QVariant kept = o->property(kOwnTexts);
+  if (!kept.isValid()) return;
+  const QVariantList texts = kept.toList();
+  qsizetype i = 0;
+  TextSlots(o, form, [&](const TextGetter&, const TextSetter& set) {
+    if (i < texts.size()) set(texts[i++]);
+  });
 }
 
 class FormTranslator {
@@ -93,11 +195,17 @@ class FormTranslator {
     }
   }
 
+  // The entry of the component's tag; without one the component shows
+  // its own texts.
   bool Entry(QObject* o, TTranslationEntry& e) {
     const int tag = TagOf(o);
     if (tag == 0) return false;
     std::string entry;
-    if (!t_.FormEntry(section_, tag, entry)) return false;
+    if (!t_.FormEntry(section_, tag, entry)) {
+      ShowOwnTexts(o, form_);
+      return false;
+    }
+    KeepOwnTexts(o, form_);
     e = SplitTranslationEntry(entry, tag);
     return true;
   }

@@ -50,6 +50,7 @@ class TGradBtn : public QAbstractButton {
 
   // Caption as the system's 8-bit text.
   void SetCaption(const std::string& caption);
+  const std::string& Caption() const { return FCaption; }
   std::string Caption2() const { return CaptionWithoutAccelerators(FCaption); }
 
   // The whole face as painted (the off-screen picture).

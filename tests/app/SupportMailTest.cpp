@@ -25,7 +25,7 @@ struct Sent {
 };
 
 void Record(TSupportMail& mail, Sent& sent) {
-  mail.Hooks().CloseLog = [] {};
+  mail.Hooks().SaveLog = [] {};
   mail.Hooks().Send = [&sent](const std::string& r, const std::vector<std::string>& b,
                               const std::vector<std::string>& f, bool zip, const std::string& s,
                               const std::string& z) {

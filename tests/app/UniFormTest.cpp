@@ -2,11 +2,13 @@
 #include "frame/FormGeometry.h"
 #include "frame/MessageBoxes.h"
 #include "frame/Translator.h"
+#include "frame/widgets/GradBtn.h"
 #include "platform/ProgramFile.h"
 #include "platform/RegistryStore.h"
 
 #include "tests/support/TestSupport.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QComboBox>
 #include <QGroupBox>
@@ -16,7 +18,13 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
+#include <QStatusBar>
+#include <QTabWidget>
+#include <QTableWidget>
 #include <QTimer>
+#include <string>
+#include <utility>
+#include <vector>
 #include <gtest/gtest.h>
 #include "tests/app/ProcessState.h"
 
@@ -114,16 +122,27 @@ TEST(UniForm, RelativeValuesWinAndTemplatesKeepTheirOwnKeys) {
   EXPECT_FALSE(reg.ValueExists("Software\\Zorq Brevik\\Programm\\Telvano\\_T_Race\\fGeoTest", "frmWidth"));
 }
 
+// The translator over a program folder of the test's own that holds these
+// language files (file name, text); EndTranslator takes it away again.
+void StartTranslator(const testsupport::TempHome& home, const std::vector<std::pair<std::string, std::string>>& files) {
+  platform::SetExecutablePathForTesting(home.Path("prog/telvano"));
+  testsupport::WriteFile(home.Path("prog/Mivo.ini"), "");
+  for (const auto& [name, text] : files) testsupport::WriteFile(home.Path("prog/LANDIR/" + name), text);
+  Translator = new TTranslator("Telvano");
+}
+
+void EndTranslator() {
+  delete Translator;
+  Translator = nullptr;
+  platform::SetExecutablePathForTesting("");
+}
+
 TEST(UniForm, TranslateFormByTags) {
   apptest::ProcessStateGuard restore;
   testsupport::TempHome home;
-  platform::SetExecutablePathForTesting(home.Path("prog/telvano"));
-  testsupport::WriteFile(home.Path("prog/Mivo.ini"), "");
-  testsupport::WriteFile(home.Path("prog/LANDIR/TelvanoENG.LAN"),
-                         "[Common]\r\n1=Common*Tip\r\n"
-                         "[fTranslated]\r\n1=&Start*Starts it\r\n2=Mode|Serial|TCP*Pick\r\n3=~keep*List hint\r\n"
-                         "4=Window title\r\n5=*\r\n6=Options\r\n");
-  Translator = new TTranslator("Telvano");
+  StartTranslator(home, {{"TelvanoENG.LAN", "[Common]\r\n1=Common*Tip\r\n"
+                                            "[fTranslated]\r\n1=&Start*Starts it\r\n2=Mode|Serial|TCP*Pick\r\n"
+                                            "3=~keep*List hint\r\n4=Window title\r\n5=*\r\n6=Options\r\n"}});
   {
     TfUniForm form("TfTranslated", "fTranslated");
     form.setProperty("Tag", 4);
@@ -159,9 +178,79 @@ TEST(UniForm, TranslateFormByTags) {
     EXPECT_EQ(empty->text(), " ") << "an empty caption is one blank";
     EXPECT_EQ(box->title(), " Options ");
   }
-  delete Translator;
-  Translator = nullptr;
-  platform::SetExecutablePathForTesting("");
+  EndTranslator();
+}
+
+// A language whose file has no entry for a component shows the program's
+// own texts of it again, of every kind a translation sets; switching back
+// translates it again.
+TEST(UniForm, ALanguageWithoutEntriesShowsTheProgramsOwnTexts) {
+  apptest::ProcessStateGuard restore;
+  testsupport::TempHome home;
+  StartTranslator(home, {{"TelvanoENG.LAN", "[fOwnTexts]\r\n1=Title\r\n2=B*Bh\r\n3=R|r1|r2*Rh\r\n4=~c*Ch\r\n"
+                                            "5=L*Lh\r\n6=G*Gh\r\n7=h1|h2\r\n8=Tab*Th\r\n9=s1|s2\r\n"
+                                            "10=Grad*Gbh\r\n11=Act*Ah\r\n12=x|y*Xh\r\n"},
+                         {"TelvanoDEU.LAN", "[fOwnTexts]\r\n99=unused\r\n"}});
+  {
+    TfUniForm form("TfOwnTexts", "fOwnTexts");
+    form.setWindowTitle("own title");
+    form.setProperty("Tag", 1);
+    auto* central = new QWidget(&form);
+    form.setCentralWidget(central);
+    auto tagged = [](auto* w, int tag) {
+      w->setProperty("Tag", tag);
+      return w;
+    };
+    auto* button = tagged(new QPushButton("own button", central), 2);
+    button->setToolTip("own tip");
+    auto* radios = tagged(new QGroupBox("own radios", central), 3);
+    radios->setProperty("RadioGroup", true);
+    auto* r1 = new QRadioButton("own r1", radios);
+    auto* r2 = new QRadioButton("own r2", radios);
+    auto* keptList = tagged(new QComboBox(central), 4);
+    keptList->addItems({"k1", "k2"});
+    auto* label = tagged(new QLabel("own label", central), 5);
+    auto* box = tagged(new QGroupBox("own box", central), 6);
+    auto* table = tagged(new QTableWidget(1, 2, central), 7);
+    table->setHorizontalHeaderLabels({"own h1", "own h2"});
+    auto* tabs = new QTabWidget(central);
+    auto* page = tagged(new QWidget, 8);
+    tabs->addTab(page, "own tab");
+    auto* status = tagged(new QStatusBar(central), 9);
+    auto* s1 = new QLabel("own s1", status);
+    auto* s2 = new QLabel("own s2", status);
+    auto* grad = tagged(new TGradBtn(central), 10);
+    grad->SetCaption("own &grad");
+    auto* action = tagged(new QAction("own action", &form), 11);
+    auto* list = tagged(new QComboBox(central), 12);
+    list->addItems({"own 1", "own 2", "own 3"});
+    list->setCurrentIndex(1);
+    auto shown = [&] {
+      std::vector<std::string> t;
+      for (const QString& q :
+           {form.windowTitle(), button->text(), button->toolTip(), radios->title(), r1->text(), r2->text(),
+            keptList->itemText(0), keptList->toolTip(), label->text(), label->toolTip(), box->title(),
+            box->toolTip(), table->horizontalHeaderItem(0)->text(), table->horizontalHeaderItem(1)->text(),
+            tabs->tabText(0), page->toolTip(), s1->text(), s2->text(), QString::fromStdString(grad->Caption()),
+            grad->toolTip(), action->text(), action->statusTip(), list->itemText(0), list->toolTip()})
+        t.push_back(q.toStdString());
+      t.push_back(std::to_string(list->count()) + " items, at " + std::to_string(list->currentIndex()));
+      return t;
+    };
+    const std::vector<std::string> own = shown();
+    const std::vector<std::string> english = {
+        "Title", "B", "Bh 2", "R", "r1", "r2", "k1", "Ch 4", "L", "Lh 5", " G ", "Gh 6", "h1", "h2", "Tab",
+        "Th 8", "s1", "s2", "Grad", "Gbh 10", "Act", "Ah 11", "x", "Xh 12", "2 items, at 1"};
+    Translator->TranslateForm(&form);
+    EXPECT_EQ(shown(), english);
+    ASSERT_TRUE(Translator->SetNewLanguage("Deutsch"));
+    Translator->TranslateForm(&form);
+    EXPECT_EQ(shown(), own);
+    ASSERT_TRUE(Translator->SetNewLanguage("Englisch"));
+    Translator->TranslateForm(&form);
+    EXPECT_EQ(shown(), english);
+  }
+  EndTranslator();
 }
 
 TEST(UniForm, AGeometrySaveRewritesTheRegistryOnce) {

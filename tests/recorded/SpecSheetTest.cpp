@@ -143,6 +143,24 @@ TEST_F(SpecSheetFile, FromThePermanentSheetOfALoggerWithADot) {
   EXPECT_EQ(lines[4], std::string("CRC=") + crc);
 }
 
+// [Weather] and [INFO_ZORQ] are written anew: a key with an empty value is
+// a line of them like any other (the seal covers it too). The fault: an
+// empty value was skipped as "unchanged" and its key was missing.
+TEST_F(SpecSheetFile, SectionsWrittenAnewKeepTheirEmptyValues) {
+  Write(Translator->DataPath() + "Weather.Ini", "[Weather]\r\nTemp=21\r\nWind=\r\nSky=dry\r\n");
+  info.Userlevel = "";
+  fs::create_directories(fs::path(Hed()).parent_path());
+  SpecSheetWriter(s, Hed(), info);
+  TIniDatei hed(Hed(), true);
+  std::vector<std::string> weather, seal;
+  hed.ReadSectionValues("Weather", weather);
+  EXPECT_EQ(weather, (std::vector<std::string>{"Temp=21", "Wind=", "Sky=dry"}));
+  hed.ReadSectionValues("INFO_ZORQ", seal);
+  ASSERT_EQ(seal.size(), 5u);
+  EXPECT_EQ(seal[0], "Programversion=1.2.3.4");
+  EXPECT_EQ(seal[1], "Userlevel=");
+}
+
 TEST_F(SpecSheetFile, WithoutADistanceChannelNothingAdvancesAndAnEmptyLapFileGivesKeyZero) {
   (*s.ChannelSetting)[1]->Data.Status.Typ = 0;
   Write(PermanentFilePath("Car.1"), "[Tyres]\r\nFront=(1250km)\r\n");

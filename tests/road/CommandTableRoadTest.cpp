@@ -551,8 +551,8 @@ std::vector<Row> Rows() {
               [](ProgramWindow& p) { return Checked(p, "MenuItem5002"); }),
       MenuRow("AutoDownload_5005", {"&Device", "Auto-&Download"}, "", Q, T(1003001)),
       NotHere("Languages_5301_5306",
-              "only the English language file ships with the program; the switch itself is driven in "
-              "TranslatorTest"),
+              "only the English language file ships with the program; the switch is driven through the "
+              "menus with a German file of the test's own in LanguageSwitchRoadTest"),
       MenuRow("Settings_5004", {"&Device", "&Settings"}, "", W, "FEditCommParams"),
       // Help
       Holding(MenuRow("Help_9001", {"&Help", "&Help"}, "", S), HelpShown),

@@ -262,7 +262,7 @@ void CheckWindowAndCommands(HookList& l, TfMarvekMain& main) {
   const TSupportMailHooks& mail = c.SupportMail.Hooks();
   HOOK(l, mail, SystemPath);
   HOOK(l, mail, AppDataPath);
-  HOOK(l, mail, CloseLog);
+  HOOK(l, mail, SaveLog);
   HOOK(l, mail, Send);
 
   const TFirmwareUpdateHooks& firmware = c.Firmware.Hooks();

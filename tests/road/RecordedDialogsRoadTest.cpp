@@ -81,6 +81,14 @@ const Sheet kSheets[] = {
     {"TypedAfterTheLastLine", "[Comment]\r\n1=a\r\n3=b\r\n\r\n", "a\nb", " and c", {"a", "b and c"}},
     // An emptied memo has no line: the comment goes.
     {"Emptied", "[Comment]\r\n0=a\r\n\r\n", "a", "", {}, true},
+    // Empty lines are lines of the comment, the first one too; they show
+    // again where they stood. The fault: the empty values were skipped as
+    // "unchanged", so "first", "", "third" came back as "first", "third".
+    {"AnEmptyLineShown", "[Comment]\r\n0=first\r\n1=\r\n2=third\r\n\r\n", "first\n\nthird"},
+    {"AnEmptyFirstLineShown", "[Comment]\r\n0=\r\n1=second\r\n\r\n", "\nsecond"},
+    {"TypedWithAnEmptyLine", "[INFO_ZORQ]\r\nLogger=Demo Logger\r\n\r\n", "", "first\n\nthird",
+     {"first", "", "third"}},
+    {"ClearedAndTypedWithAnEmptyFirstLine", "[Comment]\r\n0=a\r\n\r\n", "a", "\nsecond", {"", "second"}, true},
 };
 
 class QuickInfo : public ::testing::TestWithParam<Sheet> {};
@@ -107,7 +115,12 @@ TEST_P(QuickInfo, OkLeavesTheSheetAsItWasUnlessALineWasTyped) {
     }
     if (!s.typed.isEmpty()) {
       form->Memo->moveCursor(QTextCursor::End);
-      QTest::keyClicks(form->Memo, s.typed);
+      // A line break is the Return key.
+      const QStringList lines = s.typed.split('\n');
+      for (qsizetype i = 0; i < lines.size(); ++i) {
+        if (i > 0) QTest::keyClick(form->Memo, Qt::Key_Return);
+        QTest::keyClicks(form->Memo, lines[i]);
+      }
     }
     road::AnswerWatch watch(w, "OK");
     road::ClickButton(road::ButtonOf(w, "&OK"));

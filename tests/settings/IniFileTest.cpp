@@ -3,6 +3,7 @@
 #include <climits>
 #include <cmath>
 #include <filesystem>
+#include <functional>
 #include <memory>
 
 #include <gtest/gtest.h>
@@ -324,6 +325,50 @@ TEST_F(IniSave, WriteSectionReplacesTheSectionInsideOneBracket) {
   ini.SetStringGroupValues("Other", {"a", "b"});
   EXPECT_EQ(ini.ReadString("Other", "1", ""), "b");
   EXPECT_EQ(ini.ReadString("Other", "k", ""), "1");
+}
+
+// A section written anew holds every key, those with an empty value too;
+// a plain write keeps its rule: an empty value for a missing key, or the
+// value a key already holds, changes nothing and writes nothing.
+TEST_F(IniSave, ASectionWrittenAnewHoldsEveryKeyAndAPlainWriteSkipsWhatIsNoChange) {
+  const std::string path = dir.File("anew.ini");
+  WriteBytes(path, "[L]\r\nold=x\r\n\r\n[S]\r\nk=1\r\n\r\n");
+  TIniDatei ini(path, false);
+  ini.SetChangesMadeCallBackProc(CountCallback);
+  struct Step {
+    const char* what;
+    std::function<void()> run;
+    std::string file;  // the file afterwards
+    int callbacks;     // saves so far
+  } steps[] = {
+      {"WriteSection", [&] { ini.WriteSection("L", {"a=", "", "c=3", "d="}); },
+       "[S]\r\nk=1\r\n\r\n[L]\r\na=\r\n1=\r\nc=3\r\nd=\r\n\r\n", 2},
+      {"StoreString of an empty value", [&] { ini.StoreString("S", "e", ""); },
+       "[S]\r\nk=1\r\ne=\r\n\r\n[L]\r\na=\r\n1=\r\nc=3\r\nd=\r\n\r\n", 3},
+      {"WriteString of an empty value for a missing key", [&] { ini.WriteString("S", "f", ""); },
+       "[S]\r\nk=1\r\ne=\r\n\r\n[L]\r\na=\r\n1=\r\nc=3\r\nd=\r\n\r\n", 3},
+      {"WriteString of the value held", [&] { ini.WriteString("S", "k", "1"); },
+       "[S]\r\nk=1\r\ne=\r\n\r\n[L]\r\na=\r\n1=\r\nc=3\r\nd=\r\n\r\n", 3},
+      {"WriteString emptying a key", [&] { ini.WriteString("S", "k", ""); },
+       "[S]\r\nk=\r\ne=\r\n\r\n[L]\r\na=\r\n1=\r\nc=3\r\nd=\r\n\r\n", 4},
+      // Erased and written again inside one bracket: one save.
+      {"erase and store in a bracket",
+       [&] {
+         ini.BeginUpdate();
+         ini.EraseSection("L");
+         ini.StoreString("L", "0", "");
+         ini.StoreString("L", "1", "two");
+         ini.StoreString("L", "2", "");
+         ini.EndUpdate();
+       },
+       "[S]\r\nk=\r\ne=\r\n\r\n[L]\r\n0=\r\n1=two\r\n2=\r\n\r\n", 5},
+  };
+  for (const Step& s : steps) {
+    SCOPED_TRACE(s.what);
+    s.run();
+    EXPECT_EQ(ReadBytes(path), s.file);
+    EXPECT_EQ(gCallbacks, s.callbacks);
+  }
 }
 
 TEST_F(IniSave, NewFilesAreOwnerOnlyAndExistingFilesKeepTheirMode) {

@@ -131,6 +131,21 @@ TEST_F(LogClientTest, ClosingSavesTheLogInTheDataFolderAndSaveCompleteIntoAFolde
   EXPECT_EQ(ReadBytes(LogWorkFile(name)), "kept line\r\n");
 }
 
+// The copy a support mail takes: the log folder holds the lines so far and
+// the log goes on; the next copy holds the later lines as well.
+TEST_F(LogClientTest, SavingInTheDataFolderKeepsTheLogOpen) {
+  LogCapture log;
+  const std::string saved = LogTestHome() + "/data/Telvano/Protocol/test_settings";
+  ProtWrite("first");
+  ProtSaveInDataFolder();
+  EXPECT_TRUE(ProtIsOpen());
+  EXPECT_EQ(ReadBytes(saved), "first\r\n");
+  ProtWrite("second");
+  EXPECT_EQ(log.Lines(), (std::vector<std::string>{"first", "second"}));
+  ProtSaveInDataFolder();
+  EXPECT_EQ(ReadBytes(saved), "first\r\nsecond\r\n");
+}
+
 TEST_F(LogClientTest, ABurstIsCutAfterOneWarningAndAPauseEndsIt) {
   gTick = 5000;
   ProtSetTickSource(TestTick);

@@ -7,6 +7,7 @@
 #include "settings/Channels.h"
 #include "settings/IniDatei.h"
 #include "settings/MyMemIniFile.h"
+#include "tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -310,6 +311,34 @@ TEST_F(KitChannelsTest, TheOlderLayoutIsCopiedOnceIntoTheSectionsOf11And21) {
   kit.MigrateOlderLayout(0x11);
   EXPECT_TRUE(Section("ShowChannels_11").empty());
   EXPECT_EQ(Section("ExcludeList_11"), Lines{"X=1"});
+}
+
+// The program keeps the layout in a file that skips an empty value for a
+// missing key as "unchanged": a name without a value (a tile of the left
+// column, an exclusion) still survives the copy of the older layout and
+// the rewrite of the section after a removal.
+TEST_F(KitChannelsTest, NamesWithoutAValueSurviveTheCopyAndTheRewriteInTheFile) {
+  TempFolder dir;
+  const std::string file = dir.File("KitChannels.ini");
+  WriteBytes(file, "[ShowChannels]\r\nX=1\r\nY=\r\nW=2\r\n[ExcludeList]\r\nZ=\r\n");
+  {
+    TIniDatei disk(file, false);
+    TKitChannels k(disk);
+    k.MigrateOlderLayout(0x11);
+    k.RemoveFromShowChannels(0x11, "X");
+    k.InsertIntoShowChannels(0x21, "V", 3, std::nullopt);
+  }
+  TIniDatei again(file, false);
+  auto section = [&again](const char* name) {
+    Lines lines;
+    again.ReadSectionValues(name, lines);
+    return lines;
+  };
+  EXPECT_EQ(section("ShowChannels_11"), (Lines{"Y=", "W=2"}));
+  EXPECT_EQ(section("ExcludeList_11"), (Lines{"Z=", "X=1"}));
+  // Rewritten left, middle, right: Y's empty value counts as the left column.
+  EXPECT_EQ(section("ShowChannels_21"), (Lines{"Y=0", "X=1", "W=2", "V=2"}));
+  EXPECT_EQ(section("ExcludeList_21"), Lines{"Z="});
 }
 
 TEST_F(KitChannelsTest, TheFileIsSavedAfterEveryChangeAndReadsBack) {
