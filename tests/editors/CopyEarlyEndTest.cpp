@@ -76,6 +76,8 @@ class EarlyEnd : public CopyTest, public testing::WithParamInterface<EarlyEndCas
 };
 
 TEST_P(EarlyEnd, LeavesTheDestinationAsItWasAndReportsNoChange) {
+  // Read whole: the settings text holds the channels, tables and interfaces.
+  for (TBasicLogger* l : {&a, &b}) l->Setting.ChannelRead = l->Setting.InterfaceRead = l->Setting.TableRead = true;
   GetParam().setup(*this);
   const std::string before = Text(b);
   const TIntArray interfacesBefore = b.Setting.InterfaceSetting;
