@@ -112,7 +112,12 @@ void WireCommandHooks(TMainCommands& Commands) {
   apply.DuplicateSetting = &::DuplicateSetting;
   apply.AskOpenFileName = &AskOpen;
   apply.CopySetting = [](TBasicLogger& Dest, TBasicLogger& Source, const std::vector<int>& Parts) {
-    for (int kind : Parts) ::CopySetting(&Source, &Dest, kind, -1, -1, false);
+    // The parts come together or not at all: channels without the
+    // interfaces they are sent over would be half a copy.
+    TCopyRun run(Dest.Setting);
+    for (int kind : Parts)
+      if (!::CopySetting(&Source, &Dest, kind, -1, -1, false)) return;
+    run.Commit();
   };
   apply.ShowUpload = [](TBasicLogger& Logger, const std::string& File) { ::ShowUpload(&Logger, File); };
   // The spreadsheet's rows as settings-text lines (none when the

@@ -425,11 +425,12 @@ bool TTreeEditing::ExecuteDrop(TTreeNode* Source, TTreeNode* Target) {
       const std::size_t count = std::min(Source->Children.size(), Target->Children.size());
       result = true;
       // The page is copied whole or not at all: a copy that fails part-way
-      // puts back the channels copied before it.
-      TSettingBackup backup(tl->Setting);
+      // puts back the channels copied before it, and their change reports
+      // are dropped with them.
+      TCopyRun run(tl->Setting);
       for (std::size_t i = 0; i < count && result; ++i)
         result = hooks_.CopySetting(*sl, *tl, 16, false, Target->Children[i]->Data.Index, Source->Children[i]->Data.Index);
-      if (!result) backup.RestoreInto(tl->Setting);
+      if (result) run.Commit();
     } else if (kind.Kind == 1 && sl->Setting.Was_A2L_Import) {
       // An ASAP2 import's setting gives its CCP channels and interfaces,
       // not the whole setting.

@@ -11,6 +11,7 @@
 #include "platform/Cp1252Case.h"
 #include "settings/Channel.h"
 #include "settings/ChannelFiles.h"
+#include "settings/ChangeReportHold.h"
 #include "settings/ChannelFunctions.h"
 #include "settings/LogClient.h"
 #include "settings/Setting.h"
@@ -27,7 +28,6 @@ std::atomic<bool> FilterActive{false};
 
 namespace {
 
-constexpr std::int32_t kSetting1046 = 1046;
 constexpr std::int32_t kSettingChanged = 1000;
 
 const TSetting* OwningSetting(const T_Channel& channel) {
@@ -348,7 +348,7 @@ bool AttachTableToChannel(TSetting& Setting, T_Channel& Channel, const std::stri
   table.HasToBeSend = TableHasToBeSend(Setting, table);
   Channel.Data.Format.TabNr = freeIndex;
   Channel.Data.User.TabellenName = name;
-  SettingsServices().PostMainWindowMessage(kSetting1046, kSettingChanged, table.Number);
+  ReportSettingChange(kSettingChanged, table.Number);
   return true;
 }
 
@@ -431,7 +431,7 @@ bool ImportTableFile(TSetting& Setting, int TableIndex, const std::string& FileN
       }
     }
   }
-  services.PostMainWindowMessage(kSetting1046, kSettingChanged, target.Number);
+  ReportSettingChange(kSettingChanged, target.Number);
   return true;
 }
 

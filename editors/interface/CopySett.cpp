@@ -19,6 +19,7 @@
 #include "platform/Cp1252Case.h"
 #include "platform/HeapPolicy.h"
 #include "settings/Channel.h"
+#include "settings/ChangeReportHold.h"
 #include "settings/ChannelFunctions.h"
 #include "settings/ChannelValues.h"
 #include "settings/Channels.h"
@@ -111,6 +112,16 @@ void RestoreSetting(TSetting& Live, const TSetting& Copy) {
 
 void FreeSettingCopy(TSetting& Copy) { Copy = TSetting{}; }
 
+void RestoreInterfaces(TSetting& Live, const TSetting& Copy) {
+  if (&Live == &Copy) return;
+  if (Live.InterfaceSetting.size() != Copy.InterfaceSetting.size()) {
+    Live.InterfaceSetting = Copy.InterfaceSetting;
+    return;
+  }
+  for (std::size_t i = 0; i < Copy.InterfaceSetting.size(); ++i)
+    Live.InterfaceSetting[i].Data = Copy.InterfaceSetting[i].Data;
+}
+
 // ===========================================================================
 // Copy runs.
 
@@ -165,6 +176,27 @@ void CloseStatus() { CloseStatusWindow(); }
 
 }  // namespace
 
+TCopyRun::TCopyRun(TSetting& Target) : target_(Target), backup_(Target), firstReport_(OpenChangeReportHold()) {}
+
+TCopyRun::~TCopyRun() {
+  if (!ended_) Undo();
+}
+
+void TCopyRun::End(bool Keep) {
+  ended_ = true;
+  CloseChangeReportHold(firstReport_, Keep);
+}
+
+void TCopyRun::Commit() {
+  if (!ended_) End(true);
+}
+
+void TCopyRun::Undo() {
+  if (ended_) return;
+  backup_.RestoreInto(target_);
+  End(false);
+}
+
 void ResetCopyState() { Run().ResetCopyState(); }
 void EnableCopyNotify() { Run().CopyNotify = true; }
 void DisableCopyNotify() { Run().CopyNotify = false; }
@@ -176,7 +208,7 @@ void NotifySettingChanged(const T_Channel& Channel) {
     auto lock = systems->Lock();
     id = ChannelObjectId(*systems, Channel).ToMessageArgument();
   }
-  SettingsServices().PostMainWindowMessage(kMsg1046, kCodeChanged, id);
+  ReportSettingChange(kCodeChanged, id);
 }
 
 void NotifyInterfaceChanged(const TBasicLogger& Logger, int InterfaceIndex) {
@@ -186,7 +218,7 @@ void NotifyInterfaceChanged(const TBasicLogger& Logger, int InterfaceIndex) {
     auto lock = systems->Lock();
     id = InterfaceObjectId(*systems, Logger, InterfaceIndex).ToMessageArgument();
   }
-  SettingsServices().PostMainWindowMessage(kMsg1046, kCodeChanged, id);
+  ReportSettingChange(kCodeChanged, id);
 }
 
 bool ChannelMatchesKind(const TLoggerChannel& Channel, int Kind) {
@@ -1150,7 +1182,8 @@ void CopyChannelsOfKind(TBasicLogger& Source, TBasicLogger& Dest, int Kind, bool
       d.Status.Mode &= ~1;
     }
   }
-  // A declined prompt ends the pass: later pairs would only be put back.
+  // A declined prompt ends the pass; the run then puts the destination back
+  // whole, the tables freed above included.
   for (std::size_t i = 0; i < pairs && !Run().CopyAborted; ++i)
     CopyChannel(Source, Dest, sources[i], dests[i], Flag, -1);
 }
@@ -1210,7 +1243,10 @@ bool CopySetting(TBasicLogger* Source, TBasicLogger* Dest, int Kind, int SourceI
   bool result = true;
   run.CopyAborted = false;
   run.MissingTablesPosted = false;
-  TSettingBackup backup(Dest->Setting);
+  // Every way the run can end early (a refused check, a No or Cancel to a
+  // question, a failure) puts the destination back whole and drops its
+  // change reports: a later Apply must not send half a copy.
+  TCopyRun copyRun(Dest->Setting);
   // A clash the destination already had is left to Apply; one the copy
   // makes is refused here.
   const bool clashBefore = static_cast<bool>(FindOversamplingClash(Dest->Setting));
@@ -1218,6 +1254,8 @@ bool CopySetting(TBasicLogger* Source, TBasicLogger* Dest, int Kind, int SourceI
 
   auto finish = [&] {
     result = result && !run.CopyAborted;
+    if (result) copyRun.Commit();
+    else copyRun.Undo();
     Post(kCodeCopyFinished, 0);
     Post(kCodeRefreshViews, 0);
   };
@@ -1241,7 +1279,6 @@ bool CopySetting(TBasicLogger* Source, TBasicLogger* Dest, int Kind, int SourceI
             DestIndex >= ChannelCount(*Dest))
           break;
         if (!DecideTransferOverCan(*Source, *Dest, ChannelAt(*Source, SourceIndex)->Data, ChannelAt(*Dest, DestIndex)->Data)) {
-          backup.RestoreInto(Dest->Setting);
           result = false;
           break;
         }
@@ -1274,11 +1311,9 @@ bool CopySetting(TBasicLogger* Source, TBasicLogger* Dest, int Kind, int SourceI
   } catch (const CopyException& e) {
     ProtWarning(std::string("Setting copy aborted: ") + e.what());
     run.CopyAborted = true;
-    backup.RestoreInto(Dest->Setting);
     result = false;
   } catch (...) {
     run.CopyAborted = true;
-    backup.RestoreInto(Dest->Setting);
     result = false;
     finish();
     throw;
@@ -1292,6 +1327,9 @@ bool CopyXcpSetting(TBasicLogger& Source, TBasicLogger& Dest) {
   // A run of its own: an abort of an earlier run does not fail this one.
   Run().CopyAborted = false;
   if (!XcpCompatible(Source, Dest)) RefuseXcp(Dest);
+  // Channels placed before a No, a failed channel or a full destination
+  // are put back with the interfaces.
+  TCopyRun copyRun(Dest.Setting);
   std::vector<T_Channel*> selected, free, existing;
   for (int i = 0; i < ChannelCount(Source); ++i)
     if (ChannelAt(Source, i)->Data.Params.P1 != 0) selected.push_back(ChannelAt(Source, i));
@@ -1301,8 +1339,10 @@ bool CopyXcpSetting(TBasicLogger& Source, TBasicLogger& Dest) {
       (c->Data.Params.P1 != 0 ? existing : free).push_back(c);
   }
   CopyChannelsByName(Source, Dest, selected, free, existing);
-  CopyInterfaces(Source, Dest);
-  return !Run().CopyAborted;
+  if (!Run().CopyAborted) CopyInterfaces(Source, Dest);
+  if (Run().CopyAborted) return false;
+  copyRun.Commit();
+  return true;
 }
 
 void CopyChannelsByName(TBasicLogger& Source, TBasicLogger& Dest, std::vector<T_Channel*>& Selected,
@@ -1377,8 +1417,10 @@ void CopyChannelsByName(TBasicLogger& Source, TBasicLogger& Dest, std::vector<T_
     } else {
       const int wide = w + p - narrowFree;
       // Tested before the copy: no position past the free wide channels.
+      // The channels that do not fit refuse the copy whole.
       if (wide < 0 || wide >= wideFree) {
         ShowInfoOverMainForm(Text(3050008));
+        run.CopyAborted = true;
         return;
       }
       at = static_cast<std::size_t>(wide);
@@ -1592,6 +1634,8 @@ void CopyCompleteSetting(TBasicLogger& Source, TBasicLogger& Dest, bool Flag) {
     dl.Comm.Adresse = kept.Comm.Adresse;
     dl.RecordableChannels = kept.RecordableChannels;
     dl.AdditionalChannels = kept.AdditionalChannels;
+    // The total as the reader makes it from the two counts kept.
+    dl.ChannelCount = static_cast<std::uint16_t>(kept.RecordableChannels + kept.AdditionalChannels);
     dl.Status.Typ = kept.Status.Typ;
     dl.Status.SubTyp = kept.Status.SubTyp;
     dl.Version.SerienNr = kept.Version.SerienNr;
@@ -1623,6 +1667,6 @@ void CopyCompleteSetting(TBasicLogger& Source, TBasicLogger& Dest, bool Flag) {
       auto lock = systems->Lock();
       id = LoggerObjectId(*systems, Dest).ToMessageArgument();
     }
-    SettingsServices().PostMainWindowMessage(kMsg1046, 1005, id);
+    ReportSettingChange(1005, id);
   }
 }

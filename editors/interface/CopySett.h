@@ -8,6 +8,7 @@
 // objects that the search thread re-reads, so every entry point of a run
 // holds a TSearchSuspendGuard for the whole run (nested pushes only count).
 // No lock is held across a modal question.
+#include <cstddef>
 #include <cstdint>
 #include <exception>
 #include <string>
@@ -34,7 +35,8 @@ void DuplicateSetting(const TSetting& Source, TSetting& Dest);
 // Writes a snapshot back over the live setting it was taken of: each
 // channel's record into the live channel object (which keeps its value
 // cell, filter, callback and device object), the logger part, the tables,
-// the flags and the quick-download list. Interfaces are not restored.
+// the flags and the quick-download list. Interfaces are not restored here
+// (RestoreInterfaces; a copy run's backup does both).
 // With fewer live channels or tables than the snapshot only the common part
 // is restored and an error line is logged; nothing is written past a list.
 void RestoreSetting(TSetting& Live, const TSetting& Copy);
@@ -42,18 +44,51 @@ void RestoreSetting(TSetting& Live, const TSetting& Copy);
 // Releases what the snapshot holds; Copy is an empty setting afterwards.
 void FreeSettingCopy(TSetting& Copy);
 
-// A snapshot that frees itself: the form a run uses for its backup.
+// Writes the snapshot's interfaces back over the live ones (each kept in its
+// place when the counts agree).
+void RestoreInterfaces(TSetting& Live, const TSetting& Copy);
+
+// A snapshot that frees itself: the form a run uses for its backup. It
+// covers all a run may change, so RestoreInto puts the interfaces back too:
+// a run undone after it copied interfaces must not leave them behind.
 class TSettingBackup {
  public:
   explicit TSettingBackup(const TSetting& Source) { DuplicateSetting(Source, copy_); }
   ~TSettingBackup() { FreeSettingCopy(copy_); }
   TSettingBackup(const TSettingBackup&) = delete;
   TSettingBackup& operator=(const TSettingBackup&) = delete;
-  void RestoreInto(TSetting& Live) const { RestoreSetting(Live, copy_); }
+  void RestoreInto(TSetting& Live) const {
+    RestoreSetting(Live, copy_);
+    RestoreInterfaces(Live, copy_);
+  }
   const TSetting& Copy() const { return copy_; }
 
  private:
   TSetting copy_;
+};
+
+// One run that changes a target setting (a copy, a send, a move of CAN
+// channels): it ends whole or leaves the target as it found it. It keeps a
+// backup of the target and holds back the change reports the run makes
+// (settings/ChangeReportHold.h). Commit: the run ended whole, its reports
+// go out (from the outermost run; an inner run leaves them to the one
+// around it). Undo, and the destructor of a run neither committed nor
+// undone: the target as before the run, and the run's reports dropped.
+class TCopyRun {
+ public:
+  explicit TCopyRun(TSetting& Target);
+  ~TCopyRun();
+  TCopyRun(const TCopyRun&) = delete;
+  TCopyRun& operator=(const TCopyRun&) = delete;
+  void Commit();
+  void Undo();
+
+ private:
+  void End(bool Keep);
+  TSetting& target_;
+  TSettingBackup backup_;
+  std::size_t firstReport_;
+  bool ended_ = false;
 };
 
 // Copies channel record S over D keeping D's own value cell and device
@@ -86,8 +121,10 @@ void NotifyInterfaceChanged(const TBasicLogger& Logger, int InterfaceIndex);
 bool ChannelMatchesKind(const TLoggerChannel& Channel, int Kind);
 
 // Copies part of Source's setting into Dest's (see the kinds in the .cpp);
-// true when the run completed. A CopyException restores the backup and
-// gives false; any other exception restores it too and is passed on.
+// true when the run completed. Every other end (a refused check, a No or
+// Cancel to a question, a CopyException) restores the backup, interfaces
+// included, drops the run's change reports and gives false; any other
+// exception does the same and is passed on.
 bool CopySetting(TBasicLogger* Source, TBasicLogger* Dest, int Kind, int SourceIndex, int DestIndex, bool Flag);
 // Kind 16: sets TransferOverCan for the pair S -> D (asking once per run
 // when both are CAN channels of two devices); false when that question was

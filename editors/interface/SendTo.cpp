@@ -259,12 +259,9 @@ void SendChannelsTo(TBasicLogger& Source, TBasicLogger& Dest, std::vector<T_Chan
   }
   MatchSlotWidths(Channels, slotList);
 
-  ValuePtr<T_Channels> backup;
-  dc->CopyChannelsTo(backup);
-  auto restore = [&] {
-    for (int i = 0; i < std::min(dc->Count(), backup->Count()); ++i)
-      CopyChannelRecord(dc->GetObject(i)->Data, backup->GetObject(i)->Data);
-  };
+  // A send set back (a No, a full bus, a failed transfer) leaves the
+  // destination as it was, its tables included, and reports no change.
+  TCopyRun copyRun(Dest.Setting);
   run.CopyAborted = false;
   run.TransferOverCan = true;
   auto sourceIndex = [&](const T_Channel* s) { return s->Data.User.ChannelNr - 1; };
@@ -299,7 +296,7 @@ void SendChannelsTo(TBasicLogger& Source, TBasicLogger& Dest, std::vector<T_Chan
     }
     if (p >= slotList.size()) {
       ShowMessageHidingStatus(SendToText(3200300, Dest.LoggerName()));
-      restore();
+      copyRun.Undo();
       // The move window needs a second bus of the destination to free one.
       if (CanBusCount(Dest) < 2 || !CopyPrompts().ShowMoveCanChannels(Dest, DestBus, DestBus, false)) {
         run.CopyAborted = true;
@@ -313,7 +310,8 @@ void SendChannelsTo(TBasicLogger& Source, TBasicLogger& Dest, std::vector<T_Chan
     CopyChannel(Source, Dest, sourceIndex(rest[k]), indexIn(*dc, slotList[p]), true, SourceCanPort);
     p += run.PairSplit ? 2 : 1;
   }
-  if (run.CopyAborted) restore();
+  if (run.CopyAborted) copyRun.Undo();
+  else copyRun.Commit();
   dc->NumberChannels();
 }
 

@@ -17,6 +17,7 @@
 #include "frame/widgets/WidgetServices.h"
 #include "comm/BasicLogger.h"
 #include "comm/LoggerSystem.h"
+#include "editors/interface/CopySett.h"
 #include "editors/interface/SendTo.h"
 #include "frame/FrameWidgets.h"
 #include "frame/MessageBoxes.h"
@@ -60,6 +61,10 @@ void FillList(QListWidget* list, const std::vector<T_Channel*>& channels) {
 }  // namespace
 
 bool ShowMoveCanChannels(TBasicLogger* Logger, int SourceBus, int DestBus) {
+  if (!Logger) return false;
+  // The lists are written into the channels before OK (the check box, a
+  // change of the source bus): Cancel puts them back and reports nothing.
+  TCopyRun run(Logger->Setting);
   TMoveCanChannelsModel model;
   model.SetLogger(Logger, SourceBus, DestBus);
   QDialog dialog(Owner());
@@ -127,6 +132,8 @@ bool ShowMoveCanChannels(TBasicLogger* Logger, int SourceBus, int DestBus) {
     refill();
   });
   QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, [&] {
+    // What the lists wrote before is kept and reported, then the rest.
+    run.Commit();
     model.Accept();
     dialog.accept();
   });

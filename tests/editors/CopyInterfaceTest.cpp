@@ -173,15 +173,16 @@ TEST_F(CopyTest, ByNameHiLoPairMatches) {
   EXPECT_EQ(D(b, 0).Params.P2, 0x1010);
 }
 
-TEST_F(CopyTest, ByNameStopsWhenTheFreeChannelsRunOut) {
-  // Three narrow sources, two free narrow channels and no wide one.
+TEST_F(CopyTest, ByNameRefusedWholeWhenTheFreeChannelsRunOut) {
+  // Three narrow sources, two free narrow channels and no wide one: the
+  // third finds no room, and the two placed before it are put back.
   for (int i = 0; i < 3; ++i) Add(a, ChTypCanIn, "N" + std::to_string(i)).Data.Params.P1 = 0x10 + i;
   Add(b, ChTypCanIn, "f0", 16, 0x1000);
   Add(b, ChTypCanIn, "f1", 16, 0x1000);
   ui.ExpectMessage("T3050008");
-  EXPECT_TRUE(CopyXcpSetting(a, b));
-  EXPECT_EQ(D(b, 0).Name.Name, "N0");
-  EXPECT_EQ(D(b, 1).Name.Name, "N1");
+  EXPECT_FALSE(CopyXcpSetting(a, b));
+  EXPECT_EQ(D(b, 0).Name.Name, "f0");
+  EXPECT_EQ(D(b, 1).Name.Name, "f1");
 }
 
 // ---------------------------------------------------------------------------
@@ -202,11 +203,15 @@ TEST_F(CopyTest, SameFirmwareAsksNothingAndKeepsTheDevicesOwnFields) {
   sl.Memory.AktBank = 3;
   sl.Memory.Pointer = 4;
   sl.RecordableChannels = 9;
+  sl.AdditionalChannels = 4;
+  sl.ChannelCount = 13;
   TLoggerSetting& dl = b.Setting.LoggerSetting;
   dl.Comm.Adresse = 2;
   dl.Version.SerienNr = 222;
   dl.Status.Typ = 7;
   dl.RecordableChannels = 2;
+  dl.AdditionalChannels = 1;
+  dl.ChannelCount = 3;
   dl.OpModes.PossibleOpModes = 0x3;
   dl.OpModes.GotOpModes = true;
   Add(a, ChTypAnalog, "A1");
@@ -220,6 +225,9 @@ TEST_F(CopyTest, SameFirmwareAsksNothingAndKeepsTheDevicesOwnFields) {
   EXPECT_EQ(dl.Version.SerienNr, 222);
   EXPECT_EQ(dl.Status.Typ, 7);
   EXPECT_EQ(dl.RecordableChannels, 2);
+  // The destination's three counts agree: its own 2 + 1, not the source's 13.
+  EXPECT_EQ(dl.AdditionalChannels, 1);
+  EXPECT_EQ(dl.ChannelCount, 3);
   EXPECT_EQ(dl.OpModes.PossibleOpModes, 0x3);
   EXPECT_EQ(dl.Memory.AktBank, 0);
   EXPECT_EQ(dl.Memory.Pointer, 0);

@@ -310,7 +310,8 @@ TEST_F(CopyTest, AnExceptionThatIsNoCopyExceptionRestoresAndIsPassedOn) {
   EXPECT_THROW(CopySetting(&a, &b, 4, -1, -1, false), platform::UnexpectedDialog);
   EXPECT_EQ(D(b, 0).Name.Name, "x");
   EXPECT_EQ(D(b, 1).Name.Name, "y");
-  EXPECT_EQ(Codes(), (std::vector<std::int64_t>{8003, 1000, 8004, 1007}));
+  // The first pair's report went with the run it belonged to.
+  EXPECT_EQ(Codes(), (std::vector<std::int64_t>{8003, 8004, 1007}));
   EXPECT_EQ(services.Pops, services.Pushes);
 }
 

@@ -274,9 +274,14 @@ TEST(SettingSnapshot, BackupObjectRestoresAndFrees) {
   {
     TSettingBackup backup(live);
     live.ChannelSetting->GetObject(2)->Data.Params.P1 = 0;
+    std::get<TCanInterface>(live.InterfaceSetting[0].Data.Additional).SendIds[0] = 0x555;
+    live.InterfaceSetting[0].Data.Baudrate = 250000;
     backup.RestoreInto(live);
   }
   EXPECT_EQ(live.ChannelSetting->GetObject(2)->Data.Params.P1, 0x102);
+  // A run's backup covers the interfaces it may have copied.
+  EXPECT_EQ(std::get<TCanInterface>(live.InterfaceSetting[0].Data.Additional).SendIds[0], 0x100);
+  EXPECT_EQ(live.InterfaceSetting, SampleSetting().InterfaceSetting);
 }
 
 }  // namespace CopySettSnapshotTestFile

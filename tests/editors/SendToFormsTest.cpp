@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QListWidget>
 #include <QPushButton>
@@ -36,6 +37,28 @@ TEST_F(SendFormsTest, MoveWindowMovesAChannelOnOk) {
   EXPECT_TRUE(ShowMoveCanChannels(&b, 0, 1));
   EXPECT_EQ(D(b, 0).Params.P3, 1);
   EXPECT_EQ(Codes(), (std::vector<std::int64_t>{1000, 1007}));
+}
+
+// The check box writes the lists into the channels; Cancel then puts the
+// channel back and reports nothing (the send that opened the window is
+// set back too).
+TEST_F(SendFormsTest, MoveWindowCancelPutsBackWhatTheCheckBoxWrote) {
+  AddInterface(b.Setting.InterfaceSetting, 1).Name = "CAN A";
+  AddInterface(b.Setting.InterfaceSetting, 1).Name = "CAN B";
+  Add(b, ChTypCanIn, "on0");
+  D(b, 0).Params.P3 = 0x00120340;
+  std::int32_t written = 0;
+  WhenOpen([&](QWidget* w) {
+    w->findChild<QListWidget*>("LeftListBox")->item(0)->setSelected(true);
+    w->findChild<QPushButton*>("RechtsButton")->click();
+    w->findChild<QCheckBox*>("UnUsedBox")->click();
+    written = D(b, 0).Params.P3;
+    w->findChild<QPushButton*>("btnCancel")->click();
+  });
+  EXPECT_FALSE(ShowMoveCanChannels(&b, 0, 1));
+  EXPECT_EQ(written, 0x00120341) << "the check box wrote the move";
+  EXPECT_EQ(D(b, 0).Params.P3, 0x00120340);
+  EXPECT_EQ(CountCode(1000), 0);
 }
 
 // OK with the lists as they opened moves nothing: every channel keeps its

@@ -23,7 +23,10 @@
 #include <vector>
 
 #include "comm/BasicLogger.h"
+#include "comm/LoggerSystemCollection.h"
 #include "editors/channel/ChannelGridFrame.h"
+#include "editors/logger/LoggerSettingFrame.h"
+#include "settings/SettingTextWriter.h"
 #include "frame/widgets/WidgetServices.h"
 #include "settings/SettingsServices.h"
 #include "tests/road/ProgramDialogs.h"
@@ -616,6 +619,250 @@ TEST_P(GridPasteStopped, ACancelledPasteReportsNothingAndACompleteOneItsChannels
   EXPECT_EQ(held.Field("301", "4", 0) + " " + held.Values("301", "A").value_or("-"), "Rpm 9,A,B,C,");
   EXPECT_EQ(program->Unexpected(), "");
 }
+
+// ---------------------------------------------------------------------------
+// Copies that end early. Each leaves Dashkart's setting in the program as
+// it was, neither Apply nor a tree mark is offered, and after the user
+// changes only Dashkart's name and presses Apply the device holds what it
+// held before but that name.
+class EarlyEndRoad : public ChannelPasteRoad {
+ protected:
+  // The item with this text in the logger's branch.
+  QTreeWidgetItem* ItemIn(const std::string& logger, const QString& text) {
+    return program->FindItem([&](QTreeWidgetItem* i) {
+      if (i->text(0) != text) return false;
+      for (QTreeWidgetItem* p = i->parent(); p; p = p->parent())
+        if (p->text(0) == QString::fromStdString(logger)) return true;
+      return false;
+    });
+  }
+  // The logger's node (the one holding its "Channels"; the system's node
+  // above it may bear the same name).
+  QTreeWidgetItem* LoggerItem(const std::string& logger) {
+    return program->FindItem([&](QTreeWidgetItem* i) {
+      if (i->text(0) != QString::fromStdString(logger)) return false;
+      for (int c = 0; c < i->childCount(); ++c)
+        if (i->child(c)->text(0) == "Channels") return true;
+      return false;
+    });
+  }
+  // The node's popup entry, the node clicked first as a user does.
+  void Popup(QTreeWidgetItem* item, const QString& entry) {
+    ASSERT_NE(item, nullptr) << TreeText();
+    road::ClickItem(Main().LoggerTree(), item);
+    road::ClickPopupItem(Main().LoggerTree(), item, entry);
+  }
+  // A settings text without the channels' live values (key 1, value 8),
+  // which the program takes from the device while the test runs.
+  static std::string WithoutValues(const std::string& text) {
+    loggersim::SettingStore s;
+    s.Load(text);
+    for (const auto& section : s.Sections())
+      if (section.Name.size() == 3 && section.Name[0] == '3') s.SetField(section.Name, "1", 7, "0");
+    return s.PartText(0);
+  }
+  // Dashkart's setting as the program would write it now.
+  std::string ProgramText() {
+    TLoggerSystemCollection* systems = program->Start().Comm.Systems();
+    if (!systems) return "(no loggers)";
+    auto lock = systems->Lock();
+    for (int s = 1; s <= systems->Count(); ++s)
+      if (TLoggerSystem* system = systems->GetLoggerSystem(s))
+        for (int i = 1; i <= system->LoggerAnzahl(); ++i)
+          if (TBasicLogger* l = system->GetLogger(i); l && l->LoggerName() == "Dashkart") {
+            std::string text;
+            WriteSettingText(l->Setting, text);
+            return WithoutValues(text);
+          }
+    return "(no Dashkart)";
+  }
+  std::string DeviceText() { return program->Sim().Logger(1).Setting().PartText(0); }
+  // Once the program has handled what the run posted: no change offered.
+  void NothingOffered() {
+    road::Settle();
+    EXPECT_FALSE(Main().Action("ApplyButton")->isEnabled()) << "Apply offered";
+    EXPECT_FALSE(program->Start().ApplyEnabled);
+    QTreeWidgetItem* dashkart = LoggerItem("Dashkart");
+    ASSERT_NE(dashkart, nullptr);
+    EXPECT_FALSE(dashkart->font(0).bold()) << "Dashkart marked changed";
+  }
+  // The user's one change: "x" after Dashkart's name, then Apply.
+  void RenameDashkartAndApply() {
+    if (QApplication::activeWindow() != &Main()) {
+      Main().activateWindow();
+      ASSERT_TRUE(QTest::qWaitForWindowActive(&Main()));
+    }
+    road::ClickItem(Main().LoggerTree(), LoggerItem("Dashkart"));
+    ASSERT_TRUE(testsupport::ProcessEventsUntil([&] { return program->Start().ActivePage == "LoggerSeite"; }, 5000));
+    road::TypeAtEnd(Main().LoggerSettingFrame()->NameEdit, "x");
+    Apply();
+  }
+  // The device as before the copy but its name.
+  void ExpectDeviceAsBeforeButTheName(const std::string& before) {
+    loggersim::SettingStore expected;
+    expected.Load(before);
+    expected.SetField("200", "1", 0, "Dashkartx");
+    EXPECT_EQ(WithoutValues(DeviceText()), WithoutValues(expected.PartText(0)));
+  }
+  // The early end checked in the program and, after the user's change, on
+  // the device.
+  void ExpectNothingOfTheRun(const std::string& programBefore, const std::string& deviceBefore) {
+    EXPECT_EQ(program->Ui().Pending(), 0u) << "an answer the run did not ask for";
+    EXPECT_EQ(ProgramText(), programBefore);
+    NothingOffered();
+    RenameDashkartAndApply();
+    ExpectDeviceAsBeforeButTheName(deviceBefore);
+    EXPECT_EQ(program->Unexpected(), "");
+  }
+};
+
+// Simkart (the fixture's four channels, no CAN input) records Speed at
+// 100/3 and Rpm at 25 values a second of its 100 (channel dividers 3 and
+// 4, both switched on): oversamplings 3 and 4, which cannot record
+// together. Its CAN1 runs at 500 kBaud (7A120h) sending 120h, 121h;
+// Dashkart's at 250 kBaud (3D090h) sending 200h,
+// 201h, and its Speed and Rpm may be switched on. The whole of Simkart
+// pasted on Dashkart is refused for its rates: Dashkart keeps its CAN1 as
+// well. The fault: the interface stayed copied, and the next Apply moved
+// the device to 500 kBaud and 120h, 121h.
+class CompleteCopyRefusedRoad : public EarlyEndRoad {
+ protected:
+  std::string Source() override {
+    loggersim::SettingStore s;
+    s.Load(Logger("Simkart", 0x11, 0x1A2B, "", 4));
+    s.SetField("100", "3", 0, "120");
+    s.SetField("100", "3", 1, "121");
+    for (const auto& [section, divider] : {std::pair{"300", "3"}, std::pair{"301", "4"}}) {
+      s.SetField(section, "1", 2, "80");
+      s.SetField(section, "1", 4, divider);
+    }
+    return s.PartText(0);
+  }
+  std::string Target() override {
+    loggersim::SettingStore s;
+    s.Load(TargetLogger());
+    // Speed's and Rpm's slots can be switched on (sub-kind 80h).
+    s.SetField("300", "1", 1, "80");
+    s.SetField("301", "1", 1, "80");
+    s.SetField("100", "1", 4, "3D090");
+    s.SetField("100", "3", 0, "200");
+    s.SetField("100", "3", 1, "201");
+    return s.PartText(0);
+  }
+};
+
+TEST_P(CompleteCopyRefusedRoad, TheTargetKeepsItsInterfacesAndNoChangeIsOffered) {
+  const std::string programBefore = ProgramText(), deviceBefore = DeviceText();
+  ASSERT_EQ(program->Sim().Logger(1).Setting().Field("100", "1", 4), "3D090");
+  Popup(LoggerItem("Simkart"), "&Copy");
+  program->Ui().ExpectMessage("cannot record together");
+  Popup(LoggerItem("Dashkart"), "&Paste");
+  ExpectNothingOfTheRun(programBefore, deviceBefore);
+  EXPECT_EQ(program->Sim().Logger(1).Setting().Field("100", "1", 4), "3D090");
+  EXPECT_EQ(program->Sim().Logger(1).Setting().Values("100", "3").value_or("-").substr(0, 8), "200,201,");
+}
+
+// Simkart's CAN inputs: A16 (16 bits), B32 (32 bits), C16; Dashkart's:
+// CAN#0 to CAN#3 of 16 bits, CAN#2 using table DTab0 (mode C1h). Simkart's
+// "CAN-In" pasted on Dashkart's: A16 goes onto CAN#0, then B32 would take
+// two 16-bit channels and the user answers No: the copy stops. The fault:
+// CAN#0 stayed A16, CAN#2 lost its table (mode C0h), and the node was
+// marked changed.
+class ChannelClassStoppedRoad : public EarlyEndRoad {
+ protected:
+  std::string Source() override {
+    loggersim::SettingStore s;
+    s.Load(Logger("Simkart", 0x11, 0x1A2B,
+                  ChannelSection(4, "4", "8900", "C0", "10", "A16", "100", "1000") +
+                      ChannelSection(5, "4", "8900", "C0", "20", "B32", "101", "2000") +
+                      ChannelSection(6, "4", "8900", "C0", "10", "C16", "102", "1000"),
+                  7));
+    s.SetField("100", "3", 0, "120");
+    s.SetField("100", "3", 1, "121");
+    return s.PartText(0);
+  }
+  std::string Target() override {
+    std::string sections;
+    for (int i = 0; i < 4; ++i)
+      sections += ChannelSection(4 + i, "4", "8900", i == 2 ? "C1" : "C0", "10", "CAN#" + std::to_string(i), "0", "0");
+    loggersim::SettingStore s;
+    s.Load(Logger("Dashkart", 0x12, 0x1A2C, sections, 8));
+    s.SetField("306", "6", 4, "DTab0");
+    s.SetField("400", "1", 3, "DTab0");
+    return s.PartText(0);
+  }
+};
+
+TEST_P(ChannelClassStoppedRoad, NoToTwoChannelsLeavesTheTargetWholeWithItsTable) {
+  const std::string programBefore = ProgramText(), deviceBefore = DeviceText();
+  ASSERT_EQ(program->Sim().Logger(1).Setting().Field("306", "1", 2), "C1");
+  Popup(ItemIn("Simkart", "CAN-In"), "&Copy");
+  program->Ui().ExpectQuestion(platform::Answer::No, SettingsServices().TranslatorText(2700002));
+  Popup(ItemIn("Dashkart", "CAN-In"), "&Paste");
+  ExpectNothingOfTheRun(programBefore, deviceBefore);
+  EXPECT_EQ(program->Sim().Logger(1).Setting().Field("304", "4", 0), "CAN#0");
+  EXPECT_EQ(program->Sim().Logger(1).Setting().Field("306", "1", 2), "C1");
+}
+
+// "Send to" from Simkart's grid, set back by a failure: Speed (16 bits)
+// lands on Dashkart's CAN#0 first; then
+//  - Torque (32 bits) would need two 16-bit channels: No;
+//  - or, with only CAN#0 free (CAN#1 to CAN#5 receive 300h to 304h), Rpm
+//    finds no free CAN channel on the bus (text 3200300; Dashkart has one
+//    bus, so no move window).
+// The fault: the channels were set back, but Speed's change report stayed:
+// Apply was offered and Dashkart marked.
+struct SendCase {
+  const char* name;
+  const char* second;  // the row selected after Speed
+  bool fullBus;
+};
+
+class SendToSetBackRoad : public EarlyEndRoad {
+ protected:
+  std::string Target() override {
+    loggersim::SettingStore s;
+    s.Load(TargetLogger());
+    if (fullBus)
+      for (int i = 1; i < 6; ++i) s.SetHexField("30" + std::to_string(4 + i), "2", 0, 0x300 + i - 1);
+    return s.PartText(0);
+  }
+  bool fullBus = false;
+};
+
+TEST_P(SendToSetBackRoad, SetBackSendsReportNoChange) {
+  const SendCase cases[] = {{"PairAnsweredNo", "Torque", false}, {"FullBus", "Rpm", true}};
+  for (const SendCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (c.fullBus) {
+      // A window of its own on the full bus.
+      program.reset();
+      fullBus = true;
+      SetUp();
+    }
+    const std::string programBefore = ProgramText(), deviceBefore = DeviceText();
+    ShowChannelsOf("Simkart");
+    SortByName(true);
+    ClickRow("Speed");
+    ClickRow(c.second, Qt::ControlModifier);
+    road::WhenShown destination(road::Named("fAskSendToDestination"),
+                                [&](QWidget* w) { road::ClickButton(road::ButtonOf(w, "&OK")); });
+    if (c.fullBus)
+      program->Ui().ExpectMessage("There is no free CAN channel left on the chosen bus of Dashkart");
+    else
+      program->Ui().ExpectQuestion(platform::Answer::No, SettingsServices().TranslatorText(2700002));
+    GridPopup(c.second, "&Send to");
+    EXPECT_TRUE(destination.Done());
+    ExpectNothingOfTheRun(programBefore, deviceBefore);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Roads, CompleteCopyRefusedRoad, ::testing::Values(SimLink::Tcp),
+                         [](const auto&) { return std::string("Tcp"); });
+INSTANTIATE_TEST_SUITE_P(Roads, ChannelClassStoppedRoad, ::testing::Values(SimLink::Tcp),
+                         [](const auto&) { return std::string("Tcp"); });
+INSTANTIATE_TEST_SUITE_P(Roads, SendToSetBackRoad, ::testing::Values(SimLink::Tcp),
+                         [](const auto&) { return std::string("Tcp"); });
 
 INSTANTIATE_TEST_SUITE_P(Roads, ChannelPasteRoad, ::testing::Values(SimLink::Tcp, SimLink::Pty),
                          [](const auto& info) { return std::string(info.param == SimLink::Tcp ? "Tcp" : "Pty"); });
