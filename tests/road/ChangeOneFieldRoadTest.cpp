@@ -272,8 +272,9 @@ std::vector<loggersim::SettingStore> Bus(bool dashkart) {
   return bus;
 }
 
-// Replaces a field's text key by key and leaves it with Tab.
-void TypeAndTab(QLineEdit* field, const char* text) {
+// Replaces a field's text key by key and leaves it with Tab; the field then
+// shows `shown` (what was typed unless told).
+void TypeAndTab(QLineEdit* field, const char* text, const char* shown = nullptr) {
   ASSERT_TRUE(road::Usable(field));
   QPointer<QLineEdit> at(field);
   QTest::mouseClick(field, Qt::LeftButton, {}, field->rect().center());
@@ -285,6 +286,9 @@ void TypeAndTab(QLineEdit* field, const char* text) {
   }
   if (at) QTest::keyClick(at, Qt::Key_Tab);
   road::Settle();
+  if (at) {
+    EXPECT_EQ(at->text().toStdString(), shown ? shown : text) << at->objectName().toStdString() << " once left";
+  }
 }
 
 // The channel page of `channel`, its sheet `sheet` shown; `field` of it
@@ -374,10 +378,8 @@ std::vector<Row> Rows() {
             TChannelSettFrame* frame = p.Main().ChannelSettFrame();
             road::ClickTabOf(frame, "LEDSheet");
             road::Settle();
-            TLEDDefinitionFrame* led = nullptr;
-            for (TLEDDefinitionFrame* f : frame->findChildren<TLEDDefinitionFrame*>())
-              if (f->isVisible()) led = f;
-            ASSERT_NE(led, nullptr) << "no LED frame shows";
+            TLEDDefinitionFrame* led = frame->LEDFrame();
+            ASSERT_NE(led, nullptr);
             QComboBox* box = led->ColourBox(0, 0);
             ASSERT_TRUE(road::Usable(box)) << "sheet shown " << frame->CurrentPage() << ", box visible "
                                            << (box && box->isVisible()) << ", enabled " << (box && box->isEnabled());
@@ -627,7 +629,7 @@ std::vector<Row> Rows() {
                   ASSERT_NE(field, nullptr);
                   road::ShowPageOf(w, field);
                   ASSERT_EQ(field->text(), "127.0.0.1");
-                  TypeAndTab(field, "127.000.0.001");
+                  TypeAndTab(field, "127.000.0.001", "127.0.0.1");
                   PressOk(w);
                 },
                 [&] { road::ClickMenuBar(&p.Main(), {"&Device", "&Settings"}); });
@@ -687,7 +689,6 @@ std::vector<Row> Rows() {
                         p, 1, "fObIns_Meter", PickMeterChannel("Speed"), [](QWidget* w) {
                           QLineEdit* field = static_cast<TfObIns_Meter*>(w)->MinAlarmTimeField;
                           TypeAndTab(field, "250");
-                          EXPECT_EQ(field->text(), "250");
                           PressOk(w);
                         });
                     t.Before = before;
