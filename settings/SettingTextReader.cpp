@@ -1081,6 +1081,12 @@ void ReadChannelLine(Reader& r, ChannelScope& scope, TLoggerChannel& ch, const I
     case 0x5: ReadChannelKey5(ch, v); break;
     case 0x6: {
       TUser& u = ch.User;
+      // The third slot empty is an empty text, not a missing one: a channel
+      // read into a new record would keep the new record's placeholder,
+      // which the device never held.
+      if (const std::size_t first = NextComma(v, 0); first != std::string_view::npos)
+        if (const std::size_t second = NextComma(v, first + 1); second != std::string_view::npos)
+          if (NextComma(v, second + 1) == second + 1) u.DummyStr = std::string_view();
       ForEachItem(v, 0, [&](std::int64_t p, std::string_view t) {
         switch (p) {
           case 0: u.Storage = ReaderHex(t); break;

@@ -237,16 +237,6 @@ QLineEdit* LoggerPageField(TLoggerSettingFrame* f, const std::string& name) {
   return nullptr;
 }
 
-// Clicks the tab of the page that holds the field.
-void ShowPageOf(QWidget* dialog, QWidget* field) {
-  for (QTabWidget* tabs : dialog->findChildren<QTabWidget*>())
-    for (int i = 0; i < tabs->count(); ++i)
-      if (tabs->widget(i)->isAncestorOf(field)) {
-        QTest::mouseClick(tabs->tabBar(), Qt::LeftButton, {}, tabs->tabBar()->tabRect(i).center());
-        Settle();
-      }
-}
-
 class NumericFields : public road::RoadTest {
  protected:
   // The channel editor's pages: each field typed, left, the page left for
@@ -350,7 +340,7 @@ TEST_P(NumericFields, TheOptionsKeepWhatIsTyped) {
         if (row.place != Place::Options) continue;
         auto* field = d->findChild<QLineEdit*>(row.field);
         ASSERT_NE(field, nullptr) << row.field;
-        ShowPageOf(d, field);
+        road::ShowPageOf(d, field);
         if (typing) {
           TypeAndLeave(row, field);
         } else {

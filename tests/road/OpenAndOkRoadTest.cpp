@@ -46,6 +46,7 @@
 #include "tests/road/GridInput.h"
 #include "tests/road/HeldSettings.h"
 #include "tests/road/ProgramDialogs.h"
+#include "tests/road/RichBusRoad.h"
 #include "tests/road/RoadSteps.h"
 #include "tests/road/UserInput.h"
 #include "tests/support/ProgramWindow.h"
@@ -53,66 +54,7 @@
 namespace OpenAndOkRoadTestFile {
 
 using testsupport::ProgramWindow;
-
-// The rich setting at 0x11 ("Rich Logger"), a module of the kit system at
-// 0x21 ("Modkart") and a display at 0xF3.
-std::vector<std::string> KitBus() {
-  loggersim::SettingStore rich, module, display;
-  rich.Load(simfix::Ldd("rich.LDD"));
-  module.Load(testsupport::SimkartLogger());
-  module.SetHexField("200", "5", 0, 0x21);
-  module.SetHexField("200", "4", 3, 0x2121);
-  module.SetField("200", "1", 0, "Modkart");
-  display.Load(simfix::Ldd("display.LDD"));
-  return {rich.PartText(0), module.PartText(0), display.PartText(0)};
-}
-
-// The channels of the rich setting, one of each kind, in their order, as
-// the tree shows them (the second PID channel heads its branch by name).
-const char* const kChannels[] = {"01 Speed", "02 Pressure", "03 InA",   "04 InB",    "05 OutA",
-                                 "06 OutB",  "07 Count",    "08 Event", "09 Lamp",   "10 Laptime",
-                                 "11 Calc",  "12 Memory",   "13 Alarm", "14 Pid",    "Pid2"};
-
-// The channel's name, as the grid shows it.
-std::string ChannelName(const std::string& shown) {
-  return shown.size() > 3 && shown[2] == ' ' ? shown.substr(3) : shown;
-}
-
-using road::Differences;
-using road::DeviceHolds;
-using road::ProgramHolds;
-using road::Steady;
-
-using road::TreeShown;
-
-// The tree item whose text is exactly `text`.
-QTreeWidgetItem* Exactly(ProgramWindow& p, const QString& text) {
-  return p.FindItem([&](QTreeWidgetItem* i) { return i->text(0) == text; });
-}
-
-void ClickNode(ProgramWindow& p, const QString& text) {
-  QTreeWidgetItem* item = Exactly(p, text);
-  ASSERT_NE(item, nullptr) << text.toStdString() << TreeShown(p);
-  road::ClickItem(p.Main().LoggerTree(), item);
-  road::Settle();
-}
-
-// The tree item with this text below the rich logger's node.
-QTreeWidgetItem* RichNode(ProgramWindow& p, const QString& text) {
-  return p.FindItem([&](QTreeWidgetItem* i) {
-    if (i->text(0) != text) return false;
-    for (QTreeWidgetItem* up = i->parent(); up; up = up->parent())
-      if (up->text(0).startsWith("Rich Logger")) return true;
-    return false;
-  });
-}
-
-void ClickRich(ProgramWindow& p, const QString& text) {
-  QTreeWidgetItem* item = RichNode(p, text);
-  ASSERT_NE(item, nullptr) << text.toStdString() << TreeShown(p);
-  road::ClickItem(p.Main().LoggerTree(), item);
-  road::Settle();
-}
+using namespace richbus;
 
 // Every tab of every tab widget under `root`, one after the other, as a
 // user looks at each page (pages on pages too); nothing is typed.
@@ -186,87 +128,12 @@ std::string GridShown(ProgramWindow& p) {
   return out;
 }
 
-// A modal window shown by the program: found when it shows; `act` looks at
-// it and closes it (OK). A window that never shows fails the row.
-void When(const QString& name, std::function<void(QWidget*)> act, const std::function<void()>& open) {
-  road::WhenShown hand(road::Named(name), std::move(act));
-  open();
-  EXPECT_TRUE(testsupport::ProcessEventsUntil([&] { return hand.Done(); }, 15000)) << name.toStdString()
-                                                                                       << " did not show";
-  road::Settle();
-}
 
-// OK, as a user presses it; a window that OK does not close fails the row
-// and is closed, so that no row waits for a user who is not there.
-void PressOk(QWidget* w) {
-  road::AnswerWatch watch(w, "OK");
-  road::ClickButton(road::ButtonOf(w, "&OK"));
-}
-
-// The popup of the grid row that shows the channel (its name cell clicked
-// first, as a user selects the row), entry `entry`.
-void GridRowPopup(ProgramWindow& p, const std::string& channel, const QString& entry) {
-  ClickRich(p, "Channels");
-  TChannelGridFrame* grid = p.Main().ChannelGridFrame();
-  const QPoint at = road::ClickGridChannel(grid, channel);
-  ASSERT_FALSE(at.isNull());
-  road::ClickPopupAt(grid->Grid()->viewport(), at, entry);
-}
-
-// The interface editor on the rich logger's interface `bus`.
-void ShowInterface(ProgramWindow& p, const QString& bus) {
-  QTreeWidgetItem* node = p.FindItem([&](QTreeWidgetItem* i) {
-    return i->text(0) == bus && i->parent() && i->parent()->text(0) == "Interfaces";
-  });
-  ASSERT_NE(node, nullptr) << bus.toStdString() << TreeShown(p);
-  road::ClickItem(p.Main().LoggerTree(), node);
-  road::Settle();
-  ASSERT_NE(fInterfaceEdit, nullptr);
-  ASSERT_TRUE(fInterfaceEdit->isVisible());
-}
-
-// What the board keeps of its instruments: its board file.
-std::string BoardFileText(TfInstrumentBoard& board, const std::string& file) {
-  EXPECT_TRUE(board.SaveFile(file)) << file;
-  std::ifstream in(file, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-// A board of the rich logger with one instrument of `type`, made as a user
-// makes it (dropped from the toolbar, its dialog filled by `fill`); its
-// dialog then opened again with a double click and closed with OK: the
-// board file is the same before and after.
+// A board of the rich logger with one instrument of `type`, its dialog
+// opened again and closed with OK: the board file is the same before and
+// after.
 void InstrumentDialog(ProgramWindow& p, int type, const QString& dialog, std::function<void(QWidget*)> fill) {
-  ClickNode(p, "Rich Logger");
-  bool shown = false;
-  const std::string before = p.Home().Path("before.BRD"), after = p.Home().Path("after.BRD");
-  std::string kept, keptAfter;
-  road::WhenShown board(road::Named("fInstrumentBoard"), [&](QWidget* w) {
-    shown = true;
-    auto* b = static_cast<TfInstrumentBoard*>(w);
-    {
-      road::WhenShown made(road::Named(dialog), fill);
-      road::DropInstrument(w, type);
-      testsupport::ProcessEventsUntil([&] { return made.Done(); }, 10000);
-      EXPECT_TRUE(made.Done()) << dialog.toStdString() << " did not show for the new instrument";
-    }
-    road::Settle();
-    if (b->Instruments().empty()) {
-      ADD_FAILURE() << "no instrument of type " << type << " was made";
-      w->close();
-      return;
-    }
-    kept = BoardFileText(*b, before);
-    QWidget* instrument = b->Instruments().front().Instrument;
-    When(dialog, PressOk, [&] {
-      QTest::mouseDClick(instrument, Qt::LeftButton, {}, instrument->rect().center());
-    });
-    keptAfter = BoardFileText(*b, after);
-    w->close();
-  });
-  road::ClickMenuBar(&p.Main(), {"&View", "Software-Dashboard", "Create &New"});
-  ASSERT_TRUE(testsupport::ProcessEventsUntil([&] { return board.Done(); }, 15000));
-  ASSERT_TRUE(shown);
+  const auto [kept, keptAfter] = InstrumentReopened(p, type, dialog, std::move(fill), PressOk);
   EXPECT_TRUE(keptAfter == kept) << dialog.toStdString() << " changed the instrument:" << Differences(kept, keptAfter);
 }
 
@@ -370,13 +237,6 @@ std::string StreamOptionsInUse(ProgramWindow&) {
   return out + Steady(added);
 }
 
-// A channel picked in the single-channel instrument dialog, then OK.
-std::function<void(QWidget*)> PickMeterChannel(const QString& channel) {
-  return [channel](QWidget* w) {
-    road::PickFromList(static_cast<TfObIns_Meter*>(w)->ChannelBox, channel);
-    PressOk(w);
-  };
-}
 
 struct Row {
   std::string Name;  // the window, as the failure names it
@@ -692,22 +552,9 @@ TEST_P(OpenAndOk, ChangesNothing) {
   options.Loggers = KitBus();
   options.SearchAddresses = "17,33,243,";
   options.ExtraIni = r.Ini + (r.Kit ? "[User Interface]\r\nActAsKitSystem=1\r\n" : "");
-  program = std::make_unique<ProgramWindow>(options);
+  OpenOnBus(program, options, r.Kit, {"Rich Logger", "Modkart", "Display"});
+  if (HasFatalFailure()) return;
   ProgramWindow& p = *program;
-  // Steady live values: what a grid shows stays as it was.
-  for (std::size_t i = 0; i < p.Sim().LoggerCount(); ++i)
-    p.Sim().Logger(i).SetSignal(
-        [](int position, std::uint64_t) { return 100u * static_cast<std::uint32_t>(position + 1); });
-  p.Main().resize(1280, 960);
-  // (A kit system's tree shows its devices without their channels.)
-  if (!r.Kit) {
-    ASSERT_TRUE(p.WaitForLogger()) << TreeShown(p);
-  }
-  ASSERT_TRUE(testsupport::ProcessEventsUntil(
-      [&] { return Exactly(p, "Rich Logger") && Exactly(p, "Modkart") && Exactly(p, "Display") && !InSearch; },
-      60000))
-      << TreeShown(p);
-  road::Settle();
 
   if (r.Prepare) r.Prepare(p);
   const std::string shownBefore = r.Shown ? r.Shown(p) : std::string();

@@ -215,6 +215,16 @@ inline QAbstractButton* ButtonOf(const QWidget* window, const QString& text) {
   return nullptr;
 }
 
+// Clicks the tab of each page that holds the field, outermost first.
+inline void ShowPageOf(QWidget* dialog, QWidget* field) {
+  for (QTabWidget* tabs : dialog->findChildren<QTabWidget*>())
+    for (int i = 0; i < tabs->count(); ++i)
+      if (tabs->widget(i)->isAncestorOf(field)) {
+        QTest::mouseClick(tabs->tabBar(), Qt::LeftButton, {}, tabs->tabBar()->tabRect(i).center());
+        testsupport::DrainPostedEvents();
+      }
+}
+
 // Replaces a field's text by keystrokes: the field is clicked, its text
 // selected with Ctrl+A and typed over.
 inline void TypeInto(QLineEdit* field, const QString& text) {
