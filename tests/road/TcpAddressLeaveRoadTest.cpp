@@ -3,8 +3,9 @@
 // a user leaves it: Tab, a click into another field, Enter, and OK straight
 // from the field (clicked, or by its key Alt+O). The settings file then
 // holds the address as the field shows it, and the search connects there.
-// The fault: only a focus change cleaned the field, and OK took the text as
-// typed, so "127.000.0.001" was stored and searched.
+// The fault: only the field's losing the focus cleaned it, and OK took the
+// text as typed, so in a window that had not taken the focus
+// "127.000.0.001" was stored and searched.
 #include <gtest/gtest.h>
 
 #include <QLineEdit>
@@ -52,6 +53,9 @@ struct Way {
   // OK pressed by its key Alt+O rather than clicked.
   bool okByKey;
 };
+// Tab, a click and a key leave the field or press OK only in the active
+// window: the window is made active for them. OK clicked from the field is
+// pressed in the window as it came up, where no focus change comes first.
 
 void PrintTo(const Way& w, std::ostream* os) { *os << w.name; }
 
@@ -82,8 +86,10 @@ TEST_P(TcpAddressLeave, TheAddressIsCleanedOnLeavingAndStoredAndSearchedAsShown)
 
   QString shownAfterLeaving;
   road::WhenShown options(road::Named("FEditCommParams"), [&](QWidget* w) {
-    w->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(w));
+    if (way.leave || way.okByKey) {
+      w->activateWindow();
+      ASSERT_TRUE(QTest::qWaitForWindowActive(w));
+    }
     road::ClickTab(w->findChild<QTabWidget*>(), "Communication TCP");
     auto* field = w->findChild<QLineEdit*>("TCPIPAdressEdit1");
     ASSERT_EQ(field->text(), "127.0.0.1");
