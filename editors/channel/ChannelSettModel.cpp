@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <cmath>
 #include <cstdio>
+#include <cctype>
 #include <cstdlib>
 #include <limits>
 #include <stdexcept>
@@ -99,6 +100,15 @@ std::string SingleFieldText(double v) {
   char buf[64];
   const auto r = std::to_chars(buf, buf + sizeof buf, std::isfinite(f) ? f : 0.0f);
   return std::string(buf, r.ptr);
+}
+
+std::string CrossCompensationText(const std::string& text) {
+  const std::string t = ChannelSettModelTrim(text);
+  if (t.size() <= 7) return std::string(10 - t.size(), '0') + t;
+  const std::string last = t.substr(t.size() - 8);
+  const char c = static_cast<char>(std::toupper(static_cast<unsigned char>(last[0])));
+  const bool below8 = c >= '0' && c <= '7';
+  return std::string(2, below8 ? '0' : 'F') + last;
 }
 
 namespace {
@@ -1943,8 +1953,9 @@ void TChannelSettModel::GetData(T_Channel& aChannel) {
   ReadLEDSheet(d);
   // 36
   if (C("AccCompSheet").Visible) {
+    // Read as leaving the field shows it (Apply straight from the field).
     const auto read = [&](const char* n) {
-      const std::string t = C(n).Text;
+      const std::string t = CrossCompensationText(C(n).Text);
       const std::string part = t.size() > 2 ? t.substr(2, 8) : std::string();
       return static_cast<std::int32_t>(static_cast<std::uint32_t>(std::strtoull(part.c_str(), nullptr, 16)));
     };
@@ -2328,6 +2339,10 @@ void TChannelSettModel::Exit(const std::string& name) {
   // Left, an alarm border shows what the channel holds of it: whole digits.
   if (name == "LowAlarmEdit" || name == "HighAlarmEdit") {
     ShowHeldAlarmBorder(name);
+    return;
+  }
+  if (name == "CompXEdit" || name == "CompYEdit" || name == "CompZEdit") {
+    C(name).Text = CrossCompensationText(C(name).Text);
     return;
   }
   if (name != "NameEdit" || !Channel) return;

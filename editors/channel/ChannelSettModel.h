@@ -407,6 +407,10 @@ std::string TakeTableFileIntoTableFolder(const std::string& Chosen);
 // that reads back to the same Single, so that a field left as shown stores
 // what it was loaded with.
 std::string SingleFieldText(double v);
+// A cross compensation field's text once left: ten characters, the last
+// eight digits typed widened by the sign of the first of them ("00" below 8,
+// else "FF"), seven or fewer padded with 0.
+std::string CrossCompensationText(const std::string& text);
 
 // Change detection of the channel editor: A the edited record, B the kept
 // one; true when they differ in a field the user can change.

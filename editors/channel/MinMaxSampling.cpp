@@ -119,26 +119,29 @@ void TMinMaxSampling::Ok() {
     if (!r.Use) continue;
     T_Channel& ch = *r.Row.Channel;
     const bool fix = ch.HasToBeCalibratedOverFixpoint();
+    // A calibration dialog closed with OK on what it offered, or a zero the
+    // channel already has, leaves the channel as it was: nothing to report,
+    // nothing to send.
+    const TLoggerChannel before = ch.Data;
+    bool refused = false;
     if (MinMaxType == mmCalibrate) {
       const auto lower = static_cast<std::int32_t>(r.Row.Minimum);
       const auto upper = static_cast<std::int32_t>(r.Row.Maximum);
-      const bool ok = fix ? FixpointCalibration(ch, lower, upper, true) : CalibrateChannel(ch, lower, upper, false, true);
-      if (ok) {
-        Changes = true;
-        if (report) PostChannelEvent(1000, &ch);
-        if (fix) apply = true;
-      }
+      if (fix) FixpointCalibration(ch, lower, upper, true);
+      else CalibrateChannel(ch, lower, upper, false, true);
     } else {
       const std::int64_t zero = ch.Data.Calc.Calibration.M1 > 0 ? r.Row.Minimum : r.Row.Maximum;
-      if (fix) {
-        if (!AdjustFixOffset(ch, static_cast<std::int32_t>(zero), 0.0)) ShowInfoOverForm(nullptr, MinMaxText(3020001));
-        else apply = true;
-      } else {
+      if (!fix) {
         CalibrateChannelOffsetAt(ch.Data, 0.0, zero);
+      } else if (!AdjustFixOffset(ch, static_cast<std::int32_t>(zero), 0.0)) {
+        ShowInfoOverForm(nullptr, MinMaxText(3020001));
+        refused = true;  // told, and still reported, but nothing to send
       }
-      Changes = true;
-      if (report) PostChannelEvent(1000, &ch);
     }
+    if (ch.Data == before && !refused) continue;
+    Changes = true;
+    if (report) PostChannelEvent(1000, &ch);
+    if (fix && !refused) apply = true;
   }
   if (apply && report) SettingsServices().PostMainWindowMessage(WM_ChannelEvent, 4, 0);
 }
@@ -154,7 +157,8 @@ TMinMaxWindow CurrentMinMaxWindow() {
 
 namespace {
 bool RunMinMaxSampling(const std::vector<T_Channel*>& Channels, TMinMaxType type,
-                       const std::function<void()>& FollowValues) {
+                       const std::function<void()>& FollowValues, bool* ClosedWithOk) {
+  if (ClosedWithOk) *ClosedWithOk = false;
   if (Channels.empty()) return false;
   TMinMaxSampling s(type);
   s.FollowValues = FollowValues;
@@ -166,13 +170,16 @@ bool RunMinMaxSampling(const std::vector<T_Channel*>& Channels, TMinMaxType type
   s.Showing();
   const bool ok = MinMaxSamplingWindow() ? MinMaxSamplingWindow()(s) : false;
   s.Closing();
+  if (ClosedWithOk) *ClosedWithOk = ok;
   return ok && s.Changes;
 }
 }  // namespace
 
-bool MinMaxSampleCalibrate(const std::vector<T_Channel*>& Channels, const std::function<void()>& FollowValues) {
-  return RunMinMaxSampling(Channels, mmCalibrate, FollowValues);
+bool MinMaxSampleCalibrate(const std::vector<T_Channel*>& Channels, const std::function<void()>& FollowValues,
+                           bool* ClosedWithOk) {
+  return RunMinMaxSampling(Channels, mmCalibrate, FollowValues, ClosedWithOk);
 }
-bool MinMaxSampleZeroSet(const std::vector<T_Channel*>& Channels, const std::function<void()>& FollowValues) {
-  return RunMinMaxSampling(Channels, mmZeroSett, FollowValues);
+bool MinMaxSampleZeroSet(const std::vector<T_Channel*>& Channels, const std::function<void()>& FollowValues,
+                         bool* ClosedWithOk) {
+  return RunMinMaxSampling(Channels, mmZeroSett, FollowValues, ClosedWithOk);
 }

@@ -65,6 +65,9 @@ TMinMaxWindow CurrentMinMaxWindow();
 
 // True when closed with OK and some channel changed; false at once for no
 // channels. With FollowValues the channels are working copies (see
-// TMinMaxSampling::FollowValues).
-bool MinMaxSampleCalibrate(const std::vector<T_Channel*>& Channels, const std::function<void()>& FollowValues = {});
-bool MinMaxSampleZeroSet(const std::vector<T_Channel*>& Channels, const std::function<void()>& FollowValues = {});
+// TMinMaxSampling::FollowValues). ClosedWithOk: whether OK closed the
+// window, changed or not.
+bool MinMaxSampleCalibrate(const std::vector<T_Channel*>& Channels, const std::function<void()>& FollowValues = {},
+                           bool* ClosedWithOk = nullptr);
+bool MinMaxSampleZeroSet(const std::vector<T_Channel*>& Channels, const std::function<void()>& FollowValues = {},
+                         bool* ClosedWithOk = nullptr);

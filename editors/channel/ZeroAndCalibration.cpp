@@ -169,7 +169,10 @@ bool TFixZeroSetLogic::ZeroNow() {
 }
 
 bool TFixZeroSetLogic::ZeroSampling() {
-  if (!MinMaxSampleZeroSet({&Channel})) return false;
+  // OK on a zero the channel has already closes the dialog, with nothing
+  // to report.
+  bool ok = false;
+  if (!MinMaxSampleZeroSet({&Channel}, {}, &ok)) return ok;
   MarkChange(Logger);
   ApplyOrNotify(Channel);
   return true;
@@ -215,7 +218,8 @@ bool TFixCalibrationLogic::Rule() {
 bool TFixCalibrationLogic::Sampling() {
   if (FormulaOverflows()) return false;
   const TLoggerChannel before = Channel.Data;
-  if (!MinMaxSampleCalibrate({&Channel})) return false;
+  bool ok = false;
+  if (!MinMaxSampleCalibrate({&Channel}, {}, &ok)) return ok;
   if (Channel.Data == before) return true;
   MarkChange(Logger);
   ApplyOrNotify(Channel);

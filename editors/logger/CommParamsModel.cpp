@@ -506,9 +506,14 @@ void TCommParamsModel::SetRunLength(int Seconds) {
   RunSeconds = Seconds % 60;
 }
 
-void TCommParamsModel::LeaveTcpAddress(int Row) {
-  auto& a = TcpRows.at(Row).Address;
-  a = CleanIpAddress(a);
+bool TCommParamsModel::LeaveTcpAddress(int Row, const std::string& Text) {
+  std::string& held = TcpRows.at(Row).Address;
+  held = CleanIpAddress(Text);
+  if (held == Text) return false;
+  // The address the search will use is another than the one left: the
+  // user's change, as if typed.
+  UserChanged(Control::TcpAddress);
+  return true;
 }
 
 bool TCommParamsModel::ActivateTimings() {

@@ -154,7 +154,10 @@ class TCommParamsModel {
   void SetDivideByOnOff(bool On);
   int RunLength() const { return RunMinutes * 60 + RunSeconds; }
   void SetRunLength(int Seconds);
-  void LeaveTcpAddress(int Row);
+  // Leaving row Row's address field that shows Text: the row holds the
+  // text cleaned (CleanIpAddress); true when that is not the text left,
+  // which the field then shows instead.
+  bool LeaveTcpAddress(int Row, const std::string& Text);
   // "Activate dialog": the timings password (asked once per run).
   bool ActivateTimings();
   // "Set default values": 500, 500, 10 and 1 ms.

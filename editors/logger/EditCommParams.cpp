@@ -19,6 +19,7 @@
 #include <QVBoxLayout>
 #include <cstdio>
 #include <filesystem>
+#include <map>
 #include <vector>
 
 #include "frame/widgets/NumEdit.h"
@@ -290,9 +291,7 @@ TFEditCommParams::TFEditCommParams(QWidget* parent) : TfUniForm("TFEditCommParam
       grid->addWidget(TCPPortEdit[i], i + 1, 1);
       grid->addWidget(TCPUseBox[i], i + 1, 2);
       connect(TCPIPAdressEdit[i], &QLineEdit::textEdited, this, [this] { MarkUser(Control::TcpAddress); });
-      connect(TCPIPAdressEdit[i], &QLineEdit::editingFinished, this, [this, i] {
-        TCPIPAdressEdit[i]->setText(CommQ(commparams::CleanIpAddress(TCPIPAdressEdit[i]->text().toStdString())));
-      });
+      connect(TCPIPAdressEdit[i], &QLineEdit::editingFinished, this, [this, i] { LeaveTcpAddress(i); });
       connect(TCPUseBox[i], &QCheckBox::clicked, this, [this] { MarkUser(Control::TcpUse); });
     }
     lay->addWidget(group);
@@ -537,11 +536,24 @@ void TFEditCommParams::SetDefaultTimingsClick() {
   CharReadDelayEdit->SetZahlInteger(Model.CharReadDelay);
 }
 
-void TFEditCommParams::FillSoftDashGrid() {
+void TFEditCommParams::LeaveTcpAddress(int Row) {
+  QLineEdit* field = TCPIPAdressEdit[Row];
+  if (Model.LeaveTcpAddress(Row, field->text().toStdString())) field->setText(CommQ(Model.TcpRows[Row].Address));
+}
+
+void TFEditCommParams::FillSoftDashGrid(bool KeepShownKeys) {
+  // A key set in the open window is written on OK: a refill after another
+  // board went keeps it with its board.
+  std::map<std::string, int> shown;
+  if (KeepShownKeys)
+    for (const auto& d : Model.SoftDash) shown[d.Name] = d.HotKey;
   Model.SoftDash.clear();
   for (const auto& p : SoftDashBoards()) {
     const std::string name = p.stem().string();
-    const int key = ParamHandler ? ParamHandler->IniFile->ReadInteger("SoftDashKeys", name, 0) : 0;
+    const auto kept = shown.find(name);
+    const int key = kept != shown.end() ? kept->second
+                    : ParamHandler      ? ParamHandler->IniFile->ReadInteger("SoftDashKeys", name, 0)
+                                        : 0;
     Model.SoftDash.push_back({name, key});
   }
   SoftDashGrid->setRowCount(static_cast<int>(Model.SoftDash.size()));
@@ -569,7 +581,7 @@ void TFEditCommParams::DeleteBoardClick() {
     std::error_code ec;
     if (p.stem().string() == name) std::filesystem::remove(p, ec);
   }
-  FillSoftDashGrid();
+  FillSoftDashGrid(true);
 }
 
 void TFEditCommParams::SetData(const TCustomIniFile& Ini) {
@@ -632,7 +644,7 @@ void TFEditCommParams::SetData(const TCustomIniFile& Ini) {
   TeleCounterOKBorderEdit->SetZahlInteger(m.OKBorder);
   UseRingBufferBox->setChecked(m.UseRingBuffer);
   TeleErrorBox->setChecked(m.WriteErrorsToProtocol);
-  FillSoftDashGrid();
+  FillSoftDashGrid(false);
   // What the window shows, as OK would take it untouched.
   GetData();
   Shown = Model;
@@ -668,6 +680,9 @@ void TFEditCommParams::GetData() {
   m.ReplacePortsOnScan = AutoSearchPortsBox->checkedId() != 1;
   m.AutoExchangeUsbPorts = AutoExchangeGroup->checkedId() != 1;
   for (int i = 0; i < commparams::TcpRows; ++i) {
+    // OK straight from an address field leaves it too (no focus change
+    // need come first); an address as the settings gave it stays as given.
+    if (!CodedChange && TCPIPAdressEdit[i]->text().toStdString() != Shown.TcpRows[i].Address) LeaveTcpAddress(i);
     m.TcpRows[i].Address = TCPIPAdressEdit[i]->text().toStdString();
     m.TcpRows[i].Use = TCPUseBox[i]->isChecked();
   }

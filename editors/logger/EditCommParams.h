@@ -69,7 +69,12 @@ class TFEditCommParams : public TfUniForm {
   void ActivateTimingsClick();
   void SetDefaultTimingsClick();
   void DeleteBoardClick();
-  void FillSoftDashGrid();
+  // Leaving an address field (each way: Tab, a click, Enter, OK): it shows
+  // the address cleaned, which the row holds.
+  void LeaveTcpAddress(int Row);
+  // The board files' rows; with KeepShownKeys a board still listed keeps
+  // the key the window shows for it, else its key comes from the settings.
+  void FillSoftDashGrid(bool KeepShownKeys);
 
  private:
   void ShowPortRow(int Row);

@@ -256,7 +256,6 @@ void TKitFrame::SetData(TLoggerSystem* aLoggerSystem, int aSelectedAddress, bool
       DownloadService().GetRecordingTimes(*MasterLogger, VectorSize, MaxRecordingTime, RecordedTime);
       KitMasterAddress = MasterLogger->LoggerAdresse();
       TableSheets->StoreTMotTableCopy(MasterLogger);
-      TableSheets->SetTableBox(LoggerSystem, MasterLogger);
       DisplaySheets->Prepare(LoggerSystem, Display);
       if (refreshOnly) {
         for (auto& page : DeviceArray)
@@ -270,6 +269,9 @@ void TKitFrame::SetData(TLoggerSystem* aLoggerSystem, int aSelectedAddress, bool
         building_ = false;
         if (!AutoDownloadMode) SetPageByAdress(SelectedAddress);
       }
+      // After the pages are built: unloading them hides the table sheet
+      // and makes it forget the system.
+      TableSheets->SetTableBox(LoggerSystem, MasterLogger);
       DisplaySheets->SetVisibility();
       ShowMemoryState();
       FrameResize();

@@ -225,7 +225,10 @@ void TLoggerSettingFrame::BuildGeneralPage(QWidget* page) {
   connect(StartValueEdit, &QLineEdit::textChanged, this, [this](const QString& t) {
     if (HoldsDigit(t)) startValueHeld_ = t;
   });
-  connect(StartValueEdit, &QLineEdit::textEdited, this, [this] { StartValueEditChange(); });
+  connect(StartValueEdit, &QLineEdit::textEdited, this, [this] {
+    startValueTyped_ = true;
+    StartValueEditChange();
+  });
   connect(StartValueEdit, &QLineEdit::editingFinished, this, [this] { StartValueEditExit(); });
   connect(ChannelNrBox, &QComboBox::activated, this, [this](int index) {
     const T_Channels* ch = Setting() ? Setting()->ChannelSetting.get() : nullptr;
@@ -632,6 +635,12 @@ void TLoggerSettingFrame::ShowLogger(TBasicLogger* aLogger, bool SetFirstPage) {
 
 void TLoggerSettingFrame::StoreLogger() {
   LoggerFrameFilled = false;
+  // The page is left (Apply, another node) with the threshold field as
+  // typed: that leaves the field too, as Tab does, so the logger gets the
+  // threshold as the field then shows it.
+  if (startValueTyped_ && !fCodedChange && ShownOnPage(StartCondBox, kGeneralPage) && CorrectStartValue())
+    HeldChange = true;
+  startValueTyped_ = false;
   // Only a change not yet stored is written: fields the user left alone
   // must not go over what a command or a new reading put into the setting.
   if (HeldChange && Logger) GetData(Logger);
@@ -749,6 +758,7 @@ void TLoggerSettingFrame::UpdateWrapAroundBox(const TWrapAroundView& w) {
 }
 
 void TLoggerSettingFrame::FillStartConditions() {
+  startValueTyped_ = false;
   TSetting& s = Logger->Setting;
   const TStartConditionsView v = start_.Fill(s);
   StartCondBox->setVisible(v.Visible);
@@ -784,9 +794,15 @@ void TLoggerSettingFrame::StartChoiceClick() {
 }
 
 void TLoggerSettingFrame::StartValueEditExit() {
-  if (fCodedChange || !Setting()) return;
+  if (fCodedChange) return;
+  startValueTyped_ = false;
+  if (CorrectStartValue()) StartValueEditChange();
+}
+
+bool TLoggerSettingFrame::CorrectStartValue() {
+  if (!Setting()) return false;
   const bool number = HoldsDigit(StartValueEdit->text());
-  if (!number && startValueHeld_.isEmpty()) return;
+  if (!number && startValueHeld_.isEmpty()) return false;
   // Left without a number, the field shows the last number again; with
   // "Time" a threshold below 5 s is raised; and the threshold is shown as
   // the start channel holds it, in whole digits of its source. Each
@@ -796,9 +812,9 @@ void TLoggerSettingFrame::StartValueEditExit() {
   double v = typed;
   if (TimeButton->isChecked()) v = TStartConditions::TimeThreshold(v);
   v = start_.HeldThreshold(*Setting(), ChannelNrBox->currentIndex(), v);
-  if (number && SameFieldValue(typed, v)) return;
+  if (number && SameFieldValue(typed, v)) return false;
   StartValueEdit->setText(WidgetText(NumEditWriteDouble(v, StartValueEdit->NachKomma())));
-  StartValueEditChange();
+  return true;
 }
 
 void TLoggerSettingFrame::ShowHeld(QLineEdit* Edit, std::optional<double> Shown, double Held, const QString& HeldText) {

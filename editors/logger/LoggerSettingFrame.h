@@ -180,6 +180,8 @@ class TLoggerSettingFrame : public QFrame {
   void StartChoiceClick();
   void StartValueEditChange();
   void StartValueEditExit();
+  // The threshold field as leaving it corrects it; true when it changed.
+  bool CorrectStartValue();
   void MountPosEditExit();
   void GapEditExit();
   // A field left shows what the setting holds of it, unless it shows that
@@ -197,6 +199,8 @@ class TLoggerSettingFrame : public QFrame {
   // The start threshold last shown as a number: a field left empty shows it
   // again, and it is what is stored.
   QString startValueHeld_;
+  // The threshold was typed since it was shown or last left.
+  bool startValueTyped_ = false;
   // The boxes stacked on the plain pages, top to bottom.
   std::array<std::vector<QWidget*>, kLoggerPageCount> pageBoxes_;
   TStartConditions start_;

@@ -600,6 +600,43 @@ TEST_F(ModelFixture, FieldsWriteTheirBits) {
   EXPECT_EQ(acc.Data.AccCompensation.CompY, 0x1234);
 }
 
+// A cross compensation field left shows ten characters: more than seven
+// typed keep their last eight, widened with 00 when the first of those is
+// below 8, else FF; seven or fewer are padded with 0. The channel takes
+// characters 3 to 10 as hexadecimal, on leaving and on a store straight
+// from the field alike. The fault: nothing padded the text, so 1234 was
+// read from its third character on, as 34h.
+TEST_F(ModelFixture, ACrossCompensationFieldIsWidenedOnLeavingAndStoredSo) {
+  const struct {
+    const char* typed;
+    const char* shown;
+    std::int32_t held;
+  } rows[] = {
+      {"1234", "0000001234", 0x1234},
+      {" 7 ", "0000000007", 7},
+      {"FFFFFFFE", "FFFFFFFFFE", -2},
+      {"12345678", "0012345678", 0x12345678},
+      {"89ABCDEF", "FF89ABCDEF", static_cast<std::int32_t>(0x89ABCDEFu)},
+      {"AB12345678", "0012345678", 0x12345678},
+  };
+  T_Channel& acc = Add(0x2, 0);
+  acc.Data.AccCompensation.GotAccCompensation = true;
+  for (const bool left : {true, false}) {
+    for (const auto& r : rows) {
+      SCOPED_TRACE(std::string(left ? "left " : "stored straight ") + r.typed);
+      EXPECT_EQ(CrossCompensationText(r.typed), r.shown);
+      Load(acc);
+      m.EditText("CompZEdit", r.typed);
+      if (left) {
+        m.Exit("CompZEdit");
+        EXPECT_EQ(m.C("CompZEdit").Text, r.shown);
+      }
+      m.GetData();
+      EXPECT_EQ(acc.Data.AccCompensation.CompZ, r.held);
+    }
+  }
+}
+
 TEST_F(ModelFixture, EventOfSubKindEightStoresChannelAndTriggerThreshold) {
   T_Channel& a = Add(0x2, 0, 0, "a");
   Add(0x2, 0, 0, "b");

@@ -262,6 +262,60 @@ TEST_F(MinMaxTest, CalibrateOkAsksEachSelectedRowAndSkipsTheCancelledOne) {
   EXPECT_EQ(Posted(4), 0);
 }
 
+// OK on what the calibration dialogs offered, and a zero the channel has
+// already, change no channel: the window reports no change, posts nothing
+// and asks for no Apply. Rows: the window's ends 0 and 100 of a channel
+// with M1 = 1 and M2 = 0 (plain, or over the fix formula 7, 3, 5, or 1, 1,
+// 0 for the zero: its offset stays 0 - 0 = 0).
+TEST_F(MinMaxTest, OkOnWhatTheDialogsOfferedReportsNoChange) {
+  const struct {
+    const char* name;
+    TMinMaxType type;
+    bool fix;
+    int multi, divi, offset;
+  } rows[] = {
+      {"rule of three", mmCalibrate, false, 0, 0, 0},
+      {"fixpoint", mmCalibrate, true, 7, 3, 5},
+      {"zero", mmZeroSett, false, 0, 0, 0},
+      {"fixpoint zero", mmZeroSett, true, 1, 1, 0},
+  };
+  int dialogs = 0;
+  SetCalDlgWindow([&](TCalDlgModel&) { return ++dialogs > 0; });
+  SetFixCalDlgWindow([&](TFixCalDlgModel&) { return ++dialogs > 0; });
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.name);
+    services.Posted.clear();
+    dialogs = 0;
+    T_Channel ch = Sampled(1);
+    // The integer form of M1 = 1, M2 = 0, as a logger holds it.
+    ch.Data.Calc.Multi = ch.Data.Calc.Divi = 1;
+    ch.Data.Calc.Offset = 0;
+    if (r.fix) {
+      ch.Data.FixFormula.GotFixFormula = true;
+      ch.Data.FixFormula.FixMulti = ch.Data.FixFormula.TempFixMulti = r.multi;
+      ch.Data.FixFormula.FixDivi = ch.Data.FixFormula.TempFixDivi = r.divi;
+      ch.Data.FixFormula.FixOffset = ch.Data.FixFormula.TempFixOffset = r.offset;
+    }
+    const TLoggerChannel before = ch.Data;
+    SetMinMaxWindow([&](TMinMaxSampling& s) {
+      for (std::uint32_t v : {0u, 100u}) {
+        ch.SetValue(v);
+        s.TimerTick();
+      }
+      s.Ok();
+      EXPECT_FALSE(s.Changes);
+      return true;
+    });
+    EXPECT_FALSE(r.type == mmCalibrate ? MinMaxSampleCalibrate({&ch}) : MinMaxSampleZeroSet({&ch}));
+    EXPECT_EQ(dialogs, r.type == mmCalibrate ? 1 : 0);
+    EXPECT_TRUE(ch.Data == before) << "the channel changed";
+    EXPECT_EQ(Posted(1000), 0);
+    EXPECT_EQ(Posted(7000), 0);
+    EXPECT_EQ(Posted(4), 0);
+  }
+  EXPECT_TRUE(ui.Unexpected().empty());
+}
+
 TEST_F(MinMaxTest, EmptyListAndTheSimultaneousSetting) {
   EXPECT_FALSE(MinMaxSampleCalibrate({}));
   T_Channel a = Sampled(1), b = Sampled(2);

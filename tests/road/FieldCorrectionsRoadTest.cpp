@@ -174,6 +174,49 @@ TEST_P(FieldCorrections, ARouteSwitchedToBaseShowsAndHoldsItsElevenBits) {
   ExpectHeld("100", "8", 0, "2BC", "the route");
 }
 
+// The same raise on each other way of leaving the field: Enter, a click
+// into another field, and Apply straight from the field (its toolbar button
+// takes no focus). Each time the field shows 5 once left and the logger gets
+// 5 s, 1F4h digits. The fault: only a focus change raised it; Apply from
+// the field sent 2 s (C8h).
+struct LeaveWay {
+  const char* name;
+  // What the user does after typing; none: Apply straight away.
+  void (*leave)(TLoggerSettingFrame*);
+};
+
+const LeaveWay kLeaveWays[] = {
+    {"Enter", [](TLoggerSettingFrame* f) { QTest::keyClick(f->StartValueEdit, Qt::Key_Return); }},
+    {"ClickIntoTheName",
+     [](TLoggerSettingFrame* f) { QTest::mouseClick(f->NameEdit, Qt::LeftButton, {}, f->NameEdit->rect().center()); }},
+    {"ApplyStraightFromTheField", nullptr},
+};
+
+TEST_P(FieldCorrections, TheTimeThresholdRaisedOnEveryOtherWayOfLeavingIsWhatTheLoggerGets) {
+  for (const LeaveWay& way : kLeaveWays) {
+    SCOPED_TRACE(way.name);
+    program.reset();  // one program window at a time
+    OpenOn(TimeStartLogger());
+    TLoggerSettingFrame* frame = LoggerPage();
+    ASSERT_TRUE(road::Usable(frame->StartValueEdit));
+    ASSERT_TRUE(frame->TimeButton->isChecked());
+    ASSERT_EQ(frame->StartValueEdit->text(), "10");
+    program->Main().activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&program->Main()));
+    road::TypeInto(frame->StartValueEdit, "2");
+    Settle();
+    if (way.leave) {
+      way.leave(frame);
+      Settle();
+      EXPECT_EQ(frame->StartValueEdit->text(), "5") << "shown once left";
+    }
+    Apply(*program);
+    ExpectHeld("303", "2", 0, "1F4", "the threshold");
+    EXPECT_EQ(frame->StartValueEdit->text(), "5") << "shown after Apply";
+    EXPECT_EQ(program->Unexpected(), "");
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(Roads, FieldCorrections, ::testing::Values(SimLink::Tcp, SimLink::Pty),
                          [](const auto& info) { return road::LinkName(info.param); });
 

@@ -706,4 +706,43 @@ TEST(KitSystemRoad, TypingOneCompensationFieldKeepsTheOtherWords) {
   EXPECT_EQ(program.Unexpected(), "");
 }
 
+// The main logger holds a loadable "T_MOT" (type C0h) and "MERVANTO", and
+// the table folder "Mervanto.TBL" (and "T_MOT.TBL"): the first click on the
+// main logger shows the sheet "Temperature table T_Mot" with both send
+// buttons. The fault: the sheet was set up and then hidden again by the
+// unloading of the old device pages, so it showed only after some change,
+// an Apply and another click.
+TEST(KitSystemRoad, TheTableSheetShowsOnTheFirstClickOnTheMainLogger) {
+  ProgramWindowOptions o = KitBus();
+  loggersim::SettingStore main;
+  main.Load(o.Loggers.front());
+  main.SetField("400", "1", 3, "T_MOT");
+  main.SetField("400", "1", 4, "C0");
+  main.SetField("401", "1", 3, "MERVANTO");
+  main.SetField("401", "1", 4, "C0");
+  o.Loggers.front() = main.PartText(0);
+  ProgramWindow program(o);
+  program.Main().resize(1280, 960);
+  ASSERT_TRUE(WaitForItems(program, {"Simkart", "Modkart"})) << TreeTexts(program);
+  const std::string tables = Translator->TablePath();
+  std::filesystem::create_directories(tables);
+  // One table section each, as the table folder holds them (table 0).
+  std::ofstream(tables + "T_MOT.TBL", std::ios::binary) << "[400]\r\n1=10,2,10,T_MOT,C0,0,0,\r\n2=0,1,2,3,\r\n";
+  std::ofstream(tables + "Mervanto.TBL", std::ios::binary) << "[400]\r\n1=10,2,10,MERVANTO,C0,0,0,\r\n2=0,1,2,3,\r\n";
+
+  ClickExactly(program, "Simkart");
+  ASSERT_EQ(program.Start().ActivePage, "KitSeite");
+  QTabWidget* pages = program.Main().KitFrame()->PageControl;
+  int sheet = -1;
+  for (int i = 0; i < pages->count(); ++i)
+    if (pages->tabText(i) == "Temperature table T_Mot") sheet = i;
+  ASSERT_GE(sheet, 0) << "the kit page has no table sheet";
+  ASSERT_TRUE(pages->isTabVisible(sheet)) << "the table sheet is hidden";
+  road::ClickTab(pages, "Temperature table T_Mot");
+  QWidget* shown = pages->currentWidget();
+  EXPECT_NE(road::FindButton(shown, "Send temperature table (T_Mot)"), nullptr);
+  EXPECT_NE(road::FindButton(shown, "Send laptrigger position table (Mervanto)"), nullptr);
+  EXPECT_EQ(program.Unexpected(), "");
+}
+
 }  // namespace KitSystemRoadTestFile

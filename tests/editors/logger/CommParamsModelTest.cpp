@@ -403,6 +403,31 @@ TEST_F(CommParams, AFastFtdiAdapterShowsTheAliasedRates) {
   EXPECT_EQ(Key("COM", "WINDTXBAUD6"), "<none>") << "a rate the list does not show is kept";
 }
 
+// Leaving an address field: the row holds the text cleaned, and a text the
+// cleaning changed is the user's change (the search will use another
+// address than the one typed); a clean text changes nothing.
+TEST_F(CommParams, LeavingAnAddressHoldsItCleanedAndACleaningIsAChange) {
+  Read();
+  const struct {
+    const char* left;
+    const char* held;
+    bool cleaned;
+  } rows[] = {
+      {"127.000.0.001", "127.0.0.1", true},
+      {"192.168.001.010", "192.168.1.10", true},
+      {"10.0.0.7", "10.0.0.7", false},
+      {" 1.2.3.4", "1.2.3.4", true},
+      {"", "", false},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.left);
+    model.Changed = false;
+    EXPECT_EQ(model.LeaveTcpAddress(2, r.left), r.cleaned);
+    EXPECT_EQ(model.TcpRows[2].Address, r.held);
+    EXPECT_EQ(model.Changed, r.cleaned);
+  }
+}
+
 TEST_F(CommParams, ADuplicatePortIsRefused) {
   ini.WriteString("COM", "WINCOM_PORT", "7");
   Read();
@@ -441,8 +466,7 @@ TEST_F(CommParams, CoupledBoxesAndTheRunLength) {
   model.GetDataAndWrite(out);
   EXPECT_EQ(out.ReadInteger("Decompressor", "Minimum Run Length", 0), 125);
 
-  model.TcpRows[3].Address = "010.000.0.07";
-  model.LeaveTcpAddress(3);
+  EXPECT_TRUE(model.LeaveTcpAddress(3, "010.000.0.07"));
   EXPECT_EQ(model.TcpRows[3].Address, "10.0.0.7");
 }
 

@@ -17,9 +17,11 @@
 #include <QProcess>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <memory>
 #include <set>
+#include <string>
 
 #include "frame/widgets/NumEdit.h"
 #include "editors/logger/CommParamsDialog.h"
@@ -116,6 +118,48 @@ TEST_F(EditCommParamsWindow, UserChangesReachTheModel) {
 // The whole-number options take only what their Integer holds: a typo past
 // 32 bits is not taken, so the option stored is the number shown; a letter
 // is not taken either.
+// An address typed into a row is cleaned on each way of leaving the field
+// (Tab, Enter, OK straight from the field: the window's GetData after the
+// modal run), and the model holds it as the field then shows it. Inputs
+// cleaned by hand: each part between dots keeps its digits and loses its
+// leading zeros while more than one digit is left.
+TEST_F(EditCommParamsWindow, AnAddressIsCleanedOnEveryWayOfLeavingIt) {
+  const std::pair<const char*, const char*> inputs[] = {
+      {"127.000.0.001", "127.0.0.1"},
+      {"192.168.001.010", "192.168.1.10"},
+      {"010.000.0.07", "10.0.0.7"},
+      {"1..02.x3.000", "1.2.3.0"},
+  };
+  const std::pair<const char*, std::function<void(TFEditCommParams&, QLineEdit*)>> ways[] = {
+      {"Tab", [](TFEditCommParams&, QLineEdit* f) { QTest::keyClick(f, Qt::Key_Tab); }},
+      {"Enter", [](TFEditCommParams&, QLineEdit* f) { QTest::keyClick(f, Qt::Key_Return); }},
+      {"OK", [](TFEditCommParams& w, QLineEdit*) { w.GetData(); }},
+  };
+  auto& w = *window;
+  w.show();
+  w.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+  w.Pages->setCurrentIndex(2);
+  QLineEdit* field = w.TCPIPAdressEdit[1];
+  for (const auto& [way, leave] : ways) {
+    for (const auto& [typed, cleaned] : inputs) {
+      SCOPED_TRACE(std::string(way) + " " + typed);
+      field->setFocus();
+      QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
+      QTest::keyClicks(field, typed);
+      ASSERT_EQ(field->text().toStdString(), typed);
+      leave(w, field);
+      EXPECT_EQ(field->text().toStdString(), cleaned) << "shown";
+      w.GetData();
+      EXPECT_EQ(w.Model.TcpRows[1].Address, cleaned) << "held";
+      EXPECT_TRUE(w.Model.Changed);
+    }
+  }
+  EXPECT_EQ(w.TCPIPAdressEdit[0]->text().toStdString(), "010.000.0.07") << "a field never left stays as given";
+  w.GetData();
+  EXPECT_EQ(w.Model.TcpRows[0].Address, "010.000.0.07");
+}
+
 TEST_F(EditCommParamsWindow, AWholeNumberOptionTakesOnlyWhatItsIntegerHolds) {
   auto& w = *window;
   const struct {
