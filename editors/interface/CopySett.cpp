@@ -5,6 +5,8 @@
 #include <cmath>
 #include <map>
 
+#include <QCoreApplication>
+
 #include "comm/BasicLogger.h"
 #include "comm/CopyRunState.h"
 #include "comm/LoggerDataSource.h"
@@ -359,6 +361,8 @@ bool CopyChannelTable(TBasicLogger& Source, TBasicLogger& Dest, const T_Channel&
     return true;
   }
   if (!run.TablesShortAnswered) {
+    // The note of the missing tables posted above comes before the question.
+    QCoreApplication::processEvents();
     const std::string question =
         Text(4000810, Dest.LoggerName()) + "\r" + Text(4000811) + "\r\r" + Text(4000812);
     if (!AskYesNo(question)) throw CopyException("Not enough free tables to complete copy!");

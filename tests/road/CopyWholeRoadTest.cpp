@@ -721,12 +721,15 @@ std::vector<Row> GridRows() {
                     t.GridPaste({"Torque"}, "CAN#0");
                   },
                   kTorqueSplit});
-  // Gear onto CAN#4, then Torque needs two rows where one is left.
-  rows.push_back({"grid paste of more channels than rows below", "refused", nullptr, [](CopyWholeRoad& t) {
+  // Gear onto CAN#4, then Torque needs two rows where one is left: both
+  // lists are cut to Gear and CAN#4, the user is told, and Gear is pasted.
+  rows.push_back({"grid paste of more channels than rows below", "cut to the rows below", nullptr,
+                  [](CopyWholeRoad& t) {
                     CopyDrop(t, "CopyButton");
                     t.P().Ui().ExpectMessage("There are not enough destination channels");
                     t.GridPaste({"Gear", "Torque"}, "CAN#4");
-                  }});
+                  },
+                  {{"[308]", "2=101,1000,0,0,0,0,0,"}, {"[308]", "4=Gear,,,0,\"\",0,,"}}});
   // Speed onto DSpeed, then Flag onto DRpm: kinds differ.
   rows.push_back({"grid paste onto a channel of another kind", "refused", nullptr, [](CopyWholeRoad& t) {
                     OverwritePrompt(t, "YesButton");
