@@ -618,21 +618,25 @@ std::vector<Row> Rows() {
 
   // ---- the options window: row 1's TCP address typed with leading zeros
   // and left: cleaned to 127.0.0.1 as it leaves the field, which is what
-  // the program already holds; nothing else changes.
+  // the program already holds. The typing is a change of the window: OK
+  // asks whether to restart the communication (Yes), the loggers are found
+  // again, and nothing else changes.
   {
     Row r{"communication options (FEditCommParams), Communication TCP", "IP adress of row 1",
           [](ProgramWindow& p, Texts&) {
             When(
                 "FEditCommParams",
-                [](QWidget* w) {
+                [&p](QWidget* w) {
                   auto* field = w->findChild<QLineEdit*>("TCPIPAdressEdit1");
                   ASSERT_NE(field, nullptr);
                   road::ShowPageOf(w, field);
                   ASSERT_EQ(field->text(), "127.0.0.1");
                   TypeAndTab(field, "127.000.0.001", "127.0.0.1");
+                  p.Ui().ExpectQuestion(platform::Answer::Yes);
                   PressOk(w);
                 },
                 [&] { road::ClickMenuBar(&p.Main(), {"&Device", "&Settings"}); });
+            WaitForBus(p, {kDevices[kRich], kDevices[kModkart], kDevices[kDisplay], kDevices[kDashkart]});
           },
           {}};
     r.File = SettingsFileText;

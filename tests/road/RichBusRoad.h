@@ -191,6 +191,19 @@ inline std::function<void(QWidget*)> PickMeterChannel(const QString& channel) {
   };
 }
 
+// Until the tree shows every device named and no search runs.
+inline void WaitForBus(ProgramWindow& p, const std::vector<QString>& names) {
+  ASSERT_TRUE(testsupport::ProcessEventsUntil(
+      [&] {
+        for (const QString& n : names)
+          if (!Exactly(p, n)) return false;
+        return !InSearch;
+      },
+      60000))
+      << TreeShown(p);
+  road::Settle();
+}
+
 // The main window on the loggers of `options`, their live values steady (what
 // a grid shows stays as it was), once the tree shows each of `names` and the
 // search rests. A kit system's tree shows its devices without their
@@ -206,15 +219,7 @@ inline void OpenOnBus(std::unique_ptr<ProgramWindow>& program, const testsupport
   if (!kit) {
     ASSERT_TRUE(p.WaitForLogger()) << TreeShown(p);
   }
-  ASSERT_TRUE(testsupport::ProcessEventsUntil(
-      [&] {
-        for (const QString& n : names)
-          if (!Exactly(p, n)) return false;
-        return !InSearch;
-      },
-      60000))
-      << TreeShown(p);
-  road::Settle();
+  WaitForBus(p, names);
 }
 
 }  // namespace richbus
