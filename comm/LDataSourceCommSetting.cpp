@@ -369,7 +369,13 @@ bool TLDataSourceComm::WriteCompleteSetting(TSetting& Setting, bool Minimize) {
       ok = Reset(address, -1) && ok;
     }
   }
-  if (!sent) return ok;
+  // Nothing differed from what the device holds (a channel's user and
+  // display groups stay with the program's shadow setting): the program's
+  // setting is the device's, and no change waits to be applied.
+  if (!sent) {
+    if (ok) Setting.SettingChanged = false;
+    return ok;
+  }
   if (!ok) return false;
 
   TSetting scratch;

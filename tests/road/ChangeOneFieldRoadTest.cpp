@@ -71,6 +71,10 @@ struct Change {
   std::string Section, Key;
   int Index;
   std::string Value;
+  // Held by the program (and its shadow setting) alone: a channel's user
+  // and display groups (keys 6 and 7) are not written to a device that
+  // already holds a setting.
+  bool ProgramOnly = false;
 };
 
 // Each field of a text of sections and "key=value,value," lines, named
@@ -278,6 +282,11 @@ void TypeAndTab(QLineEdit* field, const char* text, const char* shown = nullptr)
   ASSERT_TRUE(road::Usable(field));
   QPointer<QLineEdit> at(field);
   QTest::mouseClick(field, Qt::LeftButton, {}, field->rect().center());
+  // A user types once the caret stands in the field: a dialog just opened
+  // takes the focus (and selects the field's text) only when its window has
+  // become active.
+  road::Settle();
+  ASSERT_TRUE(at && at->window()->focusWidget() == at) << "the field has no caret before typing";
   QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
   for (const char* c = text; *c; ++c) {
     ASSERT_TRUE(at && road::Usable(at)) << "the field went before the key '" << *c << "'";
@@ -326,9 +335,9 @@ std::vector<Row> Rows() {
   // ---- the channel page and its sheets ("01 Speed": 4=Speed,km/h,,0,"wheel",3,SN1,)
   rows.push_back(ChannelPageRow("01 Speed", "GeneralSeite", "DimensionEdit", "mph", {{kRich, "300", "4", 1, "mph"}}));
   rows.push_back(ChannelPageRow("01 Speed", "GeneralSeite", "NameEdit", "Tempo", {{kRich, "300", "4", 0, "Tempo"}}));
-  // 300 is the float 43960000h.
-  rows.push_back(
-      ChannelPageRow("01 Speed", "AnalyseSeite", "UpperBorderEdit", "300", {{kRich, "300", "7", 3, "43960000"}}));
+  // 300 is the float 43960000h; the device keeps its display border.
+  rows.push_back(ChannelPageRow("01 Speed", "AnalyseSeite", "UpperBorderEdit", "300",
+                                {{kRich, "300", "7", 3, "43960000", true}}));
   rows.push_back(
       ChannelPageRow("01 Speed", "SensorSheet", "SensorSerNumEdit", "SN2", {{kRich, "300", "4", 6, "SN2"}}));
   // The fix formula of "02 Pressure" (9=14E,14D,5): the offset 7.
@@ -757,7 +766,8 @@ TEST_P(ChangeOneField, ChangesThatFieldAlone) {
       fileExpected[FieldName("file", c.Section, c.Key, c.Index)] = c.Value;
       continue;
     }
-    deviceExpected[FieldName(std::string("device ") + kDevices[c.Who], c.Section, c.Key, c.Index)] = c.Value;
+    if (!c.ProgramOnly)
+      deviceExpected[FieldName(std::string("device ") + kDevices[c.Who], c.Section, c.Key, c.Index)] = c.Value;
     programExpected[FieldName(std::string("program ") + kDevices[c.Who], c.Section, c.Key, c.Index)] = c.Value;
   }
   EXPECT_EQ(Unexpected(deviceBefore, DeviceFields(p), deviceExpected), "")
