@@ -40,7 +40,8 @@ public:
 
   void assign(std::string_view text) {
     len_ = static_cast<std::uint8_t>(std::min(text.size(), N));
-    std::memmove(data_, text.data(), len_);
+    // An empty view may carry no pointer at all.
+    if (len_ != 0) std::memmove(data_, text.data(), len_);
   }
   void clear() { len_ = 0; }
 

@@ -482,7 +482,12 @@ TFEditCommParams::TFEditCommParams(QWidget* parent) : TfUniForm("TFEditCommParam
   Pages->setCurrentIndex(0);
 }
 
-TFEditCommParams::~TFEditCommParams() = default;
+TFEditCommParams::~TFEditCommParams() {
+  // A field losing its focus while the window goes away reports leaving it:
+  // nothing of this window may answer by then.
+  for (QLineEdit* field : TCPIPAdressEdit)
+    if (field) field->disconnect(this);
+}
 
 void TFEditCommParams::MarkUser(Control Control) {
   if (!CodedChange) Model.UserChanged(Control);
