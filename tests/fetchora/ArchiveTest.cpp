@@ -9,55 +9,23 @@
 #include "platform/RegistryStore.h"
 
 #include <fcntl.h>
-#include <zip.h>
 
 #include <ctime>
 
 namespace ArchiveTestFile {
 
 
-struct Entry {
-  std::string name;
-  std::string content;
-  bool symlink = false;
-};
-
-void BuildArchive(const std::string& path, const std::vector<Entry>& entries, const char* password) {
-  int error = 0;
-  zip_t* z = zip_open(path.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &error);
-  ASSERT_NE(z, nullptr);
-  for (const Entry& e : entries) {
-    zip_source_t* src = zip_source_buffer(z, e.content.data(), e.content.size(), 0);
-    const zip_int64_t index = zip_file_add(z, e.name.c_str(), src, ZIP_FL_OVERWRITE | ZIP_FL_ENC_UTF_8);
-    ASSERT_GE(index, 0);
-    if (password) {
-      ASSERT_EQ(zip_file_set_encryption(z, static_cast<zip_uint64_t>(index), ZIP_EM_TRAD_PKWARE, password), 0);
-    }
-    if (e.symlink)
-      zip_file_set_external_attributes(z, static_cast<zip_uint64_t>(index), 0, ZIP_OPSYS_UNIX,
-                                       static_cast<zip_uint32_t>(S_IFLNK | 0777) << 16);
-  }
-  ASSERT_EQ(zip_close(z), 0);
-}
-
-std::string Today() {
-  const std::time_t now = std::time(nullptr);
-  std::tm tm{};
-  ::localtime_r(&now, &tm);
-  char text[16];
-  std::strftime(text, sizeof text, "%Y%m%d", &tm);
-  return text;
-}
+using Entry = ArchiveEntry;
 
 class FetchoraArchive : public DownloaderFixture {
  protected:
   std::string Archive(const std::string& name, const std::vector<Entry>& entries, const char* password = "TideLumens") {
     const std::string path = tree.Path() + "/" + name;
-    BuildArchive(path, entries, password);
+    BuildTestArchive(path, entries, password);
     return path;
   }
   std::string Unpacked(const std::string& base) const {
-    return appData + "System/Updates/" + base + "." + Today() + "/";
+    return appData + "System/Updates/" + base + "." + UpdateDayText() + "/";
   }
   const std::vector<Entry> kUpdate = {
       {"Software-Updates.txt", "[Telvano.exe]\r\nLocation=Bin\r\nDate=15.03.2017\r\n[a b.txt]\r\nLocation=Texts\r\n"},

@@ -69,6 +69,58 @@ struct MainRunResult {
 // not end within a minute is a failure, not a hanging test.
 MainRunResult RunAsMainRuns(TDownloaderEnvironment env, const std::function<bool(QWidget*)>& hand);
 
+class TfDownloader;
+
+// The button a user's hands click once the list is shown and "Update" can
+// be clicked.
+enum class FetchoraClick { None, Update, Close };
+
+struct FetchoraHands {
+  FetchoraHands(FetchoraClick clickIn = FetchoraClick::None, std::string closeAfterIn = {},
+                std::function<void(TfDownloader&)> lookIn = {})
+      : click(clickIn), closeAfter(std::move(closeAfterIn)), look(std::move(lookIn)) {}
+  FetchoraClick click;
+  // "Close" once a box whose text begins with this was answered.
+  std::string closeAfter;
+  // Looks at the window just before the hands click their button.
+  std::function<void(TfDownloader&)> look;
+};
+
+// A box the program showed: its title and text.
+struct Box {
+  std::string title;
+  std::string text;
+};
+
+// What a run with a user's hands brought.
+struct RunResult {
+  int rc = -1;
+  std::vector<Box> boxes;
+  bool updateClicked = false;
+  bool closeClicked = false;
+  bool timedOut = false;
+};
+
+// Runs the program with the widget side of the UI service; a user's hands
+// answer each message box by its first button, cancel the proxy dialog and
+// click as `hands` says.
+RunResult RunWithHands(TDownloaderEnvironment env, const FetchoraHands& hands);
+
+// An update archive built with libzip (traditional PKWARE encryption when a
+// password is given).
+struct ArchiveEntry {
+  std::string name;
+  std::string content;
+  bool symlink = false;
+};
+void BuildTestArchive(const std::string& path, const std::vector<ArchiveEntry>& entries, const char* password);
+
+// The run log files ("Downloader.log") below a folder.
+std::vector<std::string> RunLogsBelow(const std::string& folder);
+
+// The day of the run as the dated update folders name it (yyyymmdd).
+std::string UpdateDayText();
+
 class DownloaderFixture : public ::testing::Test {
  protected:
   static void SetUpTestSuite();

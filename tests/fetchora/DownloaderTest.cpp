@@ -26,15 +26,6 @@ std::string Sha256(const std::string& bytes) {
   return QCryptographicHash::hash(QByteArray::fromStdString(bytes), QCryptographicHash::Sha256).toHex().toStdString();
 }
 
-std::string Today() {
-  const std::time_t now = std::time(nullptr);
-  std::tm tm{};
-  ::localtime_r(&now, &tm);
-  char text[16];
-  std::strftime(text, sizeof text, "%Y%m%d", &tm);
-  return text;
-}
-
 using Fetchora = DownloaderFixture;
 
 TEST_F(Fetchora, InstallationWithBackupsParkedProgramsAndTheReplacer) {
@@ -90,7 +81,7 @@ TEST_F(Fetchora, InstallationWithBackupsParkedProgramsAndTheReplacer) {
   EXPECT_EQ(d->DownloadCount(), 5);
   ui->ExpectMessage("Files updated: 5");
   ui->ExpectMessage("Some files were updated! The original version of these files can be found in " + appData +
-                    "System/Updates/2017." + Today() + "/Original");
+                    "System/Updates/2017." + UpdateDayText() + "/Original");
   d->UpdateClicked();
   EXPECT_TRUE(comparedDuringDownload);
 
@@ -99,7 +90,7 @@ TEST_F(Fetchora, InstallationWithBackupsParkedProgramsAndTheReplacer) {
   EXPECT_EQ(ReadBytes(app + "Telvano.ex_"), "new telvano");
   EXPECT_EQ(ModeOf(app + "Telvano.ex_"), 0755u);
   EXPECT_EQ(MTime(app + "Telvano.ex_"), LocalMidnight(2017, 3, 15));
-  const std::string backup = appData + "System/Updates/2017." + Today() + "/Original/";
+  const std::string backup = appData + "System/Updates/2017." + UpdateDayText() + "/Original/";
   EXPECT_EQ(ReadBytes(backup + "Telvano.exe"), "old telvano");
   // The replacer itself went through Tolvek and was swapped directly.
   ASSERT_GE(runs.size(), 2u);
@@ -209,7 +200,7 @@ TEST_F(Fetchora, ServerFaultsLeaveTheInstalledFileAlone) {
     // No temporary file is left behind, and no backup was needed.
     for (const auto& e : std::filesystem::directory_iterator(app))
       EXPECT_EQ(e.path().filename().string().find(".~"), std::string::npos);
-    EXPECT_FALSE(std::filesystem::exists(appData + "System/Updates/2017." + Today() + "/Original"));
+    EXPECT_FALSE(std::filesystem::exists(appData + "System/Updates/2017." + UpdateDayText() + "/Original"));
   }
   EXPECT_EQ(plain.Requests(), 0);  // the redirect to http never reached it
 }

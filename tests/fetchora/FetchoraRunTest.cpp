@@ -4,12 +4,7 @@
 // (its run log written) instead of running on without a window.
 #include "DownloaderFixture.h"
 
-#include <QAbstractButton>
 #include <QApplication>
-#include <QMessageBox>
-#include <QDialog>
-#include <QPushButton>
-#include <QTimer>
 
 #include <filesystem>
 
@@ -19,74 +14,6 @@
 #include "fetchora/forms/Downloader.h"
 
 namespace FetchoraRunTestFile {
-
-namespace fs = std::filesystem;
-
-// The run log files below a folder, by name.
-std::vector<std::string> RunLogsBelow(const std::string& folder) {
-  std::vector<std::string> found;
-  std::error_code ec;
-  for (fs::recursive_directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec))
-    if (it->path().filename() == "Downloader.log") found.push_back(it->path().string());
-  return found;
-}
-
-// A box the program showed: its title and text.
-struct Box {
-  std::string title;
-  std::string text;
-};
-
-// What a run as the program's main runs it brought.
-struct RunResult {
-  int rc = -1;
-  std::vector<Box> boxes;
-  bool updateClicked = false;
-  bool closeClicked = false;
-  bool timedOut = false;
-};
-
-// Runs the program with the widget side of the UI service; a user's hands
-// answer each message box by its first button, cancel the proxy dialog,
-// and click "Update" as soon as it can be clicked (clickUpdate) or "Close"
-// once a box with the text closeAfter was answered.
-RunResult RunWithHands(TDownloaderEnvironment env, bool clickUpdate, const std::string& closeAfter = {}) {
-  RunResult r;
-  bool closeDue = false;
-  const MainRunResult run = RunAsMainRuns(std::move(env), [&](QWidget* w) {
-    if (auto* box = qobject_cast<QMessageBox*>(w)) {
-      if (box->buttons().isEmpty()) return false;
-      r.boxes.push_back({box->windowTitle().toStdString(), box->text().toStdString()});
-      if (!closeAfter.empty() && r.boxes.back().text == closeAfter) closeDue = true;
-      box->buttons().front()->click();
-      return true;
-    }
-    if (auto* proxy = qobject_cast<QDialog*>(w)) {
-      for (QPushButton* b : proxy->findChildren<QPushButton*>())
-        if (b->text() == "Cancel") {
-          b->click();
-          return true;
-        }
-    }
-    auto* window = dynamic_cast<TfDownloader*>(w);
-    if (window && clickUpdate && !r.updateClicked && window->UpdateButton->isEnabled()) {
-      r.updateClicked = true;
-      // Clicked from a timer of its own: the click's message boxes run
-      // nested loops in which this timer answers them.
-      QTimer::singleShot(0, window->UpdateButton, [b = window->UpdateButton] { b->click(); });
-      return true;
-    }
-    if (window && closeDue && !r.closeClicked) {
-      r.closeClicked = true;
-      QTimer::singleShot(0, window->CloseButton, [b = window->CloseButton] { b->click(); });
-      return true;
-    }
-    return false;
-  });
-  r.rc = run.rc;
-  r.timedOut = run.timedOut;
-  return r;
-}
 
 using FetchoraRun = DownloaderFixture;
 
@@ -102,7 +29,7 @@ TEST_F(FetchoraRun, EndsThroughItsClosedWindowWhenTheReplacerCannotBeStartedAndW
   // Programs start for real: there is no Wendrop to start.
   realPrograms = true;
 
-  const RunResult run = RunWithHands(Environment({}), true);
+  const RunResult run = RunWithHands(Environment({}), {FetchoraClick::Update});
   const bool timedOut = run.timedOut, updateClicked = run.updateClicked;
   const int rc = run.rc;
   std::vector<std::string> boxes;
@@ -135,7 +62,7 @@ TEST_F(FetchoraRun, ARefusedListRunsNoClosingActionWhenTheUserCloses) {
   WriteBytes(app + "Keep.dat", "kept");
   ServeDescription("[_Delete_]\r\n1=Keep.dat\r\n[Telvano.exe]\r\nDate=31.02.2017\r\nLocation=Bin\r\n");
 
-  const RunResult run = RunWithHands(Environment({}), false, "Unable to connect to Zorq-Brevik homepage");
+  const RunResult run = RunWithHands(Environment({}), {FetchoraClick::None, "Unable to connect to Zorq-Brevik homepage"});
   EXPECT_FALSE(run.timedOut);
   EXPECT_TRUE(run.closeClicked);
   ASSERT_EQ(run.boxes.size(), 1u);
@@ -166,7 +93,7 @@ TEST_F(FetchoraRun, AFileWhoseSizeNeverFitsIsNamedToTheUser) {
     Serve("Notes.txt", row.answer);
 
     const int before = Count("Notes.txt");
-    const RunResult run = RunWithHands(Environment({}), true);
+    const RunResult run = RunWithHands(Environment({}), {FetchoraClick::Update});
     EXPECT_FALSE(run.timedOut);
     EXPECT_TRUE(run.updateClicked);
     // One request for the preview of the first row, then the four tries.
@@ -189,7 +116,7 @@ TEST_F(FetchoraRun, AFileThatCouldNotBePutInPlaceIsNamedToTheUser) {
   ServeDescription("[Notes.txt]\r\nVersion=2.0\r\nFileSize=9\r\n");
   Serve("Notes.txt", {200, "new notes"});
 
-  const RunResult run = RunWithHands(Environment({}), true);
+  const RunResult run = RunWithHands(Environment({}), {FetchoraClick::Update});
   EXPECT_FALSE(run.timedOut);
   EXPECT_TRUE(run.updateClicked);
   ASSERT_EQ(run.boxes.size(), 1u);
