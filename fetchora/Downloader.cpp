@@ -6,6 +6,7 @@
 
 #include <QCryptographicHash>
 
+#include <algorithm>
 #include <cstdio>
 #include <ctime>
 #include <filesystem>
@@ -501,18 +502,24 @@ std::string TDownloader::BuildSourceUrl(std::size_t index) const {
   return ReplaceChar(url, '\\', '/');
 }
 
-void TDownloader::BackupInstalledFile(const TUpdateInfo& e) {
-  backupFolder_ = FolderForm(mainUpdateDir_) + "Original";
+std::string TDownloader::BackupPathOf(const TUpdateInfo& e) const {
   std::string relative = e.uiRelativePath;
   if (!IsBelowFolder(e.uiLocalPath, env_.Folders.AppPath) && !e.uiBaseName.empty())
     relative = platform::PathFromText(e.uiBaseName) + "/" + relative;
   else if (IsBelowFolder(e.uiLocalPath, env_.Folders.AppPath))
     relative = e.uiLocalPath.substr(env_.Folders.AppPath.size());
-  const std::string backup = backupFolder_ + "/" + relative;
+  return std::filesystem::path(FolderForm(mainUpdateDir_) + "Original/" + relative).lexically_normal().string();
+}
+
+bool TDownloader::HasBackup(const TUpdateInfo& e) const { return backups_.count(BackupPathOf(e)) != 0; }
+
+void TDownloader::BackupInstalledFile(const TUpdateInfo& e) {
+  backupFolder_ = FolderForm(mainUpdateDir_) + "Original";
+  const std::string backup = BackupPathOf(e);
   ForceFolder(FolderOf(backup));
   const int rc = CopyFileBuffered(e.uiLocalPath, backup);
   if (rc != 0) throw std::runtime_error("the backup copy " + backup + " could not be made (" + std::to_string(rc) + ")");
-  backupMade_ = true;
+  backups_.insert(backup);
 }
 
 std::string TDownloader::FindProgram(const std::string& name) const {
@@ -612,7 +619,9 @@ void TDownloader::SwapReplacer(const std::string& target) {
 bool TDownloader::InstallFetched(const TUpdateInfo& e, const std::string& target, const std::string& temp) {
   const std::string& p = e.uiLocalPath;
   struct stat st {};
-  if (FileExistsText(p)) {
+  // A file listed twice was backed up by its first entry: that copy holds
+  // the original, the installed file is by now the new one.
+  if (FileExistsText(p) && !HasBackup(e)) {
     LogLine("Creating backup copy of " + p);
     try {
       BackupInstalledFile(e);
@@ -653,7 +662,7 @@ bool TDownloader::InstallFetched(const TUpdateInfo& e, const std::string& target
   } else {
     const std::string ext = upperName.size() >= 4 ? upperName.substr(upperName.size() - 4) : std::string();
     if (ext == ".EX_" || ext == ".DL_") {
-      replaceList_.push_back(target);
+      replaceList_.push_back({target, static_cast<std::size_t>(&e - list_.data())});
       exeFilesUpdate_ = true;
       LogLine("Added " + target + " to replacer list!");
     }
@@ -707,33 +716,57 @@ bool TDownloader::DownloadSelectedFiles() {
     }
   }
   // Then the files that passed are put in place, in the list's order.
+  std::vector<std::size_t> installed;
   for (const Pending& p : passed) {
-    if (InstallFetched(list_[p.index], p.target, p.temp)) continue;
+    if (InstallFetched(list_[p.index], p.target, p.temp)) {
+      installed.push_back(p.index);
+      continue;
+    }
     ::unlink(p.temp.c_str());
     notUpdated.push_back(list_[p.index].uiFileName);
   }
+
+  // The replacer list names only the parked files this run installed. A
+  // parked file the list cannot name is never put in place: it is taken
+  // away again and counts as not updated.
+  const std::string listPath = platform::ResolvePathNoCase(env_.Folders.AppDataPath + "Wendrop.ini");
+  TMyMemIniFile replacer(FileExistsText(listPath) ? listPath : std::string(), false);
+  replacer.EraseSection("Replace");
+  for (std::size_t i = 0; i < replaceList_.size(); ++i)
+    replacer.WriteString("Replace", std::to_string(i + 1), platform::PathToText(replaceList_[i].target));
+  std::string error;
+  ForceFolder(env_.Folders.AppDataPath);
+  std::string listError;
+  if (!platform::WriteFileAtomic(listPath, replacer.FileText(), &error) || ::chmod(listPath.c_str(), 0600) != 0) {
+    listError = "Unable to save the replacer list " + listPath + ": " + error;
+    Error(listError);
+    logFile_.push_back(listError);
+    for (const TParked& parked : replaceList_) {
+      ::unlink(parked.target.c_str());
+      logFile_.push_back(list_[parked.index].uiLocalPath + " not updated.");
+      notUpdated.push_back(list_[parked.index].uiFileName);
+      installed.erase(std::find(installed.begin(), installed.end(), parked.index));
+      --filesInstalled_;
+    }
+    if (replaceList_.empty()) listError.clear();  // no file waits for the list
+    replaceList_.clear();
+    exeFilesUpdate_ = false;
+  }
+  // The backup notice speaks of files this run updated.
+  backupMade_ = std::any_of(installed.begin(), installed.end(),
+                            [this](std::size_t i) { return HasBackup(list_[i]); });
 
   if (OnBusy) OnBusy(false);
   if (OnStatusFile) OnStatusFile("");
   if (!cl_.SilentMode && !cl_.UpdateByFile && filesInstalled_ > 0)
     Message("Files updated: " + std::to_string(filesInstalled_));
+  if (!cl_.SilentMode && !listError.empty()) Message(listError);
   if (!cl_.SilentMode && !notUpdated.empty()) {
     std::string text = "These files could not be updated:\r";
     for (const std::string& name : notUpdated) text += "\r" + name;
     Message(text);
   }
   LogLine("Downloaded " + std::to_string(filesFetched_) + " files.");
-
-  // The replacer list names only the parked files this run installed.
-  const std::string listPath = platform::ResolvePathNoCase(env_.Folders.AppDataPath + "Wendrop.ini");
-  TMyMemIniFile replacer(FileExistsText(listPath) ? listPath : std::string(), false);
-  replacer.EraseSection("Replace");
-  for (std::size_t i = 0; i < replaceList_.size(); ++i)
-    replacer.WriteString("Replace", std::to_string(i + 1), platform::PathToText(replaceList_[i]));
-  std::string error;
-  ForceFolder(env_.Folders.AppDataPath);
-  if (!platform::WriteFileAtomic(listPath, replacer.FileText(), &error) || ::chmod(listPath.c_str(), 0600) != 0)
-    Error("Unable to save the replacer list " + listPath + ": " + error);
   if (filesInstalled_ != selected) failed_ = true;
   return filesInstalled_ == selected;
 }

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -148,6 +149,8 @@ class TDownloader {
   bool InstallFetched(const TUpdateInfo& e, const std::string& target, const std::string& temp);
   void SwapReplacer(const std::string& target);
   std::string FindProgram(const std::string& name) const;
+  std::string BackupPathOf(const TUpdateInfo& e) const;
+  bool HasBackup(const TUpdateInfo& e) const;
 
   TDownloaderEnvironment env_;
   TFetchoraCommandLine cl_;
@@ -164,7 +167,13 @@ class TDownloader {
   std::string lastPreviewFileName_;
   std::string lastPreviewCurrent_;
   std::string lastPreviewInternet_;
-  std::vector<std::string> replaceList_;
+  // A parked file installed for the replacer, and its entry.
+  struct TParked {
+    std::string target;
+    std::size_t index;
+  };
+  std::vector<TParked> replaceList_;
+  std::set<std::string> backups_;  // the backup copies this run made
   bool developIni_ = false;
   bool backupMade_ = false;
   bool terminated_ = false;
