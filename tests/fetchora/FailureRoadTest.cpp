@@ -183,6 +183,26 @@ const Road kRoads[] = {
      },
      [](FetchoraFailureRoad& f) { f.Serve("Notes.txt", {200, "; Version=2.0\r\nnew notes"}); },
      [](FetchoraFailureRoad& f) { EXPECT_EQ(ReadBytes(f.app + "Notes.txt"), "; Version=2.0\r\nnew notes"); }},
+    // Every try of a transfer fails: each failure is shown, then the file
+    // that stayed as it was.
+    {"FileTransferFails", {},
+     [](FetchoraFailureRoad& f) {
+       WriteBytes(f.app + "Notes.txt", "; Version=1.0\r\nold notes");
+       f.ServeDescription("[Notes.txt]\r\nVersion=2.0\r\n");
+       f.Serve("Notes.txt", {404, "gone"});
+     },
+     FetchoraClick::Update, "",
+     {"Error: Couldn't retrieve Notes.txt from the internet !\n\n...",
+      "Error: Couldn't retrieve Notes.txt from the internet !\n\n...",
+      "Error: Couldn't retrieve Notes.txt from the internet !\n\n...",
+      "Error: Couldn't retrieve Notes.txt from the internet !\n\n...", "These files could not be updated:\n\nNotes.txt"},
+     1,
+     [](FetchoraFailureRoad& f, const WindowSeen&) {
+       EXPECT_EQ(ReadBytes(f.app + "Notes.txt"), "; Version=1.0\r\nold notes");
+       EXPECT_FALSE(fs::exists(f.UpdateFolder() + "Original"));
+     },
+     [](FetchoraFailureRoad& f) { f.Serve("Notes.txt", {200, "; Version=2.0\r\nnew notes"}); },
+     [](FetchoraFailureRoad& f) { EXPECT_EQ(ReadBytes(f.app + "Notes.txt"), "; Version=2.0\r\nnew notes"); }},
     // The replacer's own update without Tolvek: the start error, and the
     // replacer is still swapped.
     {"TolvekCannotBeStarted", {},
