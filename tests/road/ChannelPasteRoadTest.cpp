@@ -24,6 +24,7 @@
 
 #include "comm/BasicLogger.h"
 #include "comm/LoggerSystemCollection.h"
+#include "comm/SuspendStack.h"
 #include "editors/channel/ChannelGridFrame.h"
 #include "editors/logger/LoggerSettingFrame.h"
 #include "settings/SettingTextWriter.h"
@@ -224,6 +225,22 @@ class ChannelPasteRoad : public ::testing::TestWithParam<SimLink> {
     ASSERT_NE(item, nullptr) << logger << " " << channel << road::TreeShown(*program);
     road::ClickItem(Main().LoggerTree(), item);
     road::Settle();
+    // Under load the page may follow the click a little later; what the
+    // tree and the window stood at is told if it never does.
+    if (!testsupport::ProcessEventsUntil([&] { return program->Start().ActivePage == "EinzelKanalSeite"; }, 10000)) {
+      QTreeWidget* t = Main().LoggerTree();
+      const QWidget* modal = QApplication::activeModalWidget();
+      const QWidget* popup = QApplication::activePopupWidget();
+      const QTreeWidgetItem* current = t->currentItem();
+      const QRect r = t->visualItemRect(item);
+      ADD_FAILURE() << "the click on " << channel << " showed no channel page: tree enabled " << t->isEnabled()
+                    << ", visible " << t->isVisible() << ", current item "
+                    << (current ? current->text(0).toStdString() : "none") << ", item at " << r.x() << "," << r.y()
+                    << " " << r.width() << "x" << r.height() << " in a viewport of " << t->viewport()->width() << "x"
+                    << t->viewport()->height() << ", modal " << (modal ? modal->metaObject()->className() : "none")
+                    << ", popup " << (popup ? popup->metaObject()->className() : "none") << ", ignoring changes "
+                    << program->Start().Tree.IgnoreChange << ", pause pending " << SuspendPending.load();
+    }
     ASSERT_EQ(program->Start().ActivePage, "EinzelKanalSeite") << channel;
     road::ClickPopupItem(Main().LoggerTree(), ChannelItem(logger, channel), entry);
     road::Settle();
