@@ -147,8 +147,26 @@ bool Marked(ProgramWindow& program) {
   return any;
 }
 
+// How the program holds its first logger connected.
+TConnected Connection(ProgramWindow& program) {
+  TLoggerSystemCollection* systems = program.Start().Comm.Systems();
+  if (!systems) return TConnected::Via_Nothing;
+  auto lock = systems->Lock();
+  TLoggerSystem* system = systems->GetLoggerSystem(1);
+  TBasicLogger* logger = system ? system->GetLogger(1) : nullptr;
+  return logger ? logger->Connected() : TConnected::Via_Nothing;
+}
+
+// The links (data sources) the program keeps.
+int Links(ProgramWindow& program) {
+  TLoggerSystemCollection* systems = program.Start().Comm.Systems();
+  if (!systems) return 0;
+  auto lock = systems->Lock();
+  return systems->DataSourceCount();
+}
+
 // The logger stops answering: the log names it, it keeps its place in the
-// tree; it answers again: the log says so.
+// tree; it answers again: the log says so and it is connected again.
 void StopAndRevive(Road& r) {
   r.Device().AddFault(FaultOf(loggersim::FaultKind::StopAnswering, ""));
   ASSERT_TRUE(testsupport::WaitFor("the log to say the logger does not answer",
@@ -156,9 +174,12 @@ void StopAndRevive(Road& r) {
   Settle();
   EXPECT_NE(r.Program.Item("Simkart"), nullptr) << road::TreeShown(r.Program);
   EXPECT_NE(r.Program.Item("01 "), nullptr) << road::TreeShown(r.Program);
+  EXPECT_EQ(Connection(r.Program), TConnected::Via_Nothing);
   r.Device().Revive();
   ASSERT_TRUE(testsupport::WaitFor("the log to say the logger answers again",
                                    [&] { return r.Log.Has(T(1000908) + ": Simkart"); }, 60000));
+  EXPECT_TRUE(testsupport::WaitFor("the logger to be connected again",
+                                   [&] { return Connection(r.Program) == TConnected::Via_Comm; }));
 }
 
 // After a failure at the first read: the logger shows whole.
@@ -223,6 +244,7 @@ std::vector<FailureRow> Rows() {
          EXPECT_TRUE(r.Log.Has("Installing socket for 127.0.0.2...")) << r.Log.Text();
          EXPECT_TRUE(r.Log.Has("Error: TCP Connection timeout!")) << r.Log.Text();
          EXPECT_TRUE(r.Log.Has("Error: 127.0.0.2 WriteCom failed!")) << r.Log.Text();
+         EXPECT_EQ(Links(r.Program), 2) << "the address is kept for the next search";
        }},
       // A second serial port whose device node does not exist: the port is
       // kept as one that does not work, the logger on the first port is
@@ -232,6 +254,7 @@ std::vector<FailureRow> Rows() {
        [](Road& r) {
          const auto& failed = r.Program.Start().NotWorkingCOM;
          EXPECT_NE(std::find(failed.begin(), failed.end(), 8), failed.end());
+         EXPECT_EQ(Links(r.Program), 2) << "the port is kept";
        }},
       // The device, holding a recording, refuses the write: after the
       // question about the recorded data (text 1009001, Yes) the user is told
@@ -341,6 +364,22 @@ std::vector<FailureRow> Rows() {
          EXPECT_TRUE(r.Log.Has("Setting the address of logger Simkart to 0x12 failed! Device does not answer!"))
              << r.Log.Text();
          EXPECT_NE(r.Program.Item("Simkart"), nullptr) << road::TreeShown(r.Program);
+       }},
+      // The export of the send identifiers once every logger was removed
+      // from the tree ("&System", "Remove &All"): the user is told to select
+      // a device ("Select a device first!"); nothing else is asked. The
+      // search then finds the logger again.
+      {"ExportWithNoDeviceInTheTree", SimLink::Tcp, nullptr,
+       [](Road& r) {
+         road::ClickMenuBar(&r.Program.Main(), {"&System", "Remove &All"});
+         ASSERT_TRUE(ProcessEventsUntil([&] { return r.Program.Item("Simkart") == nullptr; }, 10000))
+             << road::TreeShown(r.Program);
+         r.Program.Ui().ExpectMessage("Select a device first!");
+         road::ClickMenuBar(&r.Program.Main(), {"&File", "Ex&port", "Send identifiers", "All"});
+         ASSERT_TRUE(ProcessEventsUntil([&] { return r.Program.Ui().Pending() == 0; }, 10000)) << Seen(r.Program);
+         Settle();
+         EXPECT_EQ(r.Program.Ui().History().size(), 1u) << Seen(r.Program);
+         ASSERT_TRUE(r.Program.WaitForLogger());
        }},
       // F9 on a logger that is no recording logger (address 12h): the user is
       // told that it is none and that a download is not possible (texts
