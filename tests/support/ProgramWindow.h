@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -55,6 +56,10 @@ struct ProgramWindowOptions {
   // Usage"); the simulated logger answers on 127.0.0.1.
   std::string TcpAddresses = "127.0.0.1";
   std::string TcpUsage = "1";
+  // Over a pseudo-terminal: further serial ports the program is set to use
+  // beside the simulator's port 7, by number, with their device nodes (a
+  // node that does not exist is a port that cannot be opened).
+  std::map<int, std::string> MoreSerialPorts;
   // Further lines of the product family's settings ("Mivo.ini"), sections included.
   std::string ExtraMivo;
   // A data folder ("DATA_DRV") and system folder of the test's own; without
@@ -164,7 +169,10 @@ class ProgramWindow {
              "\r\nTCP Usage=" + options_.TcpUsage + "\r\nTCP Port=" + std::to_string(sim_.StartTcp(0)) + "\r\n";
     } else if (options_.Link == SimLink::Pty) {
       pty_ = sim_.StartPty();
-      ini += "Serial Communication=1\r\nTCP Communication=0\r\nWINCOM_PORT=7\r\nWINCOMBAUD7=115200\r\nCHARSENDDELAY=0\r\n";
+      std::string ports = options_.MoreSerialPorts.empty() ? "7" : "7,";
+      for (const auto& [number, node] : options_.MoreSerialPorts) ports += std::to_string(number) + ",";
+      ini += "Serial Communication=1\r\nTCP Communication=0\r\nWINCOM_PORT=" + ports +
+             "\r\nWINCOMBAUD7=115200\r\nCHARSENDDELAY=0\r\n";
     } else {
       ini += "Serial Communication=0\r\nTCP Communication=0\r\n";
     }
@@ -175,7 +183,7 @@ class ProgramWindow {
     if (options_.SimReady) options_.SimReady(sim_);
     // The program's own start: unit initialisation, then the windows.
     MainUnitInitialization();
-    if (!pty_.empty()) simfix::MapPort(7, pty_);
+    MapPorts();
     windows_ = CreateProgramWindows(options_.Args);
     if (options_.Show) Main().show();
   }
@@ -215,7 +223,7 @@ class ProgramWindow {
     EndWindows();
     MainUnitFinalization();
     MainUnitInitialization();
-    if (!pty_.empty()) simfix::MapPort(7, pty_);
+    MapPorts();
     windows_ = CreateProgramWindows(options_.Args);
     if (options_.Show) Main().show();
   }
@@ -264,6 +272,14 @@ class ProgramWindow {
   }
 
  private:
+  void MapPorts() {
+    if (pty_.empty()) return;
+    simfix::MapPort(7, pty_);
+    std::map<int, std::string> map = GetPortMap();
+    for (const auto& [number, node] : options_.MoreSerialPorts) map[number] = node;
+    SetPortMap(map);
+  }
+
   // Declared first: it puts back the process state last.
   apptest::ProcessStateGuard restore_;
   // No command of the run waits with the logger collection locked.
