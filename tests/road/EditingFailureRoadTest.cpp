@@ -62,6 +62,7 @@ struct ProgramFiles {
   bool dbcTemplate = true;          // the folder "DBC" with the export's template
   const char* ferrago = kFerrago;   // nullptr: missing
   const char* lisbane = kLisbane;
+  bool convertersRun = true;        // false: they lack the right to run
 };
 
 class EditingFailureRoad;
@@ -122,7 +123,7 @@ class EditingFailureRoad : public ::testing::TestWithParam<Row> {
       for (const auto& [name, text] : {std::pair{"Ferrago", files.ferrago}, std::pair{"LISBANE.EXE", files.lisbane}}) {
         if (!text) continue;
         testsupport::WriteFile((prog / name).string(), text);
-        ::chmod((prog / name).c_str(), 0755);
+        ::chmod((prog / name).c_str(), files.convertersRun ? 0755 : 0644);
       }
       platform::SetExecutablePathForTesting((prog / "telvano").string());
     };
@@ -180,7 +181,7 @@ std::string Simkart() { return testsupport::SimkartLogger(); }
 // number 8) whose first `tables` tables list the identifiers of the wheels
 // (front left 1A2B and 3C4D, front right 5E6F, rear left 7081, rear right
 // 92A3).
-std::string TireModuleWith(int tables) {
+std::string TireModuleWith(int tables, bool rearRightEmpty = false) {
   loggersim::SettingStore s;
   s.Load(testsupport::SimkartLogger());
   s.SetField("200", "1", 0, "Tirekart");
@@ -190,6 +191,10 @@ std::string TireModuleWith(int tables) {
                               {"FrontRight", "1", "5E6F,"},
                               {"RearLeft", "1", "7081,"},
                               {"RearRight", "1", "92A3,"}};
+  if (rearRightEmpty) {
+    wheels[3][1] = "0";
+    wheels[3][2] = "";
+  }
   std::string text;
   for (int t = 0; t < tables; ++t)
     text += "[40" + std::to_string(t) + "]\r\n1=10," + wheels[t][1] + ",10," + wheels[t][0] + ",0," +
@@ -198,6 +203,16 @@ std::string TireModuleWith(int tables) {
 }
 std::string TireModule() { return TireModuleWith(4); }
 std::string TireModuleOfTwoTables() { return TireModuleWith(2); }
+std::string TireModuleWithAnEmptyTable() { return TireModuleWith(4, true); }
+
+// "Simkart" whose second table is a ROM table (type 80h) without entries.
+std::string EmptyRomTable() {
+  loggersim::SettingStore s;
+  s.Load(testsupport::SimkartLogger());
+  s.SetField("401", "1", 1, "0");
+  s.SetField("401", "1", 4, "80");
+  return s.PartText(0);
+}
 
 // "Simkart" with two CAN inputs on CAN1: "05 Oil", 16 bits from bytes 2
 // (low) and 3 (high) of identifier 100h, Intel (layout word 1010h), and
@@ -276,8 +291,9 @@ void InTireEditor(EditingFailureRoad& r, const std::function<void(TfEditTireTabl
 }
 
 void ClickTireRow(QTableWidget* grid, int row) {
-  grid->scrollToItem(grid->item(row, 1));
-  QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualItemRect(grid->item(row, 1)).center());
+  const QModelIndex cell = grid->model()->index(row, 1);
+  grid->scrollTo(cell);
+  QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(cell).center());
 }
 
 void ClickTireButton(TfEditTireTables& e, int wheel, const QString& text) {
@@ -484,6 +500,18 @@ std::vector<Row> Rows() {
                     NoImportResult(r);
                     EXPECT_FALSE(fs::exists(ImportFolderFile("Engine.A2L_LDD")));
                   }});
+  // A converter the user may not run: the start's own message, with the
+  // command line; nothing further runs or opens.
+  rows.push_back({"ConverterCannotStart", Simkart, {.convertersRun = false},
+                  [](EditingFailureRoad& r) {
+                    r.Tell("executing");
+                    road::WhenShown prompt(ImportPrompt("A2L-Import"), road::TypeDbcName(ExistingA2l(r)));
+                    road::ClickMenuBar(&r.Program().Main(), kNewA2l);
+                    EXPECT_TRUE(prompt.Done());
+                  },
+                  // EACCES: the file has no right to run. The command line
+                  // quotes only words with blanks; these have none.
+                  {"Error 13 executing \r%own%/prog/Ferrago %own%/Engine.a2l *"}, NoImportResult});
   // A source file that is not there: told with its name; the converters
   // do not run and the name is not kept as the last file.
   rows.push_back({"A2lFileMissing", Simkart, {},
@@ -626,6 +654,30 @@ std::vector<Row> Rows() {
                     road::ClickButton(road::ButtonOf(&r.Program().Main(), "&Show"));
                   },
                   {"No table file found for the table Table0"}, {}});
+  // Remove and Move on the empty row of an empty table do nothing.
+  rows.push_back({"TireEmptyTableRow", TireModuleWithAnEmptyTable, {},
+                  [](EditingFailureRoad& r) {
+                    InTireEditor(r, [](TfEditTireTables& e) {
+                      road::WhenShown destination(road::Named("TfGetDestinationTireTable"),
+                                                  [](QWidget* d) { static_cast<QDialog*>(d)->reject(); },
+                                                  road::WhenShown::Must::MayNotRun);
+                      ClickTireRow(e.Grids[3], 0);
+                      ClickTireButton(e, 3, "Remove");
+                      ClickTireButton(e, 3, "Move");
+                      Settle();
+                      EXPECT_FALSE(destination.Done()) << "a move of nothing asked for its wheel";
+                      EXPECT_EQ(TireIdsShown(e), (std::vector<std::string>{" 0x1A2B", " 0x3C4D", " 0x5E6F", " 0x7081", ""}));
+                    });
+                  },
+                  {}, {}});
+  // Show on a ROM table the device holds no entries of.
+  rows.push_back({"TableEmptyShown", EmptyRomTable, {},
+                  [](EditingFailureRoad& r) {
+                    r.Tell("Table is empty!");
+                    r.Click("2 Table1");
+                    road::ClickButton(road::ButtonOf(&r.Program().Main(), "&Show"));
+                  },
+                  {"Table is empty!"}, {}});
   // The device picture button on a logger whose picture file is not
   // there, or that no device section describes: told, the button up
   // again and so stored.
