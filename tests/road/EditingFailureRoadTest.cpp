@@ -205,6 +205,18 @@ std::string TireModule() { return TireModuleWith(4); }
 std::string TireModuleOfTwoTables() { return TireModuleWith(2); }
 std::string TireModuleWithAnEmptyTable() { return TireModuleWith(4, true); }
 
+// A setting "Filekart" with a start channel "TRIGGER" whose source is
+// channel 100 (index 63h) of its five, as a whole setting file.
+std::string StartSourceBeyondTheChannels() {
+  loggersim::SettingStore s;
+  s.Load(testsupport::SimkartLogger() + road::ChannelSection(4, "20", "0", "0", "10", "TRIGGER", "0", "0"));
+  s.SetField("200", "1", 0, "Filekart");
+  s.SetField("304", "2", 2, "63");
+  std::string text = s.PartText(0);
+  AppendSettingChecksum(text);
+  return text;
+}
+
 // "Simkart" whose second table is a ROM table (type 80h) without entries.
 std::string EmptyRomTable() {
   loggersim::SettingStore s;
@@ -678,6 +690,28 @@ std::vector<Row> Rows() {
                     road::ClickButton(road::ButtonOf(&r.Program().Main(), "&Show"));
                   },
                   {"Table is empty!"}, {}});
+  // A setting file whose starting conditions name a channel that does not
+  // exist: told and logged when its logger's page is filled; the logger
+  // of the device is left as it is.
+  rows.push_back({"StartSourceBeyondTheChannels", Simkart, {},
+                  [](EditingFailureRoad& r) {
+                    const std::string file = r.Own("Filekart.LDD");
+                    testsupport::WriteFile(file, StartSourceBeyondTheChannels());
+                    r.Program().Ui().ExpectPrompt(platform::PromptKind::OpenFile, file);
+                    r.Tell("non existing channel");
+                    road::ClickMenuBar(&r.Program().Main(), {"&File", "&Load logger from file"});
+                    ASSERT_TRUE(ProcessEventsUntil([&] { return r.Program().Item("Filekart") != nullptr; }, 10000));
+                    r.Click("Filekart");
+                  },
+                  {"Starting conditions of logger Filekart are referenceing a non existing channel!\r\r"
+                   "Please set new starting conditions, otherwise the logger will not record correctly"},
+                  [](EditingFailureRoad& r) {
+                    const auto lines = r.LogLines();
+                    EXPECT_NE(std::find_if(lines.begin(), lines.end(), [](const std::string& l) {
+                                return l.find("Starting conditions bad! Reference to non existing channel!") !=
+                                       std::string::npos;
+                              }), lines.end());
+                  }});
   // The device picture button on a logger whose picture file is not
   // there, or that no device section describes: told, the button up
   // again and so stored.
