@@ -6,7 +6,8 @@
 // without its template, cancelled, or to a file that cannot be written; an
 // ASAP2 or CCP import whose converter, source file or earlier import is
 // missing or whose converter writes nothing; a table page refusing a file
-// or finding none; a device picture that is not there; the tire table
+// or finding none or no entries; starting conditions naming a channel
+// that does not exist; a device picture that is not there; the tire table
 // editor refused or cancelled; the communication options cancelled or not
 // saved. Each row checks that the user is told exactly the program's
 // text, that neither the device nor the program's setting nor the files
