@@ -284,6 +284,19 @@ std::string ExistingA2l(EditingFailureRoad& r) {
   return file;
 }
 
+// A new A2L import of an existing file, the converter `removed` taken
+// away while the prompt is open.
+void ImportWhileRemoving(EditingFailureRoad& r, const char* removed, bool told) {
+  const std::string a2l = ExistingA2l(r);
+  if (told) r.Tell("not found!");
+  road::WhenShown prompt(ImportPrompt("A2L-Import"), [&](QWidget* w) {
+    fs::remove(r.Own(std::string("prog/") + removed));
+    road::TypeDbcName(a2l)(w);
+  });
+  road::ClickMenuBar(&r.Program().Main(), kNewA2l);
+  EXPECT_TRUE(prompt.Done());
+}
+
 void NoImportResult(EditingFailureRoad& r) {
   EXPECT_FALSE(AnyFileLogger(r.Program())) << road::TreeShown(r.Program());
   EXPECT_FALSE(fs::exists(ImportFolderFile("Engine.LDD")));
@@ -496,22 +509,20 @@ std::vector<Row> Rows() {
                     road::ClickMenuBar(&r.Program().Main(), {"&File", "Ex&port", "Receive identifiers", "All"});
                   },
                   {}, [](EditingFailureRoad&) { EXPECT_FALSE(fs::exists(fs::path(GetDocumentsFolder()) / "Export.dbc")); }});
-  // A converter removed while the user names the file: told with its
-  // full name; nothing runs.
+  // A converter removed while the user names the file: the first is told
+  // with its full name and nothing runs; without the second the first
+  // runs and the import ends without a word and without a result.
   rows.push_back({"ConverterGoneWhileAsked", Simkart, {},
-                  [](EditingFailureRoad& r) {
-                    const std::string a2l = ExistingA2l(r);
-                    r.Tell("not found!");
-                    road::WhenShown prompt(ImportPrompt("A2L-Import"), [&](QWidget* w) {
-                      fs::remove(r.Own("prog/Ferrago"));
-                      road::TypeDbcName(a2l)(w);
-                    });
-                    road::ClickMenuBar(&r.Program().Main(), kNewA2l);
-                    EXPECT_TRUE(prompt.Done());
-                  },
+                  [](EditingFailureRoad& r) { ImportWhileRemoving(r, "Ferrago", true); },
                   {"Program %own%/prog/Ferrago.EXE not found!"}, [](EditingFailureRoad& r) {
                     NoImportResult(r);
                     EXPECT_FALSE(fs::exists(ImportFolderFile("Engine.A2L_LDD")));
+                  }});
+  rows.push_back({"SecondConverterGoneWhileAsked", Simkart, {},
+                  [](EditingFailureRoad& r) { ImportWhileRemoving(r, "LISBANE.EXE", false); },
+                  {}, [](EditingFailureRoad& r) {
+                    NoImportResult(r);
+                    EXPECT_TRUE(fs::exists(ImportFolderFile("Engine.A2L_LDD"))) << "the first converter did not run";
                   }});
   // A converter the user may not run: the start's own message, with the
   // command line; nothing further runs or opens.
