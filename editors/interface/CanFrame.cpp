@@ -162,6 +162,12 @@ void TCanFrame::SetByteCaption(int tag, const std::string& caption) {
 
 std::string TCanFrame::ByteCaption(int tag) const { return layout_.Caption(tag); }
 
+std::string TCanFrame::LayoutShown() const {
+  std::string shown;
+  for (int tag = 1; tag <= 8; ++tag) shown += std::to_string(layout_.Number(tag)) + layout_.Caption(tag) + "|";
+  return shown + std::to_string(static_cast<int>(layout_.Format())) + (layout_.FloatChecked() ? "F" : "");
+}
+
 void TCanFrame::ClickByteByTag(int tag) {
   layout_.ClickByte(tag);
   ShowState();
@@ -173,8 +179,10 @@ bool TCanFrame::eventFilter(QObject* watched, QEvent* event) {
       if (watched == bytes_[static_cast<std::size_t>(i)]) {
         // A message of the click runs its own loop; the frame may go in it.
         QPointer<TCanFrame> self(this);
+        const std::string before = LayoutShown();
         ClickByteByTag(i + 1);
-        if (self && ByteLabelClicked) ByteLabelClicked();
+        // A refused click changed nothing: there is nothing to apply.
+        if (self && ByteLabelClicked && LayoutShown() != before) ByteLabelClicked();
         return true;
       }
     }

@@ -48,6 +48,8 @@ class TCanFrame : public QWidget {
   void changeEvent(QEvent* event) override;
 
  private:
+  // The byte numbers, captions, byte order and float mark as one text.
+  std::string LayoutShown() const;
   void ShowState();
   void FormatClicked(TCanByteOrder order);
 

@@ -105,10 +105,12 @@ TEST_F(CanFrameTest, RefusedClicksShowTheirMessage) {
   EXPECT_EQ(Label(7), "6");
 }
 
-// Every click of the user on a byte label is heard by the channel editor,
-// after the layout took it: an assignment, a release, a refused byte and a
-// marked one; a click the program replays is not.
-TEST_F(CanFrameTest, EveryByteLabelClickIsHeard) {
+// Every click of the user on a byte label that the layout took is heard by
+// the channel editor, after the layout took it: an assignment and a
+// release; a refused byte and a marked one change nothing and are told,
+// not heard (there is nothing to apply); a click the program replays is
+// not heard either.
+TEST_F(CanFrameTest, EveryByteLabelClickTheLayoutTakesIsHeard) {
   channel.Data.Params.P2 = 0x1010;
   frame.SetData(setting, &channel);
   std::vector<std::string> heard;
@@ -120,7 +122,7 @@ TEST_F(CanFrameTest, EveryByteLabelClickIsHeard) {
   Click(frame.ByteLabel(7));  // a third byte of a 16-bit value: refused
   Click(frame.ByteLabel(1));  // the multiplexer byte
   frame.ClickByteByTag(4);
-  EXPECT_EQ(heard, (std::vector<std::string>{"Lo/3/4", "Lo/Hi/4", "Lo/Hi/4", "Lo/Hi/4"}));
+  EXPECT_EQ(heard, (std::vector<std::string>{"Lo/3/4", "Lo/Hi/4"}));
   EXPECT_EQ(Label(4), "3") << "the replayed click released the byte";
   EXPECT_EQ(ui.Pending(), 0u);
 }
