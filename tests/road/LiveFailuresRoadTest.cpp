@@ -22,6 +22,7 @@
 #include <QTreeWidget>
 
 #include <algorithm>
+#include <atomic>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -30,6 +31,7 @@
 
 #include "comm/PortDiscovery.h"
 #include "frame/ParamHandler.h"
+#include "gauges/AbAnalogGControl.h"
 #include "frame/Translator.h"
 #include "live/forms/InstrumentBoard.h"
 #include "live/forms/Instruments.h"
@@ -422,6 +424,44 @@ void NoLoggerSelected(ProgramWindow& program, const LogCapture&) {
   EXPECT_TRUE(program.Main().isVisible());
 }
 
+// A meter whose low-alarm sound file is missing: the alarm is a log line
+// only, nothing is told, and the board shows live values on. Sounds are
+// off for a moment after a load and an alarm sounds once per stay in its
+// range, so "Speed" leaves the range and comes back until the alarm is
+// due.
+void AlarmSoundMissing(ProgramWindow& program, const LogCapture& log) {
+  auto low = std::make_shared<std::atomic<bool>>(false);
+  program.Sim().Logger(0).SetSignal(
+      [low](int position, std::uint64_t) -> std::uint32_t { return position == 0 ? (*low ? 5u : 50u) : 0u; });
+  std::string meter = Meter(0, "Speed,1");
+  for (const char* key : {"WarnRange1=", "AlarmRange1="}) {
+    const std::size_t at = meter.find(key);
+    meter.replace(at, meter.find('\r', at) - at, std::string(key) + "200,800,20.000000,80.000000");
+  }
+  meter.insert(meter.find("MinAlarmTime1="), "LowAlarmSound1=Gone.wav\r\n");
+  const std::string file = WriteBoard("Alarm.BRD", meter + kWindow);
+  const std::string line = "Could not play alarm sound: Gone.wav File not found!";
+  SelectLogger(program);
+  EXPECT_TRUE(OnBoard(program, kNewBoard, [&](TfInstrumentBoard& b) {
+    LoadBoard(program, &b, file);
+    ASSERT_EQ(b.Instruments().size(), 1u);
+    auto* gauge = dynamic_cast<TAbAnalogGControl*>(b.Instruments()[0].Instrument);
+    ASSERT_NE(gauge, nullptr);
+    EXPECT_TRUE(WaitRunning(&b));
+    for (int round = 0; round < 20 && !LogHas(log, line); ++round) {
+      *low = true;
+      EXPECT_TRUE(testsupport::WaitFor("the low value", [&] { return gauge->Value() < 20; }));
+      testsupport::ProcessEventsUntil([&] { return LogHas(log, line); }, 1000);
+      *low = false;
+      EXPECT_TRUE(testsupport::WaitFor("the value back", [&] { return gauge->Value() > 20; }));
+    }
+    EXPECT_TRUE(LogHas(log, line));
+    EXPECT_TRUE(Running(&b));
+    EXPECT_TRUE(LiveRecordsFlow(program));
+  }));
+  EXPECT_TRUE(Told(program).empty());
+}
+
 // ---- the live views ----
 
 // The bars of "01 Speed" (View, Graphic on the channel's node): the logger
@@ -438,6 +478,34 @@ void BarsLoggerStopsSending(ProgramWindow& program, const LogCapture& log) {
   });
   road::ClickMenuBar(&program.Main(), {"&View", "&Graphic"});
   EXPECT_TRUE(bars.Done());
+  EXPECT_TRUE(Told(program).empty());
+}
+
+// The bars of "01 Speed" (View, Calibration): the calibration's sampling
+// prompt cancelled leaves the channel as it was (nothing to apply, the
+// device unchanged) and the bars show values on.
+void BarsCalibrationCancelled(ProgramWindow& program, const LogCapture&) {
+  road::ClickItem(program.Main().LoggerTree(), program.Item("01 "));
+  road::Settle();
+  const std::string calc = program.Sim().Logger(0).Setting().Values("300", "3").value_or("");
+  road::WhenShown prompt(road::Named("FBeepMessage"),
+                         [](QWidget* w) { road::ClickButton(road::ButtonOf(w, "&Cancel")); });
+  road::WhenShown bars(road::Named("FGraphicMultiBar"), [&](QWidget* w) {
+    EXPECT_TRUE(LiveRecordsFlow(program));
+    road::BarMenu(w, "&Calibrate Channel");
+    EXPECT_TRUE(prompt.Done());
+    road::Settle();
+    EXPECT_TRUE(LiveRecordsFlow(program));
+    QTest::keyClick(w, Qt::Key_X, Qt::AltModifier);
+  });
+  road::ClickMenuBar(&program.Main(), {"&View", "&Calibration"});
+  EXPECT_TRUE(bars.Done());
+  testsupport::DrainPostedEvents();
+  EXPECT_FALSE(program.Start().ApplyEnabled) << "the cancelled calibration changed the channel";
+  EXPECT_EQ(program.Sim().Logger(0).Setting().Values("300", "3").value_or(""), calc);
+  // The program's own calibration of the channel is the device's still.
+  const loggersim::SettingStore device = program.Sim().Logger(0).Setting();
+  for (int i = 0; i < 7; ++i) EXPECT_EQ(road::ProgramField(program, "300", "3", i), device.Field("300", "3", i)) << i;
   EXPECT_TRUE(Told(program).empty());
 }
 
@@ -738,7 +806,9 @@ const std::vector<Row>& Rows() {
             return o;
           },
           [](ProgramWindow& p, Telemetry&, const LogCapture& log) { NoLoggerSelected(p, log); }, false},
+      Board("AlarmSoundMissing", AlarmSoundMissing),
       Board("BarsLoggerStopsSending", BarsLoggerStopsSending),
+      Board("BarsCalibrationCancelled", BarsCalibrationCancelled),
       Row{"TrendNinthChannel",
           [](Telemetry&) {
             ProgramWindowOptions o;
