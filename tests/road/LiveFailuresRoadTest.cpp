@@ -13,7 +13,9 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QComboBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QTcpServer>
@@ -383,16 +385,17 @@ void LoggerStopsSending(ProgramWindow& program, const LogCapture& log) {
   EXPECT_TRUE(Told(program).empty());
 }
 
-// The meter's dialog cancelled: the meter, its record and its channel
-// stay; the logger still sends its value; the board saved is the same.
-void EditCancelled(ProgramWindow& program, const LogCapture&) {
+// The meter of a good board saved, its dialog opened with a double click
+// and handled by `hand`, the board saved again: the board runs on, the
+// logger still sends the meter's value ("Speed" lies in its first live
+// record), and both saves wrote the same file.
+void MeterDialogKeepsTheBoard(ProgramWindow& program, const std::function<void(QWidget*)>& hand) {
   const std::string file = BoardFolder() + "Good.BRD";
   std::string before, after;
   OnGoodBoard(program, [&](TfInstrumentBoard& b) {
     road::ClickMenuBar(&b, {"&File", "&Save"});
     before = road::FileText(file);
-    road::WhenShown dialog(road::Named("fObIns_Meter"),
-                           [](QWidget* d) { road::ClickButton(road::ButtonOf(d, "&Cancel")); });
+    road::WhenShown dialog(road::Named("fObIns_Meter"), hand);
     QWidget* meter = b.Instruments()[0].Instrument;
     QTest::mouseDClick(meter, Qt::LeftButton, {}, meter->rect().center());
     EXPECT_TRUE(dialog.Wait(15000));
@@ -406,7 +409,41 @@ void EditCancelled(ProgramWindow& program, const LogCapture&) {
   });
   EXPECT_FALSE(before.empty());
   EXPECT_TRUE(after == before) << "lines lost:" << road::LinesLost(before, after);
+}
+
+// The meter's dialog cancelled: the meter, its record and its channel
+// stay.
+void EditCancelled(ProgramWindow& program, const LogCapture&) {
+  MeterDialogKeepsTheBoard(program, [](QWidget* d) { road::ClickButton(road::ButtonOf(d, "&Cancel")); });
   EXPECT_TRUE(Told(program).empty());
+}
+
+// A calculation formula on a channel the logger lacks: OK tells it and
+// the dialog stays open on the formula; Cancel then leaves the meter as
+// it was.
+void FormulaNamesAMissingChannel(ProgramWindow& program, const LogCapture&) {
+  bool stayedOpen = false;
+  MeterDialogKeepsTheBoard(program, [&](QWidget* d) {
+    QComboBox* channels = nullptr;
+    for (auto* box : d->findChildren<QComboBox*>())
+      if (box->findText("<Calculation Line>") >= 0) channels = box;
+    ASSERT_NE(channels, nullptr);
+    road::PickFromList(channels, "<Calculation Line>");
+    QLineEdit* formula = nullptr;
+    for (auto* label : d->findChildren<QLabel*>())
+      if (label->text() == "Calculation formula") formula = label->parentWidget()->findChild<QLineEdit*>();
+    ASSERT_TRUE(road::Usable(formula));
+    road::TypeInto(formula, "#Oil*2");
+    program.Ui().ExpectMessage("not found");
+    road::ClickButton(road::ButtonOf(d, "&OK"));
+    road::Settle();
+    stayedOpen = d->isVisible();
+    EXPECT_EQ(d->focusWidget(), formula);
+    EXPECT_FALSE(formula->hasSelectedText());
+    road::ClickButton(road::ButtonOf(d, "&Cancel"));
+  });
+  EXPECT_TRUE(stayedOpen) << "the dialog closed on a formula it could not read";
+  EXPECT_EQ(Told(program), std::vector<std::string>{"Channel Oil not found!"});
 }
 
 // No logger in the tree (none connected): the board is refused with the
@@ -701,6 +738,30 @@ void DataPortTaken(ProgramWindow& program, Telemetry& t, const LogCapture& log) 
   MainWindowGoesOn(program);
 }
 
+// Setting requests without a refresh time in whole milliseconds are not
+// answered; the next good one is, once.
+void GetSettingWithoutNumber(ProgramWindow& program, Telemetry& t, const LogCapture&) {
+  EXPECT_TRUE(RunTelemetry(program, t.radio, true, [&](QWidget* w) {
+    ASSERT_TRUE(Listening(w));
+    Viewer viewer;
+    ASSERT_TRUE(viewer.Connect(t.settingPort));
+    int requests = 0;
+    for (const char* request : {"GetSetting", "GetSetting fast", "GetSetting 120"}) {
+      viewer.socket.write(request);
+      ++requests;
+      EXPECT_TRUE(testsupport::WaitFor("the request in the memo",
+                                       [&] { return Memo(w).count(" Received: GetSetting") == requests; }, 10000));
+    }
+    EXPECT_TRUE(testsupport::WaitFor("the setting",
+                                     [&] { return viewer.received.contains("Supported RefreshTime: 120"); }, 15000));
+    EXPECT_EQ(QString::fromLatin1(viewer.received).count("Supported RefreshTime: "), 1) << viewer.received.toStdString();
+    EXPECT_EQ(Memo(w).count(" Setting sent!"), 1);
+    StopServer(program, w);
+  }));
+  EXPECT_TRUE(Told(program).empty());
+  MainWindowGoesOn(program);
+}
+
 // A viewer that drops: its connection is released and the next viewer is
 // served as the first was.
 void ViewerDrops(ProgramWindow& program, Telemetry& t, const LogCapture&) {
@@ -799,6 +860,7 @@ const std::vector<Row>& Rows() {
       Board("TemplateKeyNotANumber", TemplateKeyNotANumber, "[SoftDashKeys]\r\nLap=F5x\r\nRace=16500\r\n"),
       Board("LoggerStopsSending", LoggerStopsSending),
       Board("EditCancelled", EditCancelled),
+      Board("FormulaNamesAMissingChannel", FormulaNamesAMissingChannel),
       Row{"NoLoggerSelected",
           [](Telemetry&) {
             ProgramWindowOptions o;
@@ -834,6 +896,7 @@ const std::vector<Row>& Rows() {
             return OnSimkart(t.Ini(t.files.File("Radio.LDD")));
           },
           DataPortTaken},
+      Server("GetSettingWithoutNumber", GetSettingWithoutNumber),
       Server("ViewerDrops", ViewerDrops),
       Server("RadioGarbled", RadioGarbled),
   };
