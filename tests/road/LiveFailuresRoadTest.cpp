@@ -499,6 +499,33 @@ void AlarmSoundMissing(ProgramWindow& program, const LogCapture& log) {
   EXPECT_TRUE(Told(program).empty());
 }
 
+// "Simkart" reached through its CAN interface (the communication part of
+// its setting names interface 1, a CAN bus).
+std::string CanReachedLogger() {
+  loggersim::SettingStore s;
+  s.Load(testsupport::SimkartLoggerWithSpeedOn());
+  s.SetField("200", "5", 4, "1");
+  return s.PartText(0);
+}
+
+// A new board for a logger reached through CAN is refused with the
+// program's text and nothing opens; the last board (none yet: an empty
+// one) still opens for it.
+void CanLoggerRefused(ProgramWindow& program, const LogCapture&) {
+  SelectLogger(program);
+  program.Ui().ExpectMessage("through CAN");
+  {
+    road::WhenShown board(road::Named("fInstrumentBoard"), [](QWidget* w) { w->close(); },
+                          road::WhenShown::Must::MayNotRun);
+    road::ClickMenuBar(&program.Main(), kNewBoard);
+    road::Settle();
+    EXPECT_FALSE(board.Done()) << "a board opened for a logger reached through CAN";
+  }
+  EXPECT_EQ(Told(program), std::vector<std::string>{"Not possible for a logger reached through CAN!"});
+  EXPECT_TRUE(OnBoard(program, {"&View", "Software-Dashboard", "&Load last used"},
+                      [](TfInstrumentBoard& b) { EXPECT_TRUE(b.Instruments().empty()); }));
+}
+
 // ---- the live views ----
 
 // The bars of "01 Speed" (View, Graphic on the channel's node): the logger
@@ -518,19 +545,20 @@ void BarsLoggerStopsSending(ProgramWindow& program, const LogCapture& log) {
   EXPECT_TRUE(Told(program).empty());
 }
 
-// The bars of "01 Speed" (View, Calibration): the calibration's sampling
-// prompt cancelled leaves the channel as it was (nothing to apply, the
-// device unchanged) and the bars show values on.
-void BarsCalibrationCancelled(ProgramWindow& program, const LogCapture&) {
+// The bars of "01 Speed" (View, Calibration) with the bar menu's `item`
+// chosen and its dialog handled by `hand`: the channel stays as it was
+// (nothing to apply, its calibration and fix formula in the program and
+// the device as before), nothing is told, and the bars show values on.
+void BarCommandLeavesTheChannel(ProgramWindow& program, const QString& item, const char* dialog,
+                                const std::function<void(QWidget*)>& hand) {
   road::ClickItem(program.Main().LoggerTree(), program.Item("01 "));
   road::Settle();
-  const std::string calc = program.Sim().Logger(0).Setting().Values("300", "3").value_or("");
-  road::WhenShown prompt(road::Named("FBeepMessage"),
-                         [](QWidget* w) { road::ClickButton(road::ButtonOf(w, "&Cancel")); });
+  const loggersim::SettingStore before = program.Sim().Logger(0).Setting();
+  road::WhenShown answer(road::Named(dialog), hand);
   road::WhenShown bars(road::Named("FGraphicMultiBar"), [&](QWidget* w) {
     EXPECT_TRUE(LiveRecordsFlow(program));
-    road::BarMenu(w, "&Calibrate Channel");
-    EXPECT_TRUE(prompt.Done());
+    road::BarMenu(w, item);
+    EXPECT_TRUE(answer.Done());
     road::Settle();
     EXPECT_TRUE(LiveRecordsFlow(program));
     QTest::keyClick(w, Qt::Key_X, Qt::AltModifier);
@@ -538,12 +566,31 @@ void BarsCalibrationCancelled(ProgramWindow& program, const LogCapture&) {
   road::ClickMenuBar(&program.Main(), {"&View", "&Calibration"});
   EXPECT_TRUE(bars.Done());
   testsupport::DrainPostedEvents();
-  EXPECT_FALSE(program.Start().ApplyEnabled) << "the cancelled calibration changed the channel";
-  EXPECT_EQ(program.Sim().Logger(0).Setting().Values("300", "3").value_or(""), calc);
-  // The program's own calibration of the channel is the device's still.
+  EXPECT_FALSE(program.Start().ApplyEnabled) << "the channel was changed";
   const loggersim::SettingStore device = program.Sim().Logger(0).Setting();
-  for (int i = 0; i < 7; ++i) EXPECT_EQ(road::ProgramField(program, "300", "3", i), device.Field("300", "3", i)) << i;
+  for (const char* key : {"3", "9"}) {
+    EXPECT_EQ(device.Values("300", key), before.Values("300", key)) << key;
+    for (int i = 0; i < 7; ++i)
+      EXPECT_EQ(road::ProgramField(program, "300", key, i), device.Field("300", key, i)) << key << "." << i;
+  }
   EXPECT_TRUE(Told(program).empty());
+}
+
+// The calibration's sampling prompt cancelled.
+void BarsCalibrationCancelled(ProgramWindow& program, const LogCapture&) {
+  BarCommandLeavesTheChannel(program, "&Calibrate Channel", "FBeepMessage",
+                             [](QWidget* w) { road::ClickButton(road::ButtonOf(w, "&Cancel")); });
+}
+
+// "01 Speed" calibrated over its fix formula (1, 1, 0) sends 100: the
+// value 100000 would need the fix offset 99900, beyond 32767, and is
+// refused without a word.
+void BarsValueRefused(ProgramWindow& program, const LogCapture&) {
+  program.Sim().Logger(0).SetSignal([](int position, std::uint64_t) { return position == 0 ? 100u : 0u; });
+  BarCommandLeavesTheChannel(program, "Set Channel to &Value", "fGetRealValue", [](QWidget* w) {
+    road::TypeInto(w->findChild<QLineEdit*>(), "100000");
+    road::ClickButton(road::ButtonOf(w, "&OK"));
+  });
 }
 
 // The fixture logger with twenty 16-bit channels "Ch0" … "Ch19" as
@@ -868,9 +915,23 @@ const std::vector<Row>& Rows() {
             return o;
           },
           [](ProgramWindow& p, Telemetry&, const LogCapture& log) { NoLoggerSelected(p, log); }, false},
+      Row{"CanLoggerRefused",
+          [](Telemetry&) {
+            ProgramWindowOptions o;
+            o.Loggers = {CanReachedLogger()};
+            return o;
+          },
+          [](ProgramWindow& p, Telemetry&, const LogCapture& log) { CanLoggerRefused(p, log); }},
       Board("AlarmSoundMissing", AlarmSoundMissing),
       Board("BarsLoggerStopsSending", BarsLoggerStopsSending),
       Board("BarsCalibrationCancelled", BarsCalibrationCancelled),
+      Row{"BarsValueRefused",
+          [](Telemetry&) {
+            ProgramWindowOptions o;
+            o.Loggers = {testsupport::SimkartLoggerWithFixpointSpeed()};
+            return o;
+          },
+          [](ProgramWindow& p, Telemetry&, const LogCapture& log) { BarsValueRefused(p, log); }},
       Row{"TrendNinthChannel",
           [](Telemetry&) {
             ProgramWindowOptions o;
