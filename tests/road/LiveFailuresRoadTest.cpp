@@ -1,15 +1,18 @@
-// The roads of the software dashboard and the telemetry server that end in
-// a failure, one row each, driven through the main window against the
-// simulated logger: a board file that is damaged, holds no board, names an
-// instrument type or a channel that does not exist, or cannot be saved; a
-// template whose file is gone or whose hot key is no number; a logger that
-// stops sending; a dialog cancelled; no logger selected; the telemetry
-// setting not entered, missing or without channels; a viewer program
-// missing; the server's data port taken; a viewer that drops; the radio
-// input garbled. Each row checks what the user is told, that nothing is
-// half done or lost, and that the program goes on working afterwards (a
-// good board still shows live values, the search finds the logger again,
-// the log still gets its lines).
+// The roads of the software dashboard, the live views and the telemetry
+// server that end in a failure, one row each, driven through the main
+// window against the simulated logger: a board file that is damaged, holds
+// no board, names an instrument type or a channel that does not exist, or
+// cannot be saved; a template whose file is gone or whose hot key is no
+// number; a logger that stops sending; a dialog cancelled; a formula on a
+// missing channel; an alarm sound that is missing; no logger selected, or
+// one reached through CAN; a calibration cancelled and a value refused on
+// the live bars; a ninth channel for the trend; the telemetry setting not
+// entered, missing or without channels; a viewer program missing; the
+// server's data port taken; a setting request without a refresh time; a
+// viewer that drops; the radio input garbled. Each row checks what the
+// user is told, that nothing is half done or lost, and that the program
+// goes on working afterwards (a good board still shows live values, the
+// search finds the logger again, the log still gets its lines).
 #include <gtest/gtest.h>
 
 #include <QAction>
