@@ -97,7 +97,11 @@ TTemplateMenuPlan ReadTemplateMenu(const std::string& userDataPath) {
   });
   if (ini)
     for (const std::string& key : plan.KeysToDelete) ini->DeleteKey("SoftDashKeys", key);
-  if (plan.BadValueKey)
-    ProtError("'" + plan.BadValue + "' is not a valid integer value ([SoftDashKeys] " + *plan.BadValueKey + ")");
+  if (plan.BadValueKey) ProtError(TemplateMenuError(plan));
   return plan;
+}
+
+std::string TemplateMenuError(const TTemplateMenuPlan& plan) {
+  if (!plan.BadValueKey) return {};
+  return "'" + plan.BadValue + "' is not a valid integer value ([SoftDashKeys] " + *plan.BadValueKey + ")";
 }

@@ -46,3 +46,7 @@ std::string TemplateNameFromCaption(const std::string& caption);
 // UserDataPath: lines of missing templates are deleted from the settings,
 // and a value that is no whole number gets an error log line naming its key.
 TTemplateMenuPlan ReadTemplateMenu(const std::string& userDataPath);
+
+// What the log and the user are told of a value that is no whole number;
+// empty when the plan has none.
+std::string TemplateMenuError(const TTemplateMenuPlan& plan);

@@ -318,6 +318,8 @@ void TfInstrumentBoard::BuildMenus() {
   file->addAction("E&xit", this, [this] { close(); });
   menuBar()->addAction("&Reset Min-Max", this, [this] { ResetAllMinMax(instruments_); });
   const TTemplateMenuPlan plan = ReadTemplateMenu(UserData());
+  // The user is told too; the menu ends before the line and the board opens.
+  if (plan.BadValueKey) platform::Ui().ShowMessage(TemplateMenuError(plan), platform::MessageKind::Error);
   if (!plan.Items.empty()) {
     templateMenu_ = menuBar()->addMenu("Template");
     templateMenu_->setObjectName("TemplateItem");

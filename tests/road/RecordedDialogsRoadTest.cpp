@@ -21,6 +21,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMimeData>
+#include <QPushButton>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>

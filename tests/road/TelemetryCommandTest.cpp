@@ -7,10 +7,6 @@
 // not applied with Yes, N or Escape.
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <termios.h>
-#include <unistd.h>
-
 #include <QLineEdit>
 #include <QMessageBox>
 
@@ -19,6 +15,7 @@
 #include "comm/PortDiscovery.h"
 #include "editors/channel/ChannelSettFrame.h"
 #include "tests/road/ProgramDialogs.h"
+#include "tests/road/RadioPort.h"
 #include "tests/road/UserInput.h"
 #include "settings/SettingTextWriter.h"
 #include "tests/support/ProgramWindow.h"
@@ -28,33 +25,6 @@ namespace TelemetryCommandTestFile {
 
 using platform::Answer;
 using testsupport::SimLink;
-
-// The radio modem's port: a pseudo-terminal whose other side stays quiet.
-class RadioPort {
- public:
-  RadioPort() {
-    master_ = ::posix_openpt(O_RDWR | O_NOCTTY | O_NONBLOCK);
-    ::grantpt(master_);
-    ::unlockpt(master_);
-    char name[128] = {};
-    ::ptsname_r(master_, name, sizeof name);
-    path_ = name;
-    hold_ = ::open(name, O_RDWR | O_NOCTTY);
-    termios t{};
-    ::tcgetattr(hold_, &t);
-    ::cfmakeraw(&t);
-    ::tcsetattr(hold_, TCSANOW, &t);
-  }
-  ~RadioPort() {
-    ::close(hold_);
-    ::close(master_);
-  }
-  const std::string& Path() const { return path_; }
-
- private:
-  int master_ = -1, hold_ = -1;
-  std::string path_;
-};
 
 enum class Pending { Nothing, AppliedFirst, Dropped, Kept };
 
@@ -115,7 +85,7 @@ TEST_P(TelemetryCommand, TheSystemsAreRemovedAndFoundAgain) {
   options.ExtraIni = "[Telemetry]\r\nCOM=9\r\nSettingPort=0\r\nDataPort=0\r\nSetting=" + files.File("Radio.LDD") + "\r\n";
   testsupport::ProgramWindow program(options);
   ASSERT_TRUE(program.WaitForLogger());
-  RadioPort radioPort;
+  road::RadioPort radioPort;
   if (v.radioPresent) {
     auto map = GetPortMap();
     map[9] = radioPort.Path();
