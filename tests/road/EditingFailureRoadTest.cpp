@@ -727,9 +727,10 @@ std::vector<Row> Rows() {
   // The device picture button on a logger whose picture file is not
   // there, or that no device section describes: told, the button up
   // again and so stored.
-  for (const auto& [name, deviceDef] : {std::pair{"DevicePictureFileMissing", "[5]\r\nErrorTable=Any\r\n"},
-                                        std::pair{"DevicePictureForAnUnknownDevice", "[5]\r\nNothing.Here=1\r\n"}}) {
-    rows.push_back({name, Simkart, {},
+  for (const auto& picture : {std::pair{"DevicePictureFileMissing", "[5]\r\nErrorTable=Any\r\n"},
+                              std::pair{"DevicePictureForAnUnknownDevice", "[5]\r\nNothing.Here=1\r\n"}}) {
+    const std::string deviceDef = picture.second;
+    rows.push_back({picture.first, Simkart, {},
                     [deviceDef](EditingFailureRoad& r) {
                       fs::create_directories(GetDataFolder() + "System");
                       testsupport::WriteFile(GetDataFolder() + "System/DeviceDef.ini", deviceDef);
