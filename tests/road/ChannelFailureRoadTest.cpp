@@ -272,6 +272,27 @@ const Road kRoads[] = {
      },
      {}},
 
+    // A logger that zeroes the channel itself (Mode bit 2) and then stops
+    // answering: the zeroed channel cannot be read back; the user is told,
+    // the program keeps the channel as it was and the recording is not
+    // cleared.
+    {"DeviceSilentAfterTheZero", testsupport::SimkartLoggerWithFixpointSpeed(0x4), "", false, nullptr,
+     [](ProgramWindow& p) {
+       ShowAnalysisPageOf(p, "01 ");
+       p.Ui().ExpectMessage("Could not read channels of Simkart after auto zero!");
+       const int silence = p.Sim().Logger(0).AddFault({loggersim::FaultKind::NoAnswer, "CR", 0, -1, 0});
+       p.Sim().ClearReceivedFrames();
+       road::WhenShown zero(road::Named("fFixZeroSet"),
+                            [&](QWidget* w) { road::ClickButton(road::ButtonOf(w, "Zero &manual")); });
+       ClickFrameButton(p, "ZeroButton");
+       EXPECT_GT(p.Sim().Logger(0).FaultHits(silence), 0);
+       p.Sim().Logger(0).ClearFaults();
+       EXPECT_EQ(p.Sim().Logger(0).ZeroRequests(), std::vector<std::string>{"Speed"});
+       EXPECT_TRUE(road::DeviceSawAllSent(p));
+       for (const auto& f : p.Sim().ReceivedFrames()) EXPECT_NE(f.Command, "RP") << "the memory was cleared";
+     },
+     {}},
+
     // Refresh with no row selected is refused with a word.
     {"RefreshWithoutSelection", testsupport::SimkartLoggerWithSpeedOn(), "", false, nullptr,
      [](ProgramWindow& p) {
@@ -400,6 +421,23 @@ const Road kRoads[] = {
        EXPECT_TRUE(wizard.Done());
        road::Settle();
        EXPECT_FALSE(calibration.Done()) << "the fixpoint calibration opened after the cancelled wizard";
+     },
+     {}},
+
+    // A "FixDef.ini" without definitions: the wizard offers nothing, and
+    // OK is refused with a word.
+    {"WizardWithoutDefinitions", testsupport::SimkartLoggerWithFixpointSpeed(), "[Definitions]\r\n", false, nullptr,
+     [](ProgramWindow& p) {
+       ShowAnalysisPageOf(p, "01 ");
+       p.Ui().ExpectMessage("Choose a predefined formula first!");
+       bool stayed = false;
+       road::WhenShown wizard(road::Named("fChannelDef"), [&](QWidget* w) {
+         road::ClickButton(road::ButtonOf(w, "&OK"));
+         stayed = w->isVisible();
+         road::ClickButton(road::ButtonOf(w, "&Cancel"));
+       });
+       ClickFrameButton(p, "RuleButton");
+       EXPECT_TRUE(stayed) << "the wizard closed on OK without a formula";
      },
      {}},
 
