@@ -75,6 +75,15 @@ std::string MultiplexedCanInput() {
   return s.PartText(0);
 }
 
+// The rich fixture logger whose "09 Lamp" drives its LEDs from channel 63h,
+// which it does not have (it has 15).
+std::string LampOfAMissingChannel() {
+  loggersim::SettingStore s;
+  s.Load(simfix::Ldd("rich.LDD"));
+  s.SetField("308", "2", 2, "63");
+  return s.PartText(0);
+}
+
 std::string SystemFile(const std::string& name) {
   return (fs::path(std::getenv("HOME")).parent_path() / "system" / name).string();
 }
@@ -182,6 +191,10 @@ struct Road {
   // What differs on the device after the road (ChangedFields): nothing,
   // or the whole of what the user confirmed.
   Changes device;
+  // A line the log holds afterwards (a part of it); nullptr: not checked.
+  const char* logged = nullptr;
+  // A message the program shows when it first shows the logger; nullptr: none.
+  const char* atStart = nullptr;
 };
 
 void PrintTo(const Road& r, std::ostream* os) { *os << r.name; }
@@ -408,6 +421,24 @@ const Road kRoads[] = {
      },
      {}},
 
+    // An LED definition whose first channel (P3) is not in the logger:
+    // told and logged as an error, where the logger page's shift-light
+    // module shows it and again when the user opens the channel; the rest
+    // of the page still loads.
+    {"LedDefinitionOfAMissingChannel", LampOfAMissingChannel(), "", false, nullptr,
+     [](ProgramWindow& p) {
+       p.Ui().ExpectMessage("Error setting LED-Sheet! Invalid first channel number!");
+       road::ClickItem(p.Main().LoggerTree(), p.Item("09 Lamp"));
+       road::ClickTabOf(p.Main().ChannelSettFrame(), "LEDSheet");
+       road::Settle();
+       bool pageShown = false;
+       for (QCheckBox* box : p.Main().ChannelSettFrame()->LEDFrame()->findChildren<QCheckBox*>())
+         pageShown = pageShown || (box->text() == "Shift light function active" && box->isVisible());
+       EXPECT_TRUE(pageShown) << "the LED page did not load";
+     },
+     {}, "Error setting LED-Sheet! Invalid first channel number!",
+     "Error setting LED-Sheet! Invalid first channel number!"},
+
     // The channel initialisation wizard cancelled changes nothing
     // and opens nothing else.
     {"WizardCancelled", testsupport::SimkartLoggerWithFixpointSpeed(), "[Definitions]\r\nPressure=0,5,2,100,3,2,10,bar,,5.1\r\n", false, nullptr,
@@ -482,6 +513,7 @@ TEST_P(ChannelFailureRoad, TheUserIsToldNothingIsHalfDoneAndTheProgramGoesOn) {
     options.BeforeStart = [&] { testsupport::WriteFile(SystemFile("FixDef.ini"), road.fixDef); };
   if (road.recorded)
     options.SimReady = [](loggersim::LoggerSim& sim) { loggersim::RecordLoggerMemory(sim.Logger(0), 300); };
+  if (road.atStart) options.StartDialogs = [&](platform::ScriptedUi& ui) { ui.ExpectMessage(road.atStart); };
   ProgramWindow program(options);
   if (road.signal) program.Sim().Logger(0).SetSignal(road.signal);
   ASSERT_TRUE(program.WaitForLogger());
@@ -497,6 +529,11 @@ TEST_P(ChannelFailureRoad, TheUserIsToldNothingIsHalfDoneAndTheProgramGoesOn) {
     EXPECT_EQ(road::ChangedFields(held, road::ProgramSetting(program)), Changes{});
   }
   EXPECT_FALSE(program.Start().ApplyEnabled) << "a change is left for the next Apply";
+  if (road.logged) {
+    bool found = false;
+    for (const std::string& line : log.Lines()) found = found || line.find(road.logged) != std::string::npos;
+    EXPECT_TRUE(found) << "the log holds no line with \"" << road.logged << "\"";
+  }
 
   if (road.recorded) program.Ui().ExpectQuestion(platform::Answer::Yes, "lose their data");
   GoesOn(program, log);
