@@ -63,7 +63,7 @@ bool DbcImportCommand(const TCanDbCommandHooks& Hooks) {
   if (!AskDbcFileName(dbc)) return false;
   std::error_code ec;
   if (!std::filesystem::is_regular_file(dbc, ec)) {
-    ShowMessageHidingStatus(platform::PathToText(dbc) + " not found!");
+    ShowMessageHidingStatus("File " + platform::PathToText(dbc) + " not found!");
     return false;
   }
   // Into the private working folder: a setting file of the same name in the

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 #include <utility>
 
 #include "frame/HelperLibraries.h"
@@ -77,11 +78,17 @@ std::string DbcConversionTarget(const std::string& dbcPath) {
   if (base.empty() || !name) return {};
   const std::string temp = GetDataFolder() + "Temp/";
   const std::string folder = temp + "DbcImport/";
+  // The .LDD file cannot be written there: the user hears it as the
+  // converter says it, rather than nothing after choosing the file.
+  const auto cannotWrite = [&](int err) {
+    ShowMessageHidingStatus("Error writing file " + platform::Utf8ToCp1252(folder + *name) + " :" + std::strerror(err));
+    return std::string();
+  };
   for (const std::string& f : {GetDataFolder(), temp, folder}) {
-    if (::mkdir(f.c_str(), 0700) != 0 && errno != EEXIST) return {};
+    if (::mkdir(f.c_str(), 0700) != 0 && errno != EEXIST) return cannotWrite(errno);
   }
   // The folder may have been made by someone else with other rights.
-  if (::chmod(folder.c_str(), 0700) != 0) return {};
+  if (::chmod(folder.c_str(), 0700) != 0) return cannotWrite(errno);
   return folder + *name;
 }
 

@@ -34,7 +34,8 @@ private:
 // "<data folder>/Temp/DbcImport/" (made, the user's alone) + the DBC file's
 // base name + ".LDD". Converting deletes the target first, so it never
 // names a user's own setting or .LDD file. Empty when the name or the
-// folder cannot be used.
+// folder cannot be used; a folder that cannot be made or taken over is
+// told to the user ("Error writing file ...").
 std::string DbcConversionTarget(const std::string& dbcPath);
 
 // The program's one binding: Dexorn from the program folder, messages as

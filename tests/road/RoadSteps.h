@@ -145,22 +145,28 @@ inline std::string DeviceField(testsupport::ProgramWindow& program, const char* 
   return program.Sim().Logger(0).Setting().Field(section, key, index);
 }
 
-// The same field of the program's own setting of its first logger, as the
-// program would write it to the device now.
-inline std::string ProgramField(testsupport::ProgramWindow& program, const char* section, const char* key, int index) {
+// The program's own setting of its first logger, as the program would
+// write it to the device now (empty when there is no logger).
+inline loggersim::SettingStore ProgramSetting(testsupport::ProgramWindow& program) {
+  loggersim::SettingStore s;
   TLoggerSystemCollection* systems = program.Start().Comm.Systems();
-  if (!systems) return "(no logger)";
+  if (!systems) return s;
   std::string text;
   {
     auto lock = systems->Lock();
     TLoggerSystem* system = systems->GetLoggerSystem(1);
     TBasicLogger* logger = system ? system->GetLogger(1) : nullptr;
-    if (!logger) return "(no logger)";
+    if (!logger) return s;
     WriteSettingText(logger->Setting, text);
   }
-  loggersim::SettingStore s;
   s.Load(text);
-  return s.Field(section, key, index);
+  return s;
+}
+
+// One field of it.
+inline std::string ProgramField(testsupport::ProgramWindow& program, const char* section, const char* key, int index) {
+  const loggersim::SettingStore s = ProgramSetting(program);
+  return s.Sections().empty() ? "(no logger)" : s.Field(section, key, index);
 }
 
 inline std::uint32_t DeviceHexField(testsupport::ProgramWindow& program, const char* section, const char* key,

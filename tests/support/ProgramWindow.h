@@ -78,6 +78,9 @@ struct ProgramWindowOptions {
   // Runs once the simulated loggers exist, before the program starts (a
   // memory recorded before the program first reads the logger).
   std::function<void(loggersim::LoggerSim&)> SimReady;
+  // Runs before the program starts with the UI service that answers its
+  // dialogs: the messages and questions of the start and the first search.
+  std::function<void(platform::ScriptedUi&)> StartDialogs;
 };
 
 // The first item of the tree, depth first, that `pred` picks; null if none.
@@ -181,6 +184,7 @@ class ProgramWindow {
 
     if (options_.BeforeStart) options_.BeforeStart();
     if (options_.SimReady) options_.SimReady(sim_);
+    if (options_.StartDialogs) options_.StartDialogs(ui_);
     // The program's own start: unit initialisation, then the windows.
     MainUnitInitialization();
     MapPorts();
