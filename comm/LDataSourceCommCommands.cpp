@@ -85,20 +85,22 @@ bool TLDataSourceComm::Reset(int Adresse, int Grad) {
     ProcessWindowMessages();
     ShortDelay(40);
   }
-  // Only this thread's polling goes quiet; other threads keep logging.
-  const bool logging = ProtSetThreadLogging(false);
   const std::uint32_t t0 = GetMilliseconds();
   bool back = false;
   std::string id;
-  for (;;) {
-    back = ReadLoggerIdentifier(Adresse, id);
-    if (back || MillisecondsSince(t0) > 5000) break;
-    ReleaseComInterface();
-    ProcessWindowMessages();
-    ShortDelay(500);
-    ReAssignComInterface();
+  {
+    // Only this thread's polling goes quiet; other threads keep logging,
+    // and the thread logs again however the wait ends.
+    ProtThreadSilence quiet;
+    for (;;) {
+      back = ReadLoggerIdentifier(Adresse, id);
+      if (back || MillisecondsSince(t0) > 5000) break;
+      ReleaseComInterface();
+      ProcessWindowMessages();
+      ShortDelay(500);
+      ReAssignComInterface();
+    }
   }
-  ProtSetThreadLogging(logging);
   if (!back) {
     ProtError("Logger with adress 0x" + LDataSourceCommCommandsHex2(Adresse) + " timed out at reset operation!");
     return false;

@@ -120,6 +120,8 @@ bool ProtSetThreadLogging(bool on) {
   return previous;
 }
 
+bool ProtThreadLogging() { return tThreadLogging; }
+
 void ProtocolPost(const char* exportName, const ProtShortStr& line) {
   Client& c = C();
   if (!c.opened || !tThreadLogging) return;

@@ -78,6 +78,21 @@ void ProtocolPost(const char* exportName, const ProtShortStr& line);
 // keep logging); returns the previous state. A device reset silences its
 // polling this way.
 bool ProtSetThreadLogging(bool on);
+// Whether the calling thread's lines reach the log.
+bool ProtThreadLogging();
+
+// Silences the calling thread's lines for its own lifetime, whatever way
+// the scope is left.
+class ProtThreadSilence {
+ public:
+  ProtThreadSilence() : before_(ProtSetThreadLogging(false)) {}
+  ~ProtThreadSilence() { ProtSetThreadLogging(before_); }
+  ProtThreadSilence(const ProtThreadSilence&) = delete;
+  ProtThreadSilence& operator=(const ProtThreadSilence&) = delete;
+
+ private:
+  bool before_;
+};
 
 // Code that runs inside a shared library (Dexorn) sets this: it writes no
 // header lines when it opens the log.

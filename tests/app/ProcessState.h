@@ -183,6 +183,7 @@ inline ProcessSnapshot TakeProcessSnapshot() {
                           Text(TrendHystereseCount.load()) + "," + Text(TrendHystereseTime.load()));
   add("status cancel", Text(StatusCancelPressed.load()));
   add("log open", Text(ProtIsOpen()));
+  add("this thread logs", Text(ProtThreadLogging()));
   add("routing changeable", Text(RoutingChangeable));
   add("exit code", Text(ProcessExitCode()));
   add("main form handle", Text(GetMainFormHandle()));

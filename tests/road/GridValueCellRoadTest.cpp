@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractItemView>
+#include <QTableView>
 #include <QTest>
 
 #include <map>
