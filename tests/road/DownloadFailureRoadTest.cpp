@@ -96,6 +96,18 @@ struct Setup {
   std::function<void(loggersim::SettingStore&)> device;
 };
 
+// The download window while one of its labels reads `text`.
+road::Fits DownloadWindowSaying(const QString& text) {
+  return road::Fits(
+      [text](QWidget* w) {
+        if (w->objectName() != "frmDownload") return false;
+        for (QLabel* l : w->findChildren<QLabel*>())
+          if (l->text() == text) return true;
+        return false;
+      },
+      "the download window saying \"" + text.toStdString() + "\"");
+}
+
 class DownloadRoad {
  public:
   // The program against the recorder holding run 1; the measurements of the
@@ -166,22 +178,19 @@ class DownloadRoad {
     CloseReadyWindow();
   }
 
-  // A download cut while the third bank (bank 2) is refused: the user
-  // presses "Cancel without Jastel" once the window says it sends it again.
-  void CutDownload() {
-    std::vector<int> faults;
-    for (const char* command : {"DL", "YK"})
-      faults.push_back(Device().AddFault({loggersim::FaultKind::Refuse, command, 0, -1, 2}));
-    road::WhenShown cut(
-        road::Fits(
-            [](QWidget* w) {
-              if (w->objectName() != "frmDownload") return false;
-              for (QLabel* l : w->findChildren<QLabel*>())
-                if (l->text() == "Retransmitting block 3!") return true;
-              return false;
-            },
-            "the download window retransmitting bank 3"),
-        [](QWidget* w) { road::ClickButton(road::ButtonOf(w, "Cancel without Jastel")); });
+  // The device refuses the bank requests from the third (bank 2) on.
+  void RefuseFromBank2() {
+    for (const char* command : {"DL", "YK"}) Device().AddFault({loggersim::FaultKind::Refuse, command, 0, -1, 2});
+  }
+
+  // A download cut while bank 2 is refused: once the window says it sends
+  // that bank again, the user presses "Cancel without Jastel", or Escape.
+  void CutDownload(bool byKey = false) {
+    RefuseFromBank2();
+    road::WhenShown cut(DownloadWindowSaying("Retransmitting block 3!"), [byKey](QWidget* w) {
+      if (byKey) QTest::keyClick(w, Qt::Key_Escape);
+      else road::ClickButton(road::ButtonOf(w, "Cancel without Jastel"));
+    });
     Download();
     EXPECT_TRUE(cut.Done());
     Device().ClearFaults();
@@ -300,10 +309,10 @@ void ExpectFreshAfterCut(DownloadRoad& r, int run) {
   EXPECT_EQ(r.Break(), "");
 }
 
-// Cut, then Yes to the question at the next download: banks 2 and 3 are
+// Cut by Escape, then Yes to the question at the next download: banks 2 and 3 are
 // read into ROAD01, which is then whole; the break is forgotten.
 void ContinueOnYes(DownloadRoad& r) {
-  r.CutDownload();
+  r.CutDownload(true);
   ExpectCut(r);
   r.program->Ui().ExpectQuestion(platform::Answer::Yes, kContinueQuestion);
   r.GoodDownload();
@@ -378,6 +387,8 @@ void QueuedSettingAfterTheMeasurement(DownloadRoad& r) {
   QueueSetting(r);
   r.GoodDownload();
   ExpectQueueDone(r, "Queued", r.QueuedFile() + " successfully sent");
+  // The calculation program is not there: logged, and the download goes on.
+  EXPECT_TRUE(r.Logged("Could not find Hobrin.Exe!"));
 }
 
 // The device refuses the queued setting: the logger keeps its own.
@@ -395,6 +406,51 @@ void QueuedSettingGone(DownloadRoad& r) {
   fs::remove(r.QueuedFile());
   r.GoodDownload();
   ExpectQueueDone(r, "Simkart", r.QueuedFile() + " not found!");
+}
+
+// Bank 2 refused again and again: from the third try on the user may skip
+// it, and does; the bank is stored as zeros and logged, the transfer goes on
+// (bank 3 comes once the device answers again) and ends as a good download.
+void BankSkipped(DownloadRoad& r) {
+  r.RefuseFromBank2();
+  road::WhenShown skip(road::Fits(
+                           [](QWidget* w) {
+                             return w->objectName() == "frmDownload" && road::FindButton(w, "&Skip this block");
+                           },
+                           "the download window offering to skip the bank"),
+                       [](QWidget* w) { road::ClickButton(road::ButtonOf(w, "&Skip this block")); });
+  road::WhenShown answering(DownloadWindowSaying("Retransmitting block 4!"), [&](QWidget*) { r.Device().ClearFaults(); });
+  r.GoodDownload();
+  EXPECT_TRUE(skip.Done());
+  EXPECT_TRUE(answering.Done());
+  r.ExpectBanks("ROAD01", 1, 2);
+  r.ExpectBanks("ROAD01", 1, 1, 3);
+  const std::vector<std::uint8_t> zeros(Run(1).Files[2].size(), 0);
+  EXPECT_TRUE(FileBytes(r.Mes("ROAD01") + "11Simkart.002") == zeros) << "the skipped bank is not zeros";
+  EXPECT_TRUE(r.Logged("Block 3 was not downloadable! Error ignored by user! Block filled with 0x00!"));
+  EXPECT_EQ(r.Break(), "");
+  EXPECT_EQ(r.DeviceMemory(), (std::pair<std::uint32_t, std::uint32_t>{0, 0}));
+}
+
+// No channel switched on, though the memory holds banks: there is no vector
+// to read, the download window cannot be prepared and says so, as the
+// decompressor says it has no channel (from its own thread, so the two
+// come in either order); nothing is read or cleared and no break is kept.
+void NoChannelOn(loggersim::SettingStore& s) {
+  for (const char* channel : {"300", "301"}) s.SetHexField(channel, "1", 2, 0x40);
+}
+void NothingToPrepare(DownloadRoad& r) {
+  r.program->Ui().ExpectMessage().ExpectMessage();
+  r.Download();
+  std::vector<std::string> told;
+  for (const auto& shown : r.program->Ui().History()) told.push_back(shown.text);
+  std::sort(told.begin(), told.end());
+  EXPECT_EQ(told, (std::vector<std::string>{"No usable channel to decompress", "The download could not be prepared."}));
+  EXPECT_EQ(r.BankRequests(), 0);
+  EXPECT_EQ(r.Count("RP"), 0);
+  EXPECT_EQ(r.DeviceMemory(), r.Recorded(1));
+  EXPECT_FALSE(MsgNotModalWindow());
+  EXPECT_EQ(r.Break(), "");
 }
 
 // ROAD99 is there: the download makes ROAD100, and the next one ROAD101.
@@ -497,6 +553,9 @@ const Row kRows[] = {
     {"AQueuedSettingIsSentAfterTheMeasurementIsDescribed", {}, QueuedSettingAfterTheMeasurement},
     {"AQueuedSettingTheDeviceRefusesLeavesTheQueue", {}, QueuedSettingRefused},
     {"AQueuedSettingWhoseFileHasGoneLeavesTheQueue", {}, QueuedSettingGone},
+    {"ABankRefusedAgainAndAgainIsSkippedAsZeros", {}, BankSkipped},
+    {"WithNothingSwitchedOnTheDownloadCannotBePrepared",
+     {.nameTemplate = true, .dataFolder = true, .device = NoChannelOn}, NothingToPrepare},
     {"AfterMeasurement99ComesMeasurement100", {}, NumberPast99},
     {"AFileWhereTheFolderGoesIsToldAndNothingIsRead", {}, FileInTheWay},
     {"ACancelledNamePromptNamesTheMeasurementByItsNumber", {.nameTemplate = false, .dataFolder = true, .device = {}}, NamePromptCancelled},
