@@ -18,9 +18,14 @@
 // - An empty memory is told, nothing is made.
 // - Too little free disk space, and a missing data folder, are asked about;
 //   No reads nothing.
+// - A bank refused again and again is skipped as zeros; a logger with no
+//   channel switched on cannot be prepared.
+// - The questions after the transfer (the spec sheet's groups, a table's
+//   name, the permanent sheet to use) end as the user answers them.
 #include <gtest/gtest.h>
 
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
 
@@ -36,6 +41,7 @@
 #include <vector>
 
 #include "comm/MessageNotModal.h"
+#include "comm/PermanentFile.h"
 #include "comm/SuspendStack.h"
 #include "editors/channel/MsgNotModalForm.h"
 #include "editors/logger/LoggerSettingFrame.h"
@@ -94,7 +100,29 @@ struct Setup {
   bool nameTemplate = true;
   bool dataFolder = true;
   std::function<void(loggersim::SettingStore&)> device;
+  std::string ini;  // further lines of the program settings
 };
+
+Setup WithoutTemplate() {
+  Setup s;
+  s.nameTemplate = false;
+  return s;
+}
+Setup WithoutDataFolder() {
+  Setup s;
+  s.dataFolder = false;
+  return s;
+}
+Setup WithDevice(std::function<void(loggersim::SettingStore&)> device) {
+  Setup s;
+  s.device = std::move(device);
+  return s;
+}
+Setup WithIni(std::string ini) {
+  Setup s;
+  s.ini = std::move(ini);
+  return s;
+}
 
 // The download window while one of its labels reads `text`.
 road::Fits DownloadWindowSaying(const QString& text) {
@@ -116,6 +144,7 @@ class DownloadRoad {
     options.Link = testsupport::SimLink::Tcp;
     options.Loggers = {Recorder().PartText(0)};
     options.DataFolder = setup.dataFolder;
+    options.ExtraIni = setup.ini;
     options.ExtraMivo = std::string("[START]\r\nEVENT=Track\r\n") + (setup.nameTemplate ? "Mastername=Road##\r\n" : "");
     options.SimReady = [device = setup.device](loggersim::LoggerSim& sim) {
       loggersim::PutMemory(sim.Logger(0), Run(1));
@@ -453,6 +482,77 @@ void NothingToPrepare(DownloadRoad& r) {
   EXPECT_EQ(r.Break(), "");
 }
 
+// The spec sheet's group "Vehicle" is asked for after the download and its
+// "Driver" is empty: Cancel and OK are both refused with "Please enter a
+// value!" and the empty field gets the focus; typed in, OK takes it into
+// the measurement's spec sheet.
+void SpecSheetGroupEmpty(DownloadRoad& r) {
+  testsupport::WriteFile(r.program->DataFolder() + "P_Simkart.HED", "[Vehicle]\r\nChassis=Kart 7\r\nDriver=\r\n");
+  r.program->Ui().ExpectMessage("Please enter a value!").ExpectMessage("Please enter a value!");
+  road::WhenShown groups(road::Named("fSpecSheetUserEntry"), [](QWidget* w) {
+    auto* driver = w->findChild<QLineEdit*>("Edit1_1");
+    ASSERT_NE(driver, nullptr);
+    for (const char* button : {"&Cancel", "&OK"}) {
+      road::ClickButton(road::ButtonOf(w, button));
+      road::Settle();
+      ASSERT_TRUE(w->isVisible()) << button << " closed the groups with an empty field";
+      EXPECT_TRUE(driver->hasFocus()) << button;
+    }
+    road::TypeInto(driver, "Kim");
+    road::ClickButton(road::ButtonOf(w, "&OK"));
+  });
+  r.GoodDownload();
+  EXPECT_TRUE(groups.Done());
+  r.ExpectWhole("ROAD01", 1);
+  TIniDatei hed(r.Mes("ROAD01") + "ROAD01.HED", true);
+  EXPECT_EQ(hed.ReadString("Vehicle", "Driver", ""), "Kim");
+  EXPECT_EQ(hed.ReadString("Vehicle", "Chassis", ""), "Kart 7");
+}
+
+// "01 Speed" a table channel whose table number names no table: the
+// program asks for the table's name; Cancel leaves the channel out of the
+// calculation file and its setting unchanged.
+void SpeedWithoutTable(loggersim::SettingStore& s) {
+  s.SetHexField("300", "1", 2, 0xC1);
+  s.SetHexField("300", "5", 0, 0x7F);
+}
+void TableNameCancelled(DownloadRoad& r) {
+  road::WhenShown tableName(road::Named("fGetTableName"),
+                            [](QWidget* w) { road::ClickButton(road::ButtonOf(w, "&Cancel")); });
+  r.GoodDownload();
+  EXPECT_TRUE(tableName.Done());
+  r.ExpectWhole("ROAD01", 1);
+  const std::string cal = testsupport::ReadFile(r.Mes("ROAD01") + "ROAD01.CAL");
+  EXPECT_EQ(cal.find("[Speed]"), std::string::npos) << cal;
+  EXPECT_FALSE(r.program->Start().ApplyEnabled) << "the cancelled question changed the setting";
+}
+
+// Only another logger's permanent sheet is there: the program asks which
+// sheet to use; Cancel asks whether to go on without one, No keeps the
+// choice open, Yes goes on. The download goes on with a spec sheet of its
+// own facts; no sheet is copied.
+void PermanentSheetNotChosen(DownloadRoad& r) {
+  ForgetCancelledPermanentFile();
+  testsupport::WriteFile(r.program->DataFolder() + "P_OTHER.HED", "[Vehicle]\r\nChassis=Kart 7\r\n");
+  const std::string question = "Cancel without choosing a permanent spec sheet?";
+  r.program->Ui().ExpectQuestion(platform::Answer::No, question).ExpectQuestion(platform::Answer::Yes, question);
+  road::WhenShown choice(road::Named("fAskPermanent"), [](QWidget* w) {
+    road::ClickButton(road::ButtonOf(w, "&Cancel"));
+    road::Settle();
+    ASSERT_TRUE(w->isVisible()) << "No closed the choice";
+    road::ClickButton(road::ButtonOf(w, "&Cancel"));
+  });
+  r.GoodDownload();
+  ForgetCancelledPermanentFile();
+  EXPECT_TRUE(choice.Done());
+  r.ExpectWhole("ROAD01", 1);
+  EXPECT_EQ(testsupport::ReadFile(r.Mes("ROAD01") + "ROAD01.HED").find("[Vehicle]"), std::string::npos);
+  EXPECT_FALSE(fs::exists(r.program->DataFolder() + "P_Simkart.HED"));
+  // The missing permanent sheet and weather file are logged.
+  EXPECT_TRUE(r.Logged("Error updating Spec-Sheet! Could not find file"));
+  EXPECT_TRUE(r.Logged("Weather-file Weather.Ini not found!"));
+}
+
 // ROAD99 is there: the download makes ROAD100, and the next one ROAD101.
 void NumberPast99(DownloadRoad& r) {
   fs::create_directory(r.Event() + "ROAD99.MES");
@@ -555,13 +655,17 @@ const Row kRows[] = {
     {"AQueuedSettingWhoseFileHasGoneLeavesTheQueue", {}, QueuedSettingGone},
     {"ABankRefusedAgainAndAgainIsSkippedAsZeros", {}, BankSkipped},
     {"WithNothingSwitchedOnTheDownloadCannotBePrepared",
-     {.nameTemplate = true, .dataFolder = true, .device = NoChannelOn}, NothingToPrepare},
+     WithDevice(NoChannelOn), NothingToPrepare},
+    {"ASpecSheetGroupLeftEmptyIsRefusedUntilItIsFilled",
+     WithIni("[Special]\r\nFillSpecGroupAtDownload=1\r\n[SpecGroupsToEnterAfterDL]\r\n1=Vehicle\r\n"), SpecSheetGroupEmpty},
+    {"ACancelledTableNameLeavesTheChannelOutOfTheCalculation", WithDevice(SpeedWithoutTable), TableNameCancelled},
+    {"ACancelledPermanentSheetChoiceIsAskedAndTheDownloadGoesOn", {}, PermanentSheetNotChosen},
     {"AfterMeasurement99ComesMeasurement100", {}, NumberPast99},
     {"AFileWhereTheFolderGoesIsToldAndNothingIsRead", {}, FileInTheWay},
-    {"ACancelledNamePromptNamesTheMeasurementByItsNumber", {.nameTemplate = false, .dataFolder = true, .device = {}}, NamePromptCancelled},
+    {"ACancelledNamePromptNamesTheMeasurementByItsNumber", WithoutTemplate(), NamePromptCancelled},
     {"AnEmptyMemoryIsToldAndNothingIsMade", {}, NothingRecorded},
-    {"ALackOfDiskSpaceIsAskedAndNoReadsNothing", {.nameTemplate = true, .dataFolder = true, .device = MemoryBeyondTheFreeDisk}, DiskSpaceAsked},
-    {"AMissingDataFolderIsAskedAndNoReadsNothing", {.nameTemplate = true, .dataFolder = false, .device = {}}, DataFolderMissing},
+    {"ALackOfDiskSpaceIsAskedAndNoReadsNothing", WithDevice(MemoryBeyondTheFreeDisk), DiskSpaceAsked},
+    {"AMissingDataFolderIsAskedAndNoReadsNothing", WithoutDataFolder(), DataFolderMissing},
 };
 
 class DownloadFailures : public ::testing::TestWithParam<Row> {};
