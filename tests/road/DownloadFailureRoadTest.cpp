@@ -20,12 +20,13 @@
 //   No reads nothing.
 // - A bank refused again and again is skipped as zeros; a logger with no
 //   channel switched on cannot be prepared.
-// - The questions after the transfer (the spec sheet's groups, a table's
+// - The questions of the download (the spec sheet's groups, a table's
 //   name, the permanent sheet to use) end as the user answers them.
 #include <gtest/gtest.h>
 
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPushButton>
 #include <QTest>
 
@@ -528,15 +529,27 @@ void TableNameCancelled(DownloadRoad& r) {
 }
 
 // Only another logger's permanent sheet is there: the program asks which
-// sheet to use; Cancel asks whether to go on without one, No keeps the
-// choice open, Yes goes on. The download goes on with a spec sheet of its
-// own facts; no sheet is copied.
+// sheet to use. A double click on it would show it in the sheet viewer,
+// which is not there: said so. Cancel asks whether to go on without a
+// sheet, No keeps the choice open, Yes goes on. The download goes on with a
+// spec sheet of its own facts; no sheet is copied.
 void PermanentSheetNotChosen(DownloadRoad& r) {
   ForgetCancelledPermanentFile();
   testsupport::WriteFile(r.program->DataFolder() + "P_OTHER.HED", "[Vehicle]\r\nChassis=Kart 7\r\n");
   const std::string question = "Cancel without choosing a permanent spec sheet?";
-  r.program->Ui().ExpectQuestion(platform::Answer::No, question).ExpectQuestion(platform::Answer::Yes, question);
+  r.program->Ui()
+      .ExpectMessage("Quillet.exe not found!")
+      .ExpectQuestion(platform::Answer::No, question)
+      .ExpectQuestion(platform::Answer::Yes, question);
   road::WhenShown choice(road::Named("fAskPermanent"), [](QWidget* w) {
+    auto* list = w->findChild<QListWidget*>();
+    ASSERT_TRUE(road::Usable(list));
+    ASSERT_EQ(list->count(), 1);
+    const QPoint at = list->visualItemRect(list->item(0)).center();
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, at);
+    QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, at);
+    road::Settle();
+    ASSERT_TRUE(w->isVisible()) << "the double click closed the choice";
     road::ClickButton(road::ButtonOf(w, "&Cancel"));
     road::Settle();
     ASSERT_TRUE(w->isVisible()) << "No closed the choice";
