@@ -34,6 +34,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -631,11 +632,14 @@ void DiskSpaceAsked(DownloadRoad& r) {
   r.ExpectWhole("ROAD02", 1);
 }
 
-// The room for twice the memory lies halfway between what the disk has
-// free and what it holds.
+// The room for twice the memory lies halfway between what the disk of the
+// program's private home (where its measurements go) has free and what it
+// holds.
 void MemoryBeyondTheFreeDisk(loggersim::SettingStore& s) {
   struct statvfs st {};
-  ASSERT_EQ(::statvfs(fs::temp_directory_path().c_str(), &st), 0);
+  const char* home = std::getenv("HOME");
+  ASSERT_NE(home, nullptr);
+  ASSERT_EQ(::statvfs(home, &st), 0);
   const double free = static_cast<double>(st.f_bavail) * st.f_frsize;
   const double total = static_cast<double>(st.f_blocks) * st.f_frsize;
   ASSERT_LT(free, total);
