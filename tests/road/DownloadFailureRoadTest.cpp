@@ -530,15 +530,18 @@ void TableNameCancelled(DownloadRoad& r) {
 }
 
 // Only another logger's permanent sheet is there: the program asks which
-// sheet to use. A double click on it would show it in the sheet viewer,
-// which is not there: said so. Cancel asks whether to go on without a
-// sheet, No keeps the choice open, Yes goes on. The download goes on with a
-// spec sheet of its own facts; no sheet is copied.
+// sheet to use. OK before a sheet is chosen is told to choose one (the
+// fault: the list's current entry, set when it took the focus, counted as
+// chosen, and OK copied that sheet). A double click on the sheet would show
+// it in the sheet viewer, which is not there: said so. Cancel asks whether
+// to go on without a sheet, No keeps the choice open, Yes goes on. The
+// download goes on with a spec sheet of its own facts; no sheet is copied.
 void PermanentSheetNotChosen(DownloadRoad& r) {
   ForgetCancelledPermanentFile();
   testsupport::WriteFile(r.program->DataFolder() + "P_OTHER.HED", "[Vehicle]\r\nChassis=Kart 7\r\n");
   const std::string question = "Cancel without choosing a permanent spec sheet?";
   r.program->Ui()
+      .ExpectMessage("Please select a permanent spec sheet.")
       .ExpectMessage("Quillet.exe not found!")
       .ExpectQuestion(platform::Answer::No, question)
       .ExpectQuestion(platform::Answer::Yes, question);
@@ -546,6 +549,9 @@ void PermanentSheetNotChosen(DownloadRoad& r) {
     auto* list = w->findChild<QListWidget*>();
     ASSERT_TRUE(road::Usable(list));
     ASSERT_EQ(list->count(), 1);
+    road::ClickButton(road::ButtonOf(w, "&OK"));
+    road::Settle();
+    ASSERT_TRUE(w->isVisible()) << "OK without a chosen sheet closed the choice";
     const QPoint at = list->visualItemRect(list->item(0)).center();
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, at);
     QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, at);
