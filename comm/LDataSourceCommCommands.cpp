@@ -155,6 +155,13 @@ void TLDataSourceComm::LeereSpeicher(TSetting& Setting) {
   const std::string name = Setting.LoggerSetting.Name;
   if (WriteDataAcknowledged(address, "RP", "0", false, false)) {
     ProtWrite((Translator ? Translator->GetStringConstant(1000906) : std::string()) + ": " + name);
+    // The banks of an interrupted download are gone with the memory: the
+    // next download must not continue it into what the logger records next.
+    const auto serial = static_cast<std::uint32_t>(Setting.LoggerSetting.Version.SerienNr);
+    if (GetDownloadBreak(serial) != 0) {
+      SetDownloadBreak(serial, 0);
+      ProtWrite("Interrupted download of " + name + " forgotten: the memory was cleared");
+    }
   } else {
     ProtError("Unable to clear memory of logger " + name);
     PostCommEvent(kMsgCommEvent, 4001, address);

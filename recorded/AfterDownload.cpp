@@ -204,7 +204,6 @@ void ClearLoggerMemories(TLoggerSystem& System) {
 
 void AfterGoodDownload(TLoggerSystem& System, bool KeepSearchSuspended) {
   if (!GetEmptyLoggerAfterDownload()) return;
-  ClearLoggerMemories(System);
   for (int i = 1; i <= System.LoggerAnzahl(); ++i) {
     TBasicLogger* logger = System.GetLogger(i);
     if (!logger) continue;
@@ -226,8 +225,15 @@ void AfterGoodDownload(TLoggerSystem& System, bool KeepSearchSuspended) {
     } else {
       const bool ok = ds && ds->LoadSettingFromFile(logger->Setting, file, false) &&
                       ds->WriteCompleteSetting(logger->Setting, true);
-      if (ok) ProtWrite("Auto send setting after download: " + LogPath(file) + " successfully sent");
-      else ProtError("Auto send setting after download: Failed to send " + LogPath(file));
+      if (ok) {
+        ProtWrite("Auto send setting after download: " + LogPath(file) + " successfully sent");
+      } else {
+        ProtError("Auto send setting after download: Failed to send " + LogPath(file));
+        // The file was loaded over the logger's setting: the program reads
+        // back what the logger holds, so it shows no setting the logger
+        // does not have.
+        if (ds) ds->ReadCompleteSetting(logger->Setting);
+      }
     }
     // Dropped from the queue however it went: a failing file is not sent
     // after every download again.

@@ -19,7 +19,11 @@ std::function<void()> CurrentExclamationBeepFunction();
 void SetReadyWindowOwner(QWidget* Owner);
 QWidget* ReadyWindowOwner();
 
-// Only with [Special] "EmptyLoggerAfterDownload" on.
+// Only with [Special] "EmptyLoggerAfterDownload" on: sends the settings
+// queued for the loggers of the system and says that they are ready. The
+// memories were cleared before (ClearLoggerMemories), and the measurement is
+// described already: a queued setting loaded into a logger would otherwise
+// stand in its spec sheet and calculation file.
 void AfterGoodDownload(TLoggerSystem& System, bool KeepSearchSuspended);
 // Stops and clears every logger of the system at a recording start address
 // that is not reached over CAN.

@@ -389,10 +389,11 @@ bool DownloadLoggerSystem(TLoggerSystem* System, bool KeepSearchSuspended) {
       TDownloadInfo info;
       // The whole measurement (setting files, spec sheet, calculation file)
       // is made with the device's setting; the edits come back afterwards.
-      const TDownloadEditsKeeper edits(Logger, h);
+      std::optional<TDownloadEditsKeeper> edits(std::in_place, Logger, h);
       bool ok = DownloadMainLogger(*System, mesPath, mesName, info);
-      if (ok) AfterGoodDownload(*System, KeepSearchSuspended);
-      else ProtWarning("Memory not cleared because of false result of download function!");
+      const bool transferred = ok;
+      if (!ok) ProtWarning("Memory not cleared because of false result of download function!");
+      else if (GetEmptyLoggerAfterDownload()) ClearLoggerMemories(*System);
 
       if (AutoDownloadMode && GetTerminate())
         if (TLoggerSystemCollection* c = System->LoggerSystemCollection)
@@ -446,6 +447,13 @@ bool DownloadLoggerSystem(TLoggerSystem* System, bool KeepSearchSuspended) {
       }
       ProtSetKeep(false);
       result = ok;
+      // The measurement describes the setting it was recorded with; a
+      // setting queued for after the download goes to the logger only now,
+      // over the edits that came back.
+      if (transferred) {
+        edits.reset();
+        AfterGoodDownload(*System, KeepSearchSuspended);
+      }
 
       if (MemoryDumpMode && h.SwitchMemoryDump) h.SwitchMemoryDump(false);
       ProtSaveComplete(mes + "Protocol");

@@ -111,6 +111,8 @@ bool MeasurementFolderExists(const std::string& folder, const std::string& start
   return false;
 }
 
+constexpr int kLastMeasurementNumber = 1000000;
+
 bool DigitsOnly(const std::string& s) {
   return !s.empty() && std::all_of(s.begin(), s.end(), [](unsigned char c) { return std::isdigit(c) != 0; });
 }
@@ -248,10 +250,9 @@ bool PrepareMeasurementFolders(TBasicLogger& Logger, bool Continue, const std::s
       if (DigitsOnly(digits)) number = std::max(number, std::stoi(digits));
     }
   }
-  // Every number of the field's width may be taken: then there is no folder.
-  int limit = 1;
-  for (int i = 0; i < f.Width && limit < 1000000; ++i) limit *= 10;
-  for (++number; number < std::max(limit, 100); ++number) {
+  // Past the last number of the field's width the number takes a digit
+  // more (ROAD99, ROAD100): the measurements go on.
+  for (++number; number < kLastMeasurementNumber; ++number) {
     const std::string padded = Padded(number, f.Width);
     if (MeasurementFolderExists(event, f.Prefix + padded)) continue;
     // Only the folder's own name is upper case: the event folder is a path

@@ -232,7 +232,12 @@ TfAskPermanent::TfAskPermanent(QWidget* parent) : QDialog(parent) {
     if (a == TAskPermanent::TAction::CloseOk) accept();
     else if (a == TAskPermanent::TAction::CloseCancel) reject();
   };
-  connect(ListBox, &QListWidget::currentRowChanged, this, [this](int row) { Ask.Selected = row; });
+  // A sheet counts as chosen when it is selected: the list makes its first
+  // entry current when it takes the focus, which chooses nothing.
+  connect(ListBox, &QListWidget::itemSelectionChanged, this, [this] {
+    const QList<QListWidgetItem*> chosen = ListBox->selectedItems();
+    Ask.Selected = chosen.isEmpty() ? -1 : ListBox->row(chosen.front());
+  });
   connect(ok, &QPushButton::clicked, this, [this, act] { act(Ask.OkClick()); });
   connect(cancel, &QPushButton::clicked, this, [this, act] { act(Ask.CancelClick()); });
   connect(ListBox, &QListWidget::itemDoubleClicked, this, [](QListWidgetItem* item) {

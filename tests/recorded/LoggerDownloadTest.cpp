@@ -124,6 +124,9 @@ TEST_F(FoldersTest, NumberingByTemplate) {
       {"RUN", {"RUN01.MES", "RUN02A.MES"}, "RUN03.MES"},
       {"", {}, "01.MES"},
       {"V###", {"V009.MES"}, "V010.MES"},
+      // Past the field's last number the number takes a digit more.
+      {"TEST##", {"TEST99.MES"}, "TEST100.MES"},
+      {"TEST##", {"TEST99.MES", "TEST100.MES"}, "TEST101.MES"},
   };
   for (const Row& r : rows) {
     recfix::ProgramFolders own;
