@@ -264,6 +264,26 @@ std::vector<Row> Rows() {
        },
        [](Scene&) { return std::vector<std::string>{"Check the internet for updates of the Telvano programs now?"}; },
        {}},
+      // The same with a Fetchora that cannot be started (a file without the
+      // right to run it): the reason is shown in the system's words
+      // ("Permission denied") and the program goes on.
+      {"update check, Fetchora cannot be started", SimLink::None, {}, {},
+       [](Scene& r) {
+         std::filesystem::create_directories(r.own.File("programs"));
+         WriteBytes(r.own.File("programs/Fetchora"), "no program");
+         std::filesystem::permissions(r.own.File("programs/Fetchora"),
+                                      std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+         r.program.Main().Commands().Siblings.Hooks().ProgramFolder = [folder = r.own.File("programs/")] {
+           return folder;
+         };
+         r.program.Ui().ExpectQuestion(platform::Answer::Yes, "updates").ExpectMessage("Permission denied");
+         TypeKey(r.program, QKeySequence(Qt::CTRL | Qt::ALT | Qt::SHIFT | Qt::Key_U));
+       },
+       [](Scene&) {
+         return std::vector<std::string>{"Check the internet for updates of the Telvano programs now?",
+                                         "Permission denied"};
+       },
+       {}},
       // Two download folders dropped at once: "Please drop only one
       // .DL-folder at a time!", once, and neither is decompressed.
       {"two download folders dropped", SimLink::None, {}, {},
