@@ -23,7 +23,6 @@
 #include "app/MainCommands.h"
 #include "frame/ParamHandler.h"
 #include "frame/Translator.h"
-#include "platform/Cp1252Case.h"
 #include "platform/PathNames.h"
 #include "tests/road/RoadSteps.h"
 #include "tests/road/UserInput.h"
@@ -388,7 +387,7 @@ Row TablesUnreadable() {
        [](Scene& r) {
          EXPECT_FALSE(std::filesystem::exists(r.own.File("Kept.LDD")));
          EXPECT_EQ(r.program.Main().Commands().Files.FileHistoryList,
-                   std::vector<std::string>{platform::Cp1252UpperText(r.own.File("Kept.LDD"))});
+                   std::vector<std::string>{r.own.File("Kept.LDD")});
        },
        "could not be read"};
 }
@@ -452,11 +451,8 @@ void RunRow(const Row& row) {
 
 TEST(FrameFailureRoads, EachFailureIsToldAsTheProgramSaysAndTheProgramGoesOn) {
   for (const Row& row : Rows()) RunRow(row);
-}
-
-TEST(FrameFailureRoads, SavingALoggerWhoseTablesCouldNotBeReadAsksFirst) {
-  GTEST_SKIP() << "open fault: a logger whose table read failed during the search holds no tables at all, so "
-                  "\"Save logger to file\" writes a file without them and never asks whether to save";
+  // The fault: the device's list of tables had not been read, so the
+  // program held none and saved the file without them, asking nothing.
   RunRow(TablesUnreadable());
 }
 
