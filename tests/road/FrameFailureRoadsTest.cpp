@@ -16,10 +16,12 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "app/FirmwareUpdate.h"
 #include "app/MainCommands.h"
 #include "frame/ParamHandler.h"
 #include "frame/Translator.h"
@@ -359,6 +361,41 @@ std::vector<Row> Rows() {
        [](Scene& r) {
          EXPECT_FALSE(std::filesystem::exists(r.program.DataFolder() + "LDDFiles/11h00001A2B_RS.LDD"));
          EXPECT_TRUE(road::FileLoggers(r.program).empty());
+       }},
+      // Device > Update Firmware > the history's entry of a firmware file
+      // deleted since the program started: the file is asked for again, and
+      // Cancel ends the command before anything is flashed. (Harnock, outside
+      // the suite, is a file of the row's own program folder whose version
+      // note says 3.0.1, not below the minimum 3.0.1.6.)
+      {"a firmware file of the history that is gone", SimLink::Pty,
+       [](const TempFolder& own) {
+         // The history keeps only files that exist when the program starts.
+         WriteBytes(own.File("Old.hex"), ":00000001FF\r\n");
+         return "[UpdateFileHistory]\r\n1=" + platform::PathToText(own.File("Old.hex")) + "\r\n";
+       },
+       {},
+       [](Scene& r) {
+         std::filesystem::create_directories(r.own.File("programs"));
+         WriteBytes(r.own.File("programs/Harnock.Exe"), "not run");
+         TFirmwareUpdateHooks& h = r.program.Main().Commands().Firmware.Hooks();
+         h.ProgramFolder = [folder = r.own.File("programs/")] { return folder; };
+         h.ProgramVersion = [](const std::string&) { return std::optional<std::string>("3.0.1"); };
+         auto runs = std::make_shared<int>(0);
+         h.Run = [runs](const std::string&, const std::vector<std::string>&) {
+           ++*runs;
+           return platform::ProcessResult{};
+         };
+         std::filesystem::remove(r.own.File("Old.hex"));
+         road::ClickItem(r.program.Main().LoggerTree(), r.program.Item("Simkart"));
+         r.program.Ui().ExpectPrompt(platform::PromptKind::OpenFile, std::nullopt, "Firmware update");
+         road::ClickMenuBar(&r.program.Main(),
+                            {"&Device", "Update Firmware", "&1 " + QString::fromStdString(r.own.File("Old.hex"))});
+         EXPECT_EQ(*runs, 0);
+       },
+       [](Scene&) { return std::vector<std::string>{}; },
+       [](Scene& r) {
+         EXPECT_EQ(r.program.Main().Commands().Files.UpdateFileHistoryList,
+                   std::vector<std::string>{platform::PathToText(r.own.File("Old.hex"))});
        }},
   };
 }
