@@ -59,11 +59,12 @@ std::map<std::string, std::string> FilesUnder(const std::string& folder) {
 
 // A stand-in for the desktop's mail program ("xdg-email" first on the
 // search path) that notes each call in a file; or, `present` false, a
-// search path on which there is none.
+// search path of one empty folder, so that no mail program of the machine
+// is found either.
 class MailProgram {
  public:
   explicit MailProgram(bool present)
-      : path_("PATH", ((present ? folder_.File("bin") : folder_.File("empty")) + ":/usr/bin:/bin").c_str()) {
+      : path_("PATH", (present ? folder_.File("bin") + ":/usr/bin:/bin" : folder_.File("empty")).c_str()) {
     std::filesystem::create_directories(folder_.File("bin"));
     std::filesystem::create_directories(folder_.File("empty"));
     WriteBytes(folder_.File("bin/xdg-email"), "#!/bin/sh\necho called >> '" + folder_.File("calls") + "'\n");
