@@ -10,6 +10,7 @@
 #include <QApplication>
 #include <QKeySequence>
 #include <QLineEdit>
+#include <QMenuBar>
 #include <QTest>
 
 #include <algorithm>
@@ -362,6 +363,18 @@ std::vector<Row> Rows() {
        [](Scene& r) {
          EXPECT_FALSE(std::filesystem::exists(r.program.DataFolder() + "LDDFiles/11h00001A2B_RS.LDD"));
          EXPECT_TRUE(road::FileLoggers(r.program).empty());
+       }},
+      // Device > Language > Spanish, for which the program folder holds no
+      // language file: the English file is used, nothing is said, and the
+      // menus keep their English texts (the following steps use them).
+      {"a language without its file", SimLink::None, {}, {},
+       [](Scene& r) { road::ClickMenuBar(&r.program.Main(), {"&Device", "&Language", "&Spanish"}); },
+       [](Scene&) { return std::vector<std::string>{}; },
+       [](Scene& r) {
+         QMenuBar* bar = r.program.Main().findChild<QMenuBar*>();
+         ASSERT_NE(bar, nullptr);
+         for (const char* title : {"&File", "&System", "&View", "&Device", "&Help"})
+           EXPECT_NE(road::ActionOf(bar, title), nullptr) << title;
        }},
       // Device > Update Firmware > the history's entry of a firmware file
       // deleted since the program started: the file is asked for again, and
