@@ -191,9 +191,14 @@ bool TSettingFiles::SaveOne(const TObjectId& Logger, const std::string& File) {
     TBasicLogger* l = ResolveLogger(*systems, Logger);
     TLoggerDataSource* ds = l ? l->LoggerDataSource() : nullptr;
     if (!ds) return false;
-    if (!l->Setting.LoggerRead || !l->Setting.ChannelRead || !l->Setting.InterfaceRead)
+    const bool device = l->Connected() == TConnected::Via_Comm;
+    if (!l->Setting.LoggerRead || !l->Setting.ChannelRead || !l->Setting.InterfaceRead ||
+        (device && !l->Setting.TableRead))
       ds->ReadRestOfIncompleteLogger(l->Setting);
     tablesComplete = ds->ReadTablesContentWhenNeeded(l->Setting);
+    // A device whose list of tables could not be read holds none, so no
+    // table content is missing either: its tables are still incomplete.
+    if (device && !l->Setting.TableRead) tablesComplete = false;
     channelRead = l->Setting.ChannelRead;
     name = l->LoggerName();
   }

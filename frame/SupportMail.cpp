@@ -10,7 +10,10 @@
 
 #include <zip.h>
 
+#include <sys/stat.h>
+
 #include <climits>
+#include <cstdio>
 #include <cstdlib>
 #include <unistd.h>
 
@@ -56,8 +59,20 @@ bool ZipFilesForMail(const std::string& archive, const std::vector<std::string>&
     for (std::size_t i = 0; i < files.size(); ++i) {
       SetProgressValue(static_cast<long long>(i + 1));
       const std::string& file = files[i];
-      zip_source_t* source = zip_source_file(zip, file.c_str(), 0, -1);
-      if (!source) continue;  // this file is skipped, the next one tried
+      // The file is opened here, not when the archive is written: a file
+      // that is gone or no plain file is skipped and the others still go.
+      std::FILE* in = std::fopen(file.c_str(), "rb");
+      struct stat st {};
+      if (in && (::fstat(::fileno(in), &st) != 0 || !S_ISREG(st.st_mode))) {
+        std::fclose(in);
+        in = nullptr;
+      }
+      if (!in) continue;
+      zip_source_t* source = zip_source_filep(zip, in, 0, -1);
+      if (!source) {
+        std::fclose(in);
+        continue;
+      }
       const std::string name = file.substr(file.find_last_of('/') + 1);
       if (zip_file_add(zip, name.c_str(), source, ZIP_FL_ENC_UTF_8) < 0) {
         zip_source_free(source);

@@ -20,8 +20,9 @@ int SendFilesByMail(const std::string& recipientAddress, const std::vector<std::
                     const std::vector<std::string>& files, bool zipSingleFile, const std::string& subject,
                     const std::string& zipName);
 
-// Packs the files (without their folders) into the archive; true when the
-// archive was written with at least one file.
+// Packs the files (without their folders) into the archive; a file that is
+// gone or cannot be read is left out and the others are packed. True when
+// the archive was written with at least one file.
 bool ZipFilesForMail(const std::string& archive, const std::vector<std::string>& files);
 
 // Hands the message to the mail program: -1 when there is none, 0 when it

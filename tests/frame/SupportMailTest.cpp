@@ -68,6 +68,35 @@ TEST_F(FakeMailProgram, SeveralFilesGoIntoOneArchiveWithoutFolders) {
   EXPECT_NE(Args().find("--attach\n" + archive + "\n"), std::string::npos);
 }
 
+// A file of the list that is gone (or no file) is left out: the archive of
+// the others is mailed. The fault: the missing file was taken at first and
+// failed the whole archive, so nothing was mailed (13).
+TEST_F(FakeMailProgram, AFileThatIsGoneIsLeftOutAndTheOthersAreMailed) {
+  struct Row {
+    const char* what;
+    std::vector<std::string> files;  // under the home; "gone" and "folder" are no files
+    std::vector<std::string> packed;
+  };
+  const Row rows[] = {
+      {"gone in the middle", {"one.LDD", "gone", "three.txt"}, {"one.LDD", "three.txt"}},
+      {"gone first", {"gone", "one.LDD", "three.txt"}, {"one.LDD", "three.txt"}},
+      {"a folder in the list", {"one.LDD", "folder", "three.txt"}, {"one.LDD", "three.txt"}},
+  };
+  testsupport::WriteFile(home.Path("one.LDD"), "1");
+  testsupport::WriteFile(home.Path("three.txt"), "3");
+  std::filesystem::create_directories(home.Path("folder"));
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.what);
+    std::filesystem::remove(home.Path("args"));
+    std::vector<std::string> files;
+    for (const auto& f : r.files) files.push_back(home.Path(f));
+    EXPECT_EQ(SendFilesByMail("s@x.de", {}, files, true, "x", "R.txt"), kMailSuccess);
+    const std::string archive = home.Path("prog/System/Mail/R.Zip");
+    EXPECT_EQ(Entries(archive), r.packed);
+    EXPECT_NE(Args().find("--attach\n" + archive + "\n"), std::string::npos) << Args();
+  }
+}
+
 TEST_F(FakeMailProgram, ArchiveNotWrittenIsNotMailedAndSecretsStayHome) {
   EXPECT_EQ(SendFilesByMail("s@x.de", {}, {home.Path("gone1"), home.Path("gone2")}, true, "x", "R.txt"),
             kMailAttachmentWriteFailure);

@@ -62,21 +62,8 @@ std::string UpTo(const std::string& text, const std::string& mark, std::size_t e
 
 // The names of the file logger's channels, in order; "<none>" without one.
 std::vector<std::string> FileLoggerChannels(testsupport::ProgramWindow& program) {
-  TLoggerSystemCollection* systems = program.Start().Comm.Systems();
-  if (!systems) return {"<none>"};
-  auto lock = systems->Lock();
-  for (int s = 1; s <= systems->Count(); ++s) {
-    TLoggerSystem* system = systems->GetLoggerSystem(s);
-    for (int i = 1; system && i <= system->LoggerAnzahl(); ++i) {
-      TBasicLogger* l = system->GetLogger(i);
-      if (!l || l->Connected() != TConnected::Via_File) continue;
-      std::vector<std::string> names;
-      for (int c = 0; l->Channels() && c < l->Channels()->Count(); ++c)
-        names.push_back((*l->Channels())[c]->Data.Name.Name.str());
-      return names;
-    }
-  }
-  return {"<none>"};
+  const auto loggers = road::FileLoggers(program);
+  return loggers.empty() ? std::vector<std::string>{"<none>"} : loggers.front();
 }
 
 // The dialogs shown that were no prompt, but for the first `skip` of them
@@ -365,13 +352,7 @@ std::vector<Road> Roads() {
       {"A file dropped on the main window", false, {}, "",
        [](testsupport::ProgramWindow& p, const std::string& file, const std::function<void()>& told) {
          told();
-         QMimeData data;
-         data.setUrls({QUrl::fromLocalFile(QString::fromStdString(file))});
-         QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-         QApplication::sendEvent(&p.Main(), &enter);
-         ASSERT_TRUE(enter.isAccepted());
-         QDropEvent drop(QPointF(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-         QApplication::sendEvent(&p.Main(), &drop);
+         road::DropFiles(&p.Main(), QPoint(5, 5), {file});
        }},
       {"File > Load Standardsystem", false, {}, "",
        [](testsupport::ProgramWindow& p, const std::string& file, const std::function<void()>& told) {

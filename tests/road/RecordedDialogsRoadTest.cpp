@@ -268,13 +268,7 @@ TEST(ManualDecompressOffered, TheProposedPathsShowAsTheyAreNamedAndDecompressThe
     road::AnswerWatch watch(w, "Decompress");
     road::ClickButton(dialog->DecompressButton);
   });
-  QMimeData data;
-  data.setUrls({QUrl::fromLocalFile(QString::fromStdString(base + ".000"))});
-  QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-  QApplication::sendEvent(&program.Main(), &enter);
-  ASSERT_TRUE(enter.isAccepted());
-  QDropEvent drop(QPointF(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-  QApplication::sendEvent(&program.Main(), &drop);
+  road::DropFiles(&program.Main(), QPoint(5, 5), {base + ".000"});
   ASSERT_TRUE(testsupport::ProcessEventsUntil([&] { return form.Done() && !QApplication::activeModalWidget(); }, 60000));
   road::Settle();
 

@@ -263,6 +263,27 @@ inline std::string TreeShown(testsupport::ProgramWindow& p) {
   return all;
 }
 
+// The program's file loggers, in the order of their systems: the names of
+// their channels, one list each.
+inline std::vector<std::vector<std::string>> FileLoggers(testsupport::ProgramWindow& program) {
+  std::vector<std::vector<std::string>> out;
+  TLoggerSystemCollection* systems = program.Start().Comm.Systems();
+  if (!systems) return out;
+  auto lock = systems->Lock();
+  for (int s = 1; s <= systems->Count(); ++s) {
+    TLoggerSystem* system = systems->GetLoggerSystem(s);
+    for (int i = 1; system && i <= system->LoggerAnzahl(); ++i) {
+      TBasicLogger* l = system->GetLogger(i);
+      if (!l || l->Connected() != TConnected::Via_File) continue;
+      std::vector<std::string> names;
+      for (int c = 0; l->Channels() && c < l->Channels()->Count(); ++c)
+        names.push_back((*l->Channels())[c]->Data.Name.Name.str());
+      out.push_back(names);
+    }
+  }
+  return out;
+}
+
 inline std::string LinkName(testsupport::SimLink link) { return link == testsupport::SimLink::Tcp ? "Tcp" : "Pty"; }
 
 }  // namespace road

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "comm/SuspendStack.h"
+#include "frame/Translator.h"
 #include "tests/road/RoadSteps.h"
 #include "tests/road/UserInput.h"
 #include "tests/settings/LogCapture.h"
@@ -99,6 +100,38 @@ TEST(SupportMailRoad, TheLogGoesOnAfterTheMailAndTheNextMailHoldsTheLaterLines) 
   EXPECT_NE(later, std::string::npos) << second.substr(first.size());
   EXPECT_NE(second.find(on + "\r\n", later), std::string::npos) << second.substr(first.size());
   EXPECT_EQ(program.Unexpected(), "");
+}
+
+// An old support archive kept among the logs ("Support.Zip" in the log
+// folder) is copied for the mail like every log and then deleted as the old
+// archive of that name: one file of the list is gone when the files are
+// packed. It is left out and the mail goes with the others (the logger's
+// setting, the log); the program goes on logging. The fault: the gone file
+// failed the whole archive and no mail reached the mail program.
+TEST(SupportMailRoad, AnOldArchiveAmongTheLogsIsLeftOutAndTheMailGoesWithTheOthers) {
+  LogCapture log;
+  MailProgramStandIn mailProgram;
+  testsupport::ProgramWindow program;
+  ASSERT_TRUE(program.WaitForLogger());
+  const std::string logs = Translator->AppDataPath() + "Protocol";
+  std::filesystem::create_directories(logs);
+  WriteBytes(logs + "/Support.Zip", "an archive of an earlier mail");
+
+  road::ClickMenuBar(&program.Main(), {"&Help", "&Send supportmail to Zorq"});
+  road::Settle();
+  ASSERT_TRUE(std::filesystem::exists(mailProgram.Mail(0))) << "no mail reached the mail program";
+  EXPECT_EQ(ArchiveEntry(mailProgram.Mail(0), "Support.Zip"), "(no entry)");
+  EXPECT_NE(ArchiveEntry(mailProgram.Mail(0), "11Simkart.LDD").find("Simkart"), std::string::npos);
+  EXPECT_NE(ArchiveEntry(mailProgram.Mail(0), "telvano").find("Installing socket for 127.0.0.1..."),
+            std::string::npos);
+  EXPECT_EQ(program.Unexpected(), "");
+
+  const std::string off = "ThreadButtonClick Deactivate";
+  const std::size_t offBefore = Count(log.Lines(), off);
+  road::ClickMenuBar(&program.Main(), {"&Device", "&Poll communication port(s)"});
+  road::ClickMenuBar(&program.Main(), {"&Device", "&Poll communication port(s)"});
+  road::Settle();
+  EXPECT_EQ(Count(log.Lines(), off), offBefore + 1);
 }
 
 }  // namespace SupportMailRoadTestFile

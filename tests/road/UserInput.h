@@ -22,6 +22,7 @@
 #include <QToolButton>
 #include <QTreeWidget>
 #include <QTreeWidgetItem>
+#include <QUrl>
 #include <QWidget>
 
 #include <QDialog>
@@ -92,6 +93,20 @@ inline void DropInstrument(QWidget* board, int type) {
   QApplication::sendEvent(panel, &move);
   QDropEvent drop(QPointF(70, 40), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
   QApplication::sendEvent(panel, &drop);
+}
+
+// Files dragged from a file manager and dropped together on `target` at
+// `at` (the main window takes them anywhere, its tree on an item).
+inline void DropFiles(QWidget* target, QPoint at, const std::vector<std::string>& names) {
+  QMimeData data;
+  QList<QUrl> urls;
+  for (const auto& n : names) urls.push_back(QUrl::fromLocalFile(QString::fromStdString(n)));
+  data.setUrls(urls);
+  QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(target, &enter);
+  ASSERT_TRUE(enter.isAccepted());
+  QDropEvent drop(QPointF(at), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(target, &drop);
 }
 
 // The same on a tree item.
