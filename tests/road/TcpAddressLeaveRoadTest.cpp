@@ -18,6 +18,7 @@
 #include "comm/LoggerSystemCollection.h"
 #include "comm/TcpCom.h"
 #include "frame/ParamHandler.h"
+#include "tests/road/RoadSteps.h"
 #include "tests/road/UserInput.h"
 #include "tests/support/ProgramWindow.h"
 #include "tests/support/TestSupport.h"
