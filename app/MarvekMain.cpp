@@ -297,10 +297,6 @@ TfMarvekMain::TfMarvekMain(std::vector<std::string> args)
   splitter_ = splitter;
   tree_ = new QTreeWidget(splitter);
   tree_->setHeaderHidden(true);
-  // The column is as wide as its deepest item: a narrow tree scrolls
-  // sideways instead of cutting a channel's name off behind its indent.
-  tree_->header()->setStretchLastSection(false);
-  tree_->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
   tree_->setObjectName("LoggerTree");
   pages_ = new QStackedWidget(splitter);
   loggerFrame_ = new TLoggerSettingFrame(pages_);

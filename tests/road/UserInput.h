@@ -14,7 +14,6 @@
 #include <QMenuBar>
 #include <QMimeData>
 #include <QPointer>
-#include <QScrollBar>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
@@ -42,23 +41,11 @@ namespace road {
 
 inline bool Usable(const QWidget* w) { return w && w->isVisible() && w->isEnabled(); }
 
-// Scrolls the item into view as a user does, sideways too where the tree
-// is narrower than the item's indent, and returns where its text is.
-inline QPoint ShownItemCentre(QTreeWidget* tree, QTreeWidgetItem* item) {
-  tree->scrollToItem(item);
-  QRect r = tree->visualItemRect(item);
-  if (r.center().x() >= tree->viewport()->width() || r.left() < 0) {
-    QScrollBar* bar = tree->horizontalScrollBar();
-    bar->setValue(bar->value() + r.left() - 2);
-    r = tree->visualItemRect(item);
-  }
-  return r.center();
-}
-
 // Clicks the item as a user does: scrolled into view, on its text.
 inline void ClickItem(QTreeWidget* tree, QTreeWidgetItem* item) {
   ASSERT_NE(item, nullptr);
-  QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, ShownItemCentre(tree, item));
+  tree->scrollToItem(item);
+  QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualItemRect(item).center());
 }
 
 // The action of a menu with this text ("&" included, as the menu shows it).
@@ -125,7 +112,8 @@ inline void DropFiles(QWidget* target, QPoint at, const std::vector<std::string>
 // The same on a tree item.
 inline void ClickPopupItem(QTreeWidget* tree, QTreeWidgetItem* item, const QString& text) {
   ASSERT_NE(item, nullptr);
-  ClickPopupAt(tree->viewport(), ShownItemCentre(tree, item), text);
+  tree->scrollToItem(item);
+  ClickPopupAt(tree->viewport(), tree->visualItemRect(item).center(), text);
 }
 
 // Opens the menu bar's menus along `path` with the mouse and clicks the
