@@ -412,6 +412,7 @@ const Road kRoads[] = {
     // cannot take the multiplexer: told, nothing changes.
     {"MultiplexerOnAValueByte", MultiplexedCanInput(), "", false, nullptr,
      [](ProgramWindow& p) {
+       road::WidenTree(&p.Main());
        road::ClickItem(p.Main().LoggerTree(), p.Item("02 "));
        road::ClickTabOf(p.Main().ChannelSettFrame(), "ParameterSeite");
        road::Settle();

@@ -16,7 +16,6 @@
 #include <QMessageBox>
 #include <QPointer>
 #include <QScreen>
-#include <QSplitter>
 #include <QTableView>
 
 #include <algorithm>
@@ -102,20 +101,8 @@ class ChannelPasteRoad : public ::testing::TestWithParam<SimLink> {
     ASSERT_TRUE(testsupport::ProcessEventsUntil([&] { return ChannelsOf("Dashkart") && ChannelsOf("Simkart") && !InSearch; },
                                                 60000))
         << TreeText();
-    // Two loggers in one system put their channels five levels deep: the
-    // user widens the window and drags the tree wide enough to read their
-    // names (with some font sets the pages' width leaves the tree too
-    // narrow for the indent, and a click there hits no item).
-    Main().resize(1200, 700);
-    QCoreApplication::processEvents();
-    auto* splitter = Main().findChild<QSplitter*>();
-    ASSERT_NE(splitter, nullptr);
-    QList<int> sizes = splitter->sizes();
-    const int total = sizes[0] + sizes[1];
-    sizes[0] = 300;
-    sizes[1] = total - 300;
-    splitter->setSizes(sizes);
-    QCoreApplication::processEvents();
+    // Two loggers in one system put their channels five levels deep.
+    road::WidenTree(&Main());
   }
   std::string TreeText() {
     std::string all;

@@ -10,6 +10,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QPointer>
+#include <QSplitter>
 #include <QStyle>
 #include <QStyleOptionButton>
 #include <QTabBar>
@@ -33,6 +34,22 @@
 #include "tests/support/ProgramWindow.h"
 
 namespace road {
+
+// The user widens the window and drags the tree wide enough to read the
+// names of items several levels deep: with some font sets the pages' width
+// leaves the tree too narrow for the indent, and a click there hits no item.
+inline void WidenTree(QWidget* main) {
+  main->resize(1200, 700);
+  QCoreApplication::processEvents();
+  auto* splitter = main->findChild<QSplitter*>();
+  ASSERT_NE(splitter, nullptr);
+  QList<int> sizes = splitter->sizes();
+  const int total = sizes[0] + sizes[1];
+  sizes[0] = 300;
+  sizes[1] = total - 300;
+  splitter->setSizes(sizes);
+  QCoreApplication::processEvents();
+}
 
 // The posted messages of what was just done are handled, and what they
 // post in turn: the program has done all it does for the last key or click
