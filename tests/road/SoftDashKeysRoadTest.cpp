@@ -16,6 +16,7 @@
 
 #include "frame/ParamHandler.h"
 #include "frame/Translator.h"
+#include "tests/road/RoadSteps.h"
 #include "tests/road/UserInput.h"
 #include "tests/support/ProgramWindow.h"
 #include "tests/support/TestSupport.h"
