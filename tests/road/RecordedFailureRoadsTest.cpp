@@ -30,13 +30,14 @@
 #include "recorded/forms/ManualDecompress.h"
 #include "recorded/forms/StreamUpload.h"
 #include "platform/PathNames.h"
-#include "settings/Channels.h"
 #include "settings/IniDatei.h"
 #include "settings/SettingTextWriter.h"
 #include "tests/road/ProgramDialogs.h"
+#include "tests/road/RecorderLogger.h"
 #include "tests/road/RoadSteps.h"
 #include "tests/road/UserInput.h"
 #include "tests/settings/LogCapture.h"
+#include "tests/support/MeasurementFolder.h"
 #include "tests/support/ProgramWindow.h"
 #include "tools/loggersim/BankEncoder.h"
 
@@ -51,16 +52,9 @@ constexpr int kUploadBanks = 6;
 constexpr const char* kCameraInterface =
     "[101]\r\n1=A,0,0,0,0,0,0,GoPro,\r\n2=0,0,0,0,0,0,0,\r\n3=0,C1,Hero,H9,\r\n4=Video,Photo,\r\nC=AB,\r\n";
 
-// The fixture logger "Simkart" at address 17, a recording logger that can
-// replay (its page shows Upload), with its first two channels switched on;
-// with the action camera when asked.
+// The recorder, with the action camera when asked.
 loggersim::SettingStore Recorder(bool camera) {
-  loggersim::SettingStore s;
-  s.Load(simfix::Ldd("basic.LDD"));
-  s.SetHexField("200", "5", 0, 0x11);
-  s.SetField("200", "1", 0, "Simkart");
-  s.SetHexField("200", "2", 1, s.HexField("200", "2", 1) | 0x400);
-  for (const char* channel : {"300", "301"}) s.SetHexField(channel, "1", 2, 0xC0);
+  loggersim::SettingStore s = road::SimkartRecorder();
   if (!camera) return s;
   loggersim::SettingStore withCamera;
   withCamera.Load(s.PartText('1') + kCameraInterface + s.PartText('2') + s.PartText('3') + s.PartText('4'));
@@ -69,38 +63,6 @@ loggersim::SettingStore Recorder(bool camera) {
 
 std::uint64_t Signal(int position, std::int64_t sample) {
   return static_cast<std::uint64_t>(position + 1) * 0x0101u + static_cast<std::uint64_t>(sample) * 7u;
-}
-
-// One channel of a measurement's channel list.
-struct MesChannel {
-  std::string name, ext;
-  int storage;
-  float sampling;
-  std::string data;
-};
-
-// A measurement folder: its channel list (".DDD") and a file per channel.
-void WriteMeasurement(const std::string& folder, const std::vector<MesChannel>& channels) {
-  fs::create_directories(folder);
-  const std::string base = folder + "/" + fs::path(folder).stem().string();
-  T_Channels list;
-  list.SetLength(static_cast<int>(channels.size()));
-  for (std::size_t i = 0; i < channels.size(); ++i) {
-    TLoggerChannel& d = list[static_cast<int>(i)]->Data;
-    d.Name.Name = channels[i].name;
-    d.User.Extension = channels[i].ext;
-    d.User.Storage = channels[i].storage;
-    d.Status.Resolution = 8 * std::abs(channels[i].storage);
-    d.Status.Sampling = channels[i].sampling;
-    d.Status.MainSampling = 100;
-    d.Status.Typ = 1;
-    testsupport::WriteFile(base + "." + channels[i].ext, channels[i].data);
-  }
-  std::vector<std::string> lines;
-  WriteChannelsToStrings(list, lines);
-  std::string text;
-  for (const std::string& l : lines) text += l + "\r\n";
-  testsupport::WriteFile(base + ".DDD", text);
 }
 
 std::string Words16(int count, int from) {
@@ -400,7 +362,7 @@ void UploadWithoutBankFiles(RecordedFailureRoads& t) {
 void StreamBuildWithAMissingFile(RecordedFailureRoads& t) {
   t.Start();
   const std::string ddd = t.program->Home().Path("stream/RUN.DDD");
-  WriteMeasurement(t.program->Home().Path("stream/RUN.MES"), {{"Speed", "A01", 2, 100, Words16(10, 1)}});
+  testsupport::WriteMeasurementFolder(t.program->Home().Path("stream/RUN.MES"), {{"Speed", "A01", 2, 100, Words16(10, 1)}});
   fs::copy_file(t.program->Home().Path("stream/RUN.MES/RUN.DDD"), ddd);
   const std::string missing = t.program->Home().Path("stream/gone.DDD");
   const std::string ldd = t.program->Home().Path("stream/gone.LDD");
@@ -470,7 +432,7 @@ void VideoMergeWithoutChannelList(RecordedFailureRoads& t) {
   std::string scans;
   for (std::int32_t v : {0, 0, 300, 310})
     for (int b = 0; b < 4; ++b) scans += static_cast<char>(static_cast<std::uint32_t>(v) >> (8 * b));
-  WriteMeasurement(camera, {{"RecScans", "b01", -4, 10, scans}, {"Cam", "b02", 2, 100, Words16(500, 5000)}});
+  testsupport::WriteMeasurementFolder(camera, {{"RecScans", "b01", -4, 10, scans}, {"Cam", "b02", 2, 100, Words16(500, 5000)}});
   testsupport::WriteFile(camera + "/VideoInfo.ini",
                          "[VideoDataInjection]\r\nInjectionMarker=ZORQ_0005\r\n[Logger info]\r\nVideo time stamp=AB\r\n");
   testsupport::WriteFile(camera + "/GOPR0001.MP4", "a clip");
