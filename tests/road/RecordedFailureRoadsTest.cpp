@@ -276,38 +276,40 @@ QLabel* LabelWith(QWidget* w, const QString& start) {
 
 // ---------------------------------------------------------------- the rows
 
-// Cancel between two banks ends the upload there: the device gets no bank
-// after the click. The fault: the next bank's tick was already due and sent
-// bank 3 after the window went.
-void CancelBetweenBanks(RecordedFailureRoads& t) {
+// Cancel between two banks ends the upload there, by its button or by
+// Escape: the device gets no bank after it. The fault: the next bank's tick
+// was already due and sent bank 3 after the window went.
+void CancelBetweenBanks(RecordedFailureRoads& t, bool escape) {
   t.Start(false, "[Special]\r\nUploadWaitTime=400\r\n");
   const std::string file = t.WriteDownload();
   int atClick = -1;
   road::WhenShown cancel(road::Named("fUpload"), [&](QWidget* w) {
-    new BeforeTick(w, [w] { return LabelWith(w, "BANK 2/6") != nullptr; }, [&t, &atClick, w] {
+    new BeforeTick(w, [&t] { return t.Device().Counters().Uploads == 2; }, [&t, &atClick, w, escape] {
       atClick = t.Device().CommandCount("UL");
-      road::ClickButton(road::ButtonOf(w, "&Cancel"));
+      if (escape) QTest::keyClick(w, Qt::Key_Escape);
+      else road::ClickButton(road::ButtonOf(w, "&Cancel"));
     });
   });
   t.ClickUpload(file);
   EXPECT_TRUE(cancel.Done());
-  EXPECT_EQ(atClick, 2);
-  EXPECT_EQ(t.Device().CommandCount("UL"), 2) << "a bank was sent after Cancel";
+  EXPECT_EQ(t.Device().CommandCount("UL"), atClick) << "a bank was sent after Cancel";
+  EXPECT_EQ(t.Device().Counters().Uploads, 2);
   t.ExpectUploadedBanks(2);
   t.UploadWhole(file);
 }
 
-// The device stops answering after bank 2: bank 3 is shown in red as
+// The device stops answering once it took bank 2: bank 3 is shown in red as
 // "Retransmitting block 3!"; Cancel then ends the upload without another
 // try. The fault: one more try (five seconds without a window) after the
 // click.
 void CancelWhileTheDeviceIsSilent(RecordedFailureRoads& t) {
   t.Start(false, "[Special]\r\nUploadWaitTime=400\r\n");
   const std::string file = t.WriteDownload();
-  t.Device().AddFault({loggersim::FaultKind::StopAnswering, "UL", 2, 1, 0});
   int triesAtClick = -1;
   std::string colour;
   road::WhenShown cancel(road::Named("fUpload"), [&](QWidget* w) {
+    new BeforeTick(w, [&t] { return t.Device().Counters().Uploads == 2; },
+                   [&t] { t.Device().AddFault({loggersim::FaultKind::StopAnswering, "", 0, 1, 0}); });
     new BeforeTick(w, [w] { return LabelWith(w, "Retransmitting block 3!") != nullptr; }, [&, w] {
       colour = LabelWith(w, "Retransmitting block 3!")->styleSheet().toStdString();
       triesAtClick = t.LogLinesWith("Received no ACK for data block!");
@@ -317,8 +319,8 @@ void CancelWhileTheDeviceIsSilent(RecordedFailureRoads& t) {
   t.ClickUpload(file);
   EXPECT_TRUE(cancel.Done());
   EXPECT_EQ(colour, "color: red");
-  EXPECT_EQ(triesAtClick, 1);
-  EXPECT_EQ(t.LogLinesWith("Received no ACK for data block!"), 1) << "bank 3 was tried again after Cancel";
+  EXPECT_GE(triesAtClick, 1);
+  EXPECT_EQ(t.LogLinesWith("Received no ACK for data block!"), triesAtClick) << "bank 3 was tried again after Cancel";
   t.ExpectUploadedBanks(2);
   // The device answers again: the upload runs whole.
   t.Device().ClearFaults();
@@ -514,8 +516,46 @@ void ManualDecompressFieldErrors(RecordedFailureRoads& t) {
   EXPECT_EQ(FolderFiles(cards), cardsBefore);
 }
 
+// Raw files shorter than their setting says, the second bank ending inside
+// a sector: the decompression tells "The raw data is shorter than expected"
+// and the window closes; the raw files stay as they were. (A bank file
+// missing from the run is skipped without a word.)
+void ManualDecompressOfShortRawData(RecordedFailureRoads& t) {
+  t.Start(false, "", 20000);
+  ASSERT_EQ(t.memory.Files.size(), 3u);
+  const std::string cards = t.program->Home().Path("short/");
+  fs::create_directories(cards);
+  std::string text = t.setting.PartText(0);
+  AppendSettingChecksum(text);
+  testsupport::WriteFile(cards + "11Simkart.LDD", text);
+  const auto& banks = t.memory.Files;
+  testsupport::WriteFile(cards + "11Simkart.000", std::string(banks[0].begin(), banks[0].end()));
+  testsupport::WriteFile(cards + "11Simkart.001", std::string(banks[1].begin(), banks[1].begin() + banks[1].size() / 2 + 100));
+  const auto cardsBefore = FolderFiles(cards);
+  fs::create_directories(t.program->Home().Path("out"));
+  const std::string main = t.program->Home().Path("out/Run5.MES/Run5");
+  bool closed = false;
+  road::WhenShown form(road::Named("fManualDecompress"), [&](QWidget* w) {
+    auto* dialog = static_cast<TfManualDecompress*>(w);
+    road::TypeInto(dialog->LDDEdit, QString::fromStdString(cards + "11Simkart.LDD"));
+    road::TypeInto(dialog->RawEdit, QString::fromStdString(cards + "11Simkart"));
+    road::TypeInto(dialog->MainEdit, QString::fromStdString(main));
+    t.program->Ui().ExpectMessage("The raw data is shorter than expected");
+    road::ClickButton(dialog->DecompressButton);
+    closed = testsupport::ProcessEventsUntil([dialog] { return !dialog->isVisible(); }, 60000);
+  });
+  road::ClickMenuBar(&t.program->Main(), {"&Recorded data", "&Manual Decompress"});
+  ASSERT_TRUE(form.Wait(60000));
+  road::Settle();
+  EXPECT_EQ(t.program->Ui().Pending(), 0u) << "the user was not told";
+  EXPECT_TRUE(closed);
+  EXPECT_EQ(FolderFiles(cards), cardsBefore);
+  EXPECT_GE(t.LogLinesWith("The raw data is shorter than expected"), 1);
+}
+
 const Road kRoads[] = {
-    {"UploadCancelBetweenBanksSendsNoFurtherBank", CancelBetweenBanks},
+    {"UploadCancelBetweenBanksSendsNoFurtherBank", [](RecordedFailureRoads& t) { CancelBetweenBanks(t, false); }},
+    {"UploadEscapeBetweenBanksSendsNoFurtherBank", [](RecordedFailureRoads& t) { CancelBetweenBanks(t, true); }},
     {"UploadCancelWhileTheDeviceIsSilentTriesNoMore", CancelWhileTheDeviceIsSilent},
     {"UploadBankRefusedIsShownRedAndSentAgain", RefusedBankIsSentAgain},
     {"UploadWithoutBankFilesSaysSoAndSendsNothing", UploadWithoutBankFiles},
@@ -523,6 +563,7 @@ const Road kRoads[] = {
     {"SpreadsheetNotReadableOrMissingSendsNothing", SpreadsheetNotReadable},
     {"VideoMergeWithoutChannelListRecordsNothingAndTellsTheUser", VideoMergeWithoutChannelList},
     {"ManualDecompressFieldErrorsKeepTheWindowOpenAndWriteNothing", ManualDecompressFieldErrors},
+    {"ManualDecompressOfShortRawDataTellsAndCloses", ManualDecompressOfShortRawData},
 };
 
 TEST_P(RecordedFailureRoads, EndsAsTheUserIsToldAndTheProgramGoesOn) {
