@@ -1,12 +1,14 @@
 // The failure roads of recorded data a user meets, one row each, through the
 // program's main window against the simulated logger over TCP: an upload
-// cancelled between banks or while the device no longer answers, a bank the
-// device refuses, an upload without bank files; the stream block build with
-// a missing input file; a spreadsheet that cannot be read or is not there;
-// a video merge into a measurement without its channel list. Each row checks
-// what the user is told, that nothing is left half done and nothing lost,
-// and every row ends with an ordinary step that still works and reaches the
-// log.
+// cancelled between banks (button or Escape) or while the device no longer
+// answers, a bank the device refuses, an upload without bank files; the
+// stream block build with a missing input file; a spreadsheet that cannot
+// be read or is not there; a video merge into a measurement without its
+// channel list; the manual decompression's field errors and raw data that
+// ends too soon. Each row checks what the user is told, that nothing is left
+// half done and nothing lost, and the log lines of its failure where the
+// user is told nothing more; every row ends with an ordinary step, the
+// logger read again, that still works.
 #include <gtest/gtest.h>
 
 #include <QLabel>
