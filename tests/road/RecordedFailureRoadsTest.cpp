@@ -4,8 +4,8 @@
 // answers, a bank the device refuses, an upload without bank files; the
 // stream block build with a missing input file; a spreadsheet that cannot
 // be read or is not there; a video merge into a measurement without its
-// channel list; the manual decompression's field errors and raw data that
-// ends too soon. Each row checks what the user is told, that nothing is left
+// channel list; the manual decompression's field errors, raw data that ends
+// too soon and a setting without a channel. Each row checks what the user is told, that nothing is left
 // half done and nothing lost, and the log lines of its failure where the
 // user is told nothing more; every row ends with an ordinary step, the
 // logger read again, that still works.
@@ -518,31 +518,38 @@ void ManualDecompressFieldErrors(RecordedFailureRoads& t) {
   EXPECT_EQ(FolderFiles(cards), cardsBefore);
 }
 
-// Raw files shorter than their setting says, the second bank ending inside
-// a sector: the decompression tells "The raw data is shorter than expected"
-// and the window closes; the raw files stay as they were. (A bank file
-// missing from the run is skipped without a word.)
-void ManualDecompressOfShortRawData(RecordedFailureRoads& t) {
+// A manual decompression that fails: the decompressor's text is told and
+// the window closes; the raw files stay as they were. Raw files shorter
+// than their setting says, the second bank ending inside a sector, give
+// "The raw data is shorter than expected" (a bank file missing from the run
+// is skipped without a word); a setting without a switched-on channel gives
+// "No usable channel to decompress".
+void ManualDecompressFails(RecordedFailureRoads& t, bool noChannel) {
   t.Start(false, "", 20000);
   ASSERT_EQ(t.memory.Files.size(), 3u);
   const std::string cards = t.program->Home().Path("short/");
   fs::create_directories(cards);
-  std::string text = t.setting.PartText(0);
+  loggersim::SettingStore recorded = t.setting;
+  if (noChannel)
+    for (const char* channel : {"300", "301"}) recorded.SetHexField(channel, "1", 2, 0);
+  std::string text = recorded.PartText(0);
   AppendSettingChecksum(text);
   testsupport::WriteFile(cards + "11Simkart.LDD", text);
   const auto& banks = t.memory.Files;
   testsupport::WriteFile(cards + "11Simkart.000", std::string(banks[0].begin(), banks[0].end()));
-  testsupport::WriteFile(cards + "11Simkart.001", std::string(banks[1].begin(), banks[1].begin() + banks[1].size() / 2 + 100));
+  const std::size_t second = noChannel ? banks[1].size() : banks[1].size() / 2 + 100;
+  testsupport::WriteFile(cards + "11Simkart.001", std::string(banks[1].begin(), banks[1].begin() + second));
   const auto cardsBefore = FolderFiles(cards);
   fs::create_directories(t.program->Home().Path("out"));
   const std::string main = t.program->Home().Path("out/Run5.MES/Run5");
+  const std::string told = noChannel ? "No usable channel to decompress" : "The raw data is shorter than expected";
   bool closed = false;
   road::WhenShown form(road::Named("fManualDecompress"), [&](QWidget* w) {
     auto* dialog = static_cast<TfManualDecompress*>(w);
     road::TypeInto(dialog->LDDEdit, QString::fromStdString(cards + "11Simkart.LDD"));
     road::TypeInto(dialog->RawEdit, QString::fromStdString(cards + "11Simkart"));
     road::TypeInto(dialog->MainEdit, QString::fromStdString(main));
-    t.program->Ui().ExpectMessage("The raw data is shorter than expected");
+    t.program->Ui().ExpectMessage(told);
     road::ClickButton(dialog->DecompressButton);
     closed = testsupport::ProcessEventsUntil([dialog] { return !dialog->isVisible(); }, 60000);
   });
@@ -552,7 +559,7 @@ void ManualDecompressOfShortRawData(RecordedFailureRoads& t) {
   EXPECT_EQ(t.program->Ui().Pending(), 0u) << "the user was not told";
   EXPECT_TRUE(closed);
   EXPECT_EQ(FolderFiles(cards), cardsBefore);
-  EXPECT_GE(t.LogLinesWith("The raw data is shorter than expected"), 1);
+  EXPECT_GE(t.LogLinesWith(told), 1);
 }
 
 const Road kRoads[] = {
@@ -565,7 +572,8 @@ const Road kRoads[] = {
     {"SpreadsheetNotReadableOrMissingSendsNothing", SpreadsheetNotReadable},
     {"VideoMergeWithoutChannelListRecordsNothingAndTellsTheUser", VideoMergeWithoutChannelList},
     {"ManualDecompressFieldErrorsKeepTheWindowOpenAndWriteNothing", ManualDecompressFieldErrors},
-    {"ManualDecompressOfShortRawDataTellsAndCloses", ManualDecompressOfShortRawData},
+    {"ManualDecompressOfShortRawDataTellsAndCloses", [](RecordedFailureRoads& t) { ManualDecompressFails(t, false); }},
+    {"ManualDecompressWithoutAChannelTellsAndCloses", [](RecordedFailureRoads& t) { ManualDecompressFails(t, true); }},
 };
 
 TEST_P(RecordedFailureRoads, EndsAsTheUserIsToldAndTheProgramGoesOn) {
