@@ -2,13 +2,14 @@
 // program's main window against the simulated logger over TCP: an upload
 // cancelled between banks (button or Escape) or while the device no longer
 // answers, a bank the device refuses, an upload without bank files; the
-// stream block build with a missing input file; a spreadsheet that cannot
-// be read or is not there; a video merge into a measurement without its
-// channel list; the manual decompression's field errors, raw data that ends
-// too soon and a setting without a channel. Each row checks what the user is told, that nothing is left
-// half done and nothing lost, and the log lines of its failure where the
-// user is told nothing more; every row ends with an ordinary step, the
-// logger read again, that still works.
+// stream block build with a missing input file or ended by a check; a
+// spreadsheet that cannot be read or is not there; a video merge into a
+// measurement without its channel list; the manual decompression's field
+// errors, raw data that ends too soon and a setting without a channel. Each
+// row checks what the user is told, that nothing is left half done and
+// nothing lost, and the log lines of its failure where the user is told
+// nothing more; every row ends with an ordinary step, the logger read
+// again, that still works.
 #include <gtest/gtest.h>
 
 #include <QLabel>
@@ -401,6 +402,47 @@ void StreamBuildWithAMissingFile(RecordedFailureRoads& t) {
   EXPECT_TRUE(FolderFiles(destination).empty()) << "blocks were built into " << destination;
 }
 
+// A stream block build that a check ends (the user's No to the channels
+// that cannot be sent, or no word channel left after Yes) builds nothing,
+// says so, closes the window and leaves the blocks of the last build in the
+// destination. The fault: the destination was emptied before the checks.
+void StreamBuildRefused(RecordedFailureRoads& t, bool yes) {
+  t.Start();
+  const std::string run = t.program->Home().Path("stream/RUN.MES");
+  testsupport::WriteMeasurementFolder(run, {{"Distance", "A01", 4, 100, std::string(40, '\x01')}});
+  std::string text = t.Device().SettingText();
+  AppendSettingChecksum(text);
+  const std::string ldd = t.program->Home().Path("stream/11Simkart.LDD");
+  testsupport::WriteFile(ldd, text);
+  const std::string destination = t.program->Home().Path("stream/Built.DL");
+  fs::create_directories(destination);
+  testsupport::WriteFile(destination + "/Play0001.000", std::string(64, '\x07'));
+  testsupport::WriteFile(destination + "/Play0001.LDD", "the last build");
+  const auto before = FolderFiles(destination);
+  bool closed = false;
+  road::WhenShown build(road::Named("fStreamUpload"), [&](QWidget* w) {
+    auto* dialog = static_cast<TfStreamUpload*>(w);
+    road::TypeInto(dialog->DDDEdit, QString::fromStdString(run + "/RUN.DDD"));
+    road::TypeInto(dialog->LddEdit, QString::fromStdString(ldd));
+    road::TypeInto(dialog->DestDirEdit, QString::fromStdString(destination));
+    t.program->Ui().ExpectQuestion(yes ? platform::Answer::Yes : platform::Answer::No,
+                                   "The following channels will not be part of the built blocks due to data type: \r"
+                                   "Distance\r\rContinue anyway?");
+    if (yes)
+      t.program->Ui().ExpectMessage(
+          "No usable word channels in calibration file! Building blocks from that measurement is not possible!");
+    road::ClickButton(dialog->BuildButton);
+    closed = testsupport::ProcessEventsUntil([dialog] { return !dialog->isVisible(); }, 20000);
+  });
+  road::ClickMenuBar(&t.program->Main(), {"&Device", "Build stream blocks for upload"});
+  ASSERT_TRUE(build.Wait());
+  road::Settle();
+  EXPECT_EQ(t.program->Ui().Pending(), 0u);
+  EXPECT_TRUE(closed);
+  EXPECT_EQ(FolderFiles(destination), before) << "the last build's blocks were lost";
+  EXPECT_EQ(t.LogLinesWith("Stream blockbuilder finished!"), 1);
+}
+
 // "Send Zorq Excel file to device" with a workbook that cannot be read
 // (an old binary ".xls") says "Could not start MS-Excel!" once and sends
 // nothing; with a file that is not there it sends nothing and says nothing.
@@ -569,6 +611,8 @@ const Road kRoads[] = {
     {"UploadBankRefusedIsShownRedAndSentAgain", RefusedBankIsSentAgain},
     {"UploadWithoutBankFilesSaysSoAndSendsNothing", UploadWithoutBankFiles},
     {"StreamBuildWithAMissingFileSaysWhichAndStaysOpen", StreamBuildWithAMissingFile},
+    {"StreamBuildRefusedByTheUserKeepsTheLastBlocks", [](RecordedFailureRoads& t) { StreamBuildRefused(t, false); }},
+    {"StreamBuildWithoutWordChannelsKeepsTheLastBlocks", [](RecordedFailureRoads& t) { StreamBuildRefused(t, true); }},
     {"SpreadsheetNotReadableOrMissingSendsNothing", SpreadsheetNotReadable},
     {"VideoMergeWithoutChannelListRecordsNothingAndTellsTheUser", VideoMergeWithoutChannelList},
     {"ManualDecompressFieldErrorsKeepTheWindowOpenAndWriteNothing", ManualDecompressFieldErrors},
