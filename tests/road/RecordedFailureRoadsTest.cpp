@@ -336,11 +336,13 @@ void CancelWhileTheDeviceIsSilent(RecordedFailureRoads& t) {
 void RefusedBankIsSentAgain(RecordedFailureRoads& t) {
   t.Start();
   const std::string file = t.WriteDownload();
-  t.Device().AddFault({loggersim::FaultKind::Refuse, "UL", 0, 1, 1});
   std::string colour;
   road::WhenShown watch(road::Named("fUpload"), [&](QWidget* w) {
-    ASSERT_TRUE(testsupport::ProcessEventsUntil([&] { return LabelWith(w, "Retransmitting block 2!") != nullptr; }, 30000));
-    colour = LabelWith(w, "Retransmitting block 2!")->styleSheet().toStdString();
+    // The device refuses bank 2 once it took bank 1.
+    new BeforeTick(w, [&t] { return t.Device().Counters().Uploads == 1; },
+                   [&t] { t.Device().AddFault({loggersim::FaultKind::Refuse, "UL", 0, 1, 0}); });
+    new BeforeTick(w, [w] { return LabelWith(w, "Retransmitting block 2!") != nullptr; },
+                   [&colour, w] { colour = LabelWith(w, "Retransmitting block 2!")->styleSheet().toStdString(); });
   });
   t.ClickUpload(file);
   EXPECT_TRUE(watch.Done());
