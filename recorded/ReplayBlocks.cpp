@@ -1241,7 +1241,6 @@ bool BuildReplayBlocks(const std::string& DDDFile, const std::string& LDDFile, c
     Message("Could not create directory " + platform::PathToText(DestDir));
     return false;
   }
-  ClearFolder(dest);
 
   TSetting setting;
   bool result = false;
@@ -1293,6 +1292,9 @@ bool BuildReplayBlocks(const std::string& DDDFile, const std::string& LDDFile, c
     BuildChannelFileArray(m, base, ids, files);
     CanInterfaceOf(setting)->SendIds = ids;
 
+    // Only a build that passed every check replaces the blocks of the last
+    // one: a refusal or a No leaves them in place.
+    ClearFolder(dest);
     if (!WriteReplaySetting(setting, files, dest, true)) return;
     TCanInterface* can = CanInterfaceOf(setting);
     if (!can) {

@@ -9,6 +9,7 @@
 #include <optional>
 #include <vector>
 
+#include "frame/MessageBoxes.h"
 #include "frame/SettingsHelpers.h"
 #include "frame/StatusWindow.h"
 #include "frame/Translator.h"
@@ -212,11 +213,17 @@ void RecordVideoInsertion(const std::string& VideoMes, const std::string& Logger
   hed.SaveToFile(file);
 }
 
-void MergeVideoMeasurement(const std::string& V, const std::string& L) {
+bool MergeVideoMeasurement(const std::string& V, const std::string& L) {
   const std::string vd = Base(V) + ".DDD", ld = Base(L) + ".DDD";
   T_Channels A, B;
-  ReadChannels(vd, A);
-  ReadChannels(ld, B);
+  // Without both channel lists there is nothing to place the camera's
+  // channels into: the logger measurement stays as it is.
+  const auto readable = [&V](const std::string& file, T_Channels& list) {
+    if (ReadChannels(file, list) && list.Count() > 0) return true;
+    ProtError("Channel list " + file + " missing or unreadable! Video recording " + V + " not combined.");
+    return false;
+  };
+  if (!readable(vd, A) || !readable(ld, B)) return false;
   AlignMainSampling(A, B);
   const std::int64_t displacement = FindDisplacement(A, V);
   const std::int64_t maxScans = MaxScansOfMeasurement(B, L);
@@ -378,6 +385,7 @@ void MergeVideoMeasurement(const std::string& V, const std::string& L) {
   }
   ProtWrite("No exception in merging.");
   ProtWrite("Releasing memory stuctures.");
+  return true;
 }
 
 void VideoMerger(const std::string& MesPath, const std::string& EventPath) {
@@ -397,6 +405,7 @@ void VideoMerger(const std::string& MesPath, const std::string& EventPath) {
   for (fs::directory_iterator it(events, ec), end; !ec && it != end; it.increment(ec))
     if (VideoMergerUpper(it->path().extension().string()) == ".MES" && it->is_directory(ec)) candidates.push_back(it->path().string());
   std::sort(candidates.begin(), candidates.end());
+  std::vector<std::string> notMerged;
   for (const std::string& video : candidates) {
     const auto info = platform::FindPathNoCase(video + "/VideoInfo.ini");
     if (!info) continue;
@@ -404,7 +413,14 @@ void VideoMerger(const std::string& MesPath, const std::string& EventPath) {
     if (VideoMergerUpper(ini.ReadString("VideoDataInjection", "InjectionMarker", "")) != "ZORQ_0005") continue;
     if (VideoMergerUpper(ini.ReadString("Logger info", "Video time stamp", "")) != VideoMergerUpper(stamp)) continue;
     if (VideoAlreadyInserted(video, MesPath)) continue;
-    MergeVideoMeasurement(video, MesPath);
-    RecordVideoInsertion(video, MesPath);
+    // Only a video actually merged is recorded, so a later merge tries the
+    // others again.
+    if (MergeVideoMeasurement(video, MesPath)) RecordVideoInsertion(video, MesPath);
+    else notMerged.push_back(platform::PathToText(video));
   }
+  if (notMerged.empty()) return;
+  std::string text = "Video recordings not combined with " + platform::PathToText(VideoMergerFolder(MesPath)) +
+                     " (a channel list is missing or unreadable):";
+  for (const std::string& video : notMerged) text += "\r" + video;
+  ShowMessageHidingStatus(text);
 }

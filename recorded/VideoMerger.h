@@ -18,9 +18,11 @@ class T_Channels;
 std::string XExtension(const std::string& Extension);
 
 // Merges every matching video measurement of the event folder into MesPath.
-// EventPath empty: the translator's event folder.
+// EventPath empty: the translator's event folder. Videos that could not be
+// merged are told to the user in one message and not recorded as merged.
 void VideoMerger(const std::string& MesPath, const std::string& EventPath = {});
-void MergeVideoMeasurement(const std::string& VideoMes, const std::string& LoggerMes);
+// False (logged, nothing changed) when a channel list is missing or unreadable.
+bool MergeVideoMeasurement(const std::string& VideoMes, const std::string& LoggerMes);
 bool VideoAlreadyInserted(const std::string& VideoMes, const std::string& LoggerMes);
 void RecordVideoInsertion(const std::string& VideoMes, const std::string& LoggerMes);
 

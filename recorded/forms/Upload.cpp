@@ -31,7 +31,7 @@ TfUpload::TfUpload(QWidget* parent) : QDialog(parent) {
     layout->addWidget(w);
   layout->addWidget(btnCancel, 0, Qt::AlignRight);
   resize(420, 240);
-  connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
+  connect(btnCancel, &QPushButton::clicked, this, &TfUpload::reject);
   connect(TmeBank, &QTimer::timeout, this, [this] { TmeBankTimer(); });
 }
 
@@ -43,8 +43,17 @@ void TfUpload::showEvent(QShowEvent* e) {
   TmeBank->start(0);
 }
 
+void TfUpload::reject() {
+  // The next bank's tick may already be due (the click came while a bank
+  // was on its way): it must not send once the user cancelled.
+  TmeBank->stop();
+  cancelled_ = true;
+  QDialog::reject();
+}
+
 void TfUpload::TmeBankTimer() {
   TmeBank->stop();
+  if (cancelled_) return;
   const bool again = upload_.Tick();
   ShowState();
   if (!upload_.Notice.empty()) ShowMessageHidingStatus(upload_.Notice);

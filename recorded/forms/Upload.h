@@ -17,6 +17,8 @@ class TfUpload : public QDialog {
   explicit TfUpload(QWidget* parent = nullptr);
   void SetParameters(TBasicLogger* aLogger, const std::string& FileName) { upload_.SetParameters(aLogger, FileName); }
   TUpload& Upload() { return upload_; }
+  // Cancel, Escape and the close box end the upload between two banks.
+  void reject() override;
 
  protected:
   void showEvent(QShowEvent* e) override;
@@ -30,6 +32,7 @@ class TfUpload : public QDialog {
   QProgressBar* PBarTotal;
   QPushButton* btnCancel;
   QTimer* TmeBank;
+  bool cancelled_ = false;
 };
 
 // The upload of the bank files of FileName into the logger, modal over the

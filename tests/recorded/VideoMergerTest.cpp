@@ -12,6 +12,7 @@
 #include "settings/Channels.h"
 #include "settings/SettingTextReader.h"
 #include "settings/SettingTextWriter.h"
+#include "tests/support/MeasurementFolder.h"
 #include "tests/support/TempFolder.h"
 
 namespace VideoMergerTestFile {
@@ -19,13 +20,7 @@ namespace VideoMergerTestFile {
 namespace fs = std::filesystem;
 
 
-struct Ch {
-  std::string name, ext;
-  int storage;
-  float sampling;
-  std::string data;
-  std::int32_t typ = 1;
-};
+using Ch = testsupport::MeasurementChannel;
 
 std::string U16(std::vector<int> v) {
   std::string s;
@@ -56,35 +51,12 @@ std::string Ramp(int n, int from) {
   return U16(v);
 }
 
-void MakeMeasurement(const std::string& folder, const std::vector<Ch>& channels) {
-  fs::create_directories(folder);
-  const std::string base = folder + "/" + fs::path(folder).stem().string();
-  T_Channels list;
-  list.SetLength(static_cast<int>(channels.size()));
-  for (std::size_t i = 0; i < channels.size(); ++i) {
-    TLoggerChannel& d = list[static_cast<int>(i)]->Data;
-    d.Name.Name = channels[i].name;
-    d.User.Extension = channels[i].ext;
-    d.User.Storage = channels[i].storage;
-    d.Status.Resolution = 8 * std::abs(channels[i].storage);
-    d.Status.Sampling = channels[i].sampling;
-    d.Status.MainSampling = 100;
-    d.Status.Typ = channels[i].typ;
-    WriteBytes(base + "." + channels[i].ext, channels[i].data);
-  }
-  std::vector<std::string> lines;
-  WriteChannelsToStrings(list, lines);
-  std::string text;
-  for (const std::string& l : lines) text += l + "\r\n";
-  WriteBytes(base + ".DDD", text);
-}
-
 struct Event {
   TempFolder dir;
   std::string events = dir.Path() + "/ev/";
   std::string run = events + "RUN01.MES";
   Event() {
-    MakeMeasurement(run, {{"Speed", "a01", 2, 100, Ramp(1000, 1)}});
+    testsupport::WriteMeasurementFolder(run, {{"Speed", "a01", 2, 100, Ramp(1000, 1)}});
     WriteBytes(run + "/RUN01.HED", "[Download]\r\nRTC_Sync_Stamp=ABC\r\n");
   }
   std::string Video(const std::string& name, int camValues, std::int32_t displacement, const std::string& marker = "ZORQ_0005",
@@ -93,7 +65,7 @@ struct Event {
     std::vector<Ch> ch = {{"RecScans", "b01", -4, 10, I32({0, 0, displacement, displacement + 10})},
                           {"Cam", "b02", 2, 100, Ramp(camValues, 5000)}};
     if (speedToo) ch.push_back({"Speed", "b03", 2, 100, Ramp(camValues, 9000)});
-    MakeMeasurement(folder, ch);
+    testsupport::WriteMeasurementFolder(folder, ch);
     WriteBytes(folder + "/VideoInfo.ini",
                "[VideoDataInjection]\r\nInjectionMarker=" + marker + "\r\n[Logger info]\r\nVideo time stamp=" + stamp + "\r\n");
     WriteBytes(folder + "/clip.mp4", "movie " + name);

@@ -34,6 +34,7 @@
 #include "settings/IniDatei.h"
 #include "settings/SettingTextWriter.h"
 #include "tests/road/ProgramDialogs.h"
+#include "tests/road/RecorderLogger.h"
 #include "tests/road/RoadSteps.h"
 #include "tests/road/UserInput.h"
 #include "tests/settings/LogCapture.h"
@@ -47,19 +48,6 @@ namespace fs = std::filesystem;
 std::vector<std::uint8_t> Bytes(const std::string& file) {
   std::ifstream in(file, std::ios::binary);
   return std::vector<std::uint8_t>(std::istreambuf_iterator<char>(in), {});
-}
-
-// The fixture logger "Simkart" at address 17, a recording logger that can
-// replay (its page shows Upload and the replay group), with its first two
-// channels switched on.
-loggersim::SettingStore RecorderSetting() {
-  loggersim::SettingStore s;
-  s.Load(simfix::Ldd("basic.LDD"));
-  s.SetHexField("200", "5", 0, 0x11);
-  s.SetField("200", "1", 0, "Simkart");
-  s.SetHexField("200", "2", 1, s.HexField("200", "2", 1) | 0x400);
-  for (const char* channel : {"300", "301"}) s.SetHexField(channel, "1", 2, 0xC0);
-  return s;
 }
 
 // A value per channel and sample, different from sample to sample.
@@ -82,7 +70,7 @@ constexpr const char* kEvent = "Hockenheim";
 class LoggerPageButtons : public ::testing::TestWithParam<testsupport::SimLink> {
  protected:
   LoggerPageButtons() {
-    loggersim::SettingStore s = RecorderSetting();
+    loggersim::SettingStore s = road::SimkartRecorder();
     loggersim::EncodeOptions o;
     o.Vectors = kVectors;
     memory = loggersim::EncodeMemory(s, Signal, o);
