@@ -453,7 +453,7 @@ std::vector<Row> Rows() {
                   [](EditingFailureRoad& r) {
                     r.Click("Simkart");
                     const std::string dbc = r.Own("Broken.dbc");
-                    testsupport::WriteFile(dbc, std::string("\x01\x02 BO_ no database at all\r\n\xFF", 30));
+                    testsupport::WriteFile(dbc, std::string("\x01\x02 BO_ no database at all\r\n\xFF"));
                     road::WhenShown prompt(road::Named("fGetDBCName"), road::TypeDbcName(dbc));
                     // The converter tells its own failure in a box of its own.
                     road::SeenDialog seen;
