@@ -23,7 +23,7 @@ QWidget* ReadyWindowOwner();
 // queued for the loggers of the system and says that they are ready. The
 // memories were cleared before (ClearLoggerMemories), and the measurement is
 // described already: a queued setting loaded into a logger would otherwise
-// stand in its spec sheet and calculation file.
+// stand in its header file and calculation file.
 void AfterGoodDownload(TLoggerSystem& System, bool KeepSearchSuspended);
 // Stops and clears every logger of the system at a recording start address
 // that is not reached over CAN.

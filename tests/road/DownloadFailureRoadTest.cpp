@@ -8,7 +8,7 @@
 //   continued into the new run and the logger was cleared, its first banks
 //   lost).
 // - A setting queued for after the download goes to the logger after the
-//   measurement is described (the fault: the spec sheet named the queued
+//   measurement is described (the fault: its header file named the queued
 //   logger); one the device refuses, or whose file has gone, is logged and
 //   leaves the queue all the same.
 // - After measurement 99 comes 100 (the fault: "The folder could not be
@@ -20,7 +20,7 @@
 //   No reads nothing.
 // - A bank refused again and again is skipped as zeros; a logger with no
 //   channel switched on cannot be prepared.
-// - The questions of the download (the spec sheet's groups, a table's
+// - The questions of the download (the header file's groups, a table's
 //   name, the permanent sheet to use) end as the user answers them.
 #include <gtest/gtest.h>
 
@@ -165,20 +165,7 @@ class DownloadRoad {
   loggersim::SimLogger& Device() { return program->Sim().Logger(0); }
   TLoggerSettingFrame* Page() { return program->Main().LoggerSettingFrame(); }
 
-  // A click on "Simkart" in the tree shows its page (again, when the tree
-  // was rebuilt under the pointer while the search read the logger).
-  void ShowLoggerPage() {
-    QTreeWidget* tree = program->Main().LoggerTree();
-    auto shown = [&] {
-      return tree->currentItem() && tree->currentItem()->text(0) == "Simkart" &&
-             program->Start().ActivePage == "LoggerSeite";
-    };
-    for (int attempt = 0; attempt < 5 && !shown(); ++attempt) {
-      road::ClickItem(tree, program->Item("Simkart"));
-      testsupport::ProcessEventsUntil(shown, 2000);
-    }
-    ASSERT_TRUE(shown());
-  }
+  void ShowLoggerPage() { road::ShowLoggerPage(*program, "Simkart"); }
 
   // The user presses the page's Download button, or F9 where the button is
   // off (nothing recorded); the download has run when the key returns.
@@ -269,7 +256,7 @@ class DownloadRoad {
       EXPECT_TRUE(FileBytes(Mes(name) + "11Simkart.00" + std::to_string(b)) == m.Files[b])
           << name << " bank " << b << " is not bank " << b << " of run " << run;
   }
-  // A whole measurement: every bank, a channel file of every value, the spec sheet.
+  // A whole measurement: every bank, a channel file of every value, the header file.
   void ExpectWhole(const std::string& name, int run) {
     ASSERT_TRUE(fs::is_directory(Mes(name))) << name;
     ExpectBanks(name, run, kBanks);
@@ -396,7 +383,7 @@ void QueueSetting(DownloadRoad& r) {
 }
 
 // After the download the measurement is the one "Simkart" recorded: its
-// spec sheet and setting files say so; the queue is empty, and the log
+// header and setting files say so; the queue is empty, and the log
 // says how the queued setting went; the device holds `device` afterwards.
 void ExpectQueueDone(DownloadRoad& r, const std::string& device, const std::string& logged) {
   r.ExpectWhole("ROAD01", 1);
@@ -484,10 +471,10 @@ void NothingToPrepare(DownloadRoad& r) {
   EXPECT_EQ(r.Break(), "");
 }
 
-// The spec sheet's group "Vehicle" is asked for after the download and its
+// The header file's group "Vehicle" is asked for after the download and its
 // "Driver" is empty: Cancel and OK are both refused with "Please enter a
 // value!" and the empty field gets the focus; typed in, OK takes it into
-// the measurement's spec sheet.
+// the measurement's header file.
 void SpecSheetGroupEmpty(DownloadRoad& r) {
   testsupport::WriteFile(r.program->DataFolder() + "P_Simkart.HED", "[Vehicle]\r\nChassis=Kart 7\r\nDriver=\r\n");
   r.program->Ui().ExpectMessage("Please enter a value!").ExpectMessage("Please enter a value!");
@@ -535,7 +522,7 @@ void TableNameCancelled(DownloadRoad& r) {
 // chosen, and OK copied that sheet). A double click on the sheet would show
 // it in the sheet viewer, which is not there: said so. Cancel asks whether
 // to go on without a sheet, No keeps the choice open, Yes goes on. The
-// download goes on with a spec sheet of its own facts; no sheet is copied.
+// download goes on with a header file of its own facts; no sheet is copied.
 void PermanentSheetNotChosen(DownloadRoad& r) {
   ForgetCancelledPermanentFile();
   testsupport::WriteFile(r.program->DataFolder() + "P_OTHER.HED", "[Vehicle]\r\nChassis=Kart 7\r\n");

@@ -144,22 +144,7 @@ class EditingFailureRoad : public ::testing::TestWithParam<Row> {
   std::unique_ptr<ProgramWindow> program_;
 };
 
-// The program's own setting of its logger, as it would write it to the device.
-loggersim::SettingStore ProgramSetting(ProgramWindow& program) {
-  loggersim::SettingStore s;
-  TLoggerSystemCollection* systems = program.Start().Comm.Systems();
-  if (!systems) return s;
-  std::string text;
-  {
-    auto lock = systems->Lock();
-    TLoggerSystem* system = systems->GetLoggerSystem(1);
-    TBasicLogger* logger = system ? system->GetLogger(1) : nullptr;
-    if (!logger) return s;
-    WriteSettingText(logger->Setting, text);
-  }
-  s.Load(text);
-  return s;
-}
+using road::ProgramSetting;
 
 std::vector<std::string> MessagesShown(ProgramWindow& program) {
   std::vector<std::string> shown;

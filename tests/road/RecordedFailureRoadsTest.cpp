@@ -135,23 +135,7 @@ class RecordedFailureRoads : public ::testing::TestWithParam<Road> {
   TLoggerSettingFrame* Page() { return program->Main().LoggerSettingFrame(); }
   loggersim::SimLogger& Device() { return program->Sim().Logger(0); }
 
-  // A click on the logger's tree item shows its page (the tree may be
-  // rebuilt under the pointer while the search still reads the logger:
-  // then the user clicks again).
-  void ShowLoggerPage() {
-    QTreeWidget* tree = program->Main().LoggerTree();
-    auto shown = [&] {
-      return tree->currentItem() && tree->currentItem()->text(0) == "Simkart" &&
-             program->Start().ActivePage == "LoggerSeite";
-    };
-    for (int attempt = 0; attempt < 5 && !shown(); ++attempt) {
-      QTreeWidgetItem* item = program->FindItem([](QTreeWidgetItem* i) { return i->text(0) == "Simkart"; });
-      ASSERT_NE(item, nullptr);
-      road::ClickItem(tree, item);
-      testsupport::ProcessEventsUntil(shown, 2000);
-    }
-    ASSERT_TRUE(shown());
-  }
+  void ShowLoggerPage() { road::ShowLoggerPage(*program, "Simkart"); }
 
   int LogLinesWith(const std::string& part) const {
     const std::vector<std::string> lines = log->Lines();

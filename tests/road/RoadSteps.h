@@ -162,6 +162,24 @@ inline std::string DeviceField(testsupport::ProgramWindow& program, const char* 
   return program.Sim().Logger(0).Setting().Field(section, key, index);
 }
 
+// A click on the logger's tree item shows its page; the tree may be rebuilt
+// under the pointer while the search still reads the logger, and then the
+// user clicks again.
+inline void ShowLoggerPage(testsupport::ProgramWindow& program, const QString& logger) {
+  QTreeWidget* tree = program.Main().LoggerTree();
+  auto shown = [&] {
+    return tree->currentItem() && tree->currentItem()->text(0) == logger &&
+           program.Start().ActivePage == "LoggerSeite";
+  };
+  for (int attempt = 0; attempt < 5 && !shown(); ++attempt) {
+    QTreeWidgetItem* item = program.FindItem([&](QTreeWidgetItem* i) { return i->text(0) == logger; });
+    ASSERT_NE(item, nullptr) << logger.toStdString();
+    ClickItem(tree, item);
+    testsupport::ProcessEventsUntil(shown, 2000);
+  }
+  ASSERT_TRUE(shown()) << logger.toStdString();
+}
+
 // The program's own setting of its first logger, as the program would
 // write it to the device now (empty when there is no logger).
 inline loggersim::SettingStore ProgramSetting(testsupport::ProgramWindow& program) {
