@@ -86,6 +86,9 @@ void ResetAllMinMax(const TInstrumentArray& instruments) {
       m->update();
     } else if (auto* a = dynamic_cast<TAbAnalogGControl*>(item.Instrument)) {
       a->ResetMinMax();
+      // A gauge keeps its minimum and maximum labels in its drawn picture:
+      // without a full redraw it would go on showing the old ones.
+      a->Invalidate();
     }
   }
 }

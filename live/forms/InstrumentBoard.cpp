@@ -680,7 +680,10 @@ void TfInstrumentBoard::BuildPopupMenu() {
   instPopup_->addSeparator();
   add("Reset &Min-Max", 2004, [this] {
     if (!rightClicked_ || !InstrumentOf(rightClicked_)) return;
-    if (auto* a = dynamic_cast<TAbAnalogGControl*>(rightClicked_)) a->ResetMinMax();
+    if (auto* a = dynamic_cast<TAbAnalogGControl*>(rightClicked_)) {
+      a->ResetMinMax();
+      a->Invalidate();
+    }
   });
   add("Reset &all Min-Max", 2005, [this] {
     ResetAllMinMax(instruments_);

@@ -13,6 +13,7 @@
 #include <string>
 
 #include "gauges/AbGraphicControl.h"
+#include "gauges/AbHBar.h"
 #include "live/forms/InstrumentBoard.h"
 #include "live/forms/ObInsMeter.h"
 #include "tests/road/RoadSteps.h"
@@ -43,8 +44,10 @@ int InkIn(const QImage& picture, const TRect& box) {
 // Speed stays at one value, so that its minimum and maximum are the same
 // number: the two labels, which reach towards each other, are pushed apart
 // and must each show that number in its box. Their insides then hold the
-// same text on the same colour: the same ink. The fault: the maximum's
-// text stayed where its box had been, half over the minimum's label.
+// same text on the same colour: the same ink. The faults: the maximum's
+// text stayed where its box had been, half over the minimum's label; and
+// after the board reset minimum and maximum to the first value received,
+// the labels went on showing the values from before the reset.
 TEST(HorizontalBarRoad, CloseMinimumAndMaximumLabelsEachShowTheirTextInTheirBox) {
   testsupport::ProgramWindowOptions options;
   options.Loggers = {testsupport::SimkartLoggerWithSpeedOn()};
@@ -56,6 +59,7 @@ TEST(HorizontalBarRoad, CloseMinimumAndMaximumLabelsEachShowTheirTextInTheirBox)
   road::ClickItem(program.Main().LoggerTree(), program.Item("Simkart"));
   TRect low, high;
   int lowInk = -1, highInk = -1;
+  std::string minText, maxText;
   road::WhenShown board(road::Named("fInstrumentBoard"), [&](QWidget* w) {
     auto* b = static_cast<TfInstrumentBoard*>(w);
     {
@@ -68,12 +72,18 @@ TEST(HorizontalBarRoad, CloseMinimumAndMaximumLabelsEachShowTheirTextInTheirBox)
     }
     road::Settle();
     TAbGraphicControl* bar = b->Instruments().empty() ? nullptr : b->Instruments().front().Instrument;
-    if (bar) {
-      // Both labels show once values came in.
+    auto* hbar = dynamic_cast<TAbHBar*>(bar);
+    if (hbar) {
+      // Both labels show once values came in; until the first value the
+      // minimum and maximum still stand at their far ends, so the picture
+      // is taken once both are the one value the logger sends.
       testsupport::ProcessEventsUntil([&] {
         bar->repaint();
-        return bar->Layout().Rects.count("MinLabel") && bar->Layout().Rects.count("MaxLabel");
+        return bar->Layout().Rects.count("MinLabel") && bar->Layout().Rects.count("MaxLabel") &&
+               hbar->Value() != 0 && hbar->MinMax().Min() == hbar->Value() && hbar->MinMax().Max() == hbar->Value();
       });
+      minText = BarMarkerText(hbar->SignalSettings().ValueFormat(), hbar->MinMax().Min());
+      maxText = BarMarkerText(hbar->SignalSettings().ValueFormat(), hbar->MinMax().Max());
       const QImage picture = bar->grab().toImage();
       const TGaugeLayout layout = bar->Layout();
       if (layout.Rects.count("MinLabel") && layout.Rects.count("MaxLabel")) {
@@ -93,7 +103,9 @@ TEST(HorizontalBarRoad, CloseMinimumAndMaximumLabelsEachShowTheirTextInTheirBox)
   // Apart, side by side.
   EXPECT_LE(low.Right, high.Left);
   EXPECT_GT(lowInk, 0);
-  EXPECT_EQ(highInk, lowInk) << "the maximum's box does not hold the same text as the minimum's";
+  EXPECT_EQ(maxText, minText) << "the minimum and maximum did not settle on the one value sent";
+  EXPECT_EQ(highInk, lowInk) << "the maximum's box does not hold the same text as the minimum's (" << minText << ", "
+                             << maxText << ")";
   EXPECT_EQ(program.Ui().Pending(), 0u);
   EXPECT_EQ(program.Unexpected(), "");
 }
