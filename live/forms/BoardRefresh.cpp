@@ -76,6 +76,8 @@ void RefreshInstruments(const TInstrumentArray& instruments, TEntryValues& value
   }
 }
 
+// A gauge keeps its minimum and maximum marks in its drawn picture: each
+// is redrawn whole, or it would go on showing the old ones.
 void ResetAllMinMax(const TInstrumentArray& instruments) {
   for (const TInstItem& item : instruments) {
     if (auto* m = dynamic_cast<TDDMultiHBar*>(item.Instrument)) {
@@ -83,11 +85,9 @@ void ResetAllMinMax(const TInstrumentArray& instruments) {
         bar->MinVal = bar->Value();
         bar->MaxVal = bar->Value();
       }
-      m->update();
+      m->Invalidate();
     } else if (auto* a = dynamic_cast<TAbAnalogGControl*>(item.Instrument)) {
       a->ResetMinMax();
-      // A gauge keeps its minimum and maximum labels in its drawn picture:
-      // without a full redraw it would go on showing the old ones.
       a->Invalidate();
     }
   }

@@ -8,8 +8,11 @@
 #include <QColor>
 #include <QImage>
 
+#include <atomic>
 #include <cstdlib>
+#include <functional>
 #include <map>
+#include <memory>
 #include <string>
 
 #include "gauges/AbGraphicControl.h"
@@ -41,25 +44,52 @@ int InkIn(const QImage& picture, const TRect& box) {
   return ink;
 }
 
-// Speed stays at one value, so that its minimum and maximum are the same
-// number: the two labels, which reach towards each other, are pushed apart
-// and must each show that number in its box. Their insides then hold the
-// same text on the same colour: the same ink. The faults: the maximum's
-// text stayed where its box had been, half over the minimum's label; and
-// after the board reset minimum and maximum to the first value received,
-// the labels went on showing the values from before the reset.
-TEST(HorizontalBarRoad, CloseMinimumAndMaximumLabelsEachShowTheirTextInTheirBox) {
-  testsupport::ProgramWindowOptions options;
-  options.Loggers = {testsupport::SimkartLoggerWithSpeedOn()};
-  options.SimReady = [](loggersim::LoggerSim& sim) {
-    sim.Logger(0).SetSignal([](int position, std::uint64_t) { return position == 0 ? 100u : 0u; });
-  };
-  testsupport::ProgramWindow program(options);
-  ASSERT_TRUE(program.WaitForLogger());
+// What the bar's two labels show once its minimum and maximum both stand
+// at `value`: their boxes, the ink inside them, and the texts they should
+// hold.
+struct TLabels {
+  TRect Low, High;
+  int LowInk = -1, HighInk = -1;
+  std::string MinText, MaxText;
+};
+
+TLabels LabelsAt(TAbHBar* bar, float value) {
+  TLabels l;
+  testsupport::ProcessEventsUntil([&] {
+    bar->repaint();
+    return bar->Layout().Rects.count("MinLabel") && bar->Layout().Rects.count("MaxLabel") && bar->Value() == value &&
+           bar->MinMax().Min() == value && bar->MinMax().Max() == value;
+  });
+  l.MinText = BarMarkerText(bar->SignalSettings().ValueFormat(), bar->MinMax().Min());
+  l.MaxText = BarMarkerText(bar->SignalSettings().ValueFormat(), bar->MinMax().Max());
+  const QImage picture = bar->grab().toImage();
+  const TGaugeLayout layout = bar->Layout();
+  if (layout.Rects.count("MinLabel") && layout.Rects.count("MaxLabel")) {
+    l.Low = layout.Rects.at("MinLabel");
+    l.High = layout.Rects.at("MaxLabel");
+    l.LowInk = InkIn(picture, l.Low);
+    l.HighInk = InkIn(picture, l.High);
+  }
+  return l;
+}
+
+// Both labels side by side, each showing the one value in its box: the
+// same text on the same colour, so the same ink.
+void ExpectOneValueInBoth(const TLabels& l, const std::string& when) {
+  SCOPED_TRACE(when);
+  ASSERT_GE(l.LowInk, 0) << "the bar showed no minimum and maximum labels";
+  EXPECT_LE(l.Low.Right, l.High.Left);
+  EXPECT_GT(l.LowInk, 0);
+  EXPECT_EQ(l.MaxText, l.MinText) << "the minimum and maximum did not settle on the one value sent";
+  EXPECT_EQ(l.HighInk, l.LowInk) << "the maximum's box does not hold the same text as the minimum's (" << l.MinText
+                                 << ", " << l.MaxText << ")";
+}
+
+// A new board with a horizontal bar on "Speed", made as the user makes it;
+// `withBar` runs while the board is shown, and the board is then closed
+// without keeping it.
+void OnNewBar(testsupport::ProgramWindow& program, const std::function<void(TfInstrumentBoard*, TAbHBar*)>& withBar) {
   road::ClickItem(program.Main().LoggerTree(), program.Item("Simkart"));
-  TRect low, high;
-  int lowInk = -1, highInk = -1;
-  std::string minText, maxText;
   road::WhenShown board(road::Named("fInstrumentBoard"), [&](QWidget* w) {
     auto* b = static_cast<TfInstrumentBoard*>(w);
     {
@@ -71,41 +101,66 @@ TEST(HorizontalBarRoad, CloseMinimumAndMaximumLabelsEachShowTheirTextInTheirBox)
       testsupport::ProcessEventsUntil([&] { return made.Done(); }, 10000);
     }
     road::Settle();
-    TAbGraphicControl* bar = b->Instruments().empty() ? nullptr : b->Instruments().front().Instrument;
-    auto* hbar = dynamic_cast<TAbHBar*>(bar);
-    if (hbar) {
-      // Both labels show once values came in; until the first value the
-      // minimum and maximum still stand at their far ends, so the picture
-      // is taken once both are the one value the logger sends.
-      testsupport::ProcessEventsUntil([&] {
-        bar->repaint();
-        return bar->Layout().Rects.count("MinLabel") && bar->Layout().Rects.count("MaxLabel") &&
-               hbar->Value() != 0 && hbar->MinMax().Min() == hbar->Value() && hbar->MinMax().Max() == hbar->Value();
-      });
-      minText = BarMarkerText(hbar->SignalSettings().ValueFormat(), hbar->MinMax().Min());
-      maxText = BarMarkerText(hbar->SignalSettings().ValueFormat(), hbar->MinMax().Max());
-      const QImage picture = bar->grab().toImage();
-      const TGaugeLayout layout = bar->Layout();
-      if (layout.Rects.count("MinLabel") && layout.Rects.count("MaxLabel")) {
-        low = layout.Rects.at("MinLabel");
-        high = layout.Rects.at("MaxLabel");
-        lowInk = InkIn(picture, low);
-        highInk = InkIn(picture, high);
-      }
-    }
-    // The new board is not kept.
+    auto* bar = b->Instruments().empty() ? nullptr : dynamic_cast<TAbHBar*>(b->Instruments().front().Instrument);
+    EXPECT_NE(bar, nullptr) << "no horizontal bar on the board";
+    if (bar) withBar(b, bar);
     program.Ui().ExpectQuestion(platform::Answer::No, "");
     w->close();
   });
   road::ClickMenuBar(&program.Main(), {"&View", "Software-Dashboard", "Create &New"});
   ASSERT_TRUE(testsupport::ProcessEventsUntil([&] { return board.Done(); }));
-  ASSERT_GE(lowInk, 0) << "the bar showed no minimum and maximum labels";
-  // Apart, side by side.
-  EXPECT_LE(low.Right, high.Left);
-  EXPECT_GT(lowInk, 0);
-  EXPECT_EQ(maxText, minText) << "the minimum and maximum did not settle on the one value sent";
-  EXPECT_EQ(highInk, lowInk) << "the maximum's box does not hold the same text as the minimum's (" << minText << ", "
-                             << maxText << ")";
+}
+
+// Speed stays at one value, so that its minimum and maximum are the same
+// number: the two labels, which reach towards each other, are pushed apart
+// and must each show that number in its box. The faults: the maximum's
+// text stayed where its box had been, half over the minimum's label; and
+// after the board reset minimum and maximum to the first value received,
+// the labels went on showing the values from before the reset.
+TEST(HorizontalBarRoad, CloseMinimumAndMaximumLabelsEachShowTheirTextInTheirBox) {
+  testsupport::ProgramWindowOptions options;
+  options.Loggers = {testsupport::SimkartLoggerWithSpeedOn()};
+  options.SimReady = [](loggersim::LoggerSim& sim) {
+    sim.Logger(0).SetSignal([](int position, std::uint64_t) { return position == 0 ? 100u : 0u; });
+  };
+  testsupport::ProgramWindow program(options);
+  ASSERT_TRUE(program.WaitForLogger());
+  TLabels labels;
+  OnNewBar(program, [&](TfInstrumentBoard*, TAbHBar* bar) { labels = LabelsAt(bar, 100); });
+  ExpectOneValueInBoth(labels, "the logger sends 100");
+  EXPECT_EQ(program.Ui().Pending(), 0u);
+  EXPECT_EQ(program.Unexpected(), "");
+}
+
+// Speed falls from 100 to 5 and stays there; "Reset &Min-Max" on the bar's
+// popup makes 5 its minimum and maximum, and both labels show it (the
+// labels' one-digit picture shows 100 as "*"). The fault: the labels kept
+// showing 5 and "*" until the value moved again.
+TEST(HorizontalBarRoad, ResetFromTheBarsPopupShowsTheValueResetTo) {
+  auto speed = std::make_shared<std::atomic<unsigned>>(100u);
+  testsupport::ProgramWindowOptions options;
+  options.Loggers = {testsupport::SimkartLoggerWithSpeedOn()};
+  options.SimReady = [speed](loggersim::LoggerSim& sim) {
+    sim.Logger(0).SetSignal([speed](int position, std::uint64_t) { return position == 0 ? speed->load() : 0u; });
+  };
+  testsupport::ProgramWindow program(options);
+  ASSERT_TRUE(program.WaitForLogger());
+  TLabels before, after;
+  float minBefore = 0, maxBefore = 0;
+  OnNewBar(program, [&](TfInstrumentBoard*, TAbHBar* bar) {
+    before = LabelsAt(bar, 100);
+    *speed = 5;
+    testsupport::ProcessEventsUntil([&] { return bar->Value() == 5; });
+    road::Settle();
+    minBefore = bar->MinMax().Min();
+    maxBefore = bar->MinMax().Max();
+    road::ClickPopupAt(bar, QPoint(bar->width() / 2, bar->height() / 2), "Reset &Min-Max");
+    after = LabelsAt(bar, 5);
+  });
+  ExpectOneValueInBoth(before, "the logger sends 100");
+  EXPECT_EQ(minBefore, 5);
+  EXPECT_EQ(maxBefore, 100);
+  ExpectOneValueInBoth(after, "the logger sends 5, then Reset Min-Max");
   EXPECT_EQ(program.Ui().Pending(), 0u);
   EXPECT_EQ(program.Unexpected(), "");
 }
