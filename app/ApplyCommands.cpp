@@ -135,6 +135,7 @@ TApplyCommands::TApplyCommands(TMainWindowStart& Window) : w_(Window) {
     // Without the setting-copy unit: the logger part's fields that the file
     // describes and the channels.
     Dest.Setting.ChannelSetting = Source.Setting.ChannelSetting;
+    return true;
   };
   hooks_.ChoosePreviousSettings = [](const std::string&) { return std::vector<std::string>{}; };
   hooks_.ShowAutoSendWindow = [this] {
@@ -868,8 +869,14 @@ void TApplyCommands::UploadToDevice(const TObjectId& Id, const std::string& File
       ProtError("The setting of " + FileName + " could not be read for the upload");
       return;
     }
+    // The copy first: one the user stops or that is refused leaves the
+    // logger as it was, its recording included, and ends the upload.
+    if (!hooks_.CopySetting(*l, fileLogger, {5, 18})) {
+      ProtWarning("The upload of " + LogPath(FileName) + " to " + name +
+                  " was not started: the file's setting was not copied whole");
+      return;
+    }
     ds->LeereSpeicher(l->Setting);
-    hooks_.CopySetting(*l, fileLogger, {5, 18});
     l->Setting.SettingChanged = true;
   }
   ApplyButtonClick();

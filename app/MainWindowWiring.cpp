@@ -116,8 +116,9 @@ void WireCommandHooks(TMainCommands& Commands) {
     // interfaces they are sent over would be half a copy.
     TCopyRun run(Dest.Setting);
     for (int kind : Parts)
-      if (!::CopySetting(&Source, &Dest, kind, -1, -1, false)) return;
+      if (!::CopySetting(&Source, &Dest, kind, -1, -1, false)) return false;
     run.Commit();
+    return true;
   };
   apply.ShowUpload = [](TBasicLogger& Logger, const std::string& File) { ::ShowUpload(&Logger, File); };
   // The spreadsheet's rows as settings-text lines (none when the

@@ -35,6 +35,7 @@
 #include "platform/PathNames.h"
 #include "settings/IniDatei.h"
 #include "settings/SettingTextWriter.h"
+#include "tests/road/HeldSettings.h"
 #include "tests/road/ProgramDialogs.h"
 #include "tests/road/RecorderLogger.h"
 #include "tests/road/RoadSteps.h"
@@ -103,6 +104,7 @@ class RecordedFailureRoads : public ::testing::TestWithParam<Road> {
   // `vectors` sampling vectors (none: an empty memory).
   void Start(bool camera = false, const std::string& ini = {}, std::int64_t vectors = 0) {
     setting = Recorder(camera);
+    if (Adjust) Adjust(setting);
     if (vectors > 0) {
       loggersim::EncodeOptions o;
       o.Vectors = vectors;
@@ -148,10 +150,18 @@ class RecordedFailureRoads : public ::testing::TestWithParam<Road> {
   // A download as the program stores it: the logger's setting file and,
   // unless told otherwise, six bank files of a bank each, every bank with
   // bytes of its own.
-  std::string WriteDownload(int banks = kUploadBanks) {
+  // `edit` changes the file's setting from the device's.
+  std::string WriteDownload(int banks = kUploadBanks,
+                            const std::function<void(loggersim::SettingStore&)>& edit = {}) {
     const std::string folder = program->Home().Path("replay/");
     fs::create_directories(folder);
     std::string text = Device().SettingText();
+    if (edit) {
+      loggersim::SettingStore s;
+      s.Load(text);
+      edit(s);
+      text = s.PartText(0);
+    }
     AppendSettingChecksum(text);
     testsupport::WriteFile(folder + "11Simkart.LDD", text);
     const int bankSize = Page()->Logger->Setting.LoggerSetting.Memory.BankSize;
@@ -222,6 +232,8 @@ class RecordedFailureRoads : public ::testing::TestWithParam<Road> {
     EXPECT_EQ(program->Start().ActivePage, "LoggerSeite");
   }
 
+  // Changes to the recorder's setting before the program starts.
+  std::function<void(loggersim::SettingStore&)> Adjust;
   loggersim::SettingStore setting;
   loggersim::EncodedMemory memory;
   std::vector<std::string> bankFiles;
@@ -334,6 +346,46 @@ void RefusedBankIsSentAgain(RecordedFailureRoads& t) {
   EXPECT_EQ(t.Device().Counters().Uploads, kUploadBanks);
   t.ExpectUploadedBanks(kUploadBanks);
   EXPECT_EQ(t.LogLinesWith("Bank 7 duration = "), 1);
+}
+
+// The upload copies the file's CAN inputs and interfaces onto the logger; a
+// copy the user stops ends the upload there: the logger's memory is not
+// cleared, nothing is applied or sent, and the program holds the logger's
+// setting as before. The logger has six 16-bit CAN inputs; the file's
+// second one is 32 bits wide, and the copy asks whether it may take two
+// 16-bit channels: No. The fault: the memory was cleared before the copy,
+// and after the stopped copy the upload went on to Apply and the upload
+// window.
+void UploadWhoseCopyIsStoppedSendsNothing(RecordedFailureRoads& t) {
+  t.Adjust = [](loggersim::SettingStore& s) {
+    std::string inputs;
+    for (int i = 0; i < 6; ++i)
+      inputs += road::ChannelSection(4 + i, "4", "89C0", "C0", "10", "CAN#" + std::to_string(i), "0", "0");
+    loggersim::SettingStore with;
+    with.Load(s.PartText(0) + inputs);
+    with.SetHexField("200", "1", 2, 10);
+    with.SetField("303", "1", 5, "10");
+    s = with;
+  };
+  t.Start();
+  const std::string file = t.WriteDownload(kUploadBanks, [](loggersim::SettingStore& s) {
+    s.SetField("305", "1", 5, "20");
+    s.SetField("305", "4", 0, "Torque");
+    s.SetField("305", "2", 0, "100");
+    s.SetField("305", "2", 1, "2000");
+  });
+  const std::string programBefore = road::ProgramHolds(*t.program);
+  const std::string deviceBefore = t.Device().SettingText();
+  t.ClickUpload(file, [&] {
+    t.program->Ui().ExpectQuestion(platform::Answer::No, "needs two 16-bit destination channels");
+  });
+  road::Settle();
+  EXPECT_EQ(t.Device().CommandCount("RP"), 0) << "the memory was cleared";
+  EXPECT_EQ(t.Device().Counters().Uploads, 0);
+  t.ExpectUploadedBanks(0);
+  EXPECT_EQ(t.Device().SettingText(), deviceBefore);
+  EXPECT_EQ(road::ProgramHolds(*t.program), programBefore);
+  EXPECT_FALSE(t.program->Start().ApplyEnabled);
 }
 
 // A download without its bank files: "No raw blocks for upload found!" and
@@ -596,6 +648,7 @@ const Road kRoads[] = {
     {"UploadCancelWhileTheDeviceIsSilentTriesNoMore", CancelWhileTheDeviceIsSilent},
     {"UploadBankRefusedIsShownRedAndSentAgain", RefusedBankIsSentAgain},
     {"UploadWithoutBankFilesSaysSoAndSendsNothing", UploadWithoutBankFiles},
+    {"UploadWhoseCopyIsStoppedSendsNothing", UploadWhoseCopyIsStoppedSendsNothing},
     {"StreamBuildWithAMissingFileSaysWhichAndStaysOpen", StreamBuildWithAMissingFile},
     {"StreamBuildRefusedByTheUserKeepsTheLastBlocks", [](RecordedFailureRoads& t) { StreamBuildRefused(t, false); }},
     {"StreamBuildWithoutWordChannelsKeepsTheLastBlocks", [](RecordedFailureRoads& t) { StreamBuildRefused(t, true); }},
