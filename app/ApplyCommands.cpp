@@ -27,6 +27,7 @@
 #include "frame/ParamHandler.h"
 #include "frame/SettingsHelpers.h"
 #include "frame/StatusWindow.h"
+#include "frame/widgets/PictureEdit.h"
 #include "frame/Translator.h"
 #include "platform/Cp1252Case.h"
 #include "platform/PathNames.h"
@@ -191,6 +192,9 @@ void TApplyCommands::StoreEditors(bool KeepInterfaceEditor) {
 void TApplyCommands::ApplyButtonClick() {
   TLoggerSystemCollection* systems = w_.Comm.Systems();
   if (!systems) return;
+  // Apply from the toolbar or its key leaves the focus in the field typed
+  // in: the field is left first, so an entry it refuses is not stored.
+  LeaveFocusedPictureEdit();
   failed_ = 0;
   const bool compare = CompareSentSetting();
   // Declared before the bracket: the kit frame reloads after the ports or

@@ -2,6 +2,7 @@
 
 #include "platform/Cp1252.h"
 
+#include <QApplication>
 #include <QValidator>
 
 namespace {
@@ -49,7 +50,16 @@ QValidator* NewPictureValidator(const TPictureRule& rule, QObject* parent) {
   return new TOwnRuleValidator(rule, parent);
 }
 
-TPictureEdit::TPictureEdit(QWidget* parent) : QLineEdit(parent) { setValidator(new TPictureValidator(&rule_, this)); }
+TPictureEdit::TPictureEdit(QWidget* parent) : QLineEdit(parent) {
+  setValidator(new TPictureValidator(&rule_, this));
+  // Return leaves the entry as well (a dialog's default button may take it
+  // next); connected first, so the owner hears of it before it stores.
+  connect(this, &QLineEdit::returnPressed, this, [this] { Leave(); });
+}
+
+void LeaveFocusedPictureEdit() {
+  if (auto* e = dynamic_cast<TPictureEdit*>(QApplication::focusWidget())) e->Leave();
+}
 
 void TPictureEdit::SetRule(const TPictureRule& rule) {
   rule_ = rule;
@@ -87,7 +97,7 @@ void TPictureEdit::focusInEvent(QFocusEvent* e) {
   QLineEdit::focusInEvent(e);
 }
 
-void TPictureEdit::focusOutEvent(QFocusEvent* e) {
+void TPictureEdit::Leave() {
   // Only an entry the user made is taken back: content the field was given
   // stays as it is.
   if (text() != before_ && rule_.CheckLeave(text().toStdString()) == TPictureCheck::Range) {
@@ -97,5 +107,11 @@ void TPictureEdit::focusOutEvent(QFocusEvent* e) {
     emit textEdited(text());
     if (OnRangeRefused) OnRangeRefused();
   }
+  // What stands now was taken: typing on after it is a new entry.
+  before_ = text();
+}
+
+void TPictureEdit::focusOutEvent(QFocusEvent* e) {
+  Leave();
   QLineEdit::focusOutEvent(e);
 }

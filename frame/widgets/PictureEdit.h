@@ -16,6 +16,11 @@ class QValidator;
 // its own copy of the rule).
 QValidator* NewPictureValidator(const TPictureRule& rule, QObject* parent);
 
+// A store started while a picture field still has the focus (a toolbar
+// button, a shortcut: the focus does not move) leaves that field first, so
+// its entry is checked as on every other way of leaving it.
+void LeaveFocusedPictureEdit();
+
 class TPictureEdit : public QLineEdit {
  public:
   explicit TPictureEdit(QWidget* parent = nullptr);
@@ -40,6 +45,10 @@ class TPictureEdit : public QLineEdit {
   // is read back whole; else the value of the text.
   double AsDouble() const;
   void SetAsDouble(double value);
+
+  // Leaving the field: an entry outside the range is taken back. Runs on
+  // focus out and Return, and from LeaveFocusedPictureEdit.
+  void Leave();
 
  protected:
   void focusInEvent(QFocusEvent* e) override;

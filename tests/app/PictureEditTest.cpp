@@ -50,6 +50,44 @@ TEST(PictureEdit, RefusedKeysAreNotTakenAndOutOfRangeIsTakenBack) {
   EXPECT_EQ(edited.back(), "129");
 }
 
+// Return leaves the entry as focus out does: an entry outside the range is
+// taken back before anyone hears of Return, and what stands then is the
+// content a later leaving compares with.
+TEST(PictureEdit, ReturnTakesBackAnEntryOutsideTheRange) {
+  TPictureEdit edit;
+  TPictureRule rule;
+  rule.Mask = "999";
+  rule.HasRange = true;
+  rule.RangeMax = 255;
+  rule.ValueType = TPictureValueType::Integer;
+  edit.SetRule(rule);
+  int refused = 0;
+  edit.OnRangeRefused = [&] { ++refused; };
+  QString atReturn;
+  QObject::connect(&edit, &QLineEdit::returnPressed, [&] { atReturn = edit.text(); });
+  edit.setText("12");
+  QFocusEvent in(QEvent::FocusIn), out(QEvent::FocusOut);
+  QApplication::sendEvent(&edit, &in);
+  edit.clear();
+  Type(edit, "300");
+  QKeyEvent ret(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+  QApplication::sendEvent(&edit, &ret);
+  EXPECT_EQ(edit.text(), "12");
+  EXPECT_EQ(atReturn, "12") << "the owner heard of Return before the entry was taken back";
+  EXPECT_EQ(refused, 1);
+  // Left by focus afterwards: nothing more to take back or tell.
+  QApplication::sendEvent(&edit, &out);
+  EXPECT_EQ(edit.text(), "12");
+  EXPECT_EQ(refused, 1);
+  // An entry in the range stays on Return.
+  QApplication::sendEvent(&edit, &in);
+  edit.clear();
+  Type(edit, "200");
+  QApplication::sendEvent(&edit, &ret);
+  EXPECT_EQ(edit.text(), "200");
+  EXPECT_EQ(refused, 1);
+}
+
 // Content the field was given is not the user's entry: entered and left
 // untouched, it stays, and nothing is reported.
 TEST(PictureEdit, GivenContentOutsideTheRangeStaysWhenLeftUntouched) {

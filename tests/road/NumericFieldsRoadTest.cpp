@@ -621,8 +621,14 @@ class MistypedFields : public road::RoadTest {
     }
     return qobject_cast<QLineEdit*>(fInterfaceEdit->Field(row.field));
   }
-  void Run(const MistypeRow& row) {
-    const std::string where = std::string(row.dialog) + ": " + row.field + " typed \"" + row.typed + "\"";
+  // How the user leaves the field typed in: Tab, Return, or Apply straight
+  // from it (the toolbar's button leaves the focus in the field).
+  enum class Leave { Tab, Return, ApplyStraight };
+
+  void Run(const MistypeRow& row, Leave leave = Leave::Tab) {
+    const char* how = leave == Leave::Tab ? "Tab" : leave == Leave::Return ? "Return" : "Apply straight";
+    const std::string where =
+        std::string(row.dialog) + ": " + row.field + " typed \"" + row.typed + "\", left by " + how;
     SCOPED_TRACE(where);
     // Focus moves (Tab leaves a field) only in the active window; the
     // status window of the last Apply took it.
@@ -643,19 +649,27 @@ class MistypedFields : public road::RoadTest {
       Settle();
     }
     ASSERT_TRUE(at) << where << ": the field went while typed";
-    QTest::keyClick(at, Qt::Key_Tab);
-    Settle();
-
-    EXPECT_EQ(program->Ui().Pending(), 0u) << where << ": the user was not told";
-    ASSERT_TRUE(at) << where << ": the field went when left";
-    const QString left = at->text();
-    EXPECT_EQ(left.toStdString(), row.shown) << where << ": shown once left";
     // Apply, unless every key was refused (a lone letter) or the emptied
     // field took no value (a route identifier): then nothing changed and
     // the device keeps what it held.
     const bool unchanged =
         std::string(row.typed) == "x" || (!*row.typed && std::string(row.dialog) == "Interface editor, routing");
-    if (!unchanged) road::Apply(*program);
+    QString left;
+    if (leave == Leave::ApplyStraight) {
+      road::Apply(*program);
+      EXPECT_EQ(program->Ui().Pending(), 0u) << where << ": the user was not told";
+      // The interface editor is built anew by Apply: its field is found again below.
+      if (!at) left = QString::fromStdString(row.after);
+      else left = at->text();
+    } else {
+      QTest::keyClick(at, leave == Leave::Tab ? Qt::Key_Tab : Qt::Key_Return);
+      Settle();
+      EXPECT_EQ(program->Ui().Pending(), 0u) << where << ": the user was not told";
+      ASSERT_TRUE(at) << where << ": the field went when left";
+      left = at->text();
+      EXPECT_EQ(left.toStdString(), row.shown) << where << ": shown once left";
+      if (!unchanged) road::Apply(*program);
+    }
     EXPECT_EQ(road::DeviceField(*program, row.section, row.key, row.index), row.device)
         << where << ": what reached the device";
     EXPECT_EQ(road::ProgramField(*program, row.section, row.key, row.index), row.device)
@@ -669,11 +683,28 @@ class MistypedFields : public road::RoadTest {
   }
 };
 
+// An entry outside a field's range is taken back, and the user told,
+// however the field is left: by Tab, by Return, or by Apply straight from
+// the field (the toolbar's button leaves the focus in the field); each way
+// starts from what the field held before, as the entry is taken back. The
+// fault: only leaving by focus took it back; Apply stored the entry (400
+// degrees wrapped round in the device's hundredths).
+bool OutsideTheRange(const MistypeRow& row) {
+  const std::string field = row.field, typed = row.typed;
+  return (field == "AngleX" && typed == "400") || (field == "IdField" && typed == "fff") ||
+         (field == "FixDiviEdit" && typed == "0");
+}
+
 TEST_P(MistypedFields, EachFieldRefusesOrTellsAndTheDeviceGetsWhatIsShown) {
   OpenOn(MistypeLogger());
   for (const MistypeRow& row : kMistyped) {
     Run(row);
     if (HasFatalFailure()) return;
+    if (!OutsideTheRange(row)) continue;
+    for (Leave leave : {Leave::Return, Leave::ApplyStraight}) {
+      Run(row, leave);
+      if (HasFatalFailure()) return;
+    }
   }
 }
 
