@@ -17,14 +17,19 @@ void Type(QWidget& w, const QString& keys) {
   }
 }
 
-TEST(PictureEdit, RefusedKeysAreNotTakenAndOutOfRangeIsTakenBack) {
-  TPictureEdit edit;
+// Three digits, 0 to 255.
+void ByteRule(TPictureEdit& edit) {
   TPictureRule rule;
   rule.Mask = "999";
   rule.HasRange = true;
   rule.RangeMax = 255;
   rule.ValueType = TPictureValueType::Integer;
   edit.SetRule(rule);
+}
+
+TEST(PictureEdit, RefusedKeysAreNotTakenAndOutOfRangeIsTakenBack) {
+  TPictureEdit edit;
+  ByteRule(edit);
   int refused = 0;
   edit.OnRangeRefused = [&] { ++refused; };
   QStringList edited;
@@ -55,12 +60,7 @@ TEST(PictureEdit, RefusedKeysAreNotTakenAndOutOfRangeIsTakenBack) {
 // content a later leaving compares with.
 TEST(PictureEdit, ReturnTakesBackAnEntryOutsideTheRange) {
   TPictureEdit edit;
-  TPictureRule rule;
-  rule.Mask = "999";
-  rule.HasRange = true;
-  rule.RangeMax = 255;
-  rule.ValueType = TPictureValueType::Integer;
-  edit.SetRule(rule);
+  ByteRule(edit);
   int refused = 0;
   edit.OnRangeRefused = [&] { ++refused; };
   QString atReturn;
