@@ -433,12 +433,14 @@ void TLoggerSearchThread::LoggerUpdate() {
       const bool update = LoggerSysteme->AutoUpdate() || LoggerSysteme->SingleLoggerUpdate;
       if (logger->Connected() == TConnected::Via_Comm) {
         if (!available()) {
-          Log(Text(2000012) + ": " + logger->LoggerName(), 2);
-          DataSourceClearComm(logger->LoggerDataSource());
+          // Held as lost before the log says so: whoever reads the line
+          // finds the logger no longer connected.
           {
             auto lock = LoggerSysteme->Lock();
             logger->fConnected = TConnected::Via_Nothing;
           }
+          Log(Text(2000012) + ": " + logger->LoggerName(), 2);
+          DataSourceClearComm(logger->LoggerDataSource());
           AddSystemIdToUpdate(id);
         } else if (update) {
           ReadUpdate(*logger, false);

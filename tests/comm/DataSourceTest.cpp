@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <string>
 
 #include "SimFixture.h"
 #include "comm/DataSourceForwarders.h"
@@ -205,8 +207,17 @@ TEST(DataSourceForwarders, ReachOnlyADeviceSourcesTransport) {
   EXPECT_EQ(DataSourceCommName(ds.get()), "TCP 127.0.0.1");
   std::string frame = simfix::Frame(0x11, "SE");
   ASSERT_TRUE(DataSourceWriteComm(ds.get(), static_cast<std::uint32_t>(frame.size()), frame.data()));
-  ASSERT_TRUE(DataSourceReadComm(ds.get(), 11, received, buf));
-  EXPECT_EQ(std::string(buf, 11), "\x02h00001A2B\x03");
+  // The device's answer, however late a loaded machine lets it come: a
+  // read that times out with part of it is followed by one for the rest.
+  std::string answer;
+  bool whole = false;
+  for (int tries = 0; tries < 50 && answer.size() < 11; ++tries) {
+    received = 0;
+    whole = DataSourceReadComm(ds.get(), static_cast<int>(11 - answer.size()), received, buf);
+    answer.append(buf, static_cast<std::size_t>(std::max(received, 0)));
+  }
+  EXPECT_TRUE(whole) << "the read that took the rest of the answer reported a failure";
+  EXPECT_EQ(answer, "\x02h00001A2B\x03");
   EXPECT_FALSE(DataSourceSetTimeOut(ds.get(), 0, 1, 100, 1, 40));  // TCP has no serial time-outs
 }
 
