@@ -33,9 +33,9 @@ struct TApplyHooks {
   std::function<std::vector<std::string>(TBasicLogger& Logger, const std::string& Sheet)> ExcelSheetToSetting;
   // The upload window for the device and the file.
   std::function<void(TBasicLogger& Logger, const std::string& File)> ShowUpload;
-  // Copies the setting-copy parts (5: logger part, 18: channels) from Source;
-  // false: the copy ended early and Dest is as it was.
-  std::function<bool(TBasicLogger& Dest, TBasicLogger& Source, const std::vector<int>& Parts)> CopySetting;
+  // Copies these copy kinds (5: the CAN inputs, 18: the interfaces) from
+  // Source; false: the copy ended early and Dest is as it was.
+  std::function<bool(TBasicLogger& Dest, TBasicLogger& Source, const std::vector<int>& Kinds)> CopySetting;
   // The previous shadow settings of a logger (its LoggerIdText), as files
   // to open.
   std::function<std::vector<std::string>(const std::string& LoggerId)> ChoosePreviousSettings;

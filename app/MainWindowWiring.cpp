@@ -111,11 +111,11 @@ void WireCommandHooks(TMainCommands& Commands) {
   TApplyHooks& apply = Commands.Apply.Hooks();
   apply.DuplicateSetting = &::DuplicateSetting;
   apply.AskOpenFileName = &AskOpen;
-  apply.CopySetting = [](TBasicLogger& Dest, TBasicLogger& Source, const std::vector<int>& Parts) {
-    // The parts come together or not at all: channels without the
+  apply.CopySetting = [](TBasicLogger& Dest, TBasicLogger& Source, const std::vector<int>& Kinds) {
+    // The kinds come together or not at all: channels without the
     // interfaces they are sent over would be half a copy.
     TCopyRun run(Dest.Setting);
-    for (int kind : Parts)
+    for (int kind : Kinds)
       if (!::CopySetting(&Source, &Dest, kind, -1, -1, false)) return false;
     run.Commit();
     return true;
