@@ -52,12 +52,18 @@ bool TfHotKey::eventFilter(QObject* watched, QEvent* e) {
   return QDialog::eventFilter(watched, e);
 }
 
+void TfHotKey::done(int result) {
+  // The field ends an entry a second after the last key or when it loses
+  // the focus; a click on a button of a window not yet active moves no
+  // focus, so the chord typed is taken here.
+  if (!keypadChords_.empty()) Changed();
+  QDialog::done(result);
+}
+
 void TfHotKey::SetHotKey(int shortCut) {
   if (!IsAcceptableHotKey(shortCut)) return;
   value_ = shortCut;
-  applying_ = true;
-  edit_->setKeySequence(ShortCutToKeySequence(shortCut));
-  applying_ = false;
+  Show(shortCut);
 }
 
 void TfHotKey::SetTemplateName(const std::string& name) {
@@ -67,6 +73,8 @@ void TfHotKey::SetTemplateName(const std::string& name) {
 void TfHotKey::Changed() {
   if (applying_) return;
   QKeySequence seq = edit_->keySequence();
+  // The field's own end of an entry already taken brings nothing new.
+  if (keypadChords_.empty() && seq == taken_) return;
   // The chords typed since the last entry, with the keypad's back.
   if (!seq.isEmpty() && keypadChords_.size() == static_cast<std::size_t>(seq.count())) {
     QKeyCombination chords[4] = {seq[0], seq[1], seq[2], seq[3]};
@@ -77,20 +85,22 @@ void TfHotKey::Changed() {
   }
   keypadChords_.clear();
   const int value = KeySequenceToShortCut(seq);
+  taken_ = edit_->keySequence();
   // One chord only; a chord without a usable key or with Alt alone keeps
   // the previous one.
   if ((seq.isEmpty() || value != 0) && IsAcceptableHotKey(value)) {
     value_ = value;
-    if (seq.count() > 1) {
-      applying_ = true;
-      edit_->setKeySequence(ShortCutToKeySequence(value_));
-      applying_ = false;
-    }
+    if (seq.count() > 1) Show(value_);
     return;
   }
+  Show(value_);
+}
+
+void TfHotKey::Show(int shortCut) {
   applying_ = true;
-  edit_->setKeySequence(ShortCutToKeySequence(value_));
+  edit_->setKeySequence(ShortCutToKeySequence(shortCut));
   applying_ = false;
+  taken_ = edit_->keySequence();
 }
 
 bool AskHotKey(const std::string& caption, int& hotKey) {

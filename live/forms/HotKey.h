@@ -5,6 +5,7 @@
 #include <vector>
 
 #include <QDialog>
+#include <QKeySequence>
 
 class QKeySequenceEdit;
 class QLabel;
@@ -24,11 +25,16 @@ public:
   QPushButton* OkButton() const { return ok_; }
   QPushButton* CancelButton() const { return cancel_; }
 
+  // Takes a chord the field shows but has not ended yet, then closes.
+  void done(int result) override;
+
 protected:
   bool eventFilter(QObject* watched, QEvent* e) override;
 
 private:
   void Changed();
+  // Shows the chord in the field without taking it as an entry.
+  void Show(int shortCut);
 
   QLabel* name_ = nullptr;
   QKeySequenceEdit* edit_ = nullptr;
@@ -36,6 +42,8 @@ private:
   QPushButton* cancel_ = nullptr;
   int value_ = 0;
   bool applying_ = false;
+  // The field's chord as last taken or shown.
+  QKeySequence taken_;
   // The field drops the keypad modifier of the keys it takes: the dialog
   // notes, per chord typed, whether its key came from the keypad.
   std::vector<bool> keypadChords_;

@@ -10,6 +10,8 @@
 #include <QLabel>
 #include <QPushButton>
 
+#include <string>
+
 #include "live/ShortcutConversion.h"
 #include "live/forms/HotKey.h"
 #include "tests/live/LiveApp.h"
@@ -90,6 +92,34 @@ TEST(HotKeyDialog, KeypadPlusAndMainPlusStayApart) {
     // Shown again as the chord it is.
     f.SetHotKey(f.HotKey());
     EXPECT_EQ(KeySequenceToShortCut(f.HotKeyEdit()->keySequence()), r.value) << r.key;
+  }
+}
+
+// A chord typed and the dialog closed before the field ended its entry
+// (no focus change reached it, the second's wait not over): the value is
+// the chord the field shows, whichever button closed it; the field's late
+// end of the entry as the dialog goes keeps the keypad's chord.
+TEST(HotKeyDialog, AChordTypedJustBeforeClosingIsTaken) {
+  EnsureApp();
+  struct Row {
+    const char* button;
+    Qt::KeyboardModifiers mods;
+    int key;
+    int value;
+  } rows[] = {{"ok", Qt::ControlModifier, Qt::Key_F5, 0x4074},
+              {"cancel", Qt::ControlModifier, Qt::Key_F5, 0x4074},
+              {"ok", Qt::ControlModifier | Qt::KeypadModifier, Qt::Key_Plus, 0x406B}};
+  for (const Row& r : rows) {
+    TfHotKey f;
+    QKeyEvent press(QEvent::KeyPress, r.key, r.mods);
+    QCoreApplication::sendEvent(f.HotKeyEdit(), &press);
+    QKeyEvent release(QEvent::KeyRelease, r.key, r.mods);
+    QCoreApplication::sendEvent(f.HotKeyEdit(), &release);
+    (std::string(r.button) == "ok" ? f.OkButton() : f.CancelButton())->click();
+    EXPECT_EQ(f.HotKey(), r.value) << r.button << " " << r.key;
+    QFocusEvent out(QEvent::FocusOut, Qt::ActiveWindowFocusReason);
+    QCoreApplication::sendEvent(f.HotKeyEdit(), &out);
+    EXPECT_EQ(f.HotKey(), r.value) << "after the field's own end " << r.key;
   }
 }
 
