@@ -24,6 +24,7 @@
 #include "comm/SuspendStack.h"
 #include "frame/CodedSettingFile.h"
 #include "frame/PrivateTemp.h"
+#include "frame/MessageBoxes.h"
 #include "frame/ParamHandler.h"
 #include "frame/SettingsHelpers.h"
 #include "frame/StatusWindow.h"
@@ -32,6 +33,7 @@
 #include "platform/Cp1252Case.h"
 #include "platform/PathNames.h"
 #include "platform/UiService.h"
+#include "recorded/Upload.h"
 #include "settings/Channels.h"
 #include "settings/FileHelpers.h"
 #include "settings/LogClient.h"
@@ -848,6 +850,13 @@ void TApplyCommands::UploadToDevice(const TObjectId& Id, const std::string& File
     name = l->LoggerName();
   }
   if (!SettingFileFitToSend(FileName, name)) return;
+  // Without bank files nothing can be uploaded: said before the device's
+  // memory is cleared or its setting replaced, not after.
+  if (!TUpload::HasBankFiles(FileName)) {
+    ProtWarning("Upload of " + LogPath(FileName) + ": no bank files beside it; the logger was not touched");
+    ShowMessageHidingStatus(TUpload::kNoBankFiles);
+    return;
+  }
   TSuspendGuard suspend;
   TLDataSourceFile fileSource(FileName);
   TBasicLogger fileLogger(&fileSource, 0, false);

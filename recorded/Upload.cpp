@@ -44,11 +44,18 @@ std::string UploadDuration(std::int64_t ms) { return DurationToText(static_cast<
 
 TUpload::TUpload(std::function<std::int64_t()> clock) : clock_(clock ? std::move(clock) : SteadyMs) {}
 
-void TUpload::SetParameters(TBasicLogger* aLogger, const std::string& FileName) {
-  Logger = aLogger;
+std::string TUpload::BankFileStem(const std::string& FileName) {
   std::string name = platform::NativePath(FileName);
   if (const auto dot = name.rfind('.'); dot != std::string::npos && name.find('/', dot) == std::string::npos)
     name.erase(dot);
+  return name;
+}
+
+bool TUpload::HasBankFiles(const std::string& FileName) { return FileSize(BankFileStem(FileName) + Extension3(0)) >= 0; }
+
+void TUpload::SetParameters(TBasicLogger* aLogger, const std::string& FileName) {
+  Logger = aLogger;
+  const std::string name = BankFileStem(FileName);
   MainFileName = name;
   BlockSize = Logger ? Logger->Setting.LoggerSetting.Memory.BankSize : 0;
   FileList.clear();
@@ -104,7 +111,7 @@ void TUpload::FirstShow() {
 bool TUpload::Tick() {
   const int count = static_cast<int>(FileList.size());
   if (count == 0) {
-    Notice = "No raw blocks for upload found!";
+    Notice = kNoBankFiles;
     return false;
   }
   if (CurrentBank >= count) return false;

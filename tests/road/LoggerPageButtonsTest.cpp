@@ -466,9 +466,9 @@ TEST_P(LoggerPageButtons, UploadSendsTheBanksOfADownloadBackIntoTheDevice) {
   EXPECT_EQ(Count("UL"), 0);
   EXPECT_EQ(Count("CW"), 0);
 
-  // Yes: the memory cleared before the file's CAN channels and interfaces
-  // are taken over (nothing else of it), and by Apply after they were
-  // written; then every bank.
+  // Yes: the file's CAN channels and interfaces are taken over (nothing
+  // else of it), then the memory is cleared, and again by Apply after they
+  // were written; then every bank.
   program->Ui().ExpectPrompt(platform::PromptKind::OpenFile, folder + "11Simkart.LDD",
                              "Select the logger setting file of the download!");
   program->Ui().ExpectQuestion(platform::Answer::Yes, "This function will destroy data stored in the device!");

@@ -388,15 +388,23 @@ void UploadWhoseCopyIsStoppedSendsNothing(RecordedFailureRoads& t) {
   EXPECT_FALSE(t.program->Start().ApplyEnabled);
 }
 
-// A download without its bank files: "No raw blocks for upload found!" and
-// the window closes at once; no bank is sent.
+// A download without its bank files: "No raw blocks for upload found!"
+// before anything of the logger is touched: its memory is not cleared, the
+// file's setting (another channel name) is not applied, no bank is sent.
 void UploadWithoutBankFiles(RecordedFailureRoads& t) {
   t.Start();
-  const std::string file = t.WriteDownload(0);
+  const std::string file = t.WriteDownload(0, [](loggersim::SettingStore& s) { s.SetField("300", "4", 0, "Velo"); });
+  const std::string deviceBefore = t.Device().SettingText();
+  const std::string programBefore = road::ProgramHolds(*t.program);
   t.ClickUpload(file, [&] { t.program->Ui().ExpectMessage("No raw blocks for upload found!"); });
+  road::Settle();
   EXPECT_EQ(t.program->Ui().Pending(), 0u);
+  EXPECT_EQ(t.Device().CommandCount("RP"), 0) << "the memory was cleared";
   EXPECT_EQ(t.Device().CommandCount("UL"), 0);
   t.ExpectUploadedBanks(0);
+  EXPECT_EQ(t.Device().SettingText(), deviceBefore);
+  EXPECT_EQ(road::ProgramHolds(*t.program), programBefore);
+  EXPECT_FALSE(t.program->Start().ApplyEnabled);
 }
 
 // The stream block build with a calibration file or a logger setting file
