@@ -37,8 +37,8 @@ void TChSettings::Change() {
   TSignalSettings::Change();
 }
 
-float TChSettings::AbsDigitToValue(std::int64_t a) const {
-  return static_cast<float>(static_cast<double>(a) * ValuePerDigit + ValueFrom());
+double TChSettings::AbsDigitToValue(std::int64_t a) const {
+  return static_cast<double>(a) * ValuePerDigit + ValueFrom();
 }
 
 void TChSettings::AssignFrom(const TChSettings& s) {

@@ -25,7 +25,7 @@ class TChSettings : public TSignalSettings {
   // Digit − DigitalFrom of the current digit.
   std::int64_t GetAbsDigit() const { return AbsDigit; }
   // a × ValuePerDigit + ValueFrom.
-  float AbsDigitToValue(std::int64_t a) const;
+  double AbsDigitToValue(std::int64_t a) const;
 
   // The scale changed: AbsDigit follows a new DigitalFrom at once, also for
   // a digit that stays as it is.

@@ -34,7 +34,8 @@ struct TVAtCursor {
   bool DataValid = false;
   std::int32_t RecordNo = 0;
   double Time = 0;
-  std::array<float, kTrendChannels> ValueCh{};
+  // Double: a 32-bit channel's raw value reads whole.
+  std::array<double, kTrendChannels> ValueCh{};
 };
 
 class TTrendRecords {

@@ -247,8 +247,12 @@ TEST_P(LiveTrendRange, A32BitChannelReadsAndStandsAtTheValueSent) {
         EXPECT_DOUBLE_EQ(ReadNewestUntil(trend, trend.Field(1), Sent), 1000);
         speed = 3000000000u;
         EXPECT_DOUBLE_EQ(ReadNewestUntil(trend, trend.Field(1), [](double v) { return v != 1000; }), 3000000000.0);
+        // One more than a Single holds there: read whole.
+        speed = 3000000001u;
+        EXPECT_DOUBLE_EQ(ReadNewestUntil(trend, trend.Field(1), [](double v) { return v != 3000000000.0; }),
+                         3000000001.0);
 
-        // The curve a few records on, the mouse off the chart: 3 000 000 000
+        // The curve a few records on, the mouse off the chart: 3 000 000 001
         // of 2^32 is 69.85 % of the chart's height.
         TAbTrend* chart = trend.chart;
         MoveMouse(chart, chart->ChartRect().Left - 2);
