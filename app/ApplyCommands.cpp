@@ -897,11 +897,21 @@ void TApplyCommands::UploadToDevice(const TObjectId& Id, const std::string& File
     // The upload window works on the logger while the search stands still
     // (nothing else frees it meanwhile); the collection is not held.
     TBasicLogger* l = nullptr;
+    bool applied = false;
     {
       auto lock = systems->Lock();
       l = ResolveLogger(*systems, Id);
+      applied = l && failed_ == 0 && !l->Setting.SettingChanged;
     }
     if (!l) return;
+    // Banks recorded with the file's setting are no recording of a logger
+    // that kept its own: an Apply that did not write it ends the upload
+    // (the user was told why; the change stays marked for the next Apply).
+    if (!applied) {
+      ProtWarning("The upload of " + LogPath(FileName) + " to " + name +
+                  " was not started: the file's setting was not written");
+      return;
+    }
     hooks_.ShowUpload(*l, FileName);
   }
   std::this_thread::sleep_for(std::chrono::milliseconds(100));

@@ -35,6 +35,7 @@
 #include "platform/PathNames.h"
 #include "settings/IniDatei.h"
 #include "settings/SettingTextWriter.h"
+#include "settings/SettingsServices.h"
 #include "tests/road/HeldSettings.h"
 #include "tests/road/ProgramDialogs.h"
 #include "tests/road/RecorderLogger.h"
@@ -388,6 +389,31 @@ void UploadWhoseCopyIsStoppedSendsNothing(RecordedFailureRoads& t) {
   EXPECT_FALSE(t.program->Start().ApplyEnabled);
 }
 
+// The device refuses the setting of the download (another CAN baud rate):
+// the user is told the write failed (text 2000100 and the logger's name),
+// no bank is sent, and the change stays marked for the next Apply. The
+// fault: the banks went on to a logger that kept its own setting, and the
+// upload window said the upload was complete.
+void UploadWhoseSettingIsRefusedSendsNoBank(RecordedFailureRoads& t) {
+  t.Start();
+  const std::string file = t.WriteDownload(kUploadBanks, [](loggersim::SettingStore& s) { s.SetField("100", "1", 4, "3D090"); });
+  const int fault = t.Device().AddFault({loggersim::FaultKind::Refuse, "CW", 0, -1, 0});
+  bool windowShown = false;
+  road::WhenShown window(road::Named("fUpload"), [&](QWidget*) { windowShown = true; });
+  t.ClickUpload(file, [&] { t.program->Ui().ExpectMessage(SettingsServices().TranslatorText(2000100) + " Simkart"); });
+  road::Settle();
+  EXPECT_GE(t.Device().FaultHits(fault), 1);
+  EXPECT_FALSE(windowShown) << "the upload window was shown";
+  EXPECT_EQ(t.Device().CommandCount("UL"), 0);
+  t.ExpectUploadedBanks(0);
+  EXPECT_EQ(t.Device().Setting().Field("100", "1", 4), "7A120") << "the device kept its baud rate";
+  EXPECT_TRUE(t.program->Start().ApplyEnabled);
+  // The device takes settings again: the upload runs whole.
+  t.Device().ClearFaults();
+  t.UploadWhole(file);
+  EXPECT_EQ(t.Device().Setting().Field("100", "1", 4), "3D090");
+}
+
 // A download without its bank files: "No raw blocks for upload found!"
 // before anything of the logger is touched: its memory is not cleared, the
 // file's setting (another channel name) is not applied, no bank is sent.
@@ -657,6 +683,7 @@ const Road kRoads[] = {
     {"UploadBankRefusedIsShownRedAndSentAgain", RefusedBankIsSentAgain},
     {"UploadWithoutBankFilesSaysSoAndSendsNothing", UploadWithoutBankFiles},
     {"UploadWhoseCopyIsStoppedSendsNothing", UploadWhoseCopyIsStoppedSendsNothing},
+    {"UploadWhoseSettingIsRefusedSendsNoBank", UploadWhoseSettingIsRefusedSendsNoBank},
     {"StreamBuildWithAMissingFileSaysWhichAndStaysOpen", StreamBuildWithAMissingFile},
     {"StreamBuildRefusedByTheUserKeepsTheLastBlocks", [](RecordedFailureRoads& t) { StreamBuildRefused(t, false); }},
     {"StreamBuildWithoutWordChannelsKeepsTheLastBlocks", [](RecordedFailureRoads& t) { StreamBuildRefused(t, true); }},
