@@ -27,11 +27,11 @@ void TMinMaxRow::TakeSample() {
 }
 
 std::string TMinMaxRow::MinPhysText() const {
-  return GetChannelValueOfDigitsAsString(Channel, static_cast<std::int32_t>(Minimum));
+  return MinHeld() ? GetChannelValueOfDigitsAsString(Channel, static_cast<std::int32_t>(Minimum)) : "-";
 }
 
 std::string TMinMaxRow::MaxPhysText() const {
-  return GetChannelValueOfDigitsAsString(Channel, static_cast<std::int32_t>(Maximum));
+  return MaxHeld() ? GetChannelValueOfDigitsAsString(Channel, static_cast<std::int32_t>(Maximum)) : "-";
 }
 
 std::string TMinMaxRow::DeltaText() const {

@@ -117,6 +117,8 @@ void TMinMaxSampling::Ok() {
   const bool report = !FollowValues;
   for (TRow& r : Rows) {
     if (!r.Use) continue;
+    // OK right after "&Reset", before the first tick: the present value.
+    r.Row.TakeSampleIfNone();
     T_Channel& ch = *r.Row.Channel;
     const bool fix = ch.HasToBeCalibratedOverFixpoint();
     // A calibration dialog closed with OK on what it offered, or a zero the

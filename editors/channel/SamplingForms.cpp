@@ -163,7 +163,11 @@ class TfMinMax : public QDialog {
       S.InvertSelection();
       for (std::size_t i = 0; i < Widgets.size(); ++i) Widgets[i].Use->setChecked(S.Rows[i].Use);
     })->setVisible(S.Rows.size() > 1);
-    add("&Reset", [this] { S.Reset(); });
+    add("&Reset", [this] {
+      S.Reset();
+      // No end is shown with a value from before the reset.
+      ShowRows();
+    });
     add("&OK", [this] {
       Timer.stop();
       S.Ok();

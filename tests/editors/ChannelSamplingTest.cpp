@@ -7,6 +7,7 @@
 #include <condition_variable>
 #include <mutex>
 #include <random>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -143,7 +144,9 @@ TEST_F(RowTest, FirstSampleSetsBothEndsAndFrozenEndsKeepTheirValue) {
   ch.Data.Calc.Calibration = {1, 0, 0, 1};
   TMinMaxRow row;
   row.SetData(&ch);
-  EXPECT_EQ(row.DeltaText(), "-");
+  // No end holds a value yet: none is shown (not the reset markers).
+  for (const std::string& text : {row.DeltaText(), row.MinDigText(), row.MaxDigText(), row.MinPhysText(), row.MaxPhysText()})
+    EXPECT_EQ(text, "-");
   EXPECT_EQ(row.LoActionText(), "T4010100");
   ch.SetValue(100);
   row.TakeSample();
@@ -176,6 +179,14 @@ TEST_F(RowTest, FirstSampleSetsBothEndsAndFrozenEndsKeepTheirValue) {
   row.Reset();
   EXPECT_TRUE(row.MinActive && row.MaxActive);
   EXPECT_EQ(row.DeltaText(), "-");
+  EXPECT_EQ(row.MinDigText(), "-");
+  EXPECT_EQ(row.MaxPhysText(), "-");
+  // A timed sample freezes the minimum before any tick: it is shown, the
+  // maximum is not.
+  row.Minimum = 120;
+  row.MinActive = false;
+  EXPECT_EQ(row.MinDigText(), "120");
+  EXPECT_EQ(row.MaxDigText(), "-");
 }
 
 TEST_F(RowTest, SignedSixteenBitChannelReading0xFFFFCountsAsMinusOne) {

@@ -139,6 +139,42 @@ TEST_F(MinMaxTest, ZeroRefreshGoesToTheEndTheSignOfM1Names) {
   }
 }
 
+// OK right after "&Reset", before the 1 ms tick sampled again: each row
+// takes the channel's present value. The fault: the reset markers went on
+// as the points (their low 32 bits -1 and 0; a zero at 2^63 - 1).
+TEST_F(MinMaxTest, OkRightAfterResetTakesThePresentValue) {
+  {
+    T_Channel up = Sampled(1, 1.0f);
+    TMinMaxSampling s(mmZeroSett);
+    s.AddChannel(&up, true);
+    up.SetValue(100);
+    s.TimerTick();
+    up.SetValue(300);
+    s.Reset();
+    s.Ok();
+    // value = 1 · x + M2 is 0 at 300.
+    EXPECT_FLOAT_EQ(up.Data.Calc.Calibration.M2, -300.0f);
+  }
+  {
+    T_Channel a = Sampled(1);
+    std::vector<std::pair<double, double>> asked;
+    SetCalDlgWindow([&](TCalDlgModel& m) {
+      asked.push_back({m.LowerPoint, m.UpperPoint});
+      return false;
+    });
+    TMinMaxSampling s(mmCalibrate);
+    s.AddChannel(&a, true);
+    a.SetValue(200);
+    s.TimerTick();
+    a.SetValue(700);
+    s.TimerTick();
+    s.Reset();
+    a.SetValue(450);
+    s.Ok();
+    EXPECT_EQ(asked, (std::vector<std::pair<double, double>>{{450, 450}}));
+  }
+}
+
 TEST_F(MinMaxTest, ZeroWithoutRefreshUsesTheSmallestValueSeenAndEachChannelItsOwnEnd) {
   T_Channel up = Sampled(1, 1.0f), down = Sampled(2, -1.0f);
   std::vector<T_Channel*> channels{&up, &down};
