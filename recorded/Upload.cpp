@@ -37,19 +37,21 @@ std::string Extension3(int n) {
   return text;
 }
 
+// The setting file's name without its extension: the bank files add
+// theirs to it.
+std::string BankFileStem(const std::string& FileName) {
+  std::string name = platform::NativePath(FileName);
+  if (const auto dot = name.rfind('.'); dot != std::string::npos && name.find('/', dot) == std::string::npos)
+    name.erase(dot);
+  return name;
+}
+
 // Seconds of a duration in milliseconds, one decimal.
 std::string UploadDuration(std::int64_t ms) { return DurationToText(static_cast<double>(ms), 1, 1000.0); }
 
 }  // namespace
 
 TUpload::TUpload(std::function<std::int64_t()> clock) : clock_(clock ? std::move(clock) : SteadyMs) {}
-
-std::string TUpload::BankFileStem(const std::string& FileName) {
-  std::string name = platform::NativePath(FileName);
-  if (const auto dot = name.rfind('.'); dot != std::string::npos && name.find('/', dot) == std::string::npos)
-    name.erase(dot);
-  return name;
-}
 
 bool TUpload::HasBankFiles(const std::string& FileName) { return FileSize(BankFileStem(FileName) + Extension3(0)) >= 0; }
 

@@ -31,7 +31,6 @@ class TUpload {
   void SetParameters(TBasicLogger* aLogger, const std::string& FileName);
   // The bank files of a download's setting file are its name with the
   // extensions .000, .001, ...; true when the first is there.
-  static std::string BankFileStem(const std::string& FileName);
   static bool HasBankFiles(const std::string& FileName);
   static constexpr const char* kNoBankFiles = "No raw blocks for upload found!";
   // The first show: the rate the link runs at (worked out as for a

@@ -145,7 +145,8 @@ TEST_F(RowTest, FirstSampleSetsBothEndsAndFrozenEndsKeepTheirValue) {
   TMinMaxRow row;
   row.SetData(&ch);
   // No end holds a value yet: none is shown (not the reset markers).
-  for (const std::string& text : {row.DeltaText(), row.MinDigText(), row.MaxDigText(), row.MinPhysText(), row.MaxPhysText()})
+  for (const std::string& text :
+       {row.DeltaText(), row.MinDigText(), row.MaxDigText(), row.MinPhysText(), row.MaxPhysText()})
     EXPECT_EQ(text, "-");
   EXPECT_EQ(row.LoActionText(), "T4010100");
   ch.SetValue(100);

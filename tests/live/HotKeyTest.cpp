@@ -27,6 +27,14 @@ struct DialogScript {
   std::function<int(QDialog&)> previous;
 };
 
+// One key pressed and released in the field, the focus left where it is.
+void TypeChord(TfHotKey& f, int key, Qt::KeyboardModifiers mods) {
+  QKeyEvent press(QEvent::KeyPress, key, mods);
+  QCoreApplication::sendEvent(f.HotKeyEdit(), &press);
+  QKeyEvent release(QEvent::KeyRelease, key, mods);
+  QCoreApplication::sendEvent(f.HotKeyEdit(), &release);
+}
+
 TEST(HotKeyDialog, TextsPresetAndOk) {
   EnsureApp();
   DialogScript script([](QDialog& d) {
@@ -81,10 +89,7 @@ TEST(HotKeyDialog, KeypadPlusAndMainPlusStayApart) {
               {Qt::ControlModifier, Qt::Key_7, 0x4037}};
   for (const Row& r : rows) {
     TfHotKey f;
-    QKeyEvent press(QEvent::KeyPress, r.key, r.mods);
-    QCoreApplication::sendEvent(f.HotKeyEdit(), &press);
-    QKeyEvent release(QEvent::KeyRelease, r.key, r.mods);
-    QCoreApplication::sendEvent(f.HotKeyEdit(), &release);
+    TypeChord(f, r.key, r.mods);
     // The entry ends as the focus goes on to the buttons.
     QFocusEvent out(QEvent::FocusOut, Qt::TabFocusReason);
     QCoreApplication::sendEvent(f.HotKeyEdit(), &out);
@@ -111,10 +116,7 @@ TEST(HotKeyDialog, AChordTypedJustBeforeClosingIsTaken) {
               {"ok", Qt::ControlModifier | Qt::KeypadModifier, Qt::Key_Plus, 0x406B}};
   for (const Row& r : rows) {
     TfHotKey f;
-    QKeyEvent press(QEvent::KeyPress, r.key, r.mods);
-    QCoreApplication::sendEvent(f.HotKeyEdit(), &press);
-    QKeyEvent release(QEvent::KeyRelease, r.key, r.mods);
-    QCoreApplication::sendEvent(f.HotKeyEdit(), &release);
+    TypeChord(f, r.key, r.mods);
     (std::string(r.button) == "ok" ? f.OkButton() : f.CancelButton())->click();
     EXPECT_EQ(f.HotKey(), r.value) << r.button << " " << r.key;
     QFocusEvent out(QEvent::FocusOut, Qt::ActiveWindowFocusReason);

@@ -199,6 +199,26 @@ class RecordedFailureRoads : public ::testing::TestWithParam<Road> {
     }
   }
 
+  // The device's and the program's setting taken before an upload that is
+  // to touch nothing; Expect: no memory clear, no bank, both as they were,
+  // nothing left to apply.
+  struct Untouched {
+    explicit Untouched(RecordedFailureRoads& fixture)
+        : t(fixture), device(fixture.Device().SettingText()), program(road::ProgramHolds(*fixture.program)) {}
+    void Expect() const {
+      road::Settle();
+      EXPECT_EQ(t.Device().CommandCount("RP"), 0) << "the memory was cleared";
+      EXPECT_EQ(t.Device().CommandCount("UL"), 0);
+      EXPECT_EQ(t.Device().Counters().Uploads, 0);
+      t.ExpectUploadedBanks(0);
+      EXPECT_EQ(t.Device().SettingText(), device);
+      EXPECT_EQ(road::ProgramHolds(*t.program), program);
+      EXPECT_FALSE(t.program->Start().ApplyEnabled);
+    }
+    RecordedFailureRoads& t;
+    std::string device, program;
+  };
+
   // The ordinary upload of the same download runs whole, and the log gets
   // its line of the last bank.
   void UploadWhole(const std::string& file) {
@@ -375,18 +395,11 @@ void UploadWhoseCopyIsStoppedSendsNothing(RecordedFailureRoads& t) {
     s.SetField("305", "2", 0, "100");
     s.SetField("305", "2", 1, "2000");
   });
-  const std::string programBefore = road::ProgramHolds(*t.program);
-  const std::string deviceBefore = t.Device().SettingText();
+  const RecordedFailureRoads::Untouched before(t);
   t.ClickUpload(file, [&] {
     t.program->Ui().ExpectQuestion(platform::Answer::No, "needs two 16-bit destination channels");
   });
-  road::Settle();
-  EXPECT_EQ(t.Device().CommandCount("RP"), 0) << "the memory was cleared";
-  EXPECT_EQ(t.Device().Counters().Uploads, 0);
-  t.ExpectUploadedBanks(0);
-  EXPECT_EQ(t.Device().SettingText(), deviceBefore);
-  EXPECT_EQ(road::ProgramHolds(*t.program), programBefore);
-  EXPECT_FALSE(t.program->Start().ApplyEnabled);
+  before.Expect();
 }
 
 // The device refuses the setting of the download (another CAN baud rate):
@@ -396,11 +409,13 @@ void UploadWhoseCopyIsStoppedSendsNothing(RecordedFailureRoads& t) {
 // upload window said the upload was complete.
 void UploadWhoseSettingIsRefusedSendsNoBank(RecordedFailureRoads& t) {
   t.Start();
-  const std::string file = t.WriteDownload(kUploadBanks, [](loggersim::SettingStore& s) { s.SetField("100", "1", 4, "3D090"); });
+  const std::string file =
+      t.WriteDownload(kUploadBanks, [](loggersim::SettingStore& s) { s.SetField("100", "1", 4, "3D090"); });
   const int fault = t.Device().AddFault({loggersim::FaultKind::Refuse, "CW", 0, -1, 0});
   bool windowShown = false;
   road::WhenShown window(road::Named("fUpload"), [&](QWidget*) { windowShown = true; });
-  t.ClickUpload(file, [&] { t.program->Ui().ExpectMessage(SettingsServices().TranslatorText(2000100) + " Simkart"); });
+  t.ClickUpload(file,
+                [&] { t.program->Ui().ExpectMessage(SettingsServices().TranslatorText(2000100) + " Simkart"); });
   road::Settle();
   EXPECT_GE(t.Device().FaultHits(fault), 1);
   EXPECT_FALSE(windowShown) << "the upload window was shown";
@@ -419,18 +434,12 @@ void UploadWhoseSettingIsRefusedSendsNoBank(RecordedFailureRoads& t) {
 // file's setting (another channel name) is not applied, no bank is sent.
 void UploadWithoutBankFiles(RecordedFailureRoads& t) {
   t.Start();
-  const std::string file = t.WriteDownload(0, [](loggersim::SettingStore& s) { s.SetField("300", "4", 0, "Velo"); });
-  const std::string deviceBefore = t.Device().SettingText();
-  const std::string programBefore = road::ProgramHolds(*t.program);
+  const std::string file =
+      t.WriteDownload(0, [](loggersim::SettingStore& s) { s.SetField("300", "4", 0, "Velo"); });
+  const RecordedFailureRoads::Untouched before(t);
   t.ClickUpload(file, [&] { t.program->Ui().ExpectMessage("No raw blocks for upload found!"); });
-  road::Settle();
   EXPECT_EQ(t.program->Ui().Pending(), 0u);
-  EXPECT_EQ(t.Device().CommandCount("RP"), 0) << "the memory was cleared";
-  EXPECT_EQ(t.Device().CommandCount("UL"), 0);
-  t.ExpectUploadedBanks(0);
-  EXPECT_EQ(t.Device().SettingText(), deviceBefore);
-  EXPECT_EQ(road::ProgramHolds(*t.program), programBefore);
-  EXPECT_FALSE(t.program->Start().ApplyEnabled);
+  before.Expect();
 }
 
 // The stream block build with a calibration file or a logger setting file
